@@ -1,0 +1,3 @@
+#include "app/version.hpp"
+
+const char* version_programme() { return DK_VERSION; }

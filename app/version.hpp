@@ -1,0 +1,3 @@
+#pragma once
+// The program's version, as the build gives it.
+const char* version_programme();
