@@ -1,0 +1,69 @@
+#pragma once
+// Buffers for secrets: the typed codes, the derived key and the decrypted dossier text.
+// Every byte they ever held is overwritten with zeros, over the whole allocated capacity,
+// before the memory goes back to the allocator (sodium_memzero cannot be optimised away).
+#include <sodium.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+#include <string_view>
+#include <vector>
+
+template <class T>
+struct AllocateurEffacant {
+  using value_type = T;
+  AllocateurEffacant() = default;
+  template <class U>
+  AllocateurEffacant(const AllocateurEffacant<U>&) {}
+
+  T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) {
+    sodium_memzero(p, n * sizeof(T));
+    ::operator delete(p);
+  }
+  template <class U>
+  bool operator==(const AllocateurEffacant<U>&) const { return true; }
+};
+
+using OctetsSecrets = std::vector<uint8_t, AllocateurEffacant<uint8_t>>;
+
+// A text that may hold a secret. Unlike std::string it has no small-string buffer inside the
+// object, so the wiping allocator sees every byte; `effacer` wipes and empties it at once.
+class TexteSecret {
+ public:
+  TexteSecret() = default;
+  explicit TexteSecret(std::string_view t) { append(t.data(), t.size()); }
+  TexteSecret(const TexteSecret&) = default;
+  TexteSecret& operator=(const TexteSecret&) = default;
+  TexteSecret(TexteSecret&& o) noexcept : v_(std::move(o.v_)) { o.v_.clear(); }
+  TexteSecret& operator=(TexteSecret&& o) noexcept {
+    if (this != &o) {
+      effacer();
+      v_ = std::move(o.v_);
+      o.v_.clear();
+    }
+    return *this;
+  }
+  ~TexteSecret() { effacer(); }
+
+  void append(const char* p, std::size_t n) { v_.insert(v_.end(), p, p + n); }
+  void append(std::string_view t) { append(t.data(), t.size()); }
+  void push_back(char c) { v_.push_back(c); }
+  void reserve(std::size_t n) { v_.reserve(n); }
+  std::size_t size() const { return v_.size(); }
+  std::size_t capacity() const { return v_.capacity(); }
+  bool empty() const { return v_.empty(); }
+  char* data() { return v_.data(); }
+  const char* data() const { return v_.data(); }
+  std::string_view view() const { return {v_.data(), v_.size()}; }
+
+  // Overwrites the whole capacity with zeros and empties the text (the memory is kept).
+  void effacer() {
+    if (v_.capacity() != 0) sodium_memzero(v_.data(), v_.capacity());
+    v_.clear();
+  }
+
+ private:
+  std::vector<char, AllocateurEffacant<char>> v_;
+};
