@@ -241,6 +241,30 @@ TEST(Modele, NomComplet) {
   }
 }
 
+TEST(Modele, CleTriNom) {
+  struct Cas {
+    const char* nom;
+    const char* prenom;
+    const char* attendu;
+  };
+  const Cas cas[] = {
+      {" Éric-Lefèvre ", "Hélène\t", "eric-lefevre helene"},
+      {"", "Zoé", " zoe"},
+      {"ÇA", "", "ca "},
+      {"Ñuñez", "Œdipe", "ñuñez œdipe"},
+  };
+  for (const Cas& c : cas) {
+    Prescripteur p;
+    p.nom = c.nom;
+    p.prenom = c.prenom;
+    EXPECT_EQ(cle_tri_nom(p), c.attendu) << c.nom;
+  }
+  Prescripteur sans_nom, avec_nom;
+  sans_nom.prenom = "Zoé";
+  avec_nom.nom = "Abel";
+  EXPECT_LT(cle_tri_nom(sans_nom), cle_tri_nom(avec_nom));
+}
+
 TEST(Modele, MotifCourrierImpossible) {
   const Date auj = d(2026, 6, 15);
   Dossier dossier;
