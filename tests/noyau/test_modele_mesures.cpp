@@ -2,11 +2,16 @@
 
 #include <cmath>
 #include <limits>
+#include <ranges>
 #include <vector>
 
 #include "noyau/modele.hpp"
 
 namespace {
+
+// Both sequences work with the standard range algorithms, not only with range-for.
+static_assert(std::ranges::input_range<MesuresResultats>);
+static_assert(std::ranges::input_range<EvolutionsMesures>);
 
 Bilan avec(std::initializer_list<std::pair<const Mesure, double>> valeurs) {
   Bilan b;
