@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "noyau/copie.hpp"
 #include "noyau/json.hpp"
 #include "noyau/json_nombres.hpp"
 
@@ -267,6 +268,7 @@ TEST(AllerRetourJson, ToutDossierRelitEgal) {
   auto relu = lire_dossier_json(s, position);
   ASSERT_TRUE(relu) << relu.erreur();
   EXPECT_EQ(position, s.size());
+  EXPECT_TRUE(egalite_dossier(*relu, d));
   EXPECT_EQ(ecrire(*relu), s);
   EXPECT_EQ(relu->personnes[0].nom, std::string("Nul\0Octet", 9));
   EXPECT_EQ(relu->personnes[0].naissance, Naissance::annee_seule(-1957));
@@ -276,7 +278,10 @@ TEST(AllerRetourJson, ToutDossierRelitEgal) {
   Dossier tous;
   for (int c = 0; c < 0x80; ++c) tous.structure.nom += static_cast<char>(c);
   tous.structure.nom += "ÿĀ￿𐀀􏿿";
-  EXPECT_EQ(relire(ecrire(tous)), ecrire(tous));
+  position = 0;
+  relu = lire_dossier_json(ecrire(tous), position);
+  ASSERT_TRUE(relu);
+  EXPECT_TRUE(egalite_dossier(*relu, tous));
 
   // Values that slipped out of the model's range are written readable.
   Dossier abime;
