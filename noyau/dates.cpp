@@ -180,38 +180,70 @@ bool lire_litteral(std::string_view& s, char c, Err& e) {
 
 }  // namespace
 
-Resultat<Date, ErreurAnalyseDate> lire_date_iso(std::string_view s) {
-  Err e{};
-  int64_t annee = 0, mois = 0, jour = 0;
+namespace {
 
+// A year as the calendar library reads "%Y": a sign and any number of digits, or up to four
+// digits without a sign.
+bool lire_annee(std::string_view& s, int64_t& annee, Err& e) {
   s = sans_espaces_debut(s);
   if (!s.empty() && (s.front() == '-' || s.front() == '+')) {
     const bool negatif = s.front() == '-';
     s.remove_prefix(1);
-    if (!lire_nombre(s, 1, std::numeric_limits<std::size_t>::max(), annee, e)) return Echec<Err>{e};
+    if (!lire_nombre(s, 1, std::numeric_limits<std::size_t>::max(), annee, e)) return false;
     if (negatif) annee = -annee;
   } else if (!lire_nombre(s, 1, 4, annee, e)) {
-    return Echec<Err>{e};
+    return false;
   }
-  if (annee < std::numeric_limits<int32_t>::min() || annee > std::numeric_limits<int32_t>::max())
-    return Echec<Err>{Err::HorsLimites};
+  if (annee < std::numeric_limits<int32_t>::min() || annee > std::numeric_limits<int32_t>::max()) {
+    e = Err::HorsLimites;
+    return false;
+  }
+  return true;
+}
 
+// A month or a day of one or two digits, within its bounds.
+bool lire_champ(std::string_view& s, int64_t max, int64_t& v, Err& e) {
   s = sans_espaces_debut(s);
-  if (!lire_litteral(s, '-', e)) return Echec<Err>{e};
-  s = sans_espaces_debut(s);
-  if (!lire_nombre(s, 1, 2, mois, e)) return Echec<Err>{e};
-  if (mois < 1 || mois > 12) return Echec<Err>{Err::HorsLimites};
+  if (!lire_nombre(s, 1, 2, v, e)) return false;
+  if (v < 1 || v > max) {
+    e = Err::HorsLimites;
+    return false;
+  }
+  return true;
+}
 
-  s = sans_espaces_debut(s);
-  if (!lire_litteral(s, '-', e)) return Echec<Err>{e};
-  s = sans_espaces_debut(s);
-  if (!lire_nombre(s, 1, 2, jour, e)) return Echec<Err>{e};
-  if (jour < 1 || jour > 31) return Echec<Err>{Err::HorsLimites};
-
+Resultat<Date, ErreurAnalyseDate> finir(std::string_view s, int64_t annee, int64_t mois, int64_t jour) {
   s = sans_espaces_debut(s);
   if (!s.empty()) return Echec<Err>{Err::TropLong};
-
   const auto d = Date::depuis_amj(static_cast<int32_t>(annee), static_cast<uint32_t>(mois), static_cast<uint32_t>(jour));
   if (!d) return Echec<Err>{Err::HorsLimites};
   return *d;
+}
+
+}  // namespace
+
+Resultat<Date, ErreurAnalyseDate> lire_date_iso(std::string_view s) {
+  Err e{};
+  int64_t annee = 0, mois = 0, jour = 0;
+  if (!lire_annee(s, annee, e)) return Echec<Err>{e};
+  s = sans_espaces_debut(s);
+  if (!lire_litteral(s, '-', e)) return Echec<Err>{e};
+  if (!lire_champ(s, 12, mois, e)) return Echec<Err>{e};
+  s = sans_espaces_debut(s);
+  if (!lire_litteral(s, '-', e)) return Echec<Err>{e};
+  if (!lire_champ(s, 31, jour, e)) return Echec<Err>{e};
+  return finir(s, annee, mois, jour);
+}
+
+Resultat<Date, ErreurAnalyseDate> lire_date_jma(std::string_view s) {
+  Err e{};
+  int64_t annee = 0, mois = 0, jour = 0;
+  if (!lire_champ(s, 31, jour, e)) return Echec<Err>{e};
+  s = sans_espaces_debut(s);
+  if (!lire_litteral(s, '/', e)) return Echec<Err>{e};
+  if (!lire_champ(s, 12, mois, e)) return Echec<Err>{e};
+  s = sans_espaces_debut(s);
+  if (!lire_litteral(s, '/', e)) return Echec<Err>{e};
+  if (!lire_annee(s, annee, e)) return Echec<Err>{e};
+  return finir(s, annee, mois, jour);
 }

@@ -58,6 +58,14 @@ class Date {
   int32_t jours_ = 0;
 };
 
+// A time of day to the minute.
+struct HeureMinute {
+  uint32_t heure;   // 0 to 23
+  uint32_t minute;  // 0 to 59
+  friend constexpr auto operator<=>(HeureMinute, HeureMinute) = default;
+  friend constexpr bool operator==(HeureMinute, HeureMinute) = default;
+};
+
 bool est_bissextile(int32_t annee);
 uint32_t jours_dans_mois(int32_t annee, uint32_t mois);
 
@@ -81,3 +89,5 @@ std::string date_iso(Date d);
 // and after the last, a signed year of any length or an unsigned one of at most four digits,
 // month and day of one or two digits. The whole text must be used.
 Resultat<Date, ErreurAnalyseDate> lire_date_iso(std::string_view texte);
+// The display form "%d/%m/%Y", read by the same rules (day and month of one or two digits).
+Resultat<Date, ErreurAnalyseDate> lire_date_jma(std::string_view texte);

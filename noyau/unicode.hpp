@@ -19,3 +19,17 @@ bool est_espace_blanc(char32_t c);
 std::string_view sans_espaces_autour(std::string_view texte);
 std::string_view sans_espaces_debut(std::string_view texte);
 std::string_view sans_espaces_fin(std::string_view texte);
+
+// The Cased and Case_Ignorable properties, which decide where a capital sigma ends a word.
+bool est_casse(char32_t c);
+bool est_ignore_casse(char32_t c);
+
+// Full case mappings of the Unicode standard, without the language-specific ones: "ß" becomes
+// "SS", "İ" becomes "i" followed by U+0307, and a capital sigma at the end of a word becomes
+// the final sigma "ς". An ill-formed byte sequence becomes U+FFFD. When `apres` is given,
+// every character of the mapping goes through it before being appended (a folding step
+// without a second pass).
+void ajouter_minuscules(std::string& sortie, std::string_view texte, char32_t (*apres)(char32_t) = nullptr);
+void ajouter_majuscules(std::string& sortie, std::string_view texte);
+std::string minuscules(std::string_view texte);
+std::string majuscules(std::string_view texte);
