@@ -174,7 +174,11 @@ std::string_view texte_pour_classeur(std::string_view t, std::string& tampon) {
 }
 
 Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles, const std::string& chemin) {
-  std::unique_ptr<lxw_workbook, ClasseurLibere> classeur(workbook_new(chemin.c_str()));
+  // Rows go to the file as they are written, texts inline: a large dossier's workbook is
+  // written in half the memory and faster than with every cell held until the end.
+  lxw_workbook_options options{};
+  options.constant_memory = LXW_TRUE;
+  std::unique_ptr<lxw_workbook, ClasseurLibere> classeur(workbook_new_opt(chemin.c_str(), &options));
   if (!classeur) return echec(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
 
   lxw_format* entete = workbook_add_format(classeur.get());

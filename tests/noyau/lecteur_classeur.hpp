@@ -23,6 +23,7 @@ try:
 except ImportError:
     sys.exit(3)
 from openpyxl.utils import get_column_letter
+from openpyxl.utils.escape import unescape
 wb = openpyxl.load_workbook(sys.argv[1])
 feuilles = []
 for ws in wb.worksheets:
@@ -43,7 +44,9 @@ for ws in wb.worksheets:
             elif c.data_type == "n":
                 genre, valeur = "nombre", c.value
             else:
-                genre, valeur = "texte", c.value
+                # The workbook holds its texts inline, whose "_xHHHH_" escapes this reader
+                # leaves as they are where a spreadsheet program decodes them.
+                genre, valeur = "texte", unescape(c.value)
             ligne.append({"genre": genre, "valeur": valeur, "format": c.number_format,
                           "gras": bool(c.font.b), "fond": c.fill.fill_type == "solid" and c.fill.fgColor.rgb or ""})
         lignes.append(ligne)
