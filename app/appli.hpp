@@ -80,6 +80,16 @@ struct ChangementCode {
   std::optional<std::string> erreur;
 };
 
+// The one pending confirmation; its target, when it has one, is `Appli::cible_confirmation`.
+enum class Confirmation : uint8_t {
+  Quitter = 0,             // quit with unsaved changes
+  FermerDossier = 1,       // close the dossier with unsaved changes
+  SupprimerPersonne = 2,   // target: a person's id
+  RetirerBilan = 3,        // target: an assessment's id
+  SupprimerProgramme = 4,  // target: a programme's id
+  SupprimerSeance = 5,     // target: a session's id
+};
+
 // The last listing of a dossier's backups, answered again for a few seconds because the
 // opening and settings screens ask for it at every frame.
 struct CacheSauvegardes {
@@ -106,6 +116,7 @@ struct Appli {
   std::optional<Avis> avis;
   std::optional<CleDossier> cle_dossier;
   std::optional<uint32_t> personne_choisie;
+  std::optional<Confirmation> confirmation;
   uint32_t cible_confirmation = 0;
   std::optional<CacheSauvegardes> sauvegardes_listees;
   uint64_t derniere_activite = 0;
