@@ -244,3 +244,86 @@ TEST(DerivationCoffre, TextesDesErreurs) {
 }
 
 }  // namespace
+
+#include "noyau/copie.hpp"
+#include "noyau/json.hpp"
+
+namespace {
+
+class DossierDansLeFichier : public ::testing::Test {
+ protected:
+  CleDossier cle = cle_rapide(CODE, sel_fixe(7));
+
+  std::string ouvrir_texte(std::string_view clair) {
+    auto f = sceller_coffre(cle, octets(clair), nonce_fixe(1));
+    auto r = dechiffrer_dossier(f, CODE);
+    return r ? "ouvert" : r.erreur();
+  }
+};
+
+TEST_F(DossierDansLeFichier, AllerRetourEtDifferencesEntreDeuxScellements) {
+  Dossier d;
+  d.structure.nom = "Maison Sport-Santé";
+  Personne p;
+  p.id = 7;
+  p.nom = "Lefèvre";
+  d.personnes.push_back(p);
+  const auto a = chiffrer_dossier(d, cle, nonce_fixe(1));
+  const auto b = chiffrer_dossier(d, cle, nonce_fixe(2));
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (!((i >= 38 && i <= 61) || (i >= 78 && i <= 81) || i >= 82)) EXPECT_EQ(a[i], b[i]) << i;
+  auto lu = dechiffrer_dossier(a, CODE);
+  ASSERT_TRUE(lu.ok()) << lu.erreur();
+  EXPECT_TRUE(egalite_dossier(lu->dossier, d));
+  EXPECT_EQ(lu->cle, cle);
+  EXPECT_EQ(dechiffrer_dossier(a, "mauvais-code").erreur(), "Code incorrect.");
+}
+
+TEST_F(DossierDansLeFichier, MessagesDeRefus) {
+  std::string vide;
+  {
+    Dossier d;
+    ecrire_dossier_json(d, vide);
+  }
+  struct Cas {
+    std::string clair;
+    std::string attendu;
+  };
+  const Cas cas[] = {
+      {"", "Dossier illisible : EOF while parsing a value at line 1 column 0"},
+      {vide, "ouvert"},
+      {vide + "\n \t\r\n", "ouvert"},
+      {vide + "\n x", "Dossier illisible : trailing characters at line 2 column 2"},
+      {vide + "x", "Dossier illisible : trailing characters at line 1 column " + std::to_string(vide.size() + 1)},
+      {"{\"format\":2}", "Ce dossier a été créé par une version plus récente de Dozar Kavel (format 2). "
+                         "Mettez l'application à jour."},
+      {"{\"format\":0}", "ouvert"},
+      {"{\"structure\":{\"nom\":\"\xFF\"}}",
+       "Le fichier est abîmé (tronqué ou modifié) : il ne peut pas être déchiffré. Reprenez la "
+       "dernière sauvegarde."},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(ouvrir_texte(c.clair), c.attendu) << c.clair;
+  // A header of version 2 names the file format, not the dossier's.
+  auto f = sceller_coffre(cle, octets("{\"format\":2}"), nonce_fixe(1));
+  f[8] = 2;
+  EXPECT_EQ(dechiffrer_dossier(f, CODE).erreur(),
+            "Ce dossier a été enregistré par une version plus récente de Dozar Kavel (format chiffré "
+            "2). Mettez l'application à jour.");
+  auto zero = dechiffrer_dossier(sceller_coffre(cle, octets("{\"format\":0}"), nonce_fixe(1)), CODE);
+  ASSERT_TRUE(zero.ok());
+  EXPECT_EQ(zero->dossier.format, 0u);
+}
+
+TEST(Utf8Valide, FormesRefusees) {
+  struct Cas {
+    std::string octets;
+    bool valide;
+  };
+  const Cas cas[] = {{"", true},           {"é€𝄞", true},        {"\xC3", false},      {"\xC0\xAF", false},
+                     {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false}, {"\xE0\x80\xAF", false},
+                     {"\xEF\xBF\xBD", true}, {"a\x80", false}};
+  for (const Cas& c : cas) EXPECT_EQ(est_utf8_valide(octets(c.octets)), c.valide) << c.octets;
+}
+
+}  // namespace
