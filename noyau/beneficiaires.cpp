@@ -130,7 +130,7 @@ std::string texte_assiduite(uint64_t prevues, uint64_t suivies) {
   return std::to_string(taux) + "\u00A0%";
 }
 
-IndexBeneficiaires::IndexBeneficiaires(const Dossier& d) : dossier_(d) {
+IndexBeneficiaires::IndexBeneficiaires(const Dossier& d) : dossier_(d), presences_(d.seances) {
   personnes_.construire(d.personnes.size(), [&](std::size_t i) { return d.personnes[i].id; });
   const std::size_t n = personnes_.taille();
 
@@ -148,14 +148,6 @@ IndexBeneficiaires::IndexBeneficiaires(const Dossier& d) : dossier_(d) {
 
   inscriptions_.construire(n, d.inscriptions.size(),
                            [&](std::size_t i) { return personnes_.slot(d.inscriptions[i].personne); });
-
-  const auto& ss = d.seances;
-  programmes_.construire(ss.size(), [&](std::size_t i) { return ss[i].programme; });
-  seances_.construire(programmes_.taille(), ss.size(), [&](std::size_t i) { return programmes_.slot(ss[i].programme); });
-  for (std::size_t p = 0; p < programmes_.taille(); ++p) {
-    auto g = seances_.de_modifiable(static_cast<uint32_t>(p));
-    std::stable_sort(g.begin(), g.end(), [&](uint32_t a, uint32_t b) { return ss[a].date < ss[b].date; });
-  }
 }
 
 const Bilan* IndexBeneficiaires::dernier_bilan(uint32_t personne) const {
@@ -166,26 +158,10 @@ const Bilan* IndexBeneficiaires::dernier_bilan(uint32_t personne) const {
 
 std::pair<uint64_t, uint64_t> IndexBeneficiaires::seances_prevues_suivies(uint32_t personne, Date aujourdhui) const {
   uint64_t prevues = 0, suivies = 0;
-  const auto& ss = dossier_.seances;
   for (uint32_t k : inscriptions_.de(personnes_.slot(personne))) {
-    const Inscription& e = dossier_.inscriptions[k];
-    const Date borne = e.fin && *e.fin < aujourdhui ? *e.fin : aujourdhui;
-    const auto g = seances_.de(programmes_.slot(e.programme));
-    const auto debut =
-        std::lower_bound(g.begin(), g.end(), e.debut, [&](uint32_t i, Date v) { return ss[i].date < v; });
-    const auto fin =
-        std::upper_bound(g.begin(), g.end(), borne, [&](Date v, uint32_t i) { return v < ss[i].date; });
-    if (debut < fin) {
-      prevues = somme_saturee(prevues, static_cast<uint64_t>(fin - debut));
-      for (auto it = debut; it < fin; ++it) {
-        const auto& pr = ss[*it].presents;
-        if (std::find(pr.begin(), pr.end(), e.personne) != pr.end()) suivies = somme_saturee(suivies, 1);
-      }
-    }
-    if (e.historique) {
-      prevues = somme_saturee(prevues, e.historique->prevues);
-      suivies = somme_saturee(suivies, e.historique->suivies);
-    }
+    const PrevuesSuivies n = presences_.prevues_suivies(dossier_.inscriptions[k], aujourdhui);
+    prevues = somme_saturee(prevues, n.prevues);
+    suivies = somme_saturee(suivies, n.suivies);
   }
   return {prevues, suivies};
 }

@@ -12,6 +12,7 @@
 #include "noyau/dates.hpp"
 #include "noyau/index_ids.hpp"
 #include "noyau/modele.hpp"
+#include "noyau/presences.hpp"
 
 // The list's filter on the pathway status.
 enum class FiltreBeneficiaires : uint8_t {
@@ -73,8 +74,7 @@ class IndexBeneficiaires {
   IndexIds personnes_;
   std::vector<uint32_t> dernier_bilan_;  // by person slot: position in `bilans`
   Groupes inscriptions_;                 // by person slot
-  IndexIds programmes_;                  // programme ids met in sessions
-  Groupes seances_;                      // by programme slot, by date
+  IndexPresences presences_;
 };
 
 // The attendance cell: "{} %" with a no-break space, the rate rounded half away from zero,
