@@ -9,6 +9,22 @@
 
 namespace {
 
+// Lower-cases as `ajouter_minuscules` does, with a shortcut for texts made only of ASCII
+// characters (most names), which a frame lower-cases by the thousand.
+void ajouter_en_minuscules(std::string& sortie, std::string_view texte) {
+  for (const char c : texte) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ajouter_minuscules(sortie, texte);
+      return;
+    }
+  }
+  const std::size_t debut = sortie.size();
+  sortie.append(texte);
+  for (std::size_t i = debut; i < sortie.size(); ++i) {
+    if (sortie[i] >= 'A' && sortie[i] <= 'Z') sortie[i] = static_cast<char>(sortie[i] + 0x20);
+  }
+}
+
 bool est_sorti(const Personne& p, Date aujourdhui) { return p.date_sortie && *p.date_sortie <= aujourdhui; }
 
 bool filtre_accepte(const Personne& p, FiltreBeneficiaires filtre, Date aujourdhui) {
@@ -26,11 +42,11 @@ bool filtre_accepte(const Personne& p, FiltreBeneficiaires filtre, Date aujourdh
 // "prénom nom code" lower-cased, into a buffer reused from one person to the next.
 void texte_cherche(std::string& tampon, const Personne& p) {
   tampon.clear();
-  ajouter_minuscules(tampon, p.prenom);
+  ajouter_en_minuscules(tampon, p.prenom);
   tampon += ' ';
-  ajouter_minuscules(tampon, p.nom);
+  ajouter_en_minuscules(tampon, p.nom);
   tampon += ' ';
-  ajouter_minuscules(tampon, p.code);
+  ajouter_en_minuscules(tampon, p.code);
 }
 
 // Bytewise, a prefix first: std::string_view's own order.
@@ -93,9 +109,9 @@ std::vector<const Personne*> choisir_beneficiaires(const Dossier& dossier, Filtr
     Ligne l;
     l.personne = &p;
     l.nom_debut = static_cast<uint32_t>(cles.size());
-    ajouter_minuscules(cles, p.nom);
+    ajouter_en_minuscules(cles, p.nom);
     l.nom_fin = static_cast<uint32_t>(cles.size());
-    ajouter_minuscules(cles, p.prenom);
+    ajouter_en_minuscules(cles, p.prenom);
     l.prenom_fin = static_cast<uint32_t>(cles.size());
     lignes.push_back(l);
   }
@@ -130,7 +146,7 @@ std::string texte_assiduite(uint64_t prevues, uint64_t suivies) {
   return std::to_string(taux) + "\u00A0%";
 }
 
-IndexBeneficiaires::IndexBeneficiaires(const Dossier& d) : dossier_(d), presences_(d.seances) {
+IndexBeneficiaires::IndexBeneficiaires(const Dossier& d) : dossier_(d) {
   personnes_.construire(d.personnes.size(), [&](std::size_t i) { return d.personnes[i].id; });
   const std::size_t n = personnes_.taille();
 
@@ -148,6 +164,14 @@ IndexBeneficiaires::IndexBeneficiaires(const Dossier& d) : dossier_(d), presence
 
   inscriptions_.construire(n, d.inscriptions.size(),
                            [&](std::size_t i) { return personnes_.slot(d.inscriptions[i].personne); });
+
+  const auto& ss = d.seances;
+  programmes_.construire(ss.size(), [&](std::size_t i) { return ss[i].programme; });
+  seances_.construire(programmes_.taille(), ss.size(), [&](std::size_t i) { return programmes_.slot(ss[i].programme); });
+  for (std::size_t p = 0; p < programmes_.taille(); ++p) {
+    auto g = seances_.de_modifiable(static_cast<uint32_t>(p));
+    std::stable_sort(g.begin(), g.end(), [&](uint32_t a, uint32_t b) { return ss[a].date < ss[b].date; });
+  }
 }
 
 const Bilan* IndexBeneficiaires::dernier_bilan(uint32_t personne) const {
@@ -157,11 +181,30 @@ const Bilan* IndexBeneficiaires::dernier_bilan(uint32_t personne) const {
 }
 
 std::pair<uint64_t, uint64_t> IndexBeneficiaires::seances_prevues_suivies(uint32_t personne, Date aujourdhui) const {
+  // The count of each enrolment is the one of `seances_prevues_suivies`: the sessions of its
+  // programme from its start to its end or today, the earlier, and those the person attended
+  // (once per session), plus its carried-over counts.
   uint64_t prevues = 0, suivies = 0;
+  const auto& ss = dossier_.seances;
   for (uint32_t k : inscriptions_.de(personnes_.slot(personne))) {
-    const PrevuesSuivies n = presences_.prevues_suivies(dossier_.inscriptions[k], aujourdhui);
-    prevues = somme_saturee(prevues, n.prevues);
-    suivies = somme_saturee(suivies, n.suivies);
+    const Inscription& e = dossier_.inscriptions[k];
+    const Date borne = e.fin && *e.fin < aujourdhui ? *e.fin : aujourdhui;
+    const auto g = seances_.de(programmes_.slot(e.programme));
+    const auto debut =
+        std::lower_bound(g.begin(), g.end(), e.debut, [&](uint32_t i, Date v) { return ss[i].date < v; });
+    const auto fin =
+        std::upper_bound(g.begin(), g.end(), borne, [&](Date v, uint32_t i) { return v < ss[i].date; });
+    if (debut < fin) {
+      prevues = somme_saturee(prevues, static_cast<uint64_t>(fin - debut));
+      for (auto it = debut; it < fin; ++it) {
+        const auto& pr = ss[*it].presents;
+        if (std::find(pr.begin(), pr.end(), e.personne) != pr.end()) suivies = somme_saturee(suivies, 1);
+      }
+    }
+    if (e.historique) {
+      prevues = somme_saturee(prevues, e.historique->prevues);
+      suivies = somme_saturee(suivies, e.historique->suivies);
+    }
   }
   return {prevues, suivies};
 }
