@@ -9,10 +9,7 @@
 #include <unordered_set>
 #include <utility>
 
-#if __has_include("noyau/echeances.hpp")
 #include "noyau/echeances.hpp"
-#define DK_ECHEANCES 1
-#endif
 #include "noyau/modele.hpp"
 #include "noyau/unicode.hpp"
 
@@ -376,7 +373,6 @@ FeuilleExport feuille_subventions(const Dossier& d) {
   return f;
 }
 
-#ifdef DK_ECHEANCES
 FeuilleExport feuille_echeances(const Dossier& d, Date aujourdhui) {
   FeuilleExport f = creer_feuille_export("Échéances", {"Échéance", "Pour", "Date", "Fait le", "Sans objet", "Note"});
   const Financeurs& fin = d.financeurs;
@@ -405,7 +401,6 @@ FeuilleExport feuille_echeances(const Dossier& d, Date aujourdhui) {
   }
   return f;
 }
-#endif
 
 }  // namespace
 
@@ -426,8 +421,6 @@ std::vector<FeuilleExport> construire_feuilles_export(const Dossier& d, Date auj
   if (!d.prescripteurs.empty()) feuilles.push_back(feuille_prescripteurs(d));
   if (!d.prescriptions.empty()) feuilles.push_back(feuille_prescriptions(d, personnes));
   if (!d.financeurs.subventions.empty()) feuilles.push_back(feuille_subventions(d));
-#ifdef DK_ECHEANCES
   if (!d.financeurs.suivi.empty() || !d.financeurs.echeances.empty()) feuilles.push_back(feuille_echeances(d, aujourdhui));
-#endif
   return feuilles;
 }
