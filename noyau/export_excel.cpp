@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
-#include <tuple>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -11,6 +10,7 @@
 
 #include "noyau/echeances.hpp"
 #include "noyau/modele.hpp"
+#include "noyau/presences.hpp"
 #include "noyau/unicode.hpp"
 
 CelluleExport cellule_texte(std::string_view texte) {
@@ -52,27 +52,29 @@ std::unordered_map<uint32_t, const T*> index_par_id(const std::vector<T>& liste)
   return index;
 }
 
+// The "Identifiant", "Nom" and "Prénom" cells of a record that refers to a person: those of
+// the first person with that id, all three empty when none has it.
 class Personnes {
  public:
   explicit Personnes(const Dossier& d) : index_(index_par_id(d.personnes)) {}
 
-  const Personne* trouver(uint32_t id) const {
+  void ajouter_cellules(Ligne& l, uint32_t id) const {
     const auto it = index_.find(id);
-    return it == index_.end() ? nullptr : it->second;
+    if (it == index_.end()) {
+      l.resize(l.size() + 3);
+      return;
+    }
+    const Personne& p = *it->second;
+    l.push_back(cellule_texte(p.code));
+    l.push_back(cellule_texte(p.nom));
+    l.push_back(cellule_texte(p.prenom));
   }
 
-  // A new row starting with the "Identifiant", "Nom" and "Prénom" cells of the person, all
-  // three empty when no person has that id.
+  // A new row of `largeur` cells to come, starting with the person's three cells.
   Ligne commencer_ligne(uint32_t id, std::size_t largeur) const {
     Ligne l;
     l.reserve(largeur);
-    if (const Personne* p = trouver(id)) {
-      l.push_back(cellule_texte(p->code));
-      l.push_back(cellule_texte(p->nom));
-      l.push_back(cellule_texte(p->prenom));
-    } else {
-      l.resize(3);
-    }
+    ajouter_cellules(l, id);
     return l;
   }
 
@@ -92,6 +94,14 @@ class NomsProgrammes {
  private:
   std::unordered_map<uint32_t, const Programme*> index_;
 };
+
+template <class T>
+std::vector<const T*> pointeurs(const std::vector<T>& liste) {
+  std::vector<const T*> p;
+  p.reserve(liste.size());
+  for (const T& x : liste) p.push_back(&x);
+  return p;
+}
 
 // The order of `cles` that sorts them stably.
 template <class Cle, class Moins = std::less<>>
@@ -195,23 +205,11 @@ FeuilleExport feuille_bilans(const Dossier& d, const Personnes& personnes) {
   for (Mesure m : TOUTES_MESURES) colonnes.emplace_back(description_mesure(m).libelle);
   FeuilleExport f = creer_feuille_export("Bilans", std::move(colonnes));
 
-  // Assessments of an unknown person first, then by the person's code, then by date.
-  struct Cle {
-    bool connue;
-    std::string_view code;
-    Date date;
-    bool operator<(const Cle& o) const { return std::tie(connue, code, date) < std::tie(o.connue, o.code, o.date); }
-  };
-  std::vector<Cle> cles;
-  cles.reserve(d.bilans.size());
-  for (const Bilan& b : d.bilans) {
-    const Personne* p = personnes.trouver(b.personne);
-    cles.push_back(Cle{p != nullptr, p ? std::string_view{p->code} : std::string_view{}, b.date});
-  }
-
-  f.lignes.reserve(d.bilans.size());
-  for (std::size_t i : ordre_stable(cles)) {
-    const Bilan& b = d.bilans[i];
+  std::vector<const Bilan*> ordre = pointeurs(d.bilans);
+  std::stable_sort(ordre.begin(), ordre.end(), ComparateurIdentifiantPuisDate(d.personnes));
+  f.lignes.reserve(ordre.size());
+  for (const Bilan* pb : ordre) {
+    const Bilan& b = *pb;
     Ligne l = personnes.commencer_ligne(b.personne, f.colonnes.size());
     l.push_back(cellule_texte(libelle_type_bilan(b.type_bilan)));
     l.push_back(date(b.date));
@@ -267,26 +265,22 @@ std::pair<FeuilleExport, FeuilleExport> feuilles_seances(const Dossier& d, const
   FeuilleExport presences =
       creer_feuille_export("Présences", {"Programme", "Date", "Identifiant", "Nom", "Prénom"});
 
-  std::vector<std::pair<Date, std::string_view>> cles;
-  cles.reserve(d.seances.size());
+  std::vector<const Seance*> ordre = pointeurs(d.seances);
+  std::stable_sort(ordre.begin(), ordre.end(), ComparateurDatePuisNomLie(d.programmes));
   std::size_t nb_presences = 0;
-  for (const Seance& s : d.seances) {
-    cles.emplace_back(s.date, programmes.nom(s.programme));
-    nb_presences += s.presents.size();
-  }
+  for (const Seance& s : d.seances) nb_presences += s.presents.size();
   seances.lignes.reserve(d.seances.size());
   presences.lignes.reserve(nb_presences);
-  for (std::size_t i : ordre_stable(cles)) {
-    const Seance& s = d.seances[i];
-    const CelluleExport programme = cellule_texte(cles[i].second);
+  for (const Seance* ps : ordre) {
+    const Seance& s = *ps;
+    const CelluleExport programme = cellule_texte(programmes.nom(s.programme));
     seances.lignes.push_back(Ligne{programme, date(s.date), nombre(static_cast<double>(s.presents.size()))});
     for (uint32_t id : s.presents) {
       Ligne l;
       l.reserve(presences.colonnes.size());
       l.push_back(programme);
       l.push_back(date(s.date));
-      Ligne p = personnes.commencer_ligne(id, 3);
-      std::move(p.begin(), p.end(), std::back_inserter(l));
+      personnes.ajouter_cellules(l, id);
       presences.lignes.push_back(std::move(l));
     }
   }
@@ -338,18 +332,16 @@ FeuilleExport feuille_prescriptions(const Dossier& d, const Personnes& personnes
   FeuilleExport f = creer_feuille_export(
       "Prescriptions", {"Identifiant", "Nom", "Prénom", "Date", "Fin de validité", "Prescripteur", "Renouvellement"});
   const auto prescripteurs = index_par_id(d.prescripteurs);
-  std::vector<std::pair<Date, uint32_t>> cles;
-  cles.reserve(d.prescriptions.size());
-  for (const Prescription& p : d.prescriptions) cles.emplace_back(p.date, p.id);
-  const std::vector<std::size_t> ordre = ordre_stable(cles);
+  std::vector<const Prescription*> ordre = pointeurs(d.prescriptions);
+  trier_prescriptions_par_date(ordre);
 
   // In this order the first prescription met for a person is the first of that person's
   // prescriptions by date and id: every later one is a renewal.
   std::unordered_set<uint32_t> deja_vues;
   deja_vues.reserve(d.prescriptions.size());
   f.lignes.reserve(d.prescriptions.size());
-  for (std::size_t i : ordre) {
-    const Prescription& p = d.prescriptions[i];
+  for (const Prescription* pp : ordre) {
+    const Prescription& p = *pp;
     Ligne l = personnes.commencer_ligne(p.personne, f.colonnes.size());
     l.push_back(date(p.date));
     l.push_back(date(p.fin));
