@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "noyau/noms.hpp"
 #include "noyau/unicode.hpp"
 
 Date date_par_defaut() {
@@ -189,6 +190,15 @@ std::string nom_complet(const Prescripteur& p) {
   nom += ' ';
   nom += sans_espaces_autour(p.nom);
   return std::string(sans_espaces_autour(nom));
+}
+
+std::string cle_tri_nom(const Prescripteur& p) {
+  // Not trimmed once joined: an empty surname leaves the key starting with the blank, so that
+  // prescriber sorts before every name.
+  std::string joint(sans_espaces_autour(p.nom));
+  joint += ' ';
+  joint += sans_espaces_autour(p.prenom);
+  return minuscules_sans_accents(joint);
 }
 
 void trier_prescriptions_par_date(std::vector<const Prescription*>& prescriptions) {

@@ -1,0 +1,134 @@
+#pragma once
+// The application state: one per process, owned by the shell and handed to every hook and
+// screen. A plain record with no toolkit in it, so that every operation on it runs in tests
+// without a window. Fields keep the order in which the shell lays them out.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/plateforme/horloge.hpp"
+#include "noyau/coffre.hpp"
+#include "noyau/dates.hpp"
+#include "noyau/modele.hpp"
+#include "noyau/sauvegarde.hpp"
+#include "noyau/secret.hpp"
+
+// The current screen, one byte.
+enum class Ecran : uint8_t {
+  Ouverture = 0,      // "Ouvrir le suivi", only without an open dossier
+  AFaire = 1,         // "À faire"
+  Beneficiaires = 2,  // "Bénéficiaires", the list
+  Fiche = 3,          // "Bénéficiaires", the person card
+  Seances = 4,        // "Séances"
+  Bilans = 5,         // "Bilans"
+  Rapport = 6,        // "Rapport"
+  Prescripteurs = 7,  // "Prescripteurs"
+  Financeurs = 8,     // "Financeurs"
+  Parametres = 9,     // "Paramètres", always
+};
+
+// The filter of the beneficiaries list, one byte.
+enum class FiltreBeneficiaires : uint8_t {
+  EnParcours = 0,       // "En parcours"
+  ParcoursTermine = 1,  // "Parcours terminé"
+  Tous = 2,             // "Tous"
+};
+
+// The status message of the message bar: at most one; setting one replaces the previous one.
+struct Avis {
+  enum Genre : uint8_t { Info = 0, Erreur = 1 };
+  Genre genre = Info;
+  std::string texte;
+  friend bool operator==(const Avis&, const Avis&) = default;
+};
+
+// The per-user preferences (the shell stores and reads their text form).
+struct Prefs {
+  std::optional<std::string> dernier_fichier;      // the last dossier file used, as text
+  std::optional<std::string> dossier_sauvegardes;  // the chosen backups folder; absent: default
+  friend bool operator==(const Prefs&, const Prefs&) = default;
+};
+
+// A backup chosen for a restore on the opening screen.
+struct SauvegardeChoisie {
+  std::filesystem::path chemin;
+  bool ailleurs = false;  // picked with a file dialog: the restore asks where to put the dossier
+};
+
+// The opening screen's state. The code fields are wiped by the operations that use them.
+struct EtatOuverture {
+  TexteSecret code_ouverture;
+  std::string nom_structure;
+  TexteSecret nouveau_code;
+  TexteSecret confirmation_code;
+  std::optional<std::string> erreur_ouverture;
+  std::optional<std::string> erreur_creation;
+  std::optional<std::string> erreur_reprise_web;
+  std::optional<SauvegardeChoisie> sauvegarde_choisie;
+  TexteSecret code_sauvegarde;
+  std::optional<std::string> erreur_restauration;
+  std::optional<std::string> erreur_reprise_excel;
+};
+
+// The change-of-code window, present while it is open.
+struct ChangementCode {
+  TexteSecret code_actuel;
+  TexteSecret nouveau_code;
+  TexteSecret confirmation_code;
+  std::optional<std::string> erreur;
+};
+
+// The one pending confirmation; its target, when it has one, is `Appli::cible_confirmation`.
+enum class Confirmation : uint8_t {
+  Quitter = 0,             // quit with unsaved changes
+  FermerDossier = 1,       // close the dossier with unsaved changes
+  SupprimerPersonne = 2,   // target: a person's id
+  RetirerBilan = 3,        // target: an assessment's id
+  SupprimerProgramme = 4,  // target: a programme's id
+  SupprimerSeance = 5,     // target: a session's id
+};
+
+// The last listing of a dossier's backups, answered again for a few seconds because the
+// opening and settings screens ask for it at every frame.
+struct CacheSauvegardes {
+  std::filesystem::path chemin;                    // the dossier path listed
+  std::optional<std::string> dossier_choisi;       // the chosen backups folder at that time
+  Instant instant;                                 // taken just before listing
+  std::vector<SauvegardeTrouvee> liste;            // newest first
+};
+
+struct Appli {
+  Dossier dossier;
+  Dossier dossier_enregistre;
+  EtatOuverture ouverture;
+  TexteSecret code_deverrouillage;
+  std::string recherche_beneficiaires;
+  FiltreBeneficiaires filtre_beneficiaires = FiltreBeneficiaires::EnParcours;
+  std::string titre_fenetre;
+  std::optional<std::filesystem::path> chemin_dossier;
+  std::optional<std::filesystem::path> dernier_chemin;
+  std::optional<std::string> erreur_deverrouillage;
+  std::optional<ChangementCode> changement_code;
+  std::optional<Personne> personne_nouvelle;
+  Prefs prefs;
+  std::optional<Avis> avis;
+  std::optional<CleDossier> cle_dossier;
+  std::optional<uint32_t> personne_choisie;
+  std::optional<Confirmation> confirmation;
+  uint32_t cible_confirmation = 0;
+  std::optional<CacheSauvegardes> sauvegardes_listees;
+  uint64_t derniere_activite = 0;
+  Date aujourdhui;
+  bool dossier_ouvert = false;
+  bool verrouille = false;
+  bool quitter_confirme = false;
+  Ecran ecran = Ecran::Ouverture;
+};
+
+void afficher_info(Appli& appli, std::string texte);
+void afficher_erreur(Appli& appli, std::string texte);
+// Without an extra message: information. With one: an error made of the extra message, one
+// blank, then the text (an operation that succeeded but whose follow-up failed).
+void afficher_resultat(Appli& appli, std::string texte, std::optional<std::string> extra);
