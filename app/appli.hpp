@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/plateforme/horloge.hpp"
+#include "noyau/beneficiaires.hpp"
 #include "noyau/coffre.hpp"
 #include "noyau/dates.hpp"
 #include "noyau/modele.hpp"
@@ -27,13 +28,6 @@ enum class Ecran : uint8_t {
   Prescripteurs = 7,  // "Prescripteurs"
   Financeurs = 8,     // "Financeurs"
   Parametres = 9,     // "Paramètres", always
-};
-
-// The filter of the beneficiaries list, one byte.
-enum class FiltreBeneficiaires : uint8_t {
-  EnParcours = 0,       // "En parcours"
-  ParcoursTermine = 1,  // "Parcours terminé"
-  Tous = 2,             // "Tous"
 };
 
 // The status message of the message bar: at most one; setting one replaces the previous one.

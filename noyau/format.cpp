@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "noyau/modele.hpp"
+#include "noyau/sauvegarde.hpp"
 #include "noyau/unicode.hpp"
 
 namespace {
@@ -193,6 +195,29 @@ std::string date_longue_heure(Date d, std::optional<HeureMinute> heure) {
     s += tampon;
   }
   return s;
+}
+
+std::string date_longue_heure(const MomentSauvegarde& moment) {
+  if (moment.genre == MomentSauvegarde::Jour) return date_longue_heure(moment.date, std::nullopt);
+  return date_longue_heure(moment.date, HeureMinute{moment.heure, moment.minute});
+}
+
+std::optional<Naissance> lire_naissance(std::string_view texte, int32_t derniere_annee) {
+  const std::string_view t = sans_espaces_autour(texte);
+  if (const auto d = lire_date(t)) return Naissance::complete(*d);
+  if (t.size() != 4) return std::nullopt;
+  std::string_view chiffres = t;
+  bool negatif = false;
+  if (chiffres.front() == '+' || chiffres.front() == '-') {
+    negatif = chiffres.front() == '-';
+    chiffres.remove_prefix(1);
+  }
+  int32_t annee = 0;
+  const auto r = std::from_chars(chiffres.data(), chiffres.data() + chiffres.size(), annee);
+  if (r.ec != std::errc{} || r.ptr != chiffres.data() + chiffres.size()) return std::nullopt;
+  if (negatif) annee = -annee;
+  if (annee < 1900 || annee > derniere_annee) return std::nullopt;
+  return Naissance::annee_seule(annee);
 }
 
 std::optional<Date> ajouter_jours(Date d, uint32_t jours) { return d.plus_jours(jours); }

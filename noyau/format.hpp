@@ -50,5 +50,11 @@ std::string date_en_lettres(Date d);
 // The moment of a backup: the long date, and for a copy kept before a restore its time,
 // as in "mardi 3 mars 2026, 9h05, avant restauration".
 std::string date_longue_heure(Date d, std::optional<HeureMinute> heure);
+struct MomentSauvegarde;
+std::string date_longue_heure(const MomentSauvegarde& moment);
+// A birth typed as a full date (as `lire_date` reads it, any year) or as a year alone: exactly
+// four characters read as a signed number from 1900 to `derniere_annee`. Nothing otherwise.
+struct Naissance;
+std::optional<Naissance> lire_naissance(std::string_view texte, int32_t derniere_annee);
 // The date `jours` days later; nothing when that leaves the calendar.
 std::optional<Date> ajouter_jours(Date d, uint32_t jours);

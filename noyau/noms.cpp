@@ -1,5 +1,8 @@
 #include "noyau/noms.hpp"
 
+#include <algorithm>
+#include <unordered_set>
+
 #include "noyau/unicode.hpp"
 
 namespace {
@@ -86,4 +89,90 @@ bool contient_numero_secu(std::string_view t) {
     if (numero_secu_a(t, s)) return true;
   }
   return false;
+}
+
+std::string nom_affiche(const Personne& p) {
+  const std::string_view prenom = sans_espaces_autour(p.prenom);
+  const std::string_view nom = sans_espaces_autour(p.nom);
+  std::string s;
+  s.reserve(prenom.size() + nom.size() + 1);
+  s.append(prenom);
+  if (!prenom.empty() && !nom.empty()) s.push_back(' ');
+  s.append(nom);
+  if (s.empty()) return p.code;
+  return s;
+}
+
+std::string cle_nom_affiche(const Personne& p) { return minuscules_sans_accents(nom_affiche(p)); }
+
+bool comparer_noms_affiches(const Personne& a, const Personne& b) { return cle_nom_affiche(a) < cle_nom_affiche(b); }
+
+std::string civilite_nom(const Personne& p) {
+  std::string nom = nom_affiche(p);
+  if (!p.sexe || *p.sexe == Sexe::NonPrecise || sans_espaces_autour(p.nom).empty()) return nom;
+  return (*p.sexe == Sexe::Femme ? "Mme " : "M. ") + nom;
+}
+
+namespace {
+
+std::string candidat(uint32_t n) {
+  std::string chiffres = std::to_string(n);
+  std::string s = "B-";
+  if (chiffres.size() < 4) s.append(4 - chiffres.size(), '0');
+  return s + chiffres;
+}
+
+}  // namespace
+
+std::string prochain_identifiant(const std::vector<Personne>& personnes) {
+  std::optional<uint32_t> plus_grand;
+  std::unordered_set<std::string> pris;
+  pris.reserve(personnes.size());
+  for (const Personne& p : personnes) {
+    if (const auto numero = numero_final(p.code)) plus_grand = std::max(plus_grand.value_or(0), *numero);
+    pris.insert(majuscules(p.code));
+  }
+  uint32_t n = plus_grand ? *plus_grand + 1u : 1u;
+  // Every code blocks at most one candidate, so this ends after at most one more turn than
+  // there are persons. The counter wraps from 4294967295 to 0.
+  std::string c = candidat(n);
+  while (pris.contains(c)) c = candidat(++n);
+  return c;
+}
+
+EtatRelance etat_repondu(Reponse r) { return static_cast<EtatRelance>(static_cast<uint8_t>(r)); }
+
+std::optional<Reponse> reponse_relance(EtatRelance e) {
+  if (e > EtatRelance::RepondueNonJoignable) return std::nullopt;
+  return static_cast<Reponse>(static_cast<uint8_t>(e));
+}
+
+EcheancesRelances etats_relances(const Relances& relances, const Personne& personne, Date sortie, Date aujourdhui) {
+  struct Appel {
+    int32_t mois;
+    int32_t limite;
+    bool actif;
+    std::optional<Reponse> reponse;
+  };
+  const Appel appels[3] = {
+      {3, 6, relances.m3, personne.relance_3},
+      {6, 12, relances.m6, personne.relance_6},
+      {12, 15, relances.m12, personne.relance_12},
+  };
+  EcheancesRelances res;
+  for (const Appel& a : appels) {
+    if (!a.actif && !a.reponse) continue;
+    const Date echeance = sortie.plus_mois(a.mois).value_or(sortie);
+    EtatRelance etat;
+    if (a.reponse) {
+      etat = etat_repondu(*a.reponse);
+    } else if (aujourdhui < echeance) {
+      etat = EtatRelance::AVenir;
+    } else {
+      const Date limite = sortie.plus_mois(a.limite).value_or(sortie);
+      etat = aujourdhui >= limite ? EtatRelance::SansReponse : EtatRelance::AFaire;
+    }
+    res.elements[res.nombre++] = EcheanceRelance{echeance, a.mois, etat};
+  }
+  return res;
 }

@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "noyau/format.hpp"
+#include "noyau/modele.hpp"
+#include "noyau/sauvegarde.hpp"
 
 namespace {
 
@@ -163,6 +165,33 @@ TEST(Format, LireDate) {
       {"2026/03/03", std::nullopt},
   };
   for (const Cas& c : cas) EXPECT_EQ(lire_date(c.texte), c.attendu) << c.texte;
+}
+
+TEST(Format, LireNaissance) {
+  struct Cas {
+    const char* texte;
+    std::optional<Naissance> attendu;
+  };
+  const Cas cas[] = {
+      {"1957", Naissance::annee_seule(1957)},
+      {" 1957\u00A0", Naissance::annee_seule(1957)},
+      {"1900", Naissance::annee_seule(1900)},
+      {"2026", Naissance::annee_seule(2026)},
+      {"1899", std::nullopt},
+      {"2027", std::nullopt},
+      {"+957", std::nullopt},
+      {"+1957", std::nullopt},  // five characters
+      {"12/03/1957", Naissance::complete(d(1957, 3, 12))},
+      {"1957-03-12", Naissance::complete(d(1957, 3, 12))},
+      {"12/03/1857", Naissance::complete(d(1857, 3, 12))},  // a full date has no range
+      {"03/1957", std::nullopt},
+      {"", std::nullopt},
+      {"19a7", std::nullopt},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(lire_naissance(c.texte, 2026), c.attendu) << c.texte;
+  EXPECT_EQ(date_longue_heure(MomentSauvegarde::avant_restauration(d(2026, 3, 3), 9, 5)),
+            "mardi 3 mars 2026, 9h05, avant restauration");
+  EXPECT_EQ(date_longue_heure(MomentSauvegarde::jour(d(2026, 3, 3))), "mardi 3 mars 2026");
 }
 
 // Far outside the calendar there is no date rather than an overflow.
