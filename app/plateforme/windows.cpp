@@ -1,6 +1,10 @@
 #ifdef _WIN32
 #include "app/plateforme/windows.hpp"
 
+// The shutdown block reason needs Windows Vista or later.
+#ifndef _WIN32_WINNT
+#define _WIN32_WINNT 0x0601
+#endif
 #include <windows.h>
 
 #include <atomic>
