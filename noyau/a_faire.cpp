@@ -33,8 +33,6 @@ struct Index {
   IndexIds personnes;       // by person id
   IndexIds programmes;      // the programme list, by id (for names)
   IndexIds prescripteurs;   // the prescriber list, by id
-  IndexIds programmes_seances;  // programme ids met in sessions
-
   // By person slot.
   std::vector<Date> premier_initial;
   std::vector<uint8_t> a_initial;
@@ -44,9 +42,7 @@ struct Index {
   Groupes presences;     // entries of `presence_seance`, in session order
   std::vector<uint32_t> presence_seance;  // flat presence entry -> session position
 
-  // By programme slot (of `programmes_seances`): session positions by date, equal dates in
-  // dossier order.
-  Groupes seances;
+  SeancesParProgramme seances;
 
   Index(const Dossier& d, bool avec_prescriptions) {
     const auto& ps = d.personnes;
@@ -90,13 +86,7 @@ struct Index {
     }
     presences.construire(n, slots_presence.size(), [&](std::size_t k) { return slots_presence[k]; });
 
-    programmes_seances.construire(ss.size(), [&](std::size_t i) { return ss[i].programme; });
-    seances.construire(programmes_seances.taille(), ss.size(),
-                       [&](std::size_t i) { return programmes_seances.slot(ss[i].programme); });
-    for (std::size_t p = 0; p < programmes_seances.taille(); ++p) {
-      auto g = seances.de_modifiable(static_cast<uint32_t>(p));
-      std::stable_sort(g.begin(), g.end(), [&](uint32_t a, uint32_t b) { return ss[a].date < ss[b].date; });
-    }
+    seances.construire(ss);
 
     if (avec_prescriptions) {
       prescripteurs.construire(d.prescripteurs.size(), [&](std::size_t i) { return d.prescripteurs[i].id; });
@@ -232,33 +222,33 @@ void regle_bilan_final_a_faire(const Personne& p, uint32_t slot, Date initial, c
   sortie.push_back(action(p, GenreAFaire::BilanFinal, echeance, std::move(texte)));
 }
 
-void regle_absences_a_faire(const Personne& p, const Inscription& e, const Dossier& d, const Index& index,
-                            Date aujourdhui, std::vector<ActionAFaire>& sortie) {
+void regle_absences_a_faire(const Personne& p, uint32_t slot, const Inscription& e, const Dossier& d,
+                            const Index& index, Date aujourdhui, std::vector<ActionAFaire>& sortie) {
   if (e.fin && *e.fin < aujourdhui) return;
-  const auto g = index.seances.de(index.programmes_seances.slot(e.programme));
   const auto& ss = d.seances;
-  const auto debut = std::lower_bound(g.begin(), g.end(), e.debut,
-                                      [&](uint32_t k, Date v) { return ss[k].date < v; });
-  const auto fin = std::upper_bound(g.begin(), g.end(), aujourdhui,
-                                    [&](Date v, uint32_t k) { return v < ss[k].date; });
-  if (debut >= fin || static_cast<uint64_t>(fin - debut) < SEUIL_ABSENCES) return;
+  const SeancesParProgramme::Plage plage = index.seances.entre(e.programme, e.debut, aujourdhui);
+  const std::size_t n = plage.positions.size();
+  if (n < SEUIL_ABSENCES) return;
 
   // The most recent sessions first; sessions of one date in dossier order.
   uint32_t vues = 0;
-  auto haut = fin;
-  while (vues < SEUIL_ABSENCES && haut > debut) {
-    auto bas = haut - 1;
-    const Date jour = ss[*bas].date;
-    while (bas > debut && ss[*(bas - 1)].date == jour) --bas;
-    for (auto it = bas; it < haut && vues < SEUIL_ABSENCES; ++it, ++vues) {
-      if (est_present(ss[*it], p.id)) return;
+  std::size_t haut = n;
+  while (vues < SEUIL_ABSENCES && haut > 0) {
+    std::size_t bas = haut - 1;
+    while (bas > 0 && plage.dates[bas - 1] == plage.dates[haut - 1]) --bas;
+    for (std::size_t i = bas; i < haut && vues < SEUIL_ABSENCES; ++i, ++vues) {
+      if (est_present(ss[plage.positions[i]], p.id)) return;
     }
     haut = bas;
   }
 
+  // Attended: walked through the person's own presences rather than every session of S.
   uint64_t suivies = 0;
-  uint64_t offertes = static_cast<uint64_t>(fin - debut);
-  for (auto it = debut; it < fin; ++it) suivies += est_present(ss[*it], p.id) ? 1 : 0;
+  uint64_t offertes = n;
+  for (uint32_t entree : index.presences.de(slot)) {
+    const Seance& s = ss[index.presence_seance[entree]];
+    if (s.programme == e.programme && e.debut <= s.date && s.date <= aujourdhui) ++suivies;
+  }
   if (e.historique) {
     suivies = somme_saturee(suivies, e.historique->suivies);
     offertes = somme_saturee(offertes, e.historique->prevues);
@@ -271,15 +261,15 @@ void regle_absences_a_faire(const Personne& p, const Inscription& e, const Dossi
   texte += programme;
   texte += " » (" + std::to_string(suivies) + (suivies <= 1 ? " séance suivie" : " séances suivies") +
            " sur " + std::to_string(offertes) + ").";
-  sortie.push_back(action(p, GenreAFaire::Absences, ss[*(fin - 1)].date, std::move(texte)));
+  sortie.push_back(action(p, GenreAFaire::Absences, plage.dates[n - 1], std::move(texte)));
 }
 
 void regle_prescription_a_faire(const Personne& p, uint32_t slot, const Dossier& d, const Index& index,
-                                Date aujourdhui, std::vector<ActionAFaire>& sortie) {
+                                Date aujourdhui, Date dans_un_mois, std::vector<ActionAFaire>& sortie) {
   const uint32_t k = index.derniere_prescription[slot];
   if (k == IndexIds::AUCUN) return;
   const Prescription& pr = d.prescriptions[k];
-  if (pr.fin > plus_mois_ou_depart(aujourdhui, 1)) return;
+  if (pr.fin > dans_un_mois) return;
 
   std::string texte = "Prescription du " + format_date(pr.date);
   const uint32_t pos = index.prescripteurs.premier(pr.prescripteur);
@@ -351,22 +341,28 @@ std::vector<ActionAFaire> calculer_actions_a_faire(const Dossier& d, Date aujour
       regle_bilan_final_a_faire(p, slot, index.premier_initial[slot], d, index, aujourdhui, dates, actions);
     }
     for (uint32_t k : index.inscriptions.de(slot)) {
-      regle_absences_a_faire(p, d.inscriptions[k], d, index, aujourdhui, actions);
+      regle_absences_a_faire(p, slot, d.inscriptions[k], d, index, aujourdhui, actions);
     }
   }
 
   // Prescription items come last, so they follow every other item of the same due date; with
   // the module off they are simply never made.
   if (modules.prescripteurs) {
+    const Date dans_un_mois = plus_mois_ou_depart(aujourdhui, 1);
     for (const Personne& p : d.personnes) {
       if (a_quitte_le_parcours(p, aujourdhui)) continue;
-      regle_prescription_a_faire(p, index.personnes.slot(p.id), d, index, aujourdhui, actions);
+      regle_prescription_a_faire(p, index.personnes.slot(p.id), d, index, aujourdhui, dans_un_mois, actions);
     }
   }
 
-  std::stable_sort(actions.begin(), actions.end(),
-                   [](const ActionAFaire& a, const ActionAFaire& b) { return a.echeance < b.echeance; });
-  return actions;
+  // A stable sort by due date, done on (date, position) keys so that no text moves twice.
+  std::vector<std::pair<Date, uint32_t>> ordre(actions.size());
+  for (std::size_t i = 0; i < actions.size(); ++i) ordre[i] = {actions[i].echeance, static_cast<uint32_t>(i)};
+  std::sort(ordre.begin(), ordre.end());
+  std::vector<ActionAFaire> triees;
+  triees.reserve(actions.size());
+  for (const auto& [date, i] : ordre) triees.push_back(std::move(actions[i]));
+  return triees;
 }
 
 ChiffresSuivi calculer_chiffres_suivi(const Dossier& d, Date aujourdhui) {

@@ -9,6 +9,22 @@
 
 namespace {
 
+// Lower-cases as `ajouter_minuscules` does, with a shortcut for texts made only of ASCII
+// characters (most names), which a frame lower-cases by the thousand.
+void ajouter_en_minuscules(std::string& sortie, std::string_view texte) {
+  for (const char c : texte) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ajouter_minuscules(sortie, texte);
+      return;
+    }
+  }
+  const std::size_t debut = sortie.size();
+  sortie.append(texte);
+  for (std::size_t i = debut; i < sortie.size(); ++i) {
+    if (sortie[i] >= 'A' && sortie[i] <= 'Z') sortie[i] = static_cast<char>(sortie[i] + 0x20);
+  }
+}
+
 bool est_sorti(const Personne& p, Date aujourdhui) { return p.date_sortie && *p.date_sortie <= aujourdhui; }
 
 bool filtre_accepte(const Personne& p, FiltreBeneficiaires filtre, Date aujourdhui) {
@@ -26,11 +42,11 @@ bool filtre_accepte(const Personne& p, FiltreBeneficiaires filtre, Date aujourdh
 // "prénom nom code" lower-cased, into a buffer reused from one person to the next.
 void texte_cherche(std::string& tampon, const Personne& p) {
   tampon.clear();
-  ajouter_minuscules(tampon, p.prenom);
+  ajouter_en_minuscules(tampon, p.prenom);
   tampon += ' ';
-  ajouter_minuscules(tampon, p.nom);
+  ajouter_en_minuscules(tampon, p.nom);
   tampon += ' ';
-  ajouter_minuscules(tampon, p.code);
+  ajouter_en_minuscules(tampon, p.code);
 }
 
 // Bytewise, a prefix first: std::string_view's own order.
@@ -93,9 +109,9 @@ std::vector<const Personne*> choisir_beneficiaires(const Dossier& dossier, Filtr
     Ligne l;
     l.personne = &p;
     l.nom_debut = static_cast<uint32_t>(cles.size());
-    ajouter_minuscules(cles, p.nom);
+    ajouter_en_minuscules(cles, p.nom);
     l.nom_fin = static_cast<uint32_t>(cles.size());
-    ajouter_minuscules(cles, p.prenom);
+    ajouter_en_minuscules(cles, p.prenom);
     l.prenom_fin = static_cast<uint32_t>(cles.size());
     lignes.push_back(l);
   }
@@ -165,6 +181,9 @@ const Bilan* IndexBeneficiaires::dernier_bilan(uint32_t personne) const {
 }
 
 std::pair<uint64_t, uint64_t> IndexBeneficiaires::seances_prevues_suivies(uint32_t personne, Date aujourdhui) const {
+  // The count of each enrolment is the one of `seances_prevues_suivies`: the sessions of its
+  // programme from its start to its end or today, the earlier, and those the person attended
+  // (once per session), plus its carried-over counts.
   uint64_t prevues = 0, suivies = 0;
   const auto& ss = dossier_.seances;
   for (uint32_t k : inscriptions_.de(personnes_.slot(personne))) {

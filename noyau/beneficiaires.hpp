@@ -57,7 +57,9 @@ struct ColonnesBeneficiaire {
 };
 
 // Lookups of the assessments, enrolments and sessions by person, rebuilt each frame so that
-// the cells of the visible rows cost no scan of the whole dossier.
+// the cells of the visible rows cost no scan of the whole dossier. Building it is a few
+// linear passes and small sorts (no sort of every attendance record), so it fits in a frame
+// even for a large centre.
 class IndexBeneficiaires {
  public:
   explicit IndexBeneficiaires(const Dossier& dossier);

@@ -13,7 +13,8 @@
 
 // Where an occurrence comes from.
 struct SourceEcheance {
-  enum class Genre : uint8_t { Standard, Subvention, Habilitation, Structure };
+  // Unscoped so that callers write `SourceEcheance::Standard`.
+  enum Genre : uint8_t { Standard, Subvention, Habilitation, Structure };
   Genre genre = Genre::Structure;
   int32_t annee_activite = 0;  // Standard: the year whose figures are reported
   uint32_t subvention = 0;     // Subvention: the subsidy's id
@@ -27,7 +28,7 @@ struct SourceEcheance {
 
 // The state of an occurrence on a given day.
 struct EtatEcheance {
-  enum class Genre : uint8_t { Faite, SansObjet, EnRetard, Proche, AVenir, AFixer };
+  enum Genre : uint8_t { Faite, SansObjet, EnRetard, Proche, AVenir, AFixer };
   Genre genre = Genre::AFixer;
   Date faite_le;  // Faite: the day it was marked done
 

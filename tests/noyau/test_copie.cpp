@@ -213,6 +213,16 @@ TEST(Copie, NombresCommeNombres) {
   y.valeurs[Mesure::TempsAssis] = 7;
   EXPECT_TRUE(egalite_bilans({x}, {y}));
 
+  // A full map, walked to its last entry; each entry counts.
+  Bilan complet;
+  for (const Mesure m : TOUTES_MESURES) complet.valeurs[m] = 10.0 + static_cast<double>(m);
+  EXPECT_TRUE(egalite_bilans({complet}, {complet}));
+  for (const Mesure m : TOUTES_MESURES) {
+    Bilan autre = complet;
+    autre.valeurs[m] += 0.5;
+    EXPECT_FALSE(egalite_bilans({complet}, {autre})) << nom_variante(m);
+  }
+
   // A year alone compares the year only, whatever the unused date holds.
   Personne p, q;
   p.naissance = Naissance{GenreNaissance::Annee, d(2000, 1, 1), 1957};
