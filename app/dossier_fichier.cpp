@@ -174,7 +174,11 @@ void creer_dossier(Appli& appli, std::string nom, TexteSecret code) {
 }
 
 Resultat<void> enregistrer_coffre(const fs::path& chemin, const Dossier& dossier, const CleDossier& cle) {
-  const std::vector<uint8_t> octets = chiffrer_dossier(dossier, cle, generer_nonce());
+  // The file being replaced tells the size of the text to expect, with some room to grow.
+  std::error_code ec;
+  const auto taille = fs::file_size(chemin, ec);
+  const std::size_t prevue = ec ? 0 : static_cast<std::size_t>(taille + taille / 8);
+  const std::vector<uint8_t> octets = chiffrer_dossier(dossier, cle, generer_nonce(), prevue);
   return ecrire_atomique(chemin, octets);
 }
 

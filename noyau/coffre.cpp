@@ -251,6 +251,14 @@ bool est_utf8_valide(std::span<const uint8_t> o) {
   std::size_t i = 0;
   const std::size_t n = o.size();
   while (i < n) {
+    // Runs of ASCII, the bulk of a dossier's text, eight bytes at a time.
+    while (i + 8 <= n) {
+      uint64_t bloc;
+      std::memcpy(&bloc, o.data() + i, 8);
+      if (bloc & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= n) break;
     const uint8_t c = o[i];
     if (c < 0x80) {
       ++i;
@@ -310,9 +318,12 @@ Resultat<DossierDechiffre> dechiffrer_dossier(std::span<const uint8_t> fichier, 
   return DossierDechiffre{std::move(ouvert->cle), std::move(lu).valeur()};
 }
 
-std::vector<uint8_t> chiffrer_dossier(const Dossier& dossier, const CleDossier& cle, const Nonce& nonce) {
+std::vector<uint8_t> chiffrer_dossier(const Dossier& dossier, const CleDossier& cle, const Nonce& nonce,
+                                      std::size_t taille_prevue) {
   TexteSecret json;
-  json.reserve(128);
+  // Growing a large text step by step costs far more than the writing itself (every step
+  // copies, then wipes the old buffer): start near the expected size when it is known.
+  json.reserve(std::max<std::size_t>(128, taille_prevue));
   ecrire_dossier_json(dossier, json);
   return sceller_coffre(
       cle, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(json.data()), json.size()),

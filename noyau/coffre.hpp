@@ -182,8 +182,11 @@ struct DossierDechiffre {
 // newer-format text for a `format` of 2 or more.
 Resultat<DossierDechiffre> dechiffrer_dossier(std::span<const uint8_t> fichier, std::string_view code);
 
-// The file's bytes for the dossier sealed under the key with the nonce.
-std::vector<uint8_t> chiffrer_dossier(const Dossier& dossier, const CleDossier& cle, const Nonce& nonce);
+// The file's bytes for the dossier sealed under the key with the nonce. `taille_prevue`, the
+// expected length of the JSON text when the caller knows it (the size of the file it replaces),
+// spares the growing of the text buffer.
+std::vector<uint8_t> chiffrer_dossier(const Dossier& dossier, const CleDossier& cle, const Nonce& nonce,
+                                      std::size_t taille_prevue = 0);
 
 // Whether the bytes are well-formed UTF-8.
 bool est_utf8_valide(std::span<const uint8_t> octets);
