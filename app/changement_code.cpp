@@ -15,13 +15,9 @@ namespace {
 // The three labelled code fields; true when one was left with the Enter key.
 bool champs_codes(ChangementCode& changement) {
   bool entree = false;
-  if (!ImGui::BeginTable("champs-codes", 2, ImGuiTableFlags_SizingFixedFit)) return false;
-  const auto ligne = [&](const char* libelle, const char* id, TexteSecret& code) {
-    ImGui::TableNextRow();
-    ImGui::TableNextColumn();
-    ImGui::AlignTextToFramePadding();
-    texte_colore(libelle, palette().encre);
-    ImGui::TableNextColumn();
+  if (!debut_grille("champs-codes")) return false;
+  const auto ligne = [&](const char* texte, const char* id, TexteSecret& code) {
+    ligne_grille(texte);
     if (champ_code(id, code, 240.f, 30.f).entree) entree = true;
   };
   ligne("Code actuel", "##code-actuel", changement.code_actuel);

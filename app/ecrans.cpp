@@ -225,18 +225,21 @@ void zone_centrale(Appli& appli) {
   ImGui::Dummy(ImVec2(0, 30));
 }
 
+std::string cle_defilement(const Appli& appli) {
+  std::string cle(texte_ecran(appli.ecran));
+  cle += ':';
+  cle += appli.personne_choisie ? std::to_string(*appli.personne_choisie) : std::string("-");
+  cle += appli.ecran == Ecran::Fiche ? ":fiche" : ":";
+  cle += appli.personne_nouvelle ? ":nouvelle" : ":";
+  // The sessions view (programme and date) and the report's tab join the key here once those
+  // screens exist.
+  return cle;
+}
+
 void zone_defilement_ecran(Appli& appli) {
   // Each screen (and each person, view or tab of it) keeps its own scroll position.
-  const std::string_view texte = texte_ecran(appli.ecran);
-  ImGui::PushID(texte.data(), texte.data() + texte.size());
-  ImGui::PushID(appli.personne_choisie ? static_cast<int>(*appli.personne_choisie) : -1);
-  ImGui::PushID((appli.ecran == Ecran::Fiche ? 1 : 0) | (appli.personne_nouvelle ? 2 : 0));
-  // The sessions view and the report's tab join the key here once those screens exist.
-  const ImGuiID id = ImGui::GetID("defilement");
-  ImGui::PopID();
-  ImGui::PopID();
-  ImGui::PopID();
-  ImGui::BeginChild(id, ImVec2(0, 0), false, ImGuiWindowFlags_NoBackground);
+  const std::string cle = cle_defilement(appli);
+  ImGui::BeginChild(cle.c_str(), ImVec2(0, 0), false, ImGuiWindowFlags_NoBackground);
   zone_centrale(appli);
   ImGui::EndChild();
 }

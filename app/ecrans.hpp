@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -99,8 +100,10 @@ bool ajouter_personne_nouvelle(Appli& appli, Personne personne);
 
 // The current screen in the central area, and its request carried out.
 void afficher_ecran(Appli& appli);
-// The body of the central panel: one scrolling area per screen (and per person, view…).
+// The body of the central panel: one scrolling area per screen (and per person, view…),
+// named after `cle_defilement`.
 void zone_defilement_ecran(Appli& appli);
+std::string cle_defilement(const Appli& appli);
 // Limits the width of the content and draws the screen.
 void zone_centrale(Appli& appli);
 // The buttons of the card shown in place of a switched-off module.

@@ -9,6 +9,7 @@
 #include "app/ecrans.hpp"
 #include "app/outils.hpp"
 #include "app/theme.hpp"
+#include "app/verrou.hpp"
 
 namespace {
 
@@ -132,21 +133,17 @@ bool bouton_enregistrer() {
   const float texte = ImGui::CalcTextSize("Enregistrer").x;
   const float raccourci = ImGui::CalcTextSize(RACCOURCI_ENREGISTRER).x;
   const ImVec2 pos = ImGui::GetCursorScreenPos();
+  ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(0.f, 0.5f));
   const bool clique = ImGui::Button("Enregistrer##menu", ImVec2(texte + raccourci + style.ItemInnerSpacing.x * 2 +
                                                                     2 * style.FramePadding.x,
                                                                 0.f));
+  ImGui::PopStyleVar();
   ImGui::GetWindowDrawList()->AddText(
       ImVec2(pos.x + style.FramePadding.x + texte + style.ItemInnerSpacing.x * 2, pos.y + style.FramePadding.y),
       ImGui::GetColorU32(ImGuiCol_TextDisabled), RACCOURCI_ENREGISTRER);
   return clique;
 }
 
-void verrouiller(Appli& appli) {
-  if (!appli.cle_dossier) return;
-  appli.verrouille = true;
-  appli.erreur_deverrouillage.reset();
-  appli.code_deverrouillage.effacer();
-}
 
 }  // namespace
 
@@ -167,26 +164,31 @@ void menu_dossier(Appli& appli) {
   if (bouton_menu("Enregistrer une copie…")) enregistrer_dossier(appli, true);
   // The Excel export of the whole dossier takes its place here.
   ImGui::SameLine();
-  if (bouton_menu("Verrouiller", "Masque le dossier ; le code sera redemandé")) verrouiller(appli);
+  if (bouton_menu("Verrouiller", "Masque le dossier ; le code sera redemandé") && appli.cle_dossier) verrouiller(appli);
   ImGui::SameLine();
   if (bouton_menu("Fermer le dossier", "Efface la clé de la mémoire ; le code sera redemandé")) fermer_dossier(appli);
   ImGui::PopFont();
 }
 
 void barre_haute(Appli& appli) {
-  const float hauteur = ImGui::GetFrameHeight();
-  const float y = ImGui::GetCursorPosY();
-  ImFont* gras = police(Famille::Gras, 15.f);
-  ImGui::SetCursorPosY(y + (hauteur - gras->FontSize) * 0.5f);
-  texte_colore(titre_dossier(appli), palette().encre, gras);
+  const Palette& p = palette();
+  ImGui::AlignTextToFramePadding();
+  ImGui::PushFont(police(Famille::Gras, 15.f));
+  ImGui::PushStyleColor(ImGuiCol_Text, p.encre);
+  const std::string titre = titre_dossier(appli);
+  ImGui::TextUnformatted(titre.c_str());
+  ImGui::PopStyleColor();
+  ImGui::PopFont();
   if (a_des_modifications(appli)) {
-    ImFont* petit = police(Famille::Proportionnelle, 12.5f);
     ImGui::SameLine();
-    ImGui::SetCursorPosY(y + (hauteur - petit->FontSize) * 0.5f);
-    texte_colore("• modifié", palette().erreur, petit);
+    ImGui::AlignTextToFramePadding();
+    ImGui::PushFont(police(Famille::Proportionnelle, 12.5f));
+    ImGui::PushStyleColor(ImGuiCol_Text, p.erreur);
+    ImGui::TextUnformatted("• modifié");
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
   }
   ImGui::SameLine();
-  ImGui::SetCursorPosY(y);
   menu_dossier(appli);
 }
 

@@ -318,6 +318,28 @@ Interaction texte_colore(std::string_view texte, ImU32 couleur, ImFont* p) {
   return interaction_element(ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left));
 }
 
+void libelle(std::string_view texte) {
+  AvecPolice avec(police(StyleTexte::Corps));
+  ImGui::PushStyleColor(ImGuiCol_Text, palette().encre);
+  texte_brut(texte);
+  ImGui::PopStyleColor();
+}
+
+bool debut_grille(const char* id) {
+  if (!ImGui::BeginTable(id, 2, ImGuiTableFlags_SizingFixedFit)) return false;
+  ImGui::TableSetupColumn("libelles", ImGuiTableColumnFlags_WidthFixed);
+  ImGui::TableSetupColumn("champs", ImGuiTableColumnFlags_WidthStretch);
+  return true;
+}
+
+void ligne_grille(std::string_view texte) {
+  ImGui::TableNextRow();
+  ImGui::TableNextColumn();
+  ImGui::AlignTextToFramePadding();
+  libelle(texte);
+  ImGui::TableNextColumn();
+}
+
 // ---- Inputs and choice lists ------------------------------------------------------------
 
 ResultatChampDate champ_date(std::string_view id, std::optional<Date>& date) {

@@ -120,6 +120,15 @@ void espace(float points);
 // A wrapped label in a colour, a size and a family (the body style when no font is given).
 Interaction texte_colore(std::string_view texte, ImU32 couleur, ImFont* police = nullptr);
 
+// An ordinary label in the text colour, on one line (for the first column of a grid).
+void libelle(std::string_view texte);
+
+// A two-column grid: labels in a first column as wide as its widest label, fields in the
+// second, which takes the rest of the width (so its texts wrap). End it with ImGui::EndTable.
+bool debut_grille(const char* id);
+// Starts a row: the label in the first column, the cursor left in the second.
+void ligne_grille(std::string_view texte);
+
 // ---- Inputs and choice lists ------------------------------------------------------------
 
 // A date field, 124 × 28, editing an optional date in place. It keeps the text typed per

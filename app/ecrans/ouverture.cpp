@@ -7,6 +7,7 @@
 #include "app/champ_code.hpp"
 #include "app/dossier_fichier.hpp"
 #include "app/outils.hpp"
+#include "app/plateforme/fichiers.hpp"
 #include "app/sauvegardes.hpp"
 #include "app/theme.hpp"
 #include "noyau/coffre.hpp"
@@ -27,9 +28,9 @@ void erreur(const std::optional<std::string>& message, ImU32 couleur, float avan
 }
 
 // One label, a masked field and a button on one line.
-void ligne_code_masquee(const char* libelle, const char* id, const char* bouton, TexteSecret& code, bool& valide) {
+void ligne_code_masquee(const char* texte_libelle, const char* id, const char* bouton, TexteSecret& code, bool& valide) {
   ImGui::AlignTextToFramePadding();
-  texte_colore(libelle, palette().encre);
+  libelle(texte_libelle);
   ImGui::SameLine();
   const ReponseChampCode champ = champ_code(id, code, 260.f, 30.f);
   ImGui::SameLine();
@@ -140,26 +141,18 @@ std::string texte_moment_sauvegarde(const MomentSauvegarde& moment) {
   return date_longue_heure(moment.date, heure);
 }
 
-std::string texte_chemin(const std::filesystem::path& chemin) { return utf8_valide(chemin.string()); }
 
 // ---- The new-dossier form ---------------------------------------------------------------
 
 bool grille_creation(EtatOuverture& etat, const char* id) {
   bool entree = false;
-  if (!ImGui::BeginTable(id, 2, ImGuiTableFlags_SizingFixedFit)) return false;
-  const auto libelle = [](const char* texte) {
-    ImGui::TableNextRow();
-    ImGui::TableNextColumn();
-    ImGui::AlignTextToFramePadding();
-    texte_colore(texte, palette().encre);
-    ImGui::TableNextColumn();
-  };
-  libelle("Nom de la structure");
+  if (!debut_grille(id)) return false;
+  ligne_grille("Nom de la structure");
   champ_texte_indice("nom-structure", etat.nom_structure, 320.f, "Maison Sport-Santé de …");
-  libelle("Code de la structure");
+  ligne_grille("Code de la structure");
   champ_code("##nouveau-code", etat.nouveau_code, 260.f, 30.f);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", AU_MOINS.c_str());
-  libelle("Code, une seconde fois");
+  ligne_grille("Code, une seconde fois");
   entree = champ_code("##confirmation-code", etat.confirmation_code, 260.f, 30.f).entree;
   ImGui::EndTable();
   return entree;
@@ -241,6 +234,12 @@ std::optional<ActionOuverture> ecran_ouverture(Appli& appli) {
 }
 
 void appliquer_action_ouverture(Appli& appli, ActionOuverture action) {
+  // A request that carries a code took it out of its field: the toolkit's own copy of the text
+  // being typed is wiped too, whatever the operation makes of the code.
+  if (!std::holds_alternative<ActionOuverture::ChoisirFichier>(action.demande) &&
+      !std::holds_alternative<ActionOuverture::ChoisirSauvegardeAilleurs>(action.demande)) {
+    effacer_saisie_boite_a_outils();
+  }
   std::visit(
       [&](auto& d) {
         using D = std::decay_t<decltype(d)>;

@@ -68,5 +68,3 @@ void dialogue_code_sauvegarde(TexteSecret& code, bool& valide);
 // The moment of a backup in lists: its long date, and for a copy kept before a restore the
 // time of day.
 std::string texte_moment_sauvegarde(const MomentSauvegarde& moment);
-// A path as text, invalid sequences replaced.
-std::string texte_chemin(const std::filesystem::path& chemin);

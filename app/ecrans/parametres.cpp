@@ -13,6 +13,7 @@
 #include "app/ecrans/ouverture.hpp"
 #include "app/outils.hpp"
 #include "app/plateforme/dialogues.hpp"
+#include "app/plateforme/fichiers.hpp"
 #include "app/sauvegardes.hpp"
 #include "app/theme.hpp"
 #include "app/version.hpp"
@@ -117,13 +118,7 @@ namespace {
 
 const Palette& pal() { return palette(); }
 
-void libelle_ligne(const char* texte) {
-  ImGui::TableNextRow();
-  ImGui::TableNextColumn();
-  ImGui::AlignTextToFramePadding();
-  texte_colore(texte, pal().encre);
-  ImGui::TableNextColumn();
-}
+void libelle_ligne(const char* texte) { ligne_grille(texte); }
 
 // ---- Modules ----
 
@@ -145,7 +140,7 @@ std::optional<BasculeModule> section_modules(const Parametres& parametres) {
   };
   const ModulesActifs actifs = modules_actifs(parametres.modules_desactives);
   std::optional<BasculeModule> bascule;
-  if (!ImGui::BeginTable("grille-modules", 2, ImGuiTableFlags_SizingFixedFit)) return bascule;
+  if (!debut_grille("grille-modules")) return bascule;
   for (const Ligne& l : LIGNES) {
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
@@ -185,7 +180,7 @@ void choix_modele_parcours(Reglages& reglages, ModeleParcours modele) {
 void unite(const char* texte) {
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();
-  texte_colore(texte, pal().encre);
+  libelle(texte);
 }
 
 void valeur_delai_bilan_initial(uint32_t& jours) {
@@ -226,7 +221,7 @@ void cases_relances(Relances& relances) {
 }
 
 void grille_delais_parcours(Reglages& reglages) {
-  if (!ImGui::BeginTable("grille-parcours", 2, ImGuiTableFlags_SizingFixedFit)) return;
+  if (!debut_grille("grille-parcours")) return;
   libelle_ligne("Bilan initial dans les");
   valeur_delai_bilan_initial(reglages.delai_bilan_initial_jours);
   libelle_ligne("Durée du parcours");
@@ -266,7 +261,7 @@ void champ_adresse(std::string& adresse) {
 }
 
 void champs_structure(Structure& structure, std::string& lieu_signature) {
-  if (!ImGui::BeginTable("grille-structure", 2, ImGuiTableFlags_SizingFixedFit)) return;
+  if (!debut_grille("grille-structure")) return;
   libelle_ligne("Nom de la structure");
   champ_texte("##nom", structure.nom, 320.f);
   libelle_ligne("Commune");
@@ -308,7 +303,7 @@ std::optional<uint32_t> choix_delai_verrouillage(uint32_t affiche) {
 
 std::optional<uint32_t> section_verrouillage(uint32_t stocke) {
   ImGui::AlignTextToFramePadding();
-  texte_colore("Verrouillage après", pal().encre);
+  libelle("Verrouillage après");
   ImGui::SameLine();
   ImGui::PushID("delai");
   const std::optional<uint32_t> choisi = choix_delai_verrouillage(delai_verrouillage_affiche(stocke));
@@ -326,10 +321,7 @@ void section_dossier_sauvegardes(bool dossier_choisi, DemandesDossier& demandes)
   }
 }
 
-bool est_dossier_existant(const std::string& chemin) {
-  std::error_code erreur;
-  return std::filesystem::is_directory(std::filesystem::path(chemin), erreur);
-}
+bool est_dossier_existant(const std::string& chemin) { return est_dossier(chemin_depuis_texte(chemin)); }
 
 DemandesDossier carte_dossier(Appli& appli, const std::filesystem::path& chemin) {
   DemandesDossier demandes;
