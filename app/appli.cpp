@@ -49,8 +49,9 @@ void reinitialiser(Appli& appli) {
   appli.ecran = Ecran::Ouverture;
   appli.personne_choisie.reset();
   appli.personne_nouvelle.reset();
-  // The person card, assessments and sessions screens put their states back here (with
-  // their dates at `aujourdhui`) when they join the application.
+  appli.etat_fiche = EtatFiche::au_depart(appli.aujourdhui);
+  // The assessments and sessions screens put their states back here (with their dates at
+  // `aujourdhui`) when they join the application.
 }
 
 void fermer_dossier(Appli& appli) {

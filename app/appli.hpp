@@ -11,6 +11,7 @@
 
 #include "app/fin_session.hpp"
 #include "app/plateforme/horloge.hpp"
+#include "app/ecrans/etats_suivi.hpp"
 #include "noyau/beneficiaires.hpp"
 #include "noyau/coffre.hpp"
 #include "noyau/dates.hpp"
@@ -102,6 +103,7 @@ struct Appli {
   TexteSecret code_deverrouillage;
   std::string recherche_beneficiaires;
   FiltreBeneficiaires filtre_beneficiaires = FiltreBeneficiaires::EnParcours;
+  EtatFiche etat_fiche;
   std::string titre_fenetre;
   std::optional<std::filesystem::path> chemin_dossier;
   std::optional<std::filesystem::path> dernier_chemin;
@@ -114,6 +116,7 @@ struct Appli {
   std::optional<uint32_t> personne_choisie;
   std::optional<Confirmation> confirmation;
   uint32_t cible_confirmation = 0;
+  EtatAFaire etat_a_faire;
   // The flags shared with the system side of the end-of-session guard.
   std::shared_ptr<PartageFenetre> partage = std::make_shared<PartageFenetre>();
   std::optional<CacheSauvegardes> sauvegardes_listees;

@@ -73,8 +73,9 @@ void demander_confirmation(Appli& appli, Confirmation confirmation, uint32_t cib
   appli.cible_confirmation = cible;
 }
 
-void oublier_personne(Appli& appli, uint32_t /*personne*/) {
+void oublier_personne(Appli& appli, uint32_t personne) {
   appli.personne_choisie.reset();
+  if (appli.etat_fiche.personne == personne) appli.etat_fiche = EtatFiche::au_depart(appli.aujourdhui);
   // The assessments screen forgets its chosen person and closes its entry form here when they
   // are that person's; the person card drops its forms the same way.
 }
