@@ -240,11 +240,12 @@ TEST_F(FenetreConfirmation, QuitterSansEnregistrerOuAnnuler) {
 }
 
 TEST_F(FenetreConfirmation, RienDerriereLaFenetreNeRepond) {
-  // The pointer over the navigation panel's "Paramètres", then a click.
+  // The pointer over the navigation panel's "Paramètres" (third entry, after "À faire" and
+  // "Bénéficiaires"), then a click.
   const auto cliquer_sur_parametres = [&] {
-    banc.deplacer_souris(ImVec2(100.f, 160.f));
+    banc.deplacer_souris(ImVec2(100.f, 248.f));
     trame();
-    banc.cliquer_en(ImVec2(100.f, 160.f));
+    banc.cliquer_en(ImVec2(100.f, 248.f));
     trame(3);
   };
   demander_fermeture_fenetre();
