@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -234,7 +235,13 @@ class HoteGlfw final : public Hote {
   double echeance_ = std::numeric_limits<double>::infinity();
 };
 
-void reveiller_glfw() { glfwPostEmptyEvent(); }
+// A repaint asked from another thread (the end-of-session signal, a change of the desktop's
+// theme): the loop draws a frame when it wakes.
+std::atomic<bool> g_repeinte_demandee{false};
+void reveiller_glfw() {
+  g_repeinte_demandee.store(true);
+  glfwPostEmptyEvent();
+}
 
 }  // namespace
 
@@ -277,9 +284,9 @@ int executer_programme() {
   std::unique_ptr<Appli> appli = creer_appli(contexte);
   definir_reveil(&reveiller_glfw);
 #ifndef _WIN32
-  GardeSignaux garde(*appli->partage);
+  auto garde = std::make_unique<GardeSignaux>(*appli->partage);
 #endif
-  SuiviThemeBureau suivi_theme(visuels_sombres(), &reveiller_glfw);
+  auto suivi_theme = std::make_unique<SuiviThemeBureau>(visuels_sombres(), &reveiller_glfw);
 
   auto sauver = [&] {
     if (!stockage) return;
@@ -312,6 +319,7 @@ int executer_programme() {
     // The toolkit shows the effect of an input one frame later (hover, a click that changes
     // the screen): each input gets two frames.
     if (hote.prendre_evenements()) a_dessiner = std::max(a_dessiner, 2);
+    if (g_repeinte_demandee.exchange(false)) a_dessiner = std::max(a_dessiner, 1);
     if (glfwGetTime() >= hote.echeance()) {
       a_dessiner = std::max(a_dessiner, 1);
       hote.oublier_echeance();
@@ -326,7 +334,7 @@ int executer_programme() {
     }
     --a_dessiner;
 
-    const bool sombre = suivi_theme.sombre_demande();
+    const bool sombre = suivi_theme->sombre_demande();
     if (sombre != visuels_sombres()) appliquer_theme(sombre);
 
     hote.debut_trame();
@@ -357,8 +365,15 @@ int executer_programme() {
     }
   }
 
+  // The window is gone for the user; what is left is saving.
+  glfwHideWindow(fenetre);
   sauver();
   en_sortie(*appli);
+  // The watching threads stop before the window system goes away.
+  suivi_theme.reset();
+#ifndef _WIN32
+  garde.reset();
+#endif
   definir_reveil(nullptr);
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplGlfw_Shutdown();
