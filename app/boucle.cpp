@@ -51,6 +51,25 @@ bool raccourci_enregistrer() {
   return true;
 }
 
+namespace {
+
+// The unsaved-changes test as `avant_affichage` left it: the title of the same frame reuses it
+// unless a save came in between, since nothing else touches the dossier before the panels are
+// drawn. The comparison reads the whole dossier, so it is made once instead of twice.
+struct TestDeLaTrame {
+  const Appli* appli = nullptr;
+  int trame = -1;
+  bool modifie = false;
+};
+TestDeLaTrame g_test_trame;
+
+}  // namespace
+
+bool modifications_de_la_trame(const Appli& appli) {
+  if (g_test_trame.appli == &appli && g_test_trame.trame == ImGui::GetFrameCount()) return g_test_trame.modifie;
+  return a_des_modifications(appli);
+}
+
 void avant_affichage(Appli& appli, Hote& hote) {
   if (const auto reste = tester_verrouillage(appli))
     hote.demander_repeinte_dans(std::min(*reste, REVEIL_MAXIMAL_SECONDES));
@@ -72,6 +91,7 @@ void avant_affichage(Appli& appli, Hote& hote) {
   }
 
   publier_blocage(*appli.partage, modifie && !appli.quitter_confirme);
+  g_test_trame = {&appli, ImGui::GetFrameCount(), modifie};
 }
 
 void mise_a_jour(Appli& appli, Hote& hote) {
@@ -83,9 +103,16 @@ void mise_a_jour(Appli& appli, Hote& hote) {
     return;
   }
   // 3. Save shortcut; without an open dossier and its key there is nothing to save.
-  if (raccourci_enregistrer() && appli.dossier_ouvert && appli.cle_dossier) (void)enregistrer_dossier(appli, false);
+  bool enregistre = false;
+  if (raccourci_enregistrer() && appli.dossier_ouvert && appli.cle_dossier) {
+    (void)enregistrer_dossier(appli, false);
+    enregistre = true;
+  }
   // 4. Window title, with the modified marker (a save made just above already shows).
-  envoyer_titre_fenetre(appli, hote, titre_fenetre(appli));
+  if (enregistre) g_test_trame.trame = -1;
+  const bool modifie = modifications_de_la_trame(appli);
+  g_test_trame = {&appli, ImGui::GetFrameCount(), modifie};
+  envoyer_titre_fenetre(appli, hote, titre_fenetre(appli, modifie));
   // 5-6. The palette is read by every drawing function; the panels.
   dessiner_panneaux(appli);
   // 7. The confirmation window, when one is pending.
