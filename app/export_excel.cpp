@@ -51,7 +51,8 @@ std::string nom_fichier_export(std::string_view nom_structure, Date aujourdhui) 
 Resultat<std::size_t> enregistrer_export_excel(const std::vector<FeuilleExport>& feuilles, const fs::path& cible) {
   // The workbook writer only writes to a file name: it fills the provisional file, whose bytes
   // then go through the atomic write (same provisional name, flushed, renamed over the target).
-  const fs::path provisoire = fs::path(cible.native() + SUFFIXE_PROVISOIRE);
+  fs::path provisoire = cible;
+  provisoire += SUFFIXE_PROVISOIRE;  // on Windows native() is a wide string
   if (auto r = preparer_provisoire(provisoire); !r) return echec(r.erreur());
   auto ecrit = ecrire_classeur(feuilles, provisoire.string());
   if (!ecrit) {

@@ -74,9 +74,9 @@ class IndexBeneficiaires {
   const Dossier& dossier_;
   IndexIds personnes_;
   std::vector<uint32_t> dernier_bilan_;  // by person slot: position in `bilans`
-  Groupes inscriptions_;                 // by person slot
+  Groupes<> inscriptions_;                 // by person slot
   IndexIds programmes_;                  // programme ids met in sessions
-  Groupes seances_;                      // by programme slot, by date
+  Groupes<> seances_;                      // by programme slot, by date
 };
 
 // The attendance cell: "{} %" with a no-break space, the rate rounded half away from zero,

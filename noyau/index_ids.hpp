@@ -92,12 +92,17 @@ class IndexIds {
   std::vector<uint32_t> premiers_;                    // first position, by slot
 };
 
-// Groups positions by slot, keeping their order within each group (a stable bucket sort).
+// Groups elements by slot, keeping their order within each group (a stable bucket sort).
+// Each element carries a value: by default its position in the list it came from, or any
+// small record copied out of it, so that walking a group never goes back to the scattered
+// records themselves.
+template <class T = uint32_t>
 class Groupes {
  public:
-  // `slot_de(i)` gives the slot of the i-th element, or IndexIds::AUCUN to leave it out.
-  template <class F>
-  void construire(std::size_t nb_slots, std::size_t n, F&& slot_de) {
+  // `slot_de(i)` gives the slot of the i-th element, or IndexIds::AUCUN to leave it out;
+  // `valeur_de(i)` its value.
+  template <class FS, class FV>
+  void construire(std::size_t nb_slots, std::size_t n, FS&& slot_de, FV&& valeur_de) {
     debuts_.assign(nb_slots + 1, 0);
     slots_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -107,27 +112,30 @@ class Groupes {
     }
     for (std::size_t s = 0; s < nb_slots; ++s) debuts_[s + 1] += debuts_[s];
     elements_.resize(debuts_[nb_slots]);
-    std::vector<uint32_t>& curseurs = curseurs_;
-    curseurs.assign(debuts_.begin(), debuts_.end() - 1);
+    curseurs_.assign(debuts_.begin(), debuts_.end() - 1);
     for (std::size_t i = 0; i < n; ++i) {
-      if (slots_[i] != IndexIds::AUCUN) elements_[curseurs[slots_[i]]++] = static_cast<uint32_t>(i);
+      if (slots_[i] != IndexIds::AUCUN) elements_[curseurs_[slots_[i]]++] = valeur_de(i);
     }
   }
+  template <class FS>
+  void construire(std::size_t nb_slots, std::size_t n, FS&& slot_de) {
+    construire(nb_slots, n, slot_de, [](std::size_t i) { return static_cast<T>(i); });
+  }
 
-  std::span<const uint32_t> de(uint32_t slot) const {
+  std::span<const T> de(uint32_t slot) const {
     if (slot == IndexIds::AUCUN || slot + 1 >= debuts_.size()) return {};
-    return std::span<const uint32_t>(elements_.data() + debuts_[slot], debuts_[slot + 1] - debuts_[slot]);
+    return std::span<const T>(elements_.data() + debuts_[slot], debuts_[slot + 1] - debuts_[slot]);
   }
   // Where the slot's group starts among all the elements (to index arrays kept beside them).
   std::size_t debut(uint32_t slot) const { return debuts_[slot]; }
-  std::span<uint32_t> de_modifiable(uint32_t slot) {
+  std::span<T> de_modifiable(uint32_t slot) {
     if (slot == IndexIds::AUCUN || slot + 1 >= debuts_.size()) return {};
-    return std::span<uint32_t>(elements_.data() + debuts_[slot], debuts_[slot + 1] - debuts_[slot]);
+    return std::span<T>(elements_.data() + debuts_[slot], debuts_[slot + 1] - debuts_[slot]);
   }
 
  private:
   std::vector<uint32_t> debuts_;
-  std::vector<uint32_t> elements_;
+  std::vector<T> elements_;
   std::vector<uint32_t> slots_;
   std::vector<uint32_t> curseurs_;
 };
@@ -178,6 +186,6 @@ class SeancesParProgramme {
 
  private:
   IndexIds programmes_;
-  Groupes groupes_;
+  Groupes<> groupes_;
   std::vector<Date> dates_;  // aligned with the groups' elements
 };

@@ -144,6 +144,44 @@ TEST_F(OuvrirDossier, RefusGardeToutEnPlace) {
   EXPECT_EQ(appli.chemin_dossier, p);
   EXPECT_EQ(appli.dernier_chemin, racine / "proposé.kvld");
 
+  // Damaged, hostile and foreign files: each refused with its message, nothing touched.
+  const auto bon = *lire_fichier(p);
+  auto avec = [&](auto modifier) {
+    auto f = bon;
+    modifier(f);
+    return f;
+  };
+  auto reposer_crc = [](std::vector<uint8_t>& f) {
+    const uint32_t crc = crc32_ieee(std::span<const uint8_t>(f.data(), POS_CRC));
+    for (int i = 0; i < 4; ++i) f[POS_CRC + i] = static_cast<uint8_t>(crc >> (8 * i));
+  };
+  const std::string abime = afficher_erreur_coffre({ErreurCoffre::FichierAbime});
+  struct Cas {
+    const char* nom;
+    std::vector<uint8_t> octets;
+    std::string message;
+  };
+  const Cas cas[] = {
+      {"tronqué", std::vector<uint8_t>(bon.begin(), bon.begin() + 50), abime},
+      {"modifié", avec([](auto& f) { f[100] ^= 0x10; }), abime},
+      {"coût démesuré", avec([&](auto& f) { f[POS_MEMOIRE + 2] = 0x10; f[POS_MEMOIRE + 1] = 0; f[POS_MEMOIRE] = 1; reposer_crc(f); }), abime},
+      {"version", avec([](auto& f) { f[POS_VERSION] = 3; }),
+       "Ce dossier a été enregistré par une version plus récente de Dozar Kavel (format chiffré 3). "
+       "Mettez l'application à jour."},
+      {"hasard", std::vector<uint8_t>(200, 0x5A), "Ce fichier n'est pas un dossier de suivi Dozar Kavel."},
+  };
+  for (const Cas& c : cas) {
+    const fs::path mauvais = racine / (std::string(c.nom) + ".kvld");
+    ASSERT_TRUE(ecrire_atomique(mauvais, c.octets).ok());
+    ouvrir_dossier(appli, mauvais, TexteSecret("bon-code-123"));
+    EXPECT_EQ(appli.ouverture.erreur_ouverture, c.message) << c.nom;
+    EXPECT_EQ(appli.dossier.structure.nom, "Dozar");
+    EXPECT_EQ(appli.cle_dossier, cle);
+    EXPECT_EQ(appli.chemin_dossier, p);
+    EXPECT_EQ(*lire_fichier(mauvais), c.octets);
+  }
+  EXPECT_EQ(*lire_fichier(p), bon);
+
   ouvrir_dossier(appli, racine / "absent.kvld", TexteSecret("bon-code-123"));
   EXPECT_EQ(appli.ouverture.erreur_ouverture,
             "Impossible de lire " + (racine / "absent.kvld").string() +

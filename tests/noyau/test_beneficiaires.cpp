@@ -49,6 +49,7 @@ TEST(Beneficiaires, Recherche) {
   dossier.personnes.push_back(personne(2, "Anne", "Martin", "xdUp-7"));
   dossier.personnes.push_back(personne(3, "Jeanne", "Durand", "B-0003"));
   dossier.personnes.push_back(personne(4, "Émile", "Zola", "B-0004"));
+  dossier.personnes.push_back(personne(5, "İpek", "ÇAĞLAR ΟΔΟΣ", "B-0005"));  // full mappings
   struct Cas {
     const char* recherche;
     std::vector<uint32_t> attendus;
@@ -60,8 +61,10 @@ TEST(Beneficiaires, Recherche) {
       {"émile", {4}},
       {"ÉMILE", {4}},
       {"emile", {}},         // accents are not folded
-      {"\u00A0\t", {1, 3, 2, 4}},  // blank only: no search, every person by name
+      {"\u00A0\t", {1, 3, 2, 4, 5}},  // blank only: no search, every person by name
       {"B-0001 ", {1}},
+      {"i\u0307pek çağlar οδος", {5}},  // İ gives i and a combining dot; a final sigma
+      {"ΟΔΟΣ b-0005", {5}},
   };
   for (const Cas& c : cas) {
     const auto& attendus = c.attendus;
