@@ -77,6 +77,16 @@ TEST_F(EcranOuverture, CreerFermerRouvrirAvecUnMauvaisPuisLeBonCode) {
   saisir(grille / "##nom-structure", "Maison du Lac");
   saisir(grille / "##nouveau-code", "lac-2026-secret");
   saisir(grille / "##confirmation-code", "lac-2026-secret");
+  // A cancelled save dialog: the codes already left the form and are gone.
+  cliquer(centre() / "Créer le dossier…");
+  EXPECT_FALSE(appli.dossier_ouvert);
+  EXPECT_EQ(demandes.back().titre, "Où enregistrer le dossier de suivi ?");
+  EXPECT_TRUE(appli.ouverture.nouveau_code.empty());
+  EXPECT_TRUE(appli.ouverture.confirmation_code.empty());
+  EXPECT_EQ(appli.ouverture.nom_structure, "Maison du Lac");
+
+  saisir(grille / "##nouveau-code", "lac-2026-secret");
+  saisir(grille / "##confirmation-code", "lac-2026-secret");
   repondre(racine / "Maison du Lac");
   cliquer(centre() / "Créer le dossier…");
   const fs::path fichier = racine / "Maison du Lac.kvld";
