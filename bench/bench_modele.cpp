@@ -5,6 +5,7 @@
 // allocations per iteration.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -53,7 +54,9 @@ void BM_EgaliteDossier(benchmark::State& etat) {
   rapporter_allocations(etat, avant);
   if (!egalite_dossier(a, b)) etat.SkipWithError("la copie diffère");
 }
-BENCHMARK(BM_EgaliteDossier)->Unit(benchmark::kMicrosecond);
+// The fastest of several runs says most about the code on a machine shared with other work.
+double minimum(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+BENCHMARK(BM_EgaliteDossier)->Unit(benchmark::kMicrosecond)->Repetitions(10)->ComputeStatistics("min", minimum);
 
 void BM_ClonerDossier(benchmark::State& etat) {
   const Dossier& a = grand();
