@@ -2,6 +2,10 @@
 
 #include <utility>
 
+#include "app/champ_code.hpp"
+#include "app/plateforme/fichiers.hpp"
+#include "noyau/copie.hpp"
+
 void afficher_info(Appli& appli, std::string texte) {
   appli.avis = Avis{Avis::Info, std::move(texte)};
 }
@@ -19,4 +23,59 @@ void afficher_resultat(Appli& appli, std::string texte, std::optional<std::strin
   message += ' ';
   message += texte;
   afficher_erreur(appli, std::move(message));
+}
+
+// ---- Lifecycle ---------------------------------------------------------------------------
+
+
+void reinitialiser(Appli& appli) {
+  appli.dossier = Dossier{};
+  appli.dossier_enregistre = cloner_dossier(appli.dossier);
+  appli.dossier_ouvert = false;
+  if (appli.chemin_dossier) {
+    appli.dernier_chemin = std::move(appli.chemin_dossier);
+    appli.chemin_dossier.reset();
+  }
+  if (appli.cle_dossier) {
+    effacer_cle(*appli.cle_dossier);
+    appli.cle_dossier.reset();
+  }
+  appli.verrouille = false;
+  appli.erreur_deverrouillage.reset();
+  appli.code_deverrouillage.effacer();
+  // The toolkit's own copy of a code being typed goes with the key.
+  effacer_saisie_boite_a_outils();
+  appli.derniere_activite = temps_systeme_100ns();
+  appli.ecran = Ecran::Ouverture;
+  appli.personne_choisie.reset();
+  appli.personne_nouvelle.reset();
+  // The person card, assessments and sessions screens put their states back here (with
+  // their dates at `aujourdhui`) when they join the application.
+}
+
+void fermer_dossier(Appli& appli) {
+  if (a_des_modifications(appli)) {
+    appli.confirmation = Confirmation::FermerDossier;
+    return;
+  }
+  reinitialiser(appli);
+  afficher_info(appli, "Dossier fermé : la clé a été effacée de la mémoire.");
+}
+
+bool a_des_modifications(const Appli& appli) {
+  // The comparison runs several times per frame on the whole dossier: it compares counts
+  // before contents and stops at the first difference.
+  return appli.dossier_ouvert && !egalite_dossier(appli.dossier, appli.dossier_enregistre);
+}
+
+std::string titre_dossier(const Appli& appli) {
+  if (!appli.chemin_dossier) return "Aucun dossier ouvert";
+  return texte_nom_fichier(*appli.chemin_dossier);
+}
+
+std::string titre_fenetre(const Appli& appli) {
+  std::string titre = "Dozar Kavel \u2014 ";
+  titre += titre_dossier(appli);
+  if (!appli.verrouille && a_des_modifications(appli)) titre += " \u2022";
+  return titre;
 }

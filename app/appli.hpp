@@ -4,10 +4,12 @@
 // without a window. Fields keep the order in which the shell lays them out.
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/fin_session.hpp"
 #include "app/plateforme/horloge.hpp"
 #include "noyau/beneficiaires.hpp"
 #include "noyau/coffre.hpp"
@@ -112,6 +114,8 @@ struct Appli {
   std::optional<uint32_t> personne_choisie;
   std::optional<Confirmation> confirmation;
   uint32_t cible_confirmation = 0;
+  // The flags shared with the system side of the end-of-session guard.
+  std::shared_ptr<PartageFenetre> partage = std::make_shared<PartageFenetre>();
   std::optional<CacheSauvegardes> sauvegardes_listees;
   uint64_t derniere_activite = 0;
   Date aujourdhui;
@@ -126,3 +130,18 @@ void afficher_erreur(Appli& appli, std::string texte);
 // Without an extra message: information. With one: an error made of the extra message, one
 // blank, then the text (an operation that succeeded but whose follow-up failed).
 void afficher_resultat(Appli& appli, std::string texte, std::optional<std::string> extra);
+
+// Puts the state back to "no dossier open", on the opening screen: both dossiers empty, the
+// path kept as the last one, the key and the typed unlock code wiped, the lock cleared. The
+// status message, the pending confirmation, the preferences and the opening screen's state
+// are left as they are.
+void reinitialiser(Appli& appli);
+// Closes the dossier, or only asks for confirmation when it has unsaved changes.
+void fermer_dossier(Appli& appli);
+// A dossier is open and differs from its last saved copy (a reordered list counts as changed).
+bool a_des_modifications(const Appli& appli);
+// "Aucun dossier ouvert" without a path, else the dossier's file name, extension included.
+std::string titre_dossier(const Appli& appli);
+// The window title: "Dozar Kavel — {}" with the dossier's title, followed by " •" when the
+// dossier has unsaved changes and is not locked.
+std::string titre_fenetre(const Appli& appli);

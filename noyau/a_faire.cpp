@@ -28,27 +28,53 @@ uint64_t somme_saturee(uint64_t a, uint64_t b) {
   return a > std::numeric_limits<uint64_t>::max() - b ? std::numeric_limits<uint64_t>::max() : a + b;
 }
 
-// The lookups every rule needs, built in a few passes over the dossier.
-struct Index {
-  IndexIds personnes;       // by person id
-  IndexIds programmes;      // the programme list, by id (for names)
-  IndexIds prescripteurs;   // the prescriber list, by id
-  IndexIds programmes_seances;  // programme ids met in sessions
+// What the rules need of one enrolment, copied out of it in the pass that groups them by
+// person, so that a person's enrolments are read side by side.
+struct InscriptionCompacte {
+  uint32_t programme;
+  Date debut;
+  Date borne;          // its end when that is today or earlier, else today
+  bool terminee;       // an end on or before today
+  bool en_cours;       // no end, or an end on or after today
+  bool historique;
+  uint32_t prevues;    // carried-over counts
+  uint32_t suivies;
+};
 
+// One attendance of a person: the session's programme and date.
+struct PresenceCompacte {
+  uint32_t programme;
+  Date date;
+};
+
+// The person's latest prescription (greatest date, then greatest id).
+struct DernierePrescription {
+  bool presente = false;
+  Date date;
+  Date fin;
+  uint32_t id = 0;
+  uint32_t prescripteur = 0;
+};
+
+// The lookups every rule needs, rebuilt at each call in a few linear passes over the dossier.
+// Only the memory is reused from one call to the next (the home screen calls every frame, and
+// fresh megabytes each time would cost more than the passes themselves).
+struct Index {
+  IndexIds personnes;      // by person id
+  IndexIds programmes;     // the programme list, by id (for names)
+  IndexIds prescripteurs;  // the prescriber list, by id
   // By person slot.
   std::vector<Date> premier_initial;
   std::vector<uint8_t> a_initial;
   std::vector<uint8_t> a_final;
-  std::vector<uint32_t> derniere_prescription;
-  Groupes inscriptions;  // enrolment positions, in dossier order
-  Groupes presences;     // entries of `presence_seance`, in session order
-  std::vector<uint32_t> presence_seance;  // flat presence entry -> session position
+  std::vector<DernierePrescription> prescription;
+  Groupes<InscriptionCompacte> inscriptions;  // in dossier order
+  Groupes<PresenceCompacte> presences;        // in session order, once per session
 
-  // By programme slot (of `programmes_seances`): session positions by date, equal dates in
-  // dossier order.
-  Groupes seances;
+  SeancesParProgramme seances;
+  std::vector<std::pair<uint32_t, uint32_t>> entrees;  // (slot, session) of each presence
 
-  Index(const Dossier& d, bool avec_prescriptions) {
+  void construire(const Dossier& d, Date aujourdhui, bool avec_prescriptions) {
     const auto& ps = d.personnes;
     personnes.construire(ps.size(), [&](std::size_t i) { return ps[i].id; });
     const std::size_t n = personnes.taille();
@@ -70,12 +96,27 @@ struct Index {
     }
 
     const auto& ins = d.inscriptions;
-    inscriptions.construire(n, ins.size(), [&](std::size_t i) { return personnes.slot(ins[i].personne); });
+    inscriptions.construire(
+        n, ins.size(), [&](std::size_t i) { return personnes.slot(ins[i].personne); },
+        [&](std::size_t i) {
+          const Inscription& e = ins[i];
+          InscriptionCompacte c{};
+          c.programme = e.programme;
+          c.debut = e.debut;
+          c.terminee = e.fin && *e.fin <= aujourdhui;
+          c.en_cours = !e.fin || *e.fin >= aujourdhui;
+          c.borne = c.terminee ? *e.fin : aujourdhui;
+          c.historique = e.historique.has_value();
+          if (e.historique) {
+            c.prevues = e.historique->prevues;
+            c.suivies = e.historique->suivies;
+          }
+          return c;
+        });
 
     // Presences: one entry per session and person, however often the id is repeated.
     const auto& ss = d.seances;
-    presence_seance.clear();
-    std::vector<uint32_t> slots_presence;
+    entrees.clear();
     for (std::size_t i = 0; i < ss.size(); ++i) {
       const auto& pr = ss[i].presents;
       for (std::size_t j = 0; j < pr.size(); ++j) {
@@ -83,53 +124,52 @@ struct Index {
             pr.begin() + static_cast<std::ptrdiff_t>(j))
           continue;
         const uint32_t s = personnes.slot(pr[j]);
-        if (s == IndexIds::AUCUN) continue;
-        presence_seance.push_back(static_cast<uint32_t>(i));
-        slots_presence.push_back(s);
+        if (s != IndexIds::AUCUN) entrees.push_back({s, static_cast<uint32_t>(i)});
       }
     }
-    presences.construire(n, slots_presence.size(), [&](std::size_t k) { return slots_presence[k]; });
+    presences.construire(
+        n, entrees.size(), [&](std::size_t k) { return entrees[k].first; },
+        [&](std::size_t k) {
+          const Seance& s = ss[entrees[k].second];
+          return PresenceCompacte{s.programme, s.date};
+        });
 
-    programmes_seances.construire(ss.size(), [&](std::size_t i) { return ss[i].programme; });
-    seances.construire(programmes_seances.taille(), ss.size(),
-                       [&](std::size_t i) { return programmes_seances.slot(ss[i].programme); });
-    for (std::size_t p = 0; p < programmes_seances.taille(); ++p) {
-      auto g = seances.de_modifiable(static_cast<uint32_t>(p));
-      std::stable_sort(g.begin(), g.end(), [&](uint32_t a, uint32_t b) { return ss[a].date < ss[b].date; });
-    }
+    seances.construire(ss);
 
     if (avec_prescriptions) {
       prescripteurs.construire(d.prescripteurs.size(), [&](std::size_t i) { return d.prescripteurs[i].id; });
-      derniere_prescription.assign(n, IndexIds::AUCUN);
-      for (std::size_t i = 0; i < d.prescriptions.size(); ++i) {
-        const Prescription& pr = d.prescriptions[i];
+      prescription.assign(n, DernierePrescription{});
+      for (const Prescription& pr : d.prescriptions) {
         const uint32_t s = personnes.slot(pr.personne);
         if (s == IndexIds::AUCUN) continue;
-        uint32_t& k = derniere_prescription[s];
-        if (k == IndexIds::AUCUN) {
-          k = static_cast<uint32_t>(i);
-        } else {
-          const Prescription& actuelle = d.prescriptions[k];
-          if (pr.date > actuelle.date || (pr.date == actuelle.date && pr.id > actuelle.id))
-            k = static_cast<uint32_t>(i);
+        DernierePrescription& k = prescription[s];
+        if (!k.presente || pr.date > k.date || (pr.date == k.date && pr.id > k.id)) {
+          k = DernierePrescription{true, pr.date, pr.fin, pr.id, pr.prescripteur};
         }
       }
     }
   }
 };
 
-ActionAFaire action(const Personne& p, GenreAFaire genre, Date echeance, std::string texte) {
-  ActionAFaire a;
-  a.nom = nom_affiche(p);
-  a.texte = std::move(texte);
+// Variants of the wordings.
+constexpr uint8_t FINAL_PROGRAMME_TERMINE = 0;
+constexpr uint8_t FINAL_SEANCES_SUIVIES = 1;
+constexpr uint8_t FINAL_A_PREVOIR = 2;
+constexpr uint8_t PRESCRIPTION_FIN_LE = 0;
+constexpr uint8_t PRESCRIPTION_TERMINEE = 1;
+
+ActionBrute brute(const Personne& p, uint32_t position, GenreAFaire genre, Date echeance, Date date) {
+  ActionBrute a;
   a.genre = genre;
   a.echeance = echeance;
   a.personne = p.id;
+  a.position = position;
+  a.date = date;
   return a;
 }
 
-void regle_relance_a_faire(const Personne& p, const Relances& relances, Date aujourdhui,
-                           std::vector<ActionAFaire>& sortie) {
+void regle_relance_a_faire(const Personne& p, uint32_t position, const Relances& relances, Date aujourdhui,
+                           std::vector<ActionBrute>& sortie) {
   const Date sortie_le = *p.date_sortie;
   struct Horizon {
     uint32_t mois;
@@ -145,29 +185,27 @@ void regle_relance_a_faire(const Personne& p, const Relances& relances, Date auj
   for (const Horizon& h : horizons) {
     if (!h.active || h.reponse) continue;
     const Date du = plus_mois_ou_depart(sortie_le, h.mois);
+    if (du > aujourdhui) continue;
     const Date fin = plus_mois_ou_depart(sortie_le, h.fin_mois);
-    if (!(du <= aujourdhui && aujourdhui < fin)) continue;
-    ActionAFaire a = action(p, GenreAFaire::Relance, du,
-                            "Sortie le " + format_date(sortie_le) + " : activité physique poursuivie ?");
+    if (!(aujourdhui < fin)) continue;
+    ActionBrute a = brute(p, position, GenreAFaire::Relance, du, sortie_le);
     a.mois = h.mois;
-    sortie.push_back(std::move(a));
+    sortie.push_back(a);
   }
 }
 
-void regle_bilan_initial_a_faire(const Personne& p, const Reglages& reglages, Date aujourdhui,
-                                 std::vector<ActionAFaire>& sortie) {
+void regle_bilan_initial_a_faire(const Personne& p, uint32_t position, const Reglages& reglages, Date aujourdhui,
+                                 std::vector<ActionBrute>& sortie) {
   // A delay that leaves the calendar gives no due date, hence no item.
   const std::optional<Date> du = p.date_accueil.plus_jours(int64_t{reglages.delai_bilan_initial_jours});
-  if (!du) return;
-  const Date fin = plus_mois_ou_depart(p.date_accueil, 6);
-  if (!(*du <= aujourdhui && aujourdhui <= fin)) return;
-  sortie.push_back(action(p, GenreAFaire::BilanInitial, *du,
-                          "Accueil le " + format_date(p.date_accueil) + ", pas encore de bilan initial."));
+  if (!du || *du > aujourdhui) return;
+  if (aujourdhui > plus_mois_ou_depart(p.date_accueil, 6)) return;
+  sortie.push_back(brute(p, position, GenreAFaire::BilanInitial, *du, p.date_accueil));
 }
 
-void regle_bilan_final_a_faire(const Personne& p, uint32_t slot, Date initial, const Dossier& d,
-                               const Index& index, Date aujourdhui, std::vector<Date>& dates,
-                               std::vector<ActionAFaire>& sortie) {
+void regle_bilan_final_a_faire(const Personne& p, uint32_t position, uint32_t slot, Date initial,
+                               const Dossier& d, const Index& index, Date aujourdhui, std::vector<Date>& dates,
+                               std::vector<ActionBrute>& sortie) {
   if (index.a_final[slot]) return;
   if (plus_mois_ou_depart(initial, 12) < aujourdhui) return;
   // Seven times the pathway length in weeks, in 64 bits: a target outside the calendar gives
@@ -177,36 +215,27 @@ void regle_bilan_final_a_faire(const Personne& p, uint32_t slot, Date initial, c
 
   const auto inscriptions = index.inscriptions.de(slot);
   bool toutes_terminees = !inscriptions.empty();
-  for (uint32_t k : inscriptions) {
-    const Inscription& e = d.inscriptions[k];
-    if (!e.fin || *e.fin > aujourdhui) {
-      toutes_terminees = false;
-      break;
-    }
+  uint64_t reprises = 0;
+  Date premier_debut = inscriptions.empty() ? Date{} : inscriptions[0].debut;
+  for (const InscriptionCompacte& e : inscriptions) {
+    toutes_terminees = toutes_terminees && e.terminee;
+    if (e.historique) reprises = somme_saturee(reprises, e.suivies);
+    premier_debut = std::min(premier_debut, e.debut);
   }
 
   std::optional<Date> atteint;  // the day the session count was reached
   const std::optional<uint32_t> seances_parcours = d.reglages.seances_parcours;
   if (seances_parcours && !inscriptions.empty()) {
     const uint64_t voulues = *seances_parcours;
-    uint64_t reprises = 0;
-    for (uint32_t k : inscriptions) {
-      const Inscription& e = d.inscriptions[k];
-      if (e.historique) reprises = somme_saturee(reprises, e.historique->suivies);
-    }
     if (reprises >= voulues) {
-      Date premier = d.inscriptions[inscriptions[0]].debut;
-      for (uint32_t k : inscriptions) premier = std::min(premier, d.inscriptions[k].debut);
-      atteint = premier;
+      atteint = premier_debut;
     } else {
+      // The person's days of presence under each enrolment, as `dates_presence` gives them.
       dates.clear();
       const auto presences = index.presences.de(slot);
-      for (uint32_t k : inscriptions) {
-        const Inscription& e = d.inscriptions[k];
-        const Date borne = e.fin && *e.fin <= aujourdhui ? *e.fin : aujourdhui;
-        for (uint32_t entree : presences) {
-          const Seance& s = d.seances[index.presence_seance[entree]];
-          if (s.programme == e.programme && e.debut <= s.date && s.date <= borne) dates.push_back(s.date);
+      for (const InscriptionCompacte& e : inscriptions) {
+        for (const PresenceCompacte& s : presences) {
+          if (s.programme == e.programme && e.debut <= s.date && s.date <= e.borne) dates.push_back(s.date);
         }
       }
       const uint64_t manquantes = voulues - reprises;
@@ -220,89 +249,97 @@ void regle_bilan_final_a_faire(const Personne& p, uint32_t slot, Date initial, c
 
   if (!(aujourdhui >= *cible || toutes_terminees || atteint)) return;
 
-  std::string texte;
-  if (toutes_terminees) {
-    texte = "Programme terminé, bilan final à réaliser.";
-  } else if (atteint && (aujourdhui < *cible || *atteint < *cible)) {
-    texte = std::to_string(*seances_parcours) + " séances suivies : bilan final à réaliser.";
-  } else {
-    texte = "Bilan initial le " + format_date(initial) + ", bilan final à prévoir.";
-  }
   const Date echeance = atteint && *atteint < *cible ? *atteint : *cible;
-  sortie.push_back(action(p, GenreAFaire::BilanFinal, echeance, std::move(texte)));
+  ActionBrute a = brute(p, position, GenreAFaire::BilanFinal, echeance, initial);
+  if (toutes_terminees) {
+    a.variante = FINAL_PROGRAMME_TERMINE;
+  } else if (atteint && (aujourdhui < *cible || *atteint < *cible)) {
+    a.variante = FINAL_SEANCES_SUIVIES;
+    a.nombre = *seances_parcours;
+  } else {
+    a.variante = FINAL_A_PREVOIR;
+  }
+  sortie.push_back(a);
 }
 
-void regle_absences_a_faire(const Personne& p, const Inscription& e, const Dossier& d, const Index& index,
-                            Date aujourdhui, std::vector<ActionAFaire>& sortie) {
-  if (e.fin && *e.fin < aujourdhui) return;
-  const auto g = index.seances.de(index.programmes_seances.slot(e.programme));
+void regle_absences_a_faire(const Personne& p, uint32_t position, uint32_t slot, const InscriptionCompacte& e,
+                            const Dossier& d, const Index& index, Date aujourdhui, std::vector<ActionBrute>& sortie) {
+  if (!e.en_cours) return;
   const auto& ss = d.seances;
-  const auto debut = std::lower_bound(g.begin(), g.end(), e.debut,
-                                      [&](uint32_t k, Date v) { return ss[k].date < v; });
-  const auto fin = std::upper_bound(g.begin(), g.end(), aujourdhui,
-                                    [&](Date v, uint32_t k) { return v < ss[k].date; });
-  if (debut >= fin || static_cast<uint64_t>(fin - debut) < SEUIL_ABSENCES) return;
+  const SeancesParProgramme::Plage plage = index.seances.entre(e.programme, e.debut, aujourdhui);
+  const std::size_t n = plage.positions.size();
+  if (n < SEUIL_ABSENCES) return;
 
   // The most recent sessions first; sessions of one date in dossier order.
   uint32_t vues = 0;
-  auto haut = fin;
-  while (vues < SEUIL_ABSENCES && haut > debut) {
-    auto bas = haut - 1;
-    const Date jour = ss[*bas].date;
-    while (bas > debut && ss[*(bas - 1)].date == jour) --bas;
-    for (auto it = bas; it < haut && vues < SEUIL_ABSENCES; ++it, ++vues) {
-      if (est_present(ss[*it], p.id)) return;
+  std::size_t haut = n;
+  while (vues < SEUIL_ABSENCES && haut > 0) {
+    std::size_t bas = haut - 1;
+    while (bas > 0 && plage.dates[bas - 1] == plage.dates[haut - 1]) --bas;
+    for (std::size_t i = bas; i < haut && vues < SEUIL_ABSENCES; ++i, ++vues) {
+      if (est_present(ss[plage.positions[i]], p.id)) return;
     }
     haut = bas;
   }
 
+  // Attended: walked through the person's own presences rather than every session of S.
   uint64_t suivies = 0;
-  uint64_t offertes = static_cast<uint64_t>(fin - debut);
-  for (auto it = debut; it < fin; ++it) suivies += est_present(ss[*it], p.id) ? 1 : 0;
-  if (e.historique) {
-    suivies = somme_saturee(suivies, e.historique->suivies);
-    offertes = somme_saturee(offertes, e.historique->prevues);
+  uint64_t offertes = n;
+  for (const PresenceCompacte& s : index.presences.de(slot)) {
+    if (s.programme == e.programme && e.debut <= s.date && s.date <= aujourdhui) ++suivies;
   }
-  const uint32_t pos = index.programmes.premier(e.programme);
-  const std::string_view programme =
-      pos == IndexIds::AUCUN ? std::string_view("programme") : std::string_view(d.programmes[pos].nom);
-
-  std::string texte = std::to_string(SEUIL_ABSENCES) + " absences de suite à « ";
-  texte += programme;
-  texte += " » (" + std::to_string(suivies) + (suivies <= 1 ? " séance suivie" : " séances suivies") +
-           " sur " + std::to_string(offertes) + ").";
-  sortie.push_back(action(p, GenreAFaire::Absences, ss[*(fin - 1)].date, std::move(texte)));
+  if (e.historique) {
+    suivies = somme_saturee(suivies, e.suivies);
+    offertes = somme_saturee(offertes, e.prevues);
+  }
+  ActionBrute a = brute(p, position, GenreAFaire::Absences, plage.dates[n - 1], plage.dates[n - 1]);
+  a.nombre = suivies;
+  a.total = offertes;
+  a.reference = index.programmes.premier(e.programme);
+  sortie.push_back(a);
 }
 
-void regle_prescription_a_faire(const Personne& p, uint32_t slot, const Dossier& d, const Index& index,
-                                Date aujourdhui, std::vector<ActionAFaire>& sortie) {
-  const uint32_t k = index.derniere_prescription[slot];
-  if (k == IndexIds::AUCUN) return;
-  const Prescription& pr = d.prescriptions[k];
-  if (pr.fin > plus_mois_ou_depart(aujourdhui, 1)) return;
+void regle_prescription_a_faire(const Personne& p, uint32_t position, uint32_t slot, const Index& index,
+                                Date aujourdhui, Date dans_un_mois, std::vector<ActionBrute>& sortie) {
+  const DernierePrescription& pr = index.prescription[slot];
+  if (!pr.presente || pr.fin > dans_un_mois) return;
+  ActionBrute a = brute(p, position, GenreAFaire::Prescription, plus_mois_ou_depart(pr.fin, -1), pr.date);
+  a.fin = pr.fin;
+  a.variante = pr.fin < aujourdhui ? PRESCRIPTION_TERMINEE : PRESCRIPTION_FIN_LE;
+  a.reference = index.prescripteurs.premier(pr.prescripteur);
+  sortie.push_back(a);
+}
 
-  std::string texte = "Prescription du " + format_date(pr.date);
-  const uint32_t pos = index.prescripteurs.premier(pr.prescripteur);
-  if (pos != IndexIds::AUCUN) {
-    const Prescripteur& qui = d.prescripteurs[pos];
-    const bool medecin =
-        qui.profession == Profession::MedecinGeneraliste || qui.profession == Profession::MedecinSpecialiste;
-    texte += medecin ? " (Dr " : " (";
-    texte += nom_complet(qui);
-    texte += ")";
+// A stable sort of the items by due date, as the positions of the items in order: a radix
+// sort on the day numbers, one byte at a time, so that thousands of items cost a few linear
+// passes.
+void trier_par_echeance(const std::vector<ActionBrute>& actions, std::vector<uint32_t>& ordre,
+                        std::vector<uint32_t>& tampon) {
+  const std::size_t n = actions.size();
+  ordre.resize(n);
+  tampon.resize(n);
+  for (std::size_t i = 0; i < n; ++i) ordre[i] = static_cast<uint32_t>(i);
+  if (n < 2) return;
+  int64_t plus_petit = actions[0].echeance.jours_depuis_epoque();
+  int64_t plus_grand = plus_petit;
+  for (const ActionBrute& a : actions) {
+    plus_petit = std::min(plus_petit, a.echeance.jours_depuis_epoque());
+    plus_grand = std::max(plus_grand, a.echeance.jours_depuis_epoque());
   }
-  texte += pr.fin < aujourdhui ? " : terminée le " : " : fin le ";
-  texte += format_date(pr.fin);
-  texte += ".";
-  sortie.push_back(action(p, GenreAFaire::Prescription, plus_mois_ou_depart(pr.fin, -1), std::move(texte)));
+  const uint64_t etendue = static_cast<uint64_t>(plus_grand - plus_petit);
+  for (uint32_t decalage = 0; decalage < 64 && (etendue >> decalage) != 0; decalage += 8) {
+    std::array<uint32_t, 257> comptes{};
+    const auto octet = [&](uint32_t i) {
+      return (static_cast<uint64_t>(actions[i].echeance.jours_depuis_epoque() - plus_petit) >> decalage) & 0xFF;
+    };
+    for (uint32_t i : ordre) ++comptes[octet(i) + 1];
+    for (std::size_t k = 1; k < comptes.size(); ++k) comptes[k] += comptes[k - 1];
+    for (uint32_t i : ordre) tampon[comptes[octet(i)]++] = i;
+    ordre.swap(tampon);
+  }
 }
 
 }  // namespace
-
-bool dans_section(const ActionAFaire& a, SectionAFaire section) {
-  if (a.genre != section.genre) return false;
-  return a.genre != GenreAFaire::Relance || a.mois == section.mois;
-}
 
 std::string titre_section_a_faire(SectionAFaire section) {
   switch (section.genre) {
@@ -334,38 +371,112 @@ std::string_view libelle_action_a_faire(GenreAFaire genre) {
   return "Noter la réponse";
 }
 
-std::vector<ActionAFaire> calculer_actions_a_faire(const Dossier& d, Date aujourdhui, ModulesActifs modules) {
-  const Index index(d, modules.prescripteurs);
-  std::vector<ActionAFaire> actions;
-  std::vector<Date> dates;
+void calculer_actions_brutes(const Dossier& d, Date aujourdhui, ModulesActifs modules,
+                             std::vector<ActionBrute>& sortie) {
+  thread_local Index index;
+  thread_local std::vector<ActionBrute> actions;
+  thread_local std::vector<uint32_t> ordre;
+  thread_local std::vector<uint32_t> tampon;
+  thread_local std::vector<Date> dates;
+  index.construire(d, aujourdhui, modules.prescripteurs);
+  actions.clear();
 
-  for (const Personne& p : d.personnes) {
+  for (std::size_t i = 0; i < d.personnes.size(); ++i) {
+    const Personne& p = d.personnes[i];
+    const uint32_t position = static_cast<uint32_t>(i);
     if (a_quitte_le_parcours(p, aujourdhui)) {
-      regle_relance_a_faire(p, d.reglages.relances, aujourdhui, actions);
+      regle_relance_a_faire(p, position, d.reglages.relances, aujourdhui, actions);
       continue;
     }
     const uint32_t slot = index.personnes.slot(p.id);
     if (!index.a_initial[slot]) {
-      regle_bilan_initial_a_faire(p, d.reglages, aujourdhui, actions);
+      regle_bilan_initial_a_faire(p, position, d.reglages, aujourdhui, actions);
     } else {
-      regle_bilan_final_a_faire(p, slot, index.premier_initial[slot], d, index, aujourdhui, dates, actions);
+      regle_bilan_final_a_faire(p, position, slot, index.premier_initial[slot], d, index, aujourdhui, dates,
+                                actions);
     }
-    for (uint32_t k : index.inscriptions.de(slot)) {
-      regle_absences_a_faire(p, d.inscriptions[k], d, index, aujourdhui, actions);
+    for (const InscriptionCompacte& e : index.inscriptions.de(slot)) {
+      regle_absences_a_faire(p, position, slot, e, d, index, aujourdhui, actions);
     }
   }
 
   // Prescription items come last, so they follow every other item of the same due date; with
   // the module off they are simply never made.
   if (modules.prescripteurs) {
-    for (const Personne& p : d.personnes) {
+    const Date dans_un_mois = plus_mois_ou_depart(aujourdhui, 1);
+    for (std::size_t i = 0; i < d.personnes.size(); ++i) {
+      const Personne& p = d.personnes[i];
       if (a_quitte_le_parcours(p, aujourdhui)) continue;
-      regle_prescription_a_faire(p, index.personnes.slot(p.id), d, index, aujourdhui, actions);
+      regle_prescription_a_faire(p, static_cast<uint32_t>(i), index.personnes.slot(p.id), index, aujourdhui,
+                                 dans_un_mois, actions);
     }
   }
 
-  std::stable_sort(actions.begin(), actions.end(),
-                   [](const ActionAFaire& a, const ActionAFaire& b) { return a.echeance < b.echeance; });
+  trier_par_echeance(actions, ordre, tampon);
+  sortie.clear();
+  sortie.reserve(actions.size());
+  for (uint32_t i : ordre) sortie.push_back(actions[i]);
+}
+
+std::vector<ActionBrute> calculer_actions_brutes(const Dossier& d, Date aujourdhui, ModulesActifs modules) {
+  std::vector<ActionBrute> sortie;
+  calculer_actions_brutes(d, aujourdhui, modules, sortie);
+  return sortie;
+}
+
+ActionAFaire completer_action(const Dossier& d, const ActionBrute& b) {
+  ActionAFaire a;
+  a.nom = nom_affiche(d.personnes[b.position]);
+  a.genre = b.genre;
+  a.mois = b.mois;
+  a.echeance = b.echeance;
+  a.personne = b.personne;
+  std::string& t = a.texte;
+  switch (b.genre) {
+    case GenreAFaire::Relance:
+      t = "Sortie le " + format_date(b.date) + " : activité physique poursuivie ?";
+      break;
+    case GenreAFaire::BilanInitial:
+      t = "Accueil le " + format_date(b.date) + ", pas encore de bilan initial.";
+      break;
+    case GenreAFaire::BilanFinal:
+      if (b.variante == FINAL_PROGRAMME_TERMINE) {
+        t = "Programme terminé, bilan final à réaliser.";
+      } else if (b.variante == FINAL_SEANCES_SUIVIES) {
+        t = std::to_string(b.nombre) + " séances suivies : bilan final à réaliser.";
+      } else {
+        t = "Bilan initial le " + format_date(b.date) + ", bilan final à prévoir.";
+      }
+      break;
+    case GenreAFaire::Absences:
+      t = std::to_string(SEUIL_ABSENCES) + " absences de suite à « ";
+      t += b.reference == IndexIds::AUCUN ? std::string_view("programme") : std::string_view(d.programmes[b.reference].nom);
+      t += " » (" + std::to_string(b.nombre) + (b.nombre <= 1 ? " séance suivie" : " séances suivies") + " sur " +
+           std::to_string(b.total) + ").";
+      break;
+    case GenreAFaire::Prescription:
+      t = "Prescription du " + format_date(b.date);
+      if (b.reference != IndexIds::AUCUN) {
+        const Prescripteur& qui = d.prescripteurs[b.reference];
+        const bool medecin =
+            qui.profession == Profession::MedecinGeneraliste || qui.profession == Profession::MedecinSpecialiste;
+        t += medecin ? " (Dr " : " (";
+        t += nom_complet(qui);
+        t += ")";
+      }
+      t += b.variante == PRESCRIPTION_TERMINEE ? " : terminée le " : " : fin le ";
+      t += format_date(b.fin);
+      t += ".";
+      break;
+  }
+  return a;
+}
+
+std::vector<ActionAFaire> calculer_actions_a_faire(const Dossier& d, Date aujourdhui, ModulesActifs modules) {
+  const std::vector<ActionBrute> brutes = calculer_actions_brutes(d, aujourdhui, modules);
+  std::vector<ActionAFaire> actions;
+  actions.reserve(brutes.size());
+  for (const ActionBrute& b : brutes) actions.push_back(completer_action(d, b));
   return actions;
 }
 
@@ -387,7 +498,7 @@ ChiffresSuivi calculer_chiffres_suivi(const Dossier& d, Date aujourdhui) {
 
   IndexIds programmes;
   programmes.construire(d.seances.size(), [&](std::size_t i) { return d.seances[i].programme; });
-  Groupes inscriptions;
+  Groupes<> inscriptions;
   inscriptions.construire(programmes.taille(), d.inscriptions.size(),
                           [&](std::size_t i) { return programmes.slot(d.inscriptions[i].programme); });
 

@@ -51,7 +51,10 @@ inline constexpr std::array<SectionAFaire, 7> SECTIONS_A_FAIRE{{
     {GenreAFaire::Relance, 12},
 }};
 
-bool dans_section(const ActionAFaire& action, SectionAFaire section);
+template <class Action>
+bool dans_section(const Action& action, SectionAFaire section) {
+  return action.genre == section.genre && (action.genre != GenreAFaire::Relance || action.mois == section.mois);
+}
 // "Bilans initiaux à réaliser", …, "Relances à 3 mois".
 std::string titre_section_a_faire(SectionAFaire section);
 // The label of the item's button: "Ajouter le bilan", "Voir la fiche" or "Noter la réponse".
@@ -75,6 +78,30 @@ inline constexpr uint32_t SEUIL_ABSENCES = 3;
 // them); prescription items only when the prescribers module is on.
 std::vector<ActionAFaire> calculer_actions_a_faire(const Dossier& dossier, Date aujourdhui,
                                                    ModulesActifs modules);
+
+// The same items before their texts are written: what the list needs to sort, count and group
+// them, and what their texts are made of. The home screen, drawn every frame, writes the
+// texts of the rows it shows only (`completer_action`), not those of thousands of items.
+struct ActionBrute {
+  GenreAFaire genre = GenreAFaire::BilanInitial;
+  uint8_t variante = 0;   // which wording of the rule
+  uint32_t mois = 0;      // 3, 6 or 12 for a follow-up call
+  Date echeance;
+  uint32_t personne = 0;  // the person's id
+  uint32_t position = 0;  // the person's position in the dossier's list
+  Date date;              // the date the text shows first
+  Date fin;               // a prescription's end of validity
+  uint64_t nombre = 0;    // sessions: attended, or the pathway's count
+  uint64_t total = 0;     // sessions offered
+  uint32_t reference = UINT32_MAX;  // position of the programme or the prescriber, if found
+};
+
+std::vector<ActionBrute> calculer_actions_brutes(const Dossier& dossier, Date aujourdhui, ModulesActifs modules);
+// The same into a list the caller keeps (its memory is reused; its content is replaced).
+void calculer_actions_brutes(const Dossier& dossier, Date aujourdhui, ModulesActifs modules,
+                             std::vector<ActionBrute>& sortie);
+// The item with its display name and its text, for a compact item of this dossier.
+ActionAFaire completer_action(const Dossier& dossier, const ActionBrute& brute);
 
 ChiffresSuivi calculer_chiffres_suivi(const Dossier& dossier, Date aujourdhui);
 

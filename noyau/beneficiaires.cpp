@@ -4,10 +4,39 @@
 #include <cmath>
 #include <limits>
 
+#include <utf8proc.h>
+
 #include "noyau/format.hpp"
 #include "noyau/unicode.hpp"
 
 namespace {
+
+// Lower-cases as `ajouter_minuscules` does, with a shortcut for the characters below U+0370
+// other than U+0130 (the Latin letters of names), whose full lower-case mapping is the simple
+// one: a frame lower-cases names by the thousand. Any other text takes the full mapping.
+void ajouter_en_minuscules(std::string& sortie, std::string_view texte) {
+  const std::size_t debut = sortie.size();
+  for (std::size_t i = 0; i < texte.size();) {
+    const auto o = static_cast<unsigned char>(texte[i]);
+    if (o < 0x80) {
+      sortie.push_back(static_cast<char>(o >= 'A' && o <= 'Z' ? o + 0x20 : o));
+      ++i;
+      continue;
+    }
+    if (o >= 0xC2 && o <= 0xCD && i + 1 < texte.size()) {
+      const auto suite = static_cast<unsigned char>(texte[i + 1]);
+      const char32_t c = (char32_t{o} & 0x1F) << 6 | (char32_t{suite} & 0x3F);
+      if ((suite & 0xC0) == 0x80 && c < 0x370 && c != 0x130) {
+        encoder_utf8(sortie, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c))));
+        i += 2;
+        continue;
+      }
+    }
+    sortie.resize(debut);
+    ajouter_minuscules(sortie, texte);
+    return;
+  }
+}
 
 bool est_sorti(const Personne& p, Date aujourdhui) { return p.date_sortie && *p.date_sortie <= aujourdhui; }
 
@@ -26,11 +55,11 @@ bool filtre_accepte(const Personne& p, FiltreBeneficiaires filtre, Date aujourdh
 // "prénom nom code" lower-cased, into a buffer reused from one person to the next.
 void texte_cherche(std::string& tampon, const Personne& p) {
   tampon.clear();
-  ajouter_minuscules(tampon, p.prenom);
+  ajouter_en_minuscules(tampon, p.prenom);
   tampon += ' ';
-  ajouter_minuscules(tampon, p.nom);
+  ajouter_en_minuscules(tampon, p.nom);
   tampon += ' ';
-  ajouter_minuscules(tampon, p.code);
+  ajouter_en_minuscules(tampon, p.code);
 }
 
 // Bytewise, a prefix first: std::string_view's own order.
@@ -76,14 +105,19 @@ std::vector<const Personne*> choisir_beneficiaires(const Dossier& dossier, Filtr
   const std::string cherche = preparer_recherche(recherche);
 
   // The sort keys are lower-cased once per person, not once per comparison: the same order
-  // as `comparer_nom_prenom_code`.
+  // as `comparer_nom_prenom_code`. The first eight bytes of the surname key, as a number,
+  // decide most comparisons at once (a missing byte counts as zero, which never inverts the
+  // order of two different prefixes). Only the memory of these lists is kept between calls.
   struct Ligne {
+    uint64_t prefixe;
     const Personne* personne;
     uint32_t nom_debut, nom_fin, prenom_fin;
   };
-  std::vector<Ligne> lignes;
-  std::string cles;
-  std::string tampon;
+  thread_local std::vector<Ligne> lignes;
+  thread_local std::string cles;
+  thread_local std::string tampon;
+  lignes.clear();
+  cles.clear();
   for (const Personne& p : dossier.personnes) {
     if (!filtre_accepte(p, filtre, aujourdhui)) continue;
     if (!cherche.empty()) {
@@ -93,14 +127,20 @@ std::vector<const Personne*> choisir_beneficiaires(const Dossier& dossier, Filtr
     Ligne l;
     l.personne = &p;
     l.nom_debut = static_cast<uint32_t>(cles.size());
-    ajouter_minuscules(cles, p.nom);
+    ajouter_en_minuscules(cles, p.nom);
     l.nom_fin = static_cast<uint32_t>(cles.size());
-    ajouter_minuscules(cles, p.prenom);
+    ajouter_en_minuscules(cles, p.prenom);
     l.prenom_fin = static_cast<uint32_t>(cles.size());
+    l.prefixe = 0;
+    for (uint32_t k = 0; k < 8; ++k) {
+      const uint32_t i = l.nom_debut + k;
+      l.prefixe = l.prefixe << 8 | (i < l.nom_fin ? static_cast<unsigned char>(cles[i]) : 0u);
+    }
     lignes.push_back(l);
   }
   const std::string_view c(cles);
   std::stable_sort(lignes.begin(), lignes.end(), [&](const Ligne& a, const Ligne& b) {
+    if (a.prefixe != b.prefixe) return a.prefixe < b.prefixe;
     if (const int r = c.substr(a.nom_debut, a.nom_fin - a.nom_debut)
                           .compare(c.substr(b.nom_debut, b.nom_fin - b.nom_debut)))
       return r < 0;
@@ -165,6 +205,9 @@ const Bilan* IndexBeneficiaires::dernier_bilan(uint32_t personne) const {
 }
 
 std::pair<uint64_t, uint64_t> IndexBeneficiaires::seances_prevues_suivies(uint32_t personne, Date aujourdhui) const {
+  // The count of each enrolment is the one of `seances_prevues_suivies`: the sessions of its
+  // programme from its start to its end or today, the earlier, and those the person attended
+  // (once per session), plus its carried-over counts.
   uint64_t prevues = 0, suivies = 0;
   const auto& ss = dossier_.seances;
   for (uint32_t k : inscriptions_.de(personnes_.slot(personne))) {

@@ -57,7 +57,9 @@ struct ColonnesBeneficiaire {
 };
 
 // Lookups of the assessments, enrolments and sessions by person, rebuilt each frame so that
-// the cells of the visible rows cost no scan of the whole dossier.
+// the cells of the visible rows cost no scan of the whole dossier. Building it is a few
+// linear passes and small sorts (no sort of every attendance record), so it fits in a frame
+// even for a large centre.
 class IndexBeneficiaires {
  public:
   explicit IndexBeneficiaires(const Dossier& dossier);
@@ -72,9 +74,9 @@ class IndexBeneficiaires {
   const Dossier& dossier_;
   IndexIds personnes_;
   std::vector<uint32_t> dernier_bilan_;  // by person slot: position in `bilans`
-  Groupes inscriptions_;                 // by person slot
+  Groupes<> inscriptions_;                 // by person slot
   IndexIds programmes_;                  // programme ids met in sessions
-  Groupes seances_;                      // by programme slot, by date
+  Groupes<> seances_;                      // by programme slot, by date
 };
 
 // The attendance cell: "{} %" with a no-break space, the rate rounded half away from zero,

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "noyau/json.hpp"
+
 namespace {
 
 uint16_t lire_u16(std::span<const uint8_t> o, std::size_t pos) {
@@ -243,4 +245,87 @@ bool verifier_code(const CleDossier& cle, std::string_view code) {
 void effacer_cle(CleDossier& cle) {
   sodium_memzero(cle.cle_chiffrement.data(), cle.cle_chiffrement.size());
   sodium_memzero(cle.temoin.data(), cle.temoin.size());
+}
+
+bool est_utf8_valide(std::span<const uint8_t> o) {
+  std::size_t i = 0;
+  const std::size_t n = o.size();
+  while (i < n) {
+    // Runs of ASCII, the bulk of a dossier's text, eight bytes at a time.
+    while (i + 8 <= n) {
+      uint64_t bloc;
+      std::memcpy(&bloc, o.data() + i, 8);
+      if (bloc & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= n) break;
+    const uint8_t c = o[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t suite;
+    uint8_t min2 = 0x80, max2 = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      suite = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      suite = 2;
+      if (c == 0xE0) min2 = 0xA0;
+      if (c == 0xED) max2 = 0x9F;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      suite = 3;
+      if (c == 0xF0) min2 = 0x90;
+      if (c == 0xF4) max2 = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + suite >= n) return false;
+    if (o[i + 1] < min2 || o[i + 1] > max2) return false;
+    for (std::size_t k = 2; k <= suite; ++k)
+      if ((o[i + k] & 0xC0) != 0x80) return false;
+    i += suite + 1;
+  }
+  return true;
+}
+
+Resultat<DossierDechiffre> dechiffrer_dossier(std::span<const uint8_t> fichier, std::string_view code) {
+  auto ouvert = ouvrir_coffre(fichier, code);
+  if (!ouvert) return echec(afficher_erreur_coffre(ouvert.erreur()));
+  // From here on the plaintext and the key are wiped by their destructors on every path.
+  const OctetsSecrets& clair = ouvert->clair;
+  if (!est_utf8_valide(clair)) return echec(afficher_erreur_coffre({ErreurCoffre::FichierAbime}));
+  const std::string_view texte(reinterpret_cast<const char*>(clair.data()), clair.size());
+  std::size_t pos = 0;
+  auto lu = lire_dossier_json(texte, pos);
+  if (!lu) return echec("Dossier illisible : " + lu.erreur());
+  while (pos < texte.size() &&
+         (texte[pos] == ' ' || texte[pos] == '\t' || texte[pos] == '\n' || texte[pos] == '\r'))
+    ++pos;
+  if (pos < texte.size()) {
+    std::size_t ligne = 1;
+    std::size_t debut_ligne = 0;
+    for (std::size_t i = 0; i < pos; ++i)
+      if (texte[i] == '\n') {
+        ++ligne;
+        debut_ligne = i + 1;
+      }
+    return echec("Dossier illisible : trailing characters at line " + std::to_string(ligne) +
+                 " column " + std::to_string(pos - debut_ligne + 1));
+  }
+  if (lu->format >= 2)
+    return echec("Ce dossier a été créé par une version plus récente de Dozar Kavel (format " +
+                 std::to_string(lu->format) + "). Mettez l'application à jour.");
+  return DossierDechiffre{std::move(ouvert->cle), std::move(lu).valeur()};
+}
+
+std::vector<uint8_t> chiffrer_dossier(const Dossier& dossier, const CleDossier& cle, const Nonce& nonce,
+                                      std::size_t taille_prevue) {
+  TexteSecret json;
+  // Growing a large text step by step costs far more than the writing itself (every step
+  // copies, then wipes the old buffer): start near the expected size when it is known.
+  json.reserve(std::max<std::size_t>(128, taille_prevue));
+  ecrire_dossier_json(dossier, json);
+  return sceller_coffre(
+      cle, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(json.data()), json.size()),
+      nonce);
 }

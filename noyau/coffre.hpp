@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "noyau/modele.hpp"
 #include "noyau/resultat.hpp"
 #include "noyau/secret.hpp"
 
@@ -166,3 +167,26 @@ void effacer_cle(CleDossier& cle);
 
 // CRC-32 of IEEE 802.3 (the one of ZIP, gzip and PNG).
 uint32_t crc32_ieee(std::span<const uint8_t> octets);
+
+// ---------------------------------------------------------------------------------------------
+// The dossier inside the file: its stored JSON text, which never outlives these calls (every
+// buffer that held it is wiped over its whole capacity before it is released).
+
+struct DossierDechiffre {
+  CleDossier cle;
+  Dossier dossier;
+};
+
+// The key found and the dossier read, or the message to show: the ErreurCoffre text, the damaged
+// file text for a plaintext that is not UTF-8, "Dossier illisible : …" for refused JSON, or the
+// newer-format text for a `format` of 2 or more.
+Resultat<DossierDechiffre> dechiffrer_dossier(std::span<const uint8_t> fichier, std::string_view code);
+
+// The file's bytes for the dossier sealed under the key with the nonce. `taille_prevue`, the
+// expected length of the JSON text when the caller knows it (the size of the file it replaces),
+// spares the growing of the text buffer.
+std::vector<uint8_t> chiffrer_dossier(const Dossier& dossier, const CleDossier& cle, const Nonce& nonce,
+                                      std::size_t taille_prevue = 0);
+
+// Whether the bytes are well-formed UTF-8.
+bool est_utf8_valide(std::span<const uint8_t> octets);

@@ -175,10 +175,33 @@ bool egal(const T& a, const T& b) {
   }
 }
 
+// A deep copy member by member. Maps are rebuilt in key order, so that their nodes lie in
+// memory in the order the comparison walks them: the last-saved copy is then read as one
+// forward stream on every frame.
+template <class T>
+T copier(const T& a) {
+  if constexpr (Enregistrement<T>) {
+    return std::apply([](const auto&... x) { return T{copier(x)...}; }, membres(a));
+  } else if constexpr (EstOptionnel<T>::value) {
+    return a ? T(copier(*a)) : T();
+  } else if constexpr (EstListe<T>::value) {
+    T copie;
+    copie.reserve(a.size());
+    for (const auto& x : a) copie.push_back(copier(x));
+    return copie;
+  } else if constexpr (EstTable<T>::value) {
+    T copie;
+    for (const auto& [cle, valeur] : a) copie.emplace_hint(copie.end(), cle, copier(valeur));
+    return copie;
+  } else {
+    return a;
+  }
+}
+
 }  // namespace
 
-Dossier cloner_dossier(const Dossier& dossier) { return dossier; }
-Personne cloner_personne(const Personne& personne) { return personne; }
+Dossier cloner_dossier(const Dossier& dossier) { return copier(dossier); }
+Personne cloner_personne(const Personne& personne) { return copier(personne); }
 
 bool egalite_dossier(const Dossier& a, const Dossier& b) { return egal(a, b); }
 bool egalite_personne(const Personne& a, const Personne& b) { return egal(a, b); }

@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "noyau/dates.hpp"
+#include "noyau/modele.hpp"
+
 // Gives every distinct identifier of a list a slot (0, 1, 2… in order of first appearance)
 // and remembers where it first appears. Small, dense identifiers (the usual 1…N) are looked
 // up in a table; sparse ones through a sorted list.
@@ -89,12 +92,17 @@ class IndexIds {
   std::vector<uint32_t> premiers_;                    // first position, by slot
 };
 
-// Groups positions by slot, keeping their order within each group (a stable bucket sort).
+// Groups elements by slot, keeping their order within each group (a stable bucket sort).
+// Each element carries a value: by default its position in the list it came from, or any
+// small record copied out of it, so that walking a group never goes back to the scattered
+// records themselves.
+template <class T = uint32_t>
 class Groupes {
  public:
-  // `slot_de(i)` gives the slot of the i-th element, or IndexIds::AUCUN to leave it out.
-  template <class F>
-  void construire(std::size_t nb_slots, std::size_t n, F&& slot_de) {
+  // `slot_de(i)` gives the slot of the i-th element, or IndexIds::AUCUN to leave it out;
+  // `valeur_de(i)` its value.
+  template <class FS, class FV>
+  void construire(std::size_t nb_slots, std::size_t n, FS&& slot_de, FV&& valeur_de) {
     debuts_.assign(nb_slots + 1, 0);
     slots_.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
@@ -104,25 +112,80 @@ class Groupes {
     }
     for (std::size_t s = 0; s < nb_slots; ++s) debuts_[s + 1] += debuts_[s];
     elements_.resize(debuts_[nb_slots]);
-    std::vector<uint32_t>& curseurs = curseurs_;
-    curseurs.assign(debuts_.begin(), debuts_.end() - 1);
+    curseurs_.assign(debuts_.begin(), debuts_.end() - 1);
     for (std::size_t i = 0; i < n; ++i) {
-      if (slots_[i] != IndexIds::AUCUN) elements_[curseurs[slots_[i]]++] = static_cast<uint32_t>(i);
+      if (slots_[i] != IndexIds::AUCUN) elements_[curseurs_[slots_[i]]++] = valeur_de(i);
     }
   }
-
-  std::span<const uint32_t> de(uint32_t slot) const {
-    if (slot == IndexIds::AUCUN || slot + 1 >= debuts_.size()) return {};
-    return std::span<const uint32_t>(elements_.data() + debuts_[slot], debuts_[slot + 1] - debuts_[slot]);
+  template <class FS>
+  void construire(std::size_t nb_slots, std::size_t n, FS&& slot_de) {
+    construire(nb_slots, n, slot_de, [](std::size_t i) { return static_cast<T>(i); });
   }
-  std::span<uint32_t> de_modifiable(uint32_t slot) {
+
+  std::span<const T> de(uint32_t slot) const {
     if (slot == IndexIds::AUCUN || slot + 1 >= debuts_.size()) return {};
-    return std::span<uint32_t>(elements_.data() + debuts_[slot], debuts_[slot + 1] - debuts_[slot]);
+    return std::span<const T>(elements_.data() + debuts_[slot], debuts_[slot + 1] - debuts_[slot]);
+  }
+  // Where the slot's group starts among all the elements (to index arrays kept beside them).
+  std::size_t debut(uint32_t slot) const { return debuts_[slot]; }
+  std::span<T> de_modifiable(uint32_t slot) {
+    if (slot == IndexIds::AUCUN || slot + 1 >= debuts_.size()) return {};
+    return std::span<T>(elements_.data() + debuts_[slot], debuts_[slot + 1] - debuts_[slot]);
   }
 
  private:
   std::vector<uint32_t> debuts_;
-  std::vector<uint32_t> elements_;
+  std::vector<T> elements_;
   std::vector<uint32_t> slots_;
   std::vector<uint32_t> curseurs_;
+};
+
+// The sessions of each programme in date order (sessions of one day in list order), with
+// their dates side by side so that a period is found by two binary searches over plain dates.
+class SeancesParProgramme {
+ public:
+  struct Plage {
+    std::span<const uint32_t> positions;  // positions in the session list
+    std::span<const Date> dates;          // their dates, ascending
+  };
+
+  void construire(const std::vector<Seance>& seances) {
+    programmes_.construire(seances.size(), [&](std::size_t i) { return seances[i].programme; });
+    groupes_.construire(programmes_.taille(), seances.size(),
+                        [&](std::size_t i) { return programmes_.slot(seances[i].programme); });
+    dates_.resize(seances.size());
+    std::vector<std::pair<Date, uint32_t>> tri;
+    for (std::size_t p = 0; p < programmes_.taille(); ++p) {
+      const auto g = groupes_.de_modifiable(static_cast<uint32_t>(p));
+      tri.clear();
+      for (uint32_t k : g) tri.push_back({seances[k].date, k});
+      std::sort(tri.begin(), tri.end());  // by date, then list position: a stable order
+      const std::size_t base = groupes_.debut(static_cast<uint32_t>(p));
+      for (std::size_t i = 0; i < tri.size(); ++i) {
+        g[i] = tri[i].second;
+        dates_[base + i] = tri[i].first;
+      }
+    }
+  }
+
+  // The sessions of the programme dated from `debut` to `fin`, both included.
+  Plage entre(uint32_t programme, Date debut, Date fin) const {
+    if (fin < debut) return {};
+    const uint32_t slot = programmes_.slot(programme);
+    const auto g = groupes_.de(slot);
+    if (g.empty()) return {};
+    const std::size_t base = groupes_.debut(slot);
+    const std::span<const Date> dates(dates_.data() + base, g.size());
+    const auto bas = std::lower_bound(dates.begin(), dates.end(), debut);
+    const auto haut = std::upper_bound(dates.begin(), dates.end(), fin);
+    if (bas >= haut) return {};
+    const std::size_t i = static_cast<std::size_t>(bas - dates.begin());
+    const std::size_t n = static_cast<std::size_t>(haut - bas);
+    return {g.subspan(i, n), dates.subspan(i, n)};
+  }
+
+ private:
+  IndexIds programmes_;
+  Groupes<> groupes_;
+  std::vector<Date> dates_;  // aligned with the groups' elements
 };

@@ -27,6 +27,11 @@ struct ClassesEcriture {
 };
 constexpr ClassesEcriture CLASSES_ECRITURE;
 
+constexpr char PAIRES[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 // Collects the text in a buffer of its own and hands it to the output in large pieces; the
 // buffer is wiped once the writing is done, whatever the output.
 template <class Sortie>
@@ -45,9 +50,12 @@ class Ecrivain {
     place(1);
     *p_++ = c;
   }
+  // Literal pieces: their size is known here, so the copy compiles to a few moves.
   template <std::size_t N>
   void lit(const char (&s)[N]) {
-    copier(s, N - 1);
+    place(N - 1);
+    std::memcpy(p_, s, N - 1);
+    p_ += N - 1;
   }
   void u32(uint32_t v) {
     place(20);
@@ -69,13 +77,29 @@ class Ecrivain {
     }
   }
   void date(Date d) {
-    date_.clear();
-    ecrire_date_iso(date_, d);
-    place(date_.size() + 2);
-    *p_++ = '"';
-    std::memcpy(p_, date_.data(), date_.size());
-    p_ += date_.size();
-    *p_++ = '"';
+    const Amj j = d.amj();
+    if (j.annee < 0 || j.annee > 9999) {
+      // Years of other than four digits keep the calendar's own written form.
+      date_.clear();
+      ecrire_date_iso(date_, d);
+      place(date_.size() + 2);
+      *p_++ = '"';
+      std::memcpy(p_, date_.data(), date_.size());
+      p_ += date_.size();
+      *p_++ = '"';
+      return;
+    }
+    place(12);
+    const auto annee = static_cast<unsigned>(j.annee);
+    p_[0] = '"';
+    std::memcpy(p_ + 1, PAIRES + 2 * (annee / 100), 2);
+    std::memcpy(p_ + 3, PAIRES + 2 * (annee % 100), 2);
+    p_[5] = '-';
+    std::memcpy(p_ + 6, PAIRES + 2 * j.mois, 2);
+    p_[8] = '-';
+    std::memcpy(p_ + 9, PAIRES + 2 * j.jour, 2);
+    p_[11] = '"';
+    p_ += 12;
   }
   template <class E>
   void variante(E e) {
@@ -535,8 +559,42 @@ void ecrire_prescription(Ecrivain<S>& e, const Prescription& p) {
   e.car('}');
 }
 
+// An upper bound of the length of the text (texts needing escapes aside), so that the output
+// grows once rather than by repeated doubling, each of which copies (and for a wiping buffer
+// also wipes) what was written so far. Each record counts its member names and punctuation,
+// the widest form of its numbers, dates and names of variants, and the length of its texts.
+std::size_t taille_estimee(const Dossier& d) {
+  std::size_t n = 700 + d.structure.nom.size() + d.structure.commune.size() + d.structure.redacteur.size() +
+                  d.structure.adresse.size() + d.structure.telephone.size() + d.structure.courriel.size() +
+                  d.parametres.lieu_signature.size();
+  for (const std::string& m : d.parametres.modules_desactives) n += 3 + m.size();
+  for (const Personne& p : d.personnes) n += 325 + p.code.size() + p.nom.size() + p.prenom.size() + 19 * p.pathologies.size();
+  for (const Bilan& b : d.bilans) n += 120 + b.intervenant.size() + 39 * b.valeurs.size();
+  for (const Programme& p : d.programmes) n += 81 + p.nom.size() + p.creneau.size() + p.lieu.size() + p.intervenant.size();
+  n += 160 * d.inscriptions.size();
+  for (const Seance& s : d.seances) n += 75 + 11 * s.presents.size();
+  for (const Orientation& o : d.orientations) n += 127 + o.partenaire.size();
+  for (const Prescripteur& p : d.prescripteurs) {
+    n += 217 + p.nom.size() + p.prenom.size() + p.specialite.size() + p.lieu_exercice.size() + p.adresse.size() +
+         p.code_postal.size() + p.commune.size() + p.telephone.size() + p.mssante.size();
+  }
+  n += 105 * d.prescriptions.size();
+  for (const auto& [annee, texte] : d.faits_marquants) n += 16 + texte.size();
+  const Financeurs& f = d.financeurs;
+  n += f.porteur.size() + f.representant.size();
+  for (const Subvention& s : f.subventions) n += 248 + s.precision.size() + s.objet.size();
+  for (const Echeance& e : f.echeances) n += 78 + e.libelle.size() + e.pour.size();
+  for (const auto& [cle, suivi] : f.suivi) n += 78 + cle.size() + suivi.note.size();
+  for (const auto& [cle, zones] : f.preparation) {
+    n += 6 + cle.size();
+    for (const auto& [zone, texte] : zones) n += 6 + zone.size() + texte.size();
+  }
+  return n;
+}
+
 template <class Sortie>
 void ecrire_dossier(const Dossier& d, Sortie& sortie) {
+  sortie.reserve(sortie.size() + taille_estimee(d));
   Ecrivain<Sortie> e(sortie);
   e.lit("{\"format\":");
   e.u32(d.format);

@@ -189,65 +189,86 @@ bool ComparateurDatePuisNomLie::operator()(const Seance& a, const Seance& b) con
   return avant(nom(a.programme), nom(b.programme));
 }
 
-IndexPresences::IndexPresences(const std::vector<Seance>& seances) {
-  seances_.reserve(seances.size());
-  std::size_t total = 0;
-  for (const Seance& s : seances) total += s.presents.size();
-  presences_.reserve(total);
-  for (std::size_t rang = 0; rang < seances.size(); ++rang) {
-    const Seance& s = seances[rang];
-    seances_.push_back({s.programme, s.date});
-    for (const uint32_t p : s.presents)
-      presences_.push_back({s.programme, p, static_cast<uint32_t>(rang), s.date});
+namespace {
+
+// Groups `n` items by key in one counting pass: `cle(i)` gives the key of item i, `place(i, k)`
+// receives its position in the grouped order, items of one key keeping their order.
+template <class Cle, class Placer>
+std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> grouper(std::size_t n, Cle cle, Placer placer) {
+  std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> blocs;  // key -> (start, count)
+  for (std::size_t i = 0; i < n; ++i) ++blocs[cle(i)].second;
+  uint32_t debut = 0;
+  for (auto& [k, b] : blocs) {
+    b.first = debut;
+    debut += b.second;
+    b.second = b.first;  // becomes the filling cursor
   }
-  std::sort(seances_.begin(), seances_.end(), [](const SeanceDatee& a, const SeanceDatee& b) {
-    return a.programme != b.programme ? a.programme < b.programme : a.date < b.date;
-  });
-  const auto ordre = [](const Presence& a, const Presence& b) {
-    if (a.programme != b.programme) return a.programme < b.programme;
-    if (a.personne != b.personne) return a.personne < b.personne;
-    return a.rang < b.rang;
-  };
-  std::sort(presences_.begin(), presences_.end(), ordre);
-  // A person listed twice in one session is present once.
-  presences_.erase(std::unique(presences_.begin(), presences_.end(),
-                               [](const Presence& a, const Presence& b) {
-                                 return a.programme == b.programme && a.personne == b.personne && a.rang == b.rang;
-                               }),
-                   presences_.end());
+  for (std::size_t i = 0; i < n; ++i) placer(i, blocs[cle(i)].second++);
+  return blocs;  // (start, end)
 }
 
-std::span<const IndexPresences::Presence> IndexPresences::presences_de(uint32_t programme, uint32_t personne) const {
-  const auto [debut, fin] = std::equal_range(
-      presences_.begin(), presences_.end(), Presence{programme, personne, 0, Date{}},
-      [](const Presence& a, const Presence& b) {
-        return a.programme != b.programme ? a.programme < b.programme : a.personne < b.personne;
-      });
-  return {presences_.data() + (debut - presences_.begin()), static_cast<std::size_t>(fin - debut)};
+}  // namespace
+
+IndexPresences::IndexPresences(const std::vector<Seance>& seances) {
+  dates_.resize(seances.size());
+  for (const auto& [programme, b] :
+       grouper(seances.size(), [&](std::size_t i) { return seances[i].programme; },
+               [&](std::size_t i, uint32_t k) { dates_[k] = seances[i].date; })) {
+    programmes_.emplace(programme, Bloc{b.first, b.second});
+    std::sort(dates_.begin() + b.first, dates_.begin() + b.second);
+  }
+
+  // Every (session, person) pair in list order; a person listed twice in one session once.
+  std::vector<std::pair<uint32_t, uint32_t>> paires;  // (person, rank)
+  std::size_t total = 0;
+  for (const Seance& s : seances) total += s.presents.size();
+  paires.reserve(total);
+  for (std::size_t rang = 0; rang < seances.size(); ++rang) {
+    const auto& pr = seances[rang].presents;
+    for (std::size_t k = 0; k < pr.size(); ++k)
+      if (std::find(pr.begin(), pr.begin() + static_cast<std::ptrdiff_t>(k), pr[k]) == pr.begin() + static_cast<std::ptrdiff_t>(k))
+        paires.emplace_back(pr[k], static_cast<uint32_t>(rang));
+  }
+  presences_.resize(paires.size());
+  for (const auto& [personne, b] : grouper(
+           paires.size(), [&](std::size_t i) { return paires[i].first; },
+           [&](std::size_t i, uint32_t k) {
+             const Seance& s = seances[paires[i].second];
+             presences_[k] = Presence{s.programme, paires[i].second, s.date};
+           }))
+    personnes_.emplace(personne, Bloc{b.first, b.second});
+}
+
+std::span<const Date> IndexPresences::dates_de(uint32_t programme) const {
+  const auto t = programmes_.find(programme);
+  if (t == programmes_.end()) return {};
+  return {dates_.data() + t->second.debut, t->second.fin - t->second.debut};
+}
+
+std::span<const IndexPresences::Presence> IndexPresences::presences_de(uint32_t personne) const {
+  const auto t = personnes_.find(personne);
+  if (t == personnes_.end()) return {};
+  return {presences_.data() + t->second.debut, t->second.fin - t->second.debut};
 }
 
 PrevuesSuivies IndexPresences::prevues_suivies(const Inscription& inscription, Date reference) const {
   const Date borne = borne_de(inscription, reference);
   PrevuesSuivies c;
   if (inscription.debut <= borne) {
-    const auto ordre = [](const SeanceDatee& a, const SeanceDatee& b) {
-      return a.programme != b.programme ? a.programme < b.programme : a.date < b.date;
-    };
-    const auto debut = std::lower_bound(seances_.begin(), seances_.end(),
-                                        SeanceDatee{inscription.programme, inscription.debut}, ordre);
-    const auto fin = std::upper_bound(seances_.begin(), seances_.end(), SeanceDatee{inscription.programme, borne}, ordre);
-    const auto n = static_cast<uint64_t>(fin - debut);
-    c.prevues = n > std::numeric_limits<uint32_t>::max() ? std::numeric_limits<uint32_t>::max()
-                                                          : static_cast<uint32_t>(n);
-    for (const Presence& p : presences_de(inscription.programme, inscription.personne))
-      if (p.date >= inscription.debut && p.date <= borne) c.suivies = somme_bornee(c.suivies, 1);
+    const std::span<const Date> dates = dates_de(inscription.programme);
+    const auto debut = std::lower_bound(dates.begin(), dates.end(), inscription.debut);
+    const auto fin = std::upper_bound(debut, dates.end(), borne);
+    c.prevues = static_cast<uint32_t>(fin - debut);  // at most the number of sessions, below 2^32
+    for (const Presence& p : presences_de(inscription.personne))
+      if (p.programme == inscription.programme && p.date >= inscription.debut && p.date <= borne)
+        c.suivies = somme_bornee(c.suivies, 1);
   }
   return avec_historique(c, inscription);
 }
 
 std::vector<Date> IndexPresences::dates_presence(const Inscription& inscription, Date borne, uint32_t personne) const {
   std::vector<Date> dates;
-  for (const Presence& p : presences_de(inscription.programme, personne))
-    if (p.date >= inscription.debut && p.date <= borne) dates.push_back(p.date);
+  for (const Presence& p : presences_de(personne))
+    if (p.programme == inscription.programme && p.date >= inscription.debut && p.date <= borne) dates.push_back(p.date);
   return dates;
 }

@@ -120,7 +120,8 @@ class ComparateurDatePuisNomLie {
   std::unordered_map<uint32_t, std::string_view> noms_;
 };
 
-// The attendance of a whole dossier, gathered in one pass over its sessions.
+// The attendance of a whole dossier, gathered in two passes over its sessions: the dates of
+// each programme's sessions, sorted, and the presences of each person, in list order.
 class IndexPresences {
  public:
   explicit IndexPresences(const std::vector<Seance>& seances);
@@ -131,18 +132,20 @@ class IndexPresences {
   std::vector<Date> dates_presence(const Inscription& inscription, Date borne, uint32_t personne) const;
 
  private:
-  struct SeanceDatee {
-    uint32_t programme;
-    Date date;
-  };
   struct Presence {
     uint32_t programme;
-    uint32_t personne;
     uint32_t rang;  // position of the session in the list
     Date date;
   };
-  std::span<const Presence> presences_de(uint32_t programme, uint32_t personne) const;
+  struct Bloc {
+    uint32_t debut;
+    uint32_t fin;
+  };
+  std::span<const Date> dates_de(uint32_t programme) const;
+  std::span<const Presence> presences_de(uint32_t personne) const;
 
-  std::vector<SeanceDatee> seances_;    // by programme, then date
-  std::vector<Presence> presences_;     // by programme, person, then rank; one per session
+  std::unordered_map<uint32_t, Bloc> programmes_;  // range of `dates_`
+  std::vector<Date> dates_;                        // by programme, each block sorted
+  std::unordered_map<uint32_t, Bloc> personnes_;   // range of `presences_`
+  std::vector<Presence> presences_;                // by person, each block in list order, one per session
 };

@@ -51,6 +51,9 @@ class TexteSecret {
   void append(std::string_view t) { append(t.data(), t.size()); }
   void push_back(char c) { v_.push_back(c); }
   void reserve(std::size_t n) { v_.reserve(n); }
+  // Changes the length (new bytes are zeros); growing may move the text to a larger buffer, and
+  // the old one is wiped when released.
+  void resize(std::size_t n) { v_.resize(n); }
   std::size_t size() const { return v_.size(); }
   std::size_t capacity() const { return v_.capacity(); }
   bool empty() const { return v_.empty(); }

@@ -1,7 +1,5 @@
 #include "app/plateforme/alea.hpp"
 
-#include <sodium.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +8,7 @@
 #include <windows.h>
 #include <bcrypt.h>
 #else
+#include <sodium.h>
 #include <sys/random.h>
 #endif
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <random>
 
 #include "noyau/beneficiaires.hpp"
+#include "noyau/presences.hpp"
 
 namespace {
 
@@ -47,6 +49,7 @@ TEST(Beneficiaires, Recherche) {
   dossier.personnes.push_back(personne(2, "Anne", "Martin", "xdUp-7"));
   dossier.personnes.push_back(personne(3, "Jeanne", "Durand", "B-0003"));
   dossier.personnes.push_back(personne(4, "Émile", "Zola", "B-0004"));
+  dossier.personnes.push_back(personne(5, "İpek", "ÇAĞLAR ΟΔΟΣ", "B-0005"));  // full mappings
   struct Cas {
     const char* recherche;
     std::vector<uint32_t> attendus;
@@ -58,8 +61,10 @@ TEST(Beneficiaires, Recherche) {
       {"émile", {4}},
       {"ÉMILE", {4}},
       {"emile", {}},         // accents are not folded
-      {"\u00A0\t", {1, 3, 2, 4}},  // blank only: no search, every person by name
+      {"\u00A0\t", {1, 3, 2, 4, 5}},  // blank only: no search, every person by name
       {"B-0001 ", {1}},
+      {"i\u0307pek çağlar οδος", {5}},  // İ gives i and a combining dot; a final sigma
+      {"ΟΔΟΣ b-0005", {5}},
   };
   for (const Cas& c : cas) {
     const auto& attendus = c.attendus;
@@ -171,6 +176,39 @@ TEST(Beneficiaires, ColonnesDUneLigne) {
   EXPECT_EQ(b.assiduite, "\u2014");
   EXPECT_EQ(b.statut, "Sortie le 02/04/2026");
   EXPECT_TRUE(b.sorti);
+}
+
+TEST(Beneficiaires, AssiduiteEgaleALaRequeteParInscription) {
+  // The per-frame index must count exactly as the plain query, enrolment by enrolment:
+  // periods cut by the end or by today, same-day sessions, repeated ids, carried-over counts.
+  std::mt19937 alea(12);
+  auto tirage = [&](uint32_t n) { return static_cast<uint32_t>(alea() % n); };
+  const Date origine = d(2025, 1, 1);
+  const Date auj = d(2025, 6, 1);
+  Dossier dossier;
+  for (uint32_t i = 1; i <= 40; ++i) dossier.personnes.push_back(personne(i * 3, "P", "N", "B"));
+  for (uint32_t i = 1; i <= 150; ++i) {
+    Inscription e{i, 3 * (1 + tirage(45)), 1 + tirage(6), *origine.plus_jours(tirage(200)), {}, {}};
+    if (tirage(2)) e.fin = *e.debut.plus_jours(static_cast<int64_t>(tirage(120)) - 10);
+    if (tirage(4) == 0) e.historique = Historique{tirage(30), tirage(20)};
+    dossier.inscriptions.push_back(e);
+  }
+  for (uint32_t i = 1; i <= 300; ++i) {
+    Seance s{i, 1 + tirage(6), *origine.plus_jours(tirage(180)), {}};
+    for (uint32_t k = tirage(15); k > 0; --k) s.presents.push_back(3 * (1 + tirage(45)));
+    dossier.seances.push_back(s);
+  }
+  const IndexBeneficiaires index(dossier);
+  for (const Personne& p : dossier.personnes) {
+    uint64_t prevues = 0, suivies = 0;
+    for (const Inscription& e : dossier.inscriptions) {
+      if (e.personne != p.id) continue;
+      const PrevuesSuivies n = seances_prevues_suivies(dossier.seances, e, auj);
+      prevues += n.prevues;
+      suivies += n.suivies;
+    }
+    EXPECT_EQ(index.seances_prevues_suivies(p.id, auj), (std::pair<uint64_t, uint64_t>{prevues, suivies})) << p.id;
+  }
 }
 
 }  // namespace

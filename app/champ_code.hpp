@@ -1,0 +1,25 @@
+#pragma once
+// The single-line field in which a code is typed (characters hidden). The typed text lives in
+// a `TexteSecret` that the toolkit edits in place, so every buffer that ever held it is wiped
+// before it is released. The toolkit also keeps its own copy of the text of the active field
+// (with its undo memory): that copy is wiped when the field is left, and by
+// `effacer_saisie_boite_a_outils` when a dossier is closed.
+#include <imgui.h>
+
+#include "noyau/secret.hpp"
+
+struct ReponseChampCode {
+  bool modifie = false;  // the text changed this frame
+  bool entree = false;   // the field was left this frame because Enter was pressed
+  bool quitte = false;   // the field was left this frame (Enter, click elsewhere, Tab…)
+  bool actif = false;    // the field has the keyboard focus
+};
+
+// `id` is the toolkit's label (use "##name" for a field without a visible label); `largeur`
+// and `hauteur` in points (0 keeps the toolkit's default); `indice` is shown while empty.
+ReponseChampCode champ_code(const char* id, TexteSecret& code, float largeur, float hauteur = 0.f,
+                            const char* indice = nullptr);
+
+// Wipes the toolkit's copy of the text of the current or last active field, with its undo
+// memory; a field still active loses the focus first. Does nothing without a toolkit context.
+void effacer_saisie_boite_a_outils();

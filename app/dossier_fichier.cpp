@@ -1,0 +1,224 @@
+#include "app/dossier_fichier.hpp"
+
+#include <utility>
+
+#include "app/plateforme/alea.hpp"
+#include "app/plateforme/dialogues.hpp"
+#include "app/plateforme/fichiers.hpp"
+#include "app/sauvegardes.hpp"
+#include "noyau/copie.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool egal_sans_casse_ascii(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    auto bas = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (bas(a[i]) != bas(b[i])) return false;
+  }
+  return true;
+}
+
+void remplacer_cle(Appli& appli, CleDossier cle) {
+  if (appli.cle_dossier) effacer_cle(*appli.cle_dossier);
+  appli.cle_dossier = std::move(cle);
+}
+
+std::string message_ouverture(const fs::path& chemin) { return "Dossier ouvert : " + texte_chemin(chemin); }
+
+}  // namespace
+
+fs::path avec_extension(fs::path chemin, std::string_view extension) {
+  if (!chemin.has_filename()) return chemin;
+  const fs::path nom = chemin.filename();
+  if (nom == ".." || nom == ".") return chemin;
+  const std::string texte = texte_chemin(nom);
+  const std::size_t point = texte.rfind('.');
+  if (point != std::string::npos && point != 0 &&
+      egal_sans_casse_ascii(std::string_view(texte).substr(point + 1), extension))
+    return chemin;
+  std::string nouveau = texte;
+  nouveau += '.';
+  nouveau += extension;
+  chemin.replace_filename(chemin_depuis_texte(nouveau));
+  return chemin;
+}
+
+std::optional<fs::path> dialogue_enregistrer_dossier(Appli& appli, const std::string& titre,
+                                                     const std::string& nom,
+                                                     const std::optional<fs::path>& dossier_depart) {
+  DemandeDialogue d;
+  d.genre = GenreDialogue::Enregistrer;
+  d.titre = titre;
+  d.nom_filtre = NOM_FILTRE_DOSSIER;
+  d.extension = std::string(EXTENSION_DOSSIER);
+  d.nom_propose = nom + "." + std::string(EXTENSION_DOSSIER);
+  if (dossier_depart && est_dossier(*dossier_depart)) d.dossier_depart = dossier_depart;
+  ReponseDialogue r = montrer_dialogue(d);
+  if (r.erreur) afficher_erreur(appli, *r.erreur);
+  if (!r.chemin) return std::nullopt;
+  return avec_extension(std::move(*r.chemin), EXTENSION_DOSSIER);
+}
+
+void dialogue_ouvrir_dossier(Appli& appli) {
+  DemandeDialogue d;
+  d.genre = GenreDialogue::Ouvrir;
+  d.titre = "Dossier de suivi à ouvrir";
+  d.nom_filtre = NOM_FILTRE_DOSSIER;
+  d.extension = std::string(EXTENSION_DOSSIER);
+  // Start where the last dossier lies, when that folder still exists.
+  if (appli.dernier_chemin && est_dossier(appli.dernier_chemin->parent_path()))
+    d.dossier_depart = appli.dernier_chemin->parent_path();
+  ReponseDialogue r = montrer_dialogue(d);
+  if (r.erreur) afficher_erreur(appli, *r.erreur);
+  if (!r.chemin) return;
+  fs::path chemin = std::move(*r.chemin);
+  EtatOuverture& o = appli.ouverture;
+
+  const fs::path dossier = chemin.parent_path();
+  const bool dossier_de_sauvegardes =
+      (dossier.has_filename() && dossier.filename() == NOM_DOSSIER_SAUVEGARDES) ||
+      (appli.prefs.dossier_sauvegardes &&
+       memes_chemins(chemin_depuis_texte(*appli.prefs.dossier_sauvegardes), dossier));
+  if (dossier_de_sauvegardes && lire_nom_sauvegarde(texte_nom_fichier(chemin))) {
+    o.sauvegarde_choisie = SauvegardeChoisie{std::move(chemin), true};
+    o.erreur_restauration.reset();
+    afficher_info(appli, "Ce fichier est une sauvegarde : il se restaure, il ne s'ouvre pas sur place.");
+    return;
+  }
+  appli.dernier_chemin = std::move(chemin);
+  o.erreur_ouverture.reset();
+  if (o.sauvegarde_choisie && !o.sauvegarde_choisie->ailleurs) {
+    o.sauvegarde_choisie.reset();
+    o.code_sauvegarde.effacer();
+    o.erreur_restauration.reset();
+  }
+}
+
+void ouvrir_dossier(Appli& appli, fs::path chemin, TexteSecret code) {
+  Resultat<DossierDechiffre> ouvert = echec(std::string());
+  {
+    auto octets = lire_fichier(chemin);
+    if (!octets)
+      ouvert = echec("Impossible de lire " + texte_chemin(chemin) + " : " + octets.erreur());
+    else
+      ouvert = dechiffrer_dossier(*octets, code.view());
+  }
+  code.effacer();
+  EtatOuverture& o = appli.ouverture;
+  if (!ouvert) {
+    o.erreur_ouverture = ouvert.erreur();
+    return;
+  }
+  o.code_ouverture.effacer();
+  o.nouveau_code.effacer();
+  o.confirmation_code.effacer();
+  o.code_sauvegarde.effacer();
+  o.erreur_ouverture.reset();
+  installer_dossier(appli, std::move(ouvert->dossier));
+  remplacer_cle(appli, std::move(ouvert->cle));
+  appli.prefs.dernier_fichier = texte_chemin(chemin);
+  afficher_info(appli, message_ouverture(chemin));
+  appli.chemin_dossier = std::move(chemin);
+}
+
+std::optional<std::string> verifier_code_confirme(std::string_view code, std::string_view confirmation) {
+  if (nombre_caracteres(code) < LONGUEUR_MIN_CODE)
+    return afficher_erreur_coffre({ErreurCoffre::CodeTropCourt});
+  if (code == confirmation) return std::nullopt;
+  return std::string("Les deux saisies du code ne sont pas identiques.");
+}
+
+Resultat<CoffreCree> creer_coffre(const fs::path& chemin, Dossier dossier, std::string_view code) {
+  const Sel sel = octets_aleatoires();
+  if (nombre_caracteres(code) < LONGUEUR_MIN_CODE)
+    return echec(afficher_erreur_coffre({ErreurCoffre::CodeTropCourt}));
+  const auto p = PARAMETRES_NOUVELLE_CLE;
+  auto d = deriver_octets(code, sel, p.cout_memoire_kio, p.cout_temps, p.parallelisme);
+  if (!d) return echec(afficher_erreur_coffre(d.erreur()));
+  CleDossier cle = cle_depuis_octets(*d, sel, p);
+  auto ecrit = enregistrer_coffre(chemin, dossier, cle);
+  if (!ecrit) {
+    effacer_cle(cle);
+    return echec("Le dossier n'a pas pu être enregistré : " + ecrit.erreur());
+  }
+  return CoffreCree{std::move(cle), std::move(dossier)};
+}
+
+void creer_dossier(Appli& appli, std::string nom, TexteSecret code) {
+  auto chemin = dialogue_enregistrer_dossier(appli, "Où enregistrer le dossier de suivi ?", nom,
+                                             std::nullopt);
+  if (!chemin) {
+    code.effacer();
+    return;
+  }
+  Dossier nouveau;
+  nouveau.structure.nom = std::move(nom);
+  auto cree = creer_coffre(*chemin, std::move(nouveau), code.view());
+  code.effacer();
+  if (!cree) {
+    appli.ouverture.erreur_creation = cree.erreur();
+    return;
+  }
+  appli.ouverture = EtatOuverture{};
+  installer_dossier(appli, std::move(cree->dossier));
+  remplacer_cle(appli, std::move(cree->cle));
+  appli.prefs.dernier_fichier = texte_chemin(*chemin);
+  std::string message =
+      "Dossier créé, chiffré : " + texte_chemin(*chemin) + ". Ajoutez les personnes accueillies.";
+  appli.chemin_dossier = std::move(*chemin);
+  auto erreur_sauvegarde = sauvegarde_du_jour(appli);
+  afficher_resultat(appli, std::move(message), std::move(erreur_sauvegarde));
+}
+
+Resultat<void> enregistrer_coffre(const fs::path& chemin, const Dossier& dossier, const CleDossier& cle) {
+  // The file being replaced tells the size of the text to expect, with some room to grow.
+  std::error_code ec;
+  const auto taille = fs::file_size(chemin, ec);
+  const std::size_t prevue = ec ? 0 : static_cast<std::size_t>(taille + taille / 8);
+  const std::vector<uint8_t> octets = chiffrer_dossier(dossier, cle, generer_nonce(), prevue);
+  return ecrire_atomique(chemin, octets);
+}
+
+bool enregistrer_dossier(Appli& appli, bool copie) {
+  if (!appli.dossier_ouvert || !appli.cle_dossier) return false;
+  fs::path cible;
+  if (copie || !appli.chemin_dossier) {
+    auto choisi = dialogue_enregistrer_dossier(appli, "Enregistrer une copie du dossier de suivi",
+                                               appli.dossier.structure.nom, std::nullopt);
+    if (!choisi) return false;
+    cible = std::move(*choisi);
+  } else {
+    cible = *appli.chemin_dossier;
+  }
+  auto ecrit = enregistrer_coffre(cible, appli.dossier, *appli.cle_dossier);
+  if (!ecrit) {
+    afficher_erreur(appli, "Enregistrement impossible : " + ecrit.erreur());
+    return false;
+  }
+  appli.dossier_enregistre = cloner_dossier(appli.dossier);
+  appli.prefs.dernier_fichier = texte_chemin(cible);
+  std::string message = "Enregistré : " + texte_chemin(cible);
+  appli.chemin_dossier = std::move(cible);
+  auto erreur_sauvegarde = sauvegarde_du_jour(appli);
+  afficher_resultat(appli, std::move(message), std::move(erreur_sauvegarde));
+  return true;
+}
+
+void installer_dossier(Appli& appli, Dossier dossier) {
+  appli.dossier_enregistre = cloner_dossier(dossier);
+  appli.ecran = dossier.personnes.empty() ? Ecran::Beneficiaires : Ecran::AFaire;
+  appli.dossier = std::move(dossier);
+  appli.dossier_ouvert = true;
+  appli.personne_choisie.reset();
+  appli.personne_nouvelle.reset();
+  // Screen states back to their start (each screen adds its own here as it is built).
+  appli.recherche_beneficiaires.clear();
+  appli.filtre_beneficiaires = FiltreBeneficiaires::EnParcours;
+  appli.verrouille = false;
+  appli.erreur_deverrouillage.reset();
+  appli.code_deverrouillage.effacer();
+  appli.derniere_activite = temps_systeme_100ns();
+}

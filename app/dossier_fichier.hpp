@@ -1,0 +1,60 @@
+#pragma once
+// Putting a dossier file on the disk and taking it back: the dialogs that choose a dossier
+// file, opening with the code, creating a new dossier, saving (to its file or to a copy),
+// writing a dossier under a key, installing a dossier in the application state, and the rule a
+// new code must meet. Messages go to the status bar or to the opening screen's error lines.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/appli.hpp"
+#include "app/sauvegardes.hpp"
+#include "noyau/coffre.hpp"
+#include "noyau/resultat.hpp"
+#include "noyau/secret.hpp"
+
+inline constexpr const char* NOM_FILTRE_DOSSIER = "Dossier Dozar Kavel";
+
+// The path unchanged when its file name's extension already is `extension` (ASCII letters
+// compared without case), else the path with "." and the extension added to its file name.
+std::filesystem::path avec_extension(std::filesystem::path chemin, std::string_view extension);
+
+// The native save dialog for a dossier file: the chosen path, always ending in ".kvld", or
+// nothing when cancelled. When no dialog can be shown, the status bar says so.
+std::optional<std::filesystem::path> dialogue_enregistrer_dossier(
+    Appli& appli, const std::string& titre, const std::string& nom,
+    const std::optional<std::filesystem::path>& dossier_depart);
+
+// "Dossier de suivi à ouvrir": a backup kept by the program is selected for a restore, any
+// other file becomes the dossier proposed for opening.
+void dialogue_ouvrir_dossier(Appli& appli);
+
+// Opens the file with the code; the code is wiped whatever the outcome.
+void ouvrir_dossier(Appli& appli, std::filesystem::path chemin, TexteSecret code);
+
+// Nothing when the new code is acceptable, else the message to show.
+std::optional<std::string> verifier_code_confirme(std::string_view code, std::string_view confirmation);
+
+struct CoffreCree {
+  CleDossier cle;
+  Dossier dossier;
+};
+
+// Makes a key from the code (new salt, current costs) and writes the sealed dossier to the
+// path atomically. No backup: the caller makes it once the dossier is installed.
+Resultat<CoffreCree> creer_coffre(const std::filesystem::path& chemin, Dossier dossier,
+                                  std::string_view code);
+
+// Asks where to put a new dossier named after the structure, creates and installs it.
+void creer_dossier(Appli& appli, std::string nom, TexteSecret code);
+
+// Seals the dossier under the key with a fresh nonce and writes it atomically.
+Resultat<void> enregistrer_coffre(const std::filesystem::path& chemin, const Dossier& dossier,
+                                  const CleDossier& cle);
+
+// Saves the open dossier to its file, or to a copy chosen in a dialog; true when written.
+bool enregistrer_dossier(Appli& appli, bool copie);
+
+// Makes the dossier the open one and puts every screen back to its start.
+void installer_dossier(Appli& appli, Dossier dossier);

@@ -1,0 +1,280 @@
+#include "tests/app/banc.hpp"
+
+#include <GLFW/glfw3.h>
+#include <imgui_internal.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+#include "app/boucle.hpp"
+#include "app/theme.hpp"
+
+void HoteBanc::debut_trame(bool activite) {
+  fermeture_ = fermeture_a_la_prochaine;
+  fermeture_a_la_prochaine = false;
+  activite_ = activite;
+  fermeture_annulee = false;
+  focalisee = false;
+  repeinte.reset();
+}
+
+void HoteBanc::fin_trame() {
+  if (fermeture_ && !fermeture_annulee) fermee = true;
+}
+
+namespace {
+
+uint64_t cle_uv(float u, float v) {
+  uint32_t a, b;
+  std::memcpy(&a, &u, 4);
+  std::memcpy(&b, &v, 4);
+  return (uint64_t{a} << 32) | b;
+}
+
+void ImTextCharToUtf8Ajout(std::string& s, unsigned int c) {
+  char tampon[8] = {};
+  s.append(ImTextCharToUtf8(tampon, c));
+}
+
+// One atlas for every test context of the process: building it is the slow part.
+ImFontAtlas& atlas_partage() {
+  static ImFontAtlas* atlas = [] {
+    auto* a = IM_NEW(ImFontAtlas)();
+    charger_polices(*a);
+    unsigned char* pixels = nullptr;
+    int l = 0, h = 0;
+    a->GetTexDataAsRGBA32(&pixels, &l, &h);
+    return a;
+  }();
+  return *atlas;
+}
+
+// What a glyph quad of the atlas stands for.
+struct Glyphe {
+  unsigned int caractere;
+  const ImFont* police;
+  float avance;  // pen advance, in pixels
+  float x0;      // left of the quad from the pen
+  float y0;      // top of the quad from the top of the line
+};
+
+// Every glyph of every font, by the texture coordinates of its top-left corner: a text quad
+// in the draw data is recognised by them.
+const std::unordered_map<uint64_t, Glyphe>& glyphes_par_uv() {
+  static const std::unordered_map<uint64_t, Glyphe> table = [] {
+    std::unordered_map<uint64_t, Glyphe> t;
+    for (const ImFont* f : atlas_partage().Fonts)
+      for (const ImFontGlyph& g : f->Glyphs)
+        if (g.Visible) t.emplace(cle_uv(g.U0, g.V0), Glyphe{g.Codepoint, f, g.AdvanceX, g.X0, g.Y0});
+    return t;
+  }();
+  return table;
+}
+
+// Reads back the text of the frame from its draw data: each text quad gives its character;
+// glyphs are put in rows by their baseline and in order along each row; a gap of about a space
+// gives a blank, a wider gap (two items side by side) a tab.
+std::string lire_texte_affiche(const ImDrawData* donnees) {
+  std::string resultat;
+  if (donnees == nullptr) return resultat;
+  const auto& table = glyphes_par_uv();
+  struct Place {
+    float ligne;
+    float plume;
+    const Glyphe* g;
+  };
+  for (int l = 0; l < donnees->CmdListsCount; ++l) {
+    const ImDrawList* liste = donnees->CmdLists[l];
+    const ImVector<ImDrawVert>& v = liste->VtxBuffer;
+    std::vector<Place> places;
+    for (int i = 0; i + 2 < v.Size; ++i) {
+      const auto it = table.find(cle_uv(v[i].uv.x, v[i].uv.y));
+      if (it == table.end()) continue;
+      const Glyphe& g = it->second;
+      if (v[i + 1].uv.y != v[i].uv.y || v[i + 2].uv.x != v[i + 1].uv.x) continue;
+      const float haut = v[i].pos.y - g.y0;
+      places.push_back({haut + g.police->Ascent, v[i].pos.x - g.x0, &g});
+      i += 3;
+    }
+    std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+      if (std::fabs(a.ligne - b.ligne) > 2.f) return a.ligne < b.ligne;
+      return a.plume < b.plume;
+    });
+    for (std::size_t i = 0; i < places.size(); ++i) {
+      const Place& p = places[i];
+      if (i > 0) {
+        const Place& q = places[i - 1];
+        if (std::fabs(p.ligne - q.ligne) > 2.f) {
+          resultat += '\n';
+        } else {
+          const float espace = q.g->police->FindGlyph(' ')->AdvanceX;
+          const float ecart = p.plume - (q.plume + q.g->avance);
+          if (ecart > 2.5f * espace)
+            resultat += '\t';
+          else if (ecart > 0.3f * espace)
+            resultat += ' ';
+        }
+      }
+      ImTextCharToUtf8Ajout(resultat, p.g->caractere);
+    }
+    if (!places.empty()) resultat += '\n';
+  }
+  return resultat;
+}
+
+}  // namespace
+
+Banc::Banc(bool sombre, ImVec2 taille) {
+  ImFontAtlas& atlas = atlas_partage();
+  contexte_ = ImGui::CreateContext(&atlas);
+  ImGui::SetCurrentContext(contexte_);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  io.DisplaySize = taille;
+  io.DeltaTime = 1.f / 60.f;
+  io.ConfigInputTextCursorBlink = false;
+  // The key codes of the real window's backend.
+  io.KeyMap[ImGuiKey_Tab] = GLFW_KEY_TAB;
+  io.KeyMap[ImGuiKey_LeftArrow] = GLFW_KEY_LEFT;
+  io.KeyMap[ImGuiKey_RightArrow] = GLFW_KEY_RIGHT;
+  io.KeyMap[ImGuiKey_UpArrow] = GLFW_KEY_UP;
+  io.KeyMap[ImGuiKey_DownArrow] = GLFW_KEY_DOWN;
+  io.KeyMap[ImGuiKey_PageUp] = GLFW_KEY_PAGE_UP;
+  io.KeyMap[ImGuiKey_PageDown] = GLFW_KEY_PAGE_DOWN;
+  io.KeyMap[ImGuiKey_Home] = GLFW_KEY_HOME;
+  io.KeyMap[ImGuiKey_End] = GLFW_KEY_END;
+  io.KeyMap[ImGuiKey_Insert] = GLFW_KEY_INSERT;
+  io.KeyMap[ImGuiKey_Delete] = GLFW_KEY_DELETE;
+  io.KeyMap[ImGuiKey_Backspace] = GLFW_KEY_BACKSPACE;
+  io.KeyMap[ImGuiKey_Space] = GLFW_KEY_SPACE;
+  io.KeyMap[ImGuiKey_Enter] = GLFW_KEY_ENTER;
+  io.KeyMap[ImGuiKey_Escape] = GLFW_KEY_ESCAPE;
+  io.KeyMap[ImGuiKey_KeyPadEnter] = GLFW_KEY_KP_ENTER;
+  io.KeyMap[ImGuiKey_A] = GLFW_KEY_A;
+  io.KeyMap[ImGuiKey_C] = GLFW_KEY_C;
+  io.KeyMap[ImGuiKey_V] = GLFW_KEY_V;
+  io.KeyMap[ImGuiKey_X] = GLFW_KEY_X;
+  io.KeyMap[ImGuiKey_Y] = GLFW_KEY_Y;
+  io.KeyMap[ImGuiKey_Z] = GLFW_KEY_Z;
+  io.FontDefault = police(StyleTexte::Corps);
+  appliquer_theme(sombre);
+}
+
+Banc::~Banc() { ImGui::DestroyContext(contexte_); }
+
+void Banc::preparer_entrees() {
+  ImGuiIO& io = ImGui::GetIO();
+  io.DeltaTime = 1.f / 60.f;
+  for (int t : relacher_) io.KeysDown[t] = false;
+  relacher_.clear();
+  for (int t : appuyer_) {
+    io.KeysDown[t] = true;
+    relacher_.push_back(t);
+  }
+  appuyer_.clear();
+  io.KeyCtrl = ctrl_;
+  ctrl_ = false;
+  if (souris_) io.MousePos = *souris_;
+  souris_.reset();
+  if (clic_ == 2) {
+    io.MouseDown[0] = true;
+    clic_ = 1;
+  } else if (clic_ == 1) {
+    io.MouseDown[0] = false;
+    clic_ = 0;
+    entree_injectee_ = true;
+  }
+  if (!saisie_.empty()) {
+    io.AddInputCharactersUTF8(saisie_.c_str());
+    saisie_.clear();
+  }
+  if (activer_ != 0) {
+    ImGui::ActivateItem(activer_);
+    // Text fields take a remote activation as keyboard navigation.
+    contexte_->NavInputSource = ImGuiInputSource_Keyboard;
+    activer_ = 0;
+  }
+}
+
+void Banc::trame(const std::function<void()>& dessin) {
+  ImGui::SetCurrentContext(contexte_);
+  preparer_entrees();
+  ImGui::NewFrame();
+  dessin();
+  ImGui::Render();
+  texte_ = lire_texte_affiche(ImGui::GetDrawData());
+}
+
+void Banc::trame_appli(Appli& appli, HoteBanc& hote) {
+  hote.debut_trame(entree_injectee_ || !relacher_.empty() || !appuyer_.empty() || !saisie_.empty() || souris_ ||
+                   clic_ != 0);
+  entree_injectee_ = false;
+  trame([&] {
+    avant_affichage(appli, hote);
+    mise_a_jour(appli, hote);
+  });
+  hote.fin_trame();
+}
+
+void Banc::deplacer_souris(ImVec2 position) { souris_ = position; }
+
+void Banc::cliquer_en(ImVec2 position) {
+  souris_ = position;
+  clic_ = 2;
+}
+
+void Banc::taper(std::string_view texte) { saisie_.append(texte); }
+
+void Banc::appuyer(int touche, bool ctrl) {
+  appuyer_.push_back(touche);
+  ctrl_ = ctrl;
+}
+
+void Banc::activer(ImGuiID id) { activer_ = id; }
+
+ImGuiID Banc::id(std::initializer_list<std::string_view> chemin) {
+  ImGuiID graine = 0;
+  for (std::string_view s : chemin) graine = ImHashStr(s.data(), s.size(), graine);
+  return graine;
+}
+
+ImGuiID Banc::id_enfant(std::string_view parent, std::string_view enfant) {
+  // A child window is named "<parent>/<child>_<its id in the parent, 8 hexadecimal digits>".
+  const ImGuiID id_parent = ImHashStr(parent.data(), parent.size(), 0);
+  const ImGuiID id_dans_parent = ImHashStr(enfant.data(), enfant.size(), id_parent);
+  char nom[512];
+  ImFormatString(nom, sizeof nom, "%.*s/%.*s_%08X", static_cast<int>(parent.size()), parent.data(),
+                 static_cast<int>(enfant.size()), enfant.data(), id_dans_parent);
+  return ImHashStr(nom, 0, 0);
+}
+
+ImGuiID Banc::id_actif() const { return contexte_->ActiveId; }
+
+void dessiner_dans_fenetre(const char* nom, const std::function<void()>& contenu) {
+  const ImGuiViewport* vue = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(vue->Pos);
+  ImGui::SetNextWindowSize(vue->Size);
+  ImGui::Begin(nom, nullptr, ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoSavedSettings);
+  contenu();
+  ImGui::End();
+}
+
+bool Banc::affiche(std::string_view extrait) const {
+  // Invisible glyphs draw nothing: the no-break spaces read back as blanks.
+  std::string voulu;
+  for (std::size_t i = 0; i < extrait.size(); ++i) {
+    if (extrait.substr(i, 2) == "\u00A0") {
+      voulu += ' ';
+      i += 1;
+    } else if (extrait.substr(i, 3) == "\u202F") {
+      voulu += ' ';
+      i += 2;
+    } else {
+      voulu += extrait[i];
+    }
+  }
+  return texte_.find(voulu) != std::string::npos;
+}

@@ -1,0 +1,131 @@
+#pragma once
+// Headless frames for tests of drawing code: a toolkit context with no window, the program's
+// fonts and visual sets, and input driven by the test.
+//
+// How a test drives a widget:
+//   - Items are found by their toolkit identifier, computed from the window's name and the
+//     labels on the way to the item, exactly as the toolkit hashes them:
+//       Banc::id({"##verrou", "Déverrouiller"}) is the button "Déverrouiller" drawn directly in
+//       the window "##verrou"; add one segment per PushID/child level
+//       (Banc::id({"Fenêtre", "ligne-3", "Modifier"})). A child window's items start from the
+//       child's own name: Banc::id_enfant("Parent", "child_id") gives its seed.
+//   - `activer(id)` clicks a button, checkbox or selectable, or puts the focus in a text field,
+//     at the next frame, without pointer (the toolkit's remote activation). For pointer
+//     behaviour (hover, modal backdrop) use `cliquer_en(position)`; a draw callback can note an
+//     item's position with ImGui::GetItemRectMin/Max right after drawing it.
+//   - `taper("texte")` types into the focused field at the next frame; `appuyer(touche)`
+//     presses a key (GLFW key codes, as the real window uses) for one frame.
+//   - `texte()` is the text the last frame shows, read back from its draw data (every glyph
+//     drawn, whatever widget drew it), one line per row, a blank between words and a tab
+//     between items side by side; fields show their text (masked fields their '*'), hints
+//     included. `affiche("Code incorrect.")` tells whether a message is on screen; no-break
+//     spaces in the wanted text match a blank.
+//
+// Example:
+//   Banc banc;
+//   TexteSecret code;
+//   banc.trame([&] { dessiner_dans_fenetre("##t", [&] { champ_code("##c", code, 280.f); }); });
+//   banc.activer(Banc::id({"##t", "##c"}));
+//   banc.trame(...);          // the field takes the focus
+//   banc.taper("secret-123");
+//   banc.trame(...);          // the characters reach the field
+//   EXPECT_EQ(code.view(), "secret-123");
+//
+// The application's own frames run through `trame_appli`, with `HoteBanc` standing for the
+// window: it records the title, close requests and cancellations and repaint requests.
+#include <imgui.h>
+
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/appli.hpp"
+#include "app/fenetre.hpp"
+
+// The window as the application's hooks see it, for tests.
+class HoteBanc final : public Hote {
+ public:
+  // Set by the test: the window receives a close request in the next frame.
+  bool fermeture_a_la_prochaine = false;
+
+  // What the hooks did during the last frame.
+  bool fermeture_annulee = false;
+  bool focalisee = false;
+  std::optional<double> repeinte;  // the shortest delay asked
+  // Over the whole run.
+  std::string titre;
+  int titres_envoyes = 0;
+  bool fermee = false;  // a close request went through: the real window would be gone
+
+  void debut_trame(bool activite);
+  void fin_trame();
+
+  bool fermeture_demandee() const override { return fermeture_ && !fermeture_annulee; }
+  bool activite_utilisateur() const override { return activite_; }
+  void annuler_fermeture() override { fermeture_annulee = true; }
+  void demander_fermeture() override { fermeture_a_la_prochaine = true; }
+  void restaurer_et_focaliser() override { focalisee = true; }
+  void envoyer_titre(const std::string& t) override {
+    titre = t;
+    ++titres_envoyes;
+  }
+  void demander_repeinte_dans(double secondes) override {
+    if (!repeinte || secondes < *repeinte) repeinte = secondes;
+  }
+
+ private:
+  bool fermeture_ = false;
+  bool activite_ = false;
+};
+
+class Banc {
+ public:
+  explicit Banc(bool sombre = false, ImVec2 taille = ImVec2(1320.f, 860.f));
+  ~Banc();
+  Banc(const Banc&) = delete;
+  Banc& operator=(const Banc&) = delete;
+
+  // One frame: the queued input, `dessin` between the start and the end of the frame.
+  void trame(const std::function<void()>& dessin);
+  // One frame of the application: `avant_affichage` then `mise_a_jour`, with the input queued
+  // for it counted as user activity.
+  void trame_appli(Appli& appli, HoteBanc& hote);
+
+  // Input for the next frame.
+  void deplacer_souris(ImVec2 position);
+  void cliquer_en(ImVec2 position);  // pressed at the next frame, released at the one after
+  void taper(std::string_view texte);
+  void appuyer(int touche, bool ctrl = false);  // pressed for one frame
+  void activer(ImGuiID id);
+
+  static ImGuiID id(std::initializer_list<std::string_view> chemin);
+  static ImGuiID id_enfant(std::string_view parent, std::string_view enfant);
+
+  const std::string& texte() const { return texte_; }
+  bool affiche(std::string_view extrait) const;
+  // The item that has the keyboard focus or the pointer capture after the last frame.
+  ImGuiID id_actif() const;
+
+  ImGuiContext* contexte() const { return contexte_; }
+
+ private:
+  void preparer_entrees();
+
+  ImGuiContext* contexte_ = nullptr;
+  std::string texte_;
+  // Queued input.
+  std::optional<ImVec2> souris_;
+  std::vector<int> relacher_;
+  std::vector<int> appuyer_;
+  bool ctrl_ = false;
+  int clic_ = 0;  // 2: press at next frame, 1: release at next frame
+  std::string saisie_;
+  ImGuiID activer_ = 0;
+  bool entree_injectee_ = false;
+};
+
+// Draws `contenu` inside a plain full-size window named `nom` (for widget tests).
+void dessiner_dans_fenetre(const char* nom, const std::function<void()>& contenu);

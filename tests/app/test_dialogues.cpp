@@ -1,0 +1,96 @@
+#include "app/plateforme/dialogues.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "app/plateforme/horloge.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Puts a folder of stand-in dialog programs first on PATH for the test's duration.
+class DialoguesNatifs : public ::testing::Test {
+ protected:
+  fs::path dossier;
+  std::string ancien_path;
+
+  void SetUp() override {
+    dossier = fs::temp_directory_path() / ("dk-dialogues-" + std::to_string(::getpid()));
+    fs::remove_all(dossier);
+    fs::create_directories(dossier);
+    ancien_path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    ::setenv("PATH", dossier.c_str(), 1);
+  }
+  void TearDown() override {
+    ::setenv("PATH", ancien_path.c_str(), 1);
+    fs::remove_all(dossier);
+  }
+  void programme(const std::string& nom, const std::string& corps) {
+    const fs::path p = dossier / nom;
+    std::ofstream(p) << "#!/bin/sh\n" << corps << "\n";
+    ::chmod(p.c_str(), 0755);
+  }
+  std::string arguments() const {
+    std::ifstream f(dossier / "arguments");
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+};
+
+TEST_F(DialoguesNatifs, ArgumentsPassesTelsQuels) {
+  programme("zenity", "printf '%s\\n' \"$@\" > \"${0%/*}/arguments\"; echo '/tmp/choisi $(x).kvld'");
+  DemandeDialogue d;
+  d.genre = GenreDialogue::Enregistrer;
+  d.titre = "Où \"ranger\" $(touch pirate) ; `id`";
+  d.nom_filtre = "Dossier Dozar Kavel";
+  d.extension = "kvld";
+  d.nom_propose = "Centre.kvld";
+  d.dossier_depart = dossier;
+  auto r = montrer_dialogue(d);
+  ASSERT_TRUE(r.chemin);
+  EXPECT_EQ(*r.chemin, "/tmp/choisi $(x).kvld");
+  EXPECT_FALSE(r.erreur);
+  EXPECT_EQ(arguments(), "--file-selection\n--title=Où \"ranger\" $(touch pirate) ; `id`\n--save\n"
+                         "--confirm-overwrite\n--file-filter=Dossier Dozar Kavel | *.kvld\n--filename=" +
+                             dossier.string() + "/Centre.kvld\n");
+  EXPECT_FALSE(fs::exists("pirate"));
+}
+
+TEST_F(DialoguesNatifs, AnnulationEtRepli) {
+  DemandeDialogue d;
+  d.titre = "Sauvegarde à restaurer";
+  // No program at all: a cancelled dialog with a message.
+  auto r = montrer_dialogue(d);
+  EXPECT_FALSE(r.chemin);
+  EXPECT_EQ(r.erreur, std::string(MESSAGE_SANS_DIALOGUE));
+  // kdialog when zenity is absent; its cancel (status 1) is a plain cancel.
+  programme("kdialog", "exit 1");
+  r = montrer_dialogue(d);
+  EXPECT_FALSE(r.chemin);
+  EXPECT_FALSE(r.erreur);
+  programme("kdialog", "echo /un/dossier.kvld");
+  r = montrer_dialogue(d);
+  EXPECT_EQ(r.chemin, fs::path("/un/dossier.kvld"));
+}
+
+TEST(Horloge, TempsSystemeDepuis1601) {
+  // The same instant as the system clock, counted from 1601: 11,644,473,600 s before 1970.
+  const uint64_t t = temps_systeme_100ns();
+  const auto depuis_1970 = std::chrono::duration_cast<std::chrono::seconds>(
+      std::chrono::system_clock::now().time_since_epoch()).count();
+  const auto secondes = static_cast<int64_t>(t / 10000000ULL) - 11644473600LL;
+  EXPECT_LE(std::llabs(secondes - depuis_1970), 5);
+  definir_horloge({nullptr, [] { return uint64_t{42}; }, nullptr});
+  EXPECT_EQ(temps_systeme_100ns(), 42u);
+  definir_horloge({});
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/export_excel.hpp"
+#include "app/plateforme/dialogues.hpp"
+#include "app/plateforme/fichiers.hpp"
+#include "noyau/modele.hpp"
+#include "tests/noyau/lecteur_classeur.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
+
+constexpr const char* AVERTISSEMENT =
+    " feuilles). Il contient les données de santé des personnes, sans chiffrement : rangez-le en lieu sûr et "
+    "supprimez-le après usage.";
+
+std::string contenu(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+TEST(NomFichierExport, CaracteresInterditsRemplacesEtNomRogne) {
+  struct Cas {
+    const char* structure;
+    const char* attendu;
+  };
+  const Cas cas[] = {
+      {"Maison A/B: Est", "Dozar Kavel - Maison A-B- Est - export du 2026-12-13.xlsx"},
+      {"", "Dozar Kavel -  - export du 2026-12-13.xlsx"},
+      {" \\*?\"<>| Kavel\u202F", "Dozar Kavel - ------- Kavel - export du 2026-12-13.xlsx"},
+      {"Sport & Santé (Nord)", "Dozar Kavel - Sport & Santé (Nord) - export du 2026-12-13.xlsx"},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(nom_fichier_export(c.structure, d(2026, 12, 13)), c.attendu) << c.structure;
+}
+
+class ExportExcel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dossier_ = fs::temp_directory_path() / ("dk-export-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dossier_);
+    fs::create_directories(dossier_);
+    appli_.dossier_ouvert = true;
+    appli_.aujourdhui = d(2026, 12, 13);
+    appli_.dossier.structure.nom = "Maison A/B: Est";
+  }
+  void TearDown() override {
+    definir_dialogues({});
+    definir_pannes({});
+    fs::remove_all(dossier_);
+  }
+
+  // Answers the save dialog with `reponse` and remembers the request.
+  void repondre(std::optional<fs::path> reponse) {
+    definir_dialogues([this, reponse](const DemandeDialogue& dem) {
+      demandes_.push_back(dem);
+      return ReponseDialogue{reponse, std::nullopt};
+    });
+  }
+
+  std::vector<fs::path> fichiers() const {
+    std::vector<fs::path> f;
+    for (const auto& e : fs::directory_iterator(dossier_)) f.push_back(e.path().filename());
+    std::sort(f.begin(), f.end());
+    return f;
+  }
+
+  fs::path dossier_;
+  Appli appli_;
+  std::vector<DemandeDialogue> demandes_;
+};
+
+TEST_F(ExportExcel, EnregistreAvecLExtensionEtInforme) {
+  struct Cas {
+    const char* choisi;
+    const char* ecrit;
+  };
+  for (const Cas& c : {Cas{"suivi", "suivi.xlsx"}, Cas{"SUIVI.XLSX", "SUIVI.XLSX"}, Cas{"a.b", "a.b.xlsx"}}) {
+    repondre(dossier_ / c.choisi);
+    exporter_vers_excel(appli_);
+    const fs::path cible = dossier_ / c.ecrit;
+    ASSERT_TRUE(appli_.avis);
+    EXPECT_EQ(*appli_.avis, (Avis{Avis::Info, "Export enregistré dans " + cible.string() + " (8" + AVERTISSEMENT}));
+    EXPECT_TRUE(fs::is_regular_file(cible)) << c.ecrit;
+    EXPECT_EQ(fs::status(cible).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+  }
+  ASSERT_FALSE(demandes_.empty());
+  const DemandeDialogue& dem = demandes_[0];
+  EXPECT_EQ(dem.genre, GenreDialogue::Enregistrer);
+  EXPECT_EQ(dem.titre, "Où enregistrer l'export Excel du dossier ?");
+  EXPECT_EQ(dem.nom_filtre, "Classeur Excel");
+  EXPECT_EQ(dem.extension, "xlsx");
+  EXPECT_EQ(dem.nom_propose, "Dozar Kavel - Maison A-B- Est - export du 2026-12-13.xlsx");
+  EXPECT_FALSE(dem.dossier_depart);
+  EXPECT_EQ(fichiers(), (std::vector<fs::path>{"SUIVI.XLSX", "a.b.xlsx", "suivi.xlsx"}));
+}
+
+TEST_F(ExportExcel, AnnulerNEcritRienEtGardeLeMessage) {
+  appli_.avis = Avis{Avis::Info, "précédent"};
+  repondre(std::nullopt);
+  exporter_vers_excel(appli_);
+  EXPECT_EQ(demandes_.size(), 1u);
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Info, "précédent"}));
+  EXPECT_TRUE(fichiers().empty());
+}
+
+TEST_F(ExportExcel, LeDossierEnMemoireEstExporteSansEtreTouche) {
+  Personne p;
+  p.id = 1, p.code = "B-0001", p.nom = "Martin";
+  appli_.dossier.personnes = {p};
+  Prescripteur r;
+  r.id = 1, r.nom = "Durand";
+  appli_.dossier.prescripteurs = {r};
+  appli_.dossier.prescriptions = {Prescription{1, 1, 1, d(2026, 1, 1), d(2027, 1, 1)}};
+  appli_.dossier.financeurs.subventions = {Subvention{}};
+  appli_.dossier.financeurs.echeances = {Echeance{1, "Atelier", d(2026, 5, 15), "CA", false}};
+  const Dossier avant = appli_.dossier;
+  const fs::path cible = dossier_ / "complet.xlsx";
+  repondre(cible);
+  exporter_vers_excel(appli_);
+  ASSERT_TRUE(appli_.avis);
+  EXPECT_EQ(appli_.avis->texte, "Export enregistré dans " + cible.string() + " (12" + AVERTISSEMENT);
+  EXPECT_EQ(appli_.dossier.personnes.size(), avant.personnes.size());
+  EXPECT_EQ(appli_.dossier.personnes[0].nom, "Martin");
+
+  const auto lu = lecteur_classeur::lire(cible.string());
+  if (!lu) GTEST_SKIP() << "openpyxl absent";
+  ASSERT_EQ((*lu)["feuilles"].size(), 12u);
+  EXPECT_EQ((*lu)["feuilles"][1]["lignes"][1][0]["valeur"], "B-0001");
+  EXPECT_EQ((*lu)["feuilles"][11]["nom"], "Échéances");
+}
+
+TEST_F(ExportExcel, UnEchecLaisseLAncienClasseurIntact) {
+  const fs::path cible = dossier_ / "export.xlsx";
+  { std::ofstream(cible) << "ancien classeur"; }
+
+  struct Cas {
+    const char* nom;
+    std::function<void()> preparer;
+    std::string message;
+  };
+  const Cas cas[] = {
+      {"date hors limites",
+       [this] {
+         Personne p;
+         p.id = 1, p.code = "B-0001", p.date_accueil = d(1850, 1, 1);
+         appli_.dossier.personnes = {p};
+       },
+       "L'export n'a pas pu être enregistré : Date range error: 'Year: '1850' outside Excel range of 1900-9999'"},
+      {"renommage refusé",
+       [] {
+         definir_pannes([](EtapeFichier e, const fs::path&) -> std::optional<int> {
+           if (e == EtapeFichier::Renommage) return EACCES;
+           return std::nullopt;
+         });
+       },
+       "L'export n'a pas pu être enregistré : " + texte_erreur_systeme(EACCES)},
+      {"disque plein",
+       [] {
+         definir_pannes([](EtapeFichier e, const fs::path&) -> std::optional<int> {
+           if (e == EtapeFichier::Ecriture) return ENOSPC;
+           return std::nullopt;
+         });
+       },
+       "L'export n'a pas pu être enregistré : " + texte_erreur_systeme(ENOSPC)},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    appli_.dossier = Dossier{};
+    definir_pannes({});
+    c.preparer();
+    repondre(cible);
+    exporter_vers_excel(appli_);
+    EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, c.message}));
+    EXPECT_EQ(contenu(cible), "ancien classeur");
+    EXPECT_EQ(fichiers(), (std::vector<fs::path>{"export.xlsx"}));
+  }
+}
+
+TEST_F(ExportExcel, DossierInaccessible) {
+  repondre(dossier_ / "absent" / "export.xlsx");
+  exporter_vers_excel(appli_);
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "L'export n'a pas pu être enregistré : " + texte_erreur_systeme(ENOENT)}));
+
+  // A folder without write permission (root would write there anyway).
+  if (::geteuid() == 0) return;
+  const fs::path ferme = dossier_ / "ferme";
+  fs::create_directories(ferme);
+  fs::permissions(ferme, fs::perms::owner_read | fs::perms::owner_exec);
+  repondre(ferme / "export.xlsx");
+  exporter_vers_excel(appli_);
+  fs::permissions(ferme, fs::perms::owner_all);
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "L'export n'a pas pu être enregistré : " + texte_erreur_systeme(EACCES)}));
+  EXPECT_TRUE(fs::is_empty(ferme));
+}
+
+TEST_F(ExportExcel, LienSymboliqueALaPlaceDuFichierProvisoireRefuse) {
+  const fs::path cible = dossier_ / "export.xlsx";
+  const fs::path ailleurs = dossier_ / "ailleurs";
+  { std::ofstream(ailleurs) << "autre"; }
+  fs::create_symlink(ailleurs, dossier_ / "export.xlsx.provisoire");
+  repondre(cible);
+  exporter_vers_excel(appli_);
+  ASSERT_TRUE(appli_.avis);
+  EXPECT_EQ(appli_.avis->genre, Avis::Erreur);
+  EXPECT_EQ(contenu(ailleurs), "autre");
+  EXPECT_FALSE(fs::exists(cible));
+}
+
+}  // namespace

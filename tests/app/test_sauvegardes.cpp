@@ -1,0 +1,437 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "banc_coffre.hpp"
+
+namespace {
+
+Date jour(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
+
+using DossiersSauvegarde = BancCoffre;
+
+TEST_F(DossiersSauvegarde, DossierCourantPuisParDefaut) {
+  const fs::path p = racine / "Dozar.kvld";
+  const fs::path defaut = racine / "Sauvegardes";
+  EXPECT_EQ(dossiers_de_sauvegarde(appli, p), std::vector<fs::path>{defaut});
+  appli.prefs.dossier_sauvegardes = defaut.string() + "/";
+  EXPECT_EQ(dossiers_de_sauvegarde(appli, p).size(), 1u);
+  appli.prefs.dossier_sauvegardes = (racine / "Clé").string();
+  EXPECT_EQ(dossiers_de_sauvegarde(appli, p), (std::vector<fs::path>{racine / "Clé", defaut}));
+  EXPECT_EQ(radical_dossier("/a/.kvld"), ".kvld");
+  EXPECT_EQ(radical_dossier("/a/Dozar.v2.kvld"), "Dozar.v2");
+  EXPECT_EQ(radical_dossier("/a/.."), "..");
+  EXPECT_EQ(radical_dossier(""), "");
+}
+
+TEST_F(DossiersSauvegarde, ListeDuPlusRecentAuPlusAncien) {
+  const fs::path s = racine / "Sauvegardes";
+  fs::create_directories(s);
+  for (const char* n : {"Dozar 2026-03-04 14h07 avant restauration.kvld", "Dozar 2026-03-05.kvld",
+                        "Dozar 2026-03-05 14h07 avant restauration.kvld", "dozar 2026-03-06.kvld",
+                        "Autre 2026-03-06.kvld", "Dozar 2026-03-06.kvld.provisoire", "notes.txt",
+                        "Cafe\xCC\x81 2026-03-01.kvld"})
+    ecrire_texte(s / n, "x");
+  auto l = lister_sauvegardes_dans(racine / "Dozar.kvld", s);
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[0].chemin, s / "Dozar 2026-03-05 14h07 avant restauration.kvld");
+  EXPECT_EQ(l[1].moment, MomentSauvegarde::jour(jour(2026, 3, 5)));
+  EXPECT_EQ(l[2].moment, MomentSauvegarde::avant_restauration(jour(2026, 3, 4), 14, 7));
+  // The stem matches whatever the composition of its accents.
+  auto cafe = lister_sauvegardes_dans(racine / "Caf\xC3\xA9.kvld", s);
+  ASSERT_EQ(cafe.size(), 1u);
+  EXPECT_EQ(cafe[0].chemin, s / "Cafe\xCC\x81 2026-03-01.kvld");
+  EXPECT_TRUE(lister_sauvegardes_dans(racine / "Dozar.kvld", racine / "absent").empty());
+
+  // Equal moments keep the listing order (daily backup and a copy at 00h00 the same day).
+  std::vector<SauvegardeTrouvee> v = {{"a", MomentSauvegarde::jour(jour(2026, 3, 5))},
+                                      {"b", MomentSauvegarde::avant_restauration(jour(2026, 3, 5), 0, 0)},
+                                      {"c", MomentSauvegarde::avant_restauration(jour(2026, 3, 5), 0, 1)}};
+  trier_sauvegardes_recentes(v);
+  EXPECT_EQ(v[0].chemin, "c");
+  EXPECT_EQ(v[1].chemin, "a");
+  EXPECT_EQ(v[2].chemin, "b");
+}
+
+TEST_F(DossiersSauvegarde, CacheDeCinqSecondes) {
+  const fs::path p = racine / "Dozar.kvld";
+  const fs::path s = racine / "Sauvegardes";
+  fs::create_directories(s);
+  ecrire_texte(s / "Dozar 2026-03-05.kvld", "x");
+  EXPECT_EQ(lister_sauvegardes(appli, p).size(), 1u);
+  ecrire_texte(s / "Dozar 2026-03-04.kvld", "x");
+  monotone += std::chrono::milliseconds(4900);
+  EXPECT_EQ(lister_sauvegardes(appli, p).size(), 1u) << "answered from the cache";
+  monotone -= std::chrono::seconds(60);  // a clock that goes back counts as no time passed
+  EXPECT_EQ(lister_sauvegardes(appli, p).size(), 1u);
+  appli.prefs.dossier_sauvegardes = (racine / "Autre").string();
+  EXPECT_EQ(lister_sauvegardes(appli, p).size(), 2u) << "another chosen folder lists again";
+  ecrire_texte(s / "Dozar 2026-03-03.kvld", "x");
+  monotone += std::chrono::seconds(120);
+  EXPECT_EQ(lister_sauvegardes(appli, p).size(), 3u);
+  ecrire_texte(s / "Dozar 2026-03-02.kvld", "x");
+  EXPECT_EQ(lister_sauvegardes(appli, racine / "." / "Dozar.kvld").size(), 4u) << "another path";
+}
+
+using SauvegardeDuJour = BancCoffre;
+
+TEST_F(SauvegardeDuJour, UneParJourEtQuatorzeGardees) {
+  const fs::path p = racine / "Dozar.kvld";
+  const fs::path s = racine / "Sauvegardes";
+  EXPECT_EQ(sauvegarde_du_jour(appli), std::nullopt) << "no path: nothing";
+  EXPECT_FALSE(fs::exists(s));
+  appli.chemin_dossier = p;
+  fs::create_directories(s);
+  // 20 daily backups of earlier days, 2 copies kept before restores, another dossier's backups.
+  for (uint32_t j = 1; j <= 20; ++j) ecrire_texte(s / nom_sauvegarde_du_jour("Dozar", jour(2026, 2, j)), "v");
+  ecrire_texte(s / "Dozar 2026-01-01 10h00 avant restauration.kvld", "r");
+  ecrire_texte(s / "Dozar 2026-01-01 10h00 avant restauration (2).kvld", "r");
+  ecrire_texte(s / "Autre 2026-01-01.kvld", "a");
+  ecrire_texte(p, "premier");
+  EXPECT_EQ(sauvegarde_du_jour(appli), std::nullopt);
+  ecrire_texte(p, "second");
+  EXPECT_EQ(sauvegarde_du_jour(appli), std::nullopt);
+  EXPECT_EQ(lire_texte(s / "Dozar 2026-03-06.kvld"), "second");
+  const auto noms = noms_dans(s);
+  int quotidiennes = 0;
+  for (const auto& n : noms) {
+    auto e = lire_nom_sauvegarde(n);
+    if (e && e->nom == "Dozar" && e->moment.genre == MomentSauvegarde::Jour) ++quotidiennes;
+  }
+  EXPECT_EQ(quotidiennes, 14);
+  EXPECT_EQ(noms.size(), 17u);
+  EXPECT_FALSE(fs::exists(s / "Dozar 2026-02-07.kvld"));
+  EXPECT_TRUE(fs::exists(s / "Dozar 2026-02-08.kvld"));
+}
+
+TEST_F(SauvegardeDuJour, LaSauvegardeEcriteNEstJamaisSupprimee) {
+  // Fourteen backups dated after today (a clock set back): today's stays, the oldest of the
+  // others goes.
+  const fs::path p = racine / "Dozar.kvld";
+  const fs::path s = racine / "Sauvegardes";
+  fs::create_directories(s);
+  for (uint32_t j = 1; j <= 14; ++j) ecrire_texte(s / nom_sauvegarde_du_jour("Dozar", jour(2027, 1, j)), "f");
+  ecrire_texte(p, "aujourd'hui");
+  appli.chemin_dossier = p;
+  EXPECT_EQ(sauvegarde_du_jour(appli), std::nullopt);
+  EXPECT_EQ(lire_texte(s / "Dozar 2026-03-06.kvld"), "aujourd'hui");
+  EXPECT_FALSE(fs::exists(s / "Dozar 2027-01-01.kvld"));
+  EXPECT_EQ(noms_dans(s).size(), 14u);
+}
+
+TEST_F(SauvegardeDuJour, DossierChoisiCreeEtErreurs) {
+  const fs::path p = racine / "Dozar.kvld";
+  ecrire_texte(p, "contenu");
+  appli.chemin_dossier = p;
+  const fs::path choisi = racine / "Clé" / "sous" / "dossier";
+  appli.prefs.dossier_sauvegardes = choisi.string();
+  appli.sauvegardes_listees = CacheSauvegardes{};
+  EXPECT_EQ(sauvegarde_du_jour(appli), std::nullopt);
+  EXPECT_FALSE(appli.sauvegardes_listees) << "the cache is emptied";
+  EXPECT_EQ(lire_texte(choisi / "Dozar 2026-03-06.kvld"), "contenu");
+  EXPECT_FALSE(fs::exists(racine / "Sauvegardes"));
+
+  definir_pannes([](EtapeFichier e, const fs::path&) -> std::optional<int> {
+    return e == EtapeFichier::Listage ? std::optional<int>(EACCES) : std::nullopt;
+  });
+  EXPECT_EQ(sauvegarde_du_jour(appli), "La sauvegarde du jour n'a pas pu être écrite dans " + choisi.string() +
+                                           " : Permission denied (os error 13).");
+  definir_pannes({});
+  fs::remove(p);
+  EXPECT_EQ(sauvegarde_du_jour(appli), "La sauvegarde du jour n'a pas pu être écrite dans " + choisi.string() +
+                                           " : No such file or directory (os error 2).");
+}
+
+// Restoring a backup ----------------------------------------------------------------------------
+
+class Restauration : public BancCoffre {
+ protected:
+  fs::path dossier;
+  fs::path sauvegardes;
+  CleDossier cle_actuelle;
+  CleDossier cle_ancienne;
+
+  void SetUp() override {
+    BancCoffre::SetUp();
+    dossier = racine / "Dozar.kvld";
+    sauvegardes = racine / "Sauvegardes";
+    fs::create_directories(sauvegardes);
+    cle_actuelle = cle_essai("code-actuel-1");
+    cle_ancienne = cle_essai("code-ancien-1");
+    poser_dossier(dossier, dossier_nomme("actuel"), cle_actuelle);
+    poser_dossier(sauvegardes / "Dozar 2026-03-05.kvld", dossier_nomme("du 5 mars", 1), cle_ancienne);
+    appli.dernier_chemin = dossier;
+  }
+
+  void restaurer(const fs::path& s, bool ailleurs, std::string_view code) {
+    restaurer_sauvegarde(appli, s, ailleurs, TexteSecret(code));
+  }
+};
+
+TEST_F(Restauration, DepuisLaListeLeDossierActuelEstMisDeCote) {
+  appli.ouverture.sauvegarde_choisie = SauvegardeChoisie{sauvegardes / "Dozar 2026-03-05.kvld", false};
+  appli.sauvegardes_listees = CacheSauvegardes{};
+  restaurer(sauvegardes / "Dozar 2026-03-05.kvld", false, "code-ancien-1");
+  ASSERT_TRUE(appli.dossier_ouvert) << appli.ouverture.erreur_restauration.value_or("");
+  const std::string copie = "Dozar 2026-03-06 10h15 avant restauration.kvld";
+  EXPECT_EQ(*appli.avis, (Avis{Avis::Info, "Sauvegarde du jeudi 5 mars 2026 restaurée. L'état précédent "
+                                           "du dossier est gardé dans « " + copie + " »."}));
+  EXPECT_EQ(nom_dans(sauvegardes / copie, "code-actuel-1"), "actuel");
+  EXPECT_EQ(nom_dans(dossier, "code-ancien-1"), "du 5 mars") << "the backup's code is the dossier's now";
+  EXPECT_EQ(appli.cle_dossier, cle_ancienne);
+  EXPECT_EQ(appli.chemin_dossier, dossier);
+  EXPECT_EQ(appli.prefs.dernier_fichier, dossier.string());
+  EXPECT_EQ(appli.ecran, Ecran::AFaire);
+  EXPECT_FALSE(appli.ouverture.sauvegarde_choisie);
+  EXPECT_FALSE(appli.sauvegardes_listees);
+  EXPECT_EQ(lister_sauvegardes(appli, dossier).front().chemin, sauvegardes / copie) << "shown at once";
+
+  // Second and third restores in the same minute keep every copy.
+  for (const char* attendu : {" (2)", " (3)"}) {
+    appli = Appli{};
+    appli.dernier_chemin = dossier;
+    restaurer(sauvegardes / copie, false, "code-actuel-1");
+    ASSERT_TRUE(appli.dossier_ouvert) << appli.ouverture.erreur_restauration.value_or("");
+    EXPECT_TRUE(fs::exists(sauvegardes / ("Dozar 2026-03-06 10h15 avant restauration" + std::string(attendu) + ".kvld")));
+  }
+  EXPECT_EQ(appli.avis->texte.substr(0, 61), "Sauvegarde du vendredi 6 mars 2026, 10h15, avant restauration");
+}
+
+TEST_F(Restauration, RefusSansToucherAuxFichiers) {
+  poser_dossier(sauvegardes / "Autre 2026-03-05.kvld", dossier_nomme("autre"), cle_ancienne);
+  const auto avant = noms_dans(sauvegardes);
+  const std::string contenu = lire_texte(dossier);
+  appli.sauvegardes_listees = CacheSauvegardes{};
+  restaurer(sauvegardes / "Autre 2026-03-05.kvld", false, "code-ancien-1");
+  EXPECT_EQ(appli.ouverture.erreur_restauration,
+            "Cette sauvegarde est celle d'un autre dossier que « Dozar.kvld ». Pour la restaurer, "
+            "prenez-la avec « Choisir une sauvegarde… ».");
+  EXPECT_TRUE(appli.sauvegardes_listees) << "kept: nothing was read";
+
+  restaurer(sauvegardes / "Dozar 2026-03-05.kvld", false, "code-faux-123");
+  EXPECT_EQ(appli.ouverture.erreur_restauration, "Code incorrect.");
+  EXPECT_FALSE(appli.sauvegardes_listees);
+  EXPECT_FALSE(appli.dossier_ouvert);
+  EXPECT_EQ(noms_dans(sauvegardes), avant);
+  EXPECT_EQ(lire_texte(dossier), contenu);
+
+  // No target known: nothing at all.
+  appli.dernier_chemin.reset();
+  appli.ouverture.erreur_restauration.reset();
+  restaurer(sauvegardes / "Dozar 2026-03-05.kvld", false, "code-ancien-1");
+  EXPECT_FALSE(appli.ouverture.erreur_restauration);
+  EXPECT_FALSE(appli.dossier_ouvert);
+}
+
+TEST_F(Restauration, ChoisieAilleursEtRangeeOuLOnVeut) {
+  const fs::path fichier = racine / "clé usb" / "mon export.kvld";
+  fs::create_directories(fichier.parent_path());
+  poser_dossier(fichier, dossier_nomme("exporté"), cle_ancienne);
+  // Cancelled: nothing changes.
+  restaurer(fichier, true, "code-ancien-1");
+  ASSERT_EQ(demandes.size(), 1u);
+  EXPECT_EQ(demandes[0].titre, "Où ranger le dossier restauré ?");
+  EXPECT_EQ(demandes[0].nom_propose, "mon export.kvld");
+  EXPECT_EQ(demandes[0].dossier_depart, racine) << "the last dossier's folder";
+  EXPECT_FALSE(appli.dossier_ouvert);
+  // Put under a new name: nothing to set aside.
+  repondre(racine / "Nouveau");
+  restaurer(fichier, true, "code-ancien-1");
+  ASSERT_TRUE(appli.dossier_ouvert) << appli.ouverture.erreur_restauration.value_or("");
+  EXPECT_EQ(appli.avis->texte, "Sauvegarde mon export.kvld restaurée.");
+  EXPECT_EQ(appli.chemin_dossier, racine / "Nouveau.kvld");
+  EXPECT_EQ(noms_dans(sauvegardes).size(), 1u);
+
+  // A backup of another dossier picked with the dialog may replace Dozar.kvld, whose content is
+  // set aside under the stem Dozar; a chosen backups folder that is missing falls back.
+  appli = Appli{};
+  appli.prefs.dossier_sauvegardes = (racine / "débranché").string();
+  poser_dossier(sauvegardes / "Autre 2026-03-01.kvld", dossier_nomme("autre"), cle_ancienne);
+  repondre(dossier);
+  restaurer(sauvegardes / "Autre 2026-03-01.kvld", true, "code-ancien-1");
+  ASSERT_TRUE(appli.dossier_ouvert) << appli.ouverture.erreur_restauration.value_or("");
+  EXPECT_EQ(demandes.back().nom_propose, "Autre.kvld");
+  EXPECT_EQ(demandes.back().dossier_depart, racine) << "the folder holding Sauvegardes";
+  EXPECT_EQ(nom_dans(sauvegardes / "Dozar 2026-03-06 10h15 avant restauration.kvld", "code-actuel-1"), "actuel");
+  EXPECT_EQ(nom_dans(dossier, "code-ancien-1"), "autre");
+}
+
+TEST_F(Restauration, PannesAChaqueEtape) {
+  struct Cas {
+    EtapeFichier etape;
+    std::string partie;  // a piece of the path the failure hits
+    std::string message;
+    bool copie_gardee;
+  };
+  const std::string err = "Input/output error (os error 5)";
+  const Cas cas[] = {
+      {EtapeFichier::Lecture, "Sauvegardes/Dozar 2026", "Impossible de lire " + (sauvegardes / "Dozar 2026-03-05.kvld").string() + " : " + err, false},
+      {EtapeFichier::Lecture, "/Dozar.kvld", "Impossible de lire " + dossier.string() + " : " + err, false},
+      {EtapeFichier::CreationDossier, "Sauvegardes", "Impossible de créer " + sauvegardes.string() + " : " + err, false},
+      {EtapeFichier::Ecriture, "avant restauration", "Le dossier actuel n'a pas pu être mis de côté : " + err, false},
+      {EtapeFichier::Renommage, "/Dozar.kvld", "La sauvegarde n'a pas pu être restaurée : " + err, true},
+  };
+  const std::string contenu = lire_texte(dossier);
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.message);
+    for (const auto& n : noms_dans(sauvegardes))
+      if (n.find("avant restauration") != std::string::npos) fs::remove(sauvegardes / n);
+    definir_pannes([&](EtapeFichier e, const fs::path& p) -> std::optional<int> {
+      if (e == c.etape && p.native().find(c.partie) != std::string::npos) return EIO;
+      return std::nullopt;
+    });
+    restaurer(sauvegardes / "Dozar 2026-03-05.kvld", false, "code-ancien-1");
+    definir_pannes({});
+    EXPECT_EQ(appli.ouverture.erreur_restauration, c.message);
+    EXPECT_FALSE(appli.dossier_ouvert);
+    EXPECT_EQ(lire_texte(dossier), contenu);
+    EXPECT_EQ(noms_dans(sauvegardes).size(), c.copie_gardee ? 2u : 1u);
+    EXPECT_TRUE(provisoires().empty());
+  }
+}
+
+// Change of code --------------------------------------------------------------------------------
+
+class ChangementDeCode : public BancCoffre {
+ protected:
+  fs::path dossier;
+  fs::path sauvegardes;
+
+  void SetUp() override {
+    BancCoffre::SetUp();
+    dossier = racine / "Dozar.kvld";
+    sauvegardes = racine / "Sauvegardes";
+    fs::create_directories(sauvegardes);
+    poser_dossier(dossier, dossier_nomme("Dozar"), cle_essai("ancien-code"));
+    ouvrir(dossier, "ancien-code");
+  }
+
+  void demander(std::string_view actuel, std::string_view nouveau, std::string_view confirmation) {
+    appli.changement_code = ChangementCode{};
+    appli.changement_code->code_actuel = TexteSecret(actuel);
+    appli.changement_code->nouveau_code = TexteSecret(nouveau);
+    appli.changement_code->confirmation_code = TexteSecret(confirmation);
+    changer_code(appli);
+  }
+};
+
+TEST_F(ChangementDeCode, RefusLaissentToutEnPlace) {
+  const std::string contenu = lire_texte(dossier);
+  const CleDossier cle = *appli.cle_dossier;
+  struct Cas {
+    const char* actuel;
+    const char* nouveau;
+    const char* confirmation;
+    std::optional<std::string> dossier_sauvegardes;
+    std::string message;
+  };
+  const std::string absent = (racine / "débranché").string();
+  const Cas cas[] = {
+      {"mauvais-code", "nouveau-code", "nouveau-code", std::nullopt, "Ancien code incorrect."},
+      {"ancien-code", "court", "court", std::nullopt, "Le code doit compter au moins 8 caractères."},
+      {"ancien-code", "nouveau-code", "nouveau-cod", std::nullopt, "Les deux saisies du code ne sont pas identiques."},
+      {"ancien-code", "ancien-code", "ancien-code", std::nullopt, "Le nouveau code doit être différent de l'ancien."},
+      {"ancien-code", "nouveau-code", "nouveau-code", absent,
+       "Le dossier des sauvegardes " + absent +
+           " n'est pas accessible (support débranché ?) : ses sauvegardes ne pourraient pas être "
+           "rechiffrées et s'ouvriraient encore avec l'ancien code. Rebranchez-le, ou revenez au "
+           "dossier par défaut dans Paramètres, puis changez le code. Le code n'a pas changé."},
+  };
+  for (const Cas& c : cas) {
+    appli.prefs.dossier_sauvegardes = c.dossier_sauvegardes;
+    demander(c.actuel, c.nouveau, c.confirmation);
+    ASSERT_TRUE(appli.changement_code);
+    EXPECT_EQ(appli.changement_code->erreur, c.message);
+    EXPECT_TRUE(appli.changement_code->code_actuel.empty());
+    EXPECT_TRUE(appli.changement_code->nouveau_code.empty());
+    EXPECT_TRUE(appli.changement_code->confirmation_code.empty());
+    EXPECT_EQ(appli.cle_dossier, cle);
+    EXPECT_EQ(lire_texte(dossier), contenu);
+  }
+  appli.prefs.dossier_sauvegardes.reset();
+  EXPECT_TRUE(fs::is_empty(sauvegardes));
+}
+
+TEST_F(ChangementDeCode, RechiffreToutesLesSauvegardes) {
+  const CleDossier ancienne = *appli.cle_dossier;
+  const fs::path choisi = racine / "Clé";
+  fs::create_directories(choisi);
+  appli.prefs.dossier_sauvegardes = choisi.string();
+  // Under the old key: three daily backups (one in the chosen folder), a copy kept before a
+  // restore; under the old code with another salt; under a still older code.
+  poser_dossier(sauvegardes / "Dozar 2026-03-01.kvld", dossier_nomme("1er"), ancienne);
+  poser_dossier(sauvegardes / "Dozar 2026-03-02.kvld", dossier_nomme("2"), ancienne);
+  poser_dossier(choisi / "Dozar 2026-03-03.kvld", dossier_nomme("3"), ancienne);
+  poser_dossier(sauvegardes / "Dozar 2026-03-02 09h00 avant restauration.kvld", dossier_nomme("copie"), ancienne);
+  poser_dossier(sauvegardes / "Dozar 2026-02-01.kvld", dossier_nomme("autre sel"), cle_essai("ancien-code"));
+  poser_dossier(sauvegardes / "Dozar 2026-01-01.kvld", dossier_nomme("très ancien"), cle_essai("vieux-code-0"));
+  appli.dossier.structure.nom = "modifié";  // unsaved edits are written by the change
+
+  demander("ancien-code", "nouveau-code", "nouveau-code");
+  ASSERT_FALSE(appli.changement_code) << appli.changement_code->erreur.value_or("");
+  EXPECT_EQ(*appli.avis,
+            (Avis{Avis::Info,
+                  "Code changé : 5 sauvegardes rechiffrées avec le nouveau code. 1 sauvegarde n'a pas pu "
+                  "être rechiffrée et s'ouvre encore avec l'ancien code. Les copies faites hors de "
+                  "l'application (copies enregistrées, Drive, Time Machine) s'ouvrent encore avec "
+                  "l'ancien code."}));
+  EXPECT_EQ(appli.dossier_enregistre.structure.nom, "modifié");
+  ASSERT_TRUE(appli.cle_dossier);
+  const CleDossier nouvelle = *appli.cle_dossier;
+  EXPECT_NE(nouvelle.sel, ancienne.sel);
+  // The new key opens everything but the very old backup; the old code opens none of them.
+  for (const fs::path& p : {dossier, choisi / "Dozar 2026-03-06.kvld", sauvegardes / "Dozar 2026-03-01.kvld",
+                            sauvegardes / "Dozar 2026-03-02.kvld", choisi / "Dozar 2026-03-03.kvld",
+                            sauvegardes / "Dozar 2026-03-02 09h00 avant restauration.kvld",
+                            sauvegardes / "Dozar 2026-02-01.kvld"}) {
+    auto o = lire_fichier(p);
+    ASSERT_TRUE(o.ok()) << p;
+    EXPECT_TRUE(ouvrir_avec_cle(*o, nouvelle).ok()) << p;
+    EXPECT_EQ(ouvrir_avec_cle(*o, ancienne).erreur(), ErreurCoffre{ErreurCoffre::CodeIncorrect}) << p;
+  }
+  // Every header now carries the new salt and verifier: the old code derives another verifier.
+  EXPECT_EQ(nom_dans(sauvegardes / "Dozar 2026-02-01.kvld", "ancien-code"), "Code incorrect.");
+  EXPECT_EQ(nom_dans(sauvegardes / "Dozar 2026-01-01.kvld", "vieux-code-0"), "très ancien");
+}
+
+TEST_F(ChangementDeCode, DossierIllisiblePuisSauvegardeEnPanne) {
+  poser_dossier(sauvegardes / "Dozar 2026-03-01.kvld", dossier_nomme("1er"), *appli.cle_dossier);
+  // The backups folder exists but cannot be listed, and today's backup cannot be written.
+  definir_pannes([](EtapeFichier e, const fs::path& p) -> std::optional<int> {
+    if (e == EtapeFichier::Listage) return EACCES;
+    if (e == EtapeFichier::Creation && p.native().find("Sauvegardes") != std::string::npos) return EACCES;
+    return std::nullopt;
+  });
+  demander("ancien-code", "nouveau-code", "nouveau-code");
+  definir_pannes({});
+  ASSERT_FALSE(appli.changement_code);
+  EXPECT_EQ(*appli.avis,
+            (Avis{Avis::Erreur,
+                  "La sauvegarde du jour n'a pas pu être écrite dans " + sauvegardes.string() +
+                      " : Permission denied (os error 13). Code changé : aucune sauvegarde à "
+                      "rechiffrer. 1 sauvegarde n'a pas pu être rechiffrée et s'ouvre encore avec "
+                      "l'ancien code. Les copies faites hors de l'application (copies enregistrées, "
+                      "Drive, Time Machine) s'ouvrent encore avec l'ancien code."}));
+  EXPECT_EQ(nom_dans(dossier, "nouveau-code"), "Dozar") << "the new code is in force";
+}
+
+TEST(MessageRechiffrement, SingulierEtPluriel) {
+  const std::string fin =
+      " Les copies faites hors de l'application (copies enregistrées, Drive, Time Machine) "
+      "s'ouvrent encore avec l'ancien code.";
+  struct Cas {
+    uint32_t r, e;
+    std::string debut;
+  };
+  const Cas cas[] = {
+      {0, 0, "Code changé : aucune sauvegarde à rechiffrer."},
+      {1, 0, "Code changé : 1 sauvegarde rechiffrée avec le nouveau code."},
+      {2, 1, "Code changé : 2 sauvegardes rechiffrées avec le nouveau code. 1 sauvegarde n'a pas pu "
+             "être rechiffrée et s'ouvre encore avec l'ancien code."},
+      {0, 3, "Code changé : aucune sauvegarde à rechiffrer. 3 sauvegardes n'ont pas pu être "
+             "rechiffrées et s'ouvrent encore avec l'ancien code."},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(formuler_message_rechiffrement(c.r, c.e), c.debut + fin);
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+// Draws one scene of the program in a real window (OpenGL, under a virtual X server in the
+// smoke test) and writes its image, so that a person can look at screens and the smoke test
+// can check colours.
+//
+//   fumee-scenes <scene> <clair|sombre> <image.png>
+//   fumee-scenes verifier <image.png> <x> <y> <RRGGBB>     exit status 0 when the pixel matches
+//
+// Scenes are in the table below; a screen added to the program adds its scene there (set up
+// `Appli` as the screen needs it, the frames are drawn by the application's own hooks).
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+#include <stb/stb_image.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "app/boucle.hpp"
+#include "app/fenetre.hpp"
+#include "app/theme.hpp"
+#include "app/verrou.hpp"
+#include "noyau/coffre.hpp"
+#include "noyau/copie.hpp"
+#include "tests/app/banc.hpp"
+
+namespace {
+
+// A dossier open with a key of the smallest costs (the scenes never write it).
+void ouvrir_dossier_de_demonstration(Appli& appli) {
+  appli.dossier.structure.nom = "Maison Sport-Santé du Lac";
+  appli.dossier_enregistre = cloner_dossier(appli.dossier);
+  appli.dossier_ouvert = true;
+  Sel sel{};
+  auto octets = deriver_octets("code-de-demonstration", sel, 8, 1, 1);
+  appli.cle_dossier = cle_depuis_octets(*octets, sel, ParametresDerivation{8, 1, 1});
+  appli.chemin_dossier = "/tmp/Centre 2024.kvld";
+  appli.ecran = Ecran::AFaire;
+  appli.derniere_activite = temps_systeme_100ns();
+}
+
+struct Scene {
+  const char* nom;
+  std::function<void(Appli&)> preparer;
+};
+
+const Scene SCENES[] = {
+    {"ouverture", [](Appli&) {}},
+    {"verrou",
+     [](Appli& appli) {
+       ouvrir_dossier_de_demonstration(appli);
+       verrouiller(appli);
+       appli.erreur_deverrouillage = "Code incorrect.";
+     }},
+};
+
+int verifier(const char* image, int x, int y, const char* hex) {
+  int l = 0, h = 0, n = 0;
+  unsigned char* p = stbi_load(image, &l, &h, &n, 3);
+  if (p == nullptr) {
+    std::fprintf(stderr, "image illisible : %s\n", image);
+    return 1;
+  }
+  const unsigned long voulu = std::strtoul(hex, nullptr, 16);
+  int code = 0;
+  if (x < 0 || y < 0 || x >= l || y >= h) {
+    std::fprintf(stderr, "%s : point (%d, %d) hors de l'image %dx%d\n", image, x, y, l, h);
+    code = 1;
+  } else {
+    const unsigned char* px = p + (static_cast<std::size_t>(y) * l + x) * 3;
+    const unsigned long lu = (unsigned long)px[0] << 16 | (unsigned long)px[1] << 8 | px[2];
+    if (lu != voulu) {
+      std::fprintf(stderr, "%s : (%d, %d) vaut %06lX au lieu de %06lX\n", image, x, y, lu, voulu);
+      code = 1;
+    }
+  }
+  stbi_image_free(p);
+  return code;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 6 && std::strcmp(argv[1], "verifier") == 0)
+    return verifier(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
+  if (argc != 4) {
+    std::fputs("usage : fumee-scenes <scène> <clair|sombre> <image.png>\n"
+               "        fumee-scenes verifier <image.png> <x> <y> <RRGGBB>\n",
+               stderr);
+    return 2;
+  }
+  const Scene* scene = nullptr;
+  for (const Scene& s : SCENES)
+    if (std::strcmp(s.nom, argv[1]) == 0) scene = &s;
+  if (scene == nullptr) {
+    std::fprintf(stderr, "scène inconnue : %s\n", argv[1]);
+    return 2;
+  }
+  const bool sombre = std::strcmp(argv[2], "sombre") == 0;
+
+  if (!glfwInit()) return 1;
+  GLFWwindow* fenetre = creer_fenetre(options_fenetre(), icone_embarquee());
+  if (fenetre == nullptr) return 1;
+  glfwMakeContextCurrent(fenetre);
+  ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;
+  ImGui_ImplGlfw_InitForOpenGL(fenetre, true);
+  ImGui_ImplOpenGL3_Init("#version 330 core");
+  ContexteCreation contexte;
+  std::unique_ptr<Appli> appli = creer_appli(contexte);
+  appliquer_theme(sombre);
+  scene->preparer(*appli);
+
+  HoteBanc hote;
+  int code = 0;
+  for (int trame = 0; trame < 4; ++trame) {
+    glfwPollEvents();
+    hote.debut_trame(false);
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    avant_affichage(*appli, hote);
+    mise_a_jour(*appli, hote);
+    ImGui::Render();
+    int l = 0, h = 0;
+    glfwGetFramebufferSize(fenetre, &l, &h);
+    glViewport(0, 0, l, h);
+    const ImVec4 fond = ImGui::ColorConvertU32ToFloat4(palette().fond);
+    glClearColor(fond.x, fond.y, fond.z, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    if (trame == 3 && !capturer_fenetre(fenetre, argv[3])) code = 1;
+    glfwSwapBuffers(fenetre);
+    hote.fin_trame();
+  }
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplGlfw_Shutdown();
+  ImGui::DestroyContext();
+  glfwDestroyWindow(fenetre);
+  glfwTerminate();
+  return code;
+}
