@@ -13,9 +13,12 @@
 #include <optional>
 #include <vector>
 
+#include "app/changement_code.hpp"
+#include "app/confirmation.hpp"
 #include "app/dossier_fichier.hpp"
 #include "app/fenetre.hpp"
 #include "app/fin_session.hpp"
+#include "app/navigation.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/prefs.hpp"
 #include "app/theme.hpp"
@@ -70,46 +73,6 @@ void avant_affichage(Appli& appli, Hote& hote) {
   publier_blocage(*appli.partage, modifie && !appli.quitter_confirme);
 }
 
-namespace {
-
-// The panels around and in the central area. Until the navigation panel, the bars and the
-// screens join, the window shows the no-dossier state as it is: the central panel with the
-// product's name.
-void dessiner_panneaux(Appli& appli) {
-  const Palette& p = palette();
-  const ImGuiViewport* vue = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(vue->Pos);
-  ImGui::SetNextWindowSize(vue->Size);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(24.f, 4.f));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.f);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, p.fond);
-  ImGui::Begin("##centre", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoBringToFrontOnFocus);
-  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 14.f);
-  ImGui::PushFont(police(Famille::Proportionnelle, 12.5f));
-  ImGui::PushStyleColor(ImGuiCol_Text, p.lien);
-  ImGui::TextUnformatted("( maison sport-santé )");
-  ImGui::PopStyleColor();
-  ImGui::PopFont();
-  ImGui::PushFont(police(Famille::Affiche, 26.f, 0.6f));
-  ImGui::PushStyleColor(ImGuiCol_Text, p.encre);
-  ImGui::TextUnformatted("Dozar Kavel");
-  ImGui::PopStyleColor();
-  ImGui::PopFont();
-  ImGui::PushFont(police(Famille::Proportionnelle, 13.f));
-  ImGui::PushStyleColor(ImGuiCol_Text, p.encre_douce);
-  ImGui::TextUnformatted(appli.dossier_ouvert ? titre_dossier(appli).c_str() : "Aucun dossier ouvert");
-  ImGui::PopStyleColor();
-  ImGui::PopFont();
-  ImGui::End();
-  ImGui::PopStyleColor();
-  ImGui::PopStyleVar(3);
-}
-
-}  // namespace
-
 void mise_a_jour(Appli& appli, Hote& hote) {
   // 1. A frame never draws the dossier once its delay has run out.
   (void)tester_verrouillage(appli);
@@ -125,7 +88,9 @@ void mise_a_jour(Appli& appli, Hote& hote) {
   // 5-6. The palette is read by every drawing function; the panels.
   dessiner_panneaux(appli);
   // 7. The confirmation window, when one is pending.
+  fenetre_confirmation(appli, hote);
   // 8. The change-of-code window, when open.
+  fenetre_changement_code(appli);
   // 9. Any input of this frame that counts as use of the program.
   if (hote.activite_utilisateur()) appli.derniere_activite = temps_systeme_100ns();
   // 10. Wake up when the lock is due, even without input.

@@ -1,6 +1,22 @@
 #include "app/ecrans/parametres.hpp"
 
+#include <imgui.h>
+#include <imgui_internal.h>
+#include <imgui_stdlib.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <span>
+#include <system_error>
+
+#include "app/appli.hpp"
+#include "app/ecrans/ouverture.hpp"
+#include "app/outils.hpp"
+#include "app/plateforme/dialogues.hpp"
+#include "app/plateforme/fichiers.hpp"
+#include "app/sauvegardes.hpp"
+#include "app/theme.hpp"
+#include "app/version.hpp"
 
 namespace {
 
@@ -81,4 +97,399 @@ void choisir_delai_verrouillage(Parametres& parametres, uint32_t choisi) {
 
 std::string_view indice_lieu_signature(const Structure& structure) {
   return structure.commune.empty() ? std::string_view("commune") : std::string_view(structure.commune);
+}
+
+std::optional<std::string> ligne_compte_sauvegardes(const std::vector<SauvegardeTrouvee>& sauvegardes,
+                                                    bool dossier_inaccessible) {
+  if (sauvegardes.empty()) {
+    if (dossier_inaccessible) return std::nullopt;
+    return std::string("Aucune sauvegarde pour l'instant : la première sera faite au prochain enregistrement.");
+  }
+  const std::string compte =
+      sauvegardes.size() == 1 ? std::string("1 sauvegarde") : std::to_string(sauvegardes.size()) + " sauvegardes";
+  return compte + ", la plus récente : " + texte_moment_sauvegarde(sauvegardes.front().moment);
+}
+
+// =========================================================================================
+// Drawing
+// =========================================================================================
+
+namespace {
+
+const Palette& pal() { return palette(); }
+
+void libelle_ligne(const char* texte) { ligne_grille(texte); }
+
+// ---- Modules ----
+
+struct BasculeModule {
+  Module module;
+  bool actif;
+};
+
+std::optional<BasculeModule> section_modules(const Parametres& parametres) {
+  struct Ligne {
+    Module module;
+    const char* libelle;
+    const char* legende;
+  };
+  static constexpr Ligne LIGNES[] = {
+      {Module::Prescripteurs, "Prescripteurs",
+       "Annuaire des prescripteurs, prescriptions et renouvellements, courriers et compte rendu pour le médecin"},
+      {Module::Financeurs, "Financeurs", "Échéances des financeurs, subventions et comptes rendus de subvention"},
+  };
+  const ModulesActifs actifs = modules_actifs(parametres.modules_desactives);
+  std::optional<BasculeModule> bascule;
+  if (!debut_grille("grille-modules")) return bascule;
+  for (const Ligne& l : LIGNES) {
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    bool coche = actifs.actif(l.module);
+    ImGui::PushFont(police(Famille::Gras, 15.f));
+    if (ImGui::Checkbox(l.libelle, &coche)) bascule = BasculeModule{l.module, coche};
+    ImGui::PopFont();
+    ImGui::TableNextColumn();
+    ImGui::AlignTextToFramePadding();
+    texte_discret(l.legende);
+  }
+  ImGui::EndTable();
+  return bascule;
+}
+
+// ---- Parcours ----
+
+const char* description_modele(ModeleParcours m) {
+  switch (m) {
+    case ModeleParcours::Standard:
+      return "Bilan initial sous 14 jours, parcours de 12 semaines, relances à 6 et 12 mois après la sortie.";
+    case ModeleParcours::ZorAvad:
+      return "Parcours de 24 séances sur 12 semaines, relances à 3, 6 et 12 mois après la sortie. À vérifier dans le "
+             "cahier des charges de votre appel à projets.";
+    case ModeleParcours::Personnalise:
+      return "Vos propres délais, durée, nombre de séances et relances.";
+  }
+  return "";
+}
+
+void choix_modele_parcours(Reglages& reglages, ModeleParcours modele) {
+  const std::string libelle(libelle_modele_parcours(modele));
+  if (ImGui::RadioButton(libelle.c_str(), reglages.modele == modele)) choisir_modele_parcours(reglages, modele);
+  texte_discret(std::string("      ") + description_modele(modele));
+}
+
+void unite(const char* texte) {
+  ImGui::SameLine();
+  ImGui::AlignTextToFramePadding();
+  libelle(texte);
+}
+
+void valeur_delai_bilan_initial(uint32_t& jours) {
+  valeur_glissee("##delai-bilan-initial", jours, 0, 180);
+  unite("jours suivant l'accueil");
+}
+
+void valeur_duree_parcours(uint32_t& semaines) {
+  valeur_glissee("##duree-parcours", semaines, 0, 104);
+  unite("semaines");
+}
+
+void regle_nombre_seances(std::optional<uint32_t>& seances) {
+  bool coche = seances.has_value();
+  if (ImGui::Checkbox("##nombre-seances", &coche)) {
+    if (coche) {
+      seances = 24u;
+    } else {
+      seances.reset();
+    }
+  }
+  ImGui::SameLine();
+  if (seances) {
+    valeur_glissee("##seances-parcours", *seances, 0, 500);
+    unite("séances : le bilan final est dû dès qu'elles sont suivies");
+  } else {
+    ImGui::AlignTextToFramePadding();
+    texte_discret("seule la durée compte");
+  }
+}
+
+void cases_relances(Relances& relances) {
+  ImGui::Checkbox("3 mois", &relances.m3);
+  ImGui::SameLine();
+  ImGui::Checkbox("6 mois", &relances.m6);
+  ImGui::SameLine();
+  ImGui::Checkbox("12 mois", &relances.m12);
+}
+
+void grille_delais_parcours(Reglages& reglages) {
+  if (!debut_grille("grille-parcours")) return;
+  libelle_ligne("Bilan initial dans les");
+  valeur_delai_bilan_initial(reglages.delai_bilan_initial_jours);
+  libelle_ligne("Durée du parcours");
+  valeur_duree_parcours(reglages.duree_parcours_semaines);
+  libelle_ligne("Nombre de séances");
+  regle_nombre_seances(reglages.seances_parcours);
+  libelle_ligne("Relances après la sortie");
+  cases_relances(reglages.relances);
+  ImGui::EndTable();
+}
+
+// ---- Structure ----
+
+bool champ_texte(const char* id, std::string& texte, float largeur) {
+  ImGui::PushFont(police(StyleTexte::Corps));
+  const float marge_y = std::max(0.f, (28.f - ImGui::GetFontSize()) * 0.5f);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, marge_y));
+  ImGui::SetNextItemWidth(largeur);
+  const bool modifie = ImGui::InputText(id, &texte);
+  ImGui::PopStyleVar();
+  ImGui::PopFont();
+  return modifie;
+}
+
+// A field of two lines with a hint of two lines, shown while it is empty.
+void champ_adresse(std::string& adresse) {
+  ImGui::PushFont(police(StyleTexte::Corps));
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  ImGui::InputTextMultiline("##adresse", &adresse, ImVec2(320.f, 48.f));
+  if (adresse.empty() && !ImGui::IsItemActive()) {
+    const ImVec2 marge = ImGui::GetStyle().FramePadding;
+    ImGui::GetWindowDrawList()->AddText(ImVec2(pos.x + marge.x, pos.y + marge.y),
+                                        ImGui::GetColorU32(ImGuiCol_TextDisabled),
+                                        "Numéro et rue\nCode postal et commune");
+  }
+  ImGui::PopFont();
+}
+
+void champs_structure(Structure& structure, std::string& lieu_signature) {
+  if (!debut_grille("grille-structure")) return;
+  libelle_ligne("Nom de la structure");
+  champ_texte("##nom", structure.nom, 320.f);
+  libelle_ligne("Commune");
+  champ_texte("##commune", structure.commune, 220.f);
+  libelle_ligne("Adresse");
+  champ_adresse(structure.adresse);
+  libelle_ligne("Téléphone");
+  champ_texte("##telephone", structure.telephone, 220.f);
+  libelle_ligne("Courriel");
+  champ_texte("##courriel", structure.courriel, 320.f);
+  libelle_ligne("Lieu de signature des documents");
+  champ_texte_indice("lieu-signature", lieu_signature, 220.f, indice_lieu_signature(structure));
+  ImGui::EndTable();
+}
+
+// ---- Dossier de suivi ----
+
+struct DemandesDossier {
+  bool changer_code = false;
+  std::optional<uint32_t> delai;
+  bool choisir_dossier = false;
+  bool dossier_par_defaut = false;
+  bool fermer = false;
+};
+
+std::optional<uint32_t> choix_delai_verrouillage(uint32_t affiche) {
+  std::optional<uint32_t> choisi;
+  ImGui::SetNextItemWidth(140.f);
+  const std::string apercu(libelle_delai_verrouillage(affiche));
+  if (ImGui::BeginCombo("##delai-verrouillage", apercu.c_str())) {
+    uint32_t valeur = affiche;
+    if (liste_choix_valeur(std::span<const uint32_t>(DELAIS_VERROUILLAGE), valeur, libelle_delai_verrouillage)) {
+      choisi = valeur;
+    }
+    ImGui::EndCombo();
+  }
+  return choisi;
+}
+
+std::optional<uint32_t> section_verrouillage(uint32_t stocke) {
+  ImGui::AlignTextToFramePadding();
+  libelle("Verrouillage après");
+  ImGui::SameLine();
+  ImGui::PushID("delai");
+  const std::optional<uint32_t> choisi = choix_delai_verrouillage(delai_verrouillage_affiche(stocke));
+  ImGui::PopID();
+  ImGui::SameLine();
+  texte_discret("sans activité : le code de la structure est redemandé (réglage du dossier, sur tous les postes).");
+  return choisi;
+}
+
+void section_dossier_sauvegardes(bool dossier_choisi, DemandesDossier& demandes) {
+  if (bouton_secondaire("Choisir un autre dossier…").clique) demandes.choisir_dossier = true;
+  if (dossier_choisi) {
+    ImGui::SameLine();
+    if (bouton_secondaire("Revenir au dossier par défaut").clique) demandes.dossier_par_defaut = true;
+  }
+}
+
+bool est_dossier_existant(const std::string& chemin) { return est_dossier(chemin_depuis_texte(chemin)); }
+
+DemandesDossier carte_dossier(Appli& appli, const std::filesystem::path& chemin) {
+  DemandesDossier demandes;
+  carte("Dossier de suivi", std::nullopt, [&] {
+    const Palette& p = pal();
+    texte_colore("Fichier chiffré : " + texte_chemin(chemin), p.encre);
+    espace(4);
+    if (bouton_secondaire("Changer le code…").clique) demandes.changer_code = true;
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Le dossier et ses sauvegardes sont rechiffrés avec le nouveau code");
+    espace(8);
+    demandes.delai = section_verrouillage(appli.dossier.parametres.verrouillage_minutes);
+    espace(8);
+    texte_colore("Sauvegardes automatiques", p.encre, police(Famille::Gras, 15.f));
+    const std::optional<std::string>& choisi = appli.prefs.dossier_sauvegardes;
+    const std::string dossier = choisi ? *choisi : texte_chemin(dossier_sauvegardes_par_defaut(chemin));
+    texte_colore("Dossier : " + dossier, p.encre);
+    const bool inaccessible = choisi && !est_dossier_existant(*choisi);
+    if (inaccessible) {
+      texte_colore(
+          "Ce dossier n'est pas accessible (support débranché ?) : la sauvegarde du jour ne peut pas s'y écrire. "
+          "Rebranchez-le, ou revenez au dossier par défaut.",
+          p.erreur);
+    }
+    if (const auto ligne = ligne_compte_sauvegardes(lister_sauvegardes(appli, chemin), inaccessible)) {
+      texte_colore(*ligne, p.encre);
+    }
+    texte_discret(
+        "Une copie chiffrée par jour d'enregistrement, les 14 dernières gardées, qui s'ouvre avec le code de la "
+        "structure. Pour vous protéger d'un disque en panne ou d'un poste volé, choisissez un dossier sur un autre "
+        "support (clé USB, disque réseau).");
+    section_dossier_sauvegardes(choisi.has_value(), demandes);
+    texte_discret("Pour restaurer une sauvegarde, fermez le dossier : la restauration se fait depuis l'écran d'ouverture.");
+    espace(8);
+    if (bouton_secondaire("Fermer le dossier").clique) demandes.fermer = true;
+  });
+  return demandes;
+}
+
+void appliquer_demandes_dossier(Appli& appli, const DemandesDossier& demandes) {
+  if (demandes.changer_code) {
+    appli.changement_code.reset();  // the codes of an earlier window are wiped as it goes
+    appli.changement_code.emplace();
+  }
+  if (demandes.delai) choisir_delai_verrouillage(appli.dossier.parametres, *demandes.delai);
+  if (demandes.choisir_dossier) {
+    DemandeDialogue demande;
+    demande.genre = GenreDialogue::ChoisirDossier;
+    demande.titre = "Dossier des sauvegardes";
+    const ReponseDialogue reponse = montrer_dialogue(demande);
+    if (reponse.chemin) {
+      const std::string dossier = texte_chemin(*reponse.chemin);
+      appli.prefs.dossier_sauvegardes = dossier;
+      afficher_info(appli, "Les prochaines sauvegardes iront dans " + dossier +
+                               ". Celles déjà faites restent où elles sont.");
+    }
+  }
+  if (demandes.dossier_par_defaut) {
+    appli.prefs.dossier_sauvegardes.reset();
+    afficher_info(appli,
+                  "Les prochaines sauvegardes iront dans le dossier « Sauvegardes » à côté du dossier de suivi.");
+  }
+  if (demandes.fermer) fermer_dossier(appli);
+}
+
+// ---- Help ----
+
+void cartes_aide() {
+  carte("Ce que fait l'outil", std::nullopt, [] {
+    static constexpr std::string_view LIGNES[] = {
+        "•  Suit les bénéficiaires d'une Maison Sport-Santé : accueil, pathologies déclarées, sortie du parcours et "
+        "relances à 3, 6 et 12 mois.",
+        "•  Enregistre les bilans de condition physique (dix mesures) et montre l'évolution entre le bilan initial et "
+        "le dernier bilan.",
+        "•  Organise les programmes et l'émargement des séances, et liste chaque jour ce qui demande une action (« À "
+        "faire »).",
+        "•  Produit le rapport d'activité de l'année, contrôle la qualité des données et exporte tout le dossier vers "
+        "Excel.",
+        "•  Avec les modules : annuaire des prescripteurs, renouvellements des prescriptions, courriers et compte rendu "
+        "pour le médecin (Prescripteurs) ; échéances, subventions et comptes rendus de subvention (Financeurs).",
+    };
+    for (std::string_view l : LIGNES) texte_colore(l, pal().encre);
+  });
+  carte("Vos données", std::nullopt, [] {
+    texte_colore(
+        "Le suivi contient des données de santé. Il reste sur ce poste, dans un fichier chiffré que vous rangez où "
+        "vous voulez ; il s'ouvre avec le code de la structure, qui n'est enregistré nulle part.",
+        pal().encre);
+    texte_colore(
+        "Rien n'est envoyé : l'application fonctionne sans connexion. Velbrune n'héberge aucune donnée. Les "
+        "pathologies se choisissent dans une liste, jamais en texte libre, et un numéro de sécurité sociale saisi "
+        "par erreur est signalé.",
+        pal().encre);
+  });
+  carte("Limites", std::nullopt, [] {
+    texte_colore(
+        "Les listes de valeurs et les mesures des bilans suivent l'usage des Maisons Sport-Santé en attendant les "
+        "formats officiels (enquête nationale, protocole ONAPS).",
+        pal().encre);
+    texte_discret(std::string("Dozar Kavel ") + version_programme() + " · Velbrune");
+  });
+}
+
+}  // namespace
+
+bool valeur_glissee(const char* id, uint32_t& valeur, uint32_t min, uint32_t max) {
+  ImGuiStorage* memoire = ImGui::GetStateStorage();
+  uint32_t v = valeur;
+  ImGui::SetNextItemWidth(80.f);
+  const bool change = ImGui::DragScalar(id, ImGuiDataType_U32, &v, 1.f, &min, &max, "%u", ImGuiSliderFlags_AlwaysClamp);
+  const ImGuiID cle = ImGui::GetItemID();
+  const ImGuiID cle_attente = cle + 1;  // a typed value waiting for the end of the typing
+  if (ImGui::TempInputIsActive(cle)) {
+    if (change) {
+      memoire->SetInt(cle, static_cast<int>(v));
+      memoire->SetBool(cle_attente, true);
+    }
+    return false;
+  }
+  if (memoire->GetBool(cle_attente, false)) {
+    memoire->SetBool(cle_attente, false);
+    const auto tapee = static_cast<uint32_t>(memoire->GetInt(cle, static_cast<int>(valeur)));
+    if (tapee == valeur) return false;
+    valeur = tapee;
+    return true;
+  }
+  if (change && v != valeur) {
+    valeur = v;
+    return true;
+  }
+  return false;
+}
+
+void section_parcours(Reglages& reglages) {
+  carte("Parcours",
+        "Délais des bilans, durée, nombre de séances et relances après la sortie. Un réglage modifié passe le "
+        "parcours en « Personnalisé ».",
+        [&] {
+          for (ModeleParcours m : toutes_variantes<ModeleParcours>()) choix_modele_parcours(reglages, m);
+          espace(8);
+          const Reglages notes = reglages;
+          borner_glissieres_parcours(reglages);
+          grille_delais_parcours(reglages);
+          apres_grille_parcours(reglages, notes);
+        });
+}
+
+void section_structure(Structure& structure, std::string& lieu_signature) {
+  carte("Structure", "Enregistré dans le dossier de suivi.", [&] {
+    champs_structure(structure, lieu_signature);
+    texte_discret(
+        "Lieu de signature vide : la commune de la structure. Adresse, téléphone et courriel figurent en tête des "
+        "courriers aux prescripteurs.");
+  });
+}
+
+void ecran_parametres(Appli& appli) {
+  entete_page("réglages et aide", "Paramètres");
+  std::optional<BasculeModule> bascule;
+  carte("Modules", "Une case décochée retire le module du menu de ce dossier, sans effacer ses données.",
+        [&] { bascule = section_modules(appli.dossier.parametres); });
+  if (bascule) activer_module(appli.dossier.parametres, bascule->module, bascule->actif);
+  if (appli.dossier_ouvert) {
+    section_parcours(appli.dossier.reglages);
+    section_structure(appli.dossier.structure, appli.dossier.parametres.lieu_signature);
+  }
+  if (appli.dossier_ouvert && appli.chemin_dossier) {
+    const std::filesystem::path chemin = *appli.chemin_dossier;
+    appliquer_demandes_dossier(appli, carte_dossier(appli, chemin));
+  }
+  cartes_aide();
 }

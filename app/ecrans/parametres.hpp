@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "noyau/modele.hpp"
+#include "noyau/sauvegarde.hpp"
 
 struct Appli;
 
@@ -49,6 +50,14 @@ std::string_view libelle_delai_verrouillage(uint32_t minutes);
 // stored value the list does not offer survives until another delay than 10 is chosen.
 void choisir_delai_verrouillage(Parametres& parametres, uint32_t choisi);
 
+// ---- Backups ----------------------------------------------------------------------------
+
+// The count line of the backups: "1 sauvegarde" or "{} sauvegardes" with the newest one's
+// moment; without any backup, the "first one comes with the next save" line, or nothing when
+// the chosen folder is already reported unreachable.
+std::optional<std::string> ligne_compte_sauvegardes(const std::vector<SauvegardeTrouvee>& sauvegardes,
+                                                    bool dossier_inaccessible);
+
 // ---- Structure --------------------------------------------------------------------------
 
 // The hint of the signature place: the commune as stored, "commune" when it is empty.
@@ -57,3 +66,11 @@ std::string_view indice_lieu_signature(const Structure& structure);
 // ---- Screen -----------------------------------------------------------------------------
 
 void ecran_parametres(Appli& appli);
+
+// The cards of the pathway and of the structure, shown while a dossier is open.
+void section_parcours(Reglages& reglages);
+void section_structure(Structure& structure, std::string& lieu_signature);
+
+// A whole-number drag value that can be typed into; a typed value is taken when the typing
+// ends (Enter or leaving the field), a dragged one at once. True when the value changed.
+bool valeur_glissee(const char* id, uint32_t& valeur, uint32_t min, uint32_t max);

@@ -158,3 +158,34 @@ TEST(EncoderUrl, OctetsGardesEtEchappes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PastilleRelance, Textes) {
+  using G = EtatEcheance::Genre;
+  const Date aujourdhui = d(2026, 3, 10);
+  struct Cas {
+    EtatEcheance etat;
+    std::optional<Date> date;
+    const char* texte;
+  };
+  const Cas cas[] = {
+      {EtatEcheance::faite(d(2026, 2, 1)), d(2026, 2, 15), "Fait le 01/02/2026"},
+      {EtatEcheance::de(G::SansObjet), std::nullopt, "Sans objet"},
+      {EtatEcheance::de(G::EnRetard), d(2026, 3, 9), "En retard"},
+      {EtatEcheance::de(G::Proche), d(2026, 3, 10), "Aujourd'hui"},
+      {EtatEcheance::de(G::Proche), d(2026, 3, 11), "Dans 1 jour"},
+      {EtatEcheance::de(G::Proche), d(2026, 3, 12), "Dans 2 jours"},
+      {EtatEcheance::de(G::Proche), d(2026, 4, 9), "Dans 30 jours"},
+      {EtatEcheance::de(G::AVenir), d(2026, 6, 1), "À venir"},
+      {EtatEcheance::de(G::AFixer), std::nullopt, "Date à fixer"},
+  };
+  for (const Cas& c : cas) {
+    EcheanceAnnee e;
+    e.etat = c.etat;
+    e.date = c.date;
+    EXPECT_EQ(texte_pastille_relance(e, aujourdhui), c.texte);
+  }
+}
+
+}  // namespace

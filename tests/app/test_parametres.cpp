@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <GLFW/glfw3.h>
+
 #include "app/ecrans/parametres.hpp"
+#include "app/version.hpp"
+#include "tests/app/banc_ecrans.hpp"
 
 namespace {
 
@@ -132,6 +136,189 @@ TEST(Structure, IndiceDuLieuDeSignature) {
   EXPECT_EQ(indice_lieu_signature(s), "commune");
   s.commune = "Brest";
   EXPECT_EQ(indice_lieu_signature(s), "Brest");
+}
+
+}  // namespace
+
+// ---- The screen, through headless frames ------------------------------------------------
+
+
+namespace {
+
+TEST(CompteSauvegardes, Lignes) {
+  const Date d = *Date::depuis_amj(2026, 3, 3);
+  const std::vector<SauvegardeTrouvee> une = {{"a", MomentSauvegarde::jour(d)}};
+  const std::vector<SauvegardeTrouvee> deux = {{"b", MomentSauvegarde::avant_restauration(d, 9, 5)},
+                                               {"a", MomentSauvegarde::jour(d)}};
+  EXPECT_EQ(ligne_compte_sauvegardes({}, false),
+            "Aucune sauvegarde pour l'instant : la première sera faite au prochain enregistrement.");
+  EXPECT_EQ(ligne_compte_sauvegardes({}, true), std::nullopt);
+  EXPECT_EQ(ligne_compte_sauvegardes(une, false), "1 sauvegarde, la plus récente : mardi 3 mars 2026");
+  EXPECT_EQ(ligne_compte_sauvegardes(deux, true),
+            "2 sauvegardes, la plus récente : mardi 3 mars 2026, 9h05, avant restauration");
+}
+
+class EcranParametres : public BancEcrans {
+ protected:
+  fs::path fichier;
+
+  void SetUp() override {
+    BancEcrans::SetUp();
+    fichier = poser("Centre.kvld", "Centre", "code-du-centre");
+    ouvrir(fichier, "code-du-centre");
+    appli.ecran = Ecran::Parametres;
+    trame();
+  }
+};
+
+TEST_F(EcranParametres, SansDossierSeulsLesModulesEtLAide) {
+  reinitialiser(appli);
+  appli.ecran = Ecran::Parametres;
+  trame();
+  EXPECT_TRUE(banc.affiche("Modules"));
+  EXPECT_TRUE(banc.affiche("Limites"));
+  EXPECT_FALSE(banc.affiche("Parcours"));
+  EXPECT_FALSE(banc.affiche("Dossier de suivi"));
+  EXPECT_TRUE(banc.affiche(std::string("Dozar Kavel ") + version_programme() + " · Velbrune"));
+}
+
+TEST_F(EcranParametres, UnModuleDecochePuisRecoche) {
+  const Chemin modules = centre() / "grille-modules";
+  cliquer(modules / "Financeurs");
+  EXPECT_EQ(appli.dossier.parametres.modules_desactives, (std::vector<std::string>{"financeurs"}));
+  EXPECT_TRUE(a_des_modifications(appli));
+  cliquer(modules / "Financeurs");
+  EXPECT_TRUE(appli.dossier.parametres.modules_desactives.empty());
+  EXPECT_FALSE(a_des_modifications(appli));
+}
+
+TEST_F(EcranParametres, DelaiDeVerrouillageStockeA7) {
+  appli.dossier.parametres.verrouillage_minutes = 7;
+  trame();
+  EXPECT_TRUE(banc.affiche("10 minutes"));
+  const auto choisir = [&](int rang, const char* libelle) {
+    cliquer(centre() / "delai" / "##delai-verrouillage");
+    trame();
+    cliquer(fenetre("##Combo_00") / rang / libelle);
+    trame();
+  };
+  choisir(1, "10 minutes");
+  EXPECT_EQ(appli.dossier.parametres.verrouillage_minutes, 7u);
+  choisir(0, "5 minutes");
+  EXPECT_EQ(appli.dossier.parametres.verrouillage_minutes, 5u);
+  EXPECT_TRUE(banc.affiche("5 minutes"));
+}
+
+TEST_F(EcranParametres, DossierDesSauvegardesChoisiPuisParDefaut) {
+  EXPECT_TRUE(banc.affiche("Aucune sauvegarde pour l'instant"));
+  reponses.push_back({racine / "cle-usb", std::nullopt});
+  cliquer(centre() / "Choisir un autre dossier…");
+  EXPECT_EQ(demandes.back().titre, "Dossier des sauvegardes");
+  EXPECT_EQ(demandes.back().genre, GenreDialogue::ChoisirDossier);
+  EXPECT_EQ(appli.prefs.dossier_sauvegardes, (racine / "cle-usb").string());
+  trame();
+  // The folder does not exist: the red line, and no "no backup yet" line.
+  EXPECT_TRUE(banc.affiche("Ce dossier n'est pas accessible (support débranché ?)"));
+  EXPECT_FALSE(banc.affiche("Aucune sauvegarde pour l'instant"));
+  cliquer(centre() / "Revenir au dossier par défaut");
+  EXPECT_FALSE(appli.prefs.dossier_sauvegardes);
+  EXPECT_EQ(appli.avis->texte,
+            "Les prochaines sauvegardes iront dans le dossier « Sauvegardes » à côté du dossier de suivi.");
+  trame();
+  EXPECT_FALSE(banc.affiche("Revenir au dossier par défaut"));
+}
+
+TEST_F(EcranParametres, ChangerLeCode) {
+  cliquer(centre() / "Changer le code…");
+  ASSERT_TRUE(appli.changement_code);
+  trame(2);  // the window sizes itself
+  const Chemin codes = fenetre("##changement-code") / "champs-codes";
+
+  // A wrong current code: refused, and the three fields are emptied.
+  saisir(codes / "##code-actuel", "pas-le-bon-code");
+  saisir(codes / "##nouveau-code", "nouveau-code-1");
+  saisir(codes / "##confirmation-code", "nouveau-code-1");
+  cliquer(fenetre("##changement-code") / "Changer le code");
+  ASSERT_TRUE(appli.changement_code);
+  EXPECT_EQ(appli.changement_code->erreur, "Ancien code incorrect.");
+  EXPECT_TRUE(appli.changement_code->code_actuel.empty());
+  EXPECT_TRUE(appli.changement_code->nouveau_code.empty());
+  EXPECT_TRUE(appli.changement_code->confirmation_code.empty());
+  trame();
+  EXPECT_TRUE(banc.affiche("Ancien code incorrect."));
+
+  appli.dossier.structure.commune = "Annecy";  // an unsaved edit, saved by the change
+  saisir(codes / "##code-actuel", "code-du-centre");
+  saisir(codes / "##nouveau-code", "nouveau-code-1");
+  saisir(codes / "##confirmation-code", "nouveau-code-1");
+  cliquer(fenetre("##changement-code") / "Changer le code");
+  EXPECT_FALSE(appli.changement_code);
+  ASSERT_TRUE(appli.avis);
+  EXPECT_TRUE(appli.avis->texte.starts_with("Code changé :")) << appli.avis->texte;
+  EXPECT_FALSE(a_des_modifications(appli));
+  EXPECT_EQ(nom_dans(fichier, "nouveau-code-1"), "Centre");
+  EXPECT_NE(nom_dans(fichier, "code-du-centre"), "Centre");
+  const ImGuiInputTextState& etat = banc.contexte()->InputTextState;
+  EXPECT_EQ(std::string_view(etat.TextA.Data ? etat.TextA.Data : "").find("nouveau-code"), std::string_view::npos);
+}
+
+TEST_F(EcranParametres, AnnulerLeChangementDeCode) {
+  cliquer(centre() / "Changer le code…");
+  trame(2);
+  saisir(fenetre("##changement-code") / "champs-codes" / "##code-actuel", "code-du-centre");
+  cliquer(fenetre("##changement-code") / "Annuler");
+  EXPECT_FALSE(appli.changement_code);
+  EXPECT_EQ(nom_dans(fichier, "code-du-centre"), "Centre");
+}
+
+TEST_F(EcranParametres, FermerLeDossierAvecDesModificationsDemandeConfirmation) {
+  appli.dossier.structure.nom = "Centre modifié";
+  cliquer(centre() / "Fermer le dossier");
+  EXPECT_EQ(appli.confirmation, Confirmation::FermerDossier);
+  EXPECT_TRUE(appli.dossier_ouvert);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ValeurGlissee, UneValeurTapeeNeCompteQueQuandLaSaisieSeTermine) {
+  Banc banc;
+  uint32_t semaines = 12;
+  bool change = false;
+  bool focus = true;
+  const auto dessiner = [&] {
+    dessiner_dans_fenetre("##t", [&] {
+      if (focus) ImGui::SetKeyboardFocusHere();
+      focus = false;
+      change = valeur_glissee("##duree", semaines, 0, 104) || change;
+    });
+  };
+  banc.trame(dessiner);
+  banc.trame(dessiner);
+  banc.taper("0");
+  banc.trame(dessiner);
+  banc.trame(dessiner);
+  EXPECT_EQ(semaines, 12u);  // still being typed
+  EXPECT_FALSE(change);
+  banc.appuyer(GLFW_KEY_ENTER);
+  banc.trame(dessiner);
+  banc.trame(dessiner);
+  EXPECT_TRUE(change);
+  EXPECT_EQ(semaines, 0u);  // the card then brings it to 1
+
+  // A value typed beyond the bounds is brought back into them.
+  focus = true;
+  change = false;
+  banc.trame(dessiner);
+  banc.trame(dessiner);
+  banc.taper("500");
+  banc.trame(dessiner);
+  banc.appuyer(GLFW_KEY_ENTER);
+  banc.trame(dessiner);
+  banc.trame(dessiner);
+  EXPECT_TRUE(change);
+  EXPECT_EQ(semaines, 104u);
 }
 
 }  // namespace

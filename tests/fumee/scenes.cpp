@@ -20,6 +20,7 @@
 #include <string>
 
 #include "app/boucle.hpp"
+#include "app/confirmation.hpp"
 #include "app/fenetre.hpp"
 #include "app/theme.hpp"
 #include "app/verrou.hpp"
@@ -54,6 +55,24 @@ const Scene SCENES[] = {
        ouvrir_dossier_de_demonstration(appli);
        verrouiller(appli);
        appli.erreur_deverrouillage = "Code incorrect.";
+     }},
+    {"parametres",
+     [](Appli& appli) {
+       ouvrir_dossier_de_demonstration(appli);
+       appli.dossier.structure.commune = "Annecy";
+       appli.ecran = Ecran::Parametres;
+     }},
+    {"confirmation",
+     [](Appli& appli) {
+       ouvrir_dossier_de_demonstration(appli);
+       Personne p;
+       p.id = 7;
+       p.code = "B-0007";
+       p.prenom = "Jeanne";
+       p.nom = "Martin";
+       appli.dossier.personnes.push_back(p);
+       appli.ecran = Ecran::Parametres;
+       demander_confirmation(appli, Confirmation::SupprimerPersonne, 7);
      }},
 };
 

@@ -1,0 +1,110 @@
+#pragma once
+// The central area: which screen is drawn each frame, what every screen receives (`Droits`),
+// the navigation requests screens return (`Aller`) and how they are applied after drawing.
+//
+// Adding a screen (each later screen plugs in with a small, additive edit):
+//  1. its state record becomes a field of `Appli`, reset where `installer_dossier` and
+//     `reinitialiser` reset the others;
+//  2. `afficher_ecran` (ecrans.cpp) gains its `case Ecran::…`: call the screen with the
+//     dossier, `Droits` and its state, then hand its request to `appliquer_navigation`, to the
+//     pending confirmation (`demander_confirmation`), or to the document it asks for;
+//  3. the navigation panel lists it: set its entry's `disponible` flag in `ENTREES_DOSSIER`
+//     (navigation.cpp);
+//  4. the `Aller` variants that lead to it update its state in `appliquer_navigation` where a
+//     comment marks the place;
+//  5. anything it keeps about one person is forgotten in `oublier_personne` (confirmation.cpp),
+//     so a person created later with the same id inherits nothing.
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "app/appli.hpp"
+#include "noyau/dates.hpp"
+#include "noyau/modele.hpp"
+
+// What every screen receives, computed once per frame.
+struct Droits {
+  Date aujourdhui;
+  uint8_t modules = 0;  // bit 0: Prescripteurs on, bit 1: Financeurs on
+
+  bool module_actif(Module m) const { return (modules >> static_cast<uint8_t>(m)) & 1u; }
+};
+
+Droits calculer_droits(const Appli& appli);
+
+// A navigation request, returned by a screen and applied after drawing.
+struct Aller {
+  struct Beneficiaires {};
+  struct NouvellePersonne {};
+  struct Fiche {
+    uint32_t personne;
+  };
+  struct BilansPersonne {
+    std::optional<uint32_t> personne;
+  };
+  struct NouveauBilan {
+    uint32_t personne;
+  };
+  struct Seances {};
+  struct Programme {
+    uint32_t programme;
+  };
+  struct Seance {
+    uint32_t programme;
+    Date date;
+  };
+  struct Rapport {
+    std::optional<int32_t> annee;
+  };
+  struct Prescripteur {
+    std::optional<uint32_t> prescripteur;
+  };
+  struct Financeurs {};
+
+  std::variant<Beneficiaires, NouvellePersonne, Fiche, BilansPersonne, NouveauBilan, Seances, Programme, Seance,
+               Rapport, Prescripteur, Financeurs>
+      cible;
+};
+
+void appliquer_navigation(Appli& appli, const Aller& aller);
+
+// The text of a screen in the navigation panel (also the key of its scrolling area).
+std::string_view texte_ecran(Ecran ecran);
+
+// ---- New records ------------------------------------------------------------------------
+
+// The identifier of a new record: one more than the largest in the list, 1 for an empty
+// list; nothing when the largest is already the top of the range (it would wrap to 0 and
+// collide).
+template <class T>
+std::optional<uint32_t> identifiant_suivant(const std::vector<T>& liste) {
+  uint32_t plus_grand = 0;
+  for (const T& x : liste) plus_grand = x.id > plus_grand ? x.id : plus_grand;
+  if (plus_grand == std::numeric_limits<uint32_t>::max()) return std::nullopt;
+  return plus_grand + 1;
+}
+
+inline constexpr std::string_view MESSAGE_IDENTIFIANTS_EPUISES =
+    "Ajout impossible : le plus grand numéro interne est déjà attribué dans ce dossier.";
+
+// "Ajouter au suivi" on the card of a person being created: the checks, then the addition
+// (the card of the new person opens and the message bar confirms). A refused person goes back
+// into `personne_nouvelle` as it was, with the reason in the message bar.
+bool ajouter_personne_nouvelle(Appli& appli, Personne personne);
+
+// ---- Drawing ----------------------------------------------------------------------------
+
+// The current screen in the central area, and its request carried out.
+void afficher_ecran(Appli& appli);
+// The body of the central panel: one scrolling area per screen (and per person, view…),
+// named after `cle_defilement`.
+void zone_defilement_ecran(Appli& appli);
+std::string cle_defilement(const Appli& appli);
+// Limits the width of the content and draws the screen.
+void zone_centrale(Appli& appli);
+// The buttons of the card shown in place of a switched-off module.
+void carte_module_desactive(Appli& appli, Module module);

@@ -1,0 +1,259 @@
+#include "app/ecrans/ouverture.hpp"
+
+#include <imgui.h>
+
+#include <vector>
+
+#include "app/champ_code.hpp"
+#include "app/dossier_fichier.hpp"
+#include "app/outils.hpp"
+#include "app/plateforme/fichiers.hpp"
+#include "app/sauvegardes.hpp"
+#include "app/theme.hpp"
+#include "noyau/coffre.hpp"
+#include "noyau/format.hpp"
+#include "noyau/unicode.hpp"
+
+namespace {
+
+// The minimum length of a structure's code, in characters.
+constexpr int CARACTERES_MIN = 8;
+
+const std::string AU_MOINS = "Au moins " + std::to_string(CARACTERES_MIN) + " caractères";
+
+void erreur(const std::optional<std::string>& message, ImU32 couleur, float avant = 0.f) {
+  if (!message) return;
+  if (avant > 0) espace(avant);
+  texte_colore(*message, couleur);
+}
+
+// One label, a masked field and a button on one line.
+void ligne_code_masquee(const char* texte_libelle, const char* id, const char* bouton, TexteSecret& code, bool& valide) {
+  ImGui::AlignTextToFramePadding();
+  libelle(texte_libelle);
+  ImGui::SameLine();
+  const ReponseChampCode champ = champ_code(id, code, 260.f, 30.f);
+  ImGui::SameLine();
+  if (bouton_principal(bouton).clique) valide = true;
+  if (champ.entree) valide = true;
+}
+
+void carte_ouvrir(Appli& appli, std::optional<ActionOuverture>& demande) {
+  EtatOuverture& etat = appli.ouverture;
+  carte("Ouvrir un dossier", std::nullopt, [&] {
+    if (!appli.dernier_chemin) {
+      texte_colore("Aucun dossier ouvert récemment sur ce poste.", palette().encre);
+      espace(4);
+      if (bouton_secondaire("Choisir un fichier de suivi…").clique) demande = ActionOuverture{ActionOuverture::ChoisirFichier{}};
+      return;
+    }
+    const std::filesystem::path& recent = *appli.dernier_chemin;
+    texte_colore(texte_chemin(recent.filename()), palette().encre, police(Famille::Gras, 16.f));
+    texte_discret(texte_chemin(recent.parent_path()));
+    espace(6);
+    bool valide = false;
+    dialogue_code_structure(etat.code_ouverture, valide);
+    if (valide && !etat.code_ouverture.empty()) {
+      demande = ActionOuverture{ActionOuverture::Ouvrir{recent, std::move(etat.code_ouverture)}};
+    }
+    erreur(etat.erreur_ouverture, palette().erreur);
+    espace(4);
+    if (bouton_lien("Ouvrir un autre fichier…").clique) demande = ActionOuverture{ActionOuverture::ChoisirFichier{}};
+  });
+}
+
+void carte_restaurer(Appli& appli, const std::optional<std::filesystem::path>& reference,
+                     const std::vector<SauvegardeTrouvee>& sauvegardes, std::optional<ActionOuverture>& demande) {
+  EtatOuverture& etat = appli.ouverture;
+  carte("Restaurer une sauvegarde",
+        "Une copie chiffrée du dossier est gardée chaque jour d'enregistrement (les 14 dernières). Restaurer remplace "
+        "le dossier par la copie choisie ; le dossier actuel est mis de côté (« avant restauration ») : rien n'est "
+        "perdu.",
+        [&] {
+          const Palette& p = palette();
+          if (sauvegardes.empty()) {
+            texte_colore("Aucune sauvegarde trouvée pour ce dossier.", p.encre);
+          } else {
+            ImGui::PushFont(police(StyleTexte::Corps));
+            for (std::size_t i = 0; i < sauvegardes.size(); ++i) {
+              const SauvegardeTrouvee& s = sauvegardes[i];
+              const bool choisie = etat.sauvegarde_choisie && etat.sauvegarde_choisie->chemin == s.chemin;
+              ImGui::PushID(static_cast<int>(i));
+              const std::string texte = texte_moment_sauvegarde(s.moment);
+              if (ImGui::Selectable(texte.c_str(), choisie)) {
+                etat.sauvegarde_choisie = SauvegardeChoisie{s.chemin, false};
+                etat.erreur_restauration.reset();
+              }
+              ImGui::PopID();
+            }
+            ImGui::PopFont();
+          }
+          espace(4);
+          if (bouton_lien("Choisir une sauvegarde…").clique) {
+            demande = ActionOuverture{ActionOuverture::ChoisirSauvegardeAilleurs{}};
+          }
+          if (ImGui::IsItemHovered()) ImGui::SetTooltip("Une sauvegarde rangée ailleurs : clé USB, disque réseau, autre poste");
+          if (!etat.sauvegarde_choisie) return;
+
+          const SauvegardeChoisie choix = *etat.sauvegarde_choisie;
+          espace(8);
+          const std::string nom = texte_chemin(choix.chemin.filename());
+          const std::optional<EntreeSauvegarde> lue = lire_nom_sauvegarde(nom);
+          texte_colore("Sauvegarde choisie : " + (lue ? texte_moment_sauvegarde(lue->moment) : nom), p.encre,
+                       police(Famille::Gras, 15.f));
+          if (choix.ailleurs) {
+            texte_discret(texte_chemin(choix.chemin));
+            texte_discret("Vous choisirez ensuite où ranger le dossier restauré.");
+          } else if (reference) {
+            texte_discret("Dossier remplacé : " + texte_chemin(*reference));
+          }
+          bool valide = false;
+          dialogue_code_sauvegarde(etat.code_sauvegarde, valide);
+          if (valide && !etat.code_sauvegarde.empty()) {
+            demande = ActionOuverture{
+                ActionOuverture::Restaurer{choix.chemin, std::move(etat.code_sauvegarde), choix.ailleurs}};
+          }
+          erreur(etat.erreur_restauration, p.erreur);
+        });
+}
+
+void carte_protection() {
+  carte("Protection des données", std::nullopt, [] {
+    static constexpr std::string_view LIGNES[] = {
+        "•  Le dossier contient des données de santé (pathologies, bilans) : il est chiffré (XChaCha20-Poly1305) "
+        "avec une clé tirée du code de la structure (Argon2id).",
+        "•  Rien n'est envoyé : l'application fonctionne sans connexion. Velbrune n'héberge aucune donnée et n'a pas "
+        "accès au dossier.",
+        "•  Le code n'est jamais enregistré, ni dans le fichier ni sur le poste. Fermer le dossier efface la clé de la "
+        "mémoire.",
+        "•  Une copie chiffrée du dossier est gardée chaque jour d'enregistrement (les 14 dernières), et l'écran se "
+        "verrouille après quelques minutes sans activité.",
+    };
+    for (std::string_view ligne : LIGNES) texte_colore(ligne, palette().encre);
+  });
+}
+
+}  // namespace
+
+std::string texte_moment_sauvegarde(const MomentSauvegarde& moment) {
+  std::optional<HeureMinute> heure;
+  if (moment.genre == MomentSauvegarde::AvantRestauration) heure = HeureMinute{moment.heure, moment.minute};
+  return date_longue_heure(moment.date, heure);
+}
+
+
+// ---- The new-dossier form ---------------------------------------------------------------
+
+bool grille_creation(EtatOuverture& etat, const char* id) {
+  bool entree = false;
+  if (!debut_grille(id)) return false;
+  ligne_grille("Nom de la structure");
+  champ_texte_indice("nom-structure", etat.nom_structure, 320.f, "Maison Sport-Santé de …");
+  ligne_grille("Code de la structure");
+  champ_code("##nouveau-code", etat.nouveau_code, 260.f, 30.f);
+  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", AU_MOINS.c_str());
+  ligne_grille("Code, une seconde fois");
+  entree = champ_code("##confirmation-code", etat.confirmation_code, 260.f, 30.f).entree;
+  ImGui::EndTable();
+  return entree;
+}
+
+void consigne_code() {
+  const Palette& p = palette();
+  encadre(p.fond_alerte, p.texte_alerte,
+          "Choisissez un code d'au moins " + std::to_string(CARACTERES_MIN) +
+              " caractères, connu des seules personnes qui suivent les bénéficiaires. Sans lui, le dossier ne peut "
+              "plus être ouvert : ni Velbrune ni personne ne peut le retrouver. Notez-le en lieu sûr.");
+}
+
+std::optional<std::pair<std::string, TexteSecret>> valider_creation(EtatOuverture& etat) {
+  const std::string nom(sans_espaces_autour(etat.nom_structure));
+  if (nom.empty()) {
+    etat.erreur_creation = "Indiquez le nom de la structure.";
+  } else {
+    etat.erreur_creation = verifier_code_confirme(etat.nouveau_code.view(), etat.confirmation_code.view());
+  }
+  if (etat.erreur_creation) return std::nullopt;
+  etat.confirmation_code.effacer();
+  TexteSecret code = std::move(etat.nouveau_code);
+  etat.nouveau_code.effacer();
+  return std::make_pair(nom, std::move(code));
+}
+
+void creation_dossier(std::string_view titre, std::optional<std::string_view> sous_titre, EtatOuverture& etat,
+                      ImU32 couleur_erreur, std::optional<ActionOuverture>& demande) {
+  carte(titre, sous_titre, [&] {
+    const bool entree = grille_creation(etat, "creation");
+    espace(4);
+    consigne_code();
+    erreur(etat.erreur_creation, couleur_erreur, 4);
+    espace(8);
+    const bool clique = bouton_principal("Créer le dossier…").clique;
+    if (clique || entree) {
+      if (auto valide = valider_creation(etat)) {
+        demande = ActionOuverture{ActionOuverture::CreerDossier{std::move(valide->first), std::move(valide->second)}};
+      }
+    }
+  });
+}
+
+// ---- Masked code lines ------------------------------------------------------------------
+
+void dialogue_code_structure(TexteSecret& code, bool& valide) {
+  ligne_code_masquee("Code de la structure", "##code-structure", "Ouvrir", code, valide);
+}
+
+void dialogue_code_sauvegarde(TexteSecret& code, bool& valide) {
+  ligne_code_masquee("Code de cette sauvegarde", "##code-sauvegarde", "Restaurer", code, valide);
+}
+
+// ---- Screen -----------------------------------------------------------------------------
+
+std::optional<ActionOuverture> ecran_ouverture(Appli& appli) {
+  std::optional<std::filesystem::path> reference = appli.dernier_chemin;
+  if (!reference && appli.prefs.dernier_fichier) reference = std::filesystem::path(*appli.prefs.dernier_fichier);
+  std::vector<SauvegardeTrouvee> sauvegardes;
+  if (reference) sauvegardes = lister_sauvegardes(appli, *reference);
+
+  std::optional<ActionOuverture> demande;
+  entete_page("dossier de suivi", "Ouvrir le suivi");
+  texte_discret(
+      "Le suivi des bénéficiaires est un fichier chiffré, rangé où vous voulez sur ce poste. Il s'ouvre avec le code "
+      "de la structure, qui n'est enregistré nulle part.");
+  espace(12);
+  carte_ouvrir(appli, demande);
+  carte_restaurer(appli, reference, sauvegardes, demande);
+  // The data takeovers hide the creation card while one of them holds a loaded file, and draw
+  // their own two cards after it.
+  creation_dossier("Créer un dossier de suivi",
+                   "Pour une structure qui commence son suivi avec Dozar Kavel. Le fichier est créé à l'emplacement "
+                   "de votre choix.",
+                   appli.ouverture, palette().erreur, demande);
+  carte_protection();
+  return demande;
+}
+
+void appliquer_action_ouverture(Appli& appli, ActionOuverture action) {
+  // A request that carries a code took it out of its field: the toolkit's own copy of the text
+  // being typed is wiped too, whatever the operation makes of the code.
+  if (!std::holds_alternative<ActionOuverture::ChoisirFichier>(action.demande) &&
+      !std::holds_alternative<ActionOuverture::ChoisirSauvegardeAilleurs>(action.demande)) {
+    effacer_saisie_boite_a_outils();
+  }
+  std::visit(
+      [&](auto& d) {
+        using D = std::decay_t<decltype(d)>;
+        if constexpr (std::is_same_v<D, ActionOuverture::Ouvrir>) {
+          ouvrir_dossier(appli, std::move(d.chemin), std::move(d.code));
+        } else if constexpr (std::is_same_v<D, ActionOuverture::ChoisirFichier>) {
+          dialogue_ouvrir_dossier(appli);
+        } else if constexpr (std::is_same_v<D, ActionOuverture::CreerDossier>) {
+          creer_dossier(appli, std::move(d.nom), std::move(d.code));
+        } else if constexpr (std::is_same_v<D, ActionOuverture::ChoisirSauvegardeAilleurs>) {
+          dialogue_choisir_sauvegarde(appli);
+        } else if constexpr (std::is_same_v<D, ActionOuverture::Restaurer>) {
+          restaurer_sauvegarde(appli, std::move(d.chemin), d.ailleurs, std::move(d.code));
+        }
+      },
+      action.demande);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The opening screen, shown while no dossier is open: open the last dossier with the code,
+// pick another file, restore a backup, create a new encrypted dossier, and how the data are
+// protected. Drawing edits only `Appli::ouverture` and yields at most one request, which
+// `appliquer_action_ouverture` carries out after the frame.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+
+#include <imgui.h>
+
+#include "app/appli.hpp"
+#include "noyau/sauvegarde.hpp"
+#include "noyau/secret.hpp"
+
+// The request of one frame. The codes travel as owned secret texts; the operation that
+// receives one wipes it after use.
+struct ActionOuverture {
+  struct Ouvrir {
+    std::filesystem::path chemin;
+    TexteSecret code;
+  };
+  struct ChoisirFichier {};
+  struct CreerDossier {
+    std::string nom;
+    TexteSecret code;
+  };
+  struct ChoisirSauvegardeAilleurs {};
+  struct Restaurer {
+    std::filesystem::path chemin;
+    TexteSecret code;
+    bool ailleurs = false;
+  };
+  // The data takeovers add their requests here.
+  std::variant<Ouvrir, ChoisirFichier, CreerDossier, ChoisirSauvegardeAilleurs, Restaurer> demande;
+};
+
+std::optional<ActionOuverture> ecran_ouverture(Appli& appli);
+void appliquer_action_ouverture(Appli& appli, ActionOuverture action);
+
+// ---- The new-dossier form, shared with the data takeovers -------------------------------
+
+// The rows "Nom de la structure", "Code de la structure", "Code, une seconde fois" in a grid
+// named `id`; true when Enter was pressed as the second code field lost the focus.
+bool grille_creation(EtatOuverture& etat, const char* id);
+// The callout stating the rule of the code.
+void consigne_code();
+// Checks the form. With a message (kept in `erreur_creation`) nothing is returned and the form
+// keeps what was typed; otherwise the trimmed name and the code taken out of the form, whose
+// second entry is wiped.
+std::optional<std::pair<std::string, TexteSecret>> valider_creation(EtatOuverture& etat);
+// The creation card: its title, subtitle, the form and "Créer le dossier…".
+void creation_dossier(std::string_view titre, std::optional<std::string_view> sous_titre, EtatOuverture& etat,
+                      ImU32 couleur_erreur, std::optional<ActionOuverture>& demande);
+
+// ---- Masked code lines ------------------------------------------------------------------
+
+// A label, a masked field of 260 × 30 and a button on one line; `valide` is set (never
+// cleared) when the button is clicked or Enter is pressed as the field loses the focus.
+void dialogue_code_structure(TexteSecret& code, bool& valide);
+void dialogue_code_sauvegarde(TexteSecret& code, bool& valide);
+
+// ---- Texts ------------------------------------------------------------------------------
+
+// The moment of a backup in lists: its long date, and for a copy kept before a restore the
+// time of day.
+std::string texte_moment_sauvegarde(const MomentSauvegarde& moment);

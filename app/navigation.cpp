@@ -1,0 +1,282 @@
+#include "app/navigation.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/dossier_fichier.hpp"
+#include "app/ecrans.hpp"
+#include "app/outils.hpp"
+#include "app/theme.hpp"
+#include "app/verrou.hpp"
+
+namespace {
+
+struct EntreeDossier {
+  Ecran ecran;
+  bool disponible;  // the screen is built; an entry appears only then
+};
+
+// The entries with a dossier open, in order. A screen's entry appears once the screen exists.
+constexpr EntreeDossier ENTREES_DOSSIER[] = {
+    {Ecran::AFaire, false},        {Ecran::Beneficiaires, false}, {Ecran::Seances, false},
+    {Ecran::Bilans, false},        {Ecran::Rapport, false},       {Ecran::Prescripteurs, false},
+    {Ecran::Financeurs, false},    {Ecran::Parametres, true},
+};
+
+constexpr float LARGEUR_NAVIGATION = 248.f;
+
+}  // namespace
+
+std::vector<EntreeNavigation> entrees_navigation(const Appli& appli) {
+  std::vector<EntreeNavigation> entrees;
+  if (!appli.dossier_ouvert) {
+    entrees.push_back({Ecran::Ouverture, texte_ecran(Ecran::Ouverture)});
+    entrees.push_back({Ecran::Parametres, texte_ecran(Ecran::Parametres)});
+    return entrees;
+  }
+  const ModulesActifs modules = modules_actifs(appli.dossier.parametres.modules_desactives);
+  for (const EntreeDossier& e : ENTREES_DOSSIER) {
+    if (!e.disponible) continue;
+    if (e.ecran == Ecran::Prescripteurs && !modules.prescripteurs) continue;
+    if (e.ecran == Ecran::Financeurs && !modules.financeurs) continue;
+    entrees.push_back({e.ecran, texte_ecran(e.ecran)});
+  }
+  return entrees;
+}
+
+bool entree_courante(const Appli& appli, Ecran entree) {
+  return appli.ecran == entree || (entree == Ecran::Beneficiaires && appli.ecran == Ecran::Fiche);
+}
+
+void choisir_entree(Appli& appli, Ecran entree) {
+  if (entree == Ecran::Seances) {
+    appliquer_navigation(appli, Aller{Aller::Seances{}});
+    return;
+  }
+  if (entree == Ecran::Beneficiaires) appli.personne_nouvelle.reset();
+  appli.ecran = entree;
+}
+
+std::size_t personnes_en_parcours(const Dossier& dossier, Date jour) {
+  return static_cast<std::size_t>(std::count_if(dossier.personnes.begin(), dossier.personnes.end(),
+                                                [jour](const Personne& p) { return !p.date_sortie || *p.date_sortie > jour; }));
+}
+
+// ---- Navigation panel -------------------------------------------------------------------
+
+namespace {
+
+// A framed entry as wide as the panel: bold on the accent tint when current, else transparent.
+bool bouton_entree(std::string_view texte, bool courant) {
+  const Palette& p = palette();
+  ImGui::PushFont(police(courant ? Famille::Gras : Famille::Proportionnelle, 15.f));
+  const float marge_y = std::max(ImGui::GetStyle().FramePadding.y, (36.f - ImGui::GetFontSize()) * 0.5f);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, marge_y));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 32.f);
+  ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(0.f, 0.5f));
+  ImGui::PushStyleColor(ImGuiCol_Text, p.encre);
+  if (courant) {
+    ImGui::PushStyleColor(ImGuiCol_Button, p.fond_accent);
+  } else {
+    ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
+  }
+  const std::string etiquette(texte);
+  const bool clique = ImGui::Button(etiquette.c_str(), ImVec2(-FLT_MIN, 0.f));
+  ImGui::PopStyleColor(2);
+  ImGui::PopStyleVar(3);
+  ImGui::PopFont();
+  return clique;
+}
+
+}  // namespace
+
+void panneau_navigation(Appli& appli) {
+  const Palette& p = palette();
+  espace(14);
+  texte_colore("( maison sport-santé )", p.lien, police(Famille::Proportionnelle, 12.5f));
+  texte_colore("Dozar Kavel", p.encre, police(Famille::Affiche, 26.f, 0.6f));
+  espace(10);
+  if (appli.dossier_ouvert) {
+    texte_colore(appli.dossier.structure.nom, p.encre, police(Famille::Gras, 14.f));
+    texte_discret(std::to_string(personnes_en_parcours(appli.dossier, appli.aujourdhui)) + " personne(s) en parcours");
+  } else {
+    texte_discret("Aucun dossier ouvert");
+  }
+  espace(14);
+  for (const EntreeNavigation& e : entrees_navigation(appli)) {
+    if (bouton_entree(e.texte, entree_courante(appli, e.ecran))) choisir_entree(appli, e.ecran);
+  }
+}
+
+// ---- Top bar ----------------------------------------------------------------------------
+
+namespace {
+
+// An ordinary button of the menu, with its hover text.
+bool bouton_menu(const char* texte, const char* aide = nullptr) {
+  const bool clique = ImGui::Button(texte);
+  if (aide && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", aide);
+  return clique;
+}
+
+float largeur_bouton(const char* texte) {
+  return ImGui::CalcTextSize(texte, nullptr, true).x + 2 * ImGui::GetStyle().FramePadding.x;
+}
+
+constexpr const char* RACCOURCI_ENREGISTRER = "Ctrl+S";
+
+// "Enregistrer" with the save shortcut shown after its text, muted.
+bool bouton_enregistrer() {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float texte = ImGui::CalcTextSize("Enregistrer").x;
+  const float raccourci = ImGui::CalcTextSize(RACCOURCI_ENREGISTRER).x;
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(0.f, 0.5f));
+  const bool clique = ImGui::Button("Enregistrer##menu", ImVec2(texte + raccourci + style.ItemInnerSpacing.x * 2 +
+                                                                    2 * style.FramePadding.x,
+                                                                0.f));
+  ImGui::PopStyleVar();
+  ImGui::GetWindowDrawList()->AddText(
+      ImVec2(pos.x + style.FramePadding.x + texte + style.ItemInnerSpacing.x * 2, pos.y + style.FramePadding.y),
+      ImGui::GetColorU32(ImGuiCol_TextDisabled), RACCOURCI_ENREGISTRER);
+  return clique;
+}
+
+
+}  // namespace
+
+void menu_dossier(Appli& appli) {
+  if (!appli.dossier_ouvert) return;
+  // Laid out from the right edge towards the left, so the row reads "Enregistrer",
+  // "Enregistrer une copie…", "Verrouiller", "Fermer le dossier".
+  ImGui::PushFont(police(StyleTexte::Bouton));
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float largeur_enregistrer = ImGui::CalcTextSize("Enregistrer").x + ImGui::CalcTextSize(RACCOURCI_ENREGISTRER).x +
+                                    style.ItemInnerSpacing.x * 2 + 2 * style.FramePadding.x;
+  const float largeur = largeur_enregistrer + largeur_bouton("Enregistrer une copie…") + largeur_bouton("Verrouiller") +
+                        largeur_bouton("Fermer le dossier") + 3 * style.ItemSpacing.x;
+  const float droite = ImGui::GetWindowContentRegionMax().x;
+  ImGui::SameLine(std::max(ImGui::GetCursorPosX(), droite - largeur));
+  if (bouton_enregistrer()) enregistrer_dossier(appli, false);
+  ImGui::SameLine();
+  if (bouton_menu("Enregistrer une copie…")) enregistrer_dossier(appli, true);
+  // The Excel export of the whole dossier takes its place here.
+  ImGui::SameLine();
+  if (bouton_menu("Verrouiller", "Masque le dossier ; le code sera redemandé") && appli.cle_dossier) verrouiller(appli);
+  ImGui::SameLine();
+  if (bouton_menu("Fermer le dossier", "Efface la clé de la mémoire ; le code sera redemandé")) fermer_dossier(appli);
+  ImGui::PopFont();
+}
+
+void barre_haute(Appli& appli) {
+  const Palette& p = palette();
+  ImGui::AlignTextToFramePadding();
+  ImGui::PushFont(police(Famille::Gras, 15.f));
+  ImGui::PushStyleColor(ImGuiCol_Text, p.encre);
+  const std::string titre = titre_dossier(appli);
+  ImGui::TextUnformatted(titre.c_str());
+  ImGui::PopStyleColor();
+  ImGui::PopFont();
+  if (a_des_modifications(appli)) {
+    ImGui::SameLine();
+    ImGui::AlignTextToFramePadding();
+    ImGui::PushFont(police(Famille::Proportionnelle, 12.5f));
+    ImGui::PushStyleColor(ImGuiCol_Text, p.erreur);
+    ImGui::TextUnformatted("• modifié");
+    ImGui::PopStyleColor();
+    ImGui::PopFont();
+  }
+  ImGui::SameLine();
+  menu_dossier(appli);
+}
+
+// ---- Message bar ------------------------------------------------------------------------
+
+void barre_message(Appli& appli) {
+  if (!appli.avis) return;
+  ImGui::PushFont(police(StyleTexte::Bouton));
+  const bool fermer = ImGui::Button("Fermer##message");
+  ImGui::PopFont();
+  ImGui::SameLine();
+  const Palette& p = palette();
+  texte_colore(appli.avis->texte, appli.avis->genre == Avis::Erreur ? p.erreur : p.encre);
+  if (fermer) appli.avis.reset();
+}
+
+// ---- The panels -------------------------------------------------------------------------
+
+namespace {
+
+constexpr ImGuiWindowFlags PANNEAU = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
+                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+
+// Opens a panel window over a rectangle, with its fill and inner margins.
+bool debut_panneau(const char* id, ImVec2 pos, ImVec2 taille, ImU32 fond, ImVec2 marge, ImGuiWindowFlags plus = 0) {
+  ImGui::SetNextWindowPos(pos);
+  ImGui::SetNextWindowSize(taille);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, fond);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, marge);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.f);
+  const bool visible = ImGui::Begin(id, nullptr, PANNEAU | plus);
+  ImGui::PopStyleVar(3);
+  ImGui::PopStyleColor();
+  return visible;
+}
+
+// The height of the message bar: its text wraps beside the "Fermer" button.
+float hauteur_message(const Appli& appli, float largeur) {
+  ImGui::PushFont(police(StyleTexte::Bouton));
+  const float bouton = largeur_bouton("Fermer") + ImGui::GetStyle().ItemSpacing.x;
+  const float cadre = ImGui::GetFrameHeight();
+  ImGui::PopFont();
+  ImGui::PushFont(police(StyleTexte::Corps));
+  const float texte = ImGui::CalcTextSize(appli.avis->texte.c_str(), nullptr, false, std::max(1.f, largeur - 48.f - bouton)).y;
+  ImGui::PopFont();
+  return 16.f + std::max(cadre, texte);
+}
+
+}  // namespace
+
+void dessiner_panneaux(Appli& appli) {
+  const ImGuiViewport* vue = ImGui::GetMainViewport();
+  const Palette& p = palette();
+  const ImVec2 origine = vue->Pos;
+  const float largeur = vue->Size.x;
+  const float hauteur = vue->Size.y;
+  const float droite = std::max(0.f, largeur - LARGEUR_NAVIGATION);
+
+  if (debut_panneau("##navigation", origine, ImVec2(LARGEUR_NAVIGATION, hauteur), p.fond_doux, ImVec2(16.f, 8.f))) {
+    panneau_navigation(appli);
+  }
+  ImGui::End();
+
+  ImGui::PushFont(police(StyleTexte::Bouton));
+  const float haut = 20.f + ImGui::GetFrameHeight();
+  ImGui::PopFont();
+  if (debut_panneau("##haut", ImVec2(origine.x + LARGEUR_NAVIGATION, origine.y), ImVec2(droite, haut), p.fond,
+                    ImVec2(24.f, 10.f))) {
+    barre_haute(appli);
+  }
+  ImGui::End();
+
+  float bas = 0.f;
+  if (appli.avis) {
+    bas = hauteur_message(appli, droite);
+    if (debut_panneau("##message", ImVec2(origine.x + LARGEUR_NAVIGATION, origine.y + hauteur - bas), ImVec2(droite, bas),
+                      p.fond, ImVec2(24.f, 8.f))) {
+      barre_message(appli);
+    }
+    ImGui::End();
+  }
+
+  if (debut_panneau("##centre", ImVec2(origine.x + LARGEUR_NAVIGATION, origine.y + haut),
+                    ImVec2(droite, std::max(0.f, hauteur - haut - bas)), p.fond, ImVec2(24.f, 0.f),
+                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 4.f);
+    zone_defilement_ecran(appli);
+  }
+  ImGui::End();
+}

@@ -1,0 +1,77 @@
+#pragma once
+// Fixture of the screen tests: the dossier-file fixture (temporary folder, fixed clock,
+// scripted dialogs) with headless frames of the whole application, and the identifiers of the
+// widgets of the panels and of the central area.
+#include <gtest/gtest.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <string_view>
+
+#include "app/ecrans.hpp"
+#include "noyau/copie.hpp"
+#include "tests/app/banc.hpp"
+#include "tests/app/banc_coffre.hpp"
+
+// A toolkit identifier built segment by segment, as the ID stack builds it: labels and
+// PushID(int) alike.
+class Chemin {
+ public:
+  explicit Chemin(ImGuiID graine) : id_(graine) {}
+  Chemin operator/(std::string_view s) const { return Chemin(ImHashStr(s.data(), s.size(), id_)); }
+  Chemin operator/(int n) const { return Chemin(ImHashData(&n, sizeof n, id_)); }
+  operator ImGuiID() const { return id_; }
+
+ private:
+  ImGuiID id_;
+};
+
+class BancEcrans : public BancCoffre {
+ protected:
+  // Tall enough for a whole screen to be drawn without scrolling (the toolkit skips what lies
+  // out of sight, and the tests read and click what is drawn).
+  Banc banc{false, ImVec2(1320.f, 3200.f)};
+  HoteBanc hote;
+
+  void SetUp() override {
+    BancCoffre::SetUp();
+    appli.derniere_activite = systeme;
+  }
+
+  void trame(int n = 1) {
+    for (int i = 0; i < n; ++i) banc.trame_appli(appli, hote);
+  }
+
+  // The items of the panels' windows and of the central scrolling area of the current screen.
+  static Chemin fenetre(std::string_view nom) { return Chemin(ImHashStr(nom.data(), nom.size(), 0)); }
+  Chemin centre() const { return Chemin(Banc::id_enfant("##centre", cle_defilement(appli))); }
+
+  // Clicks a button, a checkbox or a selectable in one frame.
+  void cliquer(ImGuiID id) {
+    banc.activer(id);
+    trame();
+  }
+
+  // Puts the focus in a field and types into it.
+  void saisir(ImGuiID id, std::string_view texte) {
+    banc.activer(id);
+    trame(2);
+    banc.taper(texte);
+    trame();
+  }
+
+  // A dossier file sealed under a cheap key, with an empty dossier named after the structure.
+  fs::path poser(std::string_view nom_fichier, std::string nom_structure, std::string_view code) {
+    const fs::path p = racine / nom_fichier;
+    poser_dossier(p, dossier_nomme(std::move(nom_structure)), cle_essai(code));
+    return p;
+  }
+
+  // Opens a file through the opening screen as a user would: the code, then "Ouvrir".
+  void ouvrir_par_l_ecran(const fs::path& p, std::string_view code) {
+    appli.dernier_chemin = p;
+    trame();
+    saisir(centre() / "##code-structure", code);
+    cliquer(centre() / "Ouvrir");
+  }
+};
