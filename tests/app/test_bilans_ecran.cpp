@@ -3,8 +3,10 @@
 
 #include <string>
 
+#include "app/confirmation.hpp"
 #include "app/ecrans/bilans.hpp"
 #include "tests/app/banc.hpp"
+#include "tests/app/banc_ecrans.hpp"
 
 namespace {
 
@@ -219,6 +221,80 @@ TEST_F(EcranBilans, ModifierPuisRetirer) {
   ASSERT_NE(aller, nullptr);
   ASSERT_TRUE(std::holds_alternative<Aller::Fiche>(aller->cible));
   EXPECT_EQ(std::get<Aller::Fiche>(aller->cible).personne, 1u);
+}
+
+// ---- In the application: the dispatcher and the removal cascades --------------------------
+
+class BilansDansAppli : public BancEcrans {
+ protected:
+  void SetUp() override {
+    BancEcrans::SetUp();
+    Dossier d = dossier_nomme("Centre");
+    d.personnes = {personne(1, "Léa", "Martin", jour(2026, 1, 5)), personne(2, "Jean", "Dupont", jour(2026, 1, 5))};
+    for (uint32_t id : {7u, 8u}) {
+      Bilan b;
+      b.id = id;
+      b.personne = 1;
+      b.date = jour(2026, 1, id);
+      b.valeurs = {{Mesure::Poids, 70}};
+      d.bilans.push_back(b);
+    }
+    const fs::path p = racine / "centre.kvld";
+    poser_dossier(p, d, cle_essai("code-essai-1"));
+    ouvrir(p, "code-essai-1");
+  }
+};
+
+TEST_F(BilansDansAppli, RetirerPasseParLaConfirmationEtFermeLeFormulaire) {
+  appliquer_navigation(appli, Aller{Aller::BilansPersonne{1}});
+  EXPECT_EQ(appli.ecran, Ecran::Bilans);
+  trame(2);
+  EXPECT_TRUE(banc.affiche("Bilans de Léa Martin"));
+
+  // "Modifier" on id 7, then "Retirer" on id 8: the form stays, the removal waits.
+  const Chemin table = centre() / "bilans-personne";
+  cliquer(table / 7 / "Modifier");
+  ASSERT_TRUE(appli.etat_bilans.formulaire);
+  cliquer(table / 8 / "Retirer");
+  ASSERT_EQ(appli.confirmation, Confirmation::RetirerBilan);
+  EXPECT_EQ(appli.cible_confirmation, 8u);
+  trame();
+  EXPECT_TRUE(banc.affiche("Retirer ce bilan ?"));
+  EXPECT_EQ(appli.dossier.bilans.size(), 2u);
+  repondre_confirmation(appli, ReponseConfirmation::Confirmee);
+  EXPECT_EQ(appli.dossier.bilans.size(), 1u);
+  EXPECT_TRUE(appli.etat_bilans.formulaire);
+
+  // Removing the assessment being edited closes its form.
+  demander_confirmation(appli, Confirmation::RetirerBilan, 7);
+  repondre_confirmation(appli, ReponseConfirmation::Confirmee);
+  EXPECT_TRUE(appli.dossier.bilans.empty());
+  EXPECT_FALSE(appli.etat_bilans.formulaire);
+  EXPECT_EQ(appli.etat_bilans.personne, 1u);
+}
+
+TEST_F(BilansDansAppli, NavigationEtSuppressionDeLaPersonne) {
+  // A new assessment from elsewhere: the kind that comes next (after the initial ones), dated
+  // today.
+  appliquer_navigation(appli, Aller{Aller::NouveauBilan{1}});
+  ASSERT_TRUE(appli.etat_bilans.formulaire);
+  EXPECT_EQ(appli.etat_bilans.formulaire->type_bilan, TypeBilan::Final);
+  EXPECT_EQ(appli.etat_bilans.formulaire->date, appli.aujourdhui);
+  appliquer_navigation(appli, Aller{Aller::BilansPersonne{std::nullopt}});
+  EXPECT_TRUE(appli.etat_bilans.formulaire);
+  trame(2);
+  EXPECT_TRUE(banc.affiche("Nouveau bilan"));
+
+  // Deleting the person clears the screen's person and form.
+  demander_confirmation(appli, Confirmation::SupprimerPersonne, 1);
+  repondre_confirmation(appli, ReponseConfirmation::Confirmee);
+  EXPECT_FALSE(appli.etat_bilans.personne);
+  EXPECT_FALSE(appli.etat_bilans.formulaire);
+
+  // Closing the dossier forgets everything.
+  appliquer_navigation(appli, Aller{Aller::NouveauBilan{2}});
+  reinitialiser(appli);
+  EXPECT_FALSE(appli.etat_bilans.personne || appli.etat_bilans.formulaire);
 }
 
 }  // namespace
