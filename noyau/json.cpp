@@ -594,7 +594,10 @@ std::size_t taille_estimee(const Dossier& d) {
 
 template <class Sortie>
 void ecrire_dossier(const Dossier& d, Sortie& sortie) {
-  sortie.reserve(sortie.size() + taille_estimee(d));
+  // The bound is about a third above usual texts: room the caller already made for at least
+  // two thirds of it (the size of the last save, say) is left as it is.
+  const std::size_t estimation = taille_estimee(d);
+  if (sortie.capacity() - sortie.size() < estimation / 3 * 2) sortie.reserve(sortie.size() + estimation);
   Ecrivain<Sortie> e(sortie);
   e.lit("{\"format\":");
   e.u32(d.format);

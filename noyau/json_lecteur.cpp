@@ -34,6 +34,19 @@ struct Classes {
 };
 constexpr Classes CLASSES;
 
+// True when none of the eight bytes at p is a quotation mark, a backslash, a control
+// character or part of a multi-byte character.
+bool huit_octets_ordinaires(const char* p) {
+  constexpr uint64_t UNS = 0x0101010101010101ull;
+  constexpr uint64_t HAUTS = 0x8080808080808080ull;
+  uint64_t m;
+  std::memcpy(&m, p, 8);
+  const auto nul_present = [](uint64_t v) { return ((v - UNS) & ~v & HAUTS) != 0; };
+  if (m & HAUTS) return false;
+  if (((m - 0x20 * UNS) & ~m & HAUTS) != 0) return false;  // a byte below 0x20
+  return !nul_present(m ^ ('"' * UNS)) && !nul_present(m ^ ('\\' * UNS));
+}
+
 // Length of the well-formed UTF-8 character at p, or 0.
 std::size_t caractere_utf8(const unsigned char* p, const unsigned char* fin) {
   const unsigned char c = p[0];
@@ -465,6 +478,8 @@ bool LecteurJson::analyser_chaine(std::string_view& vue) {
   bool decode = false;
   bool mal_forme = false;
   for (;;) {
+    // Eight plain ASCII bytes at a time, then byte by byte up to the next one to look at.
+    while (fin_ - p_ >= 8 && huit_octets_ordinaires(p_)) p_ += 8;
     while (p_ != fin_ && CLASSES.c[static_cast<unsigned char>(*p_)] == 0) ++p_;
     if (p_ == fin_) return erreur_ici(EOF_CHAINE);
     switch (CLASSES.c[static_cast<unsigned char>(*p_)]) {
@@ -562,6 +577,24 @@ bool LecteurJson::lire_date(Date& v) {
   avancer();
   std::string_view vue;
   if (!analyser_chaine(vue)) return false;
+  // The form every writer produces, read directly; anything else, or a day that does not
+  // exist, goes through the calendar's own reading and its messages.
+  if (vue.size() == 10 && vue[4] == '-' && vue[7] == '-') {
+    int chiffres[8];
+    int k = 0;
+    for (const int i : {0, 1, 2, 3, 5, 6, 8, 9}) chiffres[k++] = vue[i] - '0';
+    bool ok = true;
+    for (const int c : chiffres) ok &= c >= 0 && c <= 9;
+    if (ok) {
+      const auto d = Date::depuis_amj(chiffres[0] * 1000 + chiffres[1] * 100 + chiffres[2] * 10 + chiffres[3],
+                                      static_cast<uint32_t>(chiffres[4] * 10 + chiffres[5]),
+                                      static_cast<uint32_t>(chiffres[6] * 10 + chiffres[7]));
+      if (d) {
+        v = *d;
+        return true;
+      }
+    }
+  }
   const auto d = lire_date_iso(vue);
   if (!d) return erreur_ici(message_erreur_date(d.erreur()));
   v = *d;
@@ -593,7 +626,7 @@ bool LecteurJson::identifiant(std::span<const std::string_view> noms, std::size_
   std::string_view nom;
   if (!analyser_chaine(nom)) return false;
   for (std::size_t i = 0; i < noms.size(); ++i) {
-    if (noms[i] == nom) {
+    if (memes_octets(noms[i], nom)) {
       indice = i;
       return true;
     }

@@ -23,6 +23,15 @@
 
 #include "noyau/dates.hpp"
 
+// Short texts compared in place (names of members and variants are a few bytes long).
+inline bool memes_octets(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 class LecteurJson {
  public:
   static constexpr unsigned PROFONDEUR_MAX = 128;
@@ -239,10 +248,10 @@ bool LecteurJson::lire_enregistrement(const Enregistrement& e, F&& lire_membre) 
       }
       std::string_view cle;
       if (!lire_cle_texte(cle)) break;
-      std::size_t i = attendu < n && e.noms[attendu] == cle ? attendu : n;
+      std::size_t i = attendu < n && memes_octets(e.noms[attendu], cle) ? attendu : n;
       if (i == n) {
         for (std::size_t k = 0; k < n; ++k) {
-          if (e.noms[k] == cle) {
+          if (memes_octets(e.noms[k], cle)) {
             i = k;
             break;
           }

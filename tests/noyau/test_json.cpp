@@ -612,6 +612,24 @@ TEST(LectureJson, RefusAvecMessageEtPlace) {
   }
 }
 
+TEST(LectureJson, DatesLuesCommeLeCalendrierLesLit) {
+  // Usual dates are read directly; the result, or the refusal, must be the calendar's own.
+  for (const char* texte : {"2024-02-29", "2023-02-29", "0000-01-01", "9999-12-31", "2024-00-10", "2024-13-01",
+                            "2024-04-31", "2024-1-05", " 2024-01-05", "2024-01-05 ", "+2024-01-05", "20240-1-05",
+                            "2024/01/05", "-0001-12-31", "2024-01-0x"}) {
+    const std::string json = std::string(R"({"bilans":[{"date":")") + texte + R"("}]})";
+    std::size_t position = 0;
+    const auto lu = lire_dossier_json(json, position);
+    const auto attendu = lire_date_iso(texte);
+    ASSERT_EQ(lu.ok(), attendu.ok()) << texte;
+    if (attendu) {
+      EXPECT_EQ(lu->bilans[0].date, *attendu) << texte;
+    } else {
+      EXPECT_EQ(lu.erreur().rfind(message_erreur_date(attendu.erreur()), 0), 0u) << texte << " : " << lu.erreur();
+    }
+  }
+}
+
 TEST(LectureJson, LitUneValeurDepuisLaPositionDonnee) {
   // Blanks before the value are skipped, what follows is left to the caller, and lines and
   // columns count from the start of the whole text.
