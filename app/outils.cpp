@@ -234,9 +234,17 @@ class Cadre {
 };
 
 // The remembered texts of the date fields, per field identity, for the toolkit context in
-// use (tests create and drop contexts; a new one starts afresh).
-std::unordered_map<ImGuiID, SaisieDate>& memoire_dates() {
-  static std::unordered_map<ImGuiID, SaisieDate> memoire;
+// use (tests create and drop contexts; a new one starts afresh). Whether the field had the
+// focus at its last drawing is kept too: the focus may leave it for a field drawn after it in
+// the same frame (Tab, or a click handled later in the frame), which the toolkit does not
+// report as the field being left.
+struct MemoireDate {
+  SaisieDate saisie;
+  bool actif = false;
+};
+
+std::unordered_map<ImGuiID, MemoireDate>& memoire_dates() {
+  static std::unordered_map<ImGuiID, MemoireDate> memoire;
   static ImGuiContext* contexte = nullptr;
   if (contexte != ImGui::GetCurrentContext()) {
     memoire.clear();
@@ -248,7 +256,8 @@ std::unordered_map<ImGuiID, SaisieDate>& memoire_dates() {
 ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date) {
   auto& memoire = memoire_dates();
   const auto trouve = memoire.find(id);
-  std::string texte = texte_champ_date(trouve == memoire.end() ? nullptr : &trouve->second, date);
+  const bool etait_actif = trouve != memoire.end() && trouve->second.actif;
+  std::string texte = texte_champ_date(trouve == memoire.end() ? nullptr : &trouve->second.saisie, date);
   const bool invalide = texte_date_invalide(texte);
 
   const Palette& p = palette();
@@ -265,8 +274,9 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date) {
 
   ResultatChampDate r;
   r.reponse = interaction_element(false);
-  r.change = apres_edition_champ_date(texte, invalide, modifie, r.reponse.desactive, date);
-  memoire[id] = SaisieDate{std::move(texte), date};
+  const bool quitte = r.reponse.desactive || (etait_actif && !r.reponse.actif);
+  r.change = apres_edition_champ_date(texte, invalide, modifie, quitte, date);
+  memoire[id] = MemoireDate{SaisieDate{std::move(texte), date}, r.reponse.actif};
   return r;
 }
 

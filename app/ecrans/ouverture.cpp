@@ -211,7 +211,7 @@ void dialogue_code_sauvegarde(TexteSecret& code, bool& valide) {
 
 std::optional<ActionOuverture> ecran_ouverture(Appli& appli) {
   std::optional<std::filesystem::path> reference = appli.dernier_chemin;
-  if (!reference && appli.prefs.dernier_fichier) reference = std::filesystem::path(*appli.prefs.dernier_fichier);
+  if (!reference && appli.prefs.dernier_fichier) reference = chemin_depuis_texte(*appli.prefs.dernier_fichier);
   std::vector<SauvegardeTrouvee> sauvegardes;
   if (reference) sauvegardes = lister_sauvegardes(appli, *reference);
 

@@ -305,9 +305,7 @@ std::optional<uint32_t> section_verrouillage(uint32_t stocke) {
   ImGui::AlignTextToFramePadding();
   libelle("Verrouillage après");
   ImGui::SameLine();
-  ImGui::PushID("delai");
   const std::optional<uint32_t> choisi = choix_delai_verrouillage(delai_verrouillage_affiche(stocke));
-  ImGui::PopID();
   ImGui::SameLine();
   texte_discret("sans activité : le code de la structure est redemandé (réglage du dossier, sur tous les postes).");
   return choisi;

@@ -1,3 +1,4 @@
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -5,6 +6,7 @@
 #include <vector>
 
 #include "app/outils.hpp"
+#include "tests/app/banc_ecrans.hpp"
 
 namespace {
 
@@ -186,6 +188,60 @@ TEST(PastilleRelance, Textes) {
     e.date = c.date;
     EXPECT_EQ(texte_pastille_relance(e, aujourdhui), c.texte);
   }
+}
+
+}  // namespace
+
+// ---- Widgets, through headless frames ---------------------------------------------------
+
+
+namespace {
+
+TEST(ChampDateDessine, DeuxEnregistrementsGardentChacunLeurTexte) {
+  Banc banc;
+  std::optional<Date> premiere = d(2024, 3, 5);
+  std::optional<Date> seconde = d(2025, 1, 2);
+  std::vector<bool> changes;
+  const auto dessiner = [&] {
+    dessiner_dans_fenetre("##t", [&] {
+      changes.push_back(champ_date("sortie", 1, premiere).change);
+      champ_date("sortie", 2, seconde);
+    });
+  };
+  const Chemin fenetre(ImHashStr("##t", 0, 0));
+  const auto champ = [&](int n) { return fenetre / "sortie" / n / "champ-date" / "##date"; };
+
+  banc.trame(dessiner);
+  EXPECT_TRUE(banc.affiche("05/03/2024"));
+  EXPECT_TRUE(banc.affiche("02/01/2025"));
+  banc.activer(champ(1));
+  banc.trame(dessiner);
+  banc.trame(dessiner);
+  banc.appuyer(GLFW_KEY_A, /*ctrl=*/true);  // select all, then type over it
+  banc.trame(dessiner);
+  banc.taper("31/02/2024");
+  banc.trame(dessiner);
+  banc.trame(dessiner);
+  EXPECT_TRUE(banc.affiche("31/02/2024"));
+  EXPECT_TRUE(banc.affiche("02/01/2025"));
+  EXPECT_EQ(premiere, d(2024, 3, 5));
+
+  // Leaving the field brings the date's text back.
+  banc.activer(champ(2));
+  banc.trame(dessiner);
+  banc.trame(dessiner);
+  banc.trame(dessiner);
+  EXPECT_FALSE(banc.affiche("31/02/2024"));
+  EXPECT_TRUE(banc.affiche("05/03/2024"));
+
+  banc.appuyer(GLFW_KEY_A, true);
+  banc.trame(dessiner);
+  banc.taper("2025-01-03");
+  changes.clear();
+  banc.trame(dessiner);
+  EXPECT_EQ(changes, std::vector<bool>{false});  // the first field did not change
+  EXPECT_EQ(seconde, d(2025, 1, 3));
+  EXPECT_EQ(premiere, d(2024, 3, 5));
 }
 
 }  // namespace

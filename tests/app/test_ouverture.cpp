@@ -77,6 +77,16 @@ TEST_F(EcranOuverture, CreerFermerRouvrirAvecUnMauvaisPuisLeBonCode) {
   saisir(grille / "##nom-structure", "Maison du Lac");
   saisir(grille / "##nouveau-code", "lac-2026-secret");
   saisir(grille / "##confirmation-code", "lac-2026-secret");
+  // A cancelled save dialog: the codes already left the form and are gone.
+  cliquer(centre() / "Créer le dossier…");
+  EXPECT_FALSE(appli.dossier_ouvert);
+  EXPECT_EQ(demandes.back().titre, "Où enregistrer le dossier de suivi ?");
+  EXPECT_TRUE(appli.ouverture.nouveau_code.empty());
+  EXPECT_TRUE(appli.ouverture.confirmation_code.empty());
+  EXPECT_EQ(appli.ouverture.nom_structure, "Maison du Lac");
+
+  saisir(grille / "##nouveau-code", "lac-2026-secret");
+  saisir(grille / "##confirmation-code", "lac-2026-secret");
   repondre(racine / "Maison du Lac");
   cliquer(centre() / "Créer le dossier…");
   const fs::path fichier = racine / "Maison du Lac.kvld";
@@ -126,8 +136,11 @@ TEST_F(EcranOuverture, RestaurerDepuisLaListeDesSauvegardes) {
   const CleDossier cle = cle_essai("code-du-centre");
   poser_dossier(racine / "Sauvegardes" / "Centre 2026-03-02.kvld", dossier_nomme("Centre du 2 mars"), cle);
   poser_dossier(racine / "Sauvegardes" / "Centre 2026-03-04.kvld", dossier_nomme("Centre du 4 mars"), cle);
-  appli.dernier_chemin = fichier;
+  // The last dossier is only known from the preferences (its file had gone at start): no
+  // recent dossier to open, but its backups are offered.
+  appli.prefs.dernier_fichier = fichier.string();
   trame();
+  EXPECT_TRUE(banc.affiche("Aucun dossier ouvert récemment sur ce poste."));
   EXPECT_TRUE(banc.affiche("mercredi 4 mars 2026"));
   EXPECT_TRUE(banc.affiche("lundi 2 mars 2026"));
 

@@ -197,7 +197,7 @@ TEST_F(EcranParametres, DelaiDeVerrouillageStockeA7) {
   trame();
   EXPECT_TRUE(banc.affiche("10 minutes"));
   const auto choisir = [&](int rang, const char* libelle) {
-    cliquer(centre() / "delai" / "##delai-verrouillage");
+    cliquer(centre() / "##delai-verrouillage");
     trame();
     cliquer(fenetre("##Combo_00") / rang / libelle);
     trame();
