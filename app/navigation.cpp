@@ -7,6 +7,7 @@
 
 #include "app/dossier_fichier.hpp"
 #include "app/ecrans.hpp"
+#include "app/export_excel.hpp"
 #include "app/outils.hpp"
 #include "app/theme.hpp"
 #include "app/verrou.hpp"
@@ -150,19 +151,21 @@ bool bouton_enregistrer() {
 void menu_dossier(Appli& appli) {
   if (!appli.dossier_ouvert) return;
   // Laid out from the right edge towards the left, so the row reads "Enregistrer",
-  // "Enregistrer une copie…", "Verrouiller", "Fermer le dossier".
+  // "Enregistrer une copie…", "Exporter vers Excel…", "Verrouiller", "Fermer le dossier".
   ImGui::PushFont(police(StyleTexte::Bouton));
   const ImGuiStyle& style = ImGui::GetStyle();
   const float largeur_enregistrer = ImGui::CalcTextSize("Enregistrer").x + ImGui::CalcTextSize(RACCOURCI_ENREGISTRER).x +
                                     style.ItemInnerSpacing.x * 2 + 2 * style.FramePadding.x;
-  const float largeur = largeur_enregistrer + largeur_bouton("Enregistrer une copie…") + largeur_bouton("Verrouiller") +
-                        largeur_bouton("Fermer le dossier") + 3 * style.ItemSpacing.x;
+  const float largeur = largeur_enregistrer + largeur_bouton("Enregistrer une copie…") +
+                        largeur_bouton(LIBELLE_EXPORT_EXCEL) + largeur_bouton("Verrouiller") +
+                        largeur_bouton("Fermer le dossier") + 4 * style.ItemSpacing.x;
   const float droite = ImGui::GetWindowContentRegionMax().x;
   ImGui::SameLine(std::max(ImGui::GetCursorPosX(), droite - largeur));
   if (bouton_enregistrer()) enregistrer_dossier(appli, false);
   ImGui::SameLine();
   if (bouton_menu("Enregistrer une copie…")) enregistrer_dossier(appli, true);
-  // The Excel export of the whole dossier takes its place here.
+  ImGui::SameLine();
+  if (bouton_menu(LIBELLE_EXPORT_EXCEL, AIDE_EXPORT_EXCEL)) exporter_vers_excel(appli);
   ImGui::SameLine();
   if (bouton_menu("Verrouiller", "Masque le dossier ; le code sera redemandé") && appli.cle_dossier) verrouiller(appli);
   ImGui::SameLine();

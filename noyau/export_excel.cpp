@@ -1,6 +1,7 @@
 #include "noyau/export_excel.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <array>
 #include <numeric>
 #include <set>
@@ -206,7 +207,9 @@ FeuilleExport feuille_bilans(const Dossier& d, const Personnes& personnes) {
   FeuilleExport f = creer_feuille_export("Bilans", std::move(colonnes));
 
   std::vector<const Bilan*> ordre = pointeurs(d.bilans);
-  std::stable_sort(ordre.begin(), ordre.end(), ComparateurIdentifiantPuisDate(d.personnes));
+  // The comparator owns an index of the persons: the sort gets a reference, not copies.
+  const ComparateurIdentifiantPuisDate avant(d.personnes);
+  std::stable_sort(ordre.begin(), ordre.end(), std::cref(avant));
   f.lignes.reserve(ordre.size());
   for (const Bilan* pb : ordre) {
     const Bilan& b = *pb;
@@ -266,7 +269,8 @@ std::pair<FeuilleExport, FeuilleExport> feuilles_seances(const Dossier& d, const
       creer_feuille_export("Présences", {"Programme", "Date", "Identifiant", "Nom", "Prénom"});
 
   std::vector<const Seance*> ordre = pointeurs(d.seances);
-  std::stable_sort(ordre.begin(), ordre.end(), ComparateurDatePuisNomLie(d.programmes));
+  const ComparateurDatePuisNomLie avant(d.programmes);
+  std::stable_sort(ordre.begin(), ordre.end(), std::cref(avant));
   std::size_t nb_presences = 0;
   for (const Seance& s : d.seances) nb_presences += s.presents.size();
   seances.lignes.reserve(d.seances.size());

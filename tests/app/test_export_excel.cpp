@@ -13,6 +13,7 @@
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "noyau/modele.hpp"
+#include "tests/app/banc_ecrans.hpp"
 #include "tests/noyau/lecteur_classeur.hpp"
 
 namespace {
@@ -216,6 +217,32 @@ TEST_F(ExportExcel, LienSymboliqueALaPlaceDuFichierProvisoireRefuse) {
   EXPECT_EQ(appli_.avis->genre, Avis::Erreur);
   EXPECT_EQ(contenu(ailleurs), "autre");
   EXPECT_FALSE(fs::exists(cible));
+}
+
+using MenuExport = BancEcrans;
+
+TEST_F(MenuExport, LeBoutonDuMenuExporteLeDossierEnMemoireSansToucherSonFichier) {
+  const fs::path fichier = poser("suivi.kvld", "Maison du Lac", "lac-2026-secret");
+  ouvrir(fichier, "lac-2026-secret");
+  Personne p;
+  p.id = 1, p.code = "B-0001", p.nom = "Non enregistrée";
+  appli.dossier.personnes.push_back(p);
+  trame();
+
+  repondre(racine / "export");
+  cliquer(fenetre("##haut") / LIBELLE_EXPORT_EXCEL);
+  ASSERT_EQ(demandes.size(), 1u);
+  EXPECT_EQ(demandes[0].nom_propose, "Dozar Kavel - Maison du Lac - export du 2026-03-06.xlsx");
+  const fs::path cible = racine / "export.xlsx";
+  ASSERT_TRUE(appli.avis);
+  EXPECT_EQ(appli.avis->texte, "Export enregistré dans " + cible.string() + " (8" + AVERTISSEMENT);
+  EXPECT_TRUE(provisoires().empty());
+  EXPECT_TRUE(a_des_modifications(appli));
+  EXPECT_EQ(appli.chemin_dossier, fichier);
+
+  if (const auto lu = lecteur_classeur::lire(cible.string())) {
+    EXPECT_EQ((*lu)["feuilles"][1]["lignes"][1][1]["valeur"], "Non enregistrée");
+  }
 }
 
 }  // namespace
