@@ -74,9 +74,11 @@ std::string titre_dossier(const Appli& appli) {
   return texte_nom_fichier(*appli.chemin_dossier);
 }
 
-std::string titre_fenetre(const Appli& appli) {
+std::string titre_fenetre(const Appli& appli) { return titre_fenetre(appli, !appli.verrouille && a_des_modifications(appli)); }
+
+std::string titre_fenetre(const Appli& appli, bool modifie) {
   std::string titre = "Dozar Kavel \u2014 ";
   titre += titre_dossier(appli);
-  if (!appli.verrouille && a_des_modifications(appli)) titre += " \u2022";
+  if (!appli.verrouille && modifie) titre += " \u2022";
   return titre;
 }

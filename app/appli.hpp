@@ -147,3 +147,5 @@ std::string titre_dossier(const Appli& appli);
 // The window title: "Dozar Kavel — {}" with the dossier's title, followed by " •" when the
 // dossier has unsaved changes and is not locked.
 std::string titre_fenetre(const Appli& appli);
+// The same with the unsaved-changes test already made.
+std::string titre_fenetre(const Appli& appli, bool modifie);

@@ -6,6 +6,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +51,25 @@ bool raccourci_enregistrer() {
   return true;
 }
 
+namespace {
+
+// The unsaved-changes test as `avant_affichage` left it: the title of the same frame reuses it
+// unless a save came in between, since nothing else touches the dossier before the panels are
+// drawn. The comparison reads the whole dossier, so it is made once instead of twice.
+struct TestDeLaTrame {
+  const Appli* appli = nullptr;
+  int trame = -1;
+  bool modifie = false;
+};
+TestDeLaTrame g_test_trame;
+
+}  // namespace
+
+bool modifications_de_la_trame(const Appli& appli) {
+  if (g_test_trame.appli == &appli && g_test_trame.trame == ImGui::GetFrameCount()) return g_test_trame.modifie;
+  return a_des_modifications(appli);
+}
+
 void avant_affichage(Appli& appli, Hote& hote) {
   if (const auto reste = tester_verrouillage(appli))
     hote.demander_repeinte_dans(std::min(*reste, REVEIL_MAXIMAL_SECONDES));
@@ -71,6 +91,7 @@ void avant_affichage(Appli& appli, Hote& hote) {
   }
 
   publier_blocage(*appli.partage, modifie && !appli.quitter_confirme);
+  g_test_trame = {&appli, ImGui::GetFrameCount(), modifie};
 }
 
 void mise_a_jour(Appli& appli, Hote& hote) {
@@ -82,9 +103,16 @@ void mise_a_jour(Appli& appli, Hote& hote) {
     return;
   }
   // 3. Save shortcut; without an open dossier and its key there is nothing to save.
-  if (raccourci_enregistrer() && appli.dossier_ouvert && appli.cle_dossier) (void)enregistrer_dossier(appli, false);
+  bool enregistre = false;
+  if (raccourci_enregistrer() && appli.dossier_ouvert && appli.cle_dossier) {
+    (void)enregistrer_dossier(appli, false);
+    enregistre = true;
+  }
   // 4. Window title, with the modified marker (a save made just above already shows).
-  envoyer_titre_fenetre(appli, hote, titre_fenetre(appli));
+  if (enregistre) g_test_trame.trame = -1;
+  const bool modifie = modifications_de_la_trame(appli);
+  g_test_trame = {&appli, ImGui::GetFrameCount(), modifie};
+  envoyer_titre_fenetre(appli, hote, titre_fenetre(appli, modifie));
   // 5-6. The palette is read by every drawing function; the panels.
   dessiner_panneaux(appli);
   // 7. The confirmation window, when one is pending.
@@ -199,7 +227,13 @@ class HoteGlfw final : public Hote {
   double echeance_ = std::numeric_limits<double>::infinity();
 };
 
-void reveiller_glfw() { glfwPostEmptyEvent(); }
+// A repaint asked from another thread (the end-of-session signal, a change of the desktop's
+// theme): the loop draws a frame when it wakes.
+std::atomic<bool> g_repeinte_demandee{false};
+void reveiller_glfw() {
+  g_repeinte_demandee.store(true);
+  glfwPostEmptyEvent();
+}
 
 }  // namespace
 
@@ -242,9 +276,9 @@ int executer_programme() {
   std::unique_ptr<Appli> appli = creer_appli(contexte);
   definir_reveil(&reveiller_glfw);
 #ifndef _WIN32
-  GardeSignaux garde(*appli->partage);
+  auto garde = std::make_unique<GardeSignaux>(*appli->partage);
 #endif
-  SuiviThemeBureau suivi_theme(visuels_sombres(), &reveiller_glfw);
+  auto suivi_theme = std::make_unique<SuiviThemeBureau>(visuels_sombres(), &reveiller_glfw);
 
   auto sauver = [&] {
     if (!stockage) return;
@@ -277,6 +311,7 @@ int executer_programme() {
     // The toolkit shows the effect of an input one frame later (hover, a click that changes
     // the screen): each input gets two frames.
     if (hote.prendre_evenements()) a_dessiner = std::max(a_dessiner, 2);
+    if (g_repeinte_demandee.exchange(false)) a_dessiner = std::max(a_dessiner, 1);
     if (glfwGetTime() >= hote.echeance()) {
       a_dessiner = std::max(a_dessiner, 1);
       hote.oublier_echeance();
@@ -291,7 +326,7 @@ int executer_programme() {
     }
     --a_dessiner;
 
-    const bool sombre = suivi_theme.sombre_demande();
+    const bool sombre = suivi_theme->sombre_demande();
     if (sombre != visuels_sombres()) appliquer_theme(sombre);
 
     hote.debut_trame();
@@ -322,8 +357,15 @@ int executer_programme() {
     }
   }
 
+  // The window is gone for the user; what is left is saving.
+  glfwHideWindow(fenetre);
   sauver();
   en_sortie(*appli);
+  // The watching threads stop before the window system goes away.
+  suivi_theme.reset();
+#ifndef _WIN32
+  garde.reset();
+#endif
   definir_reveil(nullptr);
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplGlfw_Shutdown();

@@ -29,6 +29,12 @@ void mise_a_jour(Appli& appli, Hote& hote);
 
 void en_sortie(Appli& appli);
 
+// The unsaved-changes test of the current frame as the frame loop made it before the panels:
+// the comparison reads the whole dossier, so the title and the top bar's marker share one.
+// Valid only until something in the frame edits or saves the dossier: the panels ask it before
+// their buttons, never after a screen has been drawn.
+bool modifications_de_la_trame(const Appli& appli);
+
 // Sends the title to the window only when it differs from the last one sent.
 void envoyer_titre_fenetre(Appli& appli, Hote& hote, const std::string& titre);
 

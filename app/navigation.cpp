@@ -1,10 +1,13 @@
 #include "app/navigation.hpp"
 
+#include "app/boucle.hpp"
+
 #include <imgui.h>
 
 #include <algorithm>
 #include <string>
 
+#include "app/boucle.hpp"
 #include "app/dossier_fichier.hpp"
 #include "app/ecrans.hpp"
 #include "app/export_excel.hpp"
@@ -182,7 +185,7 @@ void barre_haute(Appli& appli) {
   ImGui::TextUnformatted(titre.c_str());
   ImGui::PopStyleColor();
   ImGui::PopFont();
-  if (a_des_modifications(appli)) {
+  if (modifications_de_la_trame(appli)) {
     ImGui::SameLine();
     ImGui::AlignTextToFramePadding();
     ImGui::PushFont(police(Famille::Proportionnelle, 12.5f));

@@ -167,8 +167,7 @@ class Lecteur {
     if (c == '\'') return caractere_litteral();
     if (c == '(' || c == '[' || c == '{') return sauter_groupe(profondeur);
     if (voit_identifiant()) {
-      identifiant();
-      if (!blancs()) return false;
+      if (!identifiant() || !blancs()) return false;
       if (courant() == '(' || courant() == '{') return sauter_groupe(profondeur);  // Some(…), Name(…), Name{…}
       return true;
     }
@@ -346,7 +345,7 @@ std::optional<Prefs> lire_prefs(std::string_view texte) {
   if (!l.blancs()) return std::nullopt;
   if (l.voit_identifiant()) {
     const auto nom = l.identifiant();
-    if (*nom != "Prefs" || !l.blancs()) return std::nullopt;
+    if (!nom || *nom != "Prefs" || !l.blancs()) return std::nullopt;
   }
   if (!l.caractere('(')) return std::nullopt;
   Prefs prefs;

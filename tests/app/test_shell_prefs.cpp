@@ -67,6 +67,8 @@ TEST(TextePrefs, LectureSouplePourLaFormeStricteSurLeFond) {
       {"(dernier_fichier:None) x", false, {}, {}},
       {"(dernier_fichier:None)(dossier_sauvegardes:None)", false, {}, {}},
       {"Autre(dernier_fichier:None)", false, {}, {}},
+      {"r#(dernier_fichier:None)", false, {}, {}},
+      {"(x:r#(1),dernier_fichier:None)", false, {}, {}},
       {"(dernier_fichier:Some(\"\\u{d800}\"))", false, {}, {}},
       {"(dernier_fichier:Some(\"\\q\"))", false, {}, {}},
       {"(dernier_fichier None)", false, {}, {}},

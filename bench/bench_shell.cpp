@@ -1,0 +1,136 @@
+// The shell's own work in every frame, with the large dossier open: the lock test, the
+// unsaved-changes test (run by the title, the close request and the end-of-session flag), the
+// window title, the user activity, and a whole frame of both hooks in a toolkit context with
+// no window (the panels of the screens are not part of it). Each must stay well under 2 ms.
+#include <benchmark/benchmark.h>
+
+#include <imgui.h>
+
+#include <memory>
+#include <string>
+
+#include "app/boucle.hpp"
+#include "app/fenetre.hpp"
+#include "app/theme.hpp"
+#include "app/verrou.hpp"
+#include "bench/commun/generateur.hpp"
+#include "noyau/coffre.hpp"
+#include "noyau/copie.hpp"
+#include "noyau/json.hpp"
+
+namespace {
+
+// The large dossier as opened from its file (read back from its own text), with the copy made
+// at opening, a key of the smallest costs and a path.
+Appli& appli_ouverte() {
+  static Appli* appli = [] {
+    auto* a = new Appli;
+    std::string texte;
+    ecrire_dossier_json(generer_dossier(), texte);
+    std::size_t position = 0;
+    a->dossier = std::move(lire_dossier_json(texte, position)).valeur();
+    a->dossier_enregistre = cloner_dossier(a->dossier);
+    a->dossier_ouvert = true;
+    Sel sel{};
+    auto octets = deriver_octets("code-de-mesure", sel, 8, 1, 1);
+    a->cle_dossier = cle_depuis_octets(*octets, sel, ParametresDerivation{8, 1, 1});
+    a->chemin_dossier = "/tmp/Maison Sport-Santé 2024.kvld";
+    a->derniere_activite = temps_systeme_100ns();
+    return a;
+  }();
+  return *appli;
+}
+
+class HoteMesure final : public Hote {
+ public:
+  bool fermeture_demandee() const override { return false; }
+  bool activite_utilisateur() const override { return true; }
+  void annuler_fermeture() override {}
+  void demander_fermeture() override {}
+  void restaurer_et_focaliser() override {}
+  void envoyer_titre(const std::string& t) override { benchmark::DoNotOptimize(t.data()); }
+  void demander_repeinte_dans(double s) override { benchmark::DoNotOptimize(s); }
+};
+
+void BM_AModificationsSansChangement(benchmark::State& state) {
+  Appli& appli = appli_ouverte();
+  for (auto _ : state) benchmark::DoNotOptimize(a_des_modifications(appli));
+}
+BENCHMARK(BM_AModificationsSansChangement)->Unit(benchmark::kMicrosecond);
+
+// A change in the last list compared: almost the whole dossier is read before the answer.
+void BM_AModificationsChangementAuBout(benchmark::State& state) {
+  Appli& appli = appli_ouverte();
+  appli.dossier.prescriptions.back().fin = *appli.dossier.prescriptions.back().fin.plus_jours(1);
+  for (auto _ : state) benchmark::DoNotOptimize(a_des_modifications(appli));
+  appli.dossier.prescriptions.back().fin = *appli.dossier.prescriptions.back().fin.plus_jours(-1);
+}
+BENCHMARK(BM_AModificationsChangementAuBout)->Unit(benchmark::kMicrosecond);
+
+void BM_TitreFenetre(benchmark::State& state) {
+  Appli& appli = appli_ouverte();
+  for (auto _ : state) benchmark::DoNotOptimize(titre_fenetre(appli));
+}
+BENCHMARK(BM_TitreFenetre)->Unit(benchmark::kMicrosecond);
+
+void BM_TestDeVerrouillage(benchmark::State& state) {
+  Appli& appli = appli_ouverte();
+  for (auto _ : state) benchmark::DoNotOptimize(tester_verrouillage(appli));
+}
+BENCHMARK(BM_TestDeVerrouillage);
+
+// A toolkit context with no window, the program's fonts built once.
+ImGuiContext* contexte_sans_fenetre() {
+  static ImFontAtlas* atlas = [] {
+    auto* a = new ImFontAtlas;
+    charger_polices(*a);
+    unsigned char* pixels = nullptr;
+    int l = 0, h = 0;
+    a->GetTexDataAsRGBA32(&pixels, &l, &h);
+    return a;
+  }();
+  ImGuiContext* contexte = ImGui::CreateContext(atlas);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = ImVec2(1320.f, 860.f);
+  io.DeltaTime = 1.f / 60.f;
+  io.FontDefault = police(StyleTexte::Corps);
+  appliquer_theme(false);
+  return contexte;
+}
+
+// Both hooks of one frame, as the frame loop calls them, user activity included; `etape`
+// limits the measure to one hook (1: avant_affichage, 2: mise_a_jour, 3: both); with
+// `structure_changee` the dossier differs from its copy from the first field compared, so the
+// frame is the shell's work without the full comparison.
+void trames(benchmark::State& state, int etape, bool structure_changee = false) {
+  Appli& appli = appli_ouverte();
+  const std::string nom = appli.dossier.structure.nom;
+  if (structure_changee) appli.dossier.structure.nom += " (modifié)";
+  ImGuiContext* contexte = contexte_sans_fenetre();
+  HoteMesure hote;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ImGui::NewFrame();
+    state.ResumeTiming();
+    if (etape & 1) avant_affichage(appli, hote);
+    if (etape & 2) mise_a_jour(appli, hote);
+    state.PauseTiming();
+    ImGui::Render();
+    state.ResumeTiming();
+  }
+  ImGui::DestroyContext(contexte);
+  appli.dossier.structure.nom = nom;
+}
+void BM_AvantAffichage(benchmark::State& state) { trames(state, 1); }
+void BM_MiseAJourSeule(benchmark::State& state) { trames(state, 2); }
+void BM_TrameDuShell(benchmark::State& state) { trames(state, 3); }
+BENCHMARK(BM_AvantAffichage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MiseAJourSeule)->Unit(benchmark::kMicrosecond);
+void BM_TrameSansComparaisonComplete(benchmark::State& state) { trames(state, 3, true); }
+BENCHMARK(BM_TrameDuShell)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TrameSansComparaisonComplete)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
