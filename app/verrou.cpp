@@ -37,6 +37,9 @@ void verrouiller(Appli& appli) {
   appli.verrouille = true;
   appli.erreur_deverrouillage.reset();
   appli.code_deverrouillage.effacer();
+  // A code being typed in a window that the lock hides (the change of code) leaves the
+  // toolkit's copy behind: the window's own secret texts keep it for after the unlock.
+  effacer_saisie_boite_a_outils();
 }
 
 std::optional<double> tester_verrouillage(Appli& appli) {
