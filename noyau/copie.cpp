@@ -105,43 +105,6 @@ struct EstTable<std::map<K, V>> : std::true_type {};
 template <class T>
 bool egal(const T& a, const T& b);
 
-#if defined(__GLIBCXX__)
-// libstdc++ steps a map iterator through an out-of-line library call; on the tens of
-// thousands of small measure maps of a large dossier that call is most of the comparison's
-// time. This is the same in-order step on the tree's node links, done in place. Only `n`
-// steps are taken from the first node, so the header's special case never arises.
-inline const std::_Rb_tree_node_base* noeud_suivant(const std::_Rb_tree_node_base* x) {
-  if (x->_M_right != nullptr) {
-    x = x->_M_right;
-    while (x->_M_left != nullptr) x = x->_M_left;
-    return x;
-  }
-  const std::_Rb_tree_node_base* y = x->_M_parent;
-  while (x == y->_M_right) {
-    x = y;
-    y = y->_M_parent;
-  }
-  return y;
-}
-
-template <class K, class V>
-bool egal_tables(const std::map<K, V>& a, const std::map<K, V>& b) {
-  using Iterateur = typename std::map<K, V>::const_iterator;
-  std::size_t n = a.size();
-  if (n != b.size()) return false;
-  if (n == 0) return true;
-  const std::_Rb_tree_node_base* i = a.begin()._M_node;
-  const std::_Rb_tree_node_base* j = b.begin()._M_node;
-  for (;;) {
-    const auto& x = *Iterateur(i);
-    const auto& y = *Iterateur(j);
-    if (!(x.first == y.first) || !egal(x.second, y.second)) return false;
-    if (--n == 0) return true;
-    i = noeud_suivant(i);
-    j = noeud_suivant(j);
-  }
-}
-#else
 template <class K, class V>
 bool egal_tables(const std::map<K, V>& a, const std::map<K, V>& b) {
   if (a.size() != b.size()) return false;
@@ -149,7 +112,6 @@ bool egal_tables(const std::map<K, V>& a, const std::map<K, V>& b) {
     if (!(i->first == j->first) || !egal(i->second, j->second)) return false;
   return true;
 }
-#endif
 
 template <class T>
 bool egal(const T& a, const T& b) {

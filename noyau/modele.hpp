@@ -23,11 +23,16 @@
 // * Labels (`libelle_*`) are views of constant NUL-terminated literals: `.data()` may be handed
 //   to C interfaces.
 #include <array>
+#include <bit>
+#include <initializer_list>
+#include <iterator>
+#include <type_traits>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -255,7 +260,135 @@ struct Personne {
 // Assessments
 
 // The values of one assessment: a measure not taken has no entry; every value is finite.
-using Valeurs = std::map<Mesure, double>;
+//
+// A map from `Mesure` to its value with the interface of `std::map` that the program uses,
+// iterating in `Mesure` order like the ordered map it stands for. The ten possible entries sit
+// inside the record itself: a large dossier holds hundreds of thousands of values, and one
+// allocation per value made copying, comparing and reading the dossier slow.
+class Valeurs {
+ public:
+  using key_type = Mesure;
+  using mapped_type = double;
+  using value_type = std::pair<Mesure, double>;
+  using size_type = std::size_t;
+  static constexpr std::size_t CAPACITE = 10;
+
+  template <bool Constant>
+  class Iterateur {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = std::pair<Mesure, double>;
+    using difference_type = std::ptrdiff_t;
+    using pointer = std::conditional_t<Constant, const value_type*, value_type*>;
+    using reference = std::conditional_t<Constant, const value_type&, value_type&>;
+    using Conteneur = std::conditional_t<Constant, const Valeurs*, Valeurs*>;
+
+    Iterateur() = default;
+    Iterateur(Conteneur c, std::size_t i) : c_(c), i_(i) {}
+    // A mutable iterator converts to a constant one.
+    operator Iterateur<true>() const requires(!Constant) { return {c_, i_}; }
+
+    reference operator*() const { return c_->entrees_[i_]; }
+    pointer operator->() const { return &c_->entrees_[i_]; }
+    Iterateur& operator++() {
+      i_ = c_->suivante(i_ + 1);
+      return *this;
+    }
+    Iterateur operator++(int) {
+      Iterateur avant = *this;
+      ++*this;
+      return avant;
+    }
+    friend bool operator==(const Iterateur& a, const Iterateur& b) { return a.i_ == b.i_; }
+
+   private:
+    Conteneur c_ = nullptr;
+    std::size_t i_ = CAPACITE;
+  };
+  using iterator = Iterateur<false>;
+  using const_iterator = Iterateur<true>;
+
+  Valeurs() = default;
+  // As with std::map, the first of two entries for one measure is kept.
+  Valeurs(std::initializer_list<value_type> entrees) {
+    for (const auto& [m, v] : entrees) emplace(m, v);
+  }
+
+  std::size_t size() const { return static_cast<std::size_t>(std::popcount(presentes_)); }
+  bool empty() const { return presentes_ == 0; }
+  void clear() { presentes_ = 0; }
+
+  iterator begin() { return {this, suivante(0)}; }
+  iterator end() { return {this, CAPACITE}; }
+  const_iterator begin() const { return {this, suivante(0)}; }
+  const_iterator end() const { return {this, CAPACITE}; }
+  const_iterator cbegin() const { return begin(); }
+  const_iterator cend() const { return end(); }
+
+  bool contains(Mesure m) const { return (presentes_ >> indice(m)) & 1u; }
+  std::size_t count(Mesure m) const { return contains(m) ? 1 : 0; }
+  iterator find(Mesure m) { return contains(m) ? iterator{this, indice(m)} : end(); }
+  const_iterator find(Mesure m) const { return contains(m) ? const_iterator{this, indice(m)} : end(); }
+  // The value of a measure that is present (std::out_of_range otherwise, as std::map does).
+  double& at(Mesure m) {
+    if (!contains(m)) throw std::out_of_range("Valeurs::at");
+    return entrees_[indice(m)].second;
+  }
+  const double& at(Mesure m) const {
+    if (!contains(m)) throw std::out_of_range("Valeurs::at");
+    return entrees_[indice(m)].second;
+  }
+  // The value of a measure, entered as 0 when it was absent.
+  double& operator[](Mesure m) {
+    if (!contains(m)) poser(m, 0.0);
+    return entrees_[indice(m)].second;
+  }
+
+  std::pair<iterator, bool> emplace(Mesure m, double v) {
+    if (contains(m)) return {iterator{this, indice(m)}, false};
+    poser(m, v);
+    return {iterator{this, indice(m)}, true};
+  }
+  std::pair<iterator, bool> insert(const value_type& e) { return emplace(e.first, e.second); }
+  std::pair<iterator, bool> insert_or_assign(Mesure m, double v) {
+    const bool nouvelle = !contains(m);
+    poser(m, v);
+    return {iterator{this, indice(m)}, nouvelle};
+  }
+  std::size_t erase(Mesure m) {
+    const std::size_t n = count(m);
+    presentes_ &= static_cast<uint16_t>(~(1u << indice(m)));
+    return n;
+  }
+  iterator erase(const_iterator it) {
+    const Mesure m = it->first;
+    erase(m);
+    return {this, suivante(indice(m) + 1)};
+  }
+
+  // Same measures with the same values, compared as numbers (0.0 equals -0.0).
+  friend bool operator==(const Valeurs& a, const Valeurs& b) {
+    if (a.presentes_ != b.presentes_) return false;
+    for (std::size_t i = 0; i < CAPACITE; ++i)
+      if (((a.presentes_ >> i) & 1u) && !(a.entrees_[i].second == b.entrees_[i].second)) return false;
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t indice(Mesure m) { return static_cast<std::size_t>(m); }
+  std::size_t suivante(std::size_t i) const {
+    while (i < CAPACITE && !((presentes_ >> i) & 1u)) ++i;
+    return i;
+  }
+  void poser(Mesure m, double v) {
+    entrees_[indice(m)] = {m, v};
+    presentes_ |= static_cast<uint16_t>(1u << indice(m));
+  }
+
+  std::array<value_type, CAPACITE> entrees_{};
+  uint16_t presentes_ = 0;
+};
+static_assert(Valeurs::CAPACITE == nombre_variantes<Mesure>());
 
 // Every member is always written; `valeurs` as an object in `Mesure` order.
 struct Bilan {

@@ -13,7 +13,7 @@ namespace {
 static_assert(std::ranges::input_range<MesuresResultats>);
 static_assert(std::ranges::input_range<EvolutionsMesures>);
 
-Bilan avec(std::initializer_list<std::pair<const Mesure, double>> valeurs) {
+Bilan avec(std::initializer_list<Valeurs::value_type> valeurs) {
   Bilan b;
   b.valeurs = valeurs;
   return b;
