@@ -49,7 +49,8 @@ void reinitialiser(Appli& appli) {
   appli.ecran = Ecran::Ouverture;
   appli.personne_choisie.reset();
   appli.personne_nouvelle.reset();
-  // The person card, assessments and sessions screens put their states back here (with
+  appli.etat_bilans = {};
+  // The person card and sessions screens put their states back here (with
   // their dates at `aujourdhui`) when they join the application.
 }
 

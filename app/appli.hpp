@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ecrans/etat_bilans.hpp"
 #include "app/fin_session.hpp"
 #include "app/plateforme/horloge.hpp"
 #include "noyau/beneficiaires.hpp"
@@ -112,6 +113,7 @@ struct Appli {
   std::optional<Avis> avis;
   std::optional<CleDossier> cle_dossier;
   std::optional<uint32_t> personne_choisie;
+  EtatBilans etat_bilans;
   std::optional<Confirmation> confirmation;
   uint32_t cible_confirmation = 0;
   // The flags shared with the system side of the end-of-session guard.

@@ -73,10 +73,10 @@ void demander_confirmation(Appli& appli, Confirmation confirmation, uint32_t cib
   appli.cible_confirmation = cible;
 }
 
-void oublier_personne(Appli& appli, uint32_t /*personne*/) {
+void oublier_personne(Appli& appli, uint32_t personne) {
   appli.personne_choisie.reset();
-  // The assessments screen forgets its chosen person and closes its entry form here when they
-  // are that person's; the person card drops its forms the same way.
+  oublier_personne_bilans(appli.etat_bilans, personne);
+  // The person card drops its forms here the same way.
 }
 
 bool repondre_confirmation(Appli& appli, ReponseConfirmation reponse) {
@@ -106,7 +106,7 @@ bool repondre_confirmation(Appli& appli, ReponseConfirmation reponse) {
     }
     case Confirmation::RetirerBilan:
       retirer_bilan(appli.dossier, cible);
-      // The assessments screen closes its entry form here when it was editing this assessment.
+      oublier_bilan(appli.etat_bilans, cible);
       return false;
     case Confirmation::SupprimerProgramme: {
       const std::string nom = nom_programme(appli, cible);
