@@ -130,7 +130,18 @@ TEST_F(EcranBilans, SaisieInitialPuisFinalEtEvolution) {
   EXPECT_TRUE(banc.affiche("pour le 15/03/2026"));
   EXPECT_TRUE(banc.affiche("dû depuis le 19/01/2026"));
 
+  // A name in the awaited list opens that person's initial assessment, dated today.
+  banc.activer(Chemin(Banc::id({FENETRE, "bilan-initial-attendu"})) / 1 / "Jean Dupont");
+  trames();
+  ASSERT_EQ(etat.personne, 2u);
+  ASSERT_TRUE(etat.formulaire);
+  EXPECT_EQ(etat.formulaire->type_bilan, TypeBilan::Initial);
+  EXPECT_EQ(etat.formulaire->date, droits.aujourdhui);
+  EXPECT_TRUE(banc.affiche("Nouveau bilan"));
+
+  // Choosing in the list closes that form.
   choisir_personne("Léa Martin · B-0001##1");
+  EXPECT_FALSE(etat.formulaire);
   ASSERT_EQ(etat.personne, 1u);
   EXPECT_TRUE(banc.affiche("Bilans de Léa Martin"));
   EXPECT_TRUE(banc.affiche("L'évolution s'affichera après le bilan intermédiaire ou final."));
