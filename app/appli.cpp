@@ -50,8 +50,9 @@ void reinitialiser(Appli& appli) {
   appli.personne_choisie.reset();
   appli.personne_nouvelle.reset();
   appli.etat_fiche = EtatFiche::au_depart(appli.aujourdhui);
-  // The assessments and sessions screens put their states back here (with their dates at
-  // `aujourdhui`) when they join the application.
+  appli.etat_bilans = {};
+  // The sessions screen puts its state back here (with its dates at `aujourdhui`) when it
+  // joins the application.
 }
 
 void fermer_dossier(Appli& appli) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ecrans/etat_bilans.hpp"
 #include "app/fin_session.hpp"
 #include "app/plateforme/horloge.hpp"
 #include "app/ecrans/etats_suivi.hpp"
@@ -114,6 +115,7 @@ struct Appli {
   std::optional<Avis> avis;
   std::optional<CleDossier> cle_dossier;
   std::optional<uint32_t> personne_choisie;
+  EtatBilans etat_bilans;
   std::optional<Confirmation> confirmation;
   uint32_t cible_confirmation = 0;
   EtatAFaire etat_a_faire;

@@ -75,9 +75,8 @@ void demander_confirmation(Appli& appli, Confirmation confirmation, uint32_t cib
 
 void oublier_personne(Appli& appli, uint32_t personne) {
   appli.personne_choisie.reset();
+  oublier_personne_bilans(appli.etat_bilans, personne);
   if (appli.etat_fiche.personne == personne) appli.etat_fiche = EtatFiche::au_depart(appli.aujourdhui);
-  // The assessments screen forgets its chosen person and closes its entry form here when they
-  // are that person's; the person card drops its forms the same way.
 }
 
 bool repondre_confirmation(Appli& appli, ReponseConfirmation reponse) {
@@ -107,7 +106,7 @@ bool repondre_confirmation(Appli& appli, ReponseConfirmation reponse) {
     }
     case Confirmation::RetirerBilan:
       retirer_bilan(appli.dossier, cible);
-      // The assessments screen closes its entry form here when it was editing this assessment.
+      oublier_bilan(appli.etat_bilans, cible);
       return false;
     case Confirmation::SupprimerProgramme: {
       const std::string nom = nom_programme(appli, cible);

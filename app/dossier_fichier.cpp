@@ -214,6 +214,7 @@ void installer_dossier(Appli& appli, Dossier dossier) {
   appli.dossier_ouvert = true;
   appli.personne_choisie.reset();
   appli.personne_nouvelle.reset();
+  appli.etat_bilans = {};
   // Screen states back to their start (each screen adds its own here as it is built).
   appli.recherche_beneficiaires.clear();
   appli.filtre_beneficiaires = FiltreBeneficiaires::EnParcours;

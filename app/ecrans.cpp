@@ -9,10 +9,11 @@
 
 #include "app/confirmation.hpp"
 #include "app/ecrans/beneficiaires.hpp"
+#include "app/ecrans/bilans.hpp"
 #include "app/ecrans/fiche.hpp"
 #include "app/ecrans/ouverture.hpp"
-#include "app/ecrans/suivi.hpp"
 #include "app/ecrans/parametres.hpp"
+#include "app/ecrans/suivi.hpp"
 #include "app/outils.hpp"
 #include "app/theme.hpp"
 #include "noyau/copie.hpp"
@@ -89,13 +90,12 @@ void appliquer_navigation(Appli& appli, const Aller& aller) {
             appli.personne_nouvelle.reset();
             appli.ecran = Ecran::Fiche;
           },
-          [&](const Aller::BilansPersonne&) {
-            // The assessments screen takes the person here (unless absent or already chosen,
-            // which keep its open form) once its state exists.
+          [&](const Aller::BilansPersonne& b) {
+            montrer_bilans_personne(appli.etat_bilans, b.personne);
             appli.ecran = Ecran::Bilans;
           },
-          [&](const Aller::NouveauBilan&) {
-            // The assessments screen prepares its entry form here once its state exists.
+          [&](const Aller::NouveauBilan& b) {
+            preparer_nouveau_bilan(appli.etat_bilans, appli.dossier, b.personne, appli.aujourdhui);
             appli.ecran = Ecran::Bilans;
           },
           [&](const Aller::Seances&) {
@@ -268,10 +268,18 @@ void afficher_ecran(Appli& appli) {
     case Ecran::Fiche:
       fiche_personne(appli, droits);
       break;
+    case Ecran::Bilans: {
+      const ActionBilans action = ecran_bilans(appli.dossier, droits, appli.etat_bilans);
+      if (const auto* aller = std::get_if<Aller>(&action.demande)) {
+        appliquer_navigation(appli, *aller);
+      } else if (const auto* retrait = std::get_if<ActionBilans::RetirerBilan>(&action.demande)) {
+        demander_confirmation(appli, Confirmation::RetirerBilan, retrait->bilan);
+      }
+      break;
+    }
     // The screens of the sessions, the report and the two modules take their place here as
     // they are built.
     case Ecran::Seances:
-    case Ecran::Bilans:
     case Ecran::Rapport:
     case Ecran::Prescripteurs:
     case Ecran::Financeurs:

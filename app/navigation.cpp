@@ -25,7 +25,7 @@ struct EntreeDossier {
 // The entries with a dossier open, in order. A screen's entry appears once the screen exists.
 constexpr EntreeDossier ENTREES_DOSSIER[] = {
     {Ecran::AFaire, true},         {Ecran::Beneficiaires, true},  {Ecran::Seances, false},
-    {Ecran::Bilans, false},        {Ecran::Rapport, false},       {Ecran::Prescripteurs, false},
+    {Ecran::Bilans, true},         {Ecran::Rapport, false},       {Ecran::Prescripteurs, false},
     {Ecran::Financeurs, false},    {Ecran::Parametres, true},
 };
 

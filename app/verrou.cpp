@@ -9,6 +9,7 @@
 #include "app/champ_code.hpp"
 #include "app/dossier_fichier.hpp"
 #include "app/fenetre.hpp"
+#include "app/outils.hpp"
 #include "app/theme.hpp"
 
 uint32_t delai_verrouillage_secondes(uint32_t verrouillage_minutes) {
@@ -72,8 +73,8 @@ void traiter_fermeture_verrouille(Appli& appli, Hote& hote) {
 
 namespace {
 
-// Vertical space of exactly `n` points (no item spacing added).
-void espace(float n) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + n); }
+// `n` points of space added to the spacing the toolkit already leaves between two items.
+void espace_en_plus(float n) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + n); }
 
 // Places the next item of width `largeur` in the middle of the column.
 void centrer(float largeur, float x0, float disponible) {
@@ -99,27 +100,11 @@ void texte_centre(const char* texte, ImFont* police_texte, ImU32 couleur, float 
   ImGui::PopFont();
 }
 
-// Primary button: bold text on the accent colour, no outline, pill-shaped, at least 34 high.
-bool bouton_principal_local(const char* texte) {
-  const Palette& p = palette();
-  ImGui::PushFont(police(Famille::Gras, 15.f));
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 32.f);
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.f);
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(14.f, std::max(6.f, (34.f - ImGui::GetFontSize()) / 2.f)));
-  ImGui::PushStyleColor(ImGuiCol_Button, p.accent);
-  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, p.accent);
-  ImGui::PushStyleColor(ImGuiCol_ButtonActive, p.accent);
-  ImGui::PushStyleColor(ImGuiCol_Text, p.sur_accent);
-  const bool clic = ImGui::Button(texte);
-  ImGui::PopStyleColor(4);
-  ImGui::PopStyleVar(3);
-  ImGui::PopFont();
-  return clic;
-}
-
+// The width `bouton_principal` gives its text (bold 15-point text and the frame padding), to
+// centre it before it is drawn.
 float largeur_bouton_principal(const char* texte) {
   ImGui::PushFont(police(Famille::Gras, 15.f));
-  const float l = ImGui::CalcTextSize(texte).x + 28.f;
+  const float l = ImGui::CalcTextSize(texte).x + 2.f * ImGui::GetStyle().FramePadding.x;
   ImGui::PopFont();
   return l;
 }
@@ -130,17 +115,17 @@ bool ecran_verrouillage(Appli& appli) {
   const Palette& p = palette();
   const float x0 = ImGui::GetCursorPosX();
   const float disponible = ImGui::GetContentRegionAvail().x;
-  espace(90.f);
+  espace_en_plus(90.f);
   texte_centre("( maison sport-santé )", police(Famille::Proportionnelle, 12.5f), p.lien, x0, disponible);
   texte_centre("Dozar Kavel", police(Famille::Affiche, 26.f, 0.6f), p.encre, x0, disponible);
-  espace(22.f);
+  espace_en_plus(22.f);
   texte_centre("Dossier verrouillé", police(Famille::Gras, 20.f), p.encre, x0, disponible);
   const std::string& nom = appli.dossier.structure.nom;
   texte_centre(nom.empty() ? " " : nom.c_str(), police(StyleTexte::Corps), p.encre, x0, disponible);
-  espace(4.f);
+  espace_en_plus(4.f);
   texte_centre("Saisissez le code de la structure pour reprendre là où vous en étiez.",
                police(Famille::Proportionnelle, 13.f), p.encre_douce, x0, disponible);
-  espace(12.f);
+  espace_en_plus(12.f);
 
   // The field takes the keyboard focus whenever nothing else is being used, so the user can
   // type at once; a click in progress elsewhere (the button) keeps its pointer.
@@ -153,12 +138,12 @@ bool ecran_verrouillage(Appli& appli) {
       champ_code("##code-deverrouillage", appli.code_deverrouillage, 280.f, 30.f, "Code de la structure");
   bool soumis = champ.entree;
   if (appli.erreur_deverrouillage) {
-    espace(4.f);
+    espace_en_plus(4.f);
     texte_centre(appli.erreur_deverrouillage->c_str(), police(StyleTexte::Corps), p.erreur, x0, disponible);
   }
-  espace(10.f);
+  espace_en_plus(10.f);
   centrer(largeur_bouton_principal("Déverrouiller"), x0, disponible);
-  if (bouton_principal_local("Déverrouiller")) soumis = true;
+  if (bouton_principal("Déverrouiller").clique) soumis = true;
   memoire->SetBool(cle_focus, !champ.actif && !soumis);
   return soumis;
 }

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "noyau/format.hpp"
-#include "noyau/index_ids.hpp"
 #include "noyau/noms.hpp"
 #include "noyau/unicode.hpp"
 
@@ -120,6 +119,24 @@ std::optional<double> convertir(const FormeDecimale& f) {
   // table would show "−0".
   if (f.negatif && v != 0.0) v = -v;
   return v;
+}
+
+// Appends the Unicode lower-casing of a text, without decoding when it is plain ASCII (most
+// names).
+void ajouter_cle(std::string& sortie, std::string_view texte) {
+  for (const char c : texte) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      ajouter_minuscules(sortie, texte);
+      return;
+    }
+  }
+  for (const char c : texte) sortie.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+}
+
+std::string cle_minuscules(std::string_view texte) {
+  std::string cle;
+  ajouter_cle(cle, texte);
+  return cle;
 }
 
 // The largest id among the assessments.
@@ -254,28 +271,45 @@ bool enregistrer_bilan(FormulaireBilan& formulaire, Date aujourdhui, Dossier& do
 // ---- The person chooser -----------------------------------------------------------------
 
 bool comparer_nom_prenom(const Personne& a, const Personne& b) {
-  const std::string na = minuscules(a.nom);
-  const std::string nb = minuscules(b.nom);
+  const std::string na = cle_minuscules(a.nom);
+  const std::string nb = cle_minuscules(b.nom);
   if (na != nb) return na < nb;
-  return minuscules(a.prenom) < minuscules(b.prenom);
+  return cle_minuscules(a.prenom) < cle_minuscules(b.prenom);
 }
 
 std::vector<const Personne*> personnes_par_nom_prenom(const std::vector<Personne>& personnes) {
+  // Every key goes into one buffer; the sort moves small records that point into it.
   struct Cle {
-    std::string nom;
-    std::string prenom;
-    const Personne* personne;
+    uint32_t nom;  // offset in `texte`; the first name follows the surname
+    uint32_t longueur_nom;
+    uint32_t longueur_prenom;
+    uint32_t indice;
   };
+  std::size_t taille = 0;
+  for (const Personne& p : personnes) taille += p.nom.size() + p.prenom.size();
+  std::string texte;
+  texte.reserve(taille + taille / 8);  // lower-casing may lengthen a few letters
   std::vector<Cle> cles;
   cles.reserve(personnes.size());
-  for (const Personne& p : personnes) cles.push_back({minuscules(p.nom), minuscules(p.prenom), &p});
-  std::stable_sort(cles.begin(), cles.end(), [](const Cle& a, const Cle& b) {
-    if (a.nom != b.nom) return a.nom < b.nom;
-    return a.prenom < b.prenom;
+  for (std::size_t i = 0; i < personnes.size(); ++i) {
+    const Personne& p = personnes[i];
+    const std::size_t debut = texte.size();
+    ajouter_cle(texte, p.nom);
+    const std::size_t milieu = texte.size();
+    ajouter_cle(texte, p.prenom);
+    cles.push_back({static_cast<uint32_t>(debut), static_cast<uint32_t>(milieu - debut),
+                    static_cast<uint32_t>(texte.size() - milieu), static_cast<uint32_t>(i)});
+  }
+  const std::string_view t(texte);
+  std::stable_sort(cles.begin(), cles.end(), [t](const Cle& a, const Cle& b) {
+    const std::string_view na = t.substr(a.nom, a.longueur_nom);
+    const std::string_view nb = t.substr(b.nom, b.longueur_nom);
+    if (na != nb) return na < nb;
+    return t.substr(a.nom + a.longueur_nom, a.longueur_prenom) < t.substr(b.nom + b.longueur_nom, b.longueur_prenom);
   });
   std::vector<const Personne*> tries;
   tries.reserve(cles.size());
-  for (const Cle& c : cles) tries.push_back(c.personne);
+  for (const Cle& c : cles) tries.push_back(&personnes[c.indice]);
   return tries;
 }
 
@@ -315,19 +349,34 @@ std::vector<DernierBilan> derniers_bilans_saisis(const Dossier& dossier, std::si
 }
 
 std::vector<BilanInitialAttendu> bilans_initiaux_attendus(const Dossier& dossier, Date aujourdhui) {
-  IndexIds index;
-  index.construire(dossier.personnes.size(), [&](std::size_t i) { return dossier.personnes[i].id; });
-  std::vector<char> a_un_initial(index.taille(), 0);
+  // The persons with an initial assessment, marked by id: a table of flags when the ids are
+  // the usual small ones, otherwise a sorted list. One small allocation per frame.
+  uint32_t max_id = 0;
+  for (const Personne& p : dossier.personnes) max_id = std::max(max_id, p.id);
+  const bool dense = uint64_t{max_id} <= 4 * uint64_t{dossier.personnes.size()} + 1024;
+  std::vector<uint8_t> marques;
+  std::vector<uint32_t> ids;
+  if (dense) {
+    marques.assign(std::size_t{max_id} + 1, 0);
+  }
   for (const Bilan& b : dossier.bilans) {
     if (b.type_bilan != TypeBilan::Initial) continue;
-    const uint32_t slot = index.slot(b.personne);
-    if (slot != IndexIds::AUCUN) a_un_initial[slot] = 1;
+    if (!dense) {
+      ids.push_back(b.personne);
+    } else if (b.personne <= max_id) {
+      marques[b.personne] = 1;
+    }
   }
+  if (!dense) std::sort(ids.begin(), ids.end());
+  const auto a_un_initial = [&](uint32_t id) {
+    return dense ? marques[id] != 0 : std::binary_search(ids.begin(), ids.end(), id);
+  };
+
   const uint32_t delai = dossier.reglages.delai_bilan_initial_jours;
   std::vector<BilanInitialAttendu> attendus;
   for (const Personne& p : dossier.personnes) {
     if (p.date_sortie && *p.date_sortie <= aujourdhui) continue;
-    if (a_un_initial[index.slot(p.id)]) continue;
+    if (a_un_initial(p.id)) continue;
     const std::optional<Date> echeance = p.date_accueil.plus_jours(delai);
     attendus.push_back({&p, echeance, echeance && *echeance <= aujourdhui});
   }

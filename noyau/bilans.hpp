@@ -107,8 +107,7 @@ struct BilanInitialAttendu {
 };
 
 // The persons in the pathway today with no initial assessment, in dossier order, with the
-// deadline set by the pathway settings. One pass over the persons and one over the
-// assessments.
+// deadline set by the pathway settings. Linear in the persons and the assessments.
 std::vector<BilanInitialAttendu> bilans_initiaux_attendus(const Dossier& dossier, Date aujourdhui);
 
 // "pour le {}" before the deadline, "dû depuis le {}" from it on; empty without a deadline.

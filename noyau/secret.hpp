@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <new>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 template <class T>
@@ -26,7 +28,31 @@ struct AllocateurEffacant {
   bool operator==(const AllocateurEffacant<U>&) const { return true; }
 };
 
-using OctetsSecrets = std::vector<uint8_t, AllocateurEffacant<uint8_t>>;
+// The same for bytes that are always written whole before being read (a decrypted file):
+// elements made without a value are left uninitialised, as `new T` leaves them, because
+// zero-filling tens of megabytes just before overwriting them is waste.
+template <class T>
+struct AllocateurEffacantBrut : AllocateurEffacant<T> {
+  using value_type = T;
+  template <class U>
+  struct rebind {
+    using other = AllocateurEffacantBrut<U>;
+  };
+  AllocateurEffacantBrut() = default;
+  template <class U>
+  AllocateurEffacantBrut(const AllocateurEffacantBrut<U>&) {}
+
+  template <class U>
+  void construct(U* p) noexcept(std::is_nothrow_default_constructible_v<U>) {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... A>
+  void construct(U* p, A&&... a) {
+    ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+};
+
+using OctetsSecrets = std::vector<uint8_t, AllocateurEffacantBrut<uint8_t>>;
 
 // A text that may hold a secret. Unlike std::string it has no small-string buffer inside the
 // object, so the wiping allocator sees every byte; `effacer` wipes and empties it at once.

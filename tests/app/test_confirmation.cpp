@@ -5,6 +5,7 @@
 
 #include "app/boucle.hpp"
 #include "app/confirmation.hpp"
+#include "app/navigation.hpp"
 #include "tests/app/banc_ecrans.hpp"
 
 namespace {
@@ -240,12 +241,13 @@ TEST_F(FenetreConfirmation, QuitterSansEnregistrerOuAnnuler) {
 }
 
 TEST_F(FenetreConfirmation, RienDerriereLaFenetreNeRepond) {
-  // The pointer over the navigation panel's "Paramètres" (third entry, after "À faire" and
-  // "Bénéficiaires"), then a click.
+  // The pointer over the navigation panel's "Paramètres" (its last entry, 44 points below the
+  // one before), then a click.
+  const float y = 160.f + 44.f * static_cast<float>(entrees_navigation(appli).size() - 1);
   const auto cliquer_sur_parametres = [&] {
-    banc.deplacer_souris(ImVec2(100.f, 248.f));
+    banc.deplacer_souris(ImVec2(100.f, y));
     trame();
-    banc.cliquer_en(ImVec2(100.f, 248.f));
+    banc.cliquer_en(ImVec2(100.f, y));
     trame(3);
   };
   demander_fermeture_fenetre();

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "app/boucle.hpp"
 #include "app/prefs.hpp"
 
 namespace {
@@ -139,6 +140,36 @@ TEST_F(StockagePrefs, LesAutresClesDuStockageSontGardees) {
   Stockage relu(fichier());
   EXPECT_EQ(relu.lire("autre-cle"), "valeur");
   EXPECT_EQ(lire_preferences(&relu), appli.prefs);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StockagePrefs, LeDernierDossierNEstProposeQueSiSonFichierExisteEncore) {
+  std::filesystem::create_directories(dossier_);
+  const auto present = dossier_ / "Centre 2024.kvld";
+  std::ofstream(present) << "x";
+  for (const bool existe : {true, false}) {
+    Appli ancienne;
+    ancienne.prefs.dernier_fichier = existe ? present.string() : (dossier_ / "déplacé.kvld").string();
+    Stockage s(fichier());
+    sauver_preferences(ancienne, s);
+    ASSERT_TRUE(s.enregistrer().ok());
+
+    Stockage relu(fichier());
+    ContexteCreation contexte;
+    contexte.stockage = &relu;
+    const auto appli = creer_appli(contexte);
+    EXPECT_EQ(appli->prefs, ancienne.prefs);  // the preference keeps its value either way
+    EXPECT_EQ(appli->dernier_chemin.has_value(), existe);
+    EXPECT_FALSE(appli->dossier_ouvert);
+    EXPECT_EQ(appli->ecran, Ecran::Ouverture);
+  }
+  ContexteCreation sans_stockage;
+  const auto premier = creer_appli(sans_stockage);
+  EXPECT_EQ(premier->prefs, Prefs{});
+  EXPECT_FALSE(premier->dernier_chemin.has_value());
 }
 
 }  // namespace

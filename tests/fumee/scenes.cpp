@@ -97,6 +97,35 @@ const Scene SCENES[] = {
        appli.dossier.personnes.push_back(p);
        appli.ecran = Ecran::Parametres;
        demander_confirmation(appli, Confirmation::SupprimerPersonne, 7);
+     }},    {"bilans",
+     [](Appli& appli) {
+       ouvrir_dossier_de_demonstration(appli);
+       appli.aujourdhui = *Date::depuis_amj(2026, 3, 10);
+       Personne p;
+       p.id = 1;
+       p.code = "B-0001";
+       p.prenom = "Léa";
+       p.nom = "Martin";
+       p.date_accueil = *Date::depuis_amj(2026, 1, 5);
+       appli.dossier.personnes.push_back(p);
+       Bilan initial;
+       initial.id = 1;
+       initial.personne = 1;
+       initial.date = *Date::depuis_amj(2026, 1, 12);
+       initial.intervenant = "CB";
+       initial.valeurs = {{Mesure::Poids, 82.5},  {Mesure::Taille, 168},      {Mesure::TourTaille, 100},
+                          {Mesure::Marche6, 400}, {Mesure::AssisDebout, 12}, {Mesure::Equilibre, 18},
+                          {Mesure::TempsAssis, 9}};
+       Bilan final = initial;
+       final.id = 2;
+       final.type_bilan = TypeBilan::Final;
+       final.date = *Date::depuis_amj(2026, 3, 2);
+       final.valeurs = {{Mesure::Poids, 80},        {Mesure::TourTaille, 135},    {Mesure::Marche6, 420},
+                        {Mesure::AssisDebout, 12}, {Mesure::Equilibre, 17.25}, {Mesure::TempsAssis, 7}};
+       appli.dossier.bilans = {initial, final};
+       appli.dossier_enregistre = cloner_dossier(appli.dossier);
+       appli.ecran = Ecran::Bilans;
+       appli.etat_bilans.personne = 1;
      }},
 };
 

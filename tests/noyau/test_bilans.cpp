@@ -358,6 +358,14 @@ TEST(Apercu, BilanInitialAttendu) {
   EXPECT_EQ(textes, (std::vector<std::string>{"pour le 11/03/2026", "dû depuis le 10/03/2026",
                                               "dû depuis le 15/01/2020", "pour le 15/03/2026"}));
 
+  // The same with ids far apart (as a takeover may leave them).
+  Dossier epars = d;
+  for (Personne& p : epars.personnes) p.id *= 600'000'000u;
+  for (Bilan& b : epars.bilans) b.personne = b.personne == 77 ? 77 : b.personne * 600'000'000u;
+  std::vector<uint32_t> ids_epars;
+  for (const auto& a : bilans_initiaux_attendus(epars, aujourdhui)) ids_epars.push_back(a.personne->id / 600'000'000u);
+  EXPECT_EQ(ids_epars, ids);
+
   // A delay that leaves the calendar: the row stays, without a deadline.
   d.reglages.delai_bilan_initial_jours = std::numeric_limits<uint32_t>::max();
   d.personnes[0].date_accueil = jour(262142, 1, 1);

@@ -1,0 +1,24 @@
+#pragma once
+// The assessments screen: a person chooser; without a person, the latest assessments and the
+// persons awaiting their initial one; with a person, the entry form, the person's assessments
+// and the evolution between the initial and the follow-up assessment.
+#include <cstdint>
+#include <variant>
+
+#include "app/ecrans.hpp"
+#include "app/ecrans/etat_bilans.hpp"
+#include "noyau/modele.hpp"
+
+// The request of one frame, carried out by the dispatcher after drawing; the last one set
+// wins.
+struct ActionBilans {
+  struct Rien {};
+  struct RetirerBilan {
+    uint32_t bilan;
+  };
+  std::variant<Rien, Aller, RetirerBilan> demande;
+};
+
+// Draws the screen in the current window. The form's save changes the dossier's assessments;
+// everything else goes through the state and the returned request.
+ActionBilans ecran_bilans(Dossier& dossier, const Droits& droits, EtatBilans& etat);
