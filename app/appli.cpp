@@ -49,9 +49,10 @@ void reinitialiser(Appli& appli) {
   appli.ecran = Ecran::Ouverture;
   appli.personne_choisie.reset();
   appli.personne_nouvelle.reset();
+  appli.etat_fiche = EtatFiche::au_depart(appli.aujourdhui);
   appli.etat_bilans = {};
-  // The person card and sessions screens put their states back here (with
-  // their dates at `aujourdhui`) when they join the application.
+  // The sessions screen puts its state back here (with its dates at `aujourdhui`) when it
+  // joins the application.
 }
 
 void fermer_dossier(Appli& appli) {

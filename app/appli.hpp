@@ -12,6 +12,7 @@
 #include "app/ecrans/etat_bilans.hpp"
 #include "app/fin_session.hpp"
 #include "app/plateforme/horloge.hpp"
+#include "app/ecrans/etats_suivi.hpp"
 #include "noyau/beneficiaires.hpp"
 #include "noyau/coffre.hpp"
 #include "noyau/dates.hpp"
@@ -103,6 +104,7 @@ struct Appli {
   TexteSecret code_deverrouillage;
   std::string recherche_beneficiaires;
   FiltreBeneficiaires filtre_beneficiaires = FiltreBeneficiaires::EnParcours;
+  EtatFiche etat_fiche;
   std::string titre_fenetre;
   std::optional<std::filesystem::path> chemin_dossier;
   std::optional<std::filesystem::path> dernier_chemin;
@@ -116,6 +118,7 @@ struct Appli {
   EtatBilans etat_bilans;
   std::optional<Confirmation> confirmation;
   uint32_t cible_confirmation = 0;
+  EtatAFaire etat_a_faire;
   // The flags shared with the system side of the end-of-session guard.
   std::shared_ptr<PartageFenetre> partage = std::make_shared<PartageFenetre>();
   std::optional<CacheSauvegardes> sauvegardes_listees;

@@ -76,7 +76,7 @@ void demander_confirmation(Appli& appli, Confirmation confirmation, uint32_t cib
 void oublier_personne(Appli& appli, uint32_t personne) {
   appli.personne_choisie.reset();
   oublier_personne_bilans(appli.etat_bilans, personne);
-  // The person card drops its forms here the same way.
+  if (appli.etat_fiche.personne == personne) appli.etat_fiche = EtatFiche::au_depart(appli.aujourdhui);
 }
 
 bool repondre_confirmation(Appli& appli, ReponseConfirmation reponse) {

@@ -218,6 +218,8 @@ void installer_dossier(Appli& appli, Dossier dossier) {
   // Screen states back to their start (each screen adds its own here as it is built).
   appli.recherche_beneficiaires.clear();
   appli.filtre_beneficiaires = FiltreBeneficiaires::EnParcours;
+  appli.etat_fiche = EtatFiche::au_depart(appli.aujourdhui);
+  appli.etat_a_faire = EtatAFaire{};
   appli.verrouille = false;
   appli.erreur_deverrouillage.reset();
   appli.code_deverrouillage.effacer();

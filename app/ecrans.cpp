@@ -3,14 +3,20 @@
 #include <imgui.h>
 
 #include <string>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "app/confirmation.hpp"
+#include "app/ecrans/beneficiaires.hpp"
 #include "app/ecrans/bilans.hpp"
+#include "app/ecrans/fiche.hpp"
 #include "app/ecrans/ouverture.hpp"
 #include "app/ecrans/parametres.hpp"
+#include "app/ecrans/suivi.hpp"
 #include "app/outils.hpp"
 #include "app/theme.hpp"
+#include "noyau/copie.hpp"
 #include "noyau/noms.hpp"
 #include "noyau/unicode.hpp"
 
@@ -158,20 +164,68 @@ void ecran_module_desactive(Appli& appli, Module module) {
   carte_module_desactive(appli, module);
 }
 
-// The card of a known person, in place of the person card: when none is chosen, or the
-// chosen one no longer exists, the list is shown instead.
-void fiche_personne(Appli& appli, const Droits&) {
-  if (appli.personne_nouvelle) return;  // the person card draws the person being created
-  bool existe = false;
-  if (appli.personne_choisie) {
-    for (const Personne& p : appli.dossier.personnes) {
-      if (p.id == *appli.personne_choisie) {
-        existe = true;
-        break;
+// The person card. An existing person is drawn from a working copy, written back over the
+// stored person as soon as it differs (before the request is carried out, so that an edit and
+// a deletion request of the same frame both count); a person being created is taken out of
+// `personne_nouvelle` for the frame and put back unless it was added or left.
+void fiche_personne(Appli& appli, const Droits& droits) {
+  if (appli.personne_nouvelle) {
+    Personne nouvelle = std::move(*appli.personne_nouvelle);
+    appli.personne_nouvelle.reset();
+    const std::optional<ActionFiche> action =
+        ecran_beneficiaires(appli.dossier, nouvelle, droits, appli.etat_fiche, true);
+    if (action) {
+      if (const Aller* aller = std::get_if<Aller>(&action->requete)) {
+        appliquer_navigation(appli, *aller);  // the person being created is dropped
+        return;
+      }
+      if (std::holds_alternative<ActionFiche::AjouterPersonne>(action->requete)) {
+        ajouter_personne_nouvelle(appli, std::move(nouvelle));
+        return;
       }
     }
+    appli.personne_nouvelle = std::move(nouvelle);
+    return;
   }
-  if (!existe) appli.ecran = Ecran::Beneficiaires;
+
+  const auto stockee = [&]() -> Personne* {
+    if (!appli.personne_choisie) return nullptr;
+    for (Personne& p : appli.dossier.personnes) {
+      if (p.id == *appli.personne_choisie) return &p;
+    }
+    return nullptr;
+  };
+  const Personne* avant = stockee();
+  if (!avant) {
+    appli.ecran = Ecran::Beneficiaires;
+    return;
+  }
+  Personne copie = *avant;
+  const std::optional<ActionFiche> action = ecran_beneficiaires(appli.dossier, copie, droits, appli.etat_fiche, false);
+  // The blocks may have changed the dossier's lists: the stored person is looked up again.
+  for (Personne& p : appli.dossier.personnes) {
+    if (p.id == copie.id) {
+      if (!egalite_personne(p, copie)) p = std::move(copie);
+      break;
+    }
+  }
+  if (!action) return;
+  std::visit(
+      [&](const auto& r) {
+        using R = std::decay_t<decltype(r)>;
+        if constexpr (std::is_same_v<R, Aller>) {
+          appliquer_navigation(appli, r);
+        } else if constexpr (std::is_same_v<R, ActionFiche::SupprimerPersonne>) {
+          demander_confirmation(appli, Confirmation::SupprimerPersonne, r.personne);
+        } else if constexpr (std::is_same_v<R, ActionFiche::Info>) {
+          afficher_info(appli, r.texte);
+        } else if constexpr (std::is_same_v<R, ActionFiche::Erreur>) {
+          afficher_erreur(appli, r.texte);
+        }
+        // "Ajouter au suivi" means nothing for an existing person; letters go to the
+        // documents once they are built.
+      },
+      action->requete);
 }
 
 }  // namespace
@@ -200,6 +254,17 @@ void afficher_ecran(Appli& appli) {
     case Ecran::Ouverture:
       appli.ecran = Ecran::AFaire;
       break;
+    case Ecran::AFaire:
+      if (const std::optional<Aller> aller = ecran_suivi(appli.dossier, droits, appli.etat_a_faire)) {
+        appliquer_navigation(appli, *aller);
+      }
+      break;
+    case Ecran::Beneficiaires:
+      if (const std::optional<Aller> aller = liste_beneficiaires(appli.dossier, droits, appli.recherche_beneficiaires,
+                                                                 appli.filtre_beneficiaires)) {
+        appliquer_navigation(appli, *aller);
+      }
+      break;
     case Ecran::Fiche:
       fiche_personne(appli, droits);
       break;
@@ -212,10 +277,8 @@ void afficher_ecran(Appli& appli) {
       }
       break;
     }
-    // The screens of the person follow-up, the sessions, the report and the two modules
-    // take their place here as they are built.
-    case Ecran::AFaire:
-    case Ecran::Beneficiaires:
+    // The screens of the sessions, the report and the two modules take their place here as
+    // they are built.
     case Ecran::Seances:
     case Ecran::Rapport:
     case Ecran::Prescripteurs:

@@ -24,7 +24,7 @@ struct EntreeDossier {
 
 // The entries with a dossier open, in order. A screen's entry appears once the screen exists.
 constexpr EntreeDossier ENTREES_DOSSIER[] = {
-    {Ecran::AFaire, false},        {Ecran::Beneficiaires, false}, {Ecran::Seances, false},
+    {Ecran::AFaire, true},         {Ecran::Beneficiaires, true},  {Ecran::Seances, false},
     {Ecran::Bilans, true},         {Ecran::Rapport, false},       {Ecran::Prescripteurs, false},
     {Ecran::Financeurs, false},    {Ecran::Parametres, true},
 };

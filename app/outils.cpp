@@ -458,6 +458,12 @@ void carte(std::string_view titre, std::optional<std::string_view> sous_titre, c
   espace(12);
 }
 
+void panneau(ImU32 fond, const std::function<void()>& contenu) {
+  Cadre cadre(20.f, 20.f);
+  if (contenu) contenu();
+  cadre.finir(fond, 16.f);
+}
+
 Interaction encadre(ImU32 fond, ImU32 encre, std::string_view texte) {
   Cadre cadre(14.f, 10.f);
   texte_colore(texte, encre);

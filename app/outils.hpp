@@ -222,6 +222,10 @@ Interaction legende(std::string_view texte);
 // content drawn by `contenu`; 12 points of space follow it.
 void carte(std::string_view titre, std::optional<std::string_view> sous_titre, const std::function<void()>& contenu);
 
+// A panel: a frame filled with `fond`, with an inner margin of 20 on every side and corners
+// rounded by 16, no outline, as wide as the space, holding what `contenu` draws.
+void panneau(ImU32 fond, const std::function<void()>& contenu);
+
 // A callout: the text in a rounded frame of the given colours, as wide as the space.
 Interaction encadre(ImU32 fond, ImU32 encre, std::string_view texte);
 

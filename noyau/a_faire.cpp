@@ -496,9 +496,10 @@ ChiffresSuivi calculer_chiffres_suivi(const Dossier& d, Date aujourdhui) {
     return (!borne || jour > *borne) && jour <= aujourdhui;
   };
 
-  IndexIds programmes;
+  // The enrolments of each programme met in sessions; only the memory is kept between calls.
+  thread_local IndexIds programmes;
+  thread_local Groupes<> inscriptions;
   programmes.construire(d.seances.size(), [&](std::size_t i) { return d.seances[i].programme; });
-  Groupes<> inscriptions;
   inscriptions.construire(programmes.taille(), d.inscriptions.size(),
                           [&](std::size_t i) { return programmes.slot(d.inscriptions[i].programme); });
 

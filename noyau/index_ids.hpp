@@ -154,7 +154,7 @@ class SeancesParProgramme {
     groupes_.construire(programmes_.taille(), seances.size(),
                         [&](std::size_t i) { return programmes_.slot(seances[i].programme); });
     dates_.resize(seances.size());
-    std::vector<std::pair<Date, uint32_t>> tri;
+    std::vector<std::pair<Date, uint32_t>>& tri = tri_;
     for (std::size_t p = 0; p < programmes_.taille(); ++p) {
       const auto g = groupes_.de_modifiable(static_cast<uint32_t>(p));
       tri.clear();
@@ -188,4 +188,5 @@ class SeancesParProgramme {
   IndexIds programmes_;
   Groupes<> groupes_;
   std::vector<Date> dates_;  // aligned with the groups' elements
+  std::vector<std::pair<Date, uint32_t>> tri_;
 };

@@ -27,6 +27,7 @@
 #include "noyau/coffre.hpp"
 #include "noyau/copie.hpp"
 #include "tests/app/banc.hpp"
+#include "tests/app/dossier_exemple.hpp"
 
 namespace {
 
@@ -50,6 +51,29 @@ struct Scene {
 
 const Scene SCENES[] = {
     {"ouverture", [](Appli&) {}},
+    {"a-faire",
+     [](Appli& appli) {
+       ouvrir_dossier_de_demonstration(appli);
+       appli.dossier = dossier_exemple(appli.aujourdhui);
+       appli.dossier_enregistre = cloner_dossier(appli.dossier);
+       appli.ecran = Ecran::AFaire;
+     }},
+    {"beneficiaires",
+     [](Appli& appli) {
+       ouvrir_dossier_de_demonstration(appli);
+       appli.dossier = dossier_exemple(appli.aujourdhui);
+       appli.dossier_enregistre = cloner_dossier(appli.dossier);
+       appli.filtre_beneficiaires = FiltreBeneficiaires::Tous;
+       appli.ecran = Ecran::Beneficiaires;
+     }},
+    {"fiche",
+     [](Appli& appli) {
+       ouvrir_dossier_de_demonstration(appli);
+       appli.dossier = dossier_exemple(appli.aujourdhui);
+       appli.dossier_enregistre = cloner_dossier(appli.dossier);
+       appli.personne_choisie = 4;
+       appli.ecran = Ecran::Fiche;
+     }},
     {"verrou",
      [](Appli& appli) {
        ouvrir_dossier_de_demonstration(appli);

@@ -1,0 +1,254 @@
+#include "app/ecrans/fiche.hpp"
+
+#include <imgui.h>
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <span>
+#include <unordered_map>
+
+#include "app/ecrans/disposition.hpp"
+#include "app/outils.hpp"
+#include "app/theme.hpp"
+#include "noyau/beneficiaires.hpp"
+#include "noyau/format.hpp"
+#include "noyau/noms.hpp"
+#include "noyau/unicode.hpp"
+
+void preparer_etat_fiche(EtatFiche& etat, const Personne& personne, bool nouvelle, Date aujourdhui) {
+  if (!etat.personne || nouvelle || *etat.personne != personne.id) {
+    etat = EtatFiche::initial(nouvelle ? 0 : personne.id, aujourdhui);
+  }
+}
+
+std::string texte_entete_fiche(const Personne& p, Date aujourdhui) {
+  std::string texte;
+  if (p.naissance) texte = std::to_string(age_au(*p.naissance, aujourdhui)) + " ans · ";
+  texte += "accueil le " + format_date(p.date_accueil) + " · ";
+  if (p.date_sortie) {
+    texte += "sortie le " + format_date(*p.date_sortie);
+    if (p.motif_sortie) {
+      texte += " (";
+      texte += libelle_motif_sortie(*p.motif_sortie);
+      texte += ")";
+    }
+  } else {
+    texte += "en parcours";
+  }
+  return texte;
+}
+
+std::string texte_naissance(const std::optional<Naissance>& n) {
+  if (!n) return {};
+  if (n->genre == GenreNaissance::Annee) return std::to_string(n->annee);
+  return format_date(n->date);
+}
+
+std::string texte_champ_naissance(const SaisieNaissance* memoire, const std::optional<Naissance>& naissance) {
+  if (memoire && memoire->naissance == naissance) return memoire->texte;
+  return texte_naissance(naissance);
+}
+
+bool texte_naissance_invalide(std::string_view texte, int32_t annee_max) {
+  return !sans_espaces_autour(texte).empty() && !lire_naissance(texte, annee_max);
+}
+
+void apres_edition_naissance(std::string& texte, bool invalide_avant, bool texte_modifie, bool focus_perdu,
+                             std::optional<Naissance>& naissance, int32_t annee_max) {
+  if (texte_modifie) {
+    if (sans_espaces_autour(texte).empty()) {
+      naissance.reset();
+    } else if (std::optional<Naissance> lue = lire_naissance(texte, annee_max)) {
+      naissance = lue;
+    }
+  }
+  if (focus_perdu && invalide_avant) texte = texte_naissance(naissance);
+}
+
+// ---- Drawing ----------------------------------------------------------------------------
+
+namespace {
+
+// The remembered texts of the birth fields, per field identity, for the toolkit context in
+// use (a new context starts afresh).
+std::unordered_map<ImGuiID, SaisieNaissance>& memoire_naissances() {
+  static std::unordered_map<ImGuiID, SaisieNaissance> memoire;
+  static ImGuiContext* contexte = nullptr;
+  if (contexte != ImGui::GetCurrentContext()) {
+    memoire.clear();
+    contexte = ImGui::GetCurrentContext();
+  }
+  return memoire;
+}
+
+void etiquette(const char* texte) {
+  ImGui::TableNextColumn();
+  ImGui::AlignTextToFramePadding();
+  ImGui::TextUnformatted(texte);
+}
+
+template <class E>
+void liste_enumeration(std::optional<E>& valeur, const char* vide, std::string_view (*libelle)(E)) {
+  if (ImGui::Selectable(vide, !valeur)) valeur.reset();
+  static constexpr auto valeurs = toutes_variantes<E>();
+  liste_choix(std::span<const E>(valeurs), valeur, libelle);
+}
+
+template <class E>
+void combo_enumeration(const char* id, uint32_t personne, float largeur, std::optional<E>& valeur,
+                       void (*choix)(std::optional<E>&, const char*), std::string_view (*libelle)(E)) {
+  ImGui::PushID(id);
+  pousser_id("personne-", personne);
+  ImGui::SetNextItemWidth(largeur);
+  const std::string ferme = valeur ? std::string(libelle(*valeur)) : std::string(TIRET_CADRATIN);
+  if (ImGui::BeginCombo("##choix", ferme.c_str())) {
+    choix(valeur, "\u2014");
+    ImGui::EndCombo();
+  }
+  ImGui::PopID();
+  ImGui::PopID();
+}
+
+void demande_suppression(const Personne& personne, std::optional<ActionFiche>& requete) {
+  espace(4);
+  if (lien_texte("Supprimer cette personne et toutes ses données", police(Famille::Proportionnelle, 13.f),
+                 palette().erreur,
+                 "Droit à l'effacement : fiche, bilans, inscriptions, présences, orientations et prescriptions")) {
+    requete = ActionFiche{ActionFiche::SupprimerPersonne{personne.id}};
+  }
+}
+
+}  // namespace
+
+void choix_sexe(std::optional<Sexe>& valeur, const char* vide) { liste_enumeration(valeur, vide, libelle_sexe); }
+
+void choix_origine(std::optional<Origine>& valeur, const char* vide) {
+  liste_enumeration(valeur, vide, libelle_origine);
+}
+
+bool champ_naissance(uint32_t personne, std::optional<Naissance>& naissance, const Droits& droits) {
+  ImGui::PushID("naissance");
+  pousser_id("personne-", personne);
+  const ImGuiID id = ImGui::GetID("##naissance");
+  auto& memoire = memoire_naissances();
+  const auto trouve = memoire.find(id);
+  const int32_t annee_max = droits.aujourdhui.annee();
+  std::string texte = texte_champ_naissance(trouve == memoire.end() ? nullptr : &trouve->second, naissance);
+  const bool invalide = texte_naissance_invalide(texte, annee_max);
+
+  const Palette& p = palette();
+  const float marge_y = std::max(0.f, (28.f - ImGui::GetFontSize()) * 0.5f);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, marge_y));
+  ImGui::PushStyleColor(ImGuiCol_Text, invalide ? p.erreur : p.encre);
+  ImGui::SetNextItemWidth(124.f);
+  const bool modifie = ImGui::InputTextWithHint("##naissance", "jj/mm/aaaa", &texte);
+  const bool quitte = ImGui::IsItemDeactivated();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar();
+  ImGui::PopID();
+  ImGui::PopID();
+  ImGui::SameLine();
+  ImGui::AlignTextToFramePadding();
+  texte_sur_une_ligne("jj/mm/aaaa ou année", police(Famille::Proportionnelle, 13.f), p.encre_douce);
+
+  const std::optional<Naissance> avant = naissance;
+  apres_edition_naissance(texte, invalide, modifie, quitte, naissance, annee_max);
+  memoire[id] = SaisieNaissance{std::move(texte), naissance};
+  return !(avant == naissance);
+}
+
+void grille_identite_personne(Personne& personne, const Droits& droits) {
+  const uint32_t id = personne.id;
+  ImGui::PushID("identite");
+  pousser_id("personne-", id);
+  if (ImGui::BeginTable("grille", 4, ImGuiTableFlags_SizingFixedFit)) {
+    ImGui::TableNextRow();
+    etiquette("Prénom");
+    ImGui::TableNextColumn();
+    champ_texte_indice("prenom", personne.prenom, 220.f, "");
+    etiquette("Nom");
+    ImGui::TableNextColumn();
+    champ_texte_indice("nom", personne.nom, 220.f, "");
+
+    ImGui::TableNextRow();
+    etiquette("Identifiant");
+    ImGui::TableNextColumn();
+    champ_texte_indice("code", personne.code, 120.f, "B-0001");
+    etiquette("Naissance");
+    ImGui::TableNextColumn();
+    champ_naissance(id, personne.naissance, droits);
+
+    ImGui::TableNextRow();
+    etiquette("Sexe");
+    ImGui::TableNextColumn();
+    combo_enumeration("sexe", id, 160.f, personne.sexe, choix_sexe, libelle_sexe);
+    etiquette("Date d'accueil");
+    ImGui::TableNextColumn();
+    // A copy, so that erasing the text leaves the intake date as it was.
+    std::optional<Date> accueil = personne.date_accueil;
+    if (champ_date("accueil", id, accueil).change && accueil) personne.date_accueil = *accueil;
+
+    ImGui::TableNextRow();
+    etiquette("Origine");
+    ImGui::TableNextColumn();
+    combo_enumeration("origine", id, 260.f, personne.origine, choix_origine, libelle_origine);
+    ImGui::EndTable();
+  }
+  ImGui::PopID();
+  ImGui::PopID();
+  espace(4);
+  texte_discret(
+      "Ces informations restent sur ce poste, dans le fichier chiffré. N'indiquez ni numéro de sécurité sociale ni "
+      "diagnostic en texte libre.");
+  avertir_texte_libre(personne.prenom);
+  avertir_texte_libre(personne.nom);
+  avertir_texte_libre(personne.code);
+}
+
+void entete_fiche(const Personne& personne, const Droits& droits, std::optional<ActionFiche>& requete) {
+  ImGui::AlignTextToFramePadding();
+  const std::string texte = texte_entete_fiche(personne, droits.aujourdhui);
+  ImGui::TextUnformatted(texte.c_str());
+  ImGui::SameLine(0.f, 12.f);
+  meme_ligne_si_place(largeur_bouton(police(StyleTexte::Bouton), "Bilans"));
+  if (bouton_secondaire("Bilans").clique) requete = ActionFiche{Aller{Aller::BilansPersonne{personne.id}}};
+}
+
+void boutons_nouvelle_personne(std::optional<ActionFiche>& requete) {
+  if (bouton_principal("Ajouter au suivi").clique) requete = ActionFiche{ActionFiche::AjouterPersonne{}};
+  ImGui::SameLine();
+  if (bouton_secondaire("Annuler").clique) requete = ActionFiche{Aller{Aller::Beneficiaires{}}};
+}
+
+std::optional<ActionFiche> ecran_beneficiaires(Dossier& dossier, Personne& personne, const Droits& droits,
+                                               EtatFiche& etat, bool nouvelle) {
+  (void)dossier;  // read and changed by the blocks that follow the identity
+  preparer_etat_fiche(etat, personne, nouvelle, droits.aujourdhui);
+  std::optional<ActionFiche> requete;
+
+  if (bouton_lien("\u2039 Tous les bénéficiaires").clique) requete = ActionFiche{Aller{Aller::Beneficiaires{}}};
+  if (nouvelle) {
+    entete_page("bénéficiaires", "Nouvelle personne");
+    texte_discret("Les informations essentielles suffisent : la fiche se complète ensuite.");
+  } else {
+    entete_page("bénéficiaire · " + personne.code, nom_affiche(personne));
+    entete_fiche(personne, droits, requete);
+  }
+  espace(10);
+
+  carte("Identité", std::nullopt, [&] { grille_identite_personne(personne, droits); });
+
+  // Next come the blocks "Santé déclarée", "Sortie du parcours" and "Relances après la
+  // sortie", each drawn from its own file, in both modes.
+
+  if (nouvelle) {
+    boutons_nouvelle_personne(requete);
+    return requete;
+  }
+
+  // Then, for an existing person only: "Bilans", "Programmes et assiduité", "Orientations",
+  // and the prescriptions and letters blocks, each from its own file, in that order.
+
+  demande_suppression(personne, requete);
+  return requete;
+}

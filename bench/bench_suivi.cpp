@@ -1,0 +1,135 @@
+// The screens a structure opens every morning, on the large benchmark dossier: the to-do
+// rules and the key figures, the beneficiaries list's rows, and a headless frame of the to-do
+// screen and of the list. Everything here is recomputed every frame by the program.
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include "app/ecrans/beneficiaires.hpp"
+#include "app/ecrans/suivi.hpp"
+#include "app/outils.hpp"
+#include "app/theme.hpp"
+#include "bench/commun/generateur.hpp"
+#include "noyau/a_faire.hpp"
+#include "noyau/beneficiaires.hpp"
+
+namespace {
+
+const Dossier& dossier() {
+  static const Dossier d = generer_dossier();
+  return d;
+}
+
+// A day after the generated activity, when every rule has work.
+Date aujourdhui() { return *Date::depuis_amj(2025, 11, 17); }
+
+void BM_ActionsAFaire(benchmark::State& etat) {
+  const Dossier& d = dossier();
+  std::size_t n = 0;
+  for (auto _ : etat) {
+    auto actions = calculer_actions_a_faire(d, aujourdhui(), ModulesActifs{});
+    n = actions.size();
+    benchmark::DoNotOptimize(actions.data());
+  }
+  etat.counters["actions"] = static_cast<double>(n);
+}
+BENCHMARK(BM_ActionsAFaire)->Unit(benchmark::kMillisecond);
+
+// What the screen computes every frame: the items before their texts.
+void BM_ActionsBrutes(benchmark::State& etat) {
+  const Dossier& d = dossier();
+  std::vector<ActionBrute> actions;
+  for (auto _ : etat) {
+    calculer_actions_brutes(d, aujourdhui(), ModulesActifs{}, actions);
+    benchmark::DoNotOptimize(actions.data());
+  }
+}
+BENCHMARK(BM_ActionsBrutes)->Unit(benchmark::kMillisecond);
+
+void BM_ChiffresSuivi(benchmark::State& etat) {
+  const Dossier& d = dossier();
+  for (auto _ : etat) benchmark::DoNotOptimize(calculer_chiffres_suivi(d, aujourdhui()));
+}
+BENCHMARK(BM_ChiffresSuivi)->Unit(benchmark::kMillisecond);
+
+void BM_ListeBeneficiaires(benchmark::State& etat) {
+  const Dossier& d = dossier();
+  const char* recherche = etat.range(0) ? "dup" : "";
+  for (auto _ : etat) {
+    auto lignes = choisir_beneficiaires(d, FiltreBeneficiaires::Tous, aujourdhui(), recherche);
+    benchmark::DoNotOptimize(lignes.data());
+  }
+}
+BENCHMARK(BM_ListeBeneficiaires)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The cells of one screenful of rows, index included.
+void BM_ColonnesBeneficiaires(benchmark::State& etat) {
+  const Dossier& d = dossier();
+  for (auto _ : etat) {
+    const IndexBeneficiaires index(d);
+    for (std::size_t i = 0; i < 40; ++i) benchmark::DoNotOptimize(index.colonnes(d.personnes[i * 97], aujourdhui()));
+  }
+}
+BENCHMARK(BM_ColonnesBeneficiaires)->Unit(benchmark::kMillisecond);
+
+// A toolkit context without a window, with the program's fonts and theme, the size of the
+// program's window; each frame draws one screen at the width of the central area.
+class ContexteSansFenetre {
+ public:
+  ContexteSansFenetre() {
+    charger_polices(atlas_);
+    unsigned char* pixels = nullptr;
+    int l = 0, h = 0;
+    atlas_.GetTexDataAsRGBA32(&pixels, &l, &h);
+    contexte_ = ImGui::CreateContext(&atlas_);
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr;
+    io.DisplaySize = ImVec2(1320.f, 860.f);
+    io.DeltaTime = 1.f / 60.f;
+    io.FontDefault = police(StyleTexte::Corps);
+    appliquer_theme(false);
+  }
+  ~ContexteSansFenetre() { ImGui::DestroyContext(contexte_); }
+
+  template <class F>
+  void trame(F&& ecran) {
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0.f, 0.f));
+    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
+    ImGui::Begin("##banc", nullptr, ImGuiWindowFlags_NoDecoration);
+    {
+      LimiteLargeur limite(1040.f);
+      ecran();
+    }
+    ImGui::End();
+    ImGui::Render();
+  }
+
+ private:
+  ImFontAtlas atlas_;
+  ImGuiContext* contexte_ = nullptr;
+};
+
+Droits droits() { return Droits{aujourdhui(), 3}; }
+
+void BM_TrameAFaire(benchmark::State& etat) {
+  const Dossier& d = dossier();
+  ContexteSansFenetre contexte;
+  EtatAFaire etat_a_faire;
+  for (auto _ : etat) contexte.trame([&] { benchmark::DoNotOptimize(ecran_suivi(d, droits(), etat_a_faire)); });
+}
+BENCHMARK(BM_TrameAFaire)->Unit(benchmark::kMillisecond);
+
+void BM_TrameBeneficiaires(benchmark::State& etat) {
+  const Dossier& d = dossier();
+  ContexteSansFenetre contexte;
+  std::string recherche = etat.range(0) ? "dup" : "";
+  FiltreBeneficiaires filtre = FiltreBeneficiaires::Tous;
+  for (auto _ : etat) {
+    contexte.trame([&] { benchmark::DoNotOptimize(liste_beneficiaires(d, droits(), recherche, filtre)); });
+  }
+}
+BENCHMARK(BM_TrameBeneficiaires)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,250 @@
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include "app/ecrans/fiche.hpp"
+#include "tests/app/banc_ecrans.hpp"
+
+namespace {
+
+Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
+
+TEST(FicheIdentite, LigneDEntete) {
+  Personne p;
+  p.id = 4;
+  p.date_accueil = d(2026, 1, 5);
+  EXPECT_EQ(texte_entete_fiche(p, d(2026, 6, 14)), "accueil le 05/01/2026 · en parcours");
+  p.naissance = Naissance::complete(d(1957, 6, 15));
+  EXPECT_EQ(texte_entete_fiche(p, d(2026, 6, 14)), "68 ans · accueil le 05/01/2026 · en parcours");
+  EXPECT_EQ(texte_entete_fiche(p, d(2026, 6, 15)), "69 ans · accueil le 05/01/2026 · en parcours");
+  p.date_sortie = d(2026, 9, 1);  // later than today: shown the same way
+  EXPECT_EQ(texte_entete_fiche(p, d(2026, 6, 15)), "69 ans · accueil le 05/01/2026 · sortie le 01/09/2026");
+  p.motif_sortie = MotifSortie::Demenagement;
+  p.naissance = Naissance::annee_seule(1957);
+  EXPECT_EQ(texte_entete_fiche(p, d(2026, 1, 2)), "69 ans · accueil le 05/01/2026 · sortie le 01/09/2026 (Déménagement)");
+}
+
+TEST(FicheIdentite, SaisieDeLaNaissance) {
+  const int32_t annee = 2026;
+  struct Cas {
+    const char* tape;
+    std::optional<Naissance> avant;
+    bool focus_perdu;
+    std::optional<Naissance> apres;
+    const char* texte_apres;
+  };
+  const auto n1957 = Naissance::annee_seule(1957);
+  const auto date = Naissance::complete(d(1957, 6, 15));
+  const Cas cas[] = {
+      {"1957", {}, false, n1957, "1957"},
+      {" 15/06/1957 ", {}, false, date, " 15/06/1957 "},
+      {"1957-06-15", n1957, false, date, "1957-06-15"},
+      {"1899", n1957, false, n1957, "1899"},  // out of range: drawn in red, nothing changes
+      {"2027", n1957, false, n1957, "2027"},
+      {"", n1957, false, std::nullopt, ""},  // erasing clears
+      {"  ", date, false, std::nullopt, "  "},
+  };
+  for (const Cas& c : cas) {
+    std::optional<Naissance> n = c.avant;
+    std::string texte = c.tape;
+    apres_edition_naissance(texte, false, true, c.focus_perdu, n, annee);
+    EXPECT_EQ(n, c.apres) << c.tape;
+    EXPECT_EQ(texte, c.texte_apres) << c.tape;
+  }
+  EXPECT_TRUE(texte_naissance_invalide("1899", annee));
+  EXPECT_TRUE(texte_naissance_invalide("2027", annee));
+  EXPECT_FALSE(texte_naissance_invalide(" ", annee));
+  EXPECT_FALSE(texte_naissance_invalide("2026", annee));
+
+  // Leaving the field while its text did not read brings back the stored birth.
+  std::optional<Naissance> n = n1957;
+  std::string texte = "1899";
+  apres_edition_naissance(texte, true, false, true, n, annee);
+  EXPECT_EQ(texte, "1957");
+  EXPECT_EQ(n, n1957);
+
+  // The remembered text is kept while the birth is the one it was typed for; a birth changed
+  // elsewhere replaces it.
+  const SaisieNaissance memoire{"1957-06-15", date};
+  EXPECT_EQ(texte_champ_naissance(&memoire, date), "1957-06-15");
+  EXPECT_EQ(texte_champ_naissance(&memoire, n1957), "1957");
+  EXPECT_EQ(texte_champ_naissance(nullptr, date), "15/06/1957");
+  EXPECT_EQ(texte_champ_naissance(nullptr, std::nullopt), "");
+}
+
+TEST(FicheIdentite, EtatRemisAZeroQuandLaPersonneChange) {
+  const Date auj = d(2026, 6, 15);
+  Personne quatre;
+  quatre.id = 4;
+  Personne cinq;
+  cinq.id = 5;
+  EtatFiche etat;
+  preparer_etat_fiche(etat, quatre, false, auj);
+  EXPECT_EQ(etat.personne, 4u);
+  etat.inscription_debut = d(2026, 1, 1);
+  etat.courrier_texte = "brouillon";
+  etat.orientation = Orientation{};
+  etat.destinataire_a_recalculer = false;
+
+  preparer_etat_fiche(etat, quatre, false, auj);  // same person: kept
+  EXPECT_EQ(etat.courrier_texte, "brouillon");
+
+  preparer_etat_fiche(etat, cinq, false, auj);
+  EXPECT_EQ(etat.personne, 5u);
+  EXPECT_EQ(etat.inscription_debut, auj);
+  EXPECT_TRUE(etat.courrier_texte.empty());
+  EXPECT_FALSE(etat.orientation);
+  EXPECT_TRUE(etat.destinataire_a_recalculer);
+
+  // A person being created starts afresh at every frame.
+  Personne nouvelle;
+  etat.courrier_texte = "x";
+  preparer_etat_fiche(etat, nouvelle, true, auj);
+  EXPECT_EQ(etat.personne, 0u);
+  EXPECT_TRUE(etat.courrier_texte.empty());
+  etat.courrier_texte = "x";
+  preparer_etat_fiche(etat, nouvelle, true, auj);
+  EXPECT_TRUE(etat.courrier_texte.empty());
+}
+
+}  // namespace
+
+// ---- Drawn in the application -----------------------------------------------------------
+
+
+namespace {
+
+class FicheAppli : public BancEcrans {
+ protected:
+  void SetUp() override {
+    BancEcrans::SetUp();
+    Dossier dossier;
+    Personne jeanne;
+    jeanne.id = 3;
+    jeanne.code = "B-0003";
+    jeanne.prenom = "Jeanne";
+    jeanne.nom = "Martin";
+    jeanne.date_accueil = d(2026, 1, 5);
+    Personne paul = jeanne;
+    paul.id = 7;
+    paul.code = "B-0007";
+    paul.prenom = "Paul";
+    paul.nom = "Durand";
+    dossier.personnes = {jeanne, paul};
+    dossier.bilans.push_back(Bilan{1, 3, TypeBilan::Initial, d(2026, 1, 10), "", {}});
+    dossier.bilans.push_back(Bilan{2, 7, TypeBilan::Initial, d(2026, 1, 11), "", {}});
+    dossier.programmes.push_back(Programme{5, "Marche nordique", "", "", "", true});
+    dossier.inscriptions.push_back(Inscription{1, 3, 5, d(2026, 1, 12), {}, {}});
+    dossier.inscriptions.push_back(Inscription{2, 7, 5, d(2026, 1, 12), {}, {}});
+    dossier.seances.push_back(Seance{1, 5, d(2026, 2, 3), {3, 7}});
+    dossier.orientations.push_back(Orientation{1, 3, d(2026, 2, 1), TypeOrientation::Club, "Club de marche", {}});
+    dossier.prescriptions.push_back(Prescription{1, 3, 9, d(2026, 1, 2), d(2026, 7, 2)});
+    const fs::path p = racine / "Centre.kvld";
+    poser_dossier(p, dossier, cle_essai("code-du-centre"));
+    ouvrir(p, "code-du-centre");
+  }
+
+  Chemin grille(uint32_t personne) const {
+    const std::string p = "personne-" + std::to_string(personne);
+    return centre() / "identite" / p / "grille";
+  }
+};
+
+TEST_F(FicheAppli, AjouterUnePersonne) {
+  appliquer_navigation(appli, Aller{Aller::NouvellePersonne{}});
+  trame();
+  ASSERT_TRUE(banc.affiche("Nouvelle personne"));
+  saisir(grille(0) / "##prenom", "Léa");
+  saisir(grille(0) / "##nom", "Dupont");
+  banc.activer(grille(0) / "##code");
+  trame(2);
+  banc.appuyer(GLFW_KEY_A, true);
+  trame();
+  banc.taper("   ");
+  trame();
+  cliquer(centre() / "Ajouter au suivi");
+  ASSERT_TRUE(appli.avis);
+  EXPECT_EQ(appli.avis->texte, "L'identifiant est vide.");
+  ASSERT_TRUE(appli.personne_nouvelle);  // everything typed is kept
+  EXPECT_EQ(appli.personne_nouvelle->prenom, "Léa");
+  EXPECT_EQ(appli.personne_nouvelle->code, "   ");
+  EXPECT_EQ(appli.dossier.personnes.size(), 2u);
+
+  appli.personne_nouvelle->code = " B-0008 ";
+  trame();
+  cliquer(centre() / "Ajouter au suivi");
+  ASSERT_EQ(appli.dossier.personnes.size(), 3u);
+  const Personne& ajoutee = appli.dossier.personnes.back();
+  EXPECT_EQ(ajoutee.id, 8u);           // the largest id plus one
+  EXPECT_EQ(ajoutee.code, " B-0008 ");  // as typed
+  EXPECT_EQ(ajoutee.nom, "Dupont");
+  EXPECT_FALSE(appli.personne_nouvelle);
+  EXPECT_EQ(appli.ecran, Ecran::Fiche);
+  EXPECT_EQ(appli.personne_choisie, 8u);
+  EXPECT_EQ(appli.avis->texte, "Léa Dupont est ajouté(e) au suivi.");
+
+  // "Annuler" drops the person being created; the next one starts afresh.
+  appliquer_navigation(appli, Aller{Aller::NouvellePersonne{}});
+  trame();
+  saisir(grille(0) / "##prenom", "Zoé");
+  cliquer(centre() / "Annuler");
+  EXPECT_EQ(appli.ecran, Ecran::Beneficiaires);
+  EXPECT_FALSE(appli.personne_nouvelle);
+  appliquer_navigation(appli, Aller{Aller::NouvellePersonne{}});
+  EXPECT_TRUE(appli.personne_nouvelle->prenom.empty());
+}
+
+TEST_F(FicheAppli, ModifierLIdentite) {
+  appliquer_navigation(appli, Aller{Aller::Fiche{3}});
+  trame();
+  EXPECT_TRUE(banc.affiche("accueil le 05/01/2026 · en parcours"));
+  saisir(grille(3) / "##nom", "Martin-Roux");
+  EXPECT_EQ(appli.dossier.personnes[0].nom, "Martin-Roux");  // in the dossier at once
+
+  const Chemin naissance = grille(3) / "naissance" / "personne-3" / "##naissance";
+  saisir(naissance, "1957");
+  ASSERT_TRUE(appli.dossier.personnes[0].naissance);
+  EXPECT_EQ(*appli.dossier.personnes[0].naissance, Naissance::annee_seule(1957));
+  trame();
+  EXPECT_TRUE(banc.affiche("69 ans · accueil le 05/01/2026"));
+
+  // A year out of range is refused, and leaving the field brings back the stored birth.
+  banc.appuyer(GLFW_KEY_BACKSPACE);
+  trame();
+  banc.taper("9");
+  trame();  // 1959 is accepted
+  banc.appuyer(GLFW_KEY_A, true);
+  trame();
+  banc.taper("1899");
+  trame();
+  EXPECT_EQ(*appli.dossier.personnes[0].naissance, Naissance::annee_seule(1959));
+  cliquer(centre() / "Bilans");  // the field loses the focus; the request leaves the card
+  EXPECT_EQ(appli.ecran, Ecran::Bilans);
+  appli.ecran = Ecran::Fiche;
+  trame();
+  EXPECT_TRUE(banc.affiche("1959"));
+  EXPECT_FALSE(banc.affiche("1899"));
+}
+
+TEST_F(FicheAppli, SupprimerAvecConfirmation) {
+  appliquer_navigation(appli, Aller{Aller::Fiche{3}});
+  trame();
+  cliquer(centre() / "Supprimer cette personne et toutes ses données");
+  ASSERT_EQ(appli.confirmation, Confirmation::SupprimerPersonne);
+  EXPECT_EQ(appli.cible_confirmation, 3u);
+  EXPECT_EQ(appli.dossier.personnes.size(), 2u);  // nothing removed before the answer
+  trame();
+  cliquer(fenetre("##confirmation") / "Supprimer");
+  EXPECT_FALSE(appli.confirmation);
+  ASSERT_EQ(appli.dossier.personnes.size(), 1u);
+  EXPECT_EQ(appli.dossier.personnes[0].id, 7u);
+  EXPECT_EQ(appli.dossier.bilans.size(), 1u);
+  EXPECT_EQ(appli.dossier.inscriptions.size(), 1u);
+  EXPECT_TRUE(appli.dossier.orientations.empty());
+  EXPECT_TRUE(appli.dossier.prescriptions.empty());
+  EXPECT_EQ(appli.dossier.seances[0].presents, (std::vector<uint32_t>{7}));
+  EXPECT_EQ(appli.ecran, Ecran::Beneficiaires);
+  EXPECT_EQ(appli.avis->texte, "Jeanne Martin a été retiré(e) du suivi avec toutes ses données.");
+  EXPECT_FALSE(appli.etat_fiche.personne);  // the card's state went with the person
+}
+
+}  // namespace
