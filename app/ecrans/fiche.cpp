@@ -8,6 +8,9 @@
 #include <unordered_map>
 
 #include "app/ecrans/disposition.hpp"
+#include "app/ecrans/fiche_orientations.hpp"
+#include "app/ecrans/fiche_programmes.hpp"
+#include "app/ecrans/fiche_sante.hpp"
 #include "app/outils.hpp"
 #include "app/theme.hpp"
 #include "noyau/beneficiaires.hpp"
@@ -222,7 +225,6 @@ void boutons_nouvelle_personne(std::optional<ActionFiche>& requete) {
 
 std::optional<ActionFiche> ecran_beneficiaires(Dossier& dossier, Personne& personne, const Droits& droits,
                                                EtatFiche& etat, bool nouvelle) {
-  (void)dossier;  // read and changed by the blocks that follow the identity
   preparer_etat_fiche(etat, personne, nouvelle, droits.aujourdhui);
   std::optional<ActionFiche> requete;
 
@@ -238,16 +240,19 @@ std::optional<ActionFiche> ecran_beneficiaires(Dossier& dossier, Personne& perso
 
   carte("Identité", std::nullopt, [&] { grille_identite_personne(personne, droits); });
 
-  // Next come the blocks "Santé déclarée", "Sortie du parcours" and "Relances après la
-  // sortie", each drawn from its own file, in both modes.
+  bloc_sante(personne);
+  bloc_sortie(personne, droits);
+  bloc_relances(personne, dossier.reglages, droits);
 
   if (nouvelle) {
     boutons_nouvelle_personne(requete);
     return requete;
   }
 
-  // Then, for an existing person only: "Bilans", "Programmes et assiduité", "Orientations",
-  // and the prescriptions and letters blocks, each from its own file, in that order.
+  bloc_bilans(dossier, personne, droits, requete);
+  bloc_programmes(dossier, personne, droits, etat, requete);
+  bloc_orientations(dossier, personne, droits, etat, requete);
+  // Then the prescriptions and letters blocks, from their own file.
 
   demande_suppression(personne, requete);
   return requete;

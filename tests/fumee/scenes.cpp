@@ -47,6 +47,7 @@ void ouvrir_dossier_de_demonstration(Appli& appli) {
 struct Scene {
   const char* nom;
   std::function<void(Appli&)> preparer;
+  int hauteur = 0;  // a taller window than the program's, to see a whole long screen at once
 };
 
 const Scene SCENES[] = {
@@ -74,6 +75,55 @@ const Scene SCENES[] = {
        appli.personne_choisie = 4;
        appli.ecran = Ecran::Fiche;
      }},
+    {"fiche-complete",
+     [](Appli& appli) {
+       ouvrir_dossier_de_demonstration(appli);
+       appli.dossier = dossier_exemple(appli.aujourdhui);
+       const Date auj = appli.aujourdhui;
+       Personne& p = appli.dossier.personnes[3];
+       p.pathologies = {Pathologie::Surpoids, Pathologie::Hypertension, Pathologie::PerteAutonomie};
+       p.ald = true;
+       p.motif_sortie = MotifSortie::Termine;
+       p.relance_3 = Reponse::Oui;
+       const Date sortie = *p.date_sortie;
+       const auto inscrire = [&](uint32_t id, uint32_t programme, Date debut, std::optional<Date> fin) {
+         Inscription i;
+         i.id = id;
+         i.personne = p.id;
+         i.programme = programme;
+         i.debut = debut;
+         i.fin = fin;
+         appli.dossier.inscriptions.push_back(i);
+       };
+       inscrire(100, 3, *p.date_accueil.plus_jours(20), sortie);
+       inscrire(101, 2, *p.date_accueil.plus_jours(40), *sortie.plus_jours(-30));
+       const auto orienter = [&](uint32_t id, Date date, TypeOrientation type, std::string partenaire,
+                                 std::optional<bool> retour) {
+         Orientation o;
+         o.id = id;
+         o.personne = p.id;
+         o.date = date;
+         o.type_orientation = type;
+         o.partenaire = std::move(partenaire);
+         o.retour = retour;
+         appli.dossier.orientations.push_back(o);
+       };
+       orienter(1, *sortie.plus_jours(-10), TypeOrientation::Club, "Marche nordique du Lac", true);
+       orienter(2, *sortie.plus_jours(-3), TypeOrientation::Professionnel, "Kinésithérapeute de quartier",
+                std::nullopt);
+       appli.dossier_enregistre = cloner_dossier(appli.dossier);
+       appli.personne_choisie = p.id;
+       appli.ecran = Ecran::Fiche;
+       // The new-orientation form open, with a partner typed and a date after today.
+       appli.etat_fiche = EtatFiche::initial(p.id, auj);
+       Orientation f;
+       f.personne = p.id;
+       f.date = *auj.plus_jours(3);
+       f.type_orientation = TypeOrientation::AutreStructure;
+       f.partenaire = "Centre social, né le 3 mai";
+       appli.etat_fiche.orientation = f;
+     },
+     2300},
     {"verrou",
      [](Appli& appli) {
        ouvrir_dossier_de_demonstration(appli);
@@ -174,7 +224,9 @@ int main(int argc, char** argv) {
   const bool sombre = std::strcmp(argv[2], "sombre") == 0;
 
   if (!glfwInit()) return 1;
-  GLFWwindow* fenetre = creer_fenetre(options_fenetre(), icone_embarquee());
+  OptionsFenetre options = options_fenetre();
+  if (scene->hauteur > 0) options.hauteur = scene->hauteur;
+  GLFWwindow* fenetre = creer_fenetre(options, icone_embarquee());
   if (fenetre == nullptr) return 1;
   glfwMakeContextCurrent(fenetre);
   ImGui::CreateContext();

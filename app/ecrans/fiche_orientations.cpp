@@ -1,0 +1,230 @@
+#include "app/ecrans/fiche_orientations.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/ecrans/disposition.hpp"
+#include "app/outils.hpp"
+#include "app/theme.hpp"
+#include "noyau/fiche.hpp"
+#include "noyau/format.hpp"
+
+namespace {
+
+// A frame in the cards' style around content drawn inside it: the content goes first on the
+// upper layer, the fill is painted underneath once its height is known.
+class CadreFormulaire {
+ public:
+  CadreFormulaire() {
+    dl_ = ImGui::GetWindowDrawList();
+    separateur_.Split(dl_, 2);
+    separateur_.SetCurrentChannel(dl_, 1);
+    debut_ = ImGui::GetCursorScreenPos();
+    largeur_ = std::max(ImGui::GetContentRegionAvail().x, 2 * MARGE + 1.f);
+    ImGui::SetCursorScreenPos(ImVec2(debut_.x + MARGE, debut_.y + MARGE));
+    ImGui::BeginGroup();
+    limite_.emplace(largeur_ - 2 * MARGE);
+  }
+  ~CadreFormulaire() {
+    limite_.reset();
+    ImGui::EndGroup();
+    const ImVec2 fin(debut_.x + largeur_, ImGui::GetItemRectMax().y + MARGE);
+    separateur_.SetCurrentChannel(dl_, 0);
+    dl_->AddRectFilled(debut_, fin, palette().fond_doux, 16.f);
+    separateur_.Merge(dl_);
+    ImGui::SetCursorScreenPos(debut_);
+    ImGui::Dummy(ImVec2(fin.x - debut_.x, fin.y - debut_.y));
+  }
+  CadreFormulaire(const CadreFormulaire&) = delete;
+  CadreFormulaire& operator=(const CadreFormulaire&) = delete;
+
+ private:
+  static constexpr float MARGE = 20.f;
+  ImDrawList* dl_ = nullptr;
+  ImDrawListSplitter separateur_;
+  ImVec2 debut_;
+  float largeur_ = 0;
+  std::optional<LimiteLargeur> limite_;
+};
+
+constexpr std::optional<bool> VALEURS_RETOUR[] = {std::nullopt, true, false};
+
+}  // namespace
+
+bool choix_pas_encore_oui_non(std::optional<bool>& valeur) {
+  bool change = false;
+  for (const std::optional<bool>& v : VALEURS_RETOUR) {
+    const std::string texte(texte_retour(v));
+    if (ImGui::Selectable(texte.c_str(), valeur == v) && valeur != v) {
+      valeur = v;
+      change = true;
+    }
+  }
+  return change;
+}
+
+bool choix_prise_en_charge(std::optional<bool>& valeur) {
+  bool change = false;
+  bool premier = true;
+  for (const std::optional<bool>& v : VALEURS_RETOUR) {
+    if (!premier) ImGui::SameLine();
+    premier = false;
+    const std::string_view texte = texte_retour(v);
+    const std::string etiquette(texte);
+    const ImVec2 taille(ImGui::CalcTextSize(etiquette.c_str()).x, 0.f);
+    if (ImGui::Selectable(etiquette.c_str(), valeur == v, 0, taille) && valeur != v) {
+      valeur = v;
+      change = true;
+    }
+  }
+  return change;
+}
+
+std::optional<std::optional<bool>> choix_retour_orientation(const Orientation& orientation) {
+  std::optional<bool> valeur = orientation.retour;
+  ImGui::PushID("retour");
+  pousser_id("orientation-", orientation.id);
+  ImGui::SetNextItemWidth(130.f);
+  const std::string ferme(texte_retour(valeur));
+  bool change = false;
+  if (ImGui::BeginCombo("##retour", ferme.c_str())) {
+    change = choix_pas_encore_oui_non(valeur);
+    ImGui::EndCombo();
+  }
+  ImGui::PopID();
+  ImGui::PopID();
+  if (!change) return std::nullopt;
+  return valeur;
+}
+
+void liste_orientations(std::span<const Orientation> orientations, Dossier& dossier,
+                        std::optional<uint32_t>& a_retirer) {
+  // Stretched columns with fixed shares, so that the first frame is laid out like the others.
+  constexpr struct {
+    const char* titre;
+    float part;
+  } colonnes[] = {{"Date", 1.f}, {"Orientation", 3.4f}, {"Prise en charge confirmée", 1.7f}, {"", 0.8f}};
+  for (const auto& c : colonnes) ImGui::TableSetupColumn(c.titre, ImGuiTableColumnFlags_WidthStretch, c.part);
+  ImGui::TableNextRow();
+  for (const auto& c : colonnes) {
+    ImGui::TableNextColumn();
+    legende(c.titre);
+  }
+  for (const Orientation& o : orientations) {
+    pousser_id("ligne-", o.id);
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    ImGui::AlignTextToFramePadding();
+    libelle(format_date(o.date));
+    ImGui::TableNextColumn();
+    ImGui::AlignTextToFramePadding();
+    libelle(texte_orientation(o));
+    ImGui::TableNextColumn();
+    if (const auto retour = choix_retour_orientation(o)) ecrire_retour_orientation(dossier.orientations, o.id, *retour);
+    ImGui::TableNextColumn();
+    ImGui::AlignTextToFramePadding();
+    if (bouton_retirer_ligne()) a_retirer = o.id;
+    ImGui::PopID();
+  }
+}
+
+void formulaire_orientation(uint32_t personne, Orientation& formulaire) {
+  ImGui::PushID("nouvelle-orientation");
+  pousser_id("personne-", personne);
+  if (debut_grille("grille")) {
+    ligne_grille("Date");
+    std::optional<Date> date = formulaire.date;
+    if (champ_date("orientation-date", personne, date).change && date) formulaire.date = *date;
+
+    ligne_grille("Orientation vers");
+    ImGui::PushID("orientation-type");
+    pousser_id("personne-", personne);
+    ImGui::SetNextItemWidth(280.f);
+    const std::string ferme(libelle_type_orientation(formulaire.type_orientation));
+    if (ImGui::BeginCombo("##type", ferme.c_str())) {
+      static constexpr auto types = toutes_variantes<TypeOrientation>();
+      liste_choix(std::span<const TypeOrientation>(types), formulaire.type_orientation, libelle_type_orientation);
+      ImGui::EndCombo();
+    }
+    ImGui::PopID();
+    ImGui::PopID();
+
+    ligne_grille("Partenaire");
+    champ_texte_indice("partenaire", formulaire.partenaire, 280.f, "Nom du club, de l'association\u2026");
+
+    ligne_grille("Prise en charge confirmée");
+    ImGui::PushID("prise-en-charge");
+    choix_prise_en_charge(formulaire.retour);
+    ImGui::PopID();
+    ImGui::EndTable();
+  }
+  ImGui::PopID();
+  ImGui::PopID();
+}
+
+void boutons_orientation(Dossier& dossier, const Orientation& formulaire, bool& garder,
+                         std::optional<ActionFiche>& requete) {
+  ImGui::PushID("boutons-orientation");
+  if (bouton_principal("Ajouter l'orientation").clique) {
+    const Resultat<uint32_t> r = ajouter_orientation(dossier.orientations, formulaire);
+    if (r) {
+      garder = false;
+    } else {
+      // The form stays open with what was typed; the reason goes to the message bar.
+      requete = ActionFiche{ActionFiche::Erreur{r.erreur()}};
+    }
+  }
+  ImGui::SameLine();
+  if (bouton_secondaire("Annuler").clique) garder = false;
+  ImGui::PopID();
+}
+
+void bloc_orientations(Dossier& dossier, const Personne& personne, const Droits& droits, EtatFiche& etat,
+                       std::optional<ActionFiche>& requete) {
+  carte("Orientations",
+        "Vers un programme de la Kavel, un club ou une association, un professionnel de santé, une autre structure.",
+        [&] {
+          // Copies taken before anything is drawn: what this frame adds or removes shows from
+          // the next one.
+          const std::vector<Orientation> liste = orientations_de_personne(dossier.orientations, personne.id);
+          if (liste.empty()) {
+            libelle("Aucune orientation.");
+          } else {
+            std::optional<uint32_t> a_retirer;
+            ImGui::PushID("orientations");
+            pousser_id("personne-", personne.id);
+            if (ImGui::BeginTable("grille", 4, ImGuiTableFlags_SizingStretchProp | ImGuiTableFlags_RowBg)) {
+              liste_orientations(liste, dossier, a_retirer);
+              ImGui::EndTable();
+            }
+            ImGui::PopID();
+            ImGui::PopID();
+            if (a_retirer) retirer_orientation(dossier.orientations, *a_retirer);
+          }
+          espace(10);
+
+          if (!etat.orientation) {
+            if (bouton_secondaire("Ajouter une orientation").clique) {
+              etat.orientation = orientation_vierge(personne.id, droits.aujourdhui);
+            }
+            return;
+          }
+          Orientation formulaire = std::move(*etat.orientation);
+          etat.orientation.reset();
+          bool garder = true;
+          {
+            CadreFormulaire cadre;
+            formulaire_orientation(personne.id, formulaire);
+            avertir_texte_libre(formulaire.partenaire);
+            if (orientation_dans_le_futur(formulaire, droits.aujourdhui)) {
+              texte_colore(MESSAGE_ORIENTATION_FUTURE, palette().erreur, police(Famille::Proportionnelle, 12.5f));
+            }
+            espace(6);
+            boutons_orientation(dossier, formulaire, garder, requete);
+          }
+          if (garder) etat.orientation = std::move(formulaire);
+        });
+}

@@ -1,0 +1,177 @@
+#include "app/ecrans/fiche_programmes.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/ecrans/disposition.hpp"
+#include "app/outils.hpp"
+#include "app/theme.hpp"
+#include "noyau/presences.hpp"
+
+namespace {
+
+const Programme* programme_de(const Dossier& dossier, uint32_t id) {
+  for (const Programme& p : dossier.programmes) {
+    if (p.id == id) return &p;
+  }
+  return nullptr;
+}
+
+const OptionChoix* option_de(std::span<const OptionChoix> options, std::optional<uint32_t> id) {
+  if (!id) return nullptr;
+  for (const OptionChoix& o : options) {
+    if (o.id == *id) return &o;
+  }
+  return nullptr;
+}
+
+// Every row is as high as the "Terminer" button. The table puts the texts of a row on one
+// baseline; the frameless links, lower than that button, are centred on its height.
+constexpr float HAUTEUR_LIGNE = 32.f;
+
+void centrer_dans_la_ligne(float hauteur) {
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(0.f, (HAUTEUR_LIGNE - hauteur) * 0.5f));
+}
+
+float hauteur_lien(float taille) { return taille + 2.f * ImGui::GetStyle().FramePadding.y; }
+
+void cellule_texte(std::string_view texte) {
+  ImGui::TableNextColumn();
+  ImGui::AlignTextToFramePadding();
+  libelle(texte);
+}
+
+}  // namespace
+
+void options_par_identifiant(std::span<const OptionChoix> options, std::optional<uint32_t>& choix) {
+  for (const OptionChoix& o : options) {
+    pousser_id("option-", o.id);
+    const bool choisi = choix == o.id;
+    if (ImGui::Selectable(o.libelle.c_str(), choisi)) choix = o.id;
+    ImGui::PopID();
+  }
+}
+
+void actions_inscription(const Inscription& inscription, std::optional<ActionInscription>& action) {
+  if (!inscription.fin) {
+    if (bouton_secondaire("Terminer").clique) action = ActionInscription{ActionInscription::Terminer, inscription.id};
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Fin de l'inscription aujourd'hui");
+    ImGui::SameLine();
+  }
+  centrer_dans_la_ligne(hauteur_lien(12.5f));
+  if (bouton_retirer_ligne()) action = ActionInscription{ActionInscription::Supprimer, inscription.id};
+}
+
+void tableau_programmes_personne(std::span<const Inscription> inscriptions, const Dossier& dossier,
+                                 std::optional<ActionFiche>& requete, const Droits& droits,
+                                 std::optional<ActionInscription>& action) {
+  // Stretched columns with fixed shares, so that the first frame is laid out like the others.
+  constexpr struct {
+    const char* titre;
+    float part;
+  } colonnes[] = {{"Programme", 2.f}, {"Période", 2.2f}, {"Présences", 1.5f}, {"", 1.6f}};
+  for (const auto& c : colonnes) ImGui::TableSetupColumn(c.titre, ImGuiTableColumnFlags_WidthStretch, c.part);
+  ImGui::TableNextRow();
+  for (const auto& c : colonnes) {
+    ImGui::TableNextColumn();
+    legende(c.titre);
+  }
+  for (const Inscription& i : inscriptions) {
+    pousser_id("inscription-", i.id);
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    const Programme* programme = programme_de(dossier, i.programme);
+    centrer_dans_la_ligne(hauteur_lien(13.f));
+    if (bouton_lien(programme ? std::string_view(programme->nom) : std::string_view("Programme")).clique) {
+      requete = ActionFiche{Aller{Aller::Programme{i.programme}}};
+    }
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Inscriptions et séances du programme");
+    cellule_texte(texte_periode(i));
+    cellule_texte(texte_presences_avec_taux(seances_prevues_suivies(dossier.seances, i, droits.aujourdhui)));
+    ImGui::TableNextColumn();
+    actions_inscription(i, action);
+    ImGui::PopID();
+  }
+}
+
+void aucun_programme_fiche(std::optional<ActionFiche>& requete) {
+  ImGui::AlignTextToFramePadding();
+  libelle("Aucun programme créé.");
+  meme_ligne_si_place(largeur_bouton(police(Famille::Proportionnelle, 13.f), "Créer un programme"));
+  if (bouton_lien("Créer un programme").clique) requete = ActionFiche{Aller{Aller::Seances{}}};
+}
+
+void formulaire_inscription_fiche(std::optional<uint32_t>& programme, Date& debut,
+                                  std::span<const OptionChoix> options, uint32_t personne,
+                                  std::optional<ActionFiche>& requete, Dossier& dossier) {
+  ImGui::AlignTextToFramePadding();
+  libelle("Inscrire à");
+  ImGui::SameLine();
+  ImGui::PushID("inscrire-a");
+  pousser_id("personne-", personne);
+  ImGui::SetNextItemWidth(220.f);
+  const OptionChoix* choisi = option_de(options, programme);
+  if (ImGui::BeginCombo("##programme", choisi ? choisi->libelle.c_str() : "")) {
+    options_par_identifiant(options, programme);
+    ImGui::EndCombo();
+  }
+  ImGui::PopID();
+  ImGui::PopID();
+
+  meme_ligne_si_place(taille_texte(police(StyleTexte::Corps), police(StyleTexte::Corps)->FontSize, "à partir du").x);
+  ImGui::AlignTextToFramePadding();
+  libelle("à partir du");
+  ImGui::SameLine();
+  // A copy: an erased or unreadable text leaves the start as it was.
+  std::optional<Date> saisie = debut;
+  if (champ_date("inscrire-debut", personne, saisie).change && saisie) debut = *saisie;
+
+  meme_ligne_si_place(largeur_bouton(police(Famille::Gras, 15.f), "Inscrire"));
+  if (!bouton_principal("Inscrire").clique) return;
+  const OptionChoix* option = option_de(options, programme);
+  if (!option) return;
+  const auto r = inscrire(dossier.inscriptions, personne, option->id, debut);
+  if (r) {
+    requete = ActionFiche{ActionFiche::Info{message_inscription_fiche(option->libelle, debut)}};
+  } else {
+    requete = ActionFiche{ActionFiche::Erreur{message_refus_inscription_fiche(r.erreur(), option->libelle)}};
+  }
+}
+
+void bloc_programmes(Dossier& dossier, const Personne& personne, const Droits& droits, EtatFiche& etat,
+                     std::optional<ActionFiche>& requete) {
+  carte("Programmes et assiduité", std::nullopt, [&] {
+    const std::vector<Inscription> inscriptions = inscriptions_de_personne(dossier.inscriptions, personne.id);
+    if (inscriptions.empty()) {
+      libelle("Aucune inscription.");
+    } else {
+      std::optional<ActionInscription> action;
+      ImGui::PushID("programmes-fiche");
+      pousser_id("personne-", personne.id);
+      if (ImGui::BeginTable("grille", 4, ImGuiTableFlags_SizingStretchProp)) {
+        tableau_programmes_personne(inscriptions, dossier, requete, droits, action);
+        ImGui::EndTable();
+      }
+      ImGui::PopID();
+      ImGui::PopID();
+      if (action) appliquer_action_inscription(dossier.inscriptions, *action, droits.aujourdhui);
+    }
+
+    espace(10);
+    if (!programme_actif_existe(dossier)) {
+      aucun_programme_fiche(requete);
+      return;
+    }
+    const std::vector<OptionChoix> offerts = programmes_offerts(dossier, personne.id, droits.aujourdhui);
+    if (offerts.empty()) {
+      texte_discret("Inscriptions en cours à tous les programmes actifs.");
+      return;
+    }
+    corriger_choix(etat.inscription_programme, offerts);
+    formulaire_inscription_fiche(etat.inscription_programme, etat.inscription_debut, offerts, personne.id, requete,
+                                 dossier);
+  });
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The person card's block "Programmes et assiduité": the person's enrolments with their
+// attendance, ending or removing one, and enrolling the person in a programme. The rules
+// (duplicate rule, numbering, ending, offered programmes) are the ones the programme page
+// uses too, in noyau/inscriptions.
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "app/ecrans/fiche.hpp"
+#include "noyau/inscriptions.hpp"
+#include "noyau/modele.hpp"
+
+// The whole block, for an existing person. Changes the dossier's enrolments in place.
+void bloc_programmes(Dossier& dossier, const Personne& personne, const Droits& droits, EtatFiche& etat,
+                     std::optional<ActionFiche>& requete);
+
+// The table of the person's enrolments (already in the card's order): programme link, period,
+// attendance, and the row actions, which go into `action` for the block to apply.
+void tableau_programmes_personne(std::span<const Inscription> inscriptions, const Dossier& dossier,
+                                 std::optional<ActionFiche>& requete, const Droits& droits,
+                                 std::optional<ActionInscription>& action);
+
+// "Aucun programme créé." and the link to the sessions screen.
+void aucun_programme_fiche(std::optional<ActionFiche>& requete);
+
+// The enrolment form: programme, start, "Inscrire". On success the enrolment is in the
+// dossier and the request holds the information message; on a refusal, the error.
+void formulaire_inscription_fiche(std::optional<uint32_t>& programme, Date& debut,
+                                  std::span<const OptionChoix> options, uint32_t personne,
+                                  std::optional<ActionFiche>& requete, Dossier& dossier);
+
+// The row actions of an enrolments table: "Terminer" while the enrolment has no end, then
+// "Retirer". Shared by the programme page's table.
+void actions_inscription(const Inscription& inscription, std::optional<ActionInscription>& action);
+
+// The body of an open drop-down list: one entry per option, in list order; picking one writes
+// its identifier into the choice.
+void options_par_identifiant(std::span<const OptionChoix> options, std::optional<uint32_t>& choix);

@@ -1,0 +1,211 @@
+#include "app/ecrans/fiche_sante.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <string>
+
+#include "app/ecrans/disposition.hpp"
+#include "app/outils.hpp"
+#include "noyau/fiche.hpp"
+#include "noyau/format.hpp"
+
+namespace {
+
+template <class E>
+void liste_optionnelle(std::optional<E>& valeur, const char* vide, std::string_view (*libelle)(E)) {
+  if (ImGui::Selectable(vide, !valeur)) valeur.reset();
+  static constexpr auto valeurs = toutes_variantes<E>();
+  liste_choix(std::span<const E>(valeurs), valeur, libelle);
+}
+
+}  // namespace
+
+// ---- Declared health --------------------------------------------------------------------
+
+void choix_pathologies(std::vector<Pathologie>& pathologies) {
+  ImGui::PushID("pathologies");
+  if (ImGui::BeginTable("grille", 3, ImGuiTableFlags_SizingStretchSame)) {
+    for (Pathologie p : toutes_variantes<Pathologie>()) {
+      ImGui::TableNextColumn();
+      bool cochee = std::find(pathologies.begin(), pathologies.end(), p) != pathologies.end();
+      const std::string libelle(libelle_pathologie(p));
+      if (ImGui::Checkbox(libelle.c_str(), &cochee)) basculer_pathologie(pathologies, p, cochee);
+    }
+    ImGui::EndTable();
+  }
+  ImGui::PopID();
+}
+
+void choix_ald(std::optional<bool>& ald) {
+  ImGui::PushID("ald");
+  ImGui::AlignTextToFramePadding();
+  libelle("Affection de longue durée (ALD)");
+  const struct {
+    const char* texte;
+    std::optional<bool> valeur;
+  } choix[] = {{"Oui", true}, {"Non", false}, {"Non renseigné", std::nullopt}};
+  for (const auto& c : choix) {
+    ImGui::SameLine();
+    if (ImGui::RadioButton(c.texte, ald == c.valeur)) ald = c.valeur;
+  }
+  ImGui::PopID();
+}
+
+void bloc_sante(Personne& personne) {
+  carte("Santé déclarée",
+        "Pathologies en catégories, telles que la personne les déclare : jamais de diagnostic en texte libre.", [&] {
+          choix_pathologies(personne.pathologies);
+          espace(8);
+          choix_ald(personne.ald);
+        });
+}
+
+// ---- Exit -------------------------------------------------------------------------------
+
+void choix_motif_sortie(std::optional<MotifSortie>& motif, const char* vide) {
+  liste_optionnelle(motif, vide, libelle_motif_sortie);
+}
+
+void section_sortie(uint32_t personne, std::optional<Date>& date_sortie, std::optional<MotifSortie>& motif) {
+  pousser_id("sortie-", personne);
+  if (debut_grille("grille")) {
+    ligne_grille("Date de sortie");
+    // The field edits the exit date itself: erasing its text takes the person back into the
+    // pathway (the reason stays).
+    champ_date("sortie", personne, date_sortie);
+    ligne_grille("Motif de sortie");
+    ImGui::PushID("motif");
+    pousser_id("personne-", personne);
+    ImGui::SetNextItemWidth(220.f);
+    const std::string ferme = motif ? std::string(libelle_motif_sortie(*motif)) : std::string(TIRET_CADRATIN);
+    if (ImGui::BeginCombo("##motif", ferme.c_str())) {
+      choix_motif_sortie(motif, "\u2014");
+      ImGui::EndCombo();
+    }
+    ImGui::PopID();
+    ImGui::PopID();
+    ImGui::EndTable();
+  }
+  ImGui::PopID();
+}
+
+void bloc_sortie(Personne& personne, const Droits& droits) {
+  carte("Sortie du parcours", std::nullopt, [&] {
+    bool sortie = personne.date_sortie.has_value();
+    if (ImGui::Checkbox("La personne a quitté le parcours", &sortie)) cocher_sortie(personne, sortie, droits.aujourdhui);
+    if (personne.date_sortie) section_sortie(personne.id, personne.date_sortie, personne.motif_sortie);
+    if (const std::optional<std::string_view> message = message_sortie(personne)) {
+      texte_colore(*message, palette().erreur);
+    }
+  });
+}
+
+// ---- Follow-up calls --------------------------------------------------------------------
+
+CouleursPastille couleurs_etat_relance(EtatRelance etat, const Palette& p) {
+  switch (etat) {
+    case EtatRelance::AVenir:
+      return {p.fond_accent, p.lien};
+    case EtatRelance::AFaire:
+      return {p.fond_alerte, p.texte_alerte};
+    case EtatRelance::SansReponse:
+      return {p.bordure, p.encre};
+    case EtatRelance::RepondueOui:
+    case EtatRelance::RepondueNon:
+    case EtatRelance::RepondueNonJoignable:
+      break;
+  }
+  return {p.succes, p.fond_doux};
+}
+
+void choix_reponse_relance(std::optional<Reponse>& reponse, const char* vide) {
+  liste_optionnelle(reponse, vide, libelle_reponse);
+}
+
+void section_relances(const EcheancesRelances& relances, Personne& personne) {
+  ImGui::PushID("relances");
+  pousser_id("personne-", personne.id);
+  if (ImGui::BeginTable("grille", 4, ImGuiTableFlags_SizingStretchProp)) {
+    // Fixed shares, so that the first frame is laid out like the others.
+    for (float part : {1.f, 2.f, 1.3f, 2.2f}) ImGui::TableSetupColumn("", ImGuiTableColumnFlags_WidthStretch, part);
+    const Palette& p = palette();
+    for (const EcheanceRelance& r : relances) {
+      ImGui::TableNextRow();
+      ImGui::TableNextColumn();
+      ImGui::AlignTextToFramePadding();
+      texte_sur_une_ligne("À " + std::to_string(r.mois) + " mois", police(Famille::Gras, 15.f), p.encre);
+      ImGui::TableNextColumn();
+      ImGui::AlignTextToFramePadding();
+      libelle("échéance le " + format_date(r.echeance));
+      ImGui::TableNextColumn();
+      // The badge centred on the row's line, like the texts beside it.
+      ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(0.f, (ImGui::GetFrameHeight() - (12.5f + 8.f)) * 0.5f));
+      const CouleursPastille c = couleurs_etat_relance(r.etat, p);
+      pastille(texte_etat_relance(r.etat), c.fond, c.encre);
+      ImGui::TableNextColumn();
+      std::optional<Reponse>& reponse = reponse_de_relance(personne, r.mois);
+      pousser_id("mois-", static_cast<uint64_t>(r.mois));
+      ImGui::SetNextItemWidth(180.f);
+      const std::string ferme = reponse ? std::string(libelle_reponse(*reponse)) : std::string("Pas encore faite");
+      if (ImGui::BeginCombo("##reponse", ferme.c_str())) {
+        choix_reponse_relance(reponse, "Pas encore faite");
+        ImGui::EndCombo();
+      }
+      ImGui::PopID();
+    }
+    ImGui::EndTable();
+  }
+  ImGui::PopID();
+  ImGui::PopID();
+}
+
+void bloc_relances(Personne& personne, const Reglages& reglages, const Droits& droits) {
+  carte("Relances après la sortie", std::nullopt, [&] {
+    texte_discret(texte_horizons_relances(reglages));
+    EcheancesRelances relances;
+    if (personne.date_sortie) {
+      relances = etats_relances(reglages.relances, personne, *personne.date_sortie, droits.aujourdhui);
+    }
+    if (relances.empty()) {
+      libelle("Les relances commencent quand la sortie est notée.");
+    } else {
+      section_relances(relances, personne);
+    }
+  });
+}
+
+// ---- Assessments ------------------------------------------------------------------------
+
+void pastilles_bilans_fiche(std::span<const Bilan* const> bilans) {
+  const Palette& p = palette();
+  ImFont* f = police(Famille::Proportionnelle, 12.5f);
+  std::string texte;
+  for (std::size_t i = 0; i < bilans.size(); ++i) {
+    texte.assign(libelle_type_bilan(bilans[i]->type_bilan));
+    texte += " · ";
+    texte += format_date(bilans[i]->date);
+    if (i > 0) meme_ligne_si_place(taille_texte(f, 12.5f, texte).x + 20.f);
+    pastille(texte, p.fond_accent, p.encre);
+  }
+}
+
+void bloc_bilans(const Dossier& dossier, const Personne& personne, const Droits& droits,
+                 std::optional<ActionFiche>& requete) {
+  carte("Bilans", std::nullopt, [&] {
+    const std::vector<const Bilan*> bilans = bilans_de(dossier, personne.id);
+    if (!bilans.empty()) {
+      pastilles_bilans_fiche(bilans);
+    } else {
+      libelle("Aucun bilan pour le moment.");
+      if (const std::optional<std::string> ligne = ligne_bilan_initial_attendu(
+              personne, dossier.reglages.delai_bilan_initial_jours, droits.aujourdhui)) {
+        texte_discret(*ligne);
+      }
+    }
+    espace(8);
+    if (bouton_principal(bilans.empty() ? "Saisir le bilan initial" : "Voir et saisir les bilans").clique) {
+      requete = ActionFiche{Aller{Aller::BilansPersonne{personne.id}}};
+    }
+  });
+}
