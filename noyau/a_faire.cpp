@@ -36,6 +36,9 @@ Jour plus_mois_ou_depart(const Jour& j, int64_t n) {
   return {annee, mois, std::min(j.jour, dernier)};
 }
 
+// Within two years of the calendar's last day, where adding months may leave the calendar.
+bool pres_de_la_fin(Date d) { return Date::max().jours_depuis(d) < 800; }
+
 Date en_date(const Jour& j) { return *Date::depuis_amj(static_cast<int32_t>(j.annee), j.mois, j.jour); }
 
 bool a_quitte_le_parcours(const Personne& p, Date aujourdhui) {
@@ -84,6 +87,7 @@ struct SeancesRecentes {
   uint32_t nombre = 0;  // up to SEUIL_ABSENCES
   Date plus_ancienne;   // date of the last of them
   Date plus_recente;    // date of the first
+  uint32_t jusqua = 0;  // the programme's sessions up to today (the first of its group)
   uint32_t presents_debut = 0;  // the persons present at any of them, sorted, in `presents_recents`
   uint32_t presents_fin = 0;
 };
@@ -179,6 +183,7 @@ struct Index {
       r.presents_debut = static_cast<uint32_t>(presents_recents.size());
       std::size_t haut =
           static_cast<std::size_t>(std::upper_bound(g.dates.begin(), g.dates.end(), aujourdhui) - g.dates.begin());
+      r.jusqua = static_cast<uint32_t>(haut);
       while (r.nombre < SEUIL_ABSENCES && haut > 0) {
         std::size_t bas = haut - 1;
         while (bas > 0 && g.dates[bas - 1] == g.dates[haut - 1]) --bas;
@@ -229,10 +234,13 @@ ActionBrute brute(const Personne& p, uint32_t position, GenreAFaire genre, Date 
   return a;
 }
 
-void regle_relance_a_faire(const Personne& p, uint32_t position, const Relances& relances, const Jour& aujourdhui,
-                           std::vector<ActionBrute>& sortie) {
+void regle_relance_a_faire(const Personne& p, uint32_t position, const Relances& relances, Date date_aujourdhui,
+                           const Jour& aujourdhui, std::vector<ActionBrute>& sortie) {
   if ((!relances.m3 || p.relance_3) && (!relances.m6 || p.relance_6) && (!relances.m12 || p.relance_12)) return;
   const Date sortie_le = *p.date_sortie;
+  // Every window closes at the latest fifteen months after the exit, that is within 465 days:
+  // an older exit has nothing left to call, without any month arithmetic.
+  if (date_aujourdhui.jours_depuis(sortie_le) >= 15 * 31) return;
   const Jour sortie_jour = jour_de(sortie_le);
   struct Horizon {
     uint32_t mois;
@@ -262,7 +270,13 @@ void regle_bilan_initial_a_faire(const Personne& p, uint32_t position, const Reg
   // A delay that leaves the calendar gives no due date, hence no item.
   const std::optional<Date> du = p.date_accueil.plus_jours(int64_t{reglages.delai_bilan_initial_jours});
   if (!du || *du > aujourdhui) return;
-  if (jour_aujourdhui > plus_mois_ou_depart(jour_de(p.date_accueil), 6)) return;
+  // Six months are 181 to 184 days: only a day between the two needs the month arithmetic
+  // (and a day near the end of the calendar, where the addition may fall back to the start).
+  const int64_t depuis = aujourdhui.jours_depuis(p.date_accueil);
+  if (depuis > 184) return;
+  if ((depuis > 181 || pres_de_la_fin(p.date_accueil)) &&
+      jour_aujourdhui > plus_mois_ou_depart(jour_de(p.date_accueil), 6))
+    return;
   sortie.push_back(brute(p, position, GenreAFaire::BilanInitial, *du, p.date_accueil));
 }
 
@@ -270,7 +284,11 @@ void regle_bilan_final_a_faire(const Personne& p, uint32_t position, uint32_t sl
                                const Dossier& d, const Index& index, Date aujourdhui, const Jour& jour_aujourdhui,
                                std::vector<Date>& dates, std::vector<ActionBrute>& sortie) {
   if (index.bilans[slot].a_final) return;
-  if (plus_mois_ou_depart(jour_de(initial), 12) < jour_aujourdhui) return;
+  // Twelve months are 365 or 366 days: only the day between needs the month arithmetic (and
+  // a day near the end of the calendar, where the addition may fall back to the start).
+  const int64_t depuis = aujourdhui.jours_depuis(initial);
+  if (depuis > 366) return;
+  if ((depuis > 365 || pres_de_la_fin(initial)) && plus_mois_ou_depart(jour_de(initial), 12) < jour_aujourdhui) return;
   // Seven times the pathway length in weeks, in 64 bits: a target outside the calendar gives
   // no item rather than a wrapped or undefined date.
   const std::optional<Date> cible = initial.plus_jours(7 * int64_t{d.reglages.duree_parcours_semaines});
@@ -339,7 +357,9 @@ void regle_absences_a_faire(const Personne& p, uint32_t position, uint32_t slot,
   if (std::binary_search(index.presents_recents.begin() + r.presents_debut,
                          index.presents_recents.begin() + r.presents_fin, p.id))
     return;
-  const std::size_t n = index.seances.entre(e.programme, e.debut, aujourdhui).positions.size();
+  const SeancesParProgramme::Plage g = index.seances.groupe(numero);
+  const std::size_t n =
+      r.jusqua - static_cast<std::size_t>(std::lower_bound(g.dates.begin(), g.dates.end(), e.debut) - g.dates.begin());
 
   // Attended: walked through the person's own presences rather than every session of S.
   uint64_t suivies = 0;
@@ -452,7 +472,7 @@ void calculer_actions_brutes(const Dossier& d, Date aujourdhui, ModulesActifs mo
     const Personne& p = d.personnes[i];
     const uint32_t position = static_cast<uint32_t>(i);
     if (a_quitte_le_parcours(p, aujourdhui)) {
-      regle_relance_a_faire(p, position, d.reglages.relances, jour_aujourdhui, actions);
+      regle_relance_a_faire(p, position, d.reglages.relances, aujourdhui, jour_aujourdhui, actions);
       continue;
     }
     const uint32_t slot = index.personnes.slot(p.id);

@@ -204,6 +204,19 @@ TEST(AFaire, BilanFinalSelonCibleSeancesEtInscriptions) {
   }
 }
 
+TEST(AFaire, DouzeMoisApresUnVingtNeufFevrier) {
+  // 29 February 2024 plus twelve months is 28 February 2025, 365 days later.
+  Dossier dossier;
+  dossier.personnes.push_back(personne(1, d(2024, 2, 1)));
+  dossier.bilans.push_back(bilan(1, 1, TypeBilan::Initial, d(2024, 2, 29)));
+  EXPECT_EQ(actions(dossier, d(2025, 2, 28)).size(), 1u);
+  EXPECT_TRUE(actions(dossier, d(2025, 3, 1)).empty());
+  // A leap day crossed: 1 March 2023 plus twelve months is 1 March 2024, 366 days later.
+  dossier.bilans[0].date = d(2023, 3, 1);
+  EXPECT_EQ(actions(dossier, d(2024, 3, 1)).size(), 1u);
+  EXPECT_TRUE(actions(dossier, d(2024, 3, 2)).empty());
+}
+
 TEST(AFaire, UnBilanFinalQuelconqueRetireLItem) {
   Dossier dossier;
   dossier.personnes.push_back(personne(1, d(2026, 1, 5)));
