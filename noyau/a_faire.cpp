@@ -1,6 +1,7 @@
 #include "noyau/a_faire.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -10,11 +11,32 @@
 
 namespace {
 
-// Month arithmetic of the rules: a result outside the calendar falls back to the start date.
-Date plus_mois_ou_depart(Date d, int64_t n) {
-  const std::optional<Date> r = d.plus_mois(n);
-  return r ? *r : d;
+// A day as year, month and day: the rules add months and compare days in this form, without
+// going back to day numbers for days that only serve in a comparison.
+struct Jour {
+  int64_t annee;
+  uint32_t mois;
+  uint32_t jour;
+  friend constexpr auto operator<=>(const Jour&, const Jour&) = default;
+};
+
+Jour jour_de(Date d) {
+  const Amj a = d.amj();
+  return {a.annee, a.mois, a.jour};
 }
+
+// The same day `n` months later (or earlier), clamped to the last day of a shorter month; the
+// start itself when the result leaves the calendar, as `plus_mois_ou_depart`.
+Jour plus_mois_ou_depart(const Jour& j, int64_t n) {
+  const int64_t total = j.annee * 12 + (j.mois - 1) + n;
+  const int64_t annee = total >= 0 ? total / 12 : (total - 11) / 12;
+  if (annee < Date::ANNEE_MIN || annee > Date::ANNEE_MAX) return j;
+  const uint32_t mois = static_cast<uint32_t>(total - annee * 12) + 1;
+  const uint32_t dernier = jours_dans_mois(static_cast<int32_t>(annee), mois);
+  return {annee, mois, std::min(j.jour, dernier)};
+}
+
+Date en_date(const Jour& j) { return *Date::depuis_amj(static_cast<int32_t>(j.annee), j.mois, j.jour); }
 
 bool a_quitte_le_parcours(const Personne& p, Date aujourdhui) {
   return p.date_sortie && *p.date_sortie <= aujourdhui;
@@ -56,6 +78,16 @@ struct DernierePrescription {
   uint32_t prescripteur = 0;
 };
 
+// The latest sessions of a programme up to today, most recent first (sessions of one day in
+// dossier order): the ones a run of absences is read from.
+struct SeancesRecentes {
+  uint32_t nombre = 0;  // up to SEUIL_ABSENCES
+  Date plus_ancienne;   // date of the last of them
+  Date plus_recente;    // date of the first
+  uint32_t presents_debut = 0;  // the persons present at any of them, sorted, in `presents_recents`
+  uint32_t presents_fin = 0;
+};
+
 // The lookups every rule needs, rebuilt at each call in a few linear passes over the dossier.
 // Only the memory is reused from one call to the next (the home screen calls every frame, and
 // fresh megabytes each time would cost more than the passes themselves).
@@ -64,14 +96,19 @@ struct Index {
   IndexIds programmes;     // the programme list, by id (for names)
   IndexIds prescripteurs;  // the prescriber list, by id
   // By person slot.
-  std::vector<Date> premier_initial;
-  std::vector<uint8_t> a_initial;
-  std::vector<uint8_t> a_final;
+  struct Bilans {
+    Date premier_initial;  // meaningful when `a_initial`
+    bool a_initial;
+    bool a_final;
+  };
+  std::vector<Bilans> bilans;
   std::vector<DernierePrescription> prescription;
   Groupes<InscriptionCompacte> inscriptions;  // in dossier order
   Groupes<PresenceCompacte> presences;        // in session order, once per session
 
   SeancesParProgramme seances;
+  std::vector<SeancesRecentes> recentes;  // by programme number of `seances`
+  std::vector<uint32_t> presents_recents;
   std::vector<std::pair<uint32_t, uint32_t>> entrees;  // (slot, session) of each presence
 
   void construire(const Dossier& d, Date aujourdhui, bool avec_prescriptions) {
@@ -81,18 +118,17 @@ struct Index {
 
     programmes.construire(d.programmes.size(), [&](std::size_t i) { return d.programmes[i].id; });
 
-    premier_initial.assign(n, Date{});
-    a_initial.assign(n, 0);
-    a_final.assign(n, 0);
+    // The earliest initial assessment (a day after every other day when there is none) and
+    // whether there is a final one, in one pass without branches on the kind.
+    bilans.assign(n, Bilans{Date::max(), false, false});
     for (const Bilan& b : d.bilans) {
       const uint32_t s = personnes.slot(b.personne);
       if (s == IndexIds::AUCUN) continue;
-      if (b.type_bilan == TypeBilan::Initial) {
-        if (!a_initial[s] || b.date < premier_initial[s]) premier_initial[s] = b.date;
-        a_initial[s] = 1;
-      } else if (b.type_bilan == TypeBilan::Final) {
-        a_final[s] = 1;
-      }
+      Bilans& x = bilans[s];
+      const bool initial = b.type_bilan == TypeBilan::Initial;
+      x.premier_initial = initial && b.date < x.premier_initial ? b.date : x.premier_initial;
+      x.a_initial |= initial;
+      x.a_final |= b.type_bilan == TypeBilan::Final;
     }
 
     const auto& ins = d.inscriptions;
@@ -135,6 +171,31 @@ struct Index {
         });
 
     seances.construire(ss);
+    recentes.assign(seances.nombre_programmes(), SeancesRecentes{});
+    presents_recents.clear();
+    for (uint32_t k = 0; k < recentes.size(); ++k) {
+      const SeancesParProgramme::Plage g = seances.groupe(k);
+      SeancesRecentes& r = recentes[k];
+      r.presents_debut = static_cast<uint32_t>(presents_recents.size());
+      std::size_t haut =
+          static_cast<std::size_t>(std::upper_bound(g.dates.begin(), g.dates.end(), aujourdhui) - g.dates.begin());
+      while (r.nombre < SEUIL_ABSENCES && haut > 0) {
+        std::size_t bas = haut - 1;
+        while (bas > 0 && g.dates[bas - 1] == g.dates[haut - 1]) --bas;
+        for (std::size_t i = bas; i < haut && r.nombre < SEUIL_ABSENCES; ++i) {
+          if (r.nombre == 0) r.plus_recente = g.dates[i];
+          ++r.nombre;
+          r.plus_ancienne = g.dates[i];
+          const auto& pr = ss[g.positions[i]].presents;
+          presents_recents.insert(presents_recents.end(), pr.begin(), pr.end());
+        }
+        haut = bas;
+      }
+      const auto debut = presents_recents.begin() + r.presents_debut;
+      std::sort(debut, presents_recents.end());
+      presents_recents.erase(std::unique(debut, presents_recents.end()), presents_recents.end());
+      r.presents_fin = static_cast<uint32_t>(presents_recents.size());
+    }
 
     if (avec_prescriptions) {
       prescripteurs.construire(d.prescripteurs.size(), [&](std::size_t i) { return d.prescripteurs[i].id; });
@@ -168,9 +229,11 @@ ActionBrute brute(const Personne& p, uint32_t position, GenreAFaire genre, Date 
   return a;
 }
 
-void regle_relance_a_faire(const Personne& p, uint32_t position, const Relances& relances, Date aujourdhui,
+void regle_relance_a_faire(const Personne& p, uint32_t position, const Relances& relances, const Jour& aujourdhui,
                            std::vector<ActionBrute>& sortie) {
+  if ((!relances.m3 || p.relance_3) && (!relances.m6 || p.relance_6) && (!relances.m12 || p.relance_12)) return;
   const Date sortie_le = *p.date_sortie;
+  const Jour sortie_jour = jour_de(sortie_le);
   struct Horizon {
     uint32_t mois;
     bool active;
@@ -184,30 +247,30 @@ void regle_relance_a_faire(const Personne& p, uint32_t position, const Relances&
   };
   for (const Horizon& h : horizons) {
     if (!h.active || h.reponse) continue;
-    const Date du = plus_mois_ou_depart(sortie_le, h.mois);
+    const Jour du = plus_mois_ou_depart(sortie_jour, h.mois);
     if (du > aujourdhui) continue;
-    const Date fin = plus_mois_ou_depart(sortie_le, h.fin_mois);
+    const Jour fin = plus_mois_ou_depart(sortie_jour, h.fin_mois);
     if (!(aujourdhui < fin)) continue;
-    ActionBrute a = brute(p, position, GenreAFaire::Relance, du, sortie_le);
+    ActionBrute a = brute(p, position, GenreAFaire::Relance, en_date(du), sortie_le);
     a.mois = h.mois;
     sortie.push_back(a);
   }
 }
 
 void regle_bilan_initial_a_faire(const Personne& p, uint32_t position, const Reglages& reglages, Date aujourdhui,
-                                 std::vector<ActionBrute>& sortie) {
+                                 const Jour& jour_aujourdhui, std::vector<ActionBrute>& sortie) {
   // A delay that leaves the calendar gives no due date, hence no item.
   const std::optional<Date> du = p.date_accueil.plus_jours(int64_t{reglages.delai_bilan_initial_jours});
   if (!du || *du > aujourdhui) return;
-  if (aujourdhui > plus_mois_ou_depart(p.date_accueil, 6)) return;
+  if (jour_aujourdhui > plus_mois_ou_depart(jour_de(p.date_accueil), 6)) return;
   sortie.push_back(brute(p, position, GenreAFaire::BilanInitial, *du, p.date_accueil));
 }
 
 void regle_bilan_final_a_faire(const Personne& p, uint32_t position, uint32_t slot, Date initial,
-                               const Dossier& d, const Index& index, Date aujourdhui, std::vector<Date>& dates,
-                               std::vector<ActionBrute>& sortie) {
-  if (index.a_final[slot]) return;
-  if (plus_mois_ou_depart(initial, 12) < aujourdhui) return;
+                               const Dossier& d, const Index& index, Date aujourdhui, const Jour& jour_aujourdhui,
+                               std::vector<Date>& dates, std::vector<ActionBrute>& sortie) {
+  if (index.bilans[slot].a_final) return;
+  if (plus_mois_ou_depart(jour_de(initial), 12) < jour_aujourdhui) return;
   // Seven times the pathway length in weeks, in 64 bits: a target outside the calendar gives
   // no item rather than a wrapped or undefined date.
   const std::optional<Date> cible = initial.plus_jours(7 * int64_t{d.reglages.duree_parcours_semaines});
@@ -263,24 +326,20 @@ void regle_bilan_final_a_faire(const Personne& p, uint32_t position, uint32_t sl
 }
 
 void regle_absences_a_faire(const Personne& p, uint32_t position, uint32_t slot, const InscriptionCompacte& e,
-                            const Dossier& d, const Index& index, Date aujourdhui, std::vector<ActionBrute>& sortie) {
+                            const Index& index, Date aujourdhui, std::vector<ActionBrute>& sortie) {
   if (!e.en_cours) return;
-  const auto& ss = d.seances;
-  const SeancesParProgramme::Plage plage = index.seances.entre(e.programme, e.debut, aujourdhui);
-  const std::size_t n = plage.positions.size();
-  if (n < SEUIL_ABSENCES) return;
-
-  // The most recent sessions first; sessions of one date in dossier order.
-  uint32_t vues = 0;
-  std::size_t haut = n;
-  while (vues < SEUIL_ABSENCES && haut > 0) {
-    std::size_t bas = haut - 1;
-    while (bas > 0 && plage.dates[bas - 1] == plage.dates[haut - 1]) --bas;
-    for (std::size_t i = bas; i < haut && vues < SEUIL_ABSENCES; ++i, ++vues) {
-      if (est_present(ss[plage.positions[i]], p.id)) return;
-    }
-    haut = bas;
-  }
+  // S, the programme's sessions from the enrolment's start to today, holds at least three
+  // sessions exactly when the programme's third latest session up to today is not before the
+  // start; its three most recent are then those of the programme.
+  const uint32_t numero = index.seances.numero(e.programme);
+  if (numero == IndexIds::AUCUN) return;
+  const SeancesRecentes& r = index.recentes[numero];
+  if (r.nombre < SEUIL_ABSENCES || r.plus_ancienne < e.debut) return;
+  // Absent from each of them: present at none.
+  if (std::binary_search(index.presents_recents.begin() + r.presents_debut,
+                         index.presents_recents.begin() + r.presents_fin, p.id))
+    return;
+  const std::size_t n = index.seances.entre(e.programme, e.debut, aujourdhui).positions.size();
 
   // Attended: walked through the person's own presences rather than every session of S.
   uint64_t suivies = 0;
@@ -292,7 +351,7 @@ void regle_absences_a_faire(const Personne& p, uint32_t position, uint32_t slot,
     suivies = somme_saturee(suivies, e.suivies);
     offertes = somme_saturee(offertes, e.prevues);
   }
-  ActionBrute a = brute(p, position, GenreAFaire::Absences, plage.dates[n - 1], plage.dates[n - 1]);
+  ActionBrute a = brute(p, position, GenreAFaire::Absences, r.plus_recente, r.plus_recente);
   a.nombre = suivies;
   a.total = offertes;
   a.reference = index.programmes.premier(e.programme);
@@ -303,7 +362,8 @@ void regle_prescription_a_faire(const Personne& p, uint32_t position, uint32_t s
                                 Date aujourdhui, Date dans_un_mois, std::vector<ActionBrute>& sortie) {
   const DernierePrescription& pr = index.prescription[slot];
   if (!pr.presente || pr.fin > dans_un_mois) return;
-  ActionBrute a = brute(p, position, GenreAFaire::Prescription, plus_mois_ou_depart(pr.fin, -1), pr.date);
+  ActionBrute a =
+      brute(p, position, GenreAFaire::Prescription, en_date(plus_mois_ou_depart(jour_de(pr.fin), -1)), pr.date);
   a.fin = pr.fin;
   a.variante = pr.fin < aujourdhui ? PRESCRIPTION_TERMINEE : PRESCRIPTION_FIN_LE;
   a.reference = index.prescripteurs.premier(pr.prescripteur);
@@ -378,39 +438,38 @@ void calculer_actions_brutes(const Dossier& d, Date aujourdhui, ModulesActifs mo
   thread_local std::vector<uint32_t> ordre;
   thread_local std::vector<uint32_t> tampon;
   thread_local std::vector<Date> dates;
+  thread_local std::vector<ActionBrute> prescriptions;
   index.construire(d, aujourdhui, modules.prescripteurs);
   actions.clear();
 
+  // One pass over the persons. Prescription items are gathered apart and come after every
+  // other item, so that they follow the others of the same due date; with the module off they
+  // are simply never made.
+  const Jour jour_aujourdhui = jour_de(aujourdhui);
+  const Date dans_un_mois = en_date(plus_mois_ou_depart(jour_aujourdhui, 1));
+  prescriptions.clear();
   for (std::size_t i = 0; i < d.personnes.size(); ++i) {
     const Personne& p = d.personnes[i];
     const uint32_t position = static_cast<uint32_t>(i);
     if (a_quitte_le_parcours(p, aujourdhui)) {
-      regle_relance_a_faire(p, position, d.reglages.relances, aujourdhui, actions);
+      regle_relance_a_faire(p, position, d.reglages.relances, jour_aujourdhui, actions);
       continue;
     }
     const uint32_t slot = index.personnes.slot(p.id);
-    if (!index.a_initial[slot]) {
-      regle_bilan_initial_a_faire(p, position, d.reglages, aujourdhui, actions);
+    if (!index.bilans[slot].a_initial) {
+      regle_bilan_initial_a_faire(p, position, d.reglages, aujourdhui, jour_aujourdhui, actions);
     } else {
-      regle_bilan_final_a_faire(p, position, slot, index.premier_initial[slot], d, index, aujourdhui, dates,
-                                actions);
+      regle_bilan_final_a_faire(p, position, slot, index.bilans[slot].premier_initial, d, index, aujourdhui,
+                                jour_aujourdhui, dates, actions);
     }
     for (const InscriptionCompacte& e : index.inscriptions.de(slot)) {
-      regle_absences_a_faire(p, position, slot, e, d, index, aujourdhui, actions);
+      regle_absences_a_faire(p, position, slot, e, index, aujourdhui, actions);
+    }
+    if (modules.prescripteurs) {
+      regle_prescription_a_faire(p, position, slot, index, aujourdhui, dans_un_mois, prescriptions);
     }
   }
-
-  // Prescription items come last, so they follow every other item of the same due date; with
-  // the module off they are simply never made.
-  if (modules.prescripteurs) {
-    const Date dans_un_mois = plus_mois_ou_depart(aujourdhui, 1);
-    for (std::size_t i = 0; i < d.personnes.size(); ++i) {
-      const Personne& p = d.personnes[i];
-      if (a_quitte_le_parcours(p, aujourdhui)) continue;
-      regle_prescription_a_faire(p, static_cast<uint32_t>(i), index.personnes.slot(p.id), index, aujourdhui,
-                                 dans_un_mois, actions);
-    }
-  }
+  actions.insert(actions.end(), prescriptions.begin(), prescriptions.end());
 
   trier_par_echeance(actions, ordre, tampon);
   sortie.clear();

@@ -100,58 +100,78 @@ bool comparer_nom_prenom_code(const Personne& a, const Personne& b) {
   return comparer_octets(a.code, b.code) < 0;
 }
 
-std::vector<const Personne*> choisir_beneficiaires(const Dossier& dossier, FiltreBeneficiaires filtre,
-                                                   Date aujourdhui, std::string_view recherche) {
+// The sort keys are lower-cased once per person, not once per comparison: the same order as
+// `comparer_nom_prenom_code`. The first eight bytes of each key, read as a number (a missing
+// byte counting as zero, which never inverts the order of two different prefixes), decide
+// most comparisons at once; two keys of the same length up to eight bytes with the same
+// prefix are equal. Ties end on the dossier order, which makes the order strict.
+void LignesBeneficiaires::choisir(const Dossier& dossier, FiltreBeneficiaires filtre, Date aujourdhui,
+                                  std::string_view recherche) {
   const std::string cherche = preparer_recherche(recherche);
-
-  // The sort keys are lower-cased once per person, not once per comparison: the same order
-  // as `comparer_nom_prenom_code`. The first eight bytes of the surname key, as a number,
-  // decide most comparisons at once (a missing byte counts as zero, which never inverts the
-  // order of two different prefixes). Only the memory of these lists is kept between calls.
-  struct Ligne {
-    uint64_t prefixe;
-    const Personne* personne;
-    uint32_t nom_debut, nom_fin, prenom_fin;
+  lignes_.clear();
+  cles_.clear();
+  const auto prefixe = [&](std::size_t debut, std::size_t taille) {
+    uint64_t p = 0;
+    for (std::size_t k = 0; k < 8; ++k) p = p << 8 | (k < taille ? static_cast<unsigned char>(cles_[debut + k]) : 0u);
+    return p;
   };
-  thread_local std::vector<Ligne> lignes;
-  thread_local std::string cles;
-  thread_local std::string tampon;
-  lignes.clear();
-  cles.clear();
+  uint32_t rang = 0;
   for (const Personne& p : dossier.personnes) {
+    const uint32_t r = rang++;
     if (!filtre_accepte(p, filtre, aujourdhui)) continue;
     if (!cherche.empty()) {
-      texte_cherche(tampon, p);
-      if (tampon.find(cherche) == std::string::npos) continue;
+      texte_cherche(tampon_, p);
+      if (tampon_.find(cherche) == std::string::npos) continue;
     }
     Ligne l;
     l.personne = &p;
-    l.nom_debut = static_cast<uint32_t>(cles.size());
-    ajouter_en_minuscules(cles, p.nom);
-    l.nom_fin = static_cast<uint32_t>(cles.size());
-    ajouter_en_minuscules(cles, p.prenom);
-    l.prenom_fin = static_cast<uint32_t>(cles.size());
-    l.prefixe = 0;
-    for (uint32_t k = 0; k < 8; ++k) {
-      const uint32_t i = l.nom_debut + k;
-      l.prefixe = l.prefixe << 8 | (i < l.nom_fin ? static_cast<unsigned char>(cles[i]) : 0u);
-    }
-    lignes.push_back(l);
+    l.rang = r;
+    l.nom_debut = static_cast<uint32_t>(cles_.size());
+    ajouter_en_minuscules(cles_, p.nom);
+    l.nom_taille = static_cast<uint32_t>(cles_.size()) - l.nom_debut;
+    ajouter_en_minuscules(cles_, p.prenom);
+    l.prenom_taille = static_cast<uint32_t>(cles_.size()) - l.nom_debut - l.nom_taille;
+    l.prefixe_nom = prefixe(l.nom_debut, l.nom_taille);
+    l.prefixe_prenom = prefixe(l.nom_debut + l.nom_taille, l.prenom_taille);
+    lignes_.push_back(l);
   }
-  const std::string_view c(cles);
-  std::stable_sort(lignes.begin(), lignes.end(), [&](const Ligne& a, const Ligne& b) {
-    if (a.prefixe != b.prefixe) return a.prefixe < b.prefixe;
-    if (const int r = c.substr(a.nom_debut, a.nom_fin - a.nom_debut)
-                          .compare(c.substr(b.nom_debut, b.nom_fin - b.nom_debut)))
+}
+
+bool LignesBeneficiaires::avant(const Ligne& a, const Ligne& b) const {
+  const std::string_view c(cles_);
+  if (a.prefixe_nom != b.prefixe_nom) return a.prefixe_nom < b.prefixe_nom;
+  if (a.nom_taille != b.nom_taille || a.nom_taille > 8) {
+    if (const int r = c.substr(a.nom_debut, a.nom_taille).compare(c.substr(b.nom_debut, b.nom_taille))) return r < 0;
+  }
+  if (a.prefixe_prenom != b.prefixe_prenom) return a.prefixe_prenom < b.prefixe_prenom;
+  if (a.prenom_taille != b.prenom_taille || a.prenom_taille > 8) {
+    if (const int r = c.substr(a.nom_debut + a.nom_taille, a.prenom_taille)
+                          .compare(c.substr(b.nom_debut + b.nom_taille, b.prenom_taille)))
       return r < 0;
-    if (const int r = c.substr(a.nom_fin, a.prenom_fin - a.nom_fin)
-                          .compare(c.substr(b.nom_fin, b.prenom_fin - b.nom_fin)))
-      return r < 0;
-    return comparer_octets(a.personne->code, b.personne->code) < 0;
-  });
+  }
+  if (const int r = comparer_octets(a.personne->code, b.personne->code)) return r < 0;
+  return a.rang < b.rang;
+}
+
+void LignesBeneficiaires::ordonner(std::size_t debut, std::size_t fin) {
+  fin = std::min(fin, lignes_.size());
+  if (debut >= fin) return;
+  const auto cmp = [this](const Ligne& a, const Ligne& b) { return avant(a, b); };
+  const auto b = lignes_.begin() + static_cast<std::ptrdiff_t>(debut);
+  const auto e = lignes_.begin() + static_cast<std::ptrdiff_t>(fin);
+  if (debut > 0) std::nth_element(lignes_.begin(), b, lignes_.end(), cmp);
+  if (fin < lignes_.size()) std::nth_element(b, e, lignes_.end(), cmp);
+  std::sort(b, e, cmp);
+}
+
+std::vector<const Personne*> choisir_beneficiaires(const Dossier& dossier, FiltreBeneficiaires filtre,
+                                                   Date aujourdhui, std::string_view recherche) {
+  thread_local LignesBeneficiaires lignes;  // only its memory is kept between calls
+  lignes.choisir(dossier, filtre, aujourdhui, recherche);
+  lignes.ordonner(0, lignes.taille());
   std::vector<const Personne*> sortie;
-  sortie.reserve(lignes.size());
-  for (const Ligne& l : lignes) sortie.push_back(l.personne);
+  sortie.reserve(lignes.taille());
+  for (std::size_t i = 0; i < lignes.taille(); ++i) sortie.push_back(&lignes[i]);
   return sortie;
 }
 

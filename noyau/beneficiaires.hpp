@@ -41,6 +41,32 @@ bool comparer_nom_prenom_code(const Personne& a, const Personne& b);
 std::vector<const Personne*> choisir_beneficiaires(const Dossier& dossier, FiltreBeneficiaires filtre,
                                                    Date aujourdhui, std::string_view recherche);
 
+// The same rows for a screen that shows a few of them: chosen and keyed for the whole list,
+// but put in order only over the rows looked at (each such range comes out exactly as the
+// full sort would place it), which costs a linear pass rather than a sort of the whole list.
+class LignesBeneficiaires {
+ public:
+  void choisir(const Dossier& dossier, FiltreBeneficiaires filtre, Date aujourdhui, std::string_view recherche);
+  std::size_t taille() const { return lignes_.size(); }
+  // Puts the rows from `debut` to `fin` (excluded) in the list's order.
+  void ordonner(std::size_t debut, std::size_t fin);
+  const Personne& operator[](std::size_t i) const { return *lignes_[i].personne; }
+
+ private:
+  struct Ligne {
+    uint64_t prefixe_nom;  // the first eight bytes of the key, as a number
+    uint64_t prefixe_prenom;
+    uint32_t nom_debut, nom_taille, prenom_taille;
+    uint32_t rang;  // position in the dossier, the last key
+    const Personne* personne;
+  };
+  bool avant(const Ligne& a, const Ligne& b) const;
+
+  std::vector<Ligne> lignes_;
+  std::string cles_;  // the lower-cased surnames and first names, one after the other
+  std::string tampon_;
+};
+
 // The age in whole years on a date: for a year alone the difference of the years, for a full
 // date one less when the day of the year has not come yet. Computed in 64 bits, so that a
 // stored year at the limit of its range cannot overflow.

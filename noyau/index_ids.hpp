@@ -168,6 +168,16 @@ class SeancesParProgramme {
     }
   }
 
+  // Programmes are numbered 0, 1, 2… in order of first appearance in the session list.
+  std::size_t nombre_programmes() const { return programmes_.taille(); }
+  uint32_t numero(uint32_t programme) const { return programmes_.slot(programme); }
+  // All the sessions of the programme of that number.
+  Plage groupe(uint32_t numero) const {
+    const auto g = groupes_.de(numero);
+    if (g.empty()) return {};
+    return {g, std::span<const Date>(dates_.data() + groupes_.debut(numero), g.size())};
+  }
+
   // The sessions of the programme dated from `debut` to `fin`, both included.
   Plage entre(uint32_t programme, Date debut, Date fin) const {
     if (fin < debut) return {};

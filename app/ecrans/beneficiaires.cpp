@@ -58,7 +58,7 @@ void recherche_personnes(std::string& recherche, FiltreBeneficiaires& filtre, st
   texte_discret(texte_nombre_personnes(nombre));
 }
 
-void lignes_personnes(const std::vector<const Personne*>& lignes, const Dossier& dossier, const Droits& droits,
+void lignes_personnes(LignesBeneficiaires& lignes, const Dossier& dossier, const Droits& droits,
                       std::optional<Aller>& requete) {
   const Palette& p = palette();
   // Stretched columns with fixed shares, so that the first frame is laid out like the others.
@@ -76,10 +76,12 @@ void lignes_personnes(const std::vector<const Personne*>& lignes, const Dossier&
   const IndexBeneficiaires index(dossier);
   ImFont* f_bouton = police(StyleTexte::Bouton);
   ImGuiListClipper clipper;
-  clipper.Begin(static_cast<int>(lignes.size()));
+  clipper.Begin(static_cast<int>(lignes.taille()));
   while (clipper.Step()) {
+    // Only the rows drawn are put in order.
+    lignes.ordonner(static_cast<std::size_t>(clipper.DisplayStart), static_cast<std::size_t>(clipper.DisplayEnd));
     for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
-      const Personne& personne = *lignes[static_cast<std::size_t>(i)];
+      const Personne& personne = lignes[static_cast<std::size_t>(i)];
       const ColonnesBeneficiaire c = index.colonnes(personne, droits.aujourdhui);
       pousser_id("ligne-", static_cast<uint64_t>(i));
       ImGui::TableNextRow();
@@ -129,11 +131,13 @@ std::optional<Aller> liste_beneficiaires(const Dossier& dossier, const Droits& d
 
   // The rows follow the search and the filter as they stand now; a change made below shows
   // from the next frame.
-  const std::vector<const Personne*> lignes = choisir_beneficiaires(dossier, filtre, droits.aujourdhui, recherche);
+  // Only the memory of the rows is kept from one frame to the next.
+  thread_local LignesBeneficiaires lignes;
+  lignes.choisir(dossier, filtre, droits.aujourdhui, recherche);
   panneau(palette().fond_doux, [&] {
-    recherche_personnes(recherche, filtre, lignes.size());
+    recherche_personnes(recherche, filtre, lignes.taille());
     espace(10);
-    if (lignes.empty()) {
+    if (lignes.taille() == 0) {
       texte_discret(texte_liste_vide(dossier));
       return;
     }

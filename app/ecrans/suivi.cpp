@@ -223,7 +223,9 @@ void colonne_seances_echeances(const Dossier& dossier, const Droits& droits, std
       const EcheanceAnnee& e = echeances[i];
       pousser_id("echeance-", i);
       texte_colore(e.libelle, p.encre, police(Famille::Gras, 15.f));
-      meme_ligne_si_place(120.f);
+      meme_ligne_si_place(
+          taille_texte(police(Famille::Proportionnelle, 12.5f), 12.5f, texte_pastille_relance(e, droits.aujourdhui)).x +
+          20.f);
       pastille_relance(e, droits.aujourdhui);
       if (e.date) texte_discret(format_date(*e.date) + " · " + e.pour);
       espace(4);

@@ -109,6 +109,30 @@ TEST(Beneficiaires, OrdreNomPrenomCode) {
   EXPECT_FALSE(comparer_nom_prenom_code(egaux.personnes[0], egaux.personnes[1]));
 }
 
+TEST(Beneficiaires, RangsOrdonnesALaDemande) {
+  // Many equal names: the rows put in order over a range are those of the full order, which is
+  // the stable sort by `comparer_nom_prenom_code`.
+  std::mt19937 alea(3);
+  const char* noms[] = {"Martin", "martin", "Dupont", "Dupontel", "Émile", "Ba", "Le Gall", "Lefèvre-Dubois"};
+  const char* prenoms[] = {"Jean", "jean", "Anne", "Zoé", ""};
+  Dossier dossier;
+  for (uint32_t i = 0; i < 300; ++i) {
+    dossier.personnes.push_back(personne(i + 1, prenoms[alea() % 5], noms[alea() % 8], "B-" + std::to_string(alea() % 40)));
+  }
+  std::vector<const Personne*> attendu;
+  for (const Personne& p : dossier.personnes) attendu.push_back(&p);
+  std::stable_sort(attendu.begin(), attendu.end(),
+                   [](const Personne* a, const Personne* b) { return comparer_nom_prenom_code(*a, *b); });
+  EXPECT_EQ(choisir_beneficiaires(dossier, FiltreBeneficiaires::Tous, d(2026, 5, 20), ""), attendu);
+
+  LignesBeneficiaires lignes;
+  lignes.choisir(dossier, FiltreBeneficiaires::Tous, d(2026, 5, 20), "");
+  for (auto [debut, fin] : {std::pair<std::size_t, std::size_t>{0, 1}, {120, 141}, {290, 300}, {37, 38}}) {
+    lignes.ordonner(debut, fin);
+    for (std::size_t i = debut; i < fin; ++i) EXPECT_EQ(&lignes[i], attendu[i]) << i;
+  }
+}
+
 TEST(Beneficiaires, AgeAuJour) {
   struct Cas {
     Naissance naissance;
