@@ -23,7 +23,7 @@ void bloc_relances(Personne& personne, const Reglages& reglages, const Droits& d
 void bloc_bilans(const Dossier& dossier, const Personne& personne, const Droits& droits,
                  std::optional<ActionFiche>& requete);
 
-// ---- Their pieces -----------------------------------------------------------------------
+// ---- Their widgets ----------------------------------------------------------------------
 
 // One box per pathology, three per row, in declaration order.
 void choix_pathologies(std::vector<Pathologie>& pathologies);
