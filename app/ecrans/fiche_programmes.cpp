@@ -28,6 +28,11 @@ const OptionChoix* option_de(std::span<const OptionChoix> options, std::optional
   return nullptr;
 }
 
+// The sessions screen and the programme pages are not built yet: while they are missing, the
+// card shows the programme's name as plain text and offers no link towards them, rather than
+// controls that would lead nowhere.
+constexpr bool PAGES_PROGRAMMES_DISPONIBLES = false;
+
 // Every row is as high as the "Terminer" button. The table puts the texts of a row on one
 // baseline; the frameless links, lower than that button, are centred on its height.
 constexpr float HAUTEUR_LIGNE = 32.f;
@@ -84,11 +89,16 @@ void tableau_programmes_personne(std::span<const Inscription> inscriptions, cons
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     const Programme* programme = programme_de(dossier, i.programme);
-    centrer_dans_la_ligne(hauteur_lien(13.f));
-    if (bouton_lien(programme ? std::string_view(programme->nom) : std::string_view("Programme")).clique) {
-      requete = ActionFiche{Aller{Aller::Programme{i.programme}}};
+    const std::string_view nom = programme ? std::string_view(programme->nom) : std::string_view("Programme");
+    if (PAGES_PROGRAMMES_DISPONIBLES) {
+      centrer_dans_la_ligne(hauteur_lien(13.f));
+      if (bouton_lien(nom).clique) requete = ActionFiche{Aller{Aller::Programme{i.programme}}};
+      if (ImGui::IsItemHovered()) ImGui::SetTooltip("Inscriptions et séances du programme");
+    } else {
+      centrer_dans_la_ligne(ImGui::GetFrameHeight());
+      ImGui::AlignTextToFramePadding();
+      libelle(nom);
     }
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Inscriptions et séances du programme");
     cellule_texte(texte_periode(i));
     cellule_texte(texte_presences_avec_taux(seances_prevues_suivies(dossier.seances, i, droits.aujourdhui)));
     ImGui::TableNextColumn();
@@ -100,6 +110,7 @@ void tableau_programmes_personne(std::span<const Inscription> inscriptions, cons
 void aucun_programme_fiche(std::optional<ActionFiche>& requete) {
   ImGui::AlignTextToFramePadding();
   libelle("Aucun programme créé.");
+  if (!PAGES_PROGRAMMES_DISPONIBLES) return;
   meme_ligne_si_place(largeur_bouton(police(Famille::Proportionnelle, 13.f), "Créer un programme"));
   if (bouton_lien("Créer un programme").clique) requete = ActionFiche{Aller{Aller::Seances{}}};
 }
