@@ -157,6 +157,38 @@ void ligne_a_faire(const Dossier& dossier, const ActionBrute& brute, std::option
   espace(4);
 }
 
+// The rows of a section. A section shown in full may hold thousands of rows: only those in
+// view are drawn (their texts written), the others stand as blank space of the height of the
+// first row, as the toolkit's list clipper does (which cannot be used inside the columns'
+// table).
+void lignes_section(const Dossier& dossier, const std::vector<const ActionBrute*>& lignes,
+                    std::optional<Aller>& requete) {
+  float hauteur = 0.f;  // of one row with its spacing, once the first is drawn
+  float saut = 0.f;     // blank space owed for the rows skipped since the last drawn
+  const auto combler = [&] {
+    if (saut <= 0.f) return;
+    ImGui::Dummy(ImVec2(0.f, std::max(0.f, saut - ImGui::GetStyle().ItemSpacing.y)));
+    saut = 0.f;
+  };
+  for (std::size_t i = 0; i < lignes.size(); ++i) {
+    if (hauteur > 0.f) {
+      ImVec2 haut = ImGui::GetCursorScreenPos();
+      haut.y += saut;
+      if (!ImGui::IsRectVisible(haut, ImVec2(haut.x + 1.f, haut.y + hauteur))) {
+        saut += hauteur;
+        continue;
+      }
+    }
+    combler();
+    const float y = ImGui::GetCursorPosY();
+    pousser_id("ligne-", i);
+    ligne_a_faire(dossier, *lignes[i], requete);
+    ImGui::PopID();
+    if (hauteur <= 0.f) hauteur = ImGui::GetCursorPosY() - y;
+  }
+  combler();
+}
+
 void colonne_a_faire(const Dossier& dossier, const std::vector<ActionBrute>& actions, const Droits& droits,
                      EtatAFaire& etat, std::optional<Aller>& requete) {
   const Palette& p = palette();
@@ -174,11 +206,7 @@ void colonne_a_faire(const Dossier& dossier, const std::vector<ActionBrute>& act
       espace(8);
       texte_colore(s.titre, p.encre, police(Famille::Gras, 15.f));
       filet(p.bordure);
-      for (std::size_t i = 0; i < s.lignes.size(); ++i) {
-        pousser_id("ligne-", i);
-        ligne_a_faire(dossier, *s.lignes[i], requete);
-        ImGui::PopID();
-      }
+      lignes_section(dossier, s.lignes, requete);
       if (s.lien && bouton_lien(*s.lien).clique) basculer_section(etat, s.section);
       ImGui::PopID();
     }

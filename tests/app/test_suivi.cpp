@@ -176,6 +176,45 @@ TEST(EcranSuiviDessin, LargeursDeMiseEnPage) {
   }
 }
 
+TEST(EcranSuiviDessin, SectionDeplieeLongueDessineeLaOuElleSeVoit) {
+  // Four hundred initial assessments shown in full: the rows out of view are not drawn, and
+  // scrolling to the end brings the last ones and the link in.
+  Banc banc(false, ImVec2(1320.f, 860.f));
+  const Date auj = d(2026, 3, 6);
+  Dossier dossier;
+  for (uint32_t i = 0; i < 400; ++i) {
+    Personne p;
+    p.id = i + 1;
+    p.code = "B-" + std::to_string(i);
+    p.prenom = "P" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i);
+    p.nom = "Test";
+    p.date_accueil = *auj.plus_jours(-20);
+    dossier.personnes.push_back(p);
+  }
+  EtatAFaire etat;
+  etat.sections_depliees.insert(SectionAFaire{GenreAFaire::BilanInitial, 0});
+  const Droits droits{auj, 3};
+  bool en_bas = false;
+  const auto dessin = [&] {
+    dessiner_dans_fenetre("##t", [&] {
+      if (en_bas) ImGui::SetScrollY(ImGui::GetScrollMaxY());
+      ecran_suivi(dossier, droits, etat);
+    });
+  };
+  banc.trame(dessin);
+  EXPECT_TRUE(banc.affiche("Bilans initiaux à réaliser (400)"));
+  EXPECT_TRUE(banc.affiche("P000 Test"));
+  EXPECT_FALSE(banc.affiche("P399 Test"));
+  EXPECT_FALSE(banc.affiche("Réduire"));
+  en_bas = true;
+  banc.trame(dessin);
+  banc.trame(dessin);
+  EXPECT_TRUE(banc.affiche("P398 Test")) << banc.texte();
+  EXPECT_TRUE(banc.affiche("P399 Test"));
+  EXPECT_TRUE(banc.affiche("Réduire"));
+  EXPECT_FALSE(banc.affiche("P000 Test"));
+}
+
 class EcranSuiviAppli : public BancEcrans {
  protected:
   void SetUp() override {
