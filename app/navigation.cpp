@@ -50,6 +50,14 @@ std::vector<EntreeNavigation> entrees_navigation(const Appli& appli) {
   return entrees;
 }
 
+bool ecran_disponible(Ecran ecran) {
+  if (ecran == Ecran::Ouverture || ecran == Ecran::Fiche) return true;
+  for (const EntreeDossier& e : ENTREES_DOSSIER) {
+    if (e.ecran == ecran) return e.disponible;
+  }
+  return false;
+}
+
 bool entree_courante(const Appli& appli, Ecran entree) {
   return appli.ecran == entree || (entree == Ecran::Beneficiaires && appli.ecran == Ecran::Fiche);
 }
