@@ -219,8 +219,9 @@ bool LecteurJson::type_invalide(std::string_view attendu) {
       trouve = "string " + citer(vue);
       break;
     }
-    case '[': trouve = "sequence"; break;
-    case '{': trouve = "map"; break;
+    // An array or an object is not read: the error is found at its opening bracket.
+    case '[': return erreur_devant(std::string("invalid type: sequence, expected ").append(attendu));
+    case '{': return erreur_devant(std::string("invalid type: map, expected ").append(attendu));
     default: return erreur_devant(VALEUR_ATTENDUE);
   }
   std::string m = "invalid type: ";
@@ -745,15 +746,9 @@ bool LecteurJson::fin_objet() {
 }
 
 // After a refusal inside an array or an object, the reading still looks at what closes it:
-// an error raised by the container as a whole is placed there.
+// an error raised by the container as a whole (a short array) is placed at its bracket.
 void LecteurJson::fin_sequence_apres_echec() {
-  const int c = blancs();
-  if (c == ']') {
-    avancer();
-  } else if (c == ',') {
-    avancer();
-    blancs();
-  }
+  if (blancs() == ']') avancer();
   placer_erreur();
 }
 
