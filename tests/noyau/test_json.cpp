@@ -283,6 +283,25 @@ TEST(AllerRetourJson, ToutDossierRelitEgal) {
   ASSERT_TRUE(relu);
   EXPECT_TRUE(egalite_dossier(*relu, tous));
 
+  // The ends of the calendar and of the signed years read back as they were written.
+  Dossier bornes;
+  bornes.personnes.push_back(Personne{});
+  bornes.personnes[0].date_accueil = Date::min();
+  bornes.personnes[0].date_sortie = Date::max();
+  bornes.personnes[0].naissance = Naissance::annee_seule(std::numeric_limits<int32_t>::min());
+  bornes.personnes.push_back(Personne{});
+  bornes.personnes[1].naissance = Naissance::complete(Date::min());
+  bornes.faits_marquants = {{std::numeric_limits<int32_t>::min(), "a"}, {std::numeric_limits<int32_t>::max(), "b"}};
+  bornes.financeurs.subventions.push_back(Subvention{});
+  bornes.financeurs.subventions[0].exercice = std::numeric_limits<int32_t>::min();
+  bornes.financeurs.subventions[0].compte_rendu_du = Date::max();
+  bornes.financeurs.subventions[0].montant_accorde = -std::numeric_limits<double>::max();
+  bornes.financeurs.subventions[0].montant_verse = std::numeric_limits<double>::denorm_min();
+  position = 0;
+  relu = lire_dossier_json(ecrire(bornes), position);
+  ASSERT_TRUE(relu) << relu.erreur();
+  EXPECT_TRUE(egalite_dossier(*relu, bornes));
+
   // Values that slipped out of the model's range are written readable.
   Dossier abime;
   abime.bilans.push_back(Bilan{});
