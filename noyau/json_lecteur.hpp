@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "noyau/dates.hpp"
+#include "noyau/secret.hpp"
 
 // Short texts compared in place (names of members and variants are a few bytes long).
 inline bool memes_octets(std::string_view a, std::string_view b) {
@@ -41,6 +42,9 @@ class LecteurJson {
   explicit LecteurJson(std::string_view texte, std::size_t position = 0);
   LecteurJson(const LecteurJson&) = delete;
   LecteurJson& operator=(const LecteurJson&) = delete;
+  // The text read is often the decrypted content of a dossier file: the strings decoded from
+  // it are wiped before the memory is released.
+  ~LecteurJson();
 
   std::size_t position() const { return static_cast<std::size_t>(p_ - debut_); }
   // The message alone, and the message with its line and column.
@@ -146,7 +150,8 @@ class LecteurJson {
   std::string erreur_;
   std::size_t position_erreur_ = 0;
   bool erreur_placee_ = false;
-  std::string brouillon_;
+  // Strings whose escapes were decoded; its allocations are wiped when released.
+  std::basic_string<char, std::char_traits<char>, AllocateurEffacant<char>> brouillon_;
 };
 
 // Messages of the reader that the record readers also raise.
