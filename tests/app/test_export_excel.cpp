@@ -256,6 +256,10 @@ TEST_F(MenuExport, LeBoutonDuMenuExporteLeDossierEnMemoireSansToucherSonFichier)
   appli.dossier.personnes.push_back(p);
   trame();
 
+  // The entry sits between the saving buttons and "Verrouiller".
+  EXPECT_TRUE(banc.affiche("Enregistrer une copie…\tExporter vers Excel…\tVerrouiller\tFermer le dossier"))
+      << banc.texte();
+
   repondre(racine / "export");
   cliquer(fenetre("##haut") / LIBELLE_EXPORT_EXCEL);
   ASSERT_EQ(demandes.size(), 1u);
