@@ -24,6 +24,7 @@ constexpr std::string_view INTERDITS_NOM_FICHIER = "/\\:*?\"<>|";
 // health data it receives are never readable by others, even for a moment. A symbolic link
 // planted at its place is refused rather than followed.
 Resultat<void> preparer_provisoire(const fs::path& provisoire) {
+  if (auto e = panne(EtapeFichier::Creation, provisoire)) return echec(texte_erreur_systeme(*e));
 #ifndef _WIN32
   const int fd = ::open(provisoire.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return echec(texte_erreur_systeme(errno));
@@ -33,6 +34,16 @@ Resultat<void> preparer_provisoire(const fs::path& provisoire) {
   (void)provisoire;
 #endif
   return {};
+}
+
+// The workbook writer takes the file name as bytes: UTF-8 on Windows, where it widens the name
+// itself (the narrow code page cannot name every folder), the system's own bytes elsewhere.
+std::string nom_pour_classeur(const fs::path& chemin) {
+#ifdef _WIN32
+  return texte_chemin(chemin);
+#else
+  return chemin.native();
+#endif
 }
 
 void retirer(const fs::path& chemin) {
@@ -54,7 +65,7 @@ Resultat<std::size_t> enregistrer_export_excel(const std::vector<FeuilleExport>&
   fs::path provisoire = cible;
   provisoire += SUFFIXE_PROVISOIRE;  // on Windows native() is a wide string
   if (auto r = preparer_provisoire(provisoire); !r) return echec(r.erreur());
-  auto ecrit = ecrire_classeur(feuilles, provisoire.string());
+  auto ecrit = ecrire_classeur(feuilles, nom_pour_classeur(provisoire));
   if (!ecrit) {
     retirer(provisoire);
     return echec(std::move(ecrit).erreur());

@@ -1,8 +1,9 @@
 #include "noyau/export_excel.hpp"
 
 #include <algorithm>
-#include <functional>
 #include <array>
+#include <functional>
+#include <iterator>
 #include <numeric>
 #include <set>
 #include <unordered_map>
@@ -55,33 +56,31 @@ std::unordered_map<uint32_t, const T*> index_par_id(const std::vector<T>& liste)
 
 // The "Identifiant", "Nom" and "Prénom" cells of a record that refers to a person: those of
 // the first person with that id, all three empty when none has it.
+using CellulesPersonne = std::array<CelluleExport, 3>;
+
+// The persons indexed once by id, so that each reference costs one look-up.
 class Personnes {
  public:
   explicit Personnes(const Dossier& d) : index_(index_par_id(d.personnes)) {}
 
-  void ajouter_cellules(Ligne& l, uint32_t id) const {
+  CellulesPersonne extraire_cellules_personne(uint32_t id) const {
     const auto it = index_.find(id);
-    if (it == index_.end()) {
-      l.resize(l.size() + 3);
-      return;
-    }
+    if (it == index_.end()) return {};
     const Personne& p = *it->second;
-    l.push_back(cellule_texte(p.code));
-    l.push_back(cellule_texte(p.nom));
-    l.push_back(cellule_texte(p.prenom));
-  }
-
-  // A new row of `largeur` cells to come, starting with the person's three cells.
-  Ligne commencer_ligne(uint32_t id, std::size_t largeur) const {
-    Ligne l;
-    l.reserve(largeur);
-    ajouter_cellules(l, id);
-    return l;
+    return {cellule_texte(p.code), cellule_texte(p.nom), cellule_texte(p.prenom)};
   }
 
  private:
   std::unordered_map<uint32_t, const Personne*> index_;
 };
+
+// A new row of `largeur` cells to come, starting with the person's three cells.
+Ligne commencer_ligne_personne(CellulesPersonne cellules, std::size_t largeur) {
+  Ligne l;
+  l.reserve(largeur);
+  l.insert(l.end(), std::make_move_iterator(cellules.begin()), std::make_move_iterator(cellules.end()));
+  return l;
+}
 
 // The programme's name by id; an unknown id reads as an empty name.
 class NomsProgrammes {
@@ -213,7 +212,7 @@ FeuilleExport feuille_bilans(const Dossier& d, const Personnes& personnes) {
   f.lignes.reserve(ordre.size());
   for (const Bilan* pb : ordre) {
     const Bilan& b = *pb;
-    Ligne l = personnes.commencer_ligne(b.personne, f.colonnes.size());
+    Ligne l = commencer_ligne_personne(personnes.extraire_cellules_personne(b.personne), f.colonnes.size());
     l.push_back(cellule_texte(libelle_type_bilan(b.type_bilan)));
     l.push_back(date(b.date));
     l.push_back(cellule_texte(b.intervenant));
@@ -246,7 +245,7 @@ FeuilleExport feuille_inscriptions(const Dossier& d, const Personnes& personnes,
                                                           "Séances prévues (reprise)", "Séances suivies (reprise)"});
   f.lignes.reserve(d.inscriptions.size());
   for (const Inscription& ins : d.inscriptions) {
-    Ligne l = personnes.commencer_ligne(ins.personne, f.colonnes.size());
+    Ligne l = commencer_ligne_personne(personnes.extraire_cellules_personne(ins.personne), f.colonnes.size());
     l.push_back(cellule_texte(programmes.nom(ins.programme)));
     l.push_back(date(ins.debut));
     l.push_back(date_ou_vide(ins.fin));
@@ -284,7 +283,8 @@ std::pair<FeuilleExport, FeuilleExport> feuilles_seances(const Dossier& d, const
       l.reserve(presences.colonnes.size());
       l.push_back(programme);
       l.push_back(date(s.date));
-      personnes.ajouter_cellules(l, id);
+      CellulesPersonne cellules = personnes.extraire_cellules_personne(id);
+      l.insert(l.end(), std::make_move_iterator(cellules.begin()), std::make_move_iterator(cellules.end()));
       presences.lignes.push_back(std::move(l));
     }
   }
@@ -296,7 +296,7 @@ FeuilleExport feuille_orientations(const Dossier& d, const Personnes& personnes)
                                                           "Partenaire", "Prise en charge confirmée"});
   f.lignes.reserve(d.orientations.size());
   for (const Orientation& o : d.orientations) {
-    Ligne l = personnes.commencer_ligne(o.personne, f.colonnes.size());
+    Ligne l = commencer_ligne_personne(personnes.extraire_cellules_personne(o.personne), f.colonnes.size());
     l.push_back(date(o.date));
     l.push_back(cellule_texte(libelle_type_orientation(o.type_orientation)));
     l.push_back(cellule_texte(o.partenaire));
@@ -346,7 +346,7 @@ FeuilleExport feuille_prescriptions(const Dossier& d, const Personnes& personnes
   f.lignes.reserve(d.prescriptions.size());
   for (const Prescription* pp : ordre) {
     const Prescription& p = *pp;
-    Ligne l = personnes.commencer_ligne(p.personne, f.colonnes.size());
+    Ligne l = commencer_ligne_personne(personnes.extraire_cellules_personne(p.personne), f.colonnes.size());
     l.push_back(date(p.date));
     l.push_back(date(p.fin));
     const auto it = prescripteurs.find(p.prescripteur);

@@ -24,12 +24,6 @@ Pannes& pannes_actives() {
   return p;
 }
 
-std::optional<int> panne(EtapeFichier etape, const fs::path& chemin) {
-  const Pannes& p = pannes_actives();
-  if (!p) return std::nullopt;
-  return p(etape, chemin);
-}
-
 Echec<std::string> echec_systeme(int code) { return echec(texte_erreur_systeme(code)); }
 
 // Components of a path, without the empty one a trailing separator gives.
@@ -43,6 +37,12 @@ std::vector<fs::path> composants(const fs::path& p) {
 }  // namespace
 
 void definir_pannes(Pannes pannes) { pannes_actives() = std::move(pannes); }
+
+std::optional<int> panne(EtapeFichier etape, const fs::path& chemin) {
+  const Pannes& p = pannes_actives();
+  if (!p) return std::nullopt;
+  return p(etape, chemin);
+}
 
 bool memes_chemins(const fs::path& a, const fs::path& b) { return composants(a) == composants(b); }
 

@@ -32,6 +32,9 @@ enum class EtapeFichier : uint8_t {
 // or nothing to let the step run. Absent in the program.
 using Pannes = std::function<std::optional<int>(EtapeFichier, const std::filesystem::path&)>;
 void definir_pannes(Pannes pannes);
+// The error number the test hook gives for this step, or nothing (always nothing in the
+// program). For the few steps done outside these functions.
+std::optional<int> panne(EtapeFichier etape, const std::filesystem::path& chemin);
 
 // "No such file or directory (os error 2)".
 std::string texte_erreur_systeme(int code);

@@ -187,6 +187,16 @@ TEST_F(ExportExcel, UnEchecLaisseLAncienClasseurIntact) {
     EXPECT_EQ(contenu(cible), "ancien classeur");
     EXPECT_EQ(fichiers(), (std::vector<fs::path>{"export.xlsx"}));
   }
+
+  // Once the export succeeds, the new workbook takes the old one's place.
+  appli_.dossier = Dossier{};
+  definir_pannes({});
+  exporter_vers_excel(appli_);
+  ASSERT_TRUE(appli_.avis);
+  EXPECT_EQ(appli_.avis->genre, Avis::Info);
+  EXPECT_EQ(contenu(cible).substr(0, 2), "PK");
+  EXPECT_EQ(fichiers(), (std::vector<fs::path>{"export.xlsx"}));
+  if (const auto lu = lecteur_classeur::lire(cible.string())) EXPECT_EQ((*lu)["feuilles"].size(), 8u);
 }
 
 TEST_F(ExportExcel, DossierInaccessible) {
@@ -194,16 +204,33 @@ TEST_F(ExportExcel, DossierInaccessible) {
   exporter_vers_excel(appli_);
   EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "L'export n'a pas pu être enregistré : " + texte_erreur_systeme(ENOENT)}));
 
-  // A folder without write permission (root would write there anyway).
-  if (::geteuid() == 0) return;
+  // A folder the user may not write into, holding an earlier workbook: the system refuses
+  // the provisional file (simulated, since the superuser would be let through), and the
+  // workbook stays as it was with nothing beside it.
   const fs::path ferme = dossier_ / "ferme";
   fs::create_directories(ferme);
-  fs::permissions(ferme, fs::perms::owner_read | fs::perms::owner_exec);
+  { std::ofstream(ferme / "export.xlsx") << "ancien classeur"; }
+  const std::string message = "L'export n'a pas pu être enregistré : " + texte_erreur_systeme(EACCES);
+  definir_pannes([&](EtapeFichier e, const fs::path& p) -> std::optional<int> {
+    if (e == EtapeFichier::Creation && p.parent_path() == ferme) return EACCES;
+    return std::nullopt;
+  });
   repondre(ferme / "export.xlsx");
   exporter_vers_excel(appli_);
+  definir_pannes({});
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, message}));
+  EXPECT_EQ(contenu(ferme / "export.xlsx"), "ancien classeur");
+  EXPECT_EQ(std::distance(fs::directory_iterator(ferme), fs::directory_iterator()), 1);
+
+  // The same through the folder's real permissions, where they bind.
+  if (::geteuid() == 0) return;
+  appli_.avis.reset();
+  fs::permissions(ferme, fs::perms::owner_read | fs::perms::owner_exec);
+  exporter_vers_excel(appli_);
   fs::permissions(ferme, fs::perms::owner_all);
-  EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "L'export n'a pas pu être enregistré : " + texte_erreur_systeme(EACCES)}));
-  EXPECT_TRUE(fs::is_empty(ferme));
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, message}));
+  EXPECT_EQ(contenu(ferme / "export.xlsx"), "ancien classeur");
+  EXPECT_EQ(std::distance(fs::directory_iterator(ferme), fs::directory_iterator()), 1);
 }
 
 TEST_F(ExportExcel, LienSymboliqueALaPlaceDuFichierProvisoireRefuse) {
@@ -228,6 +255,10 @@ TEST_F(MenuExport, LeBoutonDuMenuExporteLeDossierEnMemoireSansToucherSonFichier)
   p.id = 1, p.code = "B-0001", p.nom = "Non enregistrée";
   appli.dossier.personnes.push_back(p);
   trame();
+
+  // The entry sits between the saving buttons and "Verrouiller".
+  EXPECT_TRUE(banc.affiche("Enregistrer une copie…\tExporter vers Excel…\tVerrouiller\tFermer le dossier"))
+      << banc.texte();
 
   repondre(racine / "export");
   cliquer(fenetre("##haut") / LIBELLE_EXPORT_EXCEL);

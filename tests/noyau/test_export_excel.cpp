@@ -413,18 +413,13 @@ class ClasseurFichier : public ::testing::Test {
   fs::path dossier_;
 };
 
-TEST_F(ClasseurFichier, ReluParUnLecteurIndependant) {
-  std::vector<FeuilleExport> feuilles = construire_feuilles_export(dossier_complet(), d(2026, 12, 13));
-  feuilles[7].lignes[0][5] = T("_x0041_ =A1");
-  const std::string chemin = (dossier_ / "export.xlsx").string();
-  const auto r = ecrire_classeur(feuilles, chemin);
-  ASSERT_TRUE(r) << r.erreur();
-  EXPECT_EQ(*r, 12u);
-
-  const auto lu = lecteur_classeur::lire(chemin);
-  if (!lu) GTEST_SKIP() << "openpyxl absent";
-  ASSERT_TRUE(lu->contains("feuilles")) << lu->dump();
-  const auto& fl = (*lu)["feuilles"];
+// What the independent reader found in the workbook, against the sheets that were written:
+// names in order, bold headers on the blue-grey fill, the frozen first row, the filter over
+// header and data, every cell of its kind (dates as dates shown day/month/year, texts as
+// texts, empty cells left blank) and the fitted widths, none beyond the cap.
+void comparer_relu(const std::vector<FeuilleExport>& feuilles, const nlohmann::json& lu) {
+  ASSERT_TRUE(lu.contains("feuilles")) << lu.dump();
+  const auto& fl = lu["feuilles"];
   ASSERT_EQ(fl.size(), feuilles.size());
   for (std::size_t i = 0; i < feuilles.size(); ++i) {
     const FeuilleExport& f = feuilles[i];
@@ -436,14 +431,21 @@ TEST_F(ClasseurFichier, ReluParUnLecteurIndependant) {
     EXPECT_EQ(x["filtre"], std::string("A1:") + derniere + std::to_string(f.lignes.size() + 1));
     const auto& lignes = x["lignes"];
     ASSERT_EQ(lignes.size(), f.lignes.size() + 1);
+    ASSERT_EQ(lignes[0].size(), f.colonnes.size());
     for (std::size_t j = 0; j < f.colonnes.size(); ++j) {
       const auto& c = lignes[0][j];
+      EXPECT_EQ(c["genre"], "texte");
       EXPECT_EQ(c["valeur"], f.colonnes[j]);
       EXPECT_TRUE(c["gras"].get<bool>());
       EXPECT_EQ(c["fond"], "FFE7EEF5");
     }
-    for (const auto& [lettre, px] : x["largeurs"].items()) EXPECT_LE(px.get<int>(), 360) << lettre;
-    EXPECT_EQ(x["largeurs"].size(), f.colonnes.size());
+    const auto largeurs = largeurs_colonnes(f);
+    ASSERT_EQ(x["largeurs"].size(), f.colonnes.size());
+    for (std::size_t j = 0; j < largeurs.size(); ++j) {
+      const int px = x["largeurs"][std::string(1, static_cast<char>('A' + j))].get<int>();
+      EXPECT_LE(px, 360) << j;
+      EXPECT_NEAR(px, static_cast<int>(largeurs[j]), 1) << j;
+    }
     for (std::size_t li = 0; li < f.lignes.size(); ++li) {
       for (std::size_t j = 0; j < f.lignes[li].size(); ++j) {
         const auto& c = lignes[li + 1][j];
@@ -467,13 +469,32 @@ TEST_F(ClasseurFichier, ReluParUnLecteurIndependant) {
   }
 }
 
-TEST_F(ClasseurFichier, FeuilleSansLigneEtErreurs) {
-  const std::string chemin = (dossier_ / "vide.xlsx").string();
-  ASSERT_TRUE(ecrire_classeur(construire_feuilles_export(Dossier{}, d(2026, 1, 1)), chemin));
-  if (const auto lu = lecteur_classeur::lire(chemin)) {
-    EXPECT_EQ((*lu)["feuilles"][1]["filtre"], "A1:P1");  // the header row alone
+TEST_F(ClasseurFichier, ReluParUnLecteurIndependant) {
+  struct Cas {
+    const char* nom;
+    std::vector<FeuilleExport> feuilles;
+    std::size_t nombre;
+  };
+  std::vector<FeuilleExport> complet = construire_feuilles_export(dossier_complet(), d(2026, 12, 13));
+  // Texts that look like a formula or like the file format's own escape stay as typed.
+  complet[7].lignes[0][5] = T("_x0041_ =A1");
+  // A text far wider than the cap: its column stops at the cap.
+  complet[1].lignes[0][9] = T(std::string(200, 'W'));
+  const Cas cas[] = {{"vide", construire_feuilles_export(Dossier{}, d(2026, 12, 13)), 8},
+                     {"complet", std::move(complet), 12}};
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const std::string chemin = (dossier_ / (std::string(c.nom) + ".xlsx")).string();
+    const auto r = ecrire_classeur(c.feuilles, chemin);
+    ASSERT_TRUE(r) << r.erreur();
+    EXPECT_EQ(*r, c.nombre);
+    const auto lu = lecteur_classeur::lire(chemin);
+    if (!lu) GTEST_SKIP() << "openpyxl absent";
+    comparer_relu(c.feuilles, *lu);
   }
+}
 
+TEST_F(ClasseurFichier, UneErreurNEcritRien) {
   // A date the spreadsheet cannot hold, in any sheet, writes nothing at all.
   Dossier x;
   x.personnes = {personne(1, "B-1", "A", "B")};
