@@ -17,6 +17,7 @@
 #include "app/outils.hpp"
 #include "app/theme.hpp"
 #include "noyau/copie.hpp"
+#include "noyau/identifiants.hpp"
 #include "noyau/noms.hpp"
 #include "noyau/unicode.hpp"
 
@@ -152,13 +153,14 @@ bool ajouter_personne_nouvelle(Appli& appli, Personne personne) {
     return refuser("La date de sortie est antérieure à la date d'accueil.");
   }
   if (sans_espaces_autour(personne.code).empty()) return refuser("L'identifiant est vide.");
-  const std::optional<uint32_t> id = identifiant_suivant(appli.dossier.personnes);
-  if (!id) return refuser(MESSAGE_IDENTIFIANTS_EPUISES);
+  // One more than the largest id; at the top of the range it would wrap to 0 and collide.
+  const Resultat<uint32_t> id = numero_suivant(appli.dossier.personnes, MESSAGE_IDENTIFIANTS_EPUISES);
+  if (!id.ok()) return refuser(id.erreur());
 
   std::string nom = nom_affiche(personne);
-  personne.id = *id;
+  personne.id = id.valeur();
   appli.dossier.personnes.push_back(std::move(personne));
-  appliquer_navigation(appli, Aller{Aller::Fiche{*id}});
+  appliquer_navigation(appli, Aller{Aller::Fiche{id.valeur()}});
   afficher_info(appli, nom + " est ajouté(e) au suivi.");
   return true;
 }

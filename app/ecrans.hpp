@@ -15,7 +15,6 @@
 //  5. anything it keeps about one person is forgotten in `oublier_personne` (confirmation.cpp),
 //     so a person created later with the same id inherits nothing.
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -102,17 +101,7 @@ std::string_view texte_ecran(Ecran ecran);
 
 // ---- New records ------------------------------------------------------------------------
 
-// The identifier of a new record: one more than the largest in the list, 1 for an empty
-// list; nothing when the largest is already the top of the range (it would wrap to 0 and
-// collide).
-template <class T>
-std::optional<uint32_t> identifiant_suivant(const std::vector<T>& liste) {
-  uint32_t plus_grand = 0;
-  for (const T& x : liste) plus_grand = x.id > plus_grand ? x.id : plus_grand;
-  if (plus_grand == std::numeric_limits<uint32_t>::max()) return std::nullopt;
-  return plus_grand + 1;
-}
-
+// The refusal when a new person's internal number would pass the top of its range.
 inline constexpr std::string_view MESSAGE_IDENTIFIANTS_EPUISES =
     "Ajout impossible : le plus grand numéro interne est déjà attribué dans ce dossier.";
 
