@@ -301,6 +301,9 @@ TEST_F(EcranParametres, AnnulerLeChangementDeCode) {
   cliquer(fenetre("##changement-code") / "Annuler");
   EXPECT_FALSE(appli.changement_code);
   EXPECT_EQ(nom_dans(fichier, "code-du-centre"), "Centre");
+  // Nor does the toolkit keep a copy of what was typed.
+  const ImGuiInputTextState& etat = banc.contexte()->InputTextState;
+  EXPECT_EQ(std::string_view(etat.TextA.Data ? etat.TextA.Data : "").find("code-du"), std::string_view::npos);
 }
 
 TEST_F(EcranParametres, FermerLeDossierAvecDesModificationsDemandeConfirmation) {
