@@ -74,7 +74,8 @@ struct Aller {
 void appliquer_navigation(Appli& appli, const Aller& aller);
 
 // Whether a screen exists in this version. The others have no entry in the navigation panel,
-// no request leads to them, and the dispatcher sends a stray one back to "À faire".
+// no shortcut of another screen is shown towards them, a request for one is ignored, and the
+// dispatcher sends a stray one back to "À faire".
 constexpr bool ecran_disponible(Ecran ecran) {
   switch (ecran) {
     case Ecran::Seances:

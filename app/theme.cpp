@@ -82,7 +82,7 @@ ImGuiStyle visuels(bool sombre) {
   c[ImGuiCol_Header] = c4(selection);
   c[ImGuiCol_HeaderHovered] = c4(fond_survol);
   c[ImGuiCol_HeaderActive] = c4(fond_survol);
-  c[ImGuiCol_TextSelectedBg] = c4(rgb(sombre ? 0x2B4A6E : 0xC7DCF5));
+  c[ImGuiCol_TextSelectedBg] = c4(selection);
   c[ImGuiCol_CheckMark] = c4(trait_selection);
   c[ImGuiCol_SliderGrab] = c4(accent);
   c[ImGuiCol_SliderGrabActive] = c4(accent);

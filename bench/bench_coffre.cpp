@@ -18,6 +18,24 @@ const Dossier& grand_dossier() {
   return d;
 }
 
+// A tenth of the large dossier (1,000 persons, 4,000 assessments…): a busy centre after a few
+// years, to show how the part outside the derivation grows with the dossier.
+const Dossier& dixieme_dossier() {
+  static const Dossier d = [] {
+    TailleDossier t;
+    t.personnes /= 10;
+    t.bilans /= 10;
+    t.programmes /= 10;
+    t.inscriptions /= 10;
+    t.seances /= 10;
+    t.orientations /= 10;
+    t.prescripteurs /= 10;
+    t.prescriptions /= 10;
+    return generer_dossier(t);
+  }();
+  return d;
+}
+
 Sel sel_bench() {
   Sel s{};
   for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<uint8_t>(i * 11);
@@ -31,6 +49,11 @@ const CleDossier& cle_bench() {
 
 const std::vector<uint8_t>& fichier_bench() {
   static const std::vector<uint8_t> f = chiffrer_dossier(grand_dossier(), cle_bench(), Nonce{});
+  return f;
+}
+
+const std::vector<uint8_t>& fichier_dixieme() {
+  static const std::vector<uint8_t> f = chiffrer_dossier(dixieme_dossier(), cle_bench(), Nonce{});
   return f;
 }
 
@@ -89,6 +112,33 @@ void BM_DechiffrerSeulement(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.size()));
 }
 BENCHMARK(BM_DechiffrerSeulement)->Unit(benchmark::kMillisecond);
+
+// The same save and opening (without derivation) for a tenth of the large dossier.
+void BM_ScellerDixieme(benchmark::State& state) {
+  const std::size_t prevue = fichier_dixieme().size() + fichier_dixieme().size() / 8;
+  for (auto _ : state) {
+    auto f = chiffrer_dossier(dixieme_dossier(), cle_bench(), Nonce{}, prevue);
+    benchmark::DoNotOptimize(f);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(fichier_dixieme().size()));
+}
+BENCHMARK(BM_ScellerDixieme)->Unit(benchmark::kMillisecond);
+
+void BM_OuvrirDixiemeSansDerivation(benchmark::State& state) {
+  const auto& f = fichier_dixieme();
+  for (auto _ : state) {
+    auto clair = ouvrir_avec_cle(f, cle_bench());
+    bool ok = est_utf8_valide(*clair);
+    std::size_t pos = 0;
+    auto d = lire_dossier_json(
+        std::string_view(reinterpret_cast<const char*>(clair->data()), clair->size()), pos);
+    benchmark::DoNotOptimize(ok);
+    benchmark::DoNotOptimize(d);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.size()));
+}
+BENCHMARK(BM_OuvrirDixiemeSansDerivation)->Unit(benchmark::kMillisecond);
 
 // A whole opening with the code, as the opening screen does it.
 void BM_DechiffrerDossier(benchmark::State& state) {

@@ -1,7 +1,10 @@
 // The shell's own work in every frame, with the large dossier open: the lock test, the
 // unsaved-changes test (run by the title, the close request and the end-of-session flag), the
-// window title, the user activity, and a whole frame of both hooks in a toolkit context with
-// no window (the panels of the screens are not part of it). Each must stay well under 2 ms.
+// window title, the user activity; then the shell's own work of one frame put together (what
+// `avant_affichage` does, the title and the activity, without any panel); and whole frames of
+// both hooks in a toolkit context with no window, which also draw the panels and the current
+// screen (the to-do list), so they measure more than the shell. The shell's own work must stay
+// well under 2 ms.
 #include <benchmark/benchmark.h>
 
 #include <imgui.h>
@@ -122,6 +125,29 @@ void trames(benchmark::State& state, int etape, bool structure_changee = false) 
   ImGui::DestroyContext(contexte);
   appli.dossier.structure.nom = nom;
 }
+// The shell's own work of one frame: the hook before the frame (lock test, close request,
+// unsaved-changes test, end-of-session flag), then the title sent with the frame's test and
+// the activity recorded, as `mise_a_jour` does around the panels.
+void BM_TravailDuShellParTrame(benchmark::State& state) {
+  Appli& appli = appli_ouverte();
+  ImGuiContext* contexte = contexte_sans_fenetre();
+  HoteMesure hote;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ImGui::NewFrame();
+    state.ResumeTiming();
+    avant_affichage(appli, hote);
+    (void)tester_verrouillage(appli);
+    envoyer_titre_fenetre(appli, hote, titre_fenetre(appli, modifications_de_la_trame(appli)));
+    if (hote.activite_utilisateur()) appli.derniere_activite = temps_systeme_100ns();
+    state.PauseTiming();
+    ImGui::EndFrame();
+    state.ResumeTiming();
+  }
+  ImGui::DestroyContext(contexte);
+}
+BENCHMARK(BM_TravailDuShellParTrame)->Unit(benchmark::kMicrosecond);
+
 void BM_AvantAffichage(benchmark::State& state) { trames(state, 1); }
 void BM_MiseAJourSeule(benchmark::State& state) { trames(state, 2); }
 void BM_TrameDuShell(benchmark::State& state) { trames(state, 3); }

@@ -111,13 +111,15 @@ class ContexteSansFenetre {
 
 Droits droits() { return Droits{aujourdhui(), 3}; }
 
+// Argument 1: every section shown in full (thousands of rows in the longest).
 void BM_TrameAFaire(benchmark::State& etat) {
   const Dossier& d = dossier();
   ContexteSansFenetre contexte;
   EtatAFaire etat_a_faire;
+  if (etat.range(0)) etat_a_faire.sections_depliees.insert(SECTIONS_A_FAIRE.begin(), SECTIONS_A_FAIRE.end());
   for (auto _ : etat) contexte.trame([&] { benchmark::DoNotOptimize(ecran_suivi(d, droits(), etat_a_faire)); });
 }
-BENCHMARK(BM_TrameAFaire)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrameAFaire)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_TrameBeneficiaires(benchmark::State& etat) {
   const Dossier& d = dossier();

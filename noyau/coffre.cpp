@@ -100,7 +100,8 @@ uint32_t crc32_ieee(std::span<const uint8_t> octets) {
 Resultat<OctetsDerives, ErreurCoffre> deriver_octets(std::string_view code, const Sel& sel,
                                                      uint32_t cout_memoire_kio, uint32_t cout_temps,
                                                      uint32_t parallelisme) {
-  if (code.size() > ARGON2_MAX_PWD_LENGTH - 1u) return erreur(ErreurCoffre::FichierAbime);
+  // Argon2 takes the password length as 32 bits: 2^32 bytes or more cannot be derived.
+  if (code.size() > ARGON2_MAX_PWD_LENGTH) return erreur(ErreurCoffre::FichierAbime);
   OctetsDerives sortie;
   argon2_context ctx{};
   ctx.out = sortie.octets.data();

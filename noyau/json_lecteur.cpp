@@ -105,6 +105,26 @@ std::string citer(std::string_view t) {
   return s;
 }
 
+// A code point (never a surrogate) appended as UTF-8.
+template <class Texte>
+void ajouter_utf8(Texte& s, char32_t c) {
+  if (c < 0x80) {
+    s += static_cast<char>(c);
+  } else if (c < 0x800) {
+    s += static_cast<char>(0xC0 | (c >> 6));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    s += static_cast<char>(0xE0 | (c >> 12));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    s += static_cast<char>(0xF0 | (c >> 18));
+    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    s += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
 std::string f64_en_texte(double v) {
   char tampon[TAILLE_F64_JSON];
   return std::string(tampon, formater_f64_json(v, tampon));
@@ -126,6 +146,10 @@ LecteurJson::LecteurJson(std::string_view texte, std::size_t position)
     : debut_(texte.data()),
       p_(texte.data() + std::min(position, texte.size())),
       fin_(texte.data() + texte.size()) {}
+
+LecteurJson::~LecteurJson() {
+  if (brouillon_.capacity() != 0) sodium_memzero(brouillon_.data(), brouillon_.capacity());
+}
 
 std::string LecteurJson::message_erreur() const {
   const std::size_t pos = position_erreur_;
@@ -219,8 +243,9 @@ bool LecteurJson::type_invalide(std::string_view attendu) {
       trouve = "string " + citer(vue);
       break;
     }
-    case '[': trouve = "sequence"; break;
-    case '{': trouve = "map"; break;
+    // An array or an object is not read: the error is found at its opening bracket.
+    case '[': return erreur_devant(std::string("invalid type: sequence, expected ").append(attendu));
+    case '{': return erreur_devant(std::string("invalid type: map, expected ").append(attendu));
     default: return erreur_devant(VALEUR_ATTENDUE);
   }
   std::string m = "invalid type: ";
@@ -458,7 +483,7 @@ bool LecteurJson::analyser_echappement_unicode() {
   if (!lire_quatre_hexa(n)) return false;
   if (n >= 0xDC00 && n <= 0xDFFF) return erreur_ici("lone leading surrogate in hex escape");
   if (n < 0xD800 || n > 0xDBFF) {
-    encoder_utf8(brouillon_, n);
+    ajouter_utf8(brouillon_, n);
     return true;
   }
   // A leading surrogate: the trailing one must follow as another escape.
@@ -469,7 +494,7 @@ bool LecteurJson::analyser_echappement_unicode() {
   uint16_t n2 = 0;
   if (!lire_quatre_hexa(n2)) return false;
   if (n2 < 0xDC00 || n2 > 0xDFFF) return erreur_ici("lone leading surrogate in hex escape");
-  encoder_utf8(brouillon_, ((char32_t{n} - 0xD800) << 10 | (char32_t{n2} - 0xDC00)) + 0x10000);
+  ajouter_utf8(brouillon_, ((char32_t{n} - 0xD800) << 10 | (char32_t{n2} - 0xDC00)) + 0x10000);
   return true;
 }
 
@@ -745,15 +770,9 @@ bool LecteurJson::fin_objet() {
 }
 
 // After a refusal inside an array or an object, the reading still looks at what closes it:
-// an error raised by the container as a whole is placed there.
+// an error raised by the container as a whole (a short array) is placed at its bracket.
 void LecteurJson::fin_sequence_apres_echec() {
-  const int c = blancs();
-  if (c == ']') {
-    avancer();
-  } else if (c == ',') {
-    avancer();
-    blancs();
-  }
+  if (blancs() == ']') avancer();
   placer_erreur();
 }
 

@@ -3,14 +3,15 @@
 //
 // Every refusal carries one of the stored format's fixed English messages and the place where
 // it was found: `message_erreur` adds " at line L column C", the line counted from 1 and the
-// column in bytes from the start of that line. Two kinds of position exist:
-//   - an error found on a byte not yet taken (an unexpected character, the end of the text)
-//     points at that byte: its column counts it;
-//   - an error found after a value was taken (a number out of range, an unknown name, a wrong
-//     type) points at the value's last byte.
-// An error raised by a record as a whole (a repeated or missing member, a short array) takes
-// its position once the record's closing bracket has been looked at, as the reading of the
-// record would have gone on: it then points at that bracket.
+// column in bytes from the start of that line. One rule places every error:
+//   - an error found on a byte not yet taken (an unexpected character, the end of the text,
+//     the opening bracket of an array or object where something else was expected) points at
+//     that byte: its column counts it;
+//   - an error found once a value was taken (a number out of range, an unknown name, a wrong
+//     type, a repeated member name, a variant named without its value) points at the value's
+//     last byte;
+//   - an error raised by a record as a whole (a missing member, a short array) is found once
+//     the record is read: it points at the record's last byte, its closing bracket.
 //
 // Arrays and objects may be nested 127 levels deep; the 128th opening bracket is refused, also
 // inside a value that is only skipped.
@@ -22,6 +23,7 @@
 #include <string_view>
 
 #include "noyau/dates.hpp"
+#include "noyau/secret.hpp"
 
 // Short texts compared in place (names of members and variants are a few bytes long).
 inline bool memes_octets(std::string_view a, std::string_view b) {
@@ -40,6 +42,9 @@ class LecteurJson {
   explicit LecteurJson(std::string_view texte, std::size_t position = 0);
   LecteurJson(const LecteurJson&) = delete;
   LecteurJson& operator=(const LecteurJson&) = delete;
+  // The text read is often the decrypted content of a dossier file: the strings decoded from
+  // it are wiped before the memory is released.
+  ~LecteurJson();
 
   std::size_t position() const { return static_cast<std::size_t>(p_ - debut_); }
   // The message alone, and the message with its line and column.
@@ -145,7 +150,8 @@ class LecteurJson {
   std::string erreur_;
   std::size_t position_erreur_ = 0;
   bool erreur_placee_ = false;
-  std::string brouillon_;
+  // Strings whose escapes were decoded; its allocations are wiped when released.
+  std::basic_string<char, std::char_traits<char>, AllocateurEffacant<char>> brouillon_;
 };
 
 // Messages of the reader that the record readers also raise.
@@ -205,7 +211,7 @@ bool LecteurJson::lire_variante_avec_donnee(std::span<const std::string_view> no
   std::size_t indice = 0;
   if (c == '"') {
     if (!identifiant(noms, indice)) return false;
-    return erreur_a_placer("invalid type: unit variant, expected newtype variant");
+    return erreur_ici("invalid type: unit variant, expected newtype variant");
   }
   if (c != '{') return erreur_devant("expected value");
   if (!entrer()) return false;
@@ -240,9 +246,7 @@ bool LecteurJson::lire_enregistrement(const Enregistrement& e, F&& lire_membre) 
         if (manquants == 0) return true;
         for (std::size_t i = 0; i < n; ++i) {
           if (manquants & (uint32_t{1} << i)) {
-            erreur_a_placer(messages_json::membre_manquant(e.noms[i]));
-            placer_erreur();
-            return false;
+            return erreur_ici(messages_json::membre_manquant(e.noms[i]));
           }
         }
       }
@@ -263,7 +267,7 @@ bool LecteurJson::lire_enregistrement(const Enregistrement& e, F&& lire_membre) 
       }
       const uint32_t bit = uint32_t{1} << i;
       if (vus & bit) {
-        erreur_a_placer(messages_json::membre_repete(e.noms[i]));
+        erreur_ici(messages_json::membre_repete(e.noms[i]));
         break;
       }
       vus |= bit;

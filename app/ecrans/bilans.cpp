@@ -415,6 +415,8 @@ void alerte_ecart_inhabituel(const LigneEvolution& l) {
   }
   if (l.inhabituelle) {
     ImGui::SameLine();
+    // On the badge's line of text, not on its top edge.
+    if (l.sens != SensEvolution::Neutre) ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 4.f);
     texte_en(MARQUEUR_ECART_INHABITUEL, p.alerte, police(Famille::Proportionnelle, 12.5f));
   }
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/ecrans/disposition.hpp"
+#include "app/navigation.hpp"
 #include "app/outils.hpp"
 #include "app/theme.hpp"
 #include "noyau/presences.hpp"
@@ -27,6 +28,10 @@ const OptionChoix* option_de(std::span<const OptionChoix> options, std::optional
   }
   return nullptr;
 }
+
+// While the sessions screen and its programme pages are missing, the card shows the programme's
+// name as plain text and offers no link towards them, rather than controls that lead nowhere.
+bool pages_programmes_disponibles() { return ecran_disponible(Ecran::Seances); }
 
 // Every row is as high as the "Terminer" button. The table puts the texts of a row on one
 // baseline; the frameless links, lower than that button, are centred on its height.
@@ -84,11 +89,16 @@ void tableau_programmes_personne(std::span<const Inscription> inscriptions, cons
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     const Programme* programme = programme_de(dossier, i.programme);
-    centrer_dans_la_ligne(hauteur_lien(13.f));
-    if (bouton_lien(programme ? std::string_view(programme->nom) : std::string_view("Programme")).clique) {
-      requete = ActionFiche{Aller{Aller::Programme{i.programme}}};
+    const std::string_view nom = programme ? std::string_view(programme->nom) : std::string_view("Programme");
+    if (pages_programmes_disponibles()) {
+      centrer_dans_la_ligne(hauteur_lien(13.f));
+      if (bouton_lien(nom).clique) requete = ActionFiche{Aller{Aller::Programme{i.programme}}};
+      if (ImGui::IsItemHovered()) ImGui::SetTooltip("Inscriptions et séances du programme");
+    } else {
+      centrer_dans_la_ligne(ImGui::GetFrameHeight());
+      ImGui::AlignTextToFramePadding();
+      libelle(nom);
     }
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Inscriptions et séances du programme");
     cellule_texte(texte_periode(i));
     cellule_texte(texte_presences_avec_taux(seances_prevues_suivies(dossier.seances, i, droits.aujourdhui)));
     ImGui::TableNextColumn();
@@ -100,6 +110,7 @@ void tableau_programmes_personne(std::span<const Inscription> inscriptions, cons
 void aucun_programme_fiche(std::optional<ActionFiche>& requete) {
   ImGui::AlignTextToFramePadding();
   libelle("Aucun programme créé.");
+  if (!pages_programmes_disponibles()) return;
   meme_ligne_si_place(largeur_bouton(police(Famille::Proportionnelle, 13.f), "Créer un programme"));
   if (bouton_lien("Créer un programme").clique) requete = ActionFiche{Aller{Aller::Seances{}}};
 }

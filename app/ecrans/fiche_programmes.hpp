@@ -15,13 +15,15 @@
 void bloc_programmes(Dossier& dossier, const Personne& personne, const Droits& droits, EtatFiche& etat,
                      std::optional<ActionFiche>& requete);
 
-// The table of the person's enrolments (already in the card's order): programme link, period,
-// attendance, and the row actions, which go into `action` for the block to apply.
+// The table of the person's enrolments (already in the card's order): programme, period,
+// attendance, and the row actions, which go into `action` for the block to apply. The
+// programme's name is a link to its page once the sessions screen exists; until then it is
+// plain text.
 void tableau_programmes_personne(std::span<const Inscription> inscriptions, const Dossier& dossier,
                                  std::optional<ActionFiche>& requete, const Droits& droits,
                                  std::optional<ActionInscription>& action);
 
-// "Aucun programme créé." and the link to the sessions screen.
+// "Aucun programme créé.", followed by the link to the sessions screen once that screen exists.
 void aucun_programme_fiche(std::optional<ActionFiche>& requete);
 
 // The enrolment form: programme, start, "Inscrire". On success the enrolment is in the

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "app/ecrans/disposition.hpp"
+#include "app/navigation.hpp"
 #include "app/outils.hpp"
 #include "app/theme.hpp"
 #include "noyau/format.hpp"
@@ -80,13 +81,18 @@ ModulesActifs modules_de(const Droits& droits) {
   return m;
 }
 
+// The shortcuts to the sessions and funders screens are shown only once those screens exist.
+bool seances_disponibles() { return ecran_disponible(Ecran::Seances); }
+
 void resume_a_faire(const ChiffresSuivi& chiffres, std::size_t nombre, std::optional<Aller>& requete) {
   const std::string texte = texte_resume_a_faire(chiffres, nombre);
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(texte.c_str());
   ImGui::SameLine(0.f, 12.f);
-  meme_ligne_si_place(largeur_bouton(police(Famille::Gras, 15.f), "Faire l'émargement"));
-  if (bouton_principal("Faire l'émargement").clique) requete = Aller{Aller::Seances{}};
+  if (seances_disponibles()) {
+    meme_ligne_si_place(largeur_bouton(police(Famille::Gras, 15.f), "Faire l'émargement"));
+    if (bouton_principal("Faire l'émargement").clique) requete = Aller{Aller::Seances{}};
+  }
   meme_ligne_si_place(largeur_bouton(police(StyleTexte::Bouton), "Ajouter une personne"));
   if (bouton_secondaire("Ajouter une personne").clique) requete = Aller{Aller::NouvellePersonne{}};
 }
@@ -151,6 +157,38 @@ void ligne_a_faire(const Dossier& dossier, const ActionBrute& brute, std::option
   espace(4);
 }
 
+// The rows of a section. A section shown in full may hold thousands of rows: only those in
+// view are drawn (their texts written), the others stand as blank space of the height of the
+// first row, as the toolkit's list clipper does (which cannot be used inside the columns'
+// table).
+void lignes_section(const Dossier& dossier, const std::vector<const ActionBrute*>& lignes,
+                    std::optional<Aller>& requete) {
+  float hauteur = 0.f;  // of one row with its spacing, once the first is drawn
+  float saut = 0.f;     // blank space owed for the rows skipped since the last drawn
+  const auto combler = [&] {
+    if (saut <= 0.f) return;
+    ImGui::Dummy(ImVec2(0.f, std::max(0.f, saut - ImGui::GetStyle().ItemSpacing.y)));
+    saut = 0.f;
+  };
+  for (std::size_t i = 0; i < lignes.size(); ++i) {
+    if (hauteur > 0.f) {
+      ImVec2 haut = ImGui::GetCursorScreenPos();
+      haut.y += saut;
+      if (!ImGui::IsRectVisible(haut, ImVec2(haut.x + 1.f, haut.y + hauteur))) {
+        saut += hauteur;
+        continue;
+      }
+    }
+    combler();
+    const float y = ImGui::GetCursorPosY();
+    pousser_id("ligne-", i);
+    ligne_a_faire(dossier, *lignes[i], requete);
+    ImGui::PopID();
+    if (hauteur <= 0.f) hauteur = ImGui::GetCursorPosY() - y;
+  }
+  combler();
+}
+
 void colonne_a_faire(const Dossier& dossier, const std::vector<ActionBrute>& actions, const Droits& droits,
                      EtatAFaire& etat, std::optional<Aller>& requete) {
   const Palette& p = palette();
@@ -168,11 +206,7 @@ void colonne_a_faire(const Dossier& dossier, const std::vector<ActionBrute>& act
       espace(8);
       texte_colore(s.titre, p.encre, police(Famille::Gras, 15.f));
       filet(p.bordure);
-      for (std::size_t i = 0; i < s.lignes.size(); ++i) {
-        pousser_id("ligne-", i);
-        ligne_a_faire(dossier, *s.lignes[i], requete);
-        ImGui::PopID();
-      }
+      lignes_section(dossier, s.lignes, requete);
       if (s.lien && bouton_lien(*s.lien).clique) basculer_section(etat, s.section);
       ImGui::PopID();
     }
@@ -194,7 +228,7 @@ void colonne_seances_echeances(const Dossier& dossier, const Droits& droits, std
     for (const Programme& pg : dossier.programmes) actifs += pg.actif ? 1 : 0;
     if (actifs == 0) {
       ImGui::TextUnformatted("Aucun programme pour l'instant.");
-      if (bouton_lien("Créer un programme").clique) requete = Aller{Aller::Seances{}};
+      if (seances_disponibles() && bouton_lien("Créer un programme").clique) requete = Aller{Aller::Seances{}};
       return;
     }
     espace(4);
@@ -204,12 +238,16 @@ void colonne_seances_echeances(const Dossier& dossier, const Droits& droits, std
       if (vus == PROGRAMMES_A_EMARGER) break;
       pousser_id("programme-", vus++);
       libelle_programme_a_emarger(pg);
-      aligner_a_droite(largeur_bouton(police(StyleTexte::Bouton), "Émarger"));
-      if (bouton_secondaire("Émarger").clique) requete = Aller{Aller::Seance{pg.id, droits.aujourdhui}};
+      if (seances_disponibles()) {
+        aligner_a_droite(largeur_bouton(police(StyleTexte::Bouton), "Émarger"));
+        if (bouton_secondaire("Émarger").clique) requete = Aller{Aller::Seance{pg.id, droits.aujourdhui}};
+      }
       ImGui::PopID();
       espace(4);
     }
-    if (actifs > PROGRAMMES_A_EMARGER && bouton_lien("Tous les programmes").clique) requete = Aller{Aller::Seances{}};
+    if (actifs > PROGRAMMES_A_EMARGER && seances_disponibles() && bouton_lien("Tous les programmes").clique) {
+      requete = Aller{Aller::Seances{}};
+    }
   });
 
   if (!droits.module_actif(Module::Financeurs)) return;
@@ -231,7 +269,9 @@ void colonne_seances_echeances(const Dossier& dossier, const Droits& droits, std
       espace(4);
       ImGui::PopID();
     }
-    if (bouton_lien("Ouvrir le dossier des financeurs").clique) requete = Aller{Aller::Financeurs{}};
+    if (ecran_disponible(Ecran::Financeurs) && bouton_lien("Ouvrir le dossier des financeurs").clique) {
+      requete = Aller{Aller::Financeurs{}};
+    }
   });
 }
 

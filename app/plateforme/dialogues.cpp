@@ -105,7 +105,10 @@ std::vector<std::string> arguments_zenity(const DemandeDialogue& d) {
 std::vector<std::string> arguments_kdialog(const DemandeDialogue& d) {
   std::vector<std::string> a = {"kdialog", "--title", d.titre};
   const std::string depart_demande = depart_avec_nom(d);
-  const std::string depart = depart_demande.empty() ? std::string(1, '.') : depart_demande;
+  // kdialog takes the start place as a plain argument: one beginning with "-" (a structure
+  // named so) would be read as an option.
+  std::string depart = depart_demande.empty() ? std::string(1, '.') : depart_demande;
+  if (depart.front() == '-') depart.insert(0, "./");
   switch (d.genre) {
     case GenreDialogue::Ouvrir: a.push_back("--getopenfilename"); break;
     case GenreDialogue::Enregistrer: a.push_back("--getsavefilename"); break;

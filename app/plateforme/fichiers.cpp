@@ -175,8 +175,13 @@ Resultat<std::vector<fs::path>> lister_noms(const fs::path& dossier) {
   if (auto e = panne(EtapeFichier::Listage, dossier)) return echec_systeme(*e);
   WIN32_FIND_DATAW d;
   HANDLE h = FindFirstFileW((dossier / L"*").c_str(), &d);
-  if (h == INVALID_HANDLE_VALUE) return echec_systeme(derniere_erreur());
   std::vector<fs::path> noms;
+  if (h == INVALID_HANDLE_VALUE) {
+    // The root of a drive has no "." entry: an empty one answers "file not found".
+    const int e = derniere_erreur();
+    if (e == ERROR_FILE_NOT_FOUND) return noms;
+    return echec_systeme(e);
+  }
   do {
     const std::wstring n = d.cFileName;
     if (n != L"." && n != L"..") noms.push_back(fs::path(n));
@@ -246,7 +251,14 @@ Resultat<std::vector<uint8_t>> lire_fichier(const fs::path& chemin) {
 Resultat<void> ecrire_atomique(const fs::path& chemin, std::span<const uint8_t> octets) {
   const fs::path provisoire = fs::path(chemin.native() + SUFFIXE_PROVISOIRE);
   if (auto e = panne(EtapeFichier::Creation, provisoire)) return echec_systeme(*e);
-  int fd = ::open(provisoire.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  constexpr int drapeaux = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW;
+  int fd = ::open(provisoire.c_str(), drapeaux, 0600);
+  if (fd < 0 && errno == ELOOP) {
+    // A link planted under the temporary name must not make the write land elsewhere: the link
+    // itself is removed and a plain file made in its place.
+    ::unlink(provisoire.c_str());
+    fd = ::open(provisoire.c_str(), drapeaux, 0600);
+  }
   if (fd < 0) return echec_systeme(errno);
   // A temporary file left by an older program may carry wider permissions.
   ::fchmod(fd, 0600);

@@ -81,6 +81,20 @@ TEST_F(DialoguesNatifs, AnnulationEtRepli) {
   EXPECT_EQ(r.chemin, fs::path("/un/dossier.kvld"));
 }
 
+TEST_F(DialoguesNatifs, KdialogNePrendPasLeNomPourUneOption) {
+  // A structure named "--help" proposes "--help.kvld": kdialog would read it as an option.
+  programme("kdialog", "printf '%s\\n' \"$@\" > \"${0%/*}/arguments\"; exit 1");
+  DemandeDialogue d;
+  d.genre = GenreDialogue::Enregistrer;
+  d.titre = "Où enregistrer le dossier de suivi ?";
+  d.nom_filtre = "Dossier Dozar Kavel";
+  d.extension = "kvld";
+  d.nom_propose = "--help.kvld";
+  EXPECT_FALSE(montrer_dialogue(d).chemin);
+  EXPECT_EQ(arguments(), "--title\nOù enregistrer le dossier de suivi ?\n--getsavefilename\n"
+                         "./--help.kvld\n*.kvld|Dossier Dozar Kavel\n");
+}
+
 TEST(Horloge, TempsSystemeDepuis1601) {
   // The same instant as the system clock, counted from 1601: 11,644,473,600 s before 1970.
   const uint64_t t = temps_systeme_100ns();

@@ -34,6 +34,18 @@ TEST_F(EcritureAtomique, CreeRemplaceEtReprendUnProvisoireLaisse) {
   EXPECT_EQ(st.st_mode & 0777, 0600u) << "readable by the owner only";
 }
 
+TEST_F(EcritureAtomique, UnLienSousLeNomProvisoireNeDetourneRien) {
+  const fs::path cible = racine / "Dossier.kvld";
+  const fs::path victime = racine / "victime.txt";
+  ecrire_texte(victime, "intact");
+  fs::create_symlink(victime, cible.string() + ".provisoire");
+  ASSERT_TRUE(ecrire_atomique(cible, octets_de("dossier")).ok());
+  EXPECT_EQ(lire_texte(victime), "intact");
+  EXPECT_EQ(lire_texte(cible), "dossier");
+  EXPECT_FALSE(fs::is_symlink(cible));
+  EXPECT_TRUE(provisoires().empty());
+}
+
 TEST_F(EcritureAtomique, EchecsSansFichierLaisse) {
   // Folder missing: fails at creation; neither the target nor a temporary file appears.
   auto r = ecrire_atomique(racine / "absent" / "D.kvld", octets_de("x"));
@@ -338,12 +350,16 @@ TEST_F(EnregistrerDossier, PannesAChaqueEtape) {
     bool erreur_sauvegarde;  // the status carries the daily backup's message
   };
   const Cas cas[] = {
+      {"création du provisoire", EtapeFichier::Creation, false, false, false},
       {"écriture", EtapeFichier::Ecriture, false, false, false},
       {"vidage", EtapeFichier::Vidage, false, false, false},
       {"renommage", EtapeFichier::Renommage, false, false, false},
       {"dossier des sauvegardes", EtapeFichier::CreationDossier, true, true, true},
       {"écriture de la sauvegarde", EtapeFichier::Ecriture, true, true, true},
+      {"vidage de la sauvegarde", EtapeFichier::Vidage, true, true, true},
       {"renommage de la sauvegarde", EtapeFichier::Renommage, true, true, true},
+      {"relecture du dossier écrit", EtapeFichier::Lecture, false, true, true},
+      {"listage pour la rotation", EtapeFichier::Listage, true, true, true},
       {"suppression", EtapeFichier::Suppression, true, true, false},
   };
   int version = 0;

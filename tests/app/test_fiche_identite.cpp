@@ -225,6 +225,51 @@ TEST_F(FicheAppli, ModifierLIdentite) {
   EXPECT_FALSE(banc.affiche("1899"));
 }
 
+TEST_F(FicheAppli, AccueilSexeEtNaissanceEffacee) {
+  appliquer_navigation(appli, Aller{Aller::Fiche{3}});
+  trame();
+  const Personne& jeanne = appli.dossier.personnes[0];
+
+  // Erasing the intake date leaves it as it was; a date typed replaces it.
+  const Chemin accueil = grille(3) / "accueil" / 3 / "champ-date" / "##date";
+  banc.activer(accueil);
+  trame(2);
+  banc.appuyer(GLFW_KEY_A, true);
+  trame();
+  banc.appuyer(GLFW_KEY_BACKSPACE);
+  trame(2);
+  EXPECT_EQ(jeanne.date_accueil, d(2026, 1, 5));
+  banc.taper("12/01/2026");
+  trame(2);
+  EXPECT_EQ(jeanne.date_accueil, d(2026, 1, 12));
+  EXPECT_TRUE(banc.affiche("accueil le 12/01/2026"));
+
+  // The sex from its list, then back to none with the empty entry.
+  const Chemin sexe = grille(3) / "sexe" / "personne-3" / "##choix";
+  cliquer(sexe);
+  trame();
+  cliquer(fenetre("##Combo_00") / 0 / "Femme");
+  EXPECT_EQ(jeanne.sexe, Sexe::Femme);
+  cliquer(sexe);
+  trame();
+  cliquer(fenetre("##Combo_00") / "\u2014");
+  EXPECT_FALSE(jeanne.sexe);
+
+  // A birth erased takes the age out of the header line.
+  appli.dossier.personnes[0].naissance = Naissance::annee_seule(1957);
+  trame();
+  EXPECT_TRUE(banc.affiche("69 ans · accueil le"));
+  const Chemin naissance = grille(3) / "naissance" / "personne-3" / "##naissance";
+  banc.activer(naissance);
+  trame(2);
+  banc.appuyer(GLFW_KEY_A, true);
+  trame();
+  banc.appuyer(GLFW_KEY_BACKSPACE);
+  trame(2);
+  EXPECT_FALSE(jeanne.naissance);
+  EXPECT_FALSE(banc.affiche("ans · accueil le"));
+}
+
 TEST_F(FicheAppli, SupprimerAvecConfirmation) {
   appliquer_navigation(appli, Aller{Aller::Fiche{3}});
   trame();

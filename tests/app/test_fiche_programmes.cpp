@@ -71,7 +71,7 @@ TEST_F(FicheProgrammes, ChoixDuProgrammeDansLaListe) {
   EXPECT_EQ(appli.dossier.inscriptions[0].programme, 20u);
 }
 
-TEST_F(FicheProgrammes, TableauTerminerRetirerEtLien) {
+TEST_F(FicheProgrammes, TableauTerminerEtRetirer) {
   const Date semaine_prochaine = jour(2026, 3, 13);
   appli.dossier.inscriptions = {
       inscription(1, ID, 10, jour(2026, 1, 5), jour(2026, 2, 27)),
@@ -108,8 +108,10 @@ TEST_F(FicheProgrammes, TableauTerminerRetirerEtLien) {
   ASSERT_EQ(appli.dossier.inscriptions.size(), 3u);
   EXPECT_EQ(appli.dossier.seances[0].presents, std::vector<uint32_t>{ID});  // presences untouched
 
+  // The sessions screen is not there yet: the name is plain text and leads nowhere.
   cliquer(ligne(2) / "Marche nordique");
-  EXPECT_EQ(appli.ecran, Ecran::Fiche);  // the sessions screen is not built yet
+  EXPECT_EQ(appli.ecran, Ecran::Fiche);
+  EXPECT_TRUE(banc.affiche("Marche nordique\tdu 13/03/2026 au 13/03/2026"));
 }
 
 TEST_F(FicheProgrammes, SansProgrammeActif) {
@@ -117,10 +119,12 @@ TEST_F(FicheProgrammes, SansProgrammeActif) {
   for (Programme& p : appli.dossier.programmes) p.actif = false;
   trame();
   EXPECT_TRUE(banc.affiche("Natation\tdepuis le 01/06/2025"));
-  EXPECT_TRUE(banc.affiche("Aucun programme créé.\tCréer un programme"));
+  EXPECT_TRUE(banc.affiche("Aucun programme créé."));
   EXPECT_FALSE(banc.affiche("Inscrire à"));
+  // No link towards a sessions screen that does not exist yet.
+  EXPECT_FALSE(banc.affiche("Créer un programme"));
   cliquer(centre() / "Créer un programme");
-  EXPECT_EQ(appli.ecran, Ecran::Fiche);  // the sessions screen is not built yet
+  EXPECT_EQ(appli.ecran, Ecran::Fiche);
 }
 
 }  // namespace

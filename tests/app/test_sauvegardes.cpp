@@ -415,6 +415,36 @@ TEST_F(ChangementDeCode, DossierIllisiblePuisSauvegardeEnPanne) {
   EXPECT_EQ(nom_dans(dossier, "nouveau-code"), "Dozar") << "the new code is in force";
 }
 
+TEST_F(ChangementDeCode, SeuleLaSauvegardeDuJourRienARechiffrer) {
+  demander("ancien-code", "nouveau-code", "nouveau-code");
+  ASSERT_FALSE(appli.changement_code);
+  EXPECT_EQ(*appli.avis, (Avis{Avis::Info, "Code changé : aucune sauvegarde à rechiffrer. Les copies faites hors "
+                                           "de l'application (copies enregistrées, Drive, Time Machine) "
+                                           "s'ouvrent encore avec l'ancien code."}));
+  EXPECT_EQ(nom_dans(sauvegardes / "Dozar 2026-03-06.kvld", "nouveau-code"), "Dozar");
+}
+
+TEST_F(ChangementDeCode, SauvegardeNonReecriteEtDossierCompteUneFois) {
+  const CleDossier ancienne = *appli.cle_dossier;
+  const CleDossier nouvelle = cle_essai("nouveau-code");
+  const fs::path bloquee = sauvegardes / "Dozar 2026-03-01.kvld";
+  poser_dossier(bloquee, dossier_nomme("1er"), ancienne);
+  poser_dossier(sauvegardes / "Dozar 2026-03-02.kvld", dossier_nomme("2"), ancienne);
+  const std::string contenu = lire_texte(bloquee);
+  definir_pannes([&](EtapeFichier e, const fs::path& p) -> std::optional<int> {
+    if (e == EtapeFichier::Renommage && p == bloquee) return EACCES;
+    return std::nullopt;
+  });
+  // The same folder given twice (once with a trailing separator) is processed once.
+  const auto bilan = rechiffrer_sauvegardes(dossier, {sauvegardes, sauvegardes.string() + "/"}, ancienne,
+                                            "ancien-code", nouvelle);
+  definir_pannes({});
+  EXPECT_EQ(bilan, (BilanRechiffrement{1, 1}));
+  EXPECT_EQ(lire_texte(bloquee), contenu);
+  EXPECT_EQ(nom_dans(sauvegardes / "Dozar 2026-03-02.kvld", "nouveau-code"), "2");
+  EXPECT_TRUE(provisoires().empty());
+}
+
 TEST(MessageRechiffrement, SingulierEtPluriel) {
   const std::string fin =
       " Les copies faites hors de l'application (copies enregistrées, Drive, Time Machine) "

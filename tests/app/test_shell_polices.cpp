@@ -84,6 +84,31 @@ TEST(Theme, LaPaletteSuitLeThemeEnVigueurAChaqueLecture) {
   EXPECT_EQ(PALETTE_SOMBRE.fond_surface, PALETTE_SOMBRE.fond);
 }
 
+TEST(Theme, LesDeuxJeuxVisuelsPrennentLesCouleursEtLesRayonsDuTheme) {
+  struct Cas {
+    ImGuiCol element;
+    uint32_t clair;
+    uint32_t sombre;
+  } cas[] = {
+      {ImGuiCol_Text, 0x142230, 0xEBF0F5},           {ImGuiCol_TextDisabled, 0x566373, 0xA3AFBC},
+      {ImGuiCol_FrameBg, 0xFFFFFF, 0x0E151C},        {ImGuiCol_FrameBgHovered, 0xEAF1FB, 0x18283A},
+      {ImGuiCol_FrameBgActive, 0xEAF1FB, 0x18283A},  {ImGuiCol_Button, 0xFFFFFF, 0x0E151C},
+      {ImGuiCol_ButtonHovered, 0xEAF1FB, 0x18283A},  {ImGuiCol_ButtonActive, 0xEAF1FB, 0x18283A},
+      {ImGuiCol_WindowBg, 0xF5F7FA, 0x17202A},       {ImGuiCol_Border, 0xDEE4EA, 0x2A3644},
+      {ImGuiCol_Header, 0xEAF1FB, 0x18283A},         {ImGuiCol_TextSelectedBg, 0xEAF1FB, 0x18283A},
+  };
+  for (const bool sombre : {false, true}) {
+    const ImGuiStyle s = visuels(sombre);
+    for (const Cas& c : cas)
+      EXPECT_EQ(ImGui::ColorConvertFloat4ToU32(s.Colors[c.element]), rgb(sombre ? c.sombre : c.clair))
+          << ImGui::GetStyleColorName(c.element) << (sombre ? " sombre" : " clair");
+    EXPECT_EQ(s.FrameRounding, 10.f);
+    EXPECT_EQ(s.PopupRounding, 10.f);
+    EXPECT_EQ(s.WindowRounding, 16.f);
+    EXPECT_EQ(s.WindowBorderSize, 1.f);
+  }
+}
+
 bool contient(const char* donnees, int taille, std::string_view motif) {
   return std::string_view(donnees, static_cast<std::size_t>(taille)).find(motif) != std::string_view::npos;
 }

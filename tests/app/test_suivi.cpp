@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ecrans/suivi.hpp"
+#include "app/navigation.hpp"
 #include "app/outils.hpp"
 #include "tests/app/banc_ecrans.hpp"
 #include "tests/app/dossier_exemple.hpp"
@@ -140,10 +141,12 @@ TEST(EcranSuiviDessin, DossierVide) {
   std::optional<Aller> requete;
   banc.trame([&] { dessiner_dans_fenetre("##t", [&] { requete = ecran_suivi(dossier, droits, etat); }); });
   for (const char* attendu : {"vendredi 6 mars 2026", "0 personne en parcours. Rien d'urgent aujourd'hui.", "À jour",
-                              "Tout est à jour.", "Aucun programme pour l'instant.", "Créer un programme",
-                              "Aucune séance émargée", "0 programme actif"}) {
+                              "Tout est à jour.", "Aucun programme pour l'instant.", "Aucune séance émargée",
+                              "0 programme actif"}) {
     EXPECT_TRUE(banc.affiche(attendu)) << attendu << "\n" << banc.texte();
   }
+  // The link to the sessions screen only once that screen exists.
+  EXPECT_EQ(banc.affiche("Créer un programme"), ecran_disponible(Ecran::Seances));
   EXPECT_FALSE(banc.affiche("Échéances des financeurs"));  // nothing late or close
   EXPECT_FALSE(requete);
 }
@@ -171,6 +174,45 @@ TEST(EcranSuiviDessin, LargeursDeMiseEnPage) {
     EXPECT_EQ(ligne_avec(t, "Personnes en parcours").find("Assiduité sur 30 jours") != std::string::npos, c.quatre)
         << c.largeur;
   }
+}
+
+TEST(EcranSuiviDessin, SectionDeplieeLongueDessineeLaOuElleSeVoit) {
+  // Four hundred initial assessments shown in full: the rows out of view are not drawn, and
+  // scrolling to the end brings the last ones and the link in.
+  Banc banc(false, ImVec2(1320.f, 860.f));
+  const Date auj = d(2026, 3, 6);
+  Dossier dossier;
+  for (uint32_t i = 0; i < 400; ++i) {
+    Personne p;
+    p.id = i + 1;
+    p.code = "B-" + std::to_string(i);
+    p.prenom = "P" + std::string(i < 10 ? "00" : i < 100 ? "0" : "") + std::to_string(i);
+    p.nom = "Test";
+    p.date_accueil = *auj.plus_jours(-20);
+    dossier.personnes.push_back(p);
+  }
+  EtatAFaire etat;
+  etat.sections_depliees.insert(SectionAFaire{GenreAFaire::BilanInitial, 0});
+  const Droits droits{auj, 3};
+  bool en_bas = false;
+  const auto dessin = [&] {
+    dessiner_dans_fenetre("##t", [&] {
+      if (en_bas) ImGui::SetScrollY(ImGui::GetScrollMaxY());
+      ecran_suivi(dossier, droits, etat);
+    });
+  };
+  banc.trame(dessin);
+  EXPECT_TRUE(banc.affiche("Bilans initiaux à réaliser (400)"));
+  EXPECT_TRUE(banc.affiche("P000 Test"));
+  EXPECT_FALSE(banc.affiche("P399 Test"));
+  EXPECT_FALSE(banc.affiche("Réduire"));
+  en_bas = true;
+  banc.trame(dessin);
+  banc.trame(dessin);
+  EXPECT_TRUE(banc.affiche("P398 Test")) << banc.texte();
+  EXPECT_TRUE(banc.affiche("P399 Test"));
+  EXPECT_TRUE(banc.affiche("Réduire"));
+  EXPECT_FALSE(banc.affiche("P000 Test"));
 }
 
 class EcranSuiviAppli : public BancEcrans {
@@ -206,11 +248,39 @@ TEST_F(EcranSuiviAppli, DUnPointATraiterALaFicheOuAuBilan) {
   trame();
   cliquer(section(GenreAFaire::BilanInitial) / "ligne-0" / "Ajouter le bilan");
   EXPECT_EQ(appli.ecran, Ecran::Bilans);
+}
 
-  appli.ecran = Ecran::AFaire;
+TEST_F(EcranSuiviAppli, PasDeRaccourciVersUnEcranAbsent) {
+  // The programmes and the deadlines are listed; the buttons beside them lead to the sessions
+  // and funders screens, and are shown only once those screens exist.
+  for (const char* attendu : {"Émarger une séance", "Marche nordique", "Mardi 10 h · parc du Lac",
+                              "Échéances des financeurs", "Comité de pilotage", "Bilan de la convention avec la commune",
+                              "Ajouter une personne"}) {
+    EXPECT_TRUE(banc.affiche(attendu)) << attendu << "\n" << banc.texte();
+  }
+  EXPECT_FALSE(banc.affiche("Gym douce"));  // archived
+  const bool seances = ecran_disponible(Ecran::Seances);
+  EXPECT_EQ(banc.affiche("Faire l'émargement"), seances);
+  // "Émarger" as a button on a programme row, beside the panel's title "Émarger une séance".
+  std::size_t emarger = 0;
+  for (std::size_t i = banc.texte().find("Émarger"); i != std::string::npos; i = banc.texte().find("Émarger", i + 1)) {
+    ++emarger;
+  }
+  EXPECT_EQ(emarger > 1, seances) << banc.texte();
+  EXPECT_EQ(banc.affiche("Ouvrir le dossier des financeurs"), ecran_disponible(Ecran::Financeurs));
+
+  // Seven active programmes: six rows, and the link to all of them only with the screen.
+  for (uint32_t i = 0; i < 3; ++i) {
+    Programme g;
+    g.id = 10 + i;
+    g.nom = "Programme " + std::to_string(i);
+    g.actif = true;
+    appli.dossier.programmes.push_back(g);
+  }
   trame();
-  cliquer(centre() / "colonnes-a-faire" / "programme-0" / "Émarger");
-  EXPECT_EQ(appli.ecran, Ecran::AFaire);  // the sessions screen is not built yet
+  EXPECT_TRUE(banc.affiche("Programme 1"));
+  EXPECT_FALSE(banc.affiche("Programme 2"));
+  EXPECT_EQ(banc.affiche("Tous les programmes"), seances);
 }
 
 TEST_F(EcranSuiviAppli, SectionDeplieePuisReduite) {

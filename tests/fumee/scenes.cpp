@@ -24,6 +24,7 @@
 #include "app/fenetre.hpp"
 #include "app/theme.hpp"
 #include "app/verrou.hpp"
+#include "noyau/bilans.hpp"
 #include "noyau/coffre.hpp"
 #include "noyau/copie.hpp"
 #include "tests/app/banc.hpp"
@@ -49,6 +50,37 @@ struct Scene {
   std::function<void(Appli&)> preparer;
   int hauteur = 0;  // a taller window than the program's, to see a whole long screen at once
 };
+
+// The assessments screen on a person with an initial and a final assessment.
+void montrer_bilans_de_demonstration(Appli& appli) {
+  ouvrir_dossier_de_demonstration(appli);
+  appli.aujourdhui = *Date::depuis_amj(2026, 3, 10);
+  Personne p;
+  p.id = 1;
+  p.code = "B-0001";
+  p.prenom = "Léa";
+  p.nom = "Martin";
+  p.date_accueil = *Date::depuis_amj(2026, 1, 5);
+  appli.dossier.personnes.push_back(p);
+  Bilan initial;
+  initial.id = 1;
+  initial.personne = 1;
+  initial.date = *Date::depuis_amj(2026, 1, 12);
+  initial.intervenant = "CB";
+  initial.valeurs = {{Mesure::Poids, 82.5},  {Mesure::Taille, 168},      {Mesure::TourTaille, 100},
+                     {Mesure::Marche6, 400}, {Mesure::AssisDebout, 12}, {Mesure::Equilibre, 18},
+                     {Mesure::TempsAssis, 9}};
+  Bilan final = initial;
+  final.id = 2;
+  final.type_bilan = TypeBilan::Final;
+  final.date = *Date::depuis_amj(2026, 3, 2);
+  final.valeurs = {{Mesure::Poids, 80},        {Mesure::TourTaille, 135},    {Mesure::Marche6, 420},
+                   {Mesure::AssisDebout, 12}, {Mesure::Equilibre, 17.25}, {Mesure::TempsAssis, 7}};
+  appli.dossier.bilans = {initial, final};
+  appli.dossier_enregistre = cloner_dossier(appli.dossier);
+  appli.ecran = Ecran::Bilans;
+  appli.etat_bilans.personne = 1;
+}
 
 const Scene SCENES[] = {
     {"ouverture", [](Appli&) {}},
@@ -148,36 +180,23 @@ const Scene SCENES[] = {
        appli.dossier.personnes.push_back(p);
        appli.ecran = Ecran::Parametres;
        demander_confirmation(appli, Confirmation::SupprimerPersonne, 7);
-     }},    {"bilans",
-     [](Appli& appli) {
-       ouvrir_dossier_de_demonstration(appli);
-       appli.aujourdhui = *Date::depuis_amj(2026, 3, 10);
-       Personne p;
-       p.id = 1;
-       p.code = "B-0001";
-       p.prenom = "Léa";
-       p.nom = "Martin";
-       p.date_accueil = *Date::depuis_amj(2026, 1, 5);
-       appli.dossier.personnes.push_back(p);
-       Bilan initial;
-       initial.id = 1;
-       initial.personne = 1;
-       initial.date = *Date::depuis_amj(2026, 1, 12);
-       initial.intervenant = "CB";
-       initial.valeurs = {{Mesure::Poids, 82.5},  {Mesure::Taille, 168},      {Mesure::TourTaille, 100},
-                          {Mesure::Marche6, 400}, {Mesure::AssisDebout, 12}, {Mesure::Equilibre, 18},
-                          {Mesure::TempsAssis, 9}};
-       Bilan final = initial;
-       final.id = 2;
-       final.type_bilan = TypeBilan::Final;
-       final.date = *Date::depuis_amj(2026, 3, 2);
-       final.valeurs = {{Mesure::Poids, 80},        {Mesure::TourTaille, 135},    {Mesure::Marche6, 420},
-                        {Mesure::AssisDebout, 12}, {Mesure::Equilibre, 17.25}, {Mesure::TempsAssis, 7}};
-       appli.dossier.bilans = {initial, final};
-       appli.dossier_enregistre = cloner_dossier(appli.dossier);
-       appli.ecran = Ecran::Bilans;
-       appli.etat_bilans.personne = 1;
      }},
+    {"bilans", montrer_bilans_de_demonstration},
+    {"bilans-formulaire",
+     [](Appli& appli) {
+       montrer_bilans_de_demonstration(appli);
+       // A third assessment being typed and refused once: the messages beside three measures
+       // and under the grids.
+       FormulaireBilan f = nouveau_formulaire_bilan(appli.dossier, 1, appli.aujourdhui);
+       f.textes[0] = "79,5";
+       f.textes[2] = "abc";
+       f.textes[3] = "1 050";
+       f.textes[4] = "12,5";
+       f.textes[9] = "6";
+       enregistrer_bilan(f, appli.aujourdhui, appli.dossier);
+       appli.etat_bilans.formulaire = f;
+     },
+     1300},
 };
 
 int verifier(const char* image, int x, int y, const char* hex) {

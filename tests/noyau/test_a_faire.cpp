@@ -236,6 +236,18 @@ TEST(AFaire, DatesHorsCalendrierNeDonnentAucunItem) {
   dossier.bilans.push_back(bilan(1, 2, TypeBilan::Initial, d(2026, 1, 10)));
   EXPECT_TRUE(actions(dossier, d(2026, 6, 1)).empty());
 
+  // Seven times this many weeks is 2^32 + 3 days: taken on 32 bits the target would wrap to
+  // three days after the initial assessment and list the person.
+  dossier.reglages.delai_bilan_initial_jours = 14;
+  dossier.reglages.duree_parcours_semaines = 613566757;
+  const auto r = actions(dossier, d(2026, 6, 1));
+  ASSERT_EQ(r.size(), 1u);  // person 1's initial assessment only
+  EXPECT_EQ(r[0].genre, GenreAFaire::BilanInitial);
+  // With an enrolment ended, the item is due whatever the target: none, the target being
+  // outside the calendar.
+  dossier.inscriptions.push_back(inscription(1, 2, 5, d(2026, 1, 15), d(2026, 3, 1)));
+  EXPECT_TRUE(du_genre(actions(dossier, d(2026, 6, 1)), GenreAFaire::BilanFinal).empty());
+
   // Exit at the calendar's last day: the month additions fall back to the exit date itself,
   // whose window is then empty.
   Dossier fin;

@@ -283,6 +283,25 @@ TEST(AllerRetourJson, ToutDossierRelitEgal) {
   ASSERT_TRUE(relu);
   EXPECT_TRUE(egalite_dossier(*relu, tous));
 
+  // The ends of the calendar and of the signed years read back as they were written.
+  Dossier bornes;
+  bornes.personnes.push_back(Personne{});
+  bornes.personnes[0].date_accueil = Date::min();
+  bornes.personnes[0].date_sortie = Date::max();
+  bornes.personnes[0].naissance = Naissance::annee_seule(std::numeric_limits<int32_t>::min());
+  bornes.personnes.push_back(Personne{});
+  bornes.personnes[1].naissance = Naissance::complete(Date::min());
+  bornes.faits_marquants = {{std::numeric_limits<int32_t>::min(), "a"}, {std::numeric_limits<int32_t>::max(), "b"}};
+  bornes.financeurs.subventions.push_back(Subvention{});
+  bornes.financeurs.subventions[0].exercice = std::numeric_limits<int32_t>::min();
+  bornes.financeurs.subventions[0].compte_rendu_du = Date::max();
+  bornes.financeurs.subventions[0].montant_accorde = -std::numeric_limits<double>::max();
+  bornes.financeurs.subventions[0].montant_verse = std::numeric_limits<double>::denorm_min();
+  position = 0;
+  relu = lire_dossier_json(ecrire(bornes), position);
+  ASSERT_TRUE(relu) << relu.erreur();
+  EXPECT_TRUE(egalite_dossier(*relu, bornes));
+
   // Values that slipped out of the model's range are written readable.
   Dossier abime;
   abime.bilans.push_back(Bilan{});
@@ -358,6 +377,12 @@ TEST(LectureJson, FormesAcceptees) {
        R"("date":"2027-01-01","fin":"2027-01-01"}]})"},
       {R"({"financeurs":{"echeances":[{}]}})",
        R"("echeances":[{"id":0,"libelle":"","date":"2027-01-01","pour":"","annuelle":false}])"},
+      {R"({"bilans":[{}]})",
+       R"("bilans":[{"id":0,"personne":0,"type_bilan":"Initial","date":"2027-01-01","intervenant":"",)"
+       R"("valeurs":{}}])"},
+      {R"({"financeurs":{"subventions":[{"financeur":{"Commune":null}}]}})",
+       R"("subventions":[{"id":0,"financeur":"Commune","precision":"","objet":"","exercice":2027,)"},
+      {R"({"seances":[{"presents":[]}]})", R"("seances":[{"id":0,"programme":0,"date":"2027-01-01","presents":[]}])"},
       {R"({"format":0,"format_bis":4294967296})", R"({"format":0,)"},
       {R"({"format":4294967295})", R"({"format":4294967295,)"},
       {R"({"structure":{"nom":"\"\\\/\b\f\n\r\t\u0041\u00E9\uD834\uDD1E"}})",
@@ -411,7 +436,7 @@ TEST(LectureJson, RefusAvecMessageEtPlace) {
       {"{\"personnes\":[{\"naissance\":\"1957\"}]}",
        "unknown variant `1957`, expected `Date` or `Annee` at line 1 column 33"},
       {"{\"personnes\":[{\"naissance\":\"Date\"}]}",
-       "invalid type: unit variant, expected newtype variant at line 1 column 34"},
+       "invalid type: unit variant, expected newtype variant at line 1 column 33"},
       {"{\"personnes\":[{\"naissance\":{}}]}",
        "expected value at line 1 column 29"},
       {"{\"personnes\":[{\"naissance\":{\"Annee\":\"1957\"}}]}",
@@ -447,9 +472,9 @@ TEST(LectureJson, RefusAvecMessageEtPlace) {
       {"{\"structure\":\"x\"}",
        "invalid type: string \"x\", expected struct Structure at line 1 column 16"},
       {"{\"structure\":{\"nom\":{}}}",
-       "invalid type: map, expected a string at line 1 column 20"},
+       "invalid type: map, expected a string at line 1 column 21"},
       {"{\"format\":[]}",
-       "invalid type: sequence, expected u32 at line 1 column 10"},
+       "invalid type: sequence, expected u32 at line 1 column 11"},
       {"{\"format\":true}",
        "invalid type: boolean `true`, expected u32 at line 1 column 14"},
       {"{\"format\":\"1\"}",
@@ -600,6 +625,35 @@ TEST(LectureJson, RefusAvecMessageEtPlace) {
        "EOF while parsing a list at line 1 column 6"},
       {"{\"x\":{\"a\":1",
        "EOF while parsing an object at line 1 column 11"},
+      // One rule for places: a value taken points at its last byte (a repeated name, a variant
+      // named without its value), whatever follows it; a record as a whole at its bracket.
+      {"{\"format\":1, \"format\" :1}",
+       "duplicate field `format` at line 1 column 21"},
+      {"{\"personnes\":[[0,\"\",\"\",\"\",\"Date\", null]]}",
+       "invalid type: unit variant, expected newtype variant at line 1 column 32"},
+      {"{\"personnes\":[[0,\"\",\"\", [] ]]}",
+       "invalid type: sequence, expected a string at line 1 column 25"},
+      {"{\"reglages\":{\"relances\":{\"m3\":true} , \"modele\":\"Standard\"}}",
+       "missing field `m6` at line 1 column 35"},
+      {"{\"reglages\":{\"relances\":[true ] , \"modele\":\"Standard\"}}",
+       "invalid length 1, expected struct Relances with 3 elements at line 1 column 31"},
+      // Members that must hold a value of their own form.
+      {"{\"bilans\":[{\"valeurs\":{\"poids\":null}}]}",
+       "invalid type: null, expected f64 at line 1 column 35"},
+      {"{\"bilans\":[{\"valeurs\":[]}]}",
+       "invalid type: sequence, expected a map at line 1 column 23"},
+      {"{\"financeurs\":{\"subventions\":null}}",
+       "invalid type: null, expected a sequence at line 1 column 33"},
+      {"{\"financeurs\":{\"echeances\":{}}}",
+       "invalid type: map, expected a sequence at line 1 column 28"},
+      {"{\"financeurs\":{\"preparation\":{\"subvention-1\":null}}}",
+       "invalid type: null, expected a map at line 1 column 49"},
+      {"{\"financeurs\":{\"subventions\":[{\"financeur\":\"region\"}]}}",
+       "unknown variant `region`, expected one of `Ars`, `Ans`, `ConferenceFinanceurs`, `Region`, `Departement`, `Commune`, `AssuranceMaladie`, `Autre` at line 1 column 51"},
+      {"{\"orientations\":[{\"type_orientation\":null}]}",
+       "expected value at line 1 column 38"},
+      {"{\"orientations\":[{\"retour\":\"oui\"}]}",
+       "invalid type: string \"oui\", expected a boolean at line 1 column 32"},
       {"{\n  \"format\": 1,\n  \"personnes\": null\n}",
        "invalid type: null, expected a sequence at line 3 column 19"},
   };
