@@ -17,6 +17,7 @@
 #include "app/outils.hpp"
 #include "app/theme.hpp"
 #include "noyau/copie.hpp"
+#include "noyau/identifiants.hpp"
 #include "noyau/noms.hpp"
 #include "noyau/unicode.hpp"
 
@@ -74,7 +75,26 @@ Visiteur(F...) -> Visiteur<F...>;
 
 }  // namespace
 
+Ecran ecran_vise(const Aller& aller) {
+  return std::visit(
+      Visiteur{
+          [](const Aller::Beneficiaires&) { return Ecran::Beneficiaires; },
+          [](const Aller::NouvellePersonne&) { return Ecran::Fiche; },
+          [](const Aller::Fiche&) { return Ecran::Fiche; },
+          [](const Aller::BilansPersonne&) { return Ecran::Bilans; },
+          [](const Aller::NouveauBilan&) { return Ecran::Bilans; },
+          [](const Aller::Seances&) { return Ecran::Seances; },
+          [](const Aller::Programme&) { return Ecran::Seances; },
+          [](const Aller::Seance&) { return Ecran::Seances; },
+          [](const Aller::Rapport&) { return Ecran::Rapport; },
+          [](const Aller::Prescripteur&) { return Ecran::Prescripteurs; },
+          [](const Aller::Financeurs&) { return Ecran::Financeurs; },
+      },
+      aller.cible);
+}
+
 void appliquer_navigation(Appli& appli, const Aller& aller) {
+  if (!ecran_disponible(ecran_vise(aller))) return;
   std::visit(
       Visiteur{
           [&](const Aller::Beneficiaires&) {
@@ -133,13 +153,14 @@ bool ajouter_personne_nouvelle(Appli& appli, Personne personne) {
     return refuser("La date de sortie est antérieure à la date d'accueil.");
   }
   if (sans_espaces_autour(personne.code).empty()) return refuser("L'identifiant est vide.");
-  const std::optional<uint32_t> id = identifiant_suivant(appli.dossier.personnes);
-  if (!id) return refuser(MESSAGE_IDENTIFIANTS_EPUISES);
+  // One more than the largest id; at the top of the range it would wrap to 0 and collide.
+  const Resultat<uint32_t> id = numero_suivant(appli.dossier.personnes, MESSAGE_IDENTIFIANTS_EPUISES);
+  if (!id.ok()) return refuser(id.erreur());
 
   std::string nom = nom_affiche(personne);
-  personne.id = *id;
+  personne.id = id.valeur();
   appli.dossier.personnes.push_back(std::move(personne));
-  appliquer_navigation(appli, Aller{Aller::Fiche{*id}});
+  appliquer_navigation(appli, Aller{Aller::Fiche{id.valeur()}});
   afficher_info(appli, nom + " est ajouté(e) au suivi.");
   return true;
 }
@@ -175,8 +196,11 @@ void fiche_personne(Appli& appli, const Droits& droits) {
     const std::optional<ActionFiche> action =
         ecran_beneficiaires(appli.dossier, nouvelle, droits, appli.etat_fiche, true);
     if (action) {
-      if (const Aller* aller = std::get_if<Aller>(&action->requete)) {
-        appliquer_navigation(appli, *aller);  // the person being created is dropped
+      const Aller* aller = std::get_if<Aller>(&action->requete);
+      // Leaving drops the person being created; a request for a screen not built yet goes
+      // nowhere, so what was typed stays.
+      if (aller && ecran_disponible(ecran_vise(*aller))) {
+        appliquer_navigation(appli, *aller);
         return;
       }
       if (std::holds_alternative<ActionFiche::AjouterPersonne>(action->requete)) {
@@ -278,11 +302,14 @@ void afficher_ecran(Appli& appli) {
       break;
     }
     // The screens of the sessions, the report and the two modules take their place here as
-    // they are built.
+    // they are built. Until then nothing leads to them; should the state name one anyway, the
+    // user is sent to "À faire" rather than left on an empty page.
     case Ecran::Seances:
     case Ecran::Rapport:
     case Ecran::Prescripteurs:
     case Ecran::Financeurs:
+      appli.ecran = Ecran::AFaire;
+      break;
     case Ecran::Parametres:
       break;
   }

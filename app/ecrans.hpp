@@ -8,14 +8,13 @@
 //  2. `afficher_ecran` (ecrans.cpp) gains its `case Ecran::…`: call the screen with the
 //     dossier, `Droits` and its state, then hand its request to `appliquer_navigation`, to the
 //     pending confirmation (`demander_confirmation`), or to the document it asks for;
-//  3. the navigation panel lists it: set its entry's `disponible` flag in `ENTREES_DOSSIER`
-//     (navigation.cpp);
+//  3. `ecran_disponible` (below) answers true for it: from then on the navigation panel lists
+//     it and the requests that lead to it are carried out;
 //  4. the `Aller` variants that lead to it update its state in `appliquer_navigation` where a
 //     comment marks the place;
 //  5. anything it keeps about one person is forgotten in `oublier_personne` (confirmation.cpp),
 //     so a person created later with the same id inherits nothing.
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -70,24 +69,40 @@ struct Aller {
       cible;
 };
 
+// Applies a request after drawing. A request for a screen this version does not have yet is
+// ignored: the user stays where they are rather than on an empty page.
 void appliquer_navigation(Appli& appli, const Aller& aller);
+
+// Whether a screen exists in this version. The others have no entry in the navigation panel,
+// no shortcut of another screen is shown towards them, a request for one is ignored, and the
+// dispatcher sends a stray one back to "À faire".
+constexpr bool ecran_disponible(Ecran ecran) {
+  switch (ecran) {
+    case Ecran::Seances:
+    case Ecran::Rapport:
+    case Ecran::Prescripteurs:
+    case Ecran::Financeurs:
+      return false;
+    case Ecran::Ouverture:
+    case Ecran::AFaire:
+    case Ecran::Beneficiaires:
+    case Ecran::Fiche:
+    case Ecran::Bilans:
+    case Ecran::Parametres:
+      return true;
+  }
+  return false;
+}
+
+// The screen a request leads to.
+Ecran ecran_vise(const Aller& aller);
 
 // The text of a screen in the navigation panel (also the key of its scrolling area).
 std::string_view texte_ecran(Ecran ecran);
 
 // ---- New records ------------------------------------------------------------------------
 
-// The identifier of a new record: one more than the largest in the list, 1 for an empty
-// list; nothing when the largest is already the top of the range (it would wrap to 0 and
-// collide).
-template <class T>
-std::optional<uint32_t> identifiant_suivant(const std::vector<T>& liste) {
-  uint32_t plus_grand = 0;
-  for (const T& x : liste) plus_grand = x.id > plus_grand ? x.id : plus_grand;
-  if (plus_grand == std::numeric_limits<uint32_t>::max()) return std::nullopt;
-  return plus_grand + 1;
-}
-
+// The refusal when a new person's internal number would pass the top of its range.
 inline constexpr std::string_view MESSAGE_IDENTIFIANTS_EPUISES =
     "Ajout impossible : le plus grand numéro interne est déjà attribué dans ce dossier.";
 

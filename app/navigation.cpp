@@ -1,7 +1,5 @@
 #include "app/navigation.hpp"
 
-#include "app/boucle.hpp"
-
 #include <imgui.h>
 
 #include <algorithm>
@@ -17,16 +15,11 @@
 
 namespace {
 
-struct EntreeDossier {
-  Ecran ecran;
-  bool disponible;  // the screen is built; an entry appears only then
-};
-
-// The entries with a dossier open, in order. A screen's entry appears once the screen exists.
-constexpr EntreeDossier ENTREES_DOSSIER[] = {
-    {Ecran::AFaire, true},         {Ecran::Beneficiaires, true},  {Ecran::Seances, false},
-    {Ecran::Bilans, true},         {Ecran::Rapport, false},       {Ecran::Prescripteurs, false},
-    {Ecran::Financeurs, false},    {Ecran::Parametres, true},
+// The entries with a dossier open, in order. A screen's entry appears once the screen exists
+// (`ecran_disponible`).
+constexpr Ecran ENTREES_DOSSIER[] = {
+    Ecran::AFaire,  Ecran::Beneficiaires, Ecran::Seances,    Ecran::Bilans,
+    Ecran::Rapport, Ecran::Prescripteurs, Ecran::Financeurs, Ecran::Parametres,
 };
 
 constexpr float LARGEUR_NAVIGATION = 248.f;
@@ -41,21 +34,13 @@ std::vector<EntreeNavigation> entrees_navigation(const Appli& appli) {
     return entrees;
   }
   const ModulesActifs modules = modules_actifs(appli.dossier.parametres.modules_desactives);
-  for (const EntreeDossier& e : ENTREES_DOSSIER) {
-    if (!e.disponible) continue;
-    if (e.ecran == Ecran::Prescripteurs && !modules.prescripteurs) continue;
-    if (e.ecran == Ecran::Financeurs && !modules.financeurs) continue;
-    entrees.push_back({e.ecran, texte_ecran(e.ecran)});
+  for (const Ecran e : ENTREES_DOSSIER) {
+    if (!ecran_disponible(e)) continue;
+    if (e == Ecran::Prescripteurs && !modules.prescripteurs) continue;
+    if (e == Ecran::Financeurs && !modules.financeurs) continue;
+    entrees.push_back({e, texte_ecran(e)});
   }
   return entrees;
-}
-
-bool ecran_disponible(Ecran ecran) {
-  if (ecran == Ecran::Ouverture || ecran == Ecran::Fiche) return true;
-  for (const EntreeDossier& e : ENTREES_DOSSIER) {
-    if (e.ecran == ecran) return e.disponible;
-  }
-  return false;
 }
 
 bool entree_courante(const Appli& appli, Ecran entree) {
@@ -63,6 +48,7 @@ bool entree_courante(const Appli& appli, Ecran entree) {
 }
 
 void choisir_entree(Appli& appli, Ecran entree) {
+  if (!ecran_disponible(entree)) return;
   if (entree == Ecran::Seances) {
     appliquer_navigation(appli, Aller{Aller::Seances{}});
     return;

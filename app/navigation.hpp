@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/appli.hpp"
+#include "app/ecrans.hpp"  // `ecran_disponible`, read by the screens that offer shortcuts
 
 // An entry of the navigation panel.
 struct EntreeNavigation {
@@ -17,10 +18,6 @@ struct EntreeNavigation {
 // The entries offered, in order: without a dossier the opening screen and the settings; with
 // one the screens built so far, the two modules only while switched on, and the settings.
 std::vector<EntreeNavigation> entrees_navigation(const Appli& appli);
-
-// Whether the screen is built in this version. A shortcut to a screen that is not (a button
-// of another screen leading to it) is not shown, so that no click ends on an empty page.
-bool ecran_disponible(Ecran ecran);
 
 // Whether an entry is the highlighted one ("Bénéficiaires" also for the person card).
 bool entree_courante(const Appli& appli, Ecran entree);

@@ -96,6 +96,10 @@ TEST(RepondreConfirmation, SupprimerUnePersonneEtEnCreerUneAutre) {
   Appli a = appli_exemple();
   a.personne_choisie = 2;
   a.ecran = Ecran::Fiche;
+  // The assessments screen holds the person with a new assessment being typed.
+  appliquer_navigation(a, Aller{Aller::NouveauBilan{2}});
+  ASSERT_TRUE(a.etat_bilans.formulaire);
+  a.etat_bilans.formulaire->intervenant = "Claire";
   demander_confirmation(a, Confirmation::SupprimerPersonne, 2);
   EXPECT_FALSE(repondre_confirmation(a, ReponseConfirmation::Confirmee));
   EXPECT_FALSE(a.confirmation);
@@ -116,6 +120,11 @@ TEST(RepondreConfirmation, SupprimerUnePersonneEtEnCreerUneAutre) {
   ASSERT_TRUE(ajouter_personne_nouvelle(a, nouvelle));
   EXPECT_EQ(a.dossier.personnes.back().id, 2u);
   EXPECT_TRUE(bilans_de(a.dossier, 2).empty());
+  // Nothing of the removed person is waiting for the newcomer on the assessments screen.
+  EXPECT_FALSE(a.etat_bilans.personne);
+  EXPECT_FALSE(a.etat_bilans.formulaire);
+  appliquer_navigation(a, Aller{Aller::BilansPersonne{std::nullopt}});
+  EXPECT_FALSE(a.etat_bilans.formulaire);
 }
 
 TEST(RepondreConfirmation, EffetsDesAutresReponses) {

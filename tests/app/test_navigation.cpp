@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/navigation.hpp"
+#include "noyau/format.hpp"
 #include "tests/app/banc_ecrans.hpp"
 
 namespace {
@@ -95,8 +96,36 @@ TEST(Navigation, DemandesDeNavigation) {
   EXPECT_EQ(a.ecran, Ecran::Beneficiaires);
   EXPECT_FALSE(a.personne_nouvelle);
 
-  appliquer_navigation(a, Aller{Aller::Financeurs{}});
-  EXPECT_EQ(a.ecran, Ecran::Financeurs);
+}
+
+TEST(Navigation, EcransPasEncoreConstruitsIgnores) {
+  // The sessions, the report and the two modules are not built: their requests leave the user
+  // where they are, with what they hold, instead of on an empty page.
+  Appli a;
+  a.aujourdhui = d(2026, 3, 10);
+  a.dossier_ouvert = true;
+  a.dossier.personnes = {personne(1)};
+  appliquer_navigation(a, Aller{Aller::NouvellePersonne{}});
+  a.personne_nouvelle->prenom = "Lise";
+  const Aller demandes[] = {
+      {Aller::Seances{}},          {Aller::Programme{3}},         {Aller::Seance{3, a.aujourdhui}},
+      {Aller::Rapport{2025}},      {Aller::Prescripteur{std::nullopt}}, {Aller::Financeurs{}},
+  };
+  for (const Aller& aller : demandes) {
+    EXPECT_FALSE(ecran_disponible(ecran_vise(aller))) << aller.cible.index();
+    appliquer_navigation(a, aller);
+    EXPECT_EQ(a.ecran, Ecran::Fiche) << aller.cible.index();
+    ASSERT_TRUE(a.personne_nouvelle) << aller.cible.index();
+    EXPECT_EQ(a.personne_nouvelle->prenom, "Lise");
+  }
+
+  // No entry leads to them either, and a click on one would do nothing.
+  std::vector<Ecran> ecrans;
+  for (const auto& e : entrees_navigation(a)) ecrans.push_back(e.ecran);
+  EXPECT_EQ(ecrans, (std::vector<Ecran>{Ecran::AFaire, Ecran::Beneficiaires, Ecran::Bilans, Ecran::Parametres}));
+  a.ecran = Ecran::Bilans;
+  choisir_entree(a, Ecran::Seances);
+  EXPECT_EQ(a.ecran, Ecran::Bilans);
 }
 
 TEST(Navigation, AjouterUnePersonneNouvelle) {
@@ -164,6 +193,13 @@ TEST_F(Panneaux, RepliDuRepartiteur) {
   appli.ecran = Ecran::Ouverture;
   trame();
   EXPECT_EQ(appli.ecran, Ecran::AFaire);
+  // A screen not built yet is never left on an empty page.
+  for (const Ecran e : {Ecran::Seances, Ecran::Rapport, Ecran::Prescripteurs, Ecran::Financeurs}) {
+    appli.ecran = e;
+    trame(2);
+    EXPECT_EQ(appli.ecran, Ecran::AFaire) << static_cast<int>(e);
+    EXPECT_TRUE(banc.affiche("( " + date_longue(appli.aujourdhui) + " )")) << static_cast<int>(e);
+  }
   appli.ecran = Ecran::Fiche;
   appli.personne_choisie = 42;  // no such person
   trame();

@@ -7,6 +7,8 @@
 
 #include <GLFW/glfw3.h>
 
+#include <cerrno>
+
 #include "app/ecrans/parametres.hpp"
 #include "app/version.hpp"
 #include "tests/app/banc_ecrans.hpp"
@@ -262,6 +264,36 @@ TEST_F(EcranParametres, ChangerLeCode) {
   EXPECT_EQ(std::string_view(etat.TextA.Data ? etat.TextA.Data : "").find("nouveau-code"), std::string_view::npos);
 }
 
+TEST_F(EcranParametres, UnDossierQuiNePeutEtreReecritGardeSonCode) {
+  const CleDossier cle = *appli.cle_dossier;
+  appli.dossier.structure.commune = "Annecy";  // unsaved, and it stays so
+  cliquer(centre() / "Changer le code…");
+  trame(2);
+  const Chemin codes = fenetre("##changement-code") / "champs-codes";
+  saisir(codes / "##code-actuel", "code-du-centre");
+  saisir(codes / "##nouveau-code", "nouveau-code-1");
+  saisir(codes / "##confirmation-code", "nouveau-code-1");
+  definir_pannes([&](EtapeFichier e, const fs::path& p) -> std::optional<int> {
+    if (e == EtapeFichier::Renommage && p == fichier) return EACCES;
+    return std::nullopt;
+  });
+  cliquer(fenetre("##changement-code") / "Changer le code");
+  definir_pannes({});
+  ASSERT_TRUE(appli.changement_code);
+  const std::string message = appli.changement_code->erreur.value_or("");
+  EXPECT_TRUE(message.starts_with("Le dossier n'a pas pu être réécrit : ")) << message;
+  EXPECT_TRUE(message.ends_with(". Le code n'a pas changé.")) << message;
+  EXPECT_TRUE(appli.changement_code->code_actuel.empty());
+  EXPECT_TRUE(appli.changement_code->nouveau_code.empty());
+  EXPECT_TRUE(appli.changement_code->confirmation_code.empty());
+  EXPECT_EQ(appli.cle_dossier, cle);
+  EXPECT_TRUE(a_des_modifications(appli));
+  EXPECT_EQ(nom_dans(fichier, "code-du-centre"), "Centre");
+  EXPECT_FALSE(fs::exists(racine / "Sauvegardes"));
+  trame();
+  EXPECT_TRUE(banc.affiche("Le dossier n'a pas pu"));
+}
+
 TEST_F(EcranParametres, AnnulerLeChangementDeCode) {
   cliquer(centre() / "Changer le code…");
   trame(2);
@@ -269,6 +301,9 @@ TEST_F(EcranParametres, AnnulerLeChangementDeCode) {
   cliquer(fenetre("##changement-code") / "Annuler");
   EXPECT_FALSE(appli.changement_code);
   EXPECT_EQ(nom_dans(fichier, "code-du-centre"), "Centre");
+  // Nor does the toolkit keep a copy of what was typed.
+  const ImGuiInputTextState& etat = banc.contexte()->InputTextState;
+  EXPECT_EQ(std::string_view(etat.TextA.Data ? etat.TextA.Data : "").find("code-du"), std::string_view::npos);
 }
 
 TEST_F(EcranParametres, FermerLeDossierAvecDesModificationsDemandeConfirmation) {

@@ -167,7 +167,8 @@ const Scene SCENES[] = {
        ouvrir_dossier_de_demonstration(appli);
        appli.dossier.structure.commune = "Annecy";
        appli.ecran = Ecran::Parametres;
-     }},
+     },
+     2300},  // the whole screen, down to the version line
     {"confirmation",
      [](Appli& appli) {
        ouvrir_dossier_de_demonstration(appli);
