@@ -196,7 +196,9 @@ TEST_F(ExportExcel, UnEchecLaisseLAncienClasseurIntact) {
   EXPECT_EQ(appli_.avis->genre, Avis::Info);
   EXPECT_EQ(contenu(cible).substr(0, 2), "PK");
   EXPECT_EQ(fichiers(), (std::vector<fs::path>{"export.xlsx"}));
-  if (const auto lu = lecteur_classeur::lire(cible.string())) EXPECT_EQ((*lu)["feuilles"].size(), 8u);
+  if (const auto lu = lecteur_classeur::lire(cible.string())) {
+    EXPECT_EQ((*lu)["feuilles"].size(), 8u);
+  }
 }
 
 TEST_F(ExportExcel, DossierInaccessible) {

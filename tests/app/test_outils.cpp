@@ -48,7 +48,7 @@ TEST(ChampDate, FormesSaisies) {
       {"12/0", std::nullopt},
   };
   for (const Cas& c : cas) {
-    ChampSimule champ{.date = avant};
+    ChampSimule champ{.memoire = std::nullopt, .date = avant};
     const bool change = champ.image(std::string(c.saisie));
     EXPECT_EQ(champ.date, c.attendue.value_or(avant)) << c.saisie;
     EXPECT_EQ(change, c.attendue.has_value()) << c.saisie;
@@ -59,7 +59,7 @@ TEST(ChampDate, FormesSaisies) {
 }
 
 TEST(ChampDate, TexteInvalideRestaureEnQuittant) {
-  ChampSimule champ{.date = d(2024, 3, 5)};
+  ChampSimule champ{.memoire = std::nullopt, .date = d(2024, 3, 5)};
   EXPECT_EQ(champ.texte_montre(), "05/03/2024");
   EXPECT_FALSE(champ.image(std::string("31/02/2024")));
   EXPECT_EQ(champ.texte_montre(), "31/02/2024");
@@ -74,7 +74,7 @@ TEST(ChampDate, TexteInvalideRestaureEnQuittant) {
 }
 
 TEST(ChampDate, EffacerEtChangementsVenusDAilleurs) {
-  ChampSimule champ{.date = d(2024, 3, 5)};
+  ChampSimule champ{.memoire = std::nullopt, .date = d(2024, 3, 5)};
   EXPECT_TRUE(champ.image(std::string("  ")));
   EXPECT_EQ(champ.date, std::nullopt);
   // Clearing an empty field changes nothing; typing the same date changes nothing.
@@ -110,8 +110,12 @@ TEST(ListeLimitee, CoupeApresCinquanteLignes) {
     for (std::size_t i = 0; i < c.n; ++i) textes.push_back("t" + std::to_string(i));
     const auto lignes = lignes_liste_limitee(textes);
     ASSERT_EQ(lignes.size(), c.lignes) << c.n;
-    if (c.derniere) EXPECT_EQ(lignes.back(), c.derniere) << c.n;
-    if (!lignes.empty()) EXPECT_EQ(lignes.front(), "•  t0");
+    if (c.derniere) {
+      EXPECT_EQ(lignes.back(), c.derniere) << c.n;
+    }
+    if (!lignes.empty()) {
+      EXPECT_EQ(lignes.front(), "•  t0");
+    }
   }
 }
 

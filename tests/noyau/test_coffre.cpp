@@ -77,7 +77,9 @@ TEST_F(Coffre, DeuxScellementsNeDifferentQueParNonceCrcEtCorps) {
   ASSERT_EQ(autre.size(), fichier.size());
   for (std::size_t i = 0; i < fichier.size(); ++i) {
     const bool peut_differer = (i >= 38 && i <= 61) || (i >= 78 && i <= 81) || i >= 82;
-    if (!peut_differer) EXPECT_EQ(fichier[i], autre[i]) << "octet " << i;
+    if (!peut_differer) {
+      EXPECT_EQ(fichier[i], autre[i]) << "octet " << i;
+    }
   }
   EXPECT_NE(std::vector<uint8_t>(fichier.begin() + 38, fichier.begin() + 62),
             std::vector<uint8_t>(autre.begin() + 38, autre.begin() + 62));
@@ -165,7 +167,9 @@ TEST_F(Coffre, BornesDesCoutsAvantTouteDerivation) {
     reposer_crc(f);
     auto e = lire_entete_coffre(f);
     EXPECT_EQ(e.ok(), c.accepte) << c.pos << " = " << c.valeur;
-    if (!c.accepte) EXPECT_EQ(e.erreur(), ErreurCoffre{ErreurCoffre::FichierAbime});
+    if (!c.accepte) {
+      EXPECT_EQ(e.erreur(), ErreurCoffre{ErreurCoffre::FichierAbime});
+    }
   }
   // Within the bounds but refused by the derivation: 8 KiB for 2 lanes.
   auto f = fichier;
@@ -271,8 +275,11 @@ TEST_F(DossierDansLeFichier, AllerRetourEtDifferencesEntreDeuxScellements) {
   const auto a = chiffrer_dossier(d, cle, nonce_fixe(1));
   const auto b = chiffrer_dossier(d, cle, nonce_fixe(2));
   ASSERT_EQ(a.size(), b.size());
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (!((i >= 38 && i <= 61) || (i >= 78 && i <= 81) || i >= 82)) EXPECT_EQ(a[i], b[i]) << i;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!((i >= 38 && i <= 61) || (i >= 78 && i <= 81) || i >= 82)) {
+      EXPECT_EQ(a[i], b[i]) << i;
+    }
+  }
   auto lu = dechiffrer_dossier(a, CODE);
   ASSERT_TRUE(lu.ok()) << lu.erreur();
   EXPECT_TRUE(egalite_dossier(lu->dossier, d));
