@@ -369,9 +369,12 @@ class Valeurs {
   // Same measures with the same values, compared as numbers (0.0 equals -0.0).
   friend bool operator==(const Valeurs& a, const Valeurs& b) {
     if (a.presentes_ != b.presentes_) return false;
+    // Every slot is compared and the absent ones masked out afterwards: no branch depends on
+    // which measures were taken, which a dossier of many assessments would mispredict.
+    unsigned differentes = 0;
     for (std::size_t i = 0; i < CAPACITE; ++i)
-      if (((a.presentes_ >> i) & 1u) && !(a.entrees_[i].second == b.entrees_[i].second)) return false;
-    return true;
+      differentes |= static_cast<unsigned>(!(a.entrees_[i].second == b.entrees_[i].second)) << i;
+    return (differentes & a.presentes_) == 0;
   }
 
  private:

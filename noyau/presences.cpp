@@ -223,11 +223,14 @@ IndexPresences::IndexPresences(const std::vector<Seance>& seances) {
   std::size_t total = 0;
   for (const Seance& s : seances) total += s.presents.size();
   paires.reserve(total);
+  // Duplicates are dropped by sorting a copy of each list: a search of the earlier entries for
+  // each entry would be quadratic in a session holding the whole dossier.
+  std::vector<uint32_t> uniques;
   for (std::size_t rang = 0; rang < seances.size(); ++rang) {
-    const auto& pr = seances[rang].presents;
-    for (std::size_t k = 0; k < pr.size(); ++k)
-      if (std::find(pr.begin(), pr.begin() + static_cast<std::ptrdiff_t>(k), pr[k]) == pr.begin() + static_cast<std::ptrdiff_t>(k))
-        paires.emplace_back(pr[k], static_cast<uint32_t>(rang));
+    uniques.assign(seances[rang].presents.begin(), seances[rang].presents.end());
+    std::sort(uniques.begin(), uniques.end());
+    uniques.erase(std::unique(uniques.begin(), uniques.end()), uniques.end());
+    for (const uint32_t personne : uniques) paires.emplace_back(personne, static_cast<uint32_t>(rang));
   }
   presences_.resize(paires.size());
   for (const auto& [personne, b] : grouper(

@@ -56,13 +56,6 @@ void encoder_utf8(std::string& s, char32_t c) {
   }
 }
 
-bool est_espace_blanc(char32_t c) {
-  // PropList.txt, White_Space.
-  if (c >= 0x09 && c <= 0x0D) return true;
-  if (c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680) return true;
-  if (c >= 0x2000 && c <= 0x200A) return true;
-  return c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
 
 std::string_view sans_espaces_debut(std::string_view t) {
   std::size_t pos = 0;
@@ -139,6 +132,12 @@ bool suivi_de_casse(std::string_view t, std::size_t pos) {
 }
 
 }  // namespace
+
+bool est_espace_blanc(char32_t c) {
+  // Trimming runs on every text drawn: plain ASCII letters never reach the table.
+  if (c < 0x80) return c == 0x20 || (c >= 0x09 && c <= 0x0D);
+  return dans_plages(PLAGES_ESPACES_BLANCS, PLAGES_ESPACES_BLANCS_TAILLE, c);
+}
 
 bool est_casse(char32_t c) {
   if (c < 0x80) return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';

@@ -27,3 +27,6 @@ extern const PlageUnicode PLAGES_CASSEES[];
 extern const std::size_t PLAGES_CASSEES_TAILLE;
 extern const PlageUnicode PLAGES_IGNOREES_CASSE[];
 extern const std::size_t PLAGES_IGNOREES_CASSE_TAILLE;
+// The White_Space property.
+extern const PlageUnicode PLAGES_ESPACES_BLANCS[];
+extern const std::size_t PLAGES_ESPACES_BLANCS_TAILLE;

@@ -223,6 +223,22 @@ TEST(Copie, NombresCommeNombres) {
     EXPECT_FALSE(egalite_bilans({complet}, {autre})) << nom_variante(m);
   }
 
+  // Measures compare as numbers too, and a measure removed leaves no trace of its old value.
+  Bilan zero, moins_zero;
+  zero.valeurs[Mesure::Equilibre] = 0.0;
+  moins_zero.valeurs[Mesure::Equilibre] = -0.0;
+  EXPECT_TRUE(egalite_bilans({zero}, {moins_zero}));
+  Bilan nan = zero;
+  nan.valeurs[Mesure::Equilibre] = NAN;
+  EXPECT_FALSE(egalite_bilans({nan}, {nan}));
+  Bilan efface = complet, jamais = complet;
+  efface.valeurs.erase(Mesure::Poids);
+  jamais.valeurs.erase(Mesure::Poids);
+  jamais.valeurs[Mesure::Poids] = -1;
+  jamais.valeurs.erase(Mesure::Poids);
+  EXPECT_TRUE(egalite_bilans({efface}, {jamais}));
+  EXPECT_FALSE(egalite_bilans({efface}, {complet}));
+
   // A year alone compares the year only, whatever the unused date holds.
   Personne p, q;
   p.naissance = Naissance{GenreNaissance::Annee, d(2000, 1, 1), 1957};

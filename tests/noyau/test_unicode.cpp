@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "noyau/unicode.hpp"
 
 namespace {
@@ -52,6 +54,22 @@ TEST(Unicode, Proprietes) {
   EXPECT_TRUE(est_ignore_casse(U'\''));
   EXPECT_TRUE(est_ignore_casse(0x0301));
   EXPECT_FALSE(est_ignore_casse(U' '));
+}
+
+// Exactly the 25 code points of the White_Space property: the zero-width space, the byte-order
+// mark and the Mongolian vowel separator are not white space, and trimming keeps them.
+TEST(Unicode, EspacesBlancs) {
+  std::vector<char32_t> espaces;
+  for (char32_t c = 0; c <= 0x10FFFF; ++c)
+    if (est_espace_blanc(c)) espaces.push_back(c);
+  const std::vector<char32_t> attendus = {0x09,   0x0A,   0x0B,   0x0C,   0x0D,   0x20,   0x85,   0xA0,   0x1680,
+                                          0x2000, 0x2001, 0x2002, 0x2003, 0x2004, 0x2005, 0x2006, 0x2007, 0x2008,
+                                          0x2009, 0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000};
+  EXPECT_EQ(espaces, attendus);
+  EXPECT_EQ(sans_espaces_autour("\u3000\u00A0 Anne\u202F\u2029\t"), "Anne");
+  EXPECT_EQ(sans_espaces_autour("\u200BAnne\uFEFF"), "\u200BAnne\uFEFF");
+  EXPECT_EQ(sans_espaces_autour("\u180E"), "\u180E");
+  EXPECT_EQ(sans_espaces_autour(" \t "), "");
 }
 
 }  // namespace
