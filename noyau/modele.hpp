@@ -262,9 +262,10 @@ struct Personne {
 // The values of one assessment: a measure not taken has no entry; every value is finite.
 //
 // A map from `Mesure` to its value with the interface of `std::map` that the program uses,
-// iterating in `Mesure` order like the ordered map it stands for. The ten possible entries sit
-// inside the record itself: a large dossier holds hundreds of thousands of values, and one
-// allocation per value made copying, comparing and reading the dossier slow.
+// iterating in `Mesure` order like the ordered map it stands for. The ten possible values sit
+// inside the record itself, without their keys (the slot is the key): a large dossier holds
+// hundreds of thousands of values, and the dossier is compared with its saved copy on every
+// frame, so the smaller the record the less memory that comparison has to walk.
 class Valeurs {
  public:
   using key_type = Mesure;
@@ -273,23 +274,37 @@ class Valeurs {
   using size_type = std::size_t;
   static constexpr std::size_t CAPACITE = 10;
 
+  // What an iterator designates: the measure and a reference to its value, read like the
+  // `first`/`second` of a map's entry (structured bindings included).
+  template <bool Constant>
+  struct Entree {
+    Mesure first;
+    std::conditional_t<Constant, const double&, double&> second;
+    operator value_type() const { return {first, second}; }
+  };
+
   template <bool Constant>
   class Iterateur {
    public:
     using iterator_category = std::forward_iterator_tag;
     using value_type = std::pair<Mesure, double>;
     using difference_type = std::ptrdiff_t;
-    using pointer = std::conditional_t<Constant, const value_type*, value_type*>;
-    using reference = std::conditional_t<Constant, const value_type&, value_type&>;
+    using reference = Entree<Constant>;
     using Conteneur = std::conditional_t<Constant, const Valeurs*, Valeurs*>;
+    // `it->second` on an entry made on the fly.
+    struct Fleche {
+      Entree<Constant> e;
+      const Entree<Constant>* operator->() const { return &e; }
+    };
+    using pointer = Fleche;
 
     Iterateur() = default;
     Iterateur(Conteneur c, std::size_t i) : c_(c), i_(i) {}
     // A mutable iterator converts to a constant one.
     operator Iterateur<true>() const requires(!Constant) { return {c_, i_}; }
 
-    reference operator*() const { return c_->entrees_[i_]; }
-    pointer operator->() const { return &c_->entrees_[i_]; }
+    reference operator*() const { return {static_cast<Mesure>(i_), c_->valeurs_[i_]}; }
+    Fleche operator->() const { return {**this}; }
     Iterateur& operator++() {
       i_ = c_->suivante(i_ + 1);
       return *this;
@@ -332,16 +347,16 @@ class Valeurs {
   // The value of a measure that is present (std::out_of_range otherwise, as std::map does).
   double& at(Mesure m) {
     if (!contains(m)) throw std::out_of_range("Valeurs::at");
-    return entrees_[indice(m)].second;
+    return valeurs_[indice(m)];
   }
   const double& at(Mesure m) const {
     if (!contains(m)) throw std::out_of_range("Valeurs::at");
-    return entrees_[indice(m)].second;
+    return valeurs_[indice(m)];
   }
   // The value of a measure, entered as 0 when it was absent.
   double& operator[](Mesure m) {
     if (!contains(m)) poser(m, 0.0);
-    return entrees_[indice(m)].second;
+    return valeurs_[indice(m)];
   }
 
   std::pair<iterator, bool> emplace(Mesure m, double v) {
@@ -373,7 +388,7 @@ class Valeurs {
     // which measures were taken, which a dossier of many assessments would mispredict.
     unsigned differentes = 0;
     for (std::size_t i = 0; i < CAPACITE; ++i)
-      differentes |= static_cast<unsigned>(!(a.entrees_[i].second == b.entrees_[i].second)) << i;
+      differentes |= static_cast<unsigned>(!(a.valeurs_[i] == b.valeurs_[i])) << i;
     return (differentes & a.presentes_) == 0;
   }
 
@@ -384,11 +399,11 @@ class Valeurs {
     return i;
   }
   void poser(Mesure m, double v) {
-    entrees_[indice(m)] = {m, v};
+    valeurs_[indice(m)] = v;
     presentes_ |= static_cast<uint16_t>(1u << indice(m));
   }
 
-  std::array<value_type, CAPACITE> entrees_{};
+  std::array<double, CAPACITE> valeurs_{};
   uint16_t presentes_ = 0;
 };
 static_assert(Valeurs::CAPACITE == nombre_variantes<Mesure>());
