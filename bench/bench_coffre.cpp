@@ -85,8 +85,7 @@ BENCHMARK(BM_Sceller)->Unit(benchmark::kMillisecond);
 
 // An opening without its derivation: header checks, authenticated decryption, UTF-8 check and
 // reading the dossier.
-void BM_OuvrirSansDerivation(benchmark::State& state) {
-  const auto& f = fichier_bench();
+void ouvrir_sans_derivation(benchmark::State& state, const std::vector<uint8_t>& f) {
   const CleDossier& cle = cle_bench();
   for (auto _ : state) {
     auto clair = ouvrir_avec_cle(f, cle);
@@ -99,6 +98,7 @@ void BM_OuvrirSansDerivation(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.size()));
 }
+void BM_OuvrirSansDerivation(benchmark::State& state) { ouvrir_sans_derivation(state, fichier_bench()); }
 BENCHMARK(BM_OuvrirSansDerivation)->Unit(benchmark::kMillisecond);
 
 // The cryptographic part alone of an opening (no JSON).
@@ -125,19 +125,7 @@ void BM_ScellerDixieme(benchmark::State& state) {
 }
 BENCHMARK(BM_ScellerDixieme)->Unit(benchmark::kMillisecond);
 
-void BM_OuvrirDixiemeSansDerivation(benchmark::State& state) {
-  const auto& f = fichier_dixieme();
-  for (auto _ : state) {
-    auto clair = ouvrir_avec_cle(f, cle_bench());
-    bool ok = est_utf8_valide(*clair);
-    std::size_t pos = 0;
-    auto d = lire_dossier_json(
-        std::string_view(reinterpret_cast<const char*>(clair->data()), clair->size()), pos);
-    benchmark::DoNotOptimize(ok);
-    benchmark::DoNotOptimize(d);
-  }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.size()));
-}
+void BM_OuvrirDixiemeSansDerivation(benchmark::State& state) { ouvrir_sans_derivation(state, fichier_dixieme()); }
 BENCHMARK(BM_OuvrirDixiemeSansDerivation)->Unit(benchmark::kMillisecond);
 
 // A whole opening with the code, as the opening screen does it.

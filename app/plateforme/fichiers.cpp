@@ -226,12 +226,19 @@ fs::path chemin_depuis_texte(const std::string& texte) { return fs::path(texte);
 
 Resultat<std::vector<uint8_t>> lire_fichier(const fs::path& chemin) {
   if (auto e = panne(EtapeFichier::Lecture, chemin)) return echec_systeme(*e);
-  const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+  // Opened without waiting: a named pipe picked in a dialog would otherwise block the program
+  // until something writes into it. Only a plain file is read.
+  const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return echec_systeme(errno);
-  std::vector<uint8_t> octets;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-    octets.reserve(static_cast<std::size_t>(st.st_size));
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const int e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    return echec_systeme(e);
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  std::vector<uint8_t> octets;
+  if (st.st_size > 0) octets.reserve(static_cast<std::size_t>(st.st_size));
   uint8_t bloc[65536];
   for (;;) {
     const ssize_t n = ::read(fd, bloc, sizeof bloc);

@@ -199,6 +199,18 @@ TEST_F(OuvrirDossier, RefusGardeToutEnPlace) {
             "Impossible de lire " + (racine / "absent.kvld").string() +
                 " : No such file or directory (os error 2)");
   EXPECT_EQ(appli.chemin_dossier, p);
+
+  // A folder or a named pipe is refused at once, without waiting for a writer.
+  const fs::path tube = racine / "tube.kvld";
+  ASSERT_EQ(::mkfifo(tube.c_str(), 0600), 0);
+  ouvrir_dossier(appli, tube, TexteSecret("bon-code-123"));
+  EXPECT_EQ(appli.ouverture.erreur_ouverture,
+            "Impossible de lire " + tube.string() + " : Invalid argument (os error 22)");
+  fs::create_directory(racine / "dossier.kvld");
+  ouvrir_dossier(appli, racine / "dossier.kvld", TexteSecret("bon-code-123"));
+  EXPECT_EQ(appli.ouverture.erreur_ouverture,
+            "Impossible de lire " + (racine / "dossier.kvld").string() + " : Is a directory (os error 21)");
+  EXPECT_EQ(appli.chemin_dossier, p);
 }
 
 using DialogueOuvrir = BancCoffre;
