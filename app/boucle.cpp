@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -146,7 +147,9 @@ std::unique_ptr<Appli> creer_appli(const ContexteCreation& contexte) {
   reinitialiser(*appli);
   if (appli->prefs.dernier_fichier) {
     const auto chemin = chemin_depuis_texte(*appli->prefs.dernier_fichier);
-    if (existe(chemin)) appli->dernier_chemin = chemin;
+    // Through links: a link left where the dossier was, pointing nowhere, offers nothing.
+    std::error_code ec;
+    if (std::filesystem::exists(chemin, ec)) appli->dernier_chemin = chemin;
   }
 #ifdef _WIN32
   if (contexte.fenetre != nullptr) installer_garde_fenetre(contexte.fenetre, *appli->partage);

@@ -150,9 +150,13 @@ TEST_F(StockagePrefs, LeDernierDossierNEstProposeQueSiSonFichierExisteEncore) {
   std::filesystem::create_directories(dossier_);
   const auto present = dossier_ / "Centre 2024.kvld";
   std::ofstream(present) << "x";
-  for (const bool existe : {true, false}) {
+  // A link whose dossier was moved away is not offered either.
+  const auto lien = dossier_ / "lien.kvld";
+  std::filesystem::create_symlink(dossier_ / "déplacé.kvld", lien);
+  for (const auto& [existe, chemin] : {std::pair{true, present}, std::pair{false, dossier_ / "déplacé.kvld"},
+                                       std::pair{false, lien}}) {
     Appli ancienne;
-    ancienne.prefs.dernier_fichier = existe ? present.string() : (dossier_ / "déplacé.kvld").string();
+    ancienne.prefs.dernier_fichier = chemin.string();
     Stockage s(fichier());
     sauver_preferences(ancienne, s);
     ASSERT_TRUE(s.enregistrer().ok());
