@@ -240,6 +240,22 @@ void reveiller_glfw() {
 
 }  // namespace
 
+void dessiner_trame(GLFWwindow* fenetre, Appli& appli, Hote& hote) {
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplGlfw_NewFrame();
+  ImGui::NewFrame();
+  avant_affichage(appli, hote);
+  mise_a_jour(appli, hote);
+  ImGui::Render();
+  int l = 0, h = 0;
+  glfwGetFramebufferSize(fenetre, &l, &h);
+  glViewport(0, 0, l, h);
+  const ImVec4 fond = ImGui::ColorConvertU32ToFloat4(palette().fond);
+  glClearColor(fond.x, fond.y, fond.z, 1.f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
 int executer_programme() {
   const OptionsFenetre options = options_fenetre();
   const Icone icone = icone_embarquee();  // stops the program when the image does not decode
@@ -333,19 +349,7 @@ int executer_programme() {
     if (sombre != visuels_sombres()) appliquer_theme(sombre);
 
     hote.debut_trame();
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
-    ImGui::NewFrame();
-    avant_affichage(*appli, hote);
-    mise_a_jour(*appli, hote);
-    ImGui::Render();
-    int l = 0, h = 0;
-    glfwGetFramebufferSize(fenetre, &l, &h);
-    glViewport(0, 0, l, h);
-    const ImVec4 fond = ImGui::ColorConvertU32ToFloat4(palette().fond);
-    glClearColor(fond.x, fond.y, fond.z, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    dessiner_trame(fenetre, *appli, hote);
     if (capture != nullptr && ++trames_faites >= trames_capture && !capture_faite) {
       capture_faite = true;
       capture_reussie = capturer_fenetre(fenetre, capture);

@@ -54,6 +54,10 @@ struct ContexteCreation {
 // procedure of the end-of-session guard.
 std::unique_ptr<Appli> creer_appli(const ContexteCreation& contexte);
 
+// One frame of the real window: the toolkit's new frame, both hooks, then the drawing on the
+// window's background colour (not yet shown: the caller swaps the buffers).
+void dessiner_trame(GLFWwindow* fenetre, Appli& appli, Hote& hote);
+
 // The whole program: window, toolkit, application, frame loop, exit. Returns the exit status.
 // With DOZAR_KAVEL_CAPTURE=<file.png> it draws DOZAR_KAVEL_TRAMES frames (5 by default),
 // writes a PNG image of the window and ends (used by the smoke test under a virtual display).

@@ -14,42 +14,6 @@
 
 namespace {
 
-// A frame in the cards' style around content drawn inside it: the content goes first on the
-// upper layer, the fill is painted underneath once its height is known.
-class CadreFormulaire {
- public:
-  CadreFormulaire() {
-    dl_ = ImGui::GetWindowDrawList();
-    separateur_.Split(dl_, 2);
-    separateur_.SetCurrentChannel(dl_, 1);
-    debut_ = ImGui::GetCursorScreenPos();
-    largeur_ = std::max(ImGui::GetContentRegionAvail().x, 2 * MARGE + 1.f);
-    ImGui::SetCursorScreenPos(ImVec2(debut_.x + MARGE, debut_.y + MARGE));
-    ImGui::BeginGroup();
-    limite_.emplace(largeur_ - 2 * MARGE);
-  }
-  ~CadreFormulaire() {
-    limite_.reset();
-    ImGui::EndGroup();
-    const ImVec2 fin(debut_.x + largeur_, ImGui::GetItemRectMax().y + MARGE);
-    separateur_.SetCurrentChannel(dl_, 0);
-    dl_->AddRectFilled(debut_, fin, palette().fond_doux, 16.f);
-    separateur_.Merge(dl_);
-    ImGui::SetCursorScreenPos(debut_);
-    ImGui::Dummy(ImVec2(fin.x - debut_.x, fin.y - debut_.y));
-  }
-  CadreFormulaire(const CadreFormulaire&) = delete;
-  CadreFormulaire& operator=(const CadreFormulaire&) = delete;
-
- private:
-  static constexpr float MARGE = 20.f;
-  ImDrawList* dl_ = nullptr;
-  ImDrawListSplitter separateur_;
-  ImVec2 debut_;
-  float largeur_ = 0;
-  std::optional<LimiteLargeur> limite_;
-};
-
 constexpr std::optional<bool> VALEURS_RETOUR[] = {std::nullopt, true, false};
 
 }  // namespace
@@ -215,8 +179,8 @@ void bloc_orientations(Dossier& dossier, const Personne& personne, const Droits&
           Orientation formulaire = std::move(*etat.orientation);
           etat.orientation.reset();
           bool garder = true;
-          {
-            CadreFormulaire cadre;
+          // In a frame of the cards' style.
+          panneau(palette().fond_doux, [&] {
             formulaire_orientation(personne.id, formulaire);
             avertir_texte_libre(formulaire.partenaire);
             if (orientation_dans_le_futur(formulaire, droits.aujourdhui)) {
@@ -224,7 +188,7 @@ void bloc_orientations(Dossier& dossier, const Personne& personne, const Droits&
             }
             espace(6);
             boutons_orientation(dossier, formulaire, garder, requete);
-          }
+          });
           if (garder) etat.orientation = std::move(formulaire);
         });
 }

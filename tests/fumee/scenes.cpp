@@ -263,19 +263,7 @@ int main(int argc, char** argv) {
   for (int trame = 0; trame < 4; ++trame) {
     glfwPollEvents();
     hote.debut_trame(false);
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
-    ImGui::NewFrame();
-    avant_affichage(*appli, hote);
-    mise_a_jour(*appli, hote);
-    ImGui::Render();
-    int l = 0, h = 0;
-    glfwGetFramebufferSize(fenetre, &l, &h);
-    glViewport(0, 0, l, h);
-    const ImVec4 fond = ImGui::ColorConvertU32ToFloat4(palette().fond);
-    glClearColor(fond.x, fond.y, fond.z, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    dessiner_trame(fenetre, *appli, hote);
     if (trame == 3 && !capturer_fenetre(fenetre, argv[3])) code = 1;
     glfwSwapBuffers(fenetre);
     hote.fin_trame();
