@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/appli.hpp"
-#include "app/ecrans.hpp"  // `ecran_disponible`, read by the screens that offer shortcuts
+#include "app/ecrans.hpp"
 
 // An entry of the navigation panel.
 struct EntreeNavigation {

@@ -105,26 +105,6 @@ std::string citer(std::string_view t) {
   return s;
 }
 
-// A code point (never a surrogate) appended as UTF-8.
-template <class Texte>
-void ajouter_utf8(Texte& s, char32_t c) {
-  if (c < 0x80) {
-    s += static_cast<char>(c);
-  } else if (c < 0x800) {
-    s += static_cast<char>(0xC0 | (c >> 6));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    s += static_cast<char>(0xE0 | (c >> 12));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    s += static_cast<char>(0xF0 | (c >> 18));
-    s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    s += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 std::string f64_en_texte(double v) {
   char tampon[TAILLE_F64_JSON];
   return std::string(tampon, formater_f64_json(v, tampon));
@@ -483,7 +463,7 @@ bool LecteurJson::analyser_echappement_unicode() {
   if (!lire_quatre_hexa(n)) return false;
   if (n >= 0xDC00 && n <= 0xDFFF) return erreur_ici("lone leading surrogate in hex escape");
   if (n < 0xD800 || n > 0xDBFF) {
-    ajouter_utf8(brouillon_, n);
+    encoder_utf8(brouillon_, n);
     return true;
   }
   // A leading surrogate: the trailing one must follow as another escape.
@@ -494,7 +474,7 @@ bool LecteurJson::analyser_echappement_unicode() {
   uint16_t n2 = 0;
   if (!lire_quatre_hexa(n2)) return false;
   if (n2 < 0xDC00 || n2 > 0xDFFF) return erreur_ici("lone leading surrogate in hex escape");
-  ajouter_utf8(brouillon_, ((char32_t{n} - 0xD800) << 10 | (char32_t{n2} - 0xDC00)) + 0x10000);
+  encoder_utf8(brouillon_, ((char32_t{n} - 0xD800) << 10 | (char32_t{n2} - 0xDC00)) + 0x10000);
   return true;
 }
 

@@ -10,7 +10,25 @@
 char32_t decoder_utf8(std::string_view texte, std::size_t& pos);
 
 // Appends the UTF-8 form of a scalar value (U+FFFD for a surrogate or a value past U+10FFFF).
-void encoder_utf8(std::string& sortie, char32_t c);
+template <class Texte>
+void encoder_utf8(Texte& s, char32_t c) {
+  if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+  if (c < 0x80) {
+    s.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    s.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    s.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    s.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    s.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    s.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    s.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
 
 // The White_Space property of the Unicode Character Database (25 code points).
 bool est_espace_blanc(char32_t c);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/ecrans/disposition.hpp"
-#include "app/navigation.hpp"
+#include "app/ecrans.hpp"
 #include "app/outils.hpp"
 #include "app/theme.hpp"
 #include "noyau/presences.hpp"
@@ -28,10 +28,6 @@ const OptionChoix* option_de(std::span<const OptionChoix> options, std::optional
   }
   return nullptr;
 }
-
-// While the sessions screen and its programme pages are missing, the card shows the programme's
-// name as plain text and offers no link towards them, rather than controls that lead nowhere.
-bool pages_programmes_disponibles() { return ecran_disponible(Ecran::Seances); }
 
 // Every row is as high as the "Terminer" button. The table puts the texts of a row on one
 // baseline; the frameless links, lower than that button, are centred on its height.
@@ -90,7 +86,9 @@ void tableau_programmes_personne(std::span<const Inscription> inscriptions, cons
     ImGui::TableNextColumn();
     const Programme* programme = programme_de(dossier, i.programme);
     const std::string_view nom = programme ? std::string_view(programme->nom) : std::string_view("Programme");
-    if (pages_programmes_disponibles()) {
+    // While the sessions screen and its programme pages are missing, the name is plain text
+    // rather than a link that leads nowhere.
+    if (ecran_disponible(Ecran::Seances)) {
       centrer_dans_la_ligne(hauteur_lien(13.f));
       if (bouton_lien(nom).clique) requete = ActionFiche{Aller{Aller::Programme{i.programme}}};
       if (ImGui::IsItemHovered()) ImGui::SetTooltip("Inscriptions et séances du programme");
@@ -110,7 +108,7 @@ void tableau_programmes_personne(std::span<const Inscription> inscriptions, cons
 void aucun_programme_fiche(std::optional<ActionFiche>& requete) {
   ImGui::AlignTextToFramePadding();
   libelle("Aucun programme créé.");
-  if (!pages_programmes_disponibles()) return;
+  if (!ecran_disponible(Ecran::Seances)) return;
   meme_ligne_si_place(largeur_bouton(police(Famille::Proportionnelle, 13.f), "Créer un programme"));
   if (bouton_lien("Créer un programme").clique) requete = ActionFiche{Aller{Aller::Seances{}}};
 }

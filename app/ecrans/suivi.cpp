@@ -7,7 +7,7 @@
 #include <set>
 
 #include "app/ecrans/disposition.hpp"
-#include "app/navigation.hpp"
+#include "app/ecrans.hpp"
 #include "app/outils.hpp"
 #include "app/theme.hpp"
 #include "noyau/format.hpp"
@@ -81,15 +81,13 @@ ModulesActifs modules_de(const Droits& droits) {
   return m;
 }
 
-// The shortcuts to the sessions and funders screens are shown only once those screens exist.
-bool seances_disponibles() { return ecran_disponible(Ecran::Seances); }
-
 void resume_a_faire(const ChiffresSuivi& chiffres, std::size_t nombre, std::optional<Aller>& requete) {
   const std::string texte = texte_resume_a_faire(chiffres, nombre);
   ImGui::AlignTextToFramePadding();
   ImGui::TextUnformatted(texte.c_str());
   ImGui::SameLine(0.f, 12.f);
-  if (seances_disponibles()) {
+  // Shortcuts to a screen are shown only once that screen exists.
+  if (ecran_disponible(Ecran::Seances)) {
     meme_ligne_si_place(largeur_bouton(police(Famille::Gras, 15.f), "Faire l'émargement"));
     if (bouton_principal("Faire l'émargement").clique) requete = Aller{Aller::Seances{}};
   }
@@ -228,7 +226,7 @@ void colonne_seances_echeances(const Dossier& dossier, const Droits& droits, std
     for (const Programme& pg : dossier.programmes) actifs += pg.actif ? 1 : 0;
     if (actifs == 0) {
       ImGui::TextUnformatted("Aucun programme pour l'instant.");
-      if (seances_disponibles() && bouton_lien("Créer un programme").clique) requete = Aller{Aller::Seances{}};
+      if (ecran_disponible(Ecran::Seances) && bouton_lien("Créer un programme").clique) requete = Aller{Aller::Seances{}};
       return;
     }
     espace(4);
@@ -238,14 +236,14 @@ void colonne_seances_echeances(const Dossier& dossier, const Droits& droits, std
       if (vus == PROGRAMMES_A_EMARGER) break;
       pousser_id("programme-", vus++);
       libelle_programme_a_emarger(pg);
-      if (seances_disponibles()) {
+      if (ecran_disponible(Ecran::Seances)) {
         aligner_a_droite(largeur_bouton(police(StyleTexte::Bouton), "Émarger"));
         if (bouton_secondaire("Émarger").clique) requete = Aller{Aller::Seance{pg.id, droits.aujourdhui}};
       }
       ImGui::PopID();
       espace(4);
     }
-    if (actifs > PROGRAMMES_A_EMARGER && seances_disponibles() && bouton_lien("Tous les programmes").clique) {
+    if (actifs > PROGRAMMES_A_EMARGER && ecran_disponible(Ecran::Seances) && bouton_lien("Tous les programmes").clique) {
       requete = Aller{Aller::Seances{}};
     }
   });
