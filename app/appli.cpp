@@ -4,7 +4,7 @@
 
 #include "app/champ_code.hpp"
 #include "app/plateforme/fichiers.hpp"
-#include "noyau/copie.hpp"
+#include "noyau/modele/copie.hpp"
 
 void afficher_info(Appli& appli, std::string texte) {
   appli.avis = Avis{Avis::Info, std::move(texte)};

@@ -13,12 +13,12 @@
 #include "app/fin_session.hpp"
 #include "app/plateforme/horloge.hpp"
 #include "app/ecrans/etats_suivi.hpp"
-#include "noyau/beneficiaires.hpp"
-#include "noyau/coffre.hpp"
-#include "noyau/dates.hpp"
-#include "noyau/modele.hpp"
-#include "noyau/sauvegarde.hpp"
-#include "noyau/secret.hpp"
+#include "noyau/suivi/beneficiaires.hpp"
+#include "noyau/fichier/coffre.hpp"
+#include "noyau/texte/dates.hpp"
+#include "noyau/modele/modele.hpp"
+#include "noyau/fichier/sauvegarde.hpp"
+#include "noyau/base/secret.hpp"
 
 // The current screen, one byte.
 enum class Ecran : uint8_t {

@@ -6,7 +6,7 @@
 // `effacer_saisie_boite_a_outils` when a dossier is closed.
 #include <imgui.h>
 
-#include "noyau/secret.hpp"
+#include "noyau/base/secret.hpp"
 
 struct ReponseChampCode {
   bool modifie = false;  // the text changed this frame

@@ -9,9 +9,9 @@
 #include "app/fenetre.hpp"
 #include "app/outils.hpp"
 #include "app/theme.hpp"
-#include "noyau/format.hpp"
-#include "noyau/noms.hpp"
-#include "noyau/suppressions.hpp"
+#include "noyau/affichage/format.hpp"
+#include "noyau/modele/noms.hpp"
+#include "noyau/suivi/suppressions.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/sauvegardes.hpp"
-#include "noyau/copie.hpp"
+#include "noyau/modele/copie.hpp"
 
 namespace fs = std::filesystem;
 

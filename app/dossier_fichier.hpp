@@ -10,9 +10,9 @@
 
 #include "app/appli.hpp"
 #include "app/sauvegardes.hpp"
-#include "noyau/coffre.hpp"
-#include "noyau/resultat.hpp"
-#include "noyau/secret.hpp"
+#include "noyau/fichier/coffre.hpp"
+#include "noyau/base/resultat.hpp"
+#include "noyau/base/secret.hpp"
 
 inline constexpr const char* NOM_FILTRE_DOSSIER = "Dossier Dozar Kavel";
 

@@ -16,10 +16,10 @@
 #include "app/ecrans/suivi.hpp"
 #include "app/outils.hpp"
 #include "app/theme.hpp"
-#include "noyau/copie.hpp"
-#include "noyau/identifiants.hpp"
-#include "noyau/noms.hpp"
-#include "noyau/unicode.hpp"
+#include "noyau/modele/copie.hpp"
+#include "noyau/modele/identifiants.hpp"
+#include "noyau/modele/noms.hpp"
+#include "noyau/texte/unicode.hpp"
 
 Droits calculer_droits(const Appli& appli) {
   const ModulesActifs actifs = modules_actifs(appli.dossier.parametres.modules_desactives);

@@ -22,8 +22,8 @@
 #include <vector>
 
 #include "app/appli.hpp"
-#include "noyau/dates.hpp"
-#include "noyau/modele.hpp"
+#include "noyau/texte/dates.hpp"
+#include "noyau/modele/modele.hpp"
 
 // What every screen receives, computed once per frame.
 struct Droits {

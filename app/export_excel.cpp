@@ -5,8 +5,8 @@
 #include "app/dossier_fichier.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
-#include "noyau/classeur.hpp"
-#include "noyau/unicode.hpp"
+#include "noyau/documents/classeur.hpp"
+#include "noyau/texte/unicode.hpp"
 
 #ifndef _WIN32
 #include <fcntl.h>

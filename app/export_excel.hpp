@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "app/appli.hpp"
-#include "noyau/dates.hpp"
-#include "noyau/export_excel.hpp"
-#include "noyau/resultat.hpp"
+#include "noyau/texte/dates.hpp"
+#include "noyau/documents/export_excel.hpp"
+#include "noyau/base/resultat.hpp"
 
 inline constexpr const char* LIBELLE_EXPORT_EXCEL = "Exporter vers Excel…";
 inline constexpr const char* AIDE_EXPORT_EXCEL = "Toutes les données du dossier, une feuille par table";

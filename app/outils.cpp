@@ -1,8 +1,8 @@
 #include "app/outils.hpp"
 
-#include "noyau/format.hpp"
-#include "noyau/noms.hpp"
-#include "noyau/unicode.hpp"
+#include "noyau/affichage/format.hpp"
+#include "noyau/modele/noms.hpp"
+#include "noyau/texte/unicode.hpp"
 
 // ---- Date field -------------------------------------------------------------------------
 

@@ -14,8 +14,8 @@
 #include <string_view>
 #include <vector>
 
-#include "noyau/dates.hpp"
-#include "noyau/echeances.hpp"
+#include "noyau/texte/dates.hpp"
+#include "noyau/suivi/echeances.hpp"
 
 // ---- Date field -------------------------------------------------------------------------
 

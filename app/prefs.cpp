@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/plateforme/fichiers.hpp"
-#include "noyau/unicode.hpp"
+#include "noyau/texte/unicode.hpp"
 
 namespace {
 

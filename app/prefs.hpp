@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "app/appli.hpp"
-#include "noyau/resultat.hpp"
+#include "noyau/base/resultat.hpp"
 
 inline constexpr const char* CLE_PREFS = "suivi-kavel";
 // Reverse-domain identifier of the application; it names the storage folder.

@@ -8,8 +8,8 @@
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/horloge.hpp"
-#include "noyau/copie.hpp"
-#include "noyau/format.hpp"
+#include "noyau/modele/copie.hpp"
+#include "noyau/affichage/format.hpp"
 
 namespace fs = std::filesystem;
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "app/appli.hpp"
-#include "noyau/coffre.hpp"
-#include "noyau/sauvegarde.hpp"
-#include "noyau/secret.hpp"
+#include "noyau/fichier/coffre.hpp"
+#include "noyau/fichier/sauvegarde.hpp"
+#include "noyau/base/secret.hpp"
 
 inline constexpr const char* NOM_DOSSIER_SAUVEGARDES = "Sauvegardes";
 inline constexpr std::size_t SAUVEGARDES_GARDEES = 14;

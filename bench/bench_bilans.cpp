@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "bench/commun/generateur.hpp"
-#include "noyau/bilans.hpp"
+#include "noyau/suivi/bilans.hpp"
 
 namespace {
 

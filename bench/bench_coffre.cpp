@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "bench/commun/generateur.hpp"
-#include "noyau/coffre.hpp"
-#include "noyau/json.hpp"
+#include "noyau/fichier/coffre.hpp"
+#include "noyau/modele/json.hpp"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "app/export_excel.hpp"
 #include "bench/commun/generateur.hpp"
-#include "noyau/classeur.hpp"
-#include "noyau/export_excel.hpp"
+#include "noyau/documents/classeur.hpp"
+#include "noyau/documents/export_excel.hpp"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "app/outils.hpp"
 #include "app/theme.hpp"
 #include "bench/commun/generateur.hpp"
-#include "noyau/fiche.hpp"
-#include "noyau/inscriptions.hpp"
-#include "noyau/presences.hpp"
+#include "noyau/suivi/fiche.hpp"
+#include "noyau/suivi/inscriptions.hpp"
+#include "noyau/suivi/presences.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bench/commun/generateur.hpp"
-#include "noyau/json.hpp"
+#include "noyau/modele/json.hpp"
 
 #if __has_include(<nlohmann/json.hpp>)
 #include <nlohmann/json.hpp>

@@ -11,9 +11,9 @@
 #include <new>
 
 #include "bench/commun/generateur.hpp"
-#include "noyau/copie.hpp"
-#include "noyau/json.hpp"
-#include "noyau/presences.hpp"
+#include "noyau/modele/copie.hpp"
+#include "noyau/modele/json.hpp"
+#include "noyau/suivi/presences.hpp"
 
 namespace {
 std::atomic<uint64_t> allocations{0};

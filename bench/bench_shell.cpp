@@ -17,9 +17,9 @@
 #include "app/theme.hpp"
 #include "app/verrou.hpp"
 #include "bench/commun/generateur.hpp"
-#include "noyau/coffre.hpp"
-#include "noyau/copie.hpp"
-#include "noyau/json.hpp"
+#include "noyau/fichier/coffre.hpp"
+#include "noyau/modele/copie.hpp"
+#include "noyau/modele/json.hpp"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "app/outils.hpp"
 #include "app/theme.hpp"
 #include "bench/commun/generateur.hpp"
-#include "noyau/a_faire.hpp"
-#include "noyau/beneficiaires.hpp"
+#include "noyau/suivi/a_faire.hpp"
+#include "noyau/suivi/beneficiaires.hpp"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "noyau/copie.hpp"
-#include "noyau/json.hpp"
+#include "noyau/modele/copie.hpp"
+#include "noyau/modele/json.hpp"
 
 namespace {
 

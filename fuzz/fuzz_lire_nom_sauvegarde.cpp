@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "noyau/sauvegarde.hpp"
+#include "noyau/fichier/sauvegarde.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view nom(reinterpret_cast<const char*>(data), size);

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <span>
 
-#include "noyau/coffre.hpp"
-#include "noyau/copie.hpp"
+#include "noyau/fichier/coffre.hpp"
+#include "noyau/modele/copie.hpp"
 
 namespace {
 

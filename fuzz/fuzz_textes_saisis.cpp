@@ -8,10 +8,10 @@
 #include <string>
 #include <string_view>
 
-#include "noyau/format.hpp"
-#include "noyau/modele.hpp"
-#include "noyau/noms.hpp"
-#include "noyau/unicode.hpp"
+#include "noyau/affichage/format.hpp"
+#include "noyau/modele/modele.hpp"
+#include "noyau/modele/noms.hpp"
+#include "noyau/texte/unicode.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view texte(reinterpret_cast<const char*>(data), size);

@@ -7,7 +7,7 @@
 #include "app/ecrans/disposition.hpp"
 #include "app/outils.hpp"
 #include "app/theme.hpp"
-#include "noyau/noms.hpp"
+#include "noyau/modele/noms.hpp"
 
 std::string texte_nombre_personnes(std::size_t nombre) { return std::to_string(nombre) + " personne(s)"; }
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "app/ecrans.hpp"
-#include "noyau/beneficiaires.hpp"
-#include "noyau/modele.hpp"
+#include "noyau/suivi/beneficiaires.hpp"
+#include "noyau/modele/modele.hpp"
 
 // The count beside the filters: "3 personne(s)".
 std::string texte_nombre_personnes(std::size_t nombre);

@@ -11,8 +11,8 @@
 
 #include "app/outils.hpp"
 #include "app/theme.hpp"
-#include "noyau/format.hpp"
-#include "noyau/noms.hpp"
+#include "noyau/affichage/format.hpp"
+#include "noyau/modele/noms.hpp"
 
 // ---- State changes made from elsewhere --------------------------------------------------
 

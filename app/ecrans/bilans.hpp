@@ -7,7 +7,7 @@
 
 #include "app/ecrans.hpp"
 #include "app/ecrans/etat_bilans.hpp"
-#include "noyau/modele.hpp"
+#include "noyau/modele/modele.hpp"
 
 // The request of one frame, carried out by the dispatcher after drawing; the last one set
 // wins.

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "noyau/bilans.hpp"
-#include "noyau/dates.hpp"
-#include "noyau/modele.hpp"
+#include "noyau/suivi/bilans.hpp"
+#include "noyau/texte/dates.hpp"
+#include "noyau/modele/modele.hpp"
 
 // Invariant kept by every path below: an open form belongs to the chosen person.
 struct EtatBilans {

@@ -7,9 +7,9 @@
 #include <set>
 #include <string>
 
-#include "noyau/a_faire.hpp"
-#include "noyau/dates.hpp"
-#include "noyau/modele.hpp"
+#include "noyau/suivi/a_faire.hpp"
+#include "noyau/texte/dates.hpp"
+#include "noyau/modele/modele.hpp"
 
 // The to-do screen: the sections the user chose to show in full. Emptied whenever a dossier
 // is installed; never stored in the dossier.

@@ -13,10 +13,10 @@
 #include "app/ecrans/fiche_sante.hpp"
 #include "app/outils.hpp"
 #include "app/theme.hpp"
-#include "noyau/beneficiaires.hpp"
-#include "noyau/format.hpp"
-#include "noyau/noms.hpp"
-#include "noyau/unicode.hpp"
+#include "noyau/suivi/beneficiaires.hpp"
+#include "noyau/affichage/format.hpp"
+#include "noyau/modele/noms.hpp"
+#include "noyau/texte/unicode.hpp"
 
 void preparer_etat_fiche(EtatFiche& etat, const Personne& personne, bool nouvelle, Date aujourdhui) {
   if (!etat.personne || nouvelle || *etat.personne != personne.id) {

@@ -15,7 +15,7 @@
 
 #include "app/ecrans.hpp"
 #include "app/ecrans/etats_suivi.hpp"
-#include "noyau/modele.hpp"
+#include "noyau/modele/modele.hpp"
 
 // A letter to the person's prescriber, or the assessment report alone, asked by the letters
 // block and handed to the documents.

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "app/ecrans/fiche.hpp"
-#include "noyau/modele.hpp"
+#include "noyau/modele/modele.hpp"
 
 // The whole block, for an existing person. Changes the dossier's orientations in place; it
 // writes a request only when an orientation cannot be numbered.

@@ -10,7 +10,7 @@
 #include "app/ecrans.hpp"
 #include "app/outils.hpp"
 #include "app/theme.hpp"
-#include "noyau/presences.hpp"
+#include "noyau/suivi/presences.hpp"
 
 namespace {
 

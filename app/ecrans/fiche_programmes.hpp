@@ -8,8 +8,8 @@
 #include <span>
 
 #include "app/ecrans/fiche.hpp"
-#include "noyau/inscriptions.hpp"
-#include "noyau/modele.hpp"
+#include "noyau/suivi/inscriptions.hpp"
+#include "noyau/modele/modele.hpp"
 
 // The whole block, for an existing person. Changes the dossier's enrolments in place.
 void bloc_programmes(Dossier& dossier, const Personne& personne, const Droits& droits, EtatFiche& etat,

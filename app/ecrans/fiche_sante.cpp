@@ -8,8 +8,8 @@
 
 #include "app/ecrans/disposition.hpp"
 #include "app/outils.hpp"
-#include "noyau/fiche.hpp"
-#include "noyau/format.hpp"
+#include "noyau/suivi/fiche.hpp"
+#include "noyau/affichage/format.hpp"
 
 namespace {
 

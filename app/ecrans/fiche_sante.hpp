@@ -12,8 +12,8 @@
 
 #include "app/ecrans/fiche.hpp"
 #include "app/theme.hpp"
-#include "noyau/modele.hpp"
-#include "noyau/noms.hpp"
+#include "noyau/modele/modele.hpp"
+#include "noyau/modele/noms.hpp"
 
 // ---- The blocks, in the card's order ----------------------------------------------------
 

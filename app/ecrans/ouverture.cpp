@@ -10,9 +10,9 @@
 #include "app/plateforme/fichiers.hpp"
 #include "app/sauvegardes.hpp"
 #include "app/theme.hpp"
-#include "noyau/coffre.hpp"
-#include "noyau/format.hpp"
-#include "noyau/unicode.hpp"
+#include "noyau/fichier/coffre.hpp"
+#include "noyau/affichage/format.hpp"
+#include "noyau/texte/unicode.hpp"
 
 namespace {
 

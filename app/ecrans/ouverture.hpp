@@ -13,8 +13,8 @@
 #include <imgui.h>
 
 #include "app/appli.hpp"
-#include "noyau/sauvegarde.hpp"
-#include "noyau/secret.hpp"
+#include "noyau/fichier/sauvegarde.hpp"
+#include "noyau/base/secret.hpp"
 
 // The request of one frame. The codes travel as owned secret texts; the operation that
 // receives one wipes it after use.

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "noyau/modele.hpp"
-#include "noyau/sauvegarde.hpp"
+#include "noyau/modele/modele.hpp"
+#include "noyau/fichier/sauvegarde.hpp"
 
 struct Appli;
 

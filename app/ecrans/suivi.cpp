@@ -10,8 +10,8 @@
 #include "app/ecrans.hpp"
 #include "app/outils.hpp"
 #include "app/theme.hpp"
-#include "noyau/format.hpp"
-#include "noyau/unicode.hpp"
+#include "noyau/affichage/format.hpp"
+#include "noyau/texte/unicode.hpp"
 
 std::array<TuileChiffre, 4> tuiles_chiffres_suivi(const ChiffresSuivi& c) {
   const std::string s = c.programmes_actifs >= 2 ? "s" : "";

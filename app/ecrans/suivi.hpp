@@ -12,9 +12,9 @@
 
 #include "app/ecrans.hpp"
 #include "app/ecrans/etats_suivi.hpp"
-#include "noyau/a_faire.hpp"
-#include "noyau/echeances.hpp"
-#include "noyau/modele.hpp"
+#include "noyau/suivi/a_faire.hpp"
+#include "noyau/suivi/echeances.hpp"
+#include "noyau/modele/modele.hpp"
 
 // Widths available to the page from which the columns stand side by side and the tiles form
 // one row of four.

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "noyau/coffre.hpp"
+#include "noyau/fichier/coffre.hpp"
 
 // Fills the buffer, or stops the program with "générateur aléatoire du système".
 void remplir_aleatoire(uint8_t* octets, std::size_t n);

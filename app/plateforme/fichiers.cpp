@@ -4,7 +4,7 @@
 #include <cstring>
 #include <utility>
 
-#include "noyau/sauvegarde.hpp"
+#include "noyau/fichier/sauvegarde.hpp"
 
 #ifdef _WIN32
 #include <windows.h>

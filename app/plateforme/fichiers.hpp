@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "noyau/resultat.hpp"
+#include "noyau/base/resultat.hpp"
 
 // The steps a test can make fail.
 enum class EtapeFichier : uint8_t {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "noyau/dates.hpp"
+#include "noyau/texte/dates.hpp"
 
 struct DateHeure {
   Date date;

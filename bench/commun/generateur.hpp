@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "noyau/modele.hpp"
+#include "noyau/modele/modele.hpp"
 
 struct TailleDossier {
   std::size_t personnes = 10000;

@@ -19,7 +19,7 @@
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/horloge.hpp"
 #include "app/sauvegardes.hpp"
-#include "noyau/coffre.hpp"
+#include "noyau/fichier/coffre.hpp"
 
 namespace fs = std::filesystem;
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "app/ecrans.hpp"
-#include "noyau/copie.hpp"
+#include "noyau/modele/copie.hpp"
 #include "tests/app/banc.hpp"
 #include "tests/app/banc_coffre.hpp"
 

@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "noyau/modele.hpp"
+#include "noyau/modele/modele.hpp"
 
 inline Dossier dossier_exemple(Date aujourdhui) {
   const auto jour = [&](int64_t decalage) { return *aujourdhui.plus_jours(decalage); };

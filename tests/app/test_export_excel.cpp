@@ -12,9 +12,9 @@
 #include "app/export_excel.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
-#include "noyau/modele.hpp"
+#include "noyau/modele/modele.hpp"
 #include "tests/app/banc_ecrans.hpp"
-#include "tests/noyau/lecteur_classeur.hpp"
+#include "tests/noyau/documents/lecteur_classeur.hpp"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "app/navigation.hpp"
-#include "noyau/format.hpp"
+#include "noyau/affichage/format.hpp"
 #include "tests/app/banc_ecrans.hpp"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/ecrans/ouverture.hpp"
-#include "noyau/format.hpp"
-#include "noyau/unicode.hpp"
+#include "noyau/affichage/format.hpp"
+#include "noyau/texte/unicode.hpp"
 #include "tests/app/banc_ecrans.hpp"
 
 namespace {

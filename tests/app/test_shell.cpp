@@ -17,8 +17,8 @@
 #include "app/fin_session.hpp"
 #include "app/plateforme/horloge.hpp"
 #include "app/verrou.hpp"
-#include "noyau/coffre.hpp"
-#include "noyau/copie.hpp"
+#include "noyau/fichier/coffre.hpp"
+#include "noyau/modele/copie.hpp"
 #include "tests/app/banc.hpp"
 
 namespace {

@@ -24,9 +24,9 @@
 #include "app/fenetre.hpp"
 #include "app/theme.hpp"
 #include "app/verrou.hpp"
-#include "noyau/bilans.hpp"
-#include "noyau/coffre.hpp"
-#include "noyau/copie.hpp"
+#include "noyau/suivi/bilans.hpp"
+#include "noyau/fichier/coffre.hpp"
+#include "noyau/modele/copie.hpp"
 #include "tests/app/banc.hpp"
 #include "tests/app/dossier_exemple.hpp"
 

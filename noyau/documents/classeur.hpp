@@ -1,0 +1,42 @@
+#pragma once
+// Writes the sheets of the Excel export into an XLSX workbook: a bold header row on a light
+// blue-grey background, typed cells, dates shown day/month/year, the header row frozen, a
+// filter over each table and column widths fitted to their content.
+//
+// The workbook library writes to a file name only; the caller chooses that file (the export
+// writes a provisional file beside its target and renames it once complete).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "noyau/texte/dates.hpp"
+#include "noyau/documents/export_excel.hpp"
+#include "noyau/base/resultat.hpp"
+
+// Widest column the fit may give, in pixels.
+inline constexpr uint32_t LARGEUR_COLONNE_MAX = 360;
+
+// The serial number of the day in the spreadsheet's 1900 date system (which counts a
+// 29 February 1900 that never was). Days before 31 December 1899 or after the year 9999
+// cannot be represented and give the error text shown to the user.
+Resultat<double> numero_serie_excel(Date d);
+
+// Width in pixels of a text in the default font of the workbook, bold or not.
+uint32_t largeur_texte_pixels(std::string_view texte, bool gras);
+
+// The width of each column of the sheet in pixels: its widest content, the header with its
+// filter button included, at most LARGEUR_COLONNE_MAX.
+std::vector<uint32_t> largeurs_colonnes(const FeuilleExport& feuille);
+
+// The text as the workbook must receive it so that a reader shows it exactly as stored:
+// ill-formed UTF-8 becomes U+FFFD, characters XML cannot carry and any literal text that
+// looks like the file format's own "_xHHHH_" escape are escaped. Returns `texte` itself
+// when nothing needs changing (the usual case), else `tampon` filled.
+std::string_view texte_pour_classeur(std::string_view texte, std::string& tampon);
+
+// Writes the sheets into a new workbook at `chemin`, replacing any file there. Returns the
+// number of worksheets written, or the writer's description of the first error; on a data
+// error (a date out of range, a text too long, too many rows) nothing is written at all.
+Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles, const std::string& chemin);

@@ -1,0 +1,332 @@
+#include "noyau/fichier/coffre.hpp"
+
+#include <argon2.h>
+#include <sodium.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "noyau/modele/json.hpp"
+
+namespace {
+
+uint16_t lire_u16(std::span<const uint8_t> o, std::size_t pos) {
+  return static_cast<uint16_t>(o[pos] | (o[pos + 1] << 8));
+}
+
+uint32_t lire_u32(std::span<const uint8_t> o, std::size_t pos) {
+  return static_cast<uint32_t>(o[pos]) | (static_cast<uint32_t>(o[pos + 1]) << 8) |
+         (static_cast<uint32_t>(o[pos + 2]) << 16) | (static_cast<uint32_t>(o[pos + 3]) << 24);
+}
+
+void ecrire_u16(uint8_t* o, uint16_t v) {
+  o[0] = static_cast<uint8_t>(v);
+  o[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void ecrire_u32(uint8_t* o, uint32_t v) {
+  for (int i = 0; i < 4; ++i) o[i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+[[noreturn]] void arret(const char* message) {
+  std::fprintf(stderr, "%s\n", message);
+  std::abort();
+}
+
+Echec<ErreurCoffre> erreur(ErreurCoffre::Genre g, uint16_t version = 0) {
+  return Echec<ErreurCoffre>{ErreurCoffre{g, version}};
+}
+
+// Libsodium must be initialised once before its first use; its failure leaves no safe way on.
+void initialiser_sodium() {
+  static const bool pret = [] {
+    if (sodium_init() < 0) arret("initialisation de libsodium");
+    return true;
+  }();
+  (void)pret;
+}
+
+bool egal_16(const uint8_t* a, const uint8_t* b) { return sodium_memcmp(a, b, 16) == 0; }
+
+}  // namespace
+
+CleDossier::~CleDossier() {
+  sodium_memzero(cle_chiffrement.data(), cle_chiffrement.size());
+  sodium_memzero(temoin.data(), temoin.size());
+}
+
+OctetsDerives::~OctetsDerives() { sodium_memzero(octets.data(), octets.size()); }
+
+std::string afficher_erreur_coffre(const ErreurCoffre& e) {
+  switch (e.genre) {
+    case ErreurCoffre::PasUnDossier:
+      return "Ce fichier n'est pas un dossier de suivi Dozar Kavel.";
+    case ErreurCoffre::VersionTropRecente:
+      return "Ce dossier a été enregistré par une version plus récente de Dozar Kavel (format chiffré " +
+             std::to_string(e.version) + "). Mettez l'application à jour.";
+    case ErreurCoffre::CodeIncorrect:
+      return "Code incorrect.";
+    case ErreurCoffre::FichierAbime:
+      return "Le fichier est abîmé (tronqué ou modifié) : il ne peut pas être déchiffré. Reprenez la "
+             "dernière sauvegarde.";
+    case ErreurCoffre::CodeTropCourt:
+      return "Le code doit compter au moins " + std::to_string(LONGUEUR_MIN_CODE) + " caractères.";
+  }
+  return "Ce fichier n'est pas un dossier de suivi Dozar Kavel.";
+}
+
+std::size_t nombre_caracteres(std::string_view code) {
+  return static_cast<std::size_t>(std::count_if(code.begin(), code.end(), [](char c) {
+    const auto o = static_cast<uint8_t>(c);
+    return o < 0x80 || o > 0xBF;
+  }));
+}
+
+uint32_t crc32_ieee(std::span<const uint8_t> octets) {
+  uLong crc = crc32(0L, Z_NULL, 0);
+  // zlib takes lengths as uInt: feed large buffers in pieces.
+  std::size_t pos = 0;
+  while (pos < octets.size()) {
+    const std::size_t n = std::min<std::size_t>(octets.size() - pos, 1u << 30);
+    crc = crc32(crc, octets.data() + pos, static_cast<uInt>(n));
+    pos += n;
+  }
+  return static_cast<uint32_t>(crc);
+}
+
+Resultat<OctetsDerives, ErreurCoffre> deriver_octets(std::string_view code, const Sel& sel,
+                                                     uint32_t cout_memoire_kio, uint32_t cout_temps,
+                                                     uint32_t parallelisme) {
+  // Argon2 takes the password length as 32 bits: 2^32 bytes or more cannot be derived.
+  if (code.size() > ARGON2_MAX_PWD_LENGTH) return erreur(ErreurCoffre::FichierAbime);
+  OctetsDerives sortie;
+  argon2_context ctx{};
+  ctx.out = sortie.octets.data();
+  ctx.outlen = static_cast<uint32_t>(sortie.octets.size());
+  // The library only reads the password: the clear-password flag is not set.
+  ctx.pwd = reinterpret_cast<uint8_t*>(const_cast<char*>(code.data()));
+  ctx.pwdlen = static_cast<uint32_t>(code.size());
+  ctx.salt = const_cast<uint8_t*>(sel.data());
+  ctx.saltlen = static_cast<uint32_t>(sel.size());
+  ctx.t_cost = cout_temps;
+  ctx.m_cost = cout_memoire_kio;
+  ctx.lanes = parallelisme;
+  ctx.threads = parallelisme;
+  ctx.version = ARGON2_VERSION_13;
+  ctx.flags = ARGON2_DEFAULT_FLAGS;
+  if (code.empty()) {
+    // An empty password still needs a valid pointer for the library's checks.
+    static uint8_t vide = 0;
+    ctx.pwd = &vide;
+  }
+  // The library checks lanes, passes and memory (at least 8 KiB per lane) itself; it wipes
+  // its working memory when it releases it.
+  if (argon2_ctx(&ctx, Argon2_id) != ARGON2_OK) return erreur(ErreurCoffre::FichierAbime);
+  return sortie;
+}
+
+CleDossier cle_depuis_octets(const OctetsDerives& d, const Sel& sel, ParametresDerivation p) {
+  CleDossier cle;
+  std::memcpy(cle.cle_chiffrement.data(), d.octets.data(), 32);
+  std::memcpy(cle.temoin.data(), d.octets.data() + 32, 16);
+  cle.sel = sel;
+  cle.cout_memoire_kio = p.cout_memoire_kio;
+  cle.cout_temps = p.cout_temps;
+  cle.parallelisme = p.parallelisme;
+  return cle;
+}
+
+Resultat<CleDossier, ErreurCoffre> deriver_cle(std::string_view code, const Sel& sel) {
+  if (nombre_caracteres(code) < LONGUEUR_MIN_CODE) return erreur(ErreurCoffre::CodeTropCourt);
+  const auto p = PARAMETRES_NOUVELLE_CLE;
+  auto d = deriver_octets(code, sel, p.cout_memoire_kio, p.cout_temps, p.parallelisme);
+  if (!d) return Echec<ErreurCoffre>{d.erreur()};
+  return cle_depuis_octets(*d, sel, p);
+}
+
+Resultat<EnteteCoffre, ErreurCoffre> lire_entete_coffre(std::span<const uint8_t> f) {
+  if (f.size() < 10 || !std::equal(MAGIQUE_COFFRE.begin(), MAGIQUE_COFFRE.end(), f.begin()))
+    return erreur(ErreurCoffre::PasUnDossier);
+  const uint16_t version = lire_u16(f, POS_VERSION);
+  if (version > VERSION_COFFRE) return erreur(ErreurCoffre::VersionTropRecente, version);
+  if (f.size() < TAILLE_MIN_COFFRE) return erreur(ErreurCoffre::FichierAbime);
+  if (crc32_ieee(f.first(POS_CRC)) != lire_u32(f, POS_CRC)) return erreur(ErreurCoffre::FichierAbime);
+  EnteteCoffre e;
+  e.cout_memoire_kio = lire_u32(f, POS_MEMOIRE);
+  e.cout_temps = lire_u32(f, POS_TEMPS);
+  e.parallelisme = lire_u32(f, POS_PARALLELISME);
+  if (e.cout_memoire_kio < MEMOIRE_MIN_KIO || e.cout_memoire_kio > MEMOIRE_MAX_KIO ||
+      e.cout_temps < 1 || e.cout_temps > TEMPS_MAX || e.parallelisme < 1 ||
+      e.parallelisme > PARALLELISME_MAX)
+    return erreur(ErreurCoffre::FichierAbime);
+  std::copy_n(f.begin() + POS_SEL, LONGUEUR_SEL, e.sel.begin());
+  std::copy_n(f.begin() + POS_NONCE, LONGUEUR_NONCE, e.nonce.begin());
+  std::copy_n(f.begin() + POS_TEMOIN, 16, e.temoin.begin());
+  return e;
+}
+
+std::vector<uint8_t> sceller_coffre(const CleDossier& cle, std::span<const uint8_t> clair,
+                                    const Nonce& nonce) {
+  initialiser_sodium();
+  if (clair.size() > crypto_aead_xchacha20poly1305_ietf_MESSAGEBYTES_MAX)
+    arret("chiffrement XChaCha20-Poly1305 en mémoire");
+  std::vector<uint8_t> f(TAILLE_MIN_COFFRE + clair.size());
+  uint8_t* o = f.data();
+  std::copy(MAGIQUE_COFFRE.begin(), MAGIQUE_COFFRE.end(), o);
+  ecrire_u16(o + POS_VERSION, VERSION_COFFRE);
+  ecrire_u32(o + POS_MEMOIRE, cle.cout_memoire_kio);
+  ecrire_u32(o + POS_TEMPS, cle.cout_temps);
+  ecrire_u32(o + POS_PARALLELISME, cle.parallelisme);
+  std::copy(cle.sel.begin(), cle.sel.end(), o + POS_SEL);
+  std::copy(nonce.begin(), nonce.end(), o + POS_NONCE);
+  std::copy(cle.temoin.begin(), cle.temoin.end(), o + POS_TEMOIN);
+  ecrire_u32(o + POS_CRC, crc32_ieee(std::span<const uint8_t>(o, POS_CRC)));
+  unsigned long long longueur = 0;
+  crypto_aead_xchacha20poly1305_ietf_encrypt(o + TAILLE_ENTETE_COFFRE, &longueur, clair.data(),
+                                             clair.size(), o, TAILLE_ENTETE_COFFRE, nullptr,
+                                             nonce.data(), cle.cle_chiffrement.data());
+  return f;
+}
+
+Resultat<OctetsSecrets, ErreurCoffre> dechiffrer_charge(const std::array<uint8_t, 32>& cle,
+                                                        std::span<const uint8_t> f,
+                                                        const EnteteCoffre& entete) {
+  initialiser_sodium();
+  if (f.size() < TAILLE_MIN_COFFRE) return erreur(ErreurCoffre::FichierAbime);
+  OctetsSecrets clair(f.size() - TAILLE_MIN_COFFRE);
+  unsigned long long longueur = 0;
+  // An empty plaintext still needs a writable pointer.
+  uint8_t vide = 0;
+  uint8_t* sortie = clair.empty() ? &vide : clair.data();
+  if (crypto_aead_xchacha20poly1305_ietf_decrypt(
+          sortie, &longueur, nullptr, f.data() + TAILLE_ENTETE_COFFRE,
+          f.size() - TAILLE_ENTETE_COFFRE, f.data(), TAILLE_ENTETE_COFFRE, entete.nonce.data(),
+          cle.data()) != 0)
+    return erreur(ErreurCoffre::FichierAbime);
+  return clair;
+}
+
+Resultat<CoffreOuvert, ErreurCoffre> ouvrir_coffre(std::span<const uint8_t> f,
+                                                   std::string_view code) {
+  auto entete = lire_entete_coffre(f);
+  if (!entete) return Echec<ErreurCoffre>{entete.erreur()};
+  const EnteteCoffre& e = *entete;
+  auto d = deriver_octets(code, e.sel, e.cout_memoire_kio, e.cout_temps, e.parallelisme);
+  if (!d) return erreur(ErreurCoffre::FichierAbime);
+  // The derived bytes are wiped by their destructor on every path below.
+  if (!egal_16(d->octets.data() + 32, e.temoin.data())) return erreur(ErreurCoffre::CodeIncorrect);
+  CleDossier cle = cle_depuis_octets(*d, e.sel, {e.cout_memoire_kio, e.cout_temps, e.parallelisme});
+  auto clair = dechiffrer_charge(cle.cle_chiffrement, f, e);
+  if (!clair) return Echec<ErreurCoffre>{clair.erreur()};
+  return CoffreOuvert{std::move(cle), std::move(clair).valeur()};
+}
+
+Resultat<OctetsSecrets, ErreurCoffre> ouvrir_avec_cle(std::span<const uint8_t> f,
+                                                      const CleDossier& cle) {
+  auto entete = lire_entete_coffre(f);
+  if (!entete) return Echec<ErreurCoffre>{entete.erreur()};
+  const EnteteCoffre& e = *entete;
+  if (e.sel != cle.sel || e.cout_memoire_kio != cle.cout_memoire_kio ||
+      e.cout_temps != cle.cout_temps || e.parallelisme != cle.parallelisme ||
+      !egal_16(e.temoin.data(), cle.temoin.data()))
+    return erreur(ErreurCoffre::CodeIncorrect);
+  return dechiffrer_charge(cle.cle_chiffrement, f, e);
+}
+
+bool verifier_code(const CleDossier& cle, std::string_view code) {
+  auto d = deriver_octets(code, cle.sel, cle.cout_memoire_kio, cle.cout_temps, cle.parallelisme);
+  if (!d) return false;
+  sodium_memzero(d->octets.data(), 32);
+  return egal_16(d->octets.data() + 32, cle.temoin.data());
+}
+
+void effacer_cle(CleDossier& cle) {
+  sodium_memzero(cle.cle_chiffrement.data(), cle.cle_chiffrement.size());
+  sodium_memzero(cle.temoin.data(), cle.temoin.size());
+}
+
+bool est_utf8_valide(std::span<const uint8_t> o) {
+  std::size_t i = 0;
+  const std::size_t n = o.size();
+  while (i < n) {
+    // Runs of ASCII, the bulk of a dossier's text, eight bytes at a time.
+    while (i + 8 <= n) {
+      uint64_t bloc;
+      std::memcpy(&bloc, o.data() + i, 8);
+      if (bloc & 0x8080808080808080ULL) break;
+      i += 8;
+    }
+    if (i >= n) break;
+    const uint8_t c = o[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    std::size_t suite;
+    uint8_t min2 = 0x80, max2 = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) {
+      suite = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      suite = 2;
+      if (c == 0xE0) min2 = 0xA0;
+      if (c == 0xED) max2 = 0x9F;  // no surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      suite = 3;
+      if (c == 0xF0) min2 = 0x90;
+      if (c == 0xF4) max2 = 0x8F;
+    } else {
+      return false;
+    }
+    if (i + suite >= n) return false;
+    if (o[i + 1] < min2 || o[i + 1] > max2) return false;
+    for (std::size_t k = 2; k <= suite; ++k)
+      if ((o[i + k] & 0xC0) != 0x80) return false;
+    i += suite + 1;
+  }
+  return true;
+}
+
+Resultat<DossierDechiffre> dechiffrer_dossier(std::span<const uint8_t> fichier, std::string_view code) {
+  auto ouvert = ouvrir_coffre(fichier, code);
+  if (!ouvert) return echec(afficher_erreur_coffre(ouvert.erreur()));
+  // From here on the plaintext and the key are wiped by their destructors on every path.
+  const OctetsSecrets& clair = ouvert->clair;
+  if (!est_utf8_valide(clair)) return echec(afficher_erreur_coffre({ErreurCoffre::FichierAbime}));
+  const std::string_view texte(reinterpret_cast<const char*>(clair.data()), clair.size());
+  std::size_t pos = 0;
+  auto lu = lire_dossier_json(texte, pos);
+  if (!lu) return echec("Dossier illisible : " + lu.erreur());
+  while (pos < texte.size() &&
+         (texte[pos] == ' ' || texte[pos] == '\t' || texte[pos] == '\n' || texte[pos] == '\r'))
+    ++pos;
+  if (pos < texte.size()) {
+    std::size_t ligne = 1;
+    std::size_t debut_ligne = 0;
+    for (std::size_t i = 0; i < pos; ++i)
+      if (texte[i] == '\n') {
+        ++ligne;
+        debut_ligne = i + 1;
+      }
+    return echec("Dossier illisible : trailing characters at line " + std::to_string(ligne) +
+                 " column " + std::to_string(pos - debut_ligne + 1));
+  }
+  if (lu->format >= 2)
+    return echec("Ce dossier a été créé par une version plus récente de Dozar Kavel (format " +
+                 std::to_string(lu->format) + "). Mettez l'application à jour.");
+  return DossierDechiffre{std::move(ouvert->cle), std::move(lu).valeur()};
+}
+
+std::vector<uint8_t> chiffrer_dossier(const Dossier& dossier, const CleDossier& cle, const Nonce& nonce,
+                                      std::size_t taille_prevue) {
+  TexteSecret json;
+  // Growing a large text step by step costs far more than the writing itself (every step
+  // copies, then wipes the old buffer): start near the expected size when it is known.
+  json.reserve(std::max<std::size_t>(128, taille_prevue));
+  ecrire_dossier_json(dossier, json);
+  return sceller_coffre(
+      cle, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(json.data()), json.size()),
+      nonce);
+}

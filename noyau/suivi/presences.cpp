@@ -1,0 +1,277 @@
+#include "noyau/suivi/presences.hpp"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_map>
+
+#include "noyau/modele/noms.hpp"
+#include "noyau/texte/unicode.hpp"
+
+namespace {
+
+uint32_t somme_bornee(uint32_t a, uint32_t b) {
+  return a > std::numeric_limits<uint32_t>::max() - b ? std::numeric_limits<uint32_t>::max() : a + b;
+}
+
+bool present(const Seance& s, uint32_t personne) {
+  return std::find(s.presents.begin(), s.presents.end(), personne) != s.presents.end();
+}
+
+Date borne_de(const Inscription& i, Date reference) { return i.fin && *i.fin < reference ? *i.fin : reference; }
+
+PrevuesSuivies avec_historique(PrevuesSuivies c, const Inscription& i) {
+  if (i.historique) {
+    c.prevues = somme_bornee(c.prevues, i.historique->prevues);
+    c.suivies = somme_bornee(c.suivies, i.historique->suivies);
+  }
+  return c;
+}
+
+// Bytewise order of UTF-8 texts, a prefix first: what std::string_view's comparison does.
+bool avant(std::string_view a, std::string_view b) { return a < b; }
+
+}  // namespace
+
+PrevuesSuivies seances_prevues_suivies(const std::vector<Seance>& seances, const Inscription& inscription,
+                                       Date reference) {
+  const Date borne = borne_de(inscription, reference);
+  PrevuesSuivies c;
+  for (const Seance& s : seances) {
+    if (s.programme != inscription.programme || s.date < inscription.debut || s.date > borne) continue;
+    c.prevues = somme_bornee(c.prevues, 1);
+    if (present(s, inscription.personne)) c.suivies = somme_bornee(c.suivies, 1);
+  }
+  return avec_historique(c, inscription);
+}
+
+void trier_inscrits_par_nom(std::vector<Inscrit>& inscrits) {
+  // The keys are computed once per person, not at each comparison.
+  std::vector<std::pair<std::string, Inscrit>> cles;
+  cles.reserve(inscrits.size());
+  for (const Inscrit& i : inscrits) cles.emplace_back(cle_nom_affiche(*i.second), i);
+  std::stable_sort(cles.begin(), cles.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t k = 0; k < cles.size(); ++k) inscrits[k] = cles[k].second;
+}
+
+std::vector<Inscrit> inscrits_le(const Dossier& dossier, uint32_t programme, Date date) {
+  std::vector<const Inscription*> retenues;
+  for (const Inscription& i : dossier.inscriptions) {
+    if (i.programme == programme && i.debut <= date && (!i.fin || *i.fin >= date)) retenues.push_back(&i);
+  }
+  if (retenues.empty()) return {};
+
+  // The first person bearing each wanted identifier, in one pass over the persons.
+  std::unordered_map<uint32_t, const Personne*> trouvees;
+  for (const Inscription* i : retenues) trouvees.emplace(i->personne, nullptr);
+  std::size_t restantes = trouvees.size();
+  for (const Personne& p : dossier.personnes) {
+    if (restantes == 0) break;
+    const auto t = trouvees.find(p.id);
+    if (t != trouvees.end() && t->second == nullptr) {
+      t->second = &p;
+      --restantes;
+    }
+  }
+
+  std::vector<Inscrit> inscrits;
+  inscrits.reserve(retenues.size());
+  for (const Inscription* i : retenues) {
+    const Personne* p = trouvees[i->personne];
+    if (p == nullptr || (p->date_sortie && *p->date_sortie < date)) continue;
+    inscrits.emplace_back(i, p);
+  }
+  trier_inscrits_par_nom(inscrits);
+  return inscrits;
+}
+
+DatesPresence::DatesPresence(const std::vector<Seance>& seances, const Inscription& inscription, Date borne,
+                             uint32_t personne)
+    : pos_(seances.data()),
+      fin_(seances.data() + seances.size()),
+      programme_(inscription.programme),
+      debut_(inscription.debut),
+      borne_(borne),
+      personne_(personne) {}
+
+std::optional<Date> DatesPresence::suivante() {
+  while (pos_ != fin_) {
+    const Seance& s = *pos_++;
+    if (s.programme == programme_ && s.date >= debut_ && s.date <= borne_ && present(s, personne_)) return s.date;
+  }
+  return std::nullopt;
+}
+
+DatesPresence dates_presence(const std::vector<Seance>& seances, const Inscription& inscription, Date borne,
+                             uint32_t personne) {
+  return DatesPresence(seances, inscription, borne, personne);
+}
+
+std::vector<const Seance*> seances_de(const std::vector<Seance>& seances, uint32_t programme) {
+  std::vector<const Seance*> res;
+  for (const Seance& s : seances)
+    if (s.programme == programme) res.push_back(&s);
+  std::stable_sort(res.begin(), res.end(), [](const Seance* a, const Seance* b) { return a->date < b->date; });
+  return res;
+}
+
+std::string description_programme(const Programme& p) {
+  std::string s;
+  const auto ajouter = [&](std::string_view prefixe, std::string_view texte) {
+    texte = sans_espaces_autour(texte);
+    if (texte.empty()) return;
+    if (!s.empty()) s += " \u00B7 ";
+    s += prefixe;
+    s += texte;
+  };
+  ajouter("", p.creneau);
+  ajouter("", p.lieu);
+  ajouter("intervenant : ", p.intervenant);
+  return s;
+}
+
+namespace {
+
+const std::string* code_de(const std::vector<Personne>& personnes, uint32_t id) {
+  for (const Personne& p : personnes)
+    if (p.id == id) return &p.code;
+  return nullptr;
+}
+
+bool avant_code_puis_date(const std::string* ca, const std::string* cb, const Bilan& a, const Bilan& b) {
+  if ((ca == nullptr) != (cb == nullptr)) return ca == nullptr;
+  if (ca != nullptr && *ca != *cb) return avant(*ca, *cb);
+  return a.date < b.date;
+}
+
+std::string_view nom_de(const std::vector<Programme>& programmes, uint32_t id) {
+  for (const Programme& p : programmes)
+    if (p.id == id) return p.nom;
+  return {};
+}
+
+}  // namespace
+
+bool comparer_identifiant_puis_date(const Bilan& a, const Bilan& b, const std::vector<Personne>& personnes) {
+  return avant_code_puis_date(code_de(personnes, a.personne), code_de(personnes, b.personne), a, b);
+}
+
+ComparateurIdentifiantPuisDate::ComparateurIdentifiantPuisDate(const std::vector<Personne>& personnes) {
+  codes_.reserve(personnes.size());
+  for (const Personne& p : personnes) codes_.emplace(p.id, &p.code);  // the first bearer of an id wins
+}
+
+const std::string* ComparateurIdentifiantPuisDate::code(uint32_t personne) const {
+  const auto t = codes_.find(personne);
+  return t == codes_.end() ? nullptr : t->second;
+}
+
+bool ComparateurIdentifiantPuisDate::operator()(const Bilan& a, const Bilan& b) const {
+  return avant_code_puis_date(code(a.personne), code(b.personne), a, b);
+}
+
+bool comparer_date_puis_nom_lie(const Seance& a, const Seance& b, const std::vector<Programme>& programmes) {
+  if (a.date != b.date) return a.date < b.date;
+  return avant(nom_de(programmes, a.programme), nom_de(programmes, b.programme));
+}
+
+ComparateurDatePuisNomLie::ComparateurDatePuisNomLie(const std::vector<Programme>& programmes) {
+  noms_.reserve(programmes.size());
+  for (const Programme& p : programmes) noms_.emplace(p.id, p.nom);
+}
+
+std::string_view ComparateurDatePuisNomLie::nom(uint32_t programme) const {
+  const auto t = noms_.find(programme);
+  return t == noms_.end() ? std::string_view() : t->second;
+}
+
+bool ComparateurDatePuisNomLie::operator()(const Seance& a, const Seance& b) const {
+  if (a.date != b.date) return a.date < b.date;
+  return avant(nom(a.programme), nom(b.programme));
+}
+
+namespace {
+
+// Groups `n` items by key in one counting pass: `cle(i)` gives the key of item i, `place(i, k)`
+// receives its position in the grouped order, items of one key keeping their order.
+template <class Cle, class Placer>
+std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> grouper(std::size_t n, Cle cle, Placer placer) {
+  std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> blocs;  // key -> (start, count)
+  for (std::size_t i = 0; i < n; ++i) ++blocs[cle(i)].second;
+  uint32_t debut = 0;
+  for (auto& [k, b] : blocs) {
+    b.first = debut;
+    debut += b.second;
+    b.second = b.first;  // becomes the filling cursor
+  }
+  for (std::size_t i = 0; i < n; ++i) placer(i, blocs[cle(i)].second++);
+  return blocs;  // (start, end)
+}
+
+}  // namespace
+
+IndexPresences::IndexPresences(const std::vector<Seance>& seances) {
+  dates_.resize(seances.size());
+  for (const auto& [programme, b] :
+       grouper(seances.size(), [&](std::size_t i) { return seances[i].programme; },
+               [&](std::size_t i, uint32_t k) { dates_[k] = seances[i].date; })) {
+    programmes_.emplace(programme, Bloc{b.first, b.second});
+    std::sort(dates_.begin() + b.first, dates_.begin() + b.second);
+  }
+
+  // Every (session, person) pair in list order; a person listed twice in one session once.
+  std::vector<std::pair<uint32_t, uint32_t>> paires;  // (person, rank)
+  std::size_t total = 0;
+  for (const Seance& s : seances) total += s.presents.size();
+  paires.reserve(total);
+  // Duplicates are dropped by sorting a copy of each list: a search of the earlier entries for
+  // each entry would be quadratic in a session holding the whole dossier.
+  std::vector<uint32_t> uniques;
+  for (std::size_t rang = 0; rang < seances.size(); ++rang) {
+    uniques.assign(seances[rang].presents.begin(), seances[rang].presents.end());
+    std::sort(uniques.begin(), uniques.end());
+    uniques.erase(std::unique(uniques.begin(), uniques.end()), uniques.end());
+    for (const uint32_t personne : uniques) paires.emplace_back(personne, static_cast<uint32_t>(rang));
+  }
+  presences_.resize(paires.size());
+  for (const auto& [personne, b] : grouper(
+           paires.size(), [&](std::size_t i) { return paires[i].first; },
+           [&](std::size_t i, uint32_t k) {
+             const Seance& s = seances[paires[i].second];
+             presences_[k] = Presence{s.programme, paires[i].second, s.date};
+           }))
+    personnes_.emplace(personne, Bloc{b.first, b.second});
+}
+
+std::span<const Date> IndexPresences::dates_de(uint32_t programme) const {
+  const auto t = programmes_.find(programme);
+  if (t == programmes_.end()) return {};
+  return {dates_.data() + t->second.debut, t->second.fin - t->second.debut};
+}
+
+std::span<const IndexPresences::Presence> IndexPresences::presences_de(uint32_t personne) const {
+  const auto t = personnes_.find(personne);
+  if (t == personnes_.end()) return {};
+  return {presences_.data() + t->second.debut, t->second.fin - t->second.debut};
+}
+
+PrevuesSuivies IndexPresences::prevues_suivies(const Inscription& inscription, Date reference) const {
+  const Date borne = borne_de(inscription, reference);
+  PrevuesSuivies c;
+  if (inscription.debut <= borne) {
+    const std::span<const Date> dates = dates_de(inscription.programme);
+    const auto debut = std::lower_bound(dates.begin(), dates.end(), inscription.debut);
+    const auto fin = std::upper_bound(debut, dates.end(), borne);
+    c.prevues = static_cast<uint32_t>(fin - debut);  // at most the number of sessions, below 2^32
+    for (const Presence& p : presences_de(inscription.personne))
+      if (p.programme == inscription.programme && p.date >= inscription.debut && p.date <= borne)
+        c.suivies = somme_bornee(c.suivies, 1);
+  }
+  return avec_historique(c, inscription);
+}
+
+std::vector<Date> IndexPresences::dates_presence(const Inscription& inscription, Date borne, uint32_t personne) const {
+  std::vector<Date> dates;
+  for (const Presence& p : presences_de(personne))
+    if (p.programme == inscription.programme && p.date >= inscription.debut && p.date <= borne) dates.push_back(p.date);
+  return dates;
+}

@@ -1,0 +1,151 @@
+#pragma once
+// Attendance and programme queries: sessions planned and attended by an enrolment, who is
+// enrolled in a programme on a day, the days a person was present, a programme's sessions,
+// its one-line description, and the orders of the workbook export. They read the dossier and
+// return counts, new texts or pointers into its lists (valid until those lists change).
+//
+// The plain functions walk the whole session list at each call. A screen that asks for every
+// person or every enrolment builds an `IndexPresences` once (per frame, or while the dossier
+// is unchanged) and asks it instead: one pass over the sessions, then each answer costs a
+// binary search and a walk over that person's presences only.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "noyau/modele/modele.hpp"
+
+struct PrevuesSuivies {
+  uint32_t prevues = 0;
+  uint32_t suivies = 0;
+  friend bool operator==(const PrevuesSuivies&, const PrevuesSuivies&) = default;
+};
+
+// The sessions of the enrolment's programme from its start to its end or `reference`, the
+// earlier of the two, and those the person attended (once per session), plus its carried-over
+// counts; the sums stop at the largest count rather than wrap.
+PrevuesSuivies seances_prevues_suivies(const std::vector<Seance>& seances, const Inscription& inscription,
+                                       Date reference);
+
+using Inscrit = std::pair<const Inscription*, const Personne*>;
+
+// Enrolments of the programme covering `date` whose person exists and had not left before
+// that day, ordered by the person's display name (stable).
+std::vector<Inscrit> inscrits_le(const Dossier& dossier, uint32_t programme, Date date);
+void trier_inscrits_par_nom(std::vector<Inscrit>& inscrits);
+
+// The dates of the sessions of the enrolment's programme, from its start to `borne`, at which
+// the person was present, in the order of the session list, one at a time.
+class DatesPresence {
+ public:
+  DatesPresence(const std::vector<Seance>& seances, const Inscription& inscription, Date borne, uint32_t personne);
+  // The next date, or nothing once the list is exhausted (and ever after).
+  std::optional<Date> suivante();
+
+  class iterator {
+   public:
+    using value_type = Date;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    explicit iterator(DatesPresence* d) : d_(d) { avancer(); }
+    Date operator*() const { return courante_; }
+    iterator& operator++() {
+      avancer();
+      return *this;
+    }
+    void operator++(int) { avancer(); }
+    bool operator==(const iterator& autre) const { return d_ == autre.d_; }
+
+   private:
+    void avancer() {
+      if (const auto s = d_ ? d_->suivante() : std::nullopt) {
+        courante_ = *s;
+      } else {
+        d_ = nullptr;
+      }
+    }
+    DatesPresence* d_ = nullptr;
+    Date courante_;
+  };
+  iterator begin() { return iterator(this); }
+  iterator end() { return iterator(); }
+
+ private:
+  const Seance* pos_;
+  const Seance* fin_;
+  uint32_t programme_;
+  Date debut_;
+  Date borne_;
+  uint32_t personne_;
+};
+DatesPresence dates_presence(const std::vector<Seance>& seances, const Inscription& inscription, Date borne,
+                             uint32_t personne);
+
+// The programme's sessions, earliest first, same-day sessions in list order.
+std::vector<const Seance*> seances_de(const std::vector<Seance>& seances, uint32_t programme);
+
+// "lundi 10 h · Gymnase · intervenant : A. B." from the trimmed slot, place and instructor,
+// leaving out the empty ones; empty when all three are.
+std::string description_programme(const Programme& programme);
+
+// Order of the assessments in the workbook export: the person's code (a missing person
+// first), then the date. The function looks the persons up at each call; to sort many
+// assessments, use `ComparateurIdentifiantPuisDate`, which indexes them once.
+bool comparer_identifiant_puis_date(const Bilan& a, const Bilan& b, const std::vector<Personne>& personnes);
+class ComparateurIdentifiantPuisDate {
+ public:
+  explicit ComparateurIdentifiantPuisDate(const std::vector<Personne>& personnes);
+  bool operator()(const Bilan& a, const Bilan& b) const;
+  bool operator()(const Bilan* a, const Bilan* b) const { return (*this)(*a, *b); }
+
+ private:
+  const std::string* code(uint32_t personne) const;
+  std::unordered_map<uint32_t, const std::string*> codes_;
+};
+
+// Order of the sessions in the workbook export: the date, then the programme's name as
+// stored (a missing programme has the empty name).
+bool comparer_date_puis_nom_lie(const Seance& a, const Seance& b, const std::vector<Programme>& programmes);
+class ComparateurDatePuisNomLie {
+ public:
+  explicit ComparateurDatePuisNomLie(const std::vector<Programme>& programmes);
+  bool operator()(const Seance& a, const Seance& b) const;
+  bool operator()(const Seance* a, const Seance* b) const { return (*this)(*a, *b); }
+
+ private:
+  std::string_view nom(uint32_t programme) const;
+  std::unordered_map<uint32_t, std::string_view> noms_;
+};
+
+// The attendance of a whole dossier, gathered in two passes over its sessions: the dates of
+// each programme's sessions, sorted, and the presences of each person, in list order.
+class IndexPresences {
+ public:
+  explicit IndexPresences(const std::vector<Seance>& seances);
+
+  // Same result as `seances_prevues_suivies` on the sessions the index was built from.
+  PrevuesSuivies prevues_suivies(const Inscription& inscription, Date reference) const;
+  // The dates `dates_presence` would give, all at once, in the order of the session list.
+  std::vector<Date> dates_presence(const Inscription& inscription, Date borne, uint32_t personne) const;
+
+ private:
+  struct Presence {
+    uint32_t programme;
+    uint32_t rang;  // position of the session in the list
+    Date date;
+  };
+  struct Bloc {
+    uint32_t debut;
+    uint32_t fin;
+  };
+  std::span<const Date> dates_de(uint32_t programme) const;
+  std::span<const Presence> presences_de(uint32_t personne) const;
+
+  std::unordered_map<uint32_t, Bloc> programmes_;  // range of `dates_`
+  std::vector<Date> dates_;                        // by programme, each block sorted
+  std::unordered_map<uint32_t, Bloc> personnes_;   // range of `presences_`
+  std::vector<Presence> presences_;                // by person, each block in list order, one per session
+};

@@ -1,0 +1,336 @@
+#include "noyau/fichier/coffre.hpp"
+
+#include <gtest/gtest.h>
+#include <sodium.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view CODE = "code-de-test";
+constexpr ParametresDerivation PETITS_COUTS{8, 1, 1};
+
+Sel sel_fixe(uint8_t graine) {
+  Sel s;
+  for (std::size_t i = 0; i < s.size(); ++i) s[i] = static_cast<uint8_t>(graine + i);
+  return s;
+}
+
+Nonce nonce_fixe(uint8_t graine) {
+  Nonce n;
+  for (std::size_t i = 0; i < n.size(); ++i) n[i] = static_cast<uint8_t>(graine * 7 + i);
+  return n;
+}
+
+// A key made from a code with costs small enough for tests.
+CleDossier cle_rapide(std::string_view code, const Sel& sel, ParametresDerivation p = PETITS_COUTS) {
+  auto d = deriver_octets(code, sel, p.cout_memoire_kio, p.cout_temps, p.parallelisme);
+  EXPECT_TRUE(d.ok());
+  return cle_depuis_octets(*d, sel, p);
+}
+
+std::vector<uint8_t> octets(std::string_view t) { return {t.begin(), t.end()}; }
+
+std::string texte(const OctetsSecrets& o) { return {o.begin(), o.end()}; }
+
+void reposer_crc(std::vector<uint8_t>& f) {
+  const uint32_t crc = crc32_ieee(std::span<const uint8_t>(f.data(), POS_CRC));
+  for (int i = 0; i < 4; ++i) f[POS_CRC + i] = static_cast<uint8_t>(crc >> (8 * i));
+}
+
+void poser_u32(std::vector<uint8_t>& f, std::size_t pos, uint32_t v) {
+  for (int i = 0; i < 4; ++i) f[pos + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+class Coffre : public ::testing::Test {
+ protected:
+  CleDossier cle = cle_rapide(CODE, sel_fixe(1));
+  std::vector<uint8_t> fichier = sceller_coffre(cle, octets(R"({"format":1})"), nonce_fixe(1));
+};
+
+TEST_F(Coffre, ScelleEtRouvreAvecLeCodeOuLaCle) {
+  ASSERT_EQ(fichier.size(), TAILLE_MIN_COFFRE + 12);
+  EXPECT_TRUE(std::equal(MAGIQUE_COFFRE.begin(), MAGIQUE_COFFRE.end(), fichier.begin()));
+  auto ouvert = ouvrir_coffre(fichier, CODE);
+  ASSERT_TRUE(ouvert.ok());
+  EXPECT_EQ(texte(ouvert->clair), R"({"format":1})");
+  EXPECT_EQ(ouvert->cle, cle);  // the file's salt and costs come back with the key
+  auto avec_cle = ouvrir_avec_cle(fichier, cle);
+  ASSERT_TRUE(avec_cle.ok());
+  EXPECT_EQ(texte(*avec_cle), R"({"format":1})");
+  EXPECT_TRUE(verifier_code(cle, CODE));
+  EXPECT_FALSE(verifier_code(cle, "autre-code"));
+  EXPECT_FALSE(verifier_code(cle, "court"));
+}
+
+TEST_F(Coffre, UnTexteVideDonneUnFichierMinimal) {
+  auto f = sceller_coffre(cle, {}, nonce_fixe(2));
+  ASSERT_EQ(f.size(), TAILLE_MIN_COFFRE);
+  auto ouvert = ouvrir_coffre(f, CODE);
+  ASSERT_TRUE(ouvert.ok());
+  EXPECT_TRUE(ouvert->clair.empty());
+}
+
+TEST_F(Coffre, DeuxScellementsNeDifferentQueParNonceCrcEtCorps) {
+  auto autre = sceller_coffre(cle, octets(R"({"format":1})"), nonce_fixe(2));
+  ASSERT_EQ(autre.size(), fichier.size());
+  for (std::size_t i = 0; i < fichier.size(); ++i) {
+    const bool peut_differer = (i >= 38 && i <= 61) || (i >= 78 && i <= 81) || i >= 82;
+    if (!peut_differer) {
+      EXPECT_EQ(fichier[i], autre[i]) << "octet " << i;
+    }
+  }
+  EXPECT_NE(std::vector<uint8_t>(fichier.begin() + 38, fichier.begin() + 62),
+            std::vector<uint8_t>(autre.begin() + 38, autre.begin() + 62));
+  EXPECT_NE(std::vector<uint8_t>(fichier.begin() + 82, fichier.end()),
+            std::vector<uint8_t>(autre.begin() + 82, autre.end()));
+}
+
+// Every single byte changed, with the right code and with a wrong one.
+TEST_F(Coffre, ChaqueOctetModifieEstRefuseAvecSonMotif) {
+  for (std::size_t i = 0; i < fichier.size(); ++i) {
+    auto f = fichier;
+    f[i] ^= 0x01;
+    ErreurCoffre attendu{ErreurCoffre::FichierAbime};
+    if (i < 8) attendu = {ErreurCoffre::PasUnDossier};
+    if (i == 9) attendu = {ErreurCoffre::VersionTropRecente, 0x0101};
+    for (std::string_view code : {CODE, std::string_view("mauvais-code")}) {
+      auto e = attendu;
+      if (i >= TAILLE_ENTETE_COFFRE && code != CODE) e = {ErreurCoffre::CodeIncorrect};
+      auto r = ouvrir_coffre(f, code);
+      ASSERT_FALSE(r.ok()) << "octet " << i;
+      EXPECT_EQ(r.erreur(), e) << "octet " << i << " code " << code;
+    }
+    auto r = ouvrir_avec_cle(f, cle);
+    ASSERT_FALSE(r.ok()) << "octet " << i;
+    // A changed verifier with an intact CRC cannot happen: the CRC covers it.
+    EXPECT_EQ(r.erreur(), attendu) << "octet " << i;
+  }
+}
+
+TEST_F(Coffre, FichiersTronquesEtVersions) {
+  struct Cas {
+    std::size_t longueur;
+    ErreurCoffre attendu;
+  };
+  for (const Cas& c : {Cas{0, {ErreurCoffre::PasUnDossier}}, Cas{9, {ErreurCoffre::PasUnDossier}},
+                       Cas{10, {ErreurCoffre::FichierAbime}}, Cas{81, {ErreurCoffre::FichierAbime}},
+                       Cas{97, {ErreurCoffre::FichierAbime}}}) {
+    std::vector<uint8_t> f(fichier.begin(), fichier.begin() + c.longueur);
+    auto r = ouvrir_coffre(f, CODE);
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.erreur(), c.attendu) << c.longueur;
+  }
+  // A tag cut short by one byte: the body no longer authenticates.
+  std::vector<uint8_t> court(fichier.begin(), fichier.end() - 1);
+  EXPECT_EQ(ouvrir_coffre(court, CODE).erreur(), ErreurCoffre{ErreurCoffre::FichierAbime});
+
+  auto v2 = fichier;
+  v2[8] = 2;
+  auto r = ouvrir_coffre(v2, CODE);
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(afficher_erreur_coffre(r.erreur()),
+            "Ce dossier a été enregistré par une version plus récente de Dozar Kavel (format "
+            "chiffré 2). Mettez l'application à jour.");
+
+  // Version 0 reads like version 1: a header written with 0, sealed as such, opens.
+  auto f0 = fichier;
+  f0[8] = 0;
+  reposer_crc(f0);
+  const auto clair = octets(R"({"format":1})");
+  unsigned long long n = 0;
+  ASSERT_EQ(crypto_aead_xchacha20poly1305_ietf_encrypt(
+                f0.data() + TAILLE_ENTETE_COFFRE, &n, clair.data(), clair.size(), f0.data(),
+                TAILLE_ENTETE_COFFRE, nullptr, f0.data() + POS_NONCE, cle.cle_chiffrement.data()),
+            0);
+  auto r0 = ouvrir_coffre(f0, CODE);
+  ASSERT_TRUE(r0.ok());
+  EXPECT_EQ(texte(r0->clair), R"({"format":1})");
+}
+
+TEST_F(Coffre, BornesDesCoutsAvantTouteDerivation) {
+  struct Cas {
+    std::size_t pos;
+    uint32_t valeur;
+    bool accepte;
+  };
+  const Cas cas[] = {
+      {POS_MEMOIRE, 7, false},       {POS_MEMOIRE, 8, true},   {POS_MEMOIRE, 1048576, true},
+      {POS_MEMOIRE, 1048577, false}, {POS_TEMPS, 0, false},    {POS_TEMPS, 16, true},
+      {POS_TEMPS, 17, false},        {POS_PARALLELISME, 0, false}, {POS_PARALLELISME, 16, true},
+      {POS_PARALLELISME, 17, false},
+  };
+  for (const Cas& c : cas) {
+    auto f = fichier;
+    poser_u32(f, c.pos, c.valeur);
+    reposer_crc(f);
+    auto e = lire_entete_coffre(f);
+    EXPECT_EQ(e.ok(), c.accepte) << c.pos << " = " << c.valeur;
+    if (!c.accepte) {
+      EXPECT_EQ(e.erreur(), ErreurCoffre{ErreurCoffre::FichierAbime});
+    }
+  }
+  // Within the bounds but refused by the derivation: 8 KiB for 2 lanes.
+  auto f = fichier;
+  poser_u32(f, POS_PARALLELISME, 2);
+  reposer_crc(f);
+  EXPECT_EQ(ouvrir_coffre(f, CODE).erreur(), ErreurCoffre{ErreurCoffre::FichierAbime});
+}
+
+TEST_F(Coffre, CleDUnAutreSelEstUnCodeIncorrect) {
+  CleDossier autre = cle_rapide(CODE, sel_fixe(9));
+  EXPECT_EQ(ouvrir_avec_cle(fichier, autre).erreur(), ErreurCoffre{ErreurCoffre::CodeIncorrect});
+  auto f = fichier;
+  f.back() ^= 0x80;
+  EXPECT_EQ(ouvrir_avec_cle(f, cle).erreur(), ErreurCoffre{ErreurCoffre::FichierAbime});
+}
+
+TEST_F(Coffre, PlusieursVoiesEtLeMemeResultat) {
+  // A file declaring 4 lanes opens (the reference library derives any number of lanes).
+  CleDossier k = cle_rapide(CODE, sel_fixe(4), {32, 2, 4});
+  auto f = sceller_coffre(k, octets("abc"), nonce_fixe(4));
+  auto r = ouvrir_coffre(f, CODE);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(r->cle.parallelisme, 4u);
+  // A save under the key found keeps the file's costs.
+  auto resceller = sceller_coffre(r->cle, octets("abc"), nonce_fixe(5));
+  EXPECT_TRUE(std::equal(f.begin(), f.begin() + 38, resceller.begin()));
+}
+
+TEST(DerivationCoffre, ConformeAArgon2idDeReference) {
+  // For one lane, libsodium's Argon2id must give the same bytes.
+  ASSERT_GE(sodium_init(), 0);
+  const Sel sel = sel_fixe(3);
+  auto d = deriver_octets("mot de passe", sel, 64, 2, 1);
+  ASSERT_TRUE(d.ok());
+  std::array<uint8_t, 48> attendu{};
+  ASSERT_EQ(crypto_pwhash(attendu.data(), attendu.size(), "mot de passe", 12, sel.data(), 2,
+                          64 * 1024, crypto_pwhash_ALG_ARGON2ID13),
+            0);
+  EXPECT_EQ(d->octets, attendu);
+  const std::string_view neuf = "123456789";
+  EXPECT_EQ(crc32_ieee(std::span(reinterpret_cast<const uint8_t*>(neuf.data()), neuf.size())),
+            0xCBF43926u);
+}
+
+TEST(DerivationCoffre, LongueurDuCodeEnCaracteres) {
+  const std::string sept = "ééééééé";  // 7 characters, 14 bytes
+  EXPECT_EQ(nombre_caracteres(sept), 7u);
+  auto r = deriver_cle(sept, sel_fixe(0));
+  ASSERT_FALSE(r.ok());
+  EXPECT_EQ(afficher_erreur_coffre(r.erreur()), "Le code doit compter au moins 8 caractères.");
+  // Eight such characters make a key with the costs of new keys (one real derivation).
+  auto k = deriver_cle(sept + "é", sel_fixe(0));
+  ASSERT_TRUE(k.ok());
+  EXPECT_EQ(k->cout_memoire_kio, 65536u);
+  EXPECT_EQ(k->cout_temps, 3u);
+  EXPECT_EQ(k->parallelisme, 1u);
+  EXPECT_EQ(k->sel, sel_fixe(0));
+}
+
+TEST(DerivationCoffre, EffacerLaCleGardeSelEtCouts) {
+  CleDossier k = cle_rapide(CODE, sel_fixe(5));
+  effacer_cle(k);
+  EXPECT_EQ(k.cle_chiffrement, (std::array<uint8_t, 32>{}));
+  EXPECT_EQ(k.temoin, (std::array<uint8_t, 16>{}));
+  EXPECT_EQ(k.sel, sel_fixe(5));
+  EXPECT_EQ(k.cout_memoire_kio, 8u);
+}
+
+TEST(DerivationCoffre, TextesDesErreurs) {
+  EXPECT_EQ(afficher_erreur_coffre({ErreurCoffre::PasUnDossier}),
+            "Ce fichier n'est pas un dossier de suivi Dozar Kavel.");
+  EXPECT_EQ(afficher_erreur_coffre({ErreurCoffre::CodeIncorrect}), "Code incorrect.");
+  EXPECT_EQ(afficher_erreur_coffre({ErreurCoffre::FichierAbime}),
+            "Le fichier est abîmé (tronqué ou modifié) : il ne peut pas être déchiffré. Reprenez "
+            "la dernière sauvegarde.");
+}
+
+}  // namespace
+
+#include "noyau/modele/copie.hpp"
+#include "noyau/modele/json.hpp"
+
+namespace {
+
+class DossierDansLeFichier : public ::testing::Test {
+ protected:
+  CleDossier cle = cle_rapide(CODE, sel_fixe(7));
+
+  std::string ouvrir_texte(std::string_view clair) {
+    auto f = sceller_coffre(cle, octets(clair), nonce_fixe(1));
+    auto r = dechiffrer_dossier(f, CODE);
+    return r ? "ouvert" : r.erreur();
+  }
+};
+
+TEST_F(DossierDansLeFichier, AllerRetourEtDifferencesEntreDeuxScellements) {
+  Dossier d;
+  d.structure.nom = "Maison Sport-Santé";
+  Personne p;
+  p.id = 7;
+  p.nom = "Lefèvre";
+  d.personnes.push_back(p);
+  const auto a = chiffrer_dossier(d, cle, nonce_fixe(1));
+  const auto b = chiffrer_dossier(d, cle, nonce_fixe(2));
+  ASSERT_EQ(a.size(), b.size());
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (!((i >= 38 && i <= 61) || (i >= 78 && i <= 81) || i >= 82)) {
+      EXPECT_EQ(a[i], b[i]) << i;
+    }
+  }
+  auto lu = dechiffrer_dossier(a, CODE);
+  ASSERT_TRUE(lu.ok()) << lu.erreur();
+  EXPECT_TRUE(egalite_dossier(lu->dossier, d));
+  EXPECT_EQ(lu->cle, cle);
+  EXPECT_EQ(dechiffrer_dossier(a, "mauvais-code").erreur(), "Code incorrect.");
+}
+
+TEST_F(DossierDansLeFichier, MessagesDeRefus) {
+  std::string vide;
+  {
+    Dossier d;
+    ecrire_dossier_json(d, vide);
+  }
+  struct Cas {
+    std::string clair;
+    std::string attendu;
+  };
+  const Cas cas[] = {
+      {"", "Dossier illisible : EOF while parsing a value at line 1 column 0"},
+      {vide, "ouvert"},
+      {vide + "\n \t\r\n", "ouvert"},
+      {vide + "\n x", "Dossier illisible : trailing characters at line 2 column 2"},
+      {vide + "x", "Dossier illisible : trailing characters at line 1 column " + std::to_string(vide.size() + 1)},
+      {"{\"format\":2}", "Ce dossier a été créé par une version plus récente de Dozar Kavel (format 2). "
+                         "Mettez l'application à jour."},
+      {"{\"format\":0}", "ouvert"},
+      {"{\"structure\":{\"nom\":\"\xFF\"}}",
+       "Le fichier est abîmé (tronqué ou modifié) : il ne peut pas être déchiffré. Reprenez la "
+       "dernière sauvegarde."},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(ouvrir_texte(c.clair), c.attendu) << c.clair;
+  // A header of version 2 names the file format, not the dossier's.
+  auto f = sceller_coffre(cle, octets("{\"format\":2}"), nonce_fixe(1));
+  f[8] = 2;
+  EXPECT_EQ(dechiffrer_dossier(f, CODE).erreur(),
+            "Ce dossier a été enregistré par une version plus récente de Dozar Kavel (format chiffré "
+            "2). Mettez l'application à jour.");
+  auto zero = dechiffrer_dossier(sceller_coffre(cle, octets("{\"format\":0}"), nonce_fixe(1)), CODE);
+  ASSERT_TRUE(zero.ok());
+  EXPECT_EQ(zero->dossier.format, 0u);
+}
+
+TEST(Utf8Valide, FormesRefusees) {
+  struct Cas {
+    std::string octets;
+    bool valide;
+  };
+  const Cas cas[] = {{"", true},           {"é€𝄞", true},        {"\xC3", false},      {"\xC0\xAF", false},
+                     {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false}, {"\xE0\x80\xAF", false},
+                     {"\xEF\xBF\xBD", true}, {"a\x80", false}};
+  for (const Cas& c : cas) EXPECT_EQ(est_utf8_valide(octets(c.octets)), c.valide) << c.octets;
+}
+
+}  // namespace
