@@ -1,7 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "banc_coffre.hpp"
 
@@ -211,6 +218,66 @@ TEST_F(OuvrirDossier, RefusGardeToutEnPlace) {
   EXPECT_EQ(appli.ouverture.erreur_ouverture,
             "Impossible de lire " + (racine / "dossier.kvld").string() + " : Is a directory (os error 21)");
   EXPECT_EQ(appli.chemin_dossier, p);
+}
+
+// Counts the places where the 32 bytes occur in the writable memory of the process. The bytes
+// are given masked (each XOR 0x5A), so that the pattern itself lies nowhere in memory.
+int occurrences_en_memoire(const std::array<uint8_t, 32>& masque) {
+  std::ifstream cartes("/proc/self/maps");
+  const int mem = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+  if (mem < 0) return -1;
+  std::vector<uint8_t> tampon(1 << 20);
+  int trouvees = 0;
+  std::string ligne;
+  while (std::getline(cartes, ligne)) {
+    std::istringstream l(ligne);
+    std::string zone, droits;
+    l >> zone >> droits;
+    if (droits.size() < 2 || droits[0] != 'r' || droits[1] != 'w') continue;
+    const std::size_t tiret = zone.find('-');
+    uint64_t debut = std::stoull(zone.substr(0, tiret), nullptr, 16);
+    const uint64_t fin = std::stoull(zone.substr(tiret + 1), nullptr, 16);
+    // Read in pieces that overlap by 31 bytes, so that no occurrence falls between two.
+    while (debut < fin) {
+      const std::size_t voulu = static_cast<std::size_t>(std::min<uint64_t>(tampon.size(), fin - debut));
+      const ssize_t n = ::pread(mem, tampon.data(), voulu, static_cast<off_t>(debut));
+      if (n <= 0) break;
+      const uint8_t premier = masque[0] ^ 0x5A;
+      for (std::size_t i = 0; i + 32 <= static_cast<std::size_t>(n); ++i) {
+        if (tampon[i] != premier) continue;
+        std::size_t k = 1;
+        while (k < 32 && tampon[i + k] == (masque[k] ^ 0x5A)) ++k;
+        if (k == 32) ++trouvees;
+      }
+      if (static_cast<std::size_t>(n) < voulu || debut + static_cast<uint64_t>(n) >= fin) break;
+      debut += static_cast<uint64_t>(n) - 31;
+    }
+  }
+  std::memset(tampon.data(), 0, tampon.size());
+  ::close(mem);
+  return trouvees;
+}
+
+// After a dossier is closed, its derived key is found nowhere in the process: neither in the
+// heap nor in the stack that the derivation and the ciphers used (the registers a library call
+// saves there included).
+TEST_F(OuvrirDossier, LaCleNeResteNullePartApresFermeture) {
+  const fs::path p = racine / "Dozar.kvld";
+  // The file is made by a child process, so that the opening below is this process's first
+  // derivation and first call into the ciphers, as in the program.
+  const pid_t enfant = ::fork();
+  ASSERT_GE(enfant, 0);
+  if (enfant == 0) ::_exit(enregistrer_coffre(p, dossier_nomme("Dozar"), cle_essai("code-en-memoire")).ok() ? 0 : 1);
+  int etat = 0;
+  ASSERT_EQ(::waitpid(enfant, &etat, 0), enfant);
+  ASSERT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0);
+  ouvrir(p, "code-en-memoire");
+  std::array<uint8_t, 32> masque{};
+  for (std::size_t i = 0; i < 32; ++i) masque[i] = appli.cle_dossier->cle_chiffrement[i] ^ 0x5A;
+  ASSERT_GE(occurrences_en_memoire(masque), 1) << "the scan finds the key where it is kept";
+  fermer_dossier(appli);
+  ASSERT_FALSE(appli.cle_dossier);
+  EXPECT_EQ(occurrences_en_memoire(masque), 0);
 }
 
 using DialogueOuvrir = BancCoffre;
