@@ -419,7 +419,7 @@ TEST_F(EnregistrerDossier, PannesAChaqueEtape) {
   fs::create_directories(sauvegardes);
   for (int j = 1; j <= 15; ++j) {
     const auto d = *Date::depuis_amj(2026, 1, static_cast<uint32_t>(j));
-    ecrire_texte(sauvegardes / nom_sauvegarde_du_jour("Dozar", d), "vieille");
+    poser_dossier(sauvegardes / nom_sauvegarde_du_jour("Dozar", d), dossier_nomme("vieille"), *appli.cle_dossier);
   }
   struct Cas {
     const char* nom;
