@@ -561,7 +561,12 @@ bool supprimer_provisoire_abandonne(const fs::path& provisoire) {
     ::close(fd);
     return false;
   }
-  const bool supprime = ::unlink(provisoire.c_str()) == 0 || errno == ENOENT;
+  // Once the lock is granted, the name must still be this file: a writer may have renamed it
+  // meanwhile and made a new one under the name.
+  struct stat tenu {}, nomme {};
+  bool supprime = true;
+  if (::fstat(fd, &tenu) == 0 && ::lstat(provisoire.c_str(), &nomme) == 0 && meme_noeud(tenu, nomme))
+    supprime = ::unlink(provisoire.c_str()) == 0 || errno == ENOENT;
   ::close(fd);
   return supprime;
 }
