@@ -245,14 +245,6 @@ Resultat<std::vector<uint8_t>> lire_fichier(const VerrouFichier& verrou, const f
   return lire_poignee(poignee_de(verrou), TAILLE_MAX_LECTURE, false);
 }
 
-Resultat<std::vector<uint8_t>> lire_fichier(const fs::path& chemin) {
-  return lire_chemin(chemin, TAILLE_MAX_LECTURE, false);
-}
-
-Resultat<std::vector<uint8_t>> lire_debut_fichier(const fs::path& chemin, std::size_t n) {
-  return lire_chemin(chemin, n, true);
-}
-
 bool supprimer_provisoire_abandonne(const fs::path& provisoire) {
   if (panne(EtapeFichier::Suppression, provisoire)) return false;
   // A writer keeps its temporary file open without sharing: deleting it then fails.
@@ -539,14 +531,6 @@ Resultat<std::vector<uint8_t>> lire_fichier(const VerrouFichier& verrou, const f
   return lire_descripteur(static_cast<int>(AccesVerrou::poignee(verrou)), TAILLE_MAX_LECTURE, false);
 }
 
-Resultat<std::vector<uint8_t>> lire_fichier(const fs::path& chemin) {
-  return lire_chemin(chemin, TAILLE_MAX_LECTURE, false);
-}
-
-Resultat<std::vector<uint8_t>> lire_debut_fichier(const fs::path& chemin, std::size_t n) {
-  return lire_chemin(chemin, n, true);
-}
-
 bool supprimer_provisoire_abandonne(const fs::path& provisoire) {
   if (panne(EtapeFichier::Suppression, provisoire)) return false;
   const int fd = ::open(provisoire.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -681,6 +665,14 @@ Resultat<void> supprimer_fichier(const fs::path& chemin) {
 }
 
 #endif
+
+Resultat<std::vector<uint8_t>> lire_fichier(const fs::path& chemin) {
+  return lire_chemin(chemin, TAILLE_MAX_LECTURE, false);
+}
+
+Resultat<std::vector<uint8_t>> lire_debut_fichier(const fs::path& chemin, std::size_t n) {
+  return lire_chemin(chemin, n, true);
+}
 
 std::string texte_nom_fichier(const fs::path& chemin) {
   if (!chemin.has_filename()) return {};
