@@ -48,10 +48,11 @@ void supprimer_provisoires_laisses(const std::string& radical_nfc, const fs::pat
   }
 }
 
-// The file's header was sealed under one of the keys (absent keys skipped).
-bool scelle_avec_une(const fs::path& chemin, std::initializer_list<const CleDossier*> cles) {
+// Whether the file's header was sealed under one of the keys (absent keys skipped), or the
+// error of its reading.
+Resultat<bool> scelle_avec_une(const fs::path& chemin, std::initializer_list<const CleDossier*> cles) {
   auto debut = lire_debut_fichier(chemin, TAILLE_MIN_COFFRE);
-  if (!debut) return false;
+  if (!debut) return echec(debut.erreur());
   for (const CleDossier* cle : cles)
     if (cle && scelle_avec(*debut, *cle)) return true;
   return false;
@@ -156,10 +157,14 @@ std::optional<std::string> sauvegarde_du_jour(Appli& appli, const CleDossier* cl
   const std::string nom_ecrit = nom_sauvegarde_du_jour(radical, aujourdhui);
   const fs::path chemin_ecrit = dossier / chemin_depuis_texte(nom_ecrit);
   // Another dossier of the same file name may keep its backups in this folder too.
-  if (existe(chemin_ecrit) && !du_dossier(chemin_ecrit))
-    return message("« " + nom_ecrit +
-                   " » s'y trouve déjà et n'est pas une sauvegarde de ce dossier (un autre dossier du même "
-                   "nom, ou un autre code) : ce fichier est laissé tel quel");
+  if (existe(chemin_ecrit)) {
+    auto du_jour = du_dossier(chemin_ecrit);
+    if (!du_jour) return message(du_jour.erreur());
+    if (!*du_jour)
+      return message("« " + nom_ecrit +
+                     " » s'y trouve déjà et n'est pas une sauvegarde de ce dossier (un autre dossier du même "
+                     "nom, ou un autre code) : ce fichier est laissé tel quel");
+  }
   if (auto ecrit = ecrire_atomique(chemin_ecrit, *octets); !ecrit) return message(ecrit.erreur());
 
   auto noms = lister_noms(dossier);
@@ -173,8 +178,9 @@ std::optional<std::string> sauvegarde_du_jour(Appli& appli, const CleDossier* cl
     std::string texte = texte_chemin(nom);
     if (texte == nom_ecrit) continue;
     auto entree = lire_nom_sauvegarde(texte);
-    if (entree && entree->moment.genre == MomentSauvegarde::Jour && entree->nom == radical_nfc &&
-        du_dossier(dossier / nom))
+    if (!entree || entree->moment.genre != MomentSauvegarde::Jour || entree->nom != radical_nfc) continue;
+    // Only a backup known to be the dossier's may go; one that cannot be read stays.
+    if (auto sienne = du_dossier(dossier / nom); sienne && *sienne)
       candidats.emplace_back(entree->moment.date, std::move(texte));
   }
   if (candidats.size() + 1 <= SAUVEGARDES_GARDEES) return std::nullopt;

@@ -227,7 +227,17 @@ TEST_F(SauvegardeDuJour, DossierChoisiCreeEtErreurs) {
   });
   EXPECT_EQ(sauvegarde_du_jour(appli), "La sauvegarde du jour n'a pas pu être écrite dans " + choisi.string() +
                                            " : Permission denied (os error 13).");
+  // Today's backup already there but unreadable: whose it is cannot be told, so it stays.
+  const std::string du_jour = lire_texte(choisi / "Dozar 2026-03-06.kvld");
+  poser_dossier(p, dossier_nomme("contenu suivant"), cle);
+  definir_pannes([&](EtapeFichier e, const fs::path& chemin) -> std::optional<int> {
+    return e == EtapeFichier::Lecture && chemin == choisi / "Dozar 2026-03-06.kvld" ? std::optional<int>(EIO)
+                                                                                     : std::nullopt;
+  });
+  EXPECT_EQ(sauvegarde_du_jour(appli), "La sauvegarde du jour n'a pas pu être écrite dans " + choisi.string() +
+                                           " : Input/output error (os error 5).");
   definir_pannes({});
+  EXPECT_EQ(lire_texte(choisi / "Dozar 2026-03-06.kvld"), du_jour);
   fs::remove(p);
   EXPECT_EQ(sauvegarde_du_jour(appli), "La sauvegarde du jour n'a pas pu être écrite dans " + choisi.string() +
                                            " : No such file or directory (os error 2).");
