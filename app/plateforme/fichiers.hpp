@@ -124,8 +124,8 @@ Resultat<std::vector<uint8_t>> lire_fichier(const VerrouFichier& verrou, const s
 // first, one being written by another program is not), written, flushed and renamed over the
 // target, then the folder is flushed. A target that is a symbolic link is resolved, so that the
 // file it names is replaced beside itself. The new file keeps the permissions of the file it
-// replaces; a new one is owner-only. On any failure the temporary file is removed and the target
-// is untouched. With a lock, the lock moves to the new file and records its identity.
+// replaces; a new one is owner-only. On any failure the temporary file it made is removed and
+// the target is untouched. With a lock, the lock moves to the new file and records its identity.
 Resultat<void> ecrire_atomique(const std::filesystem::path& chemin, std::span<const uint8_t> octets,
                                VerrouFichier* verrou = nullptr);
 
