@@ -147,6 +147,22 @@ void decodage(benchmark::State& etat) {
 }
 BENCHMARK(decodage)->Unit(benchmark::kMillisecond);
 
+void lecture_complete(benchmark::State& etat) {
+  const std::string& t = texte();
+  for (auto _ : etat) {
+    auto r = lire_sauvegarde_web(t, "");
+    if (!r) etat.SkipWithError(r.erreur().c_str());
+    benchmark::DoNotOptimize(r);
+    if (r) {
+      etat.counters["personnes"] = static_cast<double>(r->dossier.personnes.size());
+      etat.counters["bilans"] = static_cast<double>(r->dossier.bilans.size());
+      etat.counters["avertissements"] = static_cast<double>(r->avertissements.size());
+    }
+  }
+  etat.SetBytesProcessed(static_cast<int64_t>(etat.iterations() * t.size()));
+}
+BENCHMARK(lecture_complete)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 #endif

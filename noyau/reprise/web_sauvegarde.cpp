@@ -46,3 +46,9 @@ Resultat<BaseWeb> decoder_sauvegarde_web(std::string_view texte) {
   if (lue->format != FORMAT_BASE) return echec(PAS_WEB);
   return lue;
 }
+
+Resultat<ConversionWeb> lire_sauvegarde_web(std::string_view texte, std::string_view nom_structure) {
+  auto base = decoder_sauvegarde_web(texte);
+  if (!base) return echec(std::move(base).erreur());
+  return convertir_base_web(std::move(base).valeur(), nom_structure);
+}

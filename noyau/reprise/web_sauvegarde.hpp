@@ -9,6 +9,12 @@
 
 #include "noyau/base/resultat.hpp"
 #include "noyau/reprise/web_base.hpp"
+#include "noyau/reprise/web_conversion.hpp"
 
-// The base of a backup, decoded but not interpreted.
+// The new dossier a backup stands for, with the conversion's warnings; or the message of the
+// first check that fails. `texte` is the whole file; the dossier's structure is named
+// `nom_structure`. No file and no state is touched.
+Resultat<ConversionWeb> lire_sauvegarde_web(std::string_view texte, std::string_view nom_structure);
+
+// The checks alone: the base of a backup, decoded but not interpreted.
 Resultat<BaseWeb> decoder_sauvegarde_web(std::string_view texte);
