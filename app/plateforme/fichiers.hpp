@@ -1,7 +1,7 @@
 #pragma once
 // The file operations the program needs, behind plain functions: whole-file reading, the
-// atomic write (temporary file, flush, rename over the target, flush of the folder), folder
-// creation and listing, deletion. Failures come back as the system's text followed by
+// atomic write (temporary file, flush, rename over the target, flush of the folder), the plain
+// write of the documents, folder creation and listing, deletion. Failures come back as the system's text followed by
 // " (os error N)", ready to be embedded in a French message.
 //
 // Tests make any step fail through `definir_pannes`, to show that a failure at any point
@@ -12,6 +12,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "noyau/base/resultat.hpp"
@@ -19,7 +20,7 @@
 // The steps a test can make fail.
 enum class EtapeFichier : uint8_t {
   Lecture,          // reading a whole file
-  Creation,         // creating the temporary file of an atomic write
+  Creation,         // creating the file written (for an atomic write, its temporary file)
   Ecriture,         // writing its bytes
   Vidage,           // flushing them to the disk
   Renommage,        // renaming it over the target
@@ -56,6 +57,12 @@ Resultat<std::vector<uint8_t>> lire_fichier(const std::filesystem::path& chemin)
 // the target, then the folder is flushed. On any failure the temporary file is removed and the
 // target is untouched.
 Resultat<void> ecrire_atomique(const std::filesystem::path& chemin, std::span<const uint8_t> octets);
+
+// Writes the bytes straight into the file, creating it (owner-only permissions) or emptying
+// it first: the documents (pages, CSV) written where the user chose. On failure the file is
+// left as the failed write left it.
+Resultat<void> ecrire_fichier(const std::filesystem::path& chemin, std::span<const uint8_t> octets);
+Resultat<void> ecrire_fichier(const std::filesystem::path& chemin, std::string_view texte);
 
 // Creates the folder and every missing parent. An existing folder is a success.
 Resultat<void> creer_dossiers(const std::filesystem::path& chemin);
