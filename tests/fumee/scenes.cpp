@@ -21,6 +21,7 @@
 
 #include "app/boucle.hpp"
 #include "app/confirmation.hpp"
+#include "app/ecrans.hpp"
 #include "app/fenetre.hpp"
 #include "app/theme.hpp"
 #include "app/verrou.hpp"
@@ -180,6 +181,24 @@ const Scene SCENES[] = {
        appli.dossier.personnes.push_back(p);
        appli.ecran = Ecran::Parametres;
        demander_confirmation(appli, Confirmation::SupprimerPersonne, 7);
+     }},
+    {"seances",
+     [](Appli& appli) {
+       ouvrir_dossier_de_demonstration(appli);
+       appli.dossier = dossier_exemple(appli.aujourdhui);
+       appli.dossier_enregistre = cloner_dossier(appli.dossier);
+       appliquer_navigation(appli, Aller{Aller::Seances{}});
+     },
+     1100},
+    {"programme",
+     [](Appli& appli) {
+       ouvrir_dossier_de_demonstration(appli);
+       appli.dossier = dossier_exemple(appli.aujourdhui);
+       // An instructor typed with a diagnosis word: the warning under the fields.
+       appli.dossier.programmes[0].lieu = "Parc du Lac";
+       appli.dossier.programmes[0].intervenant = "C. Dumas, atteinte de diabète";
+       appli.dossier_enregistre = cloner_dossier(appli.dossier);
+       appliquer_navigation(appli, Aller{Aller::Programme{1}});
      }},
     {"bilans", montrer_bilans_de_demonstration},
     {"bilans-formulaire",
