@@ -7,6 +7,7 @@
 
 #include "noyau/modele/modele.hpp"
 #include "noyau/fichier/sauvegarde.hpp"
+#include "noyau/base/programmation.hpp"
 #include "noyau/texte/unicode.hpp"
 
 namespace {
@@ -14,12 +15,6 @@ namespace {
 constexpr const char* JOURS[7] = {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"};
 constexpr const char* MOIS[12] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
                                   "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
-
-[[noreturn]] void erreur_programmation(const char* message) {
-  std::fputs(message, stderr);
-  std::fputc('\n', stderr);
-  std::abort();
-}
 
 bool que_des_chiffres(std::string_view s) {
   for (const char c : s)

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "noyau/base/programmation.hpp"
 #include "noyau/modele/json.hpp"
 
 namespace {
@@ -31,11 +32,6 @@ void ecrire_u32(uint8_t* o, uint32_t v) {
   for (int i = 0; i < 4; ++i) o[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-[[noreturn]] void arret(const char* message) {
-  std::fprintf(stderr, "%s\n", message);
-  std::abort();
-}
-
 Echec<ErreurCoffre> erreur(ErreurCoffre::Genre g, uint16_t version = 0) {
   return Echec<ErreurCoffre>{ErreurCoffre{g, version}};
 }
@@ -43,7 +39,7 @@ Echec<ErreurCoffre> erreur(ErreurCoffre::Genre g, uint16_t version = 0) {
 // Libsodium must be initialised once before its first use; its failure leaves no safe way on.
 void initialiser_sodium() {
   static const bool pret = [] {
-    if (sodium_init() < 0) arret("initialisation de libsodium");
+    if (sodium_init() < 0) erreur_programmation("initialisation de libsodium");
     return true;
   }();
   (void)pret;
@@ -172,7 +168,7 @@ std::vector<uint8_t> sceller_coffre(const CleDossier& cle, std::span<const uint8
                                     const Nonce& nonce) {
   initialiser_sodium();
   if (clair.size() > crypto_aead_xchacha20poly1305_ietf_MESSAGEBYTES_MAX)
-    arret("chiffrement XChaCha20-Poly1305 en mémoire");
+    erreur_programmation("chiffrement XChaCha20-Poly1305 en mémoire");
   std::vector<uint8_t> f(TAILLE_MIN_COFFRE + clair.size());
   uint8_t* o = f.data();
   std::copy(MAGIQUE_COFFRE.begin(), MAGIQUE_COFFRE.end(), o);
