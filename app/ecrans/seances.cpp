@@ -3,6 +3,8 @@
 #include <imgui.h>
 
 #include "app/ecrans/disposition.hpp"
+#include "app/ecrans/emargement.hpp"
+#include "app/ecrans/page_programme.hpp"
 #include "app/ecrans/programmes.hpp"
 #include "app/outils.hpp"
 #include "app/theme.hpp"
@@ -93,24 +95,18 @@ void carte_modifier_programme(Programme& programme, std::optional<ActionSeances>
   });
 }
 
-void page_programme(Programme& programme, const Droits& droits, EtatSeances& etat,
+void page_programme(Dossier& dossier, Programme& programme, const Droits& droits, EtatSeances& etat,
                     std::optional<ActionSeances>& requete) {
   if (bouton_lien("\u2039 Tous les programmes").clique) montrer_liste_programmes(etat);
   entete_page(programme.actif ? "programme" : "programme archivé", programme.nom);
   bouton_faire_emargement(programme, droits.aujourdhui, requete);
   espace(10);
-  // The enrolments, the recorded sessions and the attendance sheet take their cards here, in
-  // that order, each followed by 12 points.
+  carte("Inscriptions", "Une personne inscrite figure sur l'émargement des séances de sa période d'inscription.",
+        [&] { inscriptions_programme(dossier, programme, droits.aujourdhui, etat, requete); });
+  carte("Séances émargées", std::nullopt,
+        [&] { seances_programme(dossier, programme, droits.aujourdhui, etat, requete); });
+  // The attendance sheet takes its card here, followed by 12 points.
   carte_modifier_programme(programme, requete);
-}
-
-// ---- Attendance view --------------------------------------------------------------------
-
-void vue_seance(const Dossier& dossier, const Programme& programme, Date date, const Droits& droits,
-                EtatSeances& etat) {
-  charger_coches(etat, dossier, programme.id, date);
-  if (bouton_lien("\u2039 " + programme.nom).clique) ouvrir_page_programme(etat, programme.id, droits.aujourdhui);
-  entete_page("émargement · " + programme.nom, titre_seance(date));
 }
 
 }  // namespace
@@ -128,9 +124,9 @@ std::optional<ActionSeances> ecran_seances(Dossier& dossier, const Droits& droit
     }
   }
   if (const auto* s = std::get_if<VueSeances::Seance>(&vue.vue)) {
-    vue_seance(dossier, *programme, s->date, droits, etat);
+    vue_emargement(dossier, *programme, s->date, droits.aujourdhui, etat, requete);
   } else if (programme) {
-    page_programme(*programme, droits, etat, requete);
+    page_programme(dossier, *programme, droits, etat, requete);
   } else {
     vue_liste(dossier, droits, etat, requete);
   }

@@ -154,12 +154,7 @@ void prevues_suivies_par_inscription(const std::vector<Seance>& seances, std::sp
 }
 
 void trier_inscrits_par_nom(std::vector<Inscrit>& inscrits) {
-  // The keys are computed once per person, not at each comparison.
-  std::vector<std::pair<std::string, Inscrit>> cles;
-  cles.reserve(inscrits.size());
-  for (const Inscrit& i : inscrits) cles.emplace_back(cle_nom_affiche(*i.second), i);
-  std::stable_sort(cles.begin(), cles.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  for (std::size_t k = 0; k < cles.size(); ++k) inscrits[k] = cles[k].second;
+  trier_par_nom_affiche(inscrits, [](const Inscrit& i) -> const Personne& { return *i.second; });
 }
 
 std::vector<Inscrit> inscrits_le(const Dossier& dossier, uint32_t programme, Date date) {
