@@ -101,7 +101,7 @@ void formulaire_orientation(uint32_t personne, Orientation& formulaire) {
   if (debut_grille("grille")) {
     ligne_grille("Date");
     std::optional<Date> date = formulaire.date;
-    if (champ_date("orientation-date", personne, date).change && date) formulaire.date = *date;
+    if (champ_date("orientation-date", personne, date, "Date de l'orientation").change && date) formulaire.date = *date;
 
     ligne_grille("Orientation vers");
     ImGui::PushID("orientation-type");

@@ -106,9 +106,9 @@ struct EcranBilans : ::testing::Test {
     banc.taper(texte);
     trame();
   }
-  void choisir_personne(std::string_view libelle) {
+  void choisir_personne(uint32_t id) {
     cliquer({FENETRE, "##personne-bilans"});
-    cliquer({"##Combo_00", libelle});
+    cliquer({"##Combo_00", "##saisi-" + std::to_string(id)});
   }
 };
 
@@ -131,7 +131,7 @@ TEST_F(EcranBilans, SaisieInitialPuisFinalEtEvolution) {
   EXPECT_TRUE(banc.affiche("dû depuis le 19/01/2026"));
 
   // A name in the awaited list opens that person's initial assessment, dated today.
-  banc.activer(Chemin(Banc::id({FENETRE, "bilan-initial-attendu"})) / 1 / "Jean Dupont");
+  banc.activer(Chemin(Banc::id({FENETRE, "bilan-initial-attendu"})) / 1 / "saisi-2");
   trames();
   ASSERT_EQ(etat.personne, 2u);
   ASSERT_TRUE(etat.formulaire);
@@ -140,7 +140,7 @@ TEST_F(EcranBilans, SaisieInitialPuisFinalEtEvolution) {
   EXPECT_TRUE(banc.affiche("Nouveau bilan"));
 
   // Choosing in the list closes that form.
-  choisir_personne("Léa Martin · B-0001##1");
+  choisir_personne(1);
   EXPECT_FALSE(etat.formulaire);
   ASSERT_EQ(etat.personne, 1u);
   EXPECT_TRUE(banc.affiche("Bilans de Léa Martin"));
