@@ -7,6 +7,7 @@
 
 #include "noyau/modele/modele.hpp"
 #include "noyau/fichier/sauvegarde.hpp"
+#include "noyau/base/programmation.hpp"
 #include "noyau/texte/unicode.hpp"
 
 namespace {
@@ -14,12 +15,6 @@ namespace {
 constexpr const char* JOURS[7] = {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"};
 constexpr const char* MOIS[12] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
                                   "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
-
-[[noreturn]] void erreur_programmation(const char* message) {
-  std::fputs(message, stderr);
-  std::fputc('\n', stderr);
-  std::abort();
-}
 
 bool que_des_chiffres(std::string_view s) {
   for (const char c : s)
@@ -35,12 +30,28 @@ ChiffresDecimaux couper(std::string_view texte) {
 }
 
 // |x| as the shortest decimal text that reads back as the same double, never with an
-// exponent. The largest finite double has 309 integer digits and the smallest subnormal
-// 324 decimals, both within the buffer.
+// exponent. The shortest digits come from the scientific form, then are placed around the
+// point and padded with zeros: the fixed form would write the exact binary value of large
+// magnitudes (1e23 as 99 999 999 999 999 991 611 392).
 ChiffresDecimaux plus_court(double x) {
-  char tampon[400];
-  const auto r = std::to_chars(tampon, tampon + sizeof tampon, std::fabs(x), std::chars_format::fixed);
-  return couper(std::string_view(tampon, static_cast<std::size_t>(r.ptr - tampon)));
+  char tampon[64];
+  const auto r = std::to_chars(tampon, tampon + sizeof tampon, std::fabs(x), std::chars_format::scientific);
+  const std::string_view texte(tampon, static_cast<std::size_t>(r.ptr - tampon));
+  const std::size_t e = texte.find('e');
+  std::string chiffres;
+  chiffres.reserve(e);
+  for (const char c : texte.substr(0, e))
+    if (c != '.') chiffres.push_back(c);
+  int exposant = 0;
+  const std::string_view texte_exposant = texte.substr(e + 1);
+  std::from_chars(texte_exposant.data() + (texte_exposant.front() == '+' ? 1 : 0),
+                  texte_exposant.data() + texte_exposant.size(), exposant);
+  // The number of digits before the point.
+  const long avant = static_cast<long>(exposant) + 1;
+  const long n = static_cast<long>(chiffres.size());
+  if (avant <= 0) return {"0", std::string(static_cast<std::size_t>(-avant), '0') + chiffres};
+  if (avant >= n) return {chiffres + std::string(static_cast<std::size_t>(avant - n), '0'), {}};
+  return {chiffres.substr(0, static_cast<std::size_t>(avant)), chiffres.substr(static_cast<std::size_t>(avant))};
 }
 
 void ajouter_groupes(std::string& s, std::string_view entiers) {
