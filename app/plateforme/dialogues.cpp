@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 extern char** environ;
 #endif
@@ -51,6 +52,37 @@ std::string derniere_ligne(std::string_view texte) {
   return std::string(texte);
 }
 
+// A data folder of the dialog program's own, removed with the object. The desktop's list of
+// recent files (GTK's recently-used.xbel, KDE's RecentDocuments) lives in the user's data folder
+// (XDG_DATA_HOME): pointing the program to a folder of its own keeps the dossier and the
+// unencrypted exports out of that list, which neither zenity nor kdialog can be told to do.
+class DonneesPrivees {
+ public:
+  DonneesPrivees() {
+    std::string modele = (fs::temp_directory_path() / "dozar-kavel-dialogue-XXXXXX").string();
+    if (::mkdtemp(modele.data()) != nullptr) chemin_ = modele;
+  }
+  ~DonneesPrivees() {
+    std::error_code ec;
+    if (!chemin_.empty()) fs::remove_all(chemin_, ec);
+  }
+  DonneesPrivees(const DonneesPrivees&) = delete;
+  DonneesPrivees& operator=(const DonneesPrivees&) = delete;
+
+  // The environment of the program: ours, with XDG_DATA_HOME pointing to the private folder.
+  std::vector<std::string> environnement() const {
+    std::vector<std::string> env;
+    for (char** e = environ; *e != nullptr; ++e) {
+      if (std::string_view(*e).rfind("XDG_DATA_HOME=", 0) != 0) env.emplace_back(*e);
+    }
+    if (!chemin_.empty()) env.push_back("XDG_DATA_HOME=" + chemin_.string());
+    return env;
+  }
+
+ private:
+  fs::path chemin_;
+};
+
 // Runs the program with the arguments and reads what it prints; its error output is read
 // apart (never shown on the terminal) and kept in `erreurs`. A program that cannot be started
 // is "absent"; one that dies abnormally or ends with a status other than 0 (chosen) or 1
@@ -71,8 +103,13 @@ Issue lancer(const std::vector<std::string>& arguments, std::string& sortie, std
   std::vector<char*> argv;
   for (const auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
+  const DonneesPrivees donnees;
+  const std::vector<std::string> environnement = donnees.environnement();
+  std::vector<char*> envp;
+  for (const auto& e : environnement) envp.push_back(const_cast<char*>(e.c_str()));
+  envp.push_back(nullptr);
   pid_t pid = 0;
-  const int r = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  const int r = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   ::close(tube[1]);
   ::close(tube_erreurs[1]);

@@ -8,8 +8,9 @@
 // Every request is completed before it is shown: a dialog with no start folder (or one that
 // is not a folder) starts in the user's documents folder, and the proposed file name, built
 // from typed text, has the characters a file name cannot hold replaced (`nom_fichier_propre`).
-// On Windows the chosen files are kept out of the recent documents; zenity and kdialog offer
-// no such option.
+// The chosen files are kept out of the desktop's recent documents: on Windows by the dialog's
+// own option, on Linux by giving zenity or kdialog a data folder of their own, where they keep
+// that list, removed once the dialog is closed.
 //
 // Tests replace the whole layer with a script (`definir_dialogues`) that sees every request
 // and answers it.

@@ -148,6 +148,26 @@ TEST_F(DialoguesNatifs, SortieDErreurGardeeHorsDuTerminalEtLueEnCasDEchec) {
   EXPECT_EQ(echec.erreur, std::string(MESSAGE_ECHEC_DIALOGUE) + "Cannot open display");
 }
 
+TEST_F(DialoguesNatifs, LesFichiersRecentsDuBureauNeSontPasTouches) {
+  // The dialog program keeps its list of recent files in XDG_DATA_HOME: it gets a folder of
+  // its own, gone once the dialog is closed, and the user's stays as it was.
+  const fs::path donnees_utilisateur = dossier / "donnees";
+  fs::create_directories(donnees_utilisateur);
+  Environnement donnees("XDG_DATA_HOME", donnees_utilisateur.c_str());
+  programme("zenity",
+            "printf '%s' \"$XDG_DATA_HOME\" > \"${0%/*}/arguments\"; "
+            "echo '<xbel/>' > \"$XDG_DATA_HOME/recently-used.xbel\"; echo /tmp/export.xlsx");
+  DemandeDialogue d;
+  d.genre = GenreDialogue::Enregistrer;
+  d.nom_propose = "export.xlsx";
+  EXPECT_EQ(montrer_dialogue(d).chemin, fs::path("/tmp/export.xlsx"));
+  const fs::path prive = arguments();
+  EXPECT_FALSE(prive.empty());
+  EXPECT_NE(prive, donnees_utilisateur);
+  EXPECT_FALSE(fs::exists(prive));
+  EXPECT_TRUE(fs::is_empty(donnees_utilisateur));
+}
+
 TEST_F(DialoguesNatifs, SansDossierDeDepartLeDossierDesDocuments) {
   // The documents folder of the user's folder settings, else the home folder.
   const fs::path maison_essai = dossier / "maison";
