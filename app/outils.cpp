@@ -389,7 +389,9 @@ bool ligne_choix_saisie(uint32_t id, std::string_view texte, bool choisi) {
   const ImVec2 mesure(largeur_texte(ImGui::GetFont(), taille, texte), taille);
   char nom[24];
   std::snprintf(nom, sizeof nom, "##saisi-%u", id);
-  const bool clique = ImGui::Selectable(nom, choisi, 0, mesure);
+  // Laid out as wide as the text (a drop-down list fits its widest entry), and, like a line
+  // with a label, selected across the whole width.
+  const bool clique = ImGui::Selectable(nom, choisi, ImGuiSelectableFlags_SpanAvailWidth, mesure);
   if (ImGui::IsItemVisible()) {
     fenetre->DrawList->AddText(ImGui::GetFont(), taille, pos, ImGui::GetColorU32(ImGuiCol_Text), texte.data(),
                                texte.data() + texte.size());
