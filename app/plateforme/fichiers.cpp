@@ -332,6 +332,34 @@ Resultat<void> ecrire_atomique(const fs::path& demande, std::span<const uint8_t>
   return {};
 }
 
+Resultat<void> ecrire_fichier(const fs::path& chemin, std::span<const uint8_t> octets) {
+  if (auto e = panne(EtapeFichier::Creation, chemin)) return echec_systeme(*e);
+  HANDLE h = CreateFileW(chemin.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return echec_systeme(derniere_erreur());
+  std::size_t pos = 0;
+  while (pos < octets.size()) {
+    if (auto e = panne(EtapeFichier::Ecriture, chemin)) {
+      CloseHandle(h);
+      return echec_systeme(*e);
+    }
+    const DWORD n = static_cast<DWORD>(std::min<std::size_t>(octets.size() - pos, 1u << 30));
+    DWORD ecrits = 0;
+    if (!WriteFile(h, octets.data() + pos, n, &ecrits, nullptr)) {
+      const int e = derniere_erreur();
+      CloseHandle(h);
+      return echec_systeme(e);
+    }
+    if (ecrits == 0) {
+      CloseHandle(h);
+      return echec("failed to write whole buffer");
+    }
+    pos += ecrits;
+  }
+  if (!CloseHandle(h)) return echec_systeme(derniere_erreur());
+  return {};
+}
+
 Resultat<void> creer_dossiers(const fs::path& chemin) {
   if (auto e = panne(EtapeFichier::CreationDossier, chemin)) return echec_systeme(*e);
   std::error_code ec;
@@ -621,6 +649,34 @@ Resultat<void> ecrire_atomique(const fs::path& demande, std::span<const uint8_t>
   return {};
 }
 
+Resultat<void> ecrire_fichier(const fs::path& chemin, std::span<const uint8_t> octets) {
+  if (auto e = panne(EtapeFichier::Creation, chemin)) return echec_systeme(*e);
+  const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return echec_systeme(errno);
+  std::size_t pos = 0;
+  while (pos < octets.size()) {
+    if (auto e = panne(EtapeFichier::Ecriture, chemin)) {
+      ::close(fd);
+      return echec_systeme(*e);
+    }
+    const ssize_t n = ::write(fd, octets.data() + pos, octets.size() - pos);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      return echec_systeme(e);
+    }
+    if (n == 0) {
+      ::close(fd);
+      return echec("failed to write whole buffer");
+    }
+    pos += static_cast<std::size_t>(n);
+  }
+  // A full disk may only show when the file is closed (network folders especially).
+  if (::close(fd) != 0) return echec_systeme(errno);
+  return {};
+}
+
 Resultat<void> creer_dossiers(const fs::path& chemin) {
   if (auto e = panne(EtapeFichier::CreationDossier, chemin)) return echec_systeme(*e);
   // The folders about to be made, deepest first: each one's entry lives in its parent, which
@@ -672,6 +728,10 @@ Resultat<std::vector<uint8_t>> lire_fichier(const fs::path& chemin) {
 
 Resultat<std::vector<uint8_t>> lire_debut_fichier(const fs::path& chemin, std::size_t n) {
   return lire_chemin(chemin, n, true);
+}
+
+Resultat<void> ecrire_fichier(const fs::path& chemin, std::string_view texte) {
+  return ecrire_fichier(chemin, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(texte.data()), texte.size()));
 }
 
 std::string texte_nom_fichier(const fs::path& chemin) {

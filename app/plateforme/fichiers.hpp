@@ -1,8 +1,8 @@
 #pragma once
 // The file operations the program needs, behind plain functions: whole-file reading, the
-// atomic write (temporary file, flush, rename over the target, flush of the folder), folder
-// creation and listing, deletion, and the advisory lock held on an open dossier with the
-// identity of its file. Failures come back as the system's text followed by
+// atomic write (temporary file, flush, rename over the target, flush of the folder), the plain
+// write of the documents, folder creation and listing, deletion, and the advisory lock held on
+// an open dossier with the identity of its file. Failures come back as the system's text followed by
 // " (os error N)", ready to be embedded in a French message.
 //
 // Tests make any step fail through `definir_pannes`, to show that a failure at any point
@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "noyau/base/resultat.hpp"
@@ -20,7 +21,7 @@
 // The steps a test can make fail.
 enum class EtapeFichier : uint8_t {
   Lecture,          // reading a whole file
-  Creation,         // creating the temporary file of an atomic write
+  Creation,         // creating the file written (for an atomic write, its temporary file)
   Ecriture,         // writing its bytes
   Vidage,           // flushing them to the disk
   Renommage,        // renaming it over the target
@@ -135,6 +136,12 @@ bool supprimer_provisoire_abandonne(const std::filesystem::path& provisoire);
 
 // The file a path names once the symbolic links of its last component are followed.
 std::filesystem::path cible_des_liens(const std::filesystem::path& chemin);
+
+// Writes the bytes straight into the file, creating it (owner-only permissions) or emptying
+// it first: the documents (pages, CSV) written where the user chose. On failure the file is
+// left as the failed write left it.
+Resultat<void> ecrire_fichier(const std::filesystem::path& chemin, std::span<const uint8_t> octets);
+Resultat<void> ecrire_fichier(const std::filesystem::path& chemin, std::string_view texte);
 
 // Creates the folder and every missing parent, flushing the folder that holds each new one. An
 // existing folder is a success.

@@ -216,19 +216,23 @@ std::string date_longue_heure(const MomentSauvegarde& moment) {
 std::optional<Naissance> lire_naissance(std::string_view texte, int32_t derniere_annee) {
   const std::string_view t = sans_espaces_autour(texte);
   if (const auto d = lire_date(t)) return Naissance::complete(*d);
-  if (t.size() != 4) return std::nullopt;
-  std::string_view chiffres = t;
-  bool negatif = false;
-  if (chiffres.front() == '+' || chiffres.front() == '-') {
-    negatif = chiffres.front() == '-';
-    chiffres.remove_prefix(1);
-  }
+  const auto annee = lire_annee_quatre_caracteres(t);
+  if (!annee || *annee < 1900 || *annee > derniere_annee) return std::nullopt;
+  return Naissance::annee_seule(*annee);
+}
+
+std::optional<int32_t> lire_annee_quatre_caracteres(std::string_view texte) {
+  if (texte.size() != 4) return std::nullopt;
+  std::string_view chiffres = texte;
+  const bool negatif = chiffres.front() == '-';
+  if (negatif || chiffres.front() == '+') chiffres.remove_prefix(1);
   int32_t annee = 0;
-  const auto r = std::from_chars(chiffres.data(), chiffres.data() + chiffres.size(), annee);
-  if (r.ec != std::errc{} || r.ptr != chiffres.data() + chiffres.size()) return std::nullopt;
-  if (negatif) annee = -annee;
-  if (annee < 1900 || annee > derniere_annee) return std::nullopt;
-  return Naissance::annee_seule(annee);
+  for (const char c : chiffres) {
+    // The sign stands only in front: "--12" is no year.
+    if (c < '0' || c > '9') return std::nullopt;
+    annee = annee * 10 + (c - '0');
+  }
+  return negatif ? -annee : annee;
 }
 
 std::optional<Date> ajouter_jours(Date d, uint32_t jours) { return d.plus_jours(jours); }

@@ -217,6 +217,14 @@ TEST(Format, LireNaissance) {
       {"19a7", std::nullopt},
   };
   for (const Cas& c : cas) EXPECT_EQ(lire_naissance(c.texte, 2026), c.attendu) << c.texte;
+
+  // A year alone, before any range: the sign only in front, digits after it.
+  const std::pair<const char*, std::optional<int32_t>> annees[] = {
+      {"1971", 1971}, {"0000", 0}, {"+197", 197}, {"-001", -1}, {"--12", std::nullopt},
+      {"+-12", std::nullopt}, {"1-12", std::nullopt}, {"197", std::nullopt}, {"19710", std::nullopt},
+      {" 197", std::nullopt}, {"19a7", std::nullopt}, {"-", std::nullopt},
+  };
+  for (const auto& [texte, attendu] : annees) EXPECT_EQ(lire_annee_quatre_caracteres(texte), attendu) << texte;
   EXPECT_EQ(date_longue_heure(MomentSauvegarde::avant_restauration(d(2026, 3, 3), 9, 5)),
             "mardi 3 mars 2026, 9h05, avant restauration");
   EXPECT_EQ(date_longue_heure(MomentSauvegarde::jour(d(2026, 3, 3))), "mardi 3 mars 2026");
