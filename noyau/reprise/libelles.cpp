@@ -1,5 +1,6 @@
 #include "noyau/reprise/libelles.hpp"
 
+#include "noyau/modele/noms.hpp"
 #include "noyau/texte/unicode.hpp"
 
 namespace {
@@ -34,16 +35,23 @@ std::optional<TypeOrientation> lire_type_orientation(std::string_view texte) {
 }
 std::optional<Reponse> lire_reponse(std::string_view texte) { return lire_libelle(texte, libelle_reponse); }
 
+std::string citation_web(std::string_view texte) {
+  if (contient_numero_secu(texte)) return {};
+  std::string s = " « ";
+  s.append(texte).append(" »");
+  return s;
+}
+
+void noter_libelle_web_inconnu(std::string_view texte, std::string_view libelle_champ,
+                               std::string_view libelle_personne, std::vector<std::string>& avertissements) {
+  std::string ligne;
+  ligne.append(libelle_personne).append(" : ").append(libelle_champ).append(citation_web(texte));
+  ligne.append(" inconnu(e), laissé(e) vide.");
+  avertissements.push_back(std::move(ligne));
+}
+
 std::optional<Reponse> lire_relance_web(std::optional<std::string_view> valeur, std::string_view libelle_champ,
                                         std::string_view libelle_personne,
                                         std::vector<std::string>& avertissements) {
-  if (!valeur) return std::nullopt;
-  const std::string_view t = sans_espaces_autour(*valeur);
-  if (t.empty()) return std::nullopt;
-  if (const auto r = lire_reponse(t)) return r;
-  std::string ligne;
-  ligne.append(libelle_personne).append(" : ").append(libelle_champ).append(" « ").append(t);
-  ligne.append(" » inconnu(e), laissé(e) vide.");
-  avertissements.push_back(std::move(ligne));
-  return std::nullopt;
+  return lire_libelle_web(valeur, lire_reponse, libelle_champ, libelle_personne, avertissements);
 }

@@ -68,6 +68,10 @@ TEST(Libelles, RelanceWeb) {
   EXPECT_EQ(lire_relance_web("\u00a0Peut-être ", "relance à 6 mois", "B-0012", avertissements), std::nullopt);
   ASSERT_EQ(avertissements.size(), 1u);
   EXPECT_EQ(avertissements[0], "B-0012 : relance à 6 mois « Peut-être » inconnu(e), laissé(e) vide.");
+  // A social-security number typed in the field is never shown: the field is named alone.
+  EXPECT_EQ(lire_relance_web(" 1 85 05 78 006 084 91", "relance à 12 mois", "B-0012", avertissements), std::nullopt);
+  ASSERT_EQ(avertissements.size(), 2u);
+  EXPECT_EQ(avertissements[1], "B-0012 : relance à 12 mois inconnu(e), laissé(e) vide.");
 }
 
 }  // namespace
