@@ -70,8 +70,11 @@ class FichierCompose {
     }
     uint32_t suivant = u32(f_, 68);
     const std::size_t par_secteur = taille_secteur_ / 4 - 1;
-    for (uint64_t pas = 0; secteurs_table.size() < nb_table && suivant <= SECTEUR_MAX; ++pas) {
-      if (pas >= nb_secteurs_) return false;  // a looping chain
+    std::vector<bool> vus(static_cast<std::size_t>(nb_secteurs_), false);
+    while (secteurs_table.size() < nb_table && suivant <= SECTEUR_MAX) {
+      // A sector visited twice: the chain loops.
+      if (suivant >= vus.size() || vus[suivant]) return false;
+      vus[suivant] = true;
       const auto s = secteur(suivant);
       if (s.size() < taille_secteur_) return false;
       for (std::size_t i = 0; i < par_secteur && secteurs_table.size() < nb_table; ++i) {
@@ -101,13 +104,15 @@ class FichierCompose {
   // The bytes of a chain, cut at `taille`. A chain that loops or leaves the file fails.
   std::optional<std::vector<uint8_t>> chaine(uint32_t debut, uint64_t taille, bool mini) const {
     const std::vector<uint32_t>& table = mini ? mini_table_ : table_;
-    const std::size_t pas_max = table.size();
     const std::size_t t = mini ? taille_mini_ : taille_secteur_;
     std::vector<uint8_t> octets;
     if (taille != UINT64_MAX) octets.reserve(static_cast<std::size_t>(std::min<uint64_t>(taille, f_.size())));
+    // A sector met twice: the chain loops.
+    std::vector<bool> vus(table.size(), false);
     uint32_t n = debut;
-    for (std::size_t pas = 0; n != FIN_CHAINE && octets.size() < taille; ++pas) {
-      if (n > SECTEUR_MAX || n >= table.size() || pas >= pas_max) return std::nullopt;
+    while (n != FIN_CHAINE && octets.size() < taille) {
+      if (n > SECTEUR_MAX || n >= table.size() || vus[n]) return std::nullopt;
+      vus[n] = true;
       std::span<const uint8_t> s;
       if (mini) {
         const uint64_t d = uint64_t{n} * t;

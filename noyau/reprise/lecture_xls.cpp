@@ -282,9 +282,13 @@ std::optional<FeuilleClasseur> lire_feuille(std::span<const uint8_t> flux, const
   // A formula whose text result comes in the STRING record that follows it.
   bool formule_texte = false;
   uint16_t ligne_formule = 0, colonne_formule = 0;
+  bool fin = false;
   while (const auto e = enr.suivant()) {
     const auto d = e->donnees;
-    if (e->type == EOF_) break;
+    if (e->type == EOF_) {
+      fin = true;
+      break;
+    }
     bool ok = true;
     switch (e->type) {
       case NUMBER:
@@ -345,6 +349,8 @@ std::optional<FeuilleClasseur> lire_feuille(std::span<const uint8_t> flux, const
     if (!ok) return std::nullopt;
     formule_texte = false;
   }
+  // A substream cut before its end is damaged: its cells may be missing.
+  if (!fin) return std::nullopt;
   return c.terminer(f.nom, f.visible);
 }
 
