@@ -73,11 +73,26 @@ bool finit_par_sans_casse(std::string_view t, std::string_view fin) {
   return true;
 }
 
-std::string_view nom_local(const char* nom) {
-  const std::string_view n(nom);
+std::optional<std::function<std::optional<std::size_t>(char*, std::size_t)>> ArchiveZip::source(
+    std::string_view nom) const {
+  const auto i = index(nom);
+  if (!i) return std::nullopt;
+  zip_file_t* f = zip_fopen_index(z_.get(), *i, 0);
+  if (!f) return std::nullopt;
+  std::shared_ptr<zip_file_t> fichier(f, [](zip_file_t* x) { zip_fclose(x); });
+  return [fichier](char* tampon, std::size_t n) -> std::optional<std::size_t> {
+    const zip_int64_t lus = zip_fread(fichier.get(), tampon, n);
+    if (lus < 0) return std::nullopt;
+    return static_cast<std::size_t>(lus);
+  };
+}
+
+std::string_view nom_local_vue(std::string_view n) {
   const std::size_t deux_points = n.rfind(':');
   return deux_points == std::string_view::npos ? n : n.substr(deux_points + 1);
 }
+
+std::string_view nom_local(const char* nom) { return nom_local_vue(nom); }
 
 bool nom_local_est(const pugi::xml_node& n, std::string_view local) { return nom_local(n.name()) == local; }
 

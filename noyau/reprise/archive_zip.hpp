@@ -2,6 +2,7 @@
 // A zip archive held in memory (the Office Open XML and OpenDocument workbooks), with the
 // package relationships of the Office Open XML formats and the XML parsing both use.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -23,6 +24,10 @@ class ArchiveZip {
   // declares only serves to reserve memory, within `max`.
   std::optional<std::string> lire(std::string_view nom, uint64_t max) const;
   bool contient(std::string_view nom) const;
+  // The entry's bytes as they are inflated (for the parts read in slices), or nothing when it
+  // is missing or cannot be opened. A damaged entry fails while read. The archive must outlive
+  // the source.
+  std::optional<std::function<std::optional<std::size_t>(char*, std::size_t)>> source(std::string_view nom) const;
 
  private:
   struct Fermeture {
@@ -65,6 +70,7 @@ bool finit_par_sans_casse(std::string_view texte, std::string_view fin);
 
 // The name without its namespace prefix: workbooks use the default namespace or any prefix.
 std::string_view nom_local(const char* nom);
+std::string_view nom_local_vue(std::string_view nom);
 bool nom_local_est(const pugi::xml_node& n, std::string_view local);
 // The first child element with that local name.
 pugi::xml_node enfant(const pugi::xml_node& n, std::string_view local);

@@ -142,22 +142,35 @@ uint64_t BudgetLecture::octets_textes_disponibles() const {
 
 void CollecteurFeuille::abandonner() {
   refusee_ = true;
-  cellules_ = {};
+  lignes_ = {};
+  desordre_ = {};
 }
 
 CollecteurFeuille::CollecteurFeuille(BudgetLecture& budget) : budget_(budget) {}
 
+uint64_t CollecteurFeuille::maximum() const {
+  return std::min(budget_.limites().cellules_feuille, budget_.cellules_disponibles());
+}
+
 bool CollecteurFeuille::peut_ajouter(uint64_t n) const {
-  const uint64_t max = std::min(budget_.limites().cellules_feuille, budget_.cellules_disponibles());
-  return !refusee_ && cellules_.size() <= max && n <= max - cellules_.size();
+  const uint64_t max = maximum();
+  return !refusee_ && tenues() <= max && n <= max - tenues();
+}
+
+void CollecteurFeuille::quitter_l_ordre() {
+  dans_l_ordre_ = false;
+  for (auto& l : lignes_)
+    for (std::size_t j = 0; j < l.cellules.size(); ++j)
+      if (l.cellules[j].index() != cellule::Vide)
+        desordre_.push_back({l.numero, static_cast<uint32_t>(l.debut + j), std::move(l.cellules[j])});
+  lignes_ = {};
 }
 
 bool CollecteurFeuille::ajouter(uint64_t ligne, uint64_t colonne, ValeurCellule valeur) {
   if (refusee_) return false;
   if (valeur.index() == cellule::Vide) return true;
   // The row number shown (from 1) and the column index must both fit 32 bits.
-  if (ligne >= std::numeric_limits<uint32_t>::max() || colonne > std::numeric_limits<uint32_t>::max() ||
-      !peut_ajouter(1)) {
+  if (ligne >= std::numeric_limits<uint32_t>::max() || colonne > std::numeric_limits<uint32_t>::max()) {
     abandonner();
     return false;
   }
@@ -168,7 +181,42 @@ bool CollecteurFeuille::ajouter(uint64_t ligne, uint64_t colonne, ValeurCellule 
       return false;
     }
   }
-  cellules_.push_back({static_cast<uint32_t>(ligne), static_cast<uint32_t>(colonne), std::move(valeur)});
+  const auto l = static_cast<uint32_t>(ligne), c = static_cast<uint32_t>(colonne);
+  if (dans_l_ordre_) {
+    if (lignes_.empty() || l > lignes_.back().numero) {
+      if (!peut_ajouter(1)) {
+        abandonner();
+        return false;
+      }
+      // Rows are mostly as wide as the one before: room for as many cells at once.
+      const std::size_t largeur = lignes_.empty() ? 1 : lignes_.back().cellules.size();
+      lignes_.push_back({l, c, {}});
+      lignes_.back().cellules.reserve(std::min<std::size_t>(largeur, 1u << 14));
+      lignes_.back().cellules.push_back(std::move(valeur));
+      ++places_;
+      return true;
+    }
+    LigneDense& d = lignes_.back();
+    const uint64_t suivante = uint64_t{d.debut} + d.cellules.size();
+    if (l == d.numero && c >= suivante) {
+      // The gap lies inside the rectangle to come: it counts against the bound already.
+      const uint64_t trou = c - suivante;
+      if (trou == std::numeric_limits<uint64_t>::max() || !peut_ajouter(trou + 1)) {
+        abandonner();
+        return false;
+      }
+      d.cellules.resize(d.cellules.size() + static_cast<std::size_t>(trou));
+      d.cellules.push_back(std::move(valeur));
+      places_ += trou + 1;
+      return true;
+    }
+    quitter_l_ordre();
+  }
+  if (!peut_ajouter(1)) {
+    abandonner();
+    return false;
+  }
+  desordre_.push_back({l, c, std::move(valeur)});
   return true;
 }
 
@@ -177,10 +225,15 @@ std::optional<FeuilleClasseur> CollecteurFeuille::terminer(std::string nom, bool
   FeuilleClasseur f;
   f.nom = std::move(nom);
   f.visible = visible;
-  if (cellules_.empty()) return f;
+  if (lignes_.empty() && desordre_.empty()) return f;
   uint32_t l0 = std::numeric_limits<uint32_t>::max(), l1 = 0;
   uint32_t c0 = std::numeric_limits<uint32_t>::max(), c1 = 0;
-  for (const auto& e : cellules_) {
+  for (const auto& d : lignes_) {
+    l0 = std::min(l0, d.numero), l1 = std::max(l1, d.numero);
+    c0 = std::min(c0, d.debut);
+    c1 = std::max(c1, static_cast<uint32_t>(d.debut + d.cellules.size() - 1));
+  }
+  for (const auto& e : desordre_) {
     l0 = std::min(l0, e.ligne), l1 = std::max(l1, e.ligne);
     c0 = std::min(c0, e.colonne), c1 = std::max(c1, e.colonne);
   }
@@ -192,9 +245,26 @@ std::optional<FeuilleClasseur> CollecteurFeuille::terminer(std::string nom, bool
     return std::nullopt;
   }
   budget_.consommer(rectangle, octets_textes_);
-  f.lignes.assign(static_cast<std::size_t>(hauteur), std::vector<ValeurCellule>(static_cast<std::size_t>(largeur)));
-  for (auto& e : cellules_) f.lignes[e.ligne - l0][e.colonne - c0] = std::move(e.valeur);
-  cellules_ = {};
+  const auto l = static_cast<std::size_t>(largeur);
+  f.lignes.reserve(static_cast<std::size_t>(hauteur));
+  if (dans_l_ordre_) {
+    // Each row's cells move into place; only the rows that start right of the rectangle's
+    // first column are shifted.
+    uint32_t numero = l0;
+    for (auto& d : lignes_) {
+      for (; numero < d.numero; ++numero) f.lignes.emplace_back(l);
+      auto& cellules = d.cellules;
+      if (d.debut > c0) cellules.insert(cellules.begin(), d.debut - c0, CelluleVide{});
+      cellules.resize(l);
+      f.lignes.push_back(std::move(cellules));
+      ++numero;
+    }
+  } else {
+    f.lignes.assign(static_cast<std::size_t>(hauteur), std::vector<ValeurCellule>(l));
+    for (auto& e : desordre_) f.lignes[e.ligne - l0][e.colonne - c0] = std::move(e.valeur);
+  }
+  lignes_ = {};
+  desordre_ = {};
   f.premiere_ligne = l0 + 1;
   f.premiere_colonne = c0;
   return f;

@@ -65,9 +65,11 @@ class BudgetLecture {
   uint64_t octets_utilises_ = 0;
 };
 
-// Gathers the cells of one sheet as they are read, in any order, then lays them out in the
-// rectangle of those holding a value. Empty cells are not kept. Once a bound is passed the
-// sheet is refused and further cells are ignored.
+// Gathers the cells of one sheet as they are read, then lays them out in the rectangle of
+// those holding a value. Empty cells are not kept. Cells usually come row by row, each row
+// from left to right: they then go straight into their rows; a cell out of that order sends
+// every cell into a list placed at the end. Once a bound is passed the sheet is refused and
+// further cells are ignored.
 class CollecteurFeuille {
  public:
   explicit CollecteurFeuille(BudgetLecture& budget);
@@ -75,9 +77,6 @@ class CollecteurFeuille {
   // Row and column counted from 0. Returns false once the sheet is over a bound.
   bool ajouter(uint64_t ligne, uint64_t colonne, ValeurCellule valeur);
   bool refusee() const { return refusee_; }
-  void refuser() { refusee_ = true; }
-  // The number of cells kept so far.
-  std::size_t nb_cellules() const { return cellules_.size(); }
   // Whether `n` more cells may still be kept (checked before a repeat is multiplied out).
   bool peut_ajouter(uint64_t n) const;
 
@@ -85,14 +84,27 @@ class CollecteurFeuille {
   std::optional<FeuilleClasseur> terminer(std::string nom, bool visible);
 
  private:
+  struct LigneDense {
+    uint32_t numero;
+    uint32_t debut;  // column of cellules[0]
+    std::vector<ValeurCellule> cellules;  // the gaps between values held as empty cells
+  };
   struct Entree {
     uint32_t ligne;
     uint32_t colonne;
     ValeurCellule valeur;
   };
+  uint64_t maximum() const;
+  // The cells held so far: the rows' places (gaps included, all inside the rectangle to come)
+  // or the cells of the list.
+  uint64_t tenues() const { return dans_l_ordre_ ? places_ : desordre_.size(); }
+  void quitter_l_ordre();
   void abandonner();
   BudgetLecture& budget_;
-  std::vector<Entree> cellules_;
+  bool dans_l_ordre_ = true;
+  std::vector<LigneDense> lignes_;
+  uint64_t places_ = 0;
+  std::vector<Entree> desordre_;
   uint64_t octets_textes_ = 0;
   bool refusee_ = false;
 };

@@ -10,6 +10,7 @@
 #include "noyau/reprise/archive_zip.hpp"
 #include "noyau/reprise/lecture_commune.hpp"
 #include "noyau/reprise/lecture_formats.hpp"
+#include "noyau/reprise/xml_par_tranches.hpp"
 
 namespace {
 
@@ -122,91 +123,150 @@ uint64_t repetitions(const pugi::xml_node& n, const char* nom) {
   return (r && *r > 0) ? std::min(*r, POSITION_MAX) : 1;
 }
 
-// Reads one table's rows into the collector; false once the sheet is over a bound.
-bool lire_lignes(const pugi::xml_node& table, CollecteurFeuille& collecteur) {
-  uint64_t ligne = 0;
-  std::vector<std::pair<uint64_t, ValeurCellule>> cellules;
-  // Rows may sit in row groups and header rows: a walk without recursion over them.
-  pugi::xml_node n = table.first_child();
-  while (n && n != table) {
-    bool descendre = false;
-    if (n.type() == pugi::node_element) {
-      const std::string_view nom = nom_local(n.name());
-      if (nom == "table-row-group" || nom == "table-header-rows" || nom == "table-rows") {
-        descendre = true;
-      } else if (nom == "table-row") {
-        const uint64_t repetees = repetitions(n, "table:number-rows-repeated");
-        cellules.clear();
-        uint64_t colonne = 0;
-        for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling()) {
-          if (c.type() != pugi::node_element) continue;
-          const std::string_view nc = nom_local(c.name());
-          if (nc != "table-cell" && nc != "covered-table-cell") continue;
-          const uint64_t r = repetitions(c, "table:number-columns-repeated");
-          ValeurCellule v = valeur_cellule(c);
-          if (v.index() != cellule::Vide) {
-            // Bound the repeat before it is multiplied out.
-            if (!collecteur.peut_ajouter(cellules.size() + r)) return false;
-            for (uint64_t k = 0; k < r; ++k) cellules.emplace_back(avancer(colonne, k), v);
-          }
-          colonne = avancer(colonne, r);
-        }
-        if (!cellules.empty()) {
-          if (repetees > std::numeric_limits<uint64_t>::max() / cellules.size() ||
-              !collecteur.peut_ajouter(cellules.size() * repetees))
-            return false;
-          for (uint64_t k = 0; k < repetees; ++k)
-            for (const auto& [col, v] : cellules)
-              if (!collecteur.ajouter(avancer(ligne, k), col, v)) return false;
-        }
-        ligne = avancer(ligne, repetees);
+// One table's rows, given a slice at a time, into the collector; false once the sheet is over
+// a bound.
+class LecteurLignes {
+ public:
+  explicit LecteurLignes(CollecteurFeuille& collecteur) : collecteur_(collecteur) {}
+
+  bool lire(const pugi::xml_node& row) {
+    const uint64_t repetees = repetitions(row, "table:number-rows-repeated");
+    cellules_.clear();
+    uint64_t colonne = 0;
+    for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element) continue;
+      const std::string_view nc = nom_local(c.name());
+      if (nc != "table-cell" && nc != "covered-table-cell") continue;
+      const uint64_t r = repetitions(c, "table:number-columns-repeated");
+      ValeurCellule v = valeur_cellule(c);
+      if (v.index() != cellule::Vide) {
+        // Bound the repeat before it is multiplied out.
+        if (!collecteur_.peut_ajouter(cellules_.size() + r)) return false;
+        for (uint64_t k = 0; k < r; ++k) cellules_.emplace_back(avancer(colonne, k), v);
       }
+      colonne = avancer(colonne, r);
     }
-    if (descendre && n.first_child()) {
-      n = n.first_child();
-      continue;
+    if (!cellules_.empty()) {
+      if (repetees > std::numeric_limits<uint64_t>::max() / cellules_.size() ||
+          !collecteur_.peut_ajouter(cellules_.size() * repetees))
+        return false;
+      for (uint64_t k = 0; k < repetees; ++k)
+        for (const auto& [col, v] : cellules_)
+          if (!collecteur_.ajouter(avancer(ligne_, k), col, v)) return false;
     }
-    while (n != table && !n.next_sibling()) n = n.parent();
-    if (n == table) break;
-    n = n.next_sibling();
+    ligne_ = avancer(ligne_, repetees);
+    return true;
   }
-  return true;
-}
+
+ private:
+  CollecteurFeuille& collecteur_;
+  uint64_t ligne_ = 0;
+  std::vector<std::pair<uint64_t, ValeurCellule>> cellules_;
+};
+
+// A slice of captured elements is parsed once it reaches this size.
+constexpr std::size_t TAILLE_TRANCHE = 1u << 20;
+
+// The table being read.
+struct TableEnCours {
+  std::string nom;
+  bool visible;
+  CollecteurFeuille collecteur;
+  LecteurLignes lignes;
+  bool lisible = true;
+  TableEnCours(std::string n, bool v, BudgetLecture& budget)
+      : nom(std::move(n)), visible(v), collecteur(budget), lignes(collecteur) {}
+};
 
 }  // namespace
 
 Resultat<Classeur> lire_ods(std::span<const uint8_t> octets, const LimitesLecture& limites) {
   const auto archive = ArchiveZip::ouvrir(octets);
   if (!archive) return echec("pas une archive zip");
-  auto texte = archive->lire("content.xml", limites.octets_entree);
-  if (!texte) return echec("contenu illisible");
-  pugi::xml_document doc;
-  // Blank text between the inline elements of a paragraph is part of the text.
-  if (!analyser_xml(doc, *texte, pugi::parse_ws_pcdata)) return echec("contenu illisible");
-  const pugi::xml_node contenu = enfant(doc, "document-content");
-  const pugi::xml_node tableur = enfant(enfant(contenu, "body"), "spreadsheet");
-  if (!tableur) return echec("pas un classeur");
-
-  // The table styles that hide their table.
-  std::set<std::string, std::less<>> styles_masques;
-  for (pugi::xml_node s = enfant(contenu, "automatic-styles").first_child(); s; s = s.next_sibling()) {
-    if (!nom_local_est(s, "style") || std::strcmp(s.attribute("style:family").value(), "table") != 0) continue;
-    if (std::strcmp(enfant(s, "table-properties").attribute("table:display").value(), "false") == 0)
-      styles_masques.insert(s.attribute("style:name").value());
-  }
-
+  auto source = archive->source("content.xml");
+  if (!source) return echec("contenu illisible");
+  const uint64_t max = limites.octets_entree;
+  // The content is read as it is inflated: the styles first, then each table's rows handed
+  // over whole, a slice of them parsed at a time.
+  DecoupeurXml decoupeur(source_utf8(std::move(*source), max), max, {"style", "table-row"});
+  std::set<std::string, std::less<>> styles_masques;  // the table styles that hide their table
   BudgetLecture budget(limites);
   Classeur classeur;
-  for (pugi::xml_node t = tableur.first_child(); t; t = t.next_sibling()) {
-    if (t.type() != pugi::node_element || !nom_local_est(t, "table")) continue;
-    std::string nom = t.attribute("table:name").value();
-    rendre_utf8_valide(nom);
-    const bool visible = styles_masques.find(std::string_view(t.attribute("table:style-name").value())) ==
-                         styles_masques.end();
-    CollecteurFeuille collecteur(budget);
-    std::optional<FeuilleClasseur> feuille;
-    if (lire_lignes(t, collecteur)) feuille = collecteur.terminer(nom, visible);
-    ranger_feuille(classeur, std::move(nom), std::move(feuille));
+  std::optional<TableEnCours> table;
+  bool contenu = false, tableur = false;
+  std::string tranche, tampon;
+  pugi::xml_document doc;
+  const auto vider = [&] {
+    if (table && table->lisible && !tranche.empty()) {
+      // Blank text between the inline elements of a paragraph is part of the text.
+      table->lisible = analyser_tranche(doc, tranche, pugi::parse_ws_pcdata);
+      for (pugi::xml_node row = doc.first_child(); row && table->lisible; row = row.next_sibling())
+        if (row.type() == pugi::node_element) table->lisible = table->lignes.lire(row);
+    }
+    tranche.clear();
+  };
+  const auto finir_table = [&] {
+    vider();
+    std::optional<FeuilleClasseur> f;
+    if (table->lisible) f = table->collecteur.terminer(table->nom, table->visible);
+    ranger_feuille(classeur, std::move(table->nom), std::move(f));
+    table.reset();
+  };
+  for (;;) {
+    const auto e = decoupeur.suivant();
+    if (e.genre == DecoupeurXml::Genre::Erreur) {
+      // What was read before the damage stays; the table it cut is unreadable.
+      if (!tableur) return echec("contenu illisible");
+      if (table) {
+        table->lisible = false;
+        finir_table();
+      }
+      break;
+    }
+    if (e.genre == DecoupeurXml::Genre::Fini) break;
+    const std::string_view local = nom_local_vue(e.nom);
+    switch (e.genre) {
+      case DecoupeurXml::Genre::Debut:
+      case DecoupeurXml::Genre::Vide:
+        if (local == "document-content") {
+          contenu = true;
+        } else if (local == "spreadsheet" && contenu) {
+          tableur = true;
+        } else if (local == "table" && tableur && !table) {
+          std::string nom;
+          bool visible = true;
+          if (analyser_balise(doc, e.texte, tampon)) {
+            const pugi::xml_node t = doc.first_child();
+            nom = t.attribute("table:name").value();
+            visible = styles_masques.find(std::string_view(t.attribute("table:style-name").value())) ==
+                      styles_masques.end();
+          }
+          rendre_utf8_valide(nom);
+          table.emplace(std::move(nom), visible, budget);
+          if (e.genre == DecoupeurXml::Genre::Vide) finir_table();
+        }
+        break;
+      case DecoupeurXml::Genre::Fin:
+        if (local == "table" && table) finir_table();
+        break;
+      case DecoupeurXml::Genre::Capture:
+        if (local == "table-row") {
+          if (table && table->lisible) {
+            tranche += e.texte;
+            if (tranche.size() >= TAILLE_TRANCHE) vider();
+          }
+        } else if (!tableur && (tampon.assign(e.texte), analyser_tranche(doc, tampon))) {
+          const pugi::xml_node s = doc.first_child();
+          if (std::strcmp(s.attribute("style:family").value(), "table") == 0 &&
+              std::strcmp(enfant(s, "table-properties").attribute("table:display").value(), "false") == 0)
+            styles_masques.insert(s.attribute("style:name").value());
+        }
+        break;
+      default:
+        break;
+    }
   }
+  if (table) finir_table();  // a table the text never closed
+  if (!tableur) return echec("pas un classeur");
   return classeur;
 }

@@ -7,6 +7,7 @@
 #include "noyau/reprise/archive_zip.hpp"
 #include "noyau/reprise/lecture_commune.hpp"
 #include "noyau/reprise/lecture_formats.hpp"
+#include "noyau/reprise/xml_par_tranches.hpp"
 #include "noyau/texte/unicode.hpp"
 
 namespace {
@@ -83,16 +84,34 @@ std::string texte_riche(const pugi::xml_node& n) {
   return decoder_echappements_ooxml(std::move(s));
 }
 
+// A slice of captured elements is parsed once it reaches this size.
+constexpr std::size_t TAILLE_TRANCHE = 1u << 20;
+
 std::optional<std::vector<std::string>> lire_chaines(const ArchiveZip& archive, const std::string& partie,
                                                      uint64_t max) {
   std::vector<std::string> chaines;
   if (partie.empty() || !archive.contient(partie)) return chaines;
-  auto texte = archive.lire(partie, max);
-  if (!texte) return std::nullopt;
+  auto source = archive.source(partie);
+  if (!source) return std::nullopt;
+  DecoupeurXml decoupeur(source_utf8(std::move(*source), max), max, {"si"});
+  std::string tranche;
   pugi::xml_document doc;
-  if (!analyser_xml(doc, *texte, OPTIONS_TEXTES)) return std::nullopt;
-  for (pugi::xml_node si = enfant(doc, "sst").first_child(); si; si = si.next_sibling())
-    if (si.type() == pugi::node_element && nom_local_est(si, "si")) chaines.push_back(texte_riche(si));
+  const auto vider = [&] {
+    if (!analyser_tranche(doc, tranche, OPTIONS_TEXTES)) return false;
+    for (pugi::xml_node si = doc.first_child(); si; si = si.next_sibling())
+      if (si.type() == pugi::node_element) chaines.push_back(texte_riche(si));
+    tranche.clear();
+    return true;
+  };
+  for (;;) {
+    const auto e = decoupeur.suivant();
+    if (e.genre == DecoupeurXml::Genre::Erreur) return std::nullopt;
+    if (e.genre == DecoupeurXml::Genre::Fini) break;
+    if (e.genre != DecoupeurXml::Genre::Capture) continue;
+    tranche += e.texte;
+    if (tranche.size() >= TAILLE_TRANCHE && !vider()) return std::nullopt;
+  }
+  if (!vider()) return std::nullopt;
   return chaines;
 }
 
@@ -166,38 +185,75 @@ ValeurCellule valeur_cellule(const pugi::xml_node& c, const ContexteXlsx& ctx) {
   return CelluleVide{};
 }
 
-std::optional<FeuilleClasseur> lire_feuille(const ArchiveZip& archive, const std::string& partie, std::string nom,
-                                            bool visible, const ContexteXlsx& ctx, BudgetLecture& budget) {
-  if (partie.empty()) return std::nullopt;
-  auto texte = archive.lire(partie, budget.limites().octets_entree);
-  if (!texte) return std::nullopt;
-  pugi::xml_document doc;
-  if (!analyser_xml(doc, *texte, OPTIONS_TEXTES)) return std::nullopt;
-  CollecteurFeuille collecteur(budget);
-  const pugi::xml_node racine = doc.document_element();
-  const pugi::xml_node donnees = enfant(racine, "sheetData");
-  // Rows and cells without a reference follow the previous one.
-  uint64_t ligne = 0;
-  bool premiere = true;
-  for (pugi::xml_node row = donnees.first_child(); row; row = row.next_sibling()) {
-    if (row.type() != pugi::node_element || !nom_local_est(row, "row")) continue;
+// The rows of a worksheet, read a slice at a time: rows and cells without a reference follow
+// the previous one.
+class LecteurLignes {
+ public:
+  LecteurLignes(CollecteurFeuille& collecteur, const ContexteXlsx& ctx) : collecteur_(collecteur), ctx_(ctx) {}
+
+  bool lire(const pugi::xml_node& row) {
     const auto r = lire_entier(row.attribute("r").value());
-    ligne = (r && *r >= 1) ? *r - 1 : (premiere ? 0 : ligne + 1);
-    premiere = false;
+    ligne_ = (r && *r >= 1) ? *r - 1 : (premiere_ ? 0 : ligne_ + 1);
+    premiere_ = false;
     uint64_t colonne = 0;
     bool premiere_cellule = true;
     for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element || !nom_local_est(c, "c")) continue;
-      uint64_t l = ligne, col = 0;
+      uint64_t l = ligne_, col = 0;
       if (!lire_reference(c.attribute("r").value(), l, col)) {
-        l = ligne;
+        l = ligne_;
         col = premiere_cellule ? 0 : colonne + 1;
       }
       colonne = col;
       premiere_cellule = false;
-      if (!collecteur.ajouter(l, col, valeur_cellule(c, ctx))) return std::nullopt;
+      if (!collecteur_.ajouter(l, col, valeur_cellule(c, ctx_))) return false;
+    }
+    return true;
+  }
+
+ private:
+  CollecteurFeuille& collecteur_;
+  const ContexteXlsx& ctx_;
+  uint64_t ligne_ = 0;
+  bool premiere_ = true;
+};
+
+std::optional<FeuilleClasseur> lire_feuille(const ArchiveZip& archive, const std::string& partie, std::string nom,
+                                            bool visible, const ContexteXlsx& ctx, BudgetLecture& budget) {
+  if (partie.empty()) return std::nullopt;
+  auto source = archive.source(partie);
+  if (!source) return std::nullopt;
+  const uint64_t max = budget.limites().octets_entree;
+  // The rows are handed over whole, a slice of them parsed at a time: the sheet's text and
+  // tree are never held whole.
+  DecoupeurXml decoupeur(source_utf8(std::move(*source), max), max, {"row"});
+  CollecteurFeuille collecteur(budget);
+  LecteurLignes lignes(collecteur, ctx);
+  std::string tranche;
+  pugi::xml_document doc;
+  const auto vider = [&] {
+    if (!analyser_tranche(doc, tranche, OPTIONS_TEXTES)) return false;
+    for (pugi::xml_node row = doc.first_child(); row; row = row.next_sibling())
+      if (row.type() == pugi::node_element && !lignes.lire(row)) return false;
+    tranche.clear();
+    return true;
+  };
+  bool dans_donnees = false;
+  for (;;) {
+    const auto e = decoupeur.suivant();
+    if (e.genre == DecoupeurXml::Genre::Erreur) return std::nullopt;
+    if (e.genre == DecoupeurXml::Genre::Fini) break;
+    const std::string_view local = nom_local_vue(e.nom);
+    if (e.genre == DecoupeurXml::Genre::Debut && local == "sheetData") {
+      dans_donnees = true;
+    } else if (e.genre == DecoupeurXml::Genre::Fin && local == "sheetData") {
+      dans_donnees = false;
+    } else if (e.genre == DecoupeurXml::Genre::Capture && dans_donnees) {
+      tranche += e.texte;
+      if (tranche.size() >= TAILLE_TRANCHE && !vider()) return std::nullopt;
     }
   }
+  if (!vider()) return std::nullopt;
   return collecteur.terminer(std::move(nom), visible);
 }
 
