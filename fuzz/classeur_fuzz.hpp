@@ -22,8 +22,8 @@ namespace fuzz_classeur {
 inline LimitesLecture limites() {
   LimitesLecture l;
   l.octets_entree = 4u << 20;
-  l.cellules_feuille = 200'000;
-  l.cellules_classeur = 400'000;
+  l.cellules_feuille = 20'000;
+  l.cellules_classeur = 40'000;
   l.octets_textes = 8u << 20;
   return l;
 }

@@ -18,7 +18,6 @@ namespace {
 // four billion must not become four billion blanks.
 constexpr std::size_t MAX_ESPACES_CELLULE = 1u << 20;
 
-
 // One paragraph's text: "text:s" gives blanks, "text:tab" a tab, "text:line-break" a line
 // feed; spans, links and other inline elements give their text; notes inside the paragraph
 // are left out. Literal white space is kept as it is: the spreadsheet program that writes
@@ -131,8 +130,10 @@ class LecteurLignes {
 
   bool lire(const pugi::xml_node& row) {
     const uint64_t repetees = repetitions(row, "table:number-rows-repeated");
-    cellules_.clear();
-    uint64_t colonne = 0;
+    // The row's values, each with its column and repeat count: a repeated value is only
+    // copied as the collector takes it, within its bounds on cells and texts.
+    valeurs_.clear();
+    uint64_t colonne = 0, par_ligne = 0;
     for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
       if (c.type() != pugi::node_element) continue;
       const std::string_view nc = nom_local(c.name());
@@ -140,28 +141,34 @@ class LecteurLignes {
       const uint64_t r = repetitions(c, "table:number-columns-repeated");
       ValeurCellule v = valeur_cellule(c);
       if (v.index() != cellule::Vide) {
-        // Bound the repeat before it is multiplied out.
-        if (!collecteur_.peut_ajouter(cellules_.size() + r)) return false;
-        for (uint64_t k = 0; k < r; ++k) cellules_.emplace_back(avancer(colonne, k), v);
+        // Bound the repeats before they are multiplied out.
+        par_ligne += r;
+        if (!collecteur_.peut_ajouter(par_ligne)) return false;
+        valeurs_.push_back({colonne, r, std::move(v)});
       }
       colonne = avancer(colonne, r);
     }
-    if (!cellules_.empty()) {
-      if (repetees > std::numeric_limits<uint64_t>::max() / cellules_.size() ||
-          !collecteur_.peut_ajouter(cellules_.size() * repetees))
+    if (par_ligne > 0) {
+      if (repetees > std::numeric_limits<uint64_t>::max() / par_ligne || !collecteur_.peut_ajouter(par_ligne * repetees))
         return false;
       for (uint64_t k = 0; k < repetees; ++k)
-        for (const auto& [col, v] : cellules_)
-          if (!collecteur_.ajouter(avancer(ligne_, k), col, v)) return false;
+        for (const auto& v : valeurs_)
+          for (uint64_t i = 0; i < v.repetitions; ++i)
+            if (!collecteur_.ajouter(avancer(ligne_, k), avancer(v.colonne, i), v.valeur)) return false;
     }
     ligne_ = avancer(ligne_, repetees);
     return true;
   }
 
  private:
+  struct Valeur {
+    uint64_t colonne;
+    uint64_t repetitions;
+    ValeurCellule valeur;
+  };
   CollecteurFeuille& collecteur_;
   uint64_t ligne_ = 0;
-  std::vector<std::pair<uint64_t, ValeurCellule>> cellules_;
+  std::vector<Valeur> valeurs_;
 };
 
 // A slice of captured elements is parsed once it reaches this size.

@@ -118,7 +118,7 @@ std::optional<std::size_t> DecoupeurXml::fin_d_element(std::size_t debut, std::s
   std::size_t i = debut;
   for (;;) {
     const auto j = chercher("<", i);
-    if (!j || !assurer(*j - pos_ + 2)) return std::nullopt;
+    if (!j || *j - debut > TAILLE_ELEMENT_MAX || !assurer(*j - pos_ + 2)) return std::nullopt;
     const char c = tampon_[*j + 1];
     if (c == '!' || c == '?') {
       const auto e = fin_de_speciale(*j);

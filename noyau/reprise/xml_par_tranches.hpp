@@ -37,6 +37,10 @@ class DecoupeurXml {
     std::string_view texte;  // the raw tag, or the captured element
   };
 
+  // The largest element handed over: a row of every column of a sheet takes a few
+  // megabytes; one row of a hundred megabytes would be parsed whole.
+  static constexpr std::size_t TAILLE_ELEMENT_MAX = 32u << 20;
+
   // `captures`: the local names of the elements handed over whole. The bytes read are
   // counted against `max_octets`.
   DecoupeurXml(SourceOctets source, uint64_t max_octets, std::vector<std::string> captures);

@@ -162,6 +162,17 @@ TEST(LectureOds, RepetitionsBorneesAvantDEtreMultipliees) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->feuilles_illisibles, (std::vector<std::string>{"Pleine", "Enorme"}));
   EXPECT_EQ(essai_classeur::noms(*r), std::vector<std::string>{"Petite"});
+
+  // A long text over every column: its copies count against the bound on texts as they are
+  // made, not after sixteen thousand of them.
+  limites = {};
+  limites.octets_textes = 1u << 20;
+  const std::string texte_repete = "<table:table-row><table:table-cell table:number-columns-repeated=\"16384\" "
+                                   "office:value-type=\"string\"><text:p>" + std::string(100'000, 'x') +
+                                   "</text:p></table:table-cell></table:table-row>";
+  const auto t = lire_ods(ods(table("Textes", texte_repete)), limites);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->feuilles_illisibles, std::vector<std::string>{"Textes"});
 }
 
 TEST(LectureOds, EspacesEtImbricationBornes) {
