@@ -40,6 +40,7 @@ void reinitialiser(Appli& appli) {
     effacer_cle(*appli.cle_dossier);
     appli.cle_dossier.reset();
   }
+  appli.verrou_dossier.liberer();
   appli.verrouille = false;
   appli.erreur_deverrouillage.reset();
   appli.code_deverrouillage.effacer();

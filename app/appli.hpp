@@ -11,6 +11,7 @@
 
 #include "app/ecrans/etat_bilans.hpp"
 #include "app/fin_session.hpp"
+#include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/horloge.hpp"
 #include "app/ecrans/etats_suivi.hpp"
 #include "noyau/suivi/beneficiaires.hpp"
@@ -122,6 +123,9 @@ struct Appli {
   // The flags shared with the system side of the end-of-session guard.
   std::shared_ptr<PartageFenetre> partage = std::make_shared<PartageFenetre>();
   std::optional<CacheSauvegardes> sauvegardes_listees;
+  // The open dossier's file, locked while it is open in this window; its identity tells a save
+  // whether something else changed the file since it was opened or last saved.
+  VerrouFichier verrou_dossier;
   uint64_t derniere_activite = 0;
   Date aujourdhui;
   bool dossier_ouvert = false;
@@ -137,7 +141,8 @@ void afficher_erreur(Appli& appli, std::string texte);
 void afficher_resultat(Appli& appli, std::string texte, std::optional<std::string> extra);
 
 // Puts the state back to "no dossier open", on the opening screen: both dossiers empty, the
-// path kept as the last one, the key and the typed unlock code wiped, the lock cleared. The
+// path kept as the last one, the key and the typed unlock code wiped, the lock cleared, the
+// dossier's file let go. The
 // status message, the pending confirmation, the preferences and the opening screen's state
 // are left as they are.
 void reinitialiser(Appli& appli);

@@ -1,5 +1,6 @@
 #include "app/dossier_fichier.hpp"
 
+#include <new>
 #include <utility>
 
 #include "app/plateforme/alea.hpp"
@@ -99,12 +100,34 @@ void dialogue_ouvrir_dossier(Appli& appli) {
 
 void ouvrir_dossier(Appli& appli, fs::path chemin, TexteSecret code) {
   Resultat<DossierDechiffre> ouvert = echec(std::string());
-  {
-    auto octets = lire_fichier(chemin);
-    if (!octets)
-      ouvert = echec("Impossible de lire " + texte_chemin(chemin) + " : " + octets.erreur());
-    else
-      ouvert = dechiffrer_dossier(*octets, code.view());
+  VerrouFichier verrou;
+  auto illisible = [&](const std::string& erreur) {
+    return echec("Impossible de lire " + texte_chemin(chemin) + " : " + erreur);
+  };
+  // A foreign file is refused on its first bytes, before a large one is read whole.
+  std::optional<ErreurCoffre> etranger;
+  if (auto debut = lire_debut_fichier(chemin, POS_VERSION + 2)) {
+    auto entete = lire_entete_coffre(*debut);
+    if (!entete && entete.erreur().genre != ErreurCoffre::FichierAbime) etranger = entete.erreur();
+  }
+  if (etranger) {
+    ouvert = echec(afficher_erreur_coffre(*etranger));
+  } else if (auto pris = verrouiller_fichier(chemin); !pris) {
+    ouvert = pris.erreur().deja_ouvert ? echec(MESSAGE_DEJA_OUVERT) : illisible(pris.erreur().texte);
+  } else {
+    verrou = std::move(pris).valeur();
+    // Read through the locked file itself: the content and the identity recorded belong to
+    // the same file, whatever replaces the path meanwhile.
+    auto octets = lire_fichier(verrou, chemin);
+    if (!octets) {
+      ouvert = illisible(octets.erreur());
+    } else {
+      try {
+        ouvert = dechiffrer_dossier(*octets, code.view());
+      } catch (const std::bad_alloc&) {
+        ouvert = illisible("mémoire insuffisante");
+      }
+    }
   }
   code.effacer();
   EtatOuverture& o = appli.ouverture;
@@ -119,6 +142,7 @@ void ouvrir_dossier(Appli& appli, fs::path chemin, TexteSecret code) {
   o.erreur_ouverture.reset();
   installer_dossier(appli, std::move(ouvert->dossier));
   remplacer_cle(appli, std::move(ouvert->cle));
+  appli.verrou_dossier = std::move(verrou);
   appli.prefs.dernier_fichier = texte_chemin(chemin);
   afficher_info(appli, message_ouverture(chemin));
   appli.chemin_dossier = std::move(chemin);
@@ -139,12 +163,16 @@ Resultat<CoffreCree> creer_coffre(const fs::path& chemin, Dossier dossier, std::
   auto d = deriver_octets(code, sel, p.cout_memoire_kio, p.cout_temps, p.parallelisme);
   if (!d) return echec(afficher_erreur_coffre(d.erreur()));
   CleDossier cle = cle_depuis_octets(*d, sel, p);
-  auto ecrit = enregistrer_coffre(chemin, dossier, cle);
+  VerrouFichier verrou;
+  auto ecrit = [&]() -> Resultat<void> {
+    if (auto refus = verrouiller_cible(chemin, verrou)) return echec(std::move(*refus));
+    return enregistrer_coffre(chemin, dossier, cle, &verrou);
+  }();
   if (!ecrit) {
     effacer_cle(cle);
     return echec("Le dossier n'a pas pu être enregistré : " + ecrit.erreur());
   }
-  return CoffreCree{std::move(cle), std::move(dossier)};
+  return CoffreCree{std::move(cle), std::move(dossier), std::move(verrou)};
 }
 
 void creer_dossier(Appli& appli, std::string nom, TexteSecret code) {
@@ -165,6 +193,7 @@ void creer_dossier(Appli& appli, std::string nom, TexteSecret code) {
   appli.ouverture = EtatOuverture{};
   installer_dossier(appli, std::move(cree->dossier));
   remplacer_cle(appli, std::move(cree->cle));
+  appli.verrou_dossier = std::move(cree->verrou);
   appli.prefs.dernier_fichier = texte_chemin(*chemin);
   std::string message =
       "Dossier créé, chiffré : " + texte_chemin(*chemin) + ". Ajoutez les personnes accueillies.";
@@ -173,31 +202,82 @@ void creer_dossier(Appli& appli, std::string nom, TexteSecret code) {
   afficher_resultat(appli, std::move(message), std::move(erreur_sauvegarde));
 }
 
-Resultat<void> enregistrer_coffre(const fs::path& chemin, const Dossier& dossier, const CleDossier& cle) {
-  // The file being replaced tells the size of the text to expect, with some room to grow.
+Resultat<void> enregistrer_coffre(const fs::path& chemin, const Dossier& dossier, const CleDossier& cle,
+                                  VerrouFichier* verrou) {
+  // The file being replaced tells the size of the text to expect, with some room to grow; a
+  // file larger than any dossier (one chosen by mistake for a copy) tells nothing.
   std::error_code ec;
   const auto taille = fs::file_size(chemin, ec);
-  const std::size_t prevue = ec ? 0 : static_cast<std::size_t>(taille + taille / 8);
-  const std::vector<uint8_t> octets = chiffrer_dossier(dossier, cle, generer_nonce(), prevue);
-  return ecrire_atomique(chemin, octets);
+  const std::size_t prevue =
+      ec || taille > TAILLE_MAX_LECTURE ? 0 : static_cast<std::size_t>(taille + taille / 8);
+  try {
+    const std::vector<uint8_t> octets = chiffrer_dossier(dossier, cle, generer_nonce(), prevue);
+    return ecrire_atomique(chemin, octets, verrou);
+  } catch (const std::bad_alloc&) {
+    return echec("mémoire insuffisante");
+  }
+}
+
+std::optional<std::string> verrouiller_cible(const fs::path& cible, VerrouFichier& verrou) {
+  verrou.liberer();
+  if (!existe(cible)) return std::nullopt;
+  auto pris = verrouiller_fichier(cible);
+  if (pris) {
+    verrou = std::move(pris).valeur();
+  } else if (pris.erreur().deja_ouvert) {
+    return std::string(TEXTE_CIBLE_OUVERTE);
+  }
+  // Otherwise (a folder, a file that cannot be opened) the write itself tells what is wrong.
+  return std::nullopt;
+}
+
+std::optional<std::string> fichier_change_ailleurs(const Appli& appli) {
+  if (!appli.chemin_dossier) return std::nullopt;
+  const auto& connue = appli.verrou_dossier.identite();
+  if (!connue) return std::nullopt;
+  if (identite_fichier(*appli.chemin_dossier) == connue) return std::nullopt;
+  return "le fichier " + texte_chemin(*appli.chemin_dossier) +
+         " a été modifié ou remplacé depuis son ouverture ici (autre fenêtre, autre ordinateur ou "
+         "synchronisation) : il n'est pas écrasé";
 }
 
 bool enregistrer_dossier(Appli& appli, bool copie) {
   if (!appli.dossier_ouvert || !appli.cle_dossier) return false;
   fs::path cible;
-  if (copie || !appli.chemin_dossier) {
+  const bool choisie = copie || !appli.chemin_dossier;
+  if (choisie) {
     auto choisi = dialogue_enregistrer_dossier(appli, "Enregistrer une copie du dossier de suivi",
                                                appli.dossier.structure.nom, std::nullopt);
     if (!choisi) return false;
     cible = std::move(*choisi);
   } else {
     cible = *appli.chemin_dossier;
+    // Where the lock cannot reach (a synchronised or network folder), another program may have
+    // written the file meanwhile: it is not overwritten blindly.
+    if (auto change = fichier_change_ailleurs(appli)) {
+      afficher_erreur(appli, "Enregistrement impossible : " + *change +
+                                 ". Vos modifications sont gardées ici : enregistrez-les ailleurs avec "
+                                 "« Enregistrer une copie… ».");
+      return false;
+    }
   }
-  auto ecrit = enregistrer_coffre(cible, appli.dossier, *appli.cle_dossier);
+  // A copy written onto another file takes that file's lock, and keeps it as the open dossier's;
+  // a copy chosen onto the open dossier's own file is a plain save.
+  const auto& tenu = appli.verrou_dossier.identite();
+  const auto identite_cible = identite_fichier(cible);
+  const bool ailleurs = choisie && !(tenu && identite_cible && identite_cible->peripherique == tenu->peripherique &&
+                                   identite_cible->noeud == tenu->noeud);
+  VerrouFichier verrou_copie;
+  auto ecrit = [&]() -> Resultat<void> {
+    if (!ailleurs) return enregistrer_coffre(cible, appli.dossier, *appli.cle_dossier, &appli.verrou_dossier);
+    if (auto refus = verrouiller_cible(cible, verrou_copie)) return echec(std::move(*refus));
+    return enregistrer_coffre(cible, appli.dossier, *appli.cle_dossier, &verrou_copie);
+  }();
   if (!ecrit) {
     afficher_erreur(appli, "Enregistrement impossible : " + ecrit.erreur());
     return false;
   }
+  if (ailleurs) appli.verrou_dossier = std::move(verrou_copie);
   appli.dossier_enregistre = cloner_dossier(appli.dossier);
   appli.prefs.dernier_fichier = texte_chemin(cible);
   std::string message = "Enregistré : " + texte_chemin(cible);

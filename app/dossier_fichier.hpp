@@ -16,6 +16,14 @@
 
 inline constexpr const char* NOM_FILTRE_DOSSIER = "Dossier Dozar Kavel";
 
+// A dossier whose file another window or another computer holds open.
+inline constexpr const char* MESSAGE_DEJA_OUVERT =
+    "Ce dossier est déjà ouvert dans une autre fenêtre ou sur un autre ordinateur : fermez-le là-bas "
+    "avant de l'ouvrir ici.";
+// The same when the file is about to be replaced (embedded after "… : ").
+inline constexpr const char* TEXTE_CIBLE_OUVERTE =
+    "ce fichier est ouvert dans une autre fenêtre ou sur un autre ordinateur";
+
 // The path unchanged when its file name's extension already is `extension` (ASCII letters
 // compared without case), else the path with "." and the extension added to its file name.
 std::filesystem::path avec_extension(std::filesystem::path chemin, std::string_view extension);
@@ -39,19 +47,31 @@ std::optional<std::string> verifier_code_confirme(std::string_view code, std::st
 struct CoffreCree {
   CleDossier cle;
   Dossier dossier;
+  VerrouFichier verrou;  // the new file, locked
 };
 
 // Makes a key from the code (new salt, current costs) and writes the sealed dossier to the
-// path atomically. No backup: the caller makes it once the dossier is installed.
+// path atomically; a file there that another window holds open is not replaced. No backup:
+// the caller makes it once the dossier is installed.
 Resultat<CoffreCree> creer_coffre(const std::filesystem::path& chemin, Dossier dossier,
                                   std::string_view code);
 
 // Asks where to put a new dossier named after the structure, creates and installs it.
 void creer_dossier(Appli& appli, std::string nom, TexteSecret code);
 
-// Seals the dossier under the key with a fresh nonce and writes it atomically.
+// Seals the dossier under the key with a fresh nonce and writes it atomically; with a lock, the
+// lock moves to the new file (see `ecrire_atomique`). A lack of memory is an error.
 Resultat<void> enregistrer_coffre(const std::filesystem::path& chemin, const Dossier& dossier,
-                                  const CleDossier& cle);
+                                  const CleDossier& cle, VerrouFichier* verrou = nullptr);
+
+// Takes the lock of a file about to be replaced by a dossier (a copy's or a restore's target):
+// the message to show when another window or computer holds it open, else nothing; the lock
+// is left empty when the file does not exist or cannot be locked.
+std::optional<std::string> verrouiller_cible(const std::filesystem::path& cible, VerrouFichier& verrou);
+
+// When the open dossier's file is no longer the one opened or last saved here (replaced or
+// edited by another program, a synchronised folder), the text telling so; else nothing.
+std::optional<std::string> fichier_change_ailleurs(const Appli& appli);
 
 // Saves the open dossier to its file, or to a copy chosen in a dialog; true when written.
 bool enregistrer_dossier(Appli& appli, bool copie);

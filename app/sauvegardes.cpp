@@ -1,6 +1,8 @@
 #include "app/sauvegardes.hpp"
 
 #include <algorithm>
+#include <initializer_list>
+#include <new>
 #include <utility>
 
 #include "app/dossier_fichier.hpp"
@@ -20,19 +22,40 @@ fs::path dossier_courant(const Appli& appli, const fs::path& dossier) {
   return dossier_sauvegardes_par_defaut(dossier);
 }
 
-// The listing of one folder, or the system error when the folder cannot be listed.
-Resultat<std::vector<SauvegardeTrouvee>> sauvegardes_du_dossier(const fs::path& dossier,
-                                                                 const fs::path& dossier_sauvegardes) {
-  const std::string radical = forme_nfc(radical_dossier(dossier));
-  auto noms = lister_noms(dossier_sauvegardes);
-  if (!noms) return echec(noms.erreur());
+// The dossier's backups among a folder's entries, newest first.
+std::vector<SauvegardeTrouvee> sauvegardes_parmi(const std::string& radical_nfc, const fs::path& dossier_sauvegardes,
+                                                 const std::vector<fs::path>& noms) {
   std::vector<SauvegardeTrouvee> liste;
-  for (const fs::path& nom : *noms) {
+  for (const fs::path& nom : noms) {
     auto entree = lire_nom_sauvegarde(texte_chemin(nom));
-    if (entree && entree->nom == radical) liste.push_back({dossier_sauvegardes / nom, entree->moment});
+    if (entree && entree->nom == radical_nfc) liste.push_back({dossier_sauvegardes / nom, entree->moment});
   }
   trier_sauvegardes_recentes(liste);
   return liste;
+}
+
+// Removes the temporary files that an interrupted write of one of the dossier's backups left
+// among a folder's entries: never pruned nor re-encrypted otherwise, they would keep old states
+// under old codes for ever. One that another program is still writing stays.
+void supprimer_provisoires_laisses(const std::string& radical_nfc, const fs::path& dossier_sauvegardes,
+                                   const std::vector<fs::path>& noms) {
+  const std::string_view suffixe = SUFFIXE_PROVISOIRE;
+  for (const fs::path& nom : noms) {
+    const std::string texte = texte_chemin(nom);
+    if (!texte.ends_with(suffixe)) continue;
+    auto entree = lire_nom_sauvegarde(std::string_view(texte).substr(0, texte.size() - suffixe.size()));
+    if (entree && entree->nom == radical_nfc) (void)supprimer_provisoire_abandonne(dossier_sauvegardes / nom);
+  }
+}
+
+// Whether the file's header was sealed under one of the keys (absent keys skipped), or the
+// error of its reading.
+Resultat<bool> scelle_avec_une(const fs::path& chemin, std::initializer_list<const CleDossier*> cles) {
+  auto debut = lire_debut_fichier(chemin, TAILLE_MIN_COFFRE);
+  if (!debut) return echec(debut.erreur());
+  for (const CleDossier* cle : cles)
+    if (cle && scelle_avec(*debut, *cle)) return true;
+  return false;
 }
 
 void remplacer_cle(Appli& appli, CleDossier cle) {
@@ -64,9 +87,9 @@ std::vector<fs::path> dossiers_de_sauvegarde(const Appli& appli, const fs::path&
 
 std::vector<SauvegardeTrouvee> lister_sauvegardes_dans(const fs::path& dossier,
                                                        const fs::path& dossier_sauvegardes) {
-  auto liste = sauvegardes_du_dossier(dossier, dossier_sauvegardes);
-  if (!liste) return {};
-  return std::move(liste).valeur();
+  auto noms = lister_noms(dossier_sauvegardes);
+  if (!noms) return {};
+  return sauvegardes_parmi(forme_nfc(radical_dossier(dossier)), dossier_sauvegardes, *noms);
 }
 
 void trier_sauvegardes_recentes(std::vector<SauvegardeTrouvee>& liste) {
@@ -114,7 +137,7 @@ void dialogue_choisir_sauvegarde(Appli& appli) {
   appli.ouverture.erreur_restauration.reset();
 }
 
-std::optional<std::string> sauvegarde_du_jour(Appli& appli) {
+std::optional<std::string> sauvegarde_du_jour(Appli& appli, const CleDossier* cle_precedente) {
   appli.sauvegardes_listees.reset();
   if (!appli.chemin_dossier) return std::nullopt;
   const fs::path& chemin = *appli.chemin_dossier;
@@ -124,26 +147,40 @@ std::optional<std::string> sauvegarde_du_jour(Appli& appli) {
     return "La sauvegarde du jour n'a pas pu être écrite dans " + texte_chemin(dossier) + " : " +
            erreur + ".";
   };
+  const CleDossier* cle = appli.cle_dossier ? &*appli.cle_dossier : nullptr;
+  auto du_dossier = [&](const fs::path& p) { return scelle_avec_une(p, {cle, cle_precedente}); };
+
   auto octets = lire_fichier(chemin);
   if (!octets) return message(octets.erreur());
   if (auto cree = creer_dossiers(dossier); !cree) return message(cree.erreur());
   const std::string radical = radical_dossier(chemin);
   const std::string nom_ecrit = nom_sauvegarde_du_jour(radical, aujourdhui);
-  if (auto ecrit = ecrire_atomique(dossier / chemin_depuis_texte(nom_ecrit), *octets); !ecrit)
-    return message(ecrit.erreur());
+  const fs::path chemin_ecrit = dossier / chemin_depuis_texte(nom_ecrit);
+  // Another dossier of the same file name may keep its backups in this folder too.
+  if (existe(chemin_ecrit)) {
+    auto du_jour = du_dossier(chemin_ecrit);
+    if (!du_jour) return message(du_jour.erreur());
+    if (!*du_jour)
+      return message("« " + nom_ecrit +
+                     " » s'y trouve déjà et n'est pas une sauvegarde de ce dossier (un autre dossier du même "
+                     "nom, ou un autre code) : ce fichier est laissé tel quel");
+  }
+  if (auto ecrit = ecrire_atomique(chemin_ecrit, *octets); !ecrit) return message(ecrit.erreur());
 
   auto noms = lister_noms(dossier);
   if (!noms) return message(noms.erreur());
   const std::string radical_nfc = forme_nfc(radical);
+  supprimer_provisoires_laisses(radical_nfc, dossier, *noms);
   // The backup just written is never a candidate: backups dated after today (a clock set back)
   // must not push it out while the save reports success.
   std::vector<std::pair<Date, std::string>> candidats;
-  std::vector<fs::path> chemins;
   for (const fs::path& nom : *noms) {
     std::string texte = texte_chemin(nom);
     if (texte == nom_ecrit) continue;
     auto entree = lire_nom_sauvegarde(texte);
-    if (entree && entree->moment.genre == MomentSauvegarde::Jour && entree->nom == radical_nfc)
+    if (!entree || entree->moment.genre != MomentSauvegarde::Jour || entree->nom != radical_nfc) continue;
+    // Only a backup known to be the dossier's may go; one that cannot be read stays.
+    if (auto sienne = du_dossier(dossier / nom); sienne && *sienne)
       candidats.emplace_back(entree->moment.date, std::move(texte));
   }
   if (candidats.size() + 1 <= SAUVEGARDES_GARDEES) return std::nullopt;
@@ -209,11 +246,14 @@ void restaurer_sauvegarde(Appli& appli, fs::path sauvegarde, bool choisir_emplac
 
   // Steps that may fail; the code and the listing cache are dealt with whatever the outcome.
   std::optional<std::string> copie_gardee;
+  VerrouFichier verrou;
   auto restaurer = [&]() -> Resultat<DossierDechiffre> {
     auto octets = lire_fichier(sauvegarde);
     if (!octets) return echec("Impossible de lire " + texte_chemin(sauvegarde) + " : " + octets.erreur());
     auto ouvert = dechiffrer_dossier(*octets, code.view());
     if (!ouvert) return ouvert;
+    // Not over a dossier that another window or computer has open.
+    if (verrouiller_cible(cible, verrou)) return echec(MESSAGE_DEJA_OUVERT);
     if (existe(cible)) {
       auto actuel = lire_fichier(cible);
       if (!actuel) return echec("Impossible de lire " + texte_chemin(cible) + " : " + actuel.erreur());
@@ -229,11 +269,17 @@ void restaurer_sauvegarde(Appli& appli, fs::path sauvegarde, bool choisir_emplac
         return echec("Le dossier actuel n'a pas pu être mis de côté : " + ecrit.erreur());
       copie_gardee = std::move(nom);
     }
-    if (auto ecrit = ecrire_atomique(cible, *octets); !ecrit)
+    if (auto ecrit = ecrire_atomique(cible, *octets, &verrou); !ecrit)
       return echec("La sauvegarde n'a pas pu être restaurée : " + ecrit.erreur());
     return ouvert;
   };
-  auto resultat = restaurer();
+  auto resultat = [&]() -> Resultat<DossierDechiffre> {
+    try {
+      return restaurer();
+    } catch (const std::bad_alloc&) {
+      return echec("Impossible de lire " + texte_chemin(sauvegarde) + " : mémoire insuffisante");
+    }
+  }();
   code.effacer();
   appli.sauvegardes_listees.reset();
   if (!resultat) {
@@ -255,59 +301,58 @@ void restaurer_sauvegarde(Appli& appli, fs::path sauvegarde, bool choisir_emplac
   appli.ouverture = EtatOuverture{};
   installer_dossier(appli, std::move(resultat->dossier));
   remplacer_cle(appli, std::move(resultat->cle));
+  appli.verrou_dossier = std::move(verrou);
   appli.prefs.dernier_fichier = texte_chemin(cible);
   appli.chemin_dossier = std::move(cible);
   afficher_info(appli, std::move(texte));
 }
 
 BilanRechiffrement rechiffrer_sauvegardes(const fs::path& dossier, const std::vector<fs::path>& dossiers,
-                                          const CleDossier& ancienne_cle, std::string_view ancien_code,
-                                          const CleDossier& nouvelle_cle) {
+                                          const CleDossier& ancienne_cle, const CleDossier& nouvelle_cle) {
   BilanRechiffrement bilan;
+  const std::string radical_nfc = forme_nfc(radical_dossier(dossier));
   std::vector<fs::path> faits;
   for (const fs::path& d : dossiers) {
     if (std::any_of(faits.begin(), faits.end(), [&](const fs::path& f) { return memes_chemins(f, d); }))
       continue;
     faits.push_back(d);
-    auto liste = sauvegardes_du_dossier(dossier, d);
-    if (!liste) {
-      // A folder that is there but cannot be read still holds backups under the old code: that
-      // is a failure to report, not "nothing to re-encrypt".
-      if (existe(d)) ++bilan.echecs;
+    auto noms = lister_noms(d);
+    if (!noms) {
+      // A folder that is there but cannot be read may hold backups under the old code: it is
+      // named in the report. A missing folder, or a file in its place, holds none.
+      if (est_dossier(d)) bilan.illisibles.push_back({d, noms.erreur()});
       continue;
     }
-    for (const SauvegardeTrouvee& s : *liste) {
-      auto octets = lire_fichier(s.chemin);
-      if (!octets) {
-        ++bilan.echecs;
-        continue;
-      }
-      if (ouvrir_avec_cle(*octets, nouvelle_cle).ok()) continue;  // already under the new key
-      auto clair = ouvrir_avec_cle(*octets, ancienne_cle);
-      if (!clair) {
-        if (clair.erreur().genre != ErreurCoffre::CodeIncorrect) {
+    supprimer_provisoires_laisses(radical_nfc, d, *noms);
+    for (const SauvegardeTrouvee& s : sauvegardes_parmi(radical_nfc, d, *noms)) {
+      try {
+        auto octets = lire_fichier(s.chemin);
+        if (!octets) {
           ++bilan.echecs;
           continue;
         }
-        // Sealed under an earlier salt: derive from the old code with the file's own header.
-        auto ouvert = ouvrir_coffre(*octets, ancien_code);
-        if (!ouvert) {
+        // Already under the new key (today's backup, for one), or not this dossier's at all.
+        if (scelle_avec(*octets, nouvelle_cle) || !scelle_avec(*octets, ancienne_cle)) continue;
+        auto clair = ouvrir_avec_cle(*octets, ancienne_cle);
+        if (!clair) {
           ++bilan.echecs;
           continue;
         }
-        clair = std::move(ouvert->clair);
-      }
-      const auto scelle = sceller_coffre(nouvelle_cle, *clair, generer_nonce());
-      if (ecrire_atomique(s.chemin, scelle))
-        ++bilan.rechiffrees;
-      else
+        const auto scelle = sceller_coffre(nouvelle_cle, *clair, generer_nonce());
+        if (ecrire_atomique(s.chemin, scelle))
+          ++bilan.rechiffrees;
+        else
+          ++bilan.echecs;
+      } catch (const std::bad_alloc&) {
         ++bilan.echecs;
+      }
     }
   }
   return bilan;
 }
 
-std::string formuler_message_rechiffrement(uint32_t rechiffrees, uint32_t echecs) {
+std::string formuler_message_rechiffrement(uint32_t rechiffrees, uint32_t echecs,
+                                           const std::vector<DossierIllisible>& illisibles) {
   std::string m;
   if (rechiffrees == 0)
     m = "Code changé : aucune sauvegarde à rechiffrer.";
@@ -320,6 +365,9 @@ std::string formuler_message_rechiffrement(uint32_t rechiffrees, uint32_t echecs
   else if (echecs >= 2)
     m += " " + std::to_string(echecs) +
          " sauvegardes n'ont pas pu être rechiffrées et s'ouvrent encore avec l'ancien code.";
+  for (const DossierIllisible& d : illisibles)
+    m += " Le dossier des sauvegardes " + texte_chemin(d.chemin) + " n'a pas pu être lu (" + d.erreur +
+         ") : les sauvegardes qu'il contient n'ont pas été rechiffrées et s'ouvrent encore avec l'ancien code.";
   m += " Les copies faites hors de l'application (copies enregistrées, Drive, Time Machine) "
        "s'ouvrent encore avec l'ancien code.";
   return m;
@@ -344,10 +392,13 @@ void changer_code(Appli& appli) {
                  "être rechiffrées et s'ouvriraient encore avec l'ancien code. Rebranchez-le, ou "
                  "revenez au dossier par défaut dans Paramètres, puis changez le code. Le code n'a "
                  "pas changé.");
+  // A file changed by another program since it was opened here is not overwritten.
+  if (auto change = fichier_change_ailleurs(appli))
+    return refus("Le dossier n'a pas pu être réécrit : " + *change + ". Le code n'a pas changé.");
   auto cle = deriver_cle(nouveau.view(), octets_aleatoires());
   if (!cle) return refus(afficher_erreur_coffre(cle.erreur()));
   CleDossier nouvelle = std::move(cle).valeur();
-  if (auto ecrit = enregistrer_coffre(*appli.chemin_dossier, appli.dossier, nouvelle); !ecrit) {
+  if (auto ecrit = enregistrer_coffre(*appli.chemin_dossier, appli.dossier, nouvelle, &appli.verrou_dossier); !ecrit) {
     effacer_cle(nouvelle);
     return refus("Le dossier n'a pas pu être réécrit : " + ecrit.erreur() + ". Le code n'a pas changé.");
   }
@@ -355,13 +406,14 @@ void changer_code(Appli& appli) {
   CleDossier ancienne = std::move(*appli.cle_dossier);
   appli.cle_dossier = nouvelle;
   appli.dossier_enregistre = cloner_dossier(appli.dossier);
-  auto erreur_sauvegarde = sauvegarde_du_jour(appli);
+  // Today's backup, if any, was sealed under the old key: it is still the dossier's.
+  auto erreur_sauvegarde = sauvegarde_du_jour(appli, &ancienne);
   const fs::path chemin = *appli.chemin_dossier;
   const auto dossiers = dossiers_de_sauvegarde(appli, chemin);
-  const BilanRechiffrement bilan = rechiffrer_sauvegardes(chemin, dossiers, ancienne, actuel.view(), nouvelle);
+  const BilanRechiffrement bilan = rechiffrer_sauvegardes(chemin, dossiers, ancienne, nouvelle);
   effacer_cle(ancienne);
   effacer_cle(nouvelle);
-  afficher_resultat(appli, formuler_message_rechiffrement(bilan.rechiffrees, bilan.echecs),
+  afficher_resultat(appli, formuler_message_rechiffrement(bilan.rechiffrees, bilan.echecs, bilan.illisibles),
                     std::move(erreur_sauvegarde));
   appli.changement_code.reset();
 }

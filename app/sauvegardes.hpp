@@ -50,25 +50,44 @@ void dialogue_choisir_sauvegarde(Appli& appli);
 
 // Copies the dossier file as just written into the backups folder under the day's name and
 // keeps the 14 newest daily backups. The message of a failure, or nothing.
-std::optional<std::string> sauvegarde_du_jour(Appli& appli);
+//
+// A file counts as a backup of the open dossier only when its name says so and its header
+// was sealed under the dossier's key (or under `cle_precedente`, the key a change of code
+// has just replaced): another dossier of the same name sharing the folder keeps its backups,
+// and a backup under an earlier code is never deleted on a guess. A file of today's name that
+// is not the dossier's is left untouched and reported. Temporary files of the dossier's
+// backups left by an interrupted write are removed.
+std::optional<std::string> sauvegarde_du_jour(Appli& appli, const CleDossier* cle_precedente = nullptr);
 
 // Puts a backup back in service (see the opening screen); the code is wiped whatever happens.
 void restaurer_sauvegarde(Appli& appli, std::filesystem::path sauvegarde, bool choisir_emplacement,
                           TexteSecret code);
 
+// A backups folder that is there but could not be read.
+struct DossierIllisible {
+  std::filesystem::path chemin;
+  std::string erreur;  // the system's text
+  friend bool operator==(const DossierIllisible&, const DossierIllisible&) = default;
+};
+
 struct BilanRechiffrement {
   uint32_t rechiffrees = 0;
-  uint32_t echecs = 0;
+  uint32_t echecs = 0;  // backups found that could not be read, opened or written
+  std::vector<DossierIllisible> illisibles;
   friend bool operator==(const BilanRechiffrement&, const BilanRechiffrement&) = default;
 };
 
-// Seals every backup of the dossier in the folders again under the new key.
+// Seals every backup of the dossier in the folders again under the new key: those sealed under
+// the old key, told by their header. A file of a backup's name under any other key (another
+// dossier of the same name, an older code) is left as it is and counted nowhere. Temporary
+// files of the dossier's backups left by an interrupted write are removed first.
 BilanRechiffrement rechiffrer_sauvegardes(const std::filesystem::path& dossier,
                                           const std::vector<std::filesystem::path>& dossiers,
-                                          const CleDossier& ancienne_cle, std::string_view ancien_code,
-                                          const CleDossier& nouvelle_cle);
+                                          const CleDossier& ancienne_cle, const CleDossier& nouvelle_cle);
 
-std::string formuler_message_rechiffrement(uint32_t rechiffrees, uint32_t echecs);
+// The closing text of a change of code; each folder that could not be read is named.
+std::string formuler_message_rechiffrement(uint32_t rechiffrees, uint32_t echecs,
+                                           const std::vector<DossierIllisible>& illisibles = {});
 
 // Carries out the change of code typed in the change-of-code window: on success the window
 // closes and the status bar reports the re-encryption; on a refusal the window shows why.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 #include <utility>
 
 #include "noyau/fichier/sauvegarde.hpp"
@@ -14,6 +15,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
+
+// The inside of a lock, for the functions of this file only.
+struct AccesVerrou {
+  static VerrouFichier faire(std::intptr_t poignee, bool verrouille, std::optional<IdentiteFichier> identite) {
+    VerrouFichier v;
+    v.poignee_ = poignee;
+    v.verrouille_ = verrouille;
+    v.identite_ = identite;
+    return v;
+  }
+  static std::intptr_t poignee(const VerrouFichier& v) { return v.poignee_; }
+};
 
 namespace fs = std::filesystem;
 
@@ -45,6 +58,36 @@ std::optional<int> panne(EtapeFichier etape, const fs::path& chemin) {
 }
 
 bool memes_chemins(const fs::path& a, const fs::path& b) { return composants(a) == composants(b); }
+
+VerrouFichier::VerrouFichier(VerrouFichier&& autre) noexcept
+    : poignee_(std::exchange(autre.poignee_, -1)),
+      verrouille_(std::exchange(autre.verrouille_, false)),
+      identite_(std::exchange(autre.identite_, std::nullopt)) {}
+
+VerrouFichier& VerrouFichier::operator=(VerrouFichier&& autre) noexcept {
+  if (this != &autre) {
+    liberer();
+    poignee_ = std::exchange(autre.poignee_, -1);
+    verrouille_ = std::exchange(autre.verrouille_, false);
+    identite_ = std::exchange(autre.identite_, std::nullopt);
+  }
+  return *this;
+}
+
+VerrouFichier::~VerrouFichier() { liberer(); }
+
+fs::path cible_des_liens(const fs::path& chemin) {
+  fs::path p = chemin;
+  // A bounded walk: a loop of links ends where the system would refuse it too.
+  for (int i = 0; i < 40; ++i) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec)) || ec) return p;
+    const fs::path lien = fs::read_symlink(p, ec);
+    if (ec) return p;
+    p = lien.is_absolute() ? lien : p.parent_path() / lien;
+  }
+  return p;
+}
 
 #ifdef _WIN32
 
@@ -88,33 +131,138 @@ std::string texte_chemin(const fs::path& chemin) { return utf8_depuis_large(chem
 
 fs::path chemin_depuis_texte(const std::string& texte) { return fs::path(large_depuis_utf8(texte)); }
 
-Resultat<std::vector<uint8_t>> lire_fichier(const fs::path& chemin) {
-  if (auto e = panne(EtapeFichier::Lecture, chemin)) return echec_systeme(*e);
-  HANDLE h = CreateFileW(chemin.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return echec_systeme(derniere_erreur());
-  std::vector<uint8_t> octets;
-  uint8_t bloc[65536];
-  for (;;) {
-    DWORD lus = 0;
-    if (!ReadFile(h, bloc, sizeof bloc, &lus, nullptr)) {
-      const int e = derniere_erreur();
-      CloseHandle(h);
-      return echec_systeme(e);
-    }
-    if (lus == 0) break;
-    octets.insert(octets.end(), bloc, bloc + lus);
-  }
-  CloseHandle(h);
-  return octets;
+namespace {
+
+HANDLE poignee_de(const VerrouFichier& v) { return reinterpret_cast<HANDLE>(AccesVerrou::poignee(v)); }
+
+std::optional<IdentiteFichier> identite_de(HANDLE h) {
+  BY_HANDLE_FILE_INFORMATION i;
+  if (!GetFileInformationByHandle(h, &i)) return std::nullopt;
+  IdentiteFichier id;
+  id.peripherique = i.dwVolumeSerialNumber;
+  id.noeud = (uint64_t{i.nFileIndexHigh} << 32) | i.nFileIndexLow;
+  id.taille = (uint64_t{i.nFileSizeHigh} << 32) | i.nFileSizeLow;
+  id.modification = static_cast<int64_t>((uint64_t{i.ftLastWriteTime.dwHighDateTime} << 32) |
+                                         i.ftLastWriteTime.dwLowDateTime);
+  return id;
 }
 
-Resultat<void> ecrire_atomique(const fs::path& chemin, std::span<const uint8_t> octets) {
+// Reads from the start of an open file; beyond `maximum` bytes, the file is refused, or cut
+// when `couper` is set.
+Resultat<std::vector<uint8_t>> lire_poignee(HANDLE h, uint64_t maximum, bool couper) {
+  LARGE_INTEGER taille{};
+  if (!GetFileSizeEx(h, &taille)) return echec_systeme(derniere_erreur());
+  const uint64_t connue = static_cast<uint64_t>(taille.QuadPart);
+  if (!couper && connue > maximum) return echec(TEXTE_TROP_VOLUMINEUX);
+  try {
+    std::vector<uint8_t> octets;
+    octets.reserve(static_cast<std::size_t>(std::min(connue, maximum)));
+    LARGE_INTEGER debut{};
+    if (!SetFilePointerEx(h, debut, nullptr, FILE_BEGIN)) return echec_systeme(derniere_erreur());
+    uint8_t bloc[65536];
+    for (;;) {
+      DWORD voulu = sizeof bloc;
+      if (couper) {
+        if (octets.size() >= maximum) break;
+        voulu = static_cast<DWORD>(std::min<uint64_t>(sizeof bloc, maximum - octets.size()));
+      }
+      DWORD lus = 0;
+      if (!ReadFile(h, bloc, voulu, &lus, nullptr)) return echec_systeme(derniere_erreur());
+      if (lus == 0) break;
+      // A file that grows while it is read is held to the same bound.
+      if (!couper && octets.size() + lus > maximum) return echec(TEXTE_TROP_VOLUMINEUX);
+      octets.insert(octets.end(), bloc, bloc + lus);
+    }
+    return octets;
+  } catch (const std::bad_alloc&) {
+    return echec_systeme(ERROR_NOT_ENOUGH_MEMORY);
+  }
+}
+
+Resultat<std::vector<uint8_t>> lire_chemin(const fs::path& chemin, uint64_t maximum, bool couper) {
+  if (auto e = panne(EtapeFichier::Lecture, chemin)) return echec_systeme(*e);
+  HANDLE h = CreateFileW(chemin.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return echec_systeme(derniere_erreur());
+  auto r = lire_poignee(h, maximum, couper);
+  CloseHandle(h);
+  return r;
+}
+
+// The lock is taken on one byte far beyond the end of the file: Windows locks forbid reading
+// and writing the bytes they cover, and the file itself must stay readable.
+OVERLAPPED zone_du_verrou() {
+  OVERLAPPED ov{};
+  ov.Offset = 0xFFFFFFFEu;
+  ov.OffsetHigh = 0x7FFFFFFFu;
+  return ov;
+}
+
+}  // namespace
+
+void VerrouFichier::liberer() {
+  if (poignee_ != -1) CloseHandle(reinterpret_cast<HANDLE>(poignee_));
+  poignee_ = -1;
+  verrouille_ = false;
+  identite_.reset();
+}
+
+std::optional<IdentiteFichier> identite_fichier(const fs::path& chemin) {
+  HANDLE h = CreateFileW(chemin.c_str(), FILE_READ_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  auto id = identite_de(h);
+  CloseHandle(h);
+  return id;
+}
+
+Resultat<VerrouFichier, ErreurVerrou> verrouiller_fichier(const fs::path& chemin) {
+  // Every sharing allowed: the program itself reads the file for the daily backup and replaces
+  // it by a rename while the lock is held.
+  constexpr DWORD partage = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE h = CreateFileW(chemin.c_str(), GENERIC_READ | GENERIC_WRITE, partage, nullptr, OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
+    h = CreateFileW(chemin.c_str(), GENERIC_READ, partage, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    return Echec<ErreurVerrou>{ErreurVerrou{false, texte_erreur_systeme(derniere_erreur())}};
+  OVERLAPPED ov = zone_du_verrou();
+  bool verrouille = true;
+  if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &ov)) {
+    const DWORD e = GetLastError();
+    if (e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING) {
+      CloseHandle(h);
+      return Echec<ErreurVerrou>{ErreurVerrou{true, {}}};
+    }
+    verrouille = false;  // a file system without locks: the identity still guards the saves
+  }
+  return AccesVerrou::faire(reinterpret_cast<std::intptr_t>(h), verrouille, identite_de(h));
+}
+
+Resultat<std::vector<uint8_t>> lire_fichier(const VerrouFichier& verrou, const fs::path& chemin) {
+  if (auto e = panne(EtapeFichier::Lecture, chemin)) return echec_systeme(*e);
+  return lire_poignee(poignee_de(verrou), TAILLE_MAX_LECTURE, false);
+}
+
+bool supprimer_provisoire_abandonne(const fs::path& provisoire) {
+  if (panne(EtapeFichier::Suppression, provisoire)) return false;
+  // A writer keeps its temporary file open without sharing: deleting it then fails.
+  return DeleteFileW(provisoire.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+Resultat<void> ecrire_atomique(const fs::path& demande, std::span<const uint8_t> octets, VerrouFichier* verrou) {
+  const fs::path chemin = cible_des_liens(demande);
   const fs::path provisoire = fs::path(chemin.native() + L".provisoire");
   if (auto e = panne(EtapeFichier::Creation, provisoire)) return echec_systeme(*e);
-  HANDLE h = CreateFileW(provisoire.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_ALWAYS,
+  if (!supprimer_provisoire_abandonne(provisoire)) return echec(TEXTE_ECRITURE_EN_COURS);
+  HANDLE h = CreateFileW(provisoire.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return echec_systeme(derniere_erreur());
+  if (h == INVALID_HANDLE_VALUE) {
+    const int e = derniere_erreur();
+    if (e == ERROR_FILE_EXISTS || e == ERROR_SHARING_VIOLATION) return echec(TEXTE_ECRITURE_EN_COURS);
+    return echec_systeme(e);
+  }
   auto abandon = [&](int code) {
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
     DeleteFileW(provisoire.c_str());
@@ -138,15 +286,34 @@ Resultat<void> ecrire_atomique(const fs::path& chemin, std::span<const uint8_t> 
   CloseHandle(h);
   h = INVALID_HANDLE_VALUE;
   if (auto e = panne(EtapeFichier::Renommage, chemin)) return abandon(*e);
+  // The lock's handle would make the replacing rename fail on file systems without POSIX
+  // renames (a USB stick): it is let go for the rename and taken again on the new file.
+  const bool reprendre = verrou != nullptr;
+  if (verrou) verrou->liberer();
+  auto reverrouiller = [&] {
+    if (!reprendre) return;
+    auto v = verrouiller_fichier(chemin);
+    if (v) {
+      *verrou = std::move(v).valeur();
+    } else {
+      *verrou = AccesVerrou::faire(-1, false, identite_fichier(chemin));
+    }
+  };
   if (!MoveFileExW(provisoire.c_str(), chemin.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     int e = derniere_erreur();
-    if (e != ERROR_ACCESS_DENIED) return abandon(e);
+    if (e != ERROR_ACCESS_DENIED) {
+      reverrouiller();
+      return abandon(e);
+    }
     // Some targets (open elsewhere with delete sharing) only accept a replacing rename through
     // the open file with POSIX semantics.
     h = CreateFileW(provisoire.c_str(), DELETE | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (h == INVALID_HANDLE_VALUE) return abandon(e);
+    if (h == INVALID_HANDLE_VALUE) {
+      reverrouiller();
+      return abandon(e);
+    }
     const std::wstring cible = chemin.native();
     std::vector<uint8_t> tampon(sizeof(FILE_RENAME_INFO) + cible.size() * sizeof(wchar_t));
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(tampon.data());
@@ -155,10 +322,41 @@ Resultat<void> ecrire_atomique(const fs::path& chemin, std::span<const uint8_t> 
     info->FileNameLength = static_cast<DWORD>(cible.size() * sizeof(wchar_t));
     std::memcpy(info->FileName, cible.data(), cible.size() * sizeof(wchar_t));
     if (!SetFileInformationByHandle(h, static_cast<FILE_INFO_BY_HANDLE_CLASS>(22 /* RenameInfoEx */),
-                                    info, static_cast<DWORD>(tampon.size())))
+                                    info, static_cast<DWORD>(tampon.size()))) {
+      reverrouiller();
       return abandon(e);
+    }
     CloseHandle(h);
   }
+  reverrouiller();
+  return {};
+}
+
+Resultat<void> ecrire_fichier(const fs::path& chemin, std::span<const uint8_t> octets) {
+  if (auto e = panne(EtapeFichier::Creation, chemin)) return echec_systeme(*e);
+  HANDLE h = CreateFileW(chemin.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return echec_systeme(derniere_erreur());
+  std::size_t pos = 0;
+  while (pos < octets.size()) {
+    if (auto e = panne(EtapeFichier::Ecriture, chemin)) {
+      CloseHandle(h);
+      return echec_systeme(*e);
+    }
+    const DWORD n = static_cast<DWORD>(std::min<std::size_t>(octets.size() - pos, 1u << 30));
+    DWORD ecrits = 0;
+    if (!WriteFile(h, octets.data() + pos, n, &ecrits, nullptr)) {
+      const int e = derniere_erreur();
+      CloseHandle(h);
+      return echec_systeme(e);
+    }
+    if (ecrits == 0) {
+      CloseHandle(h);
+      return echec("failed to write whole buffer");
+    }
+    pos += ecrits;
+  }
+  if (!CloseHandle(h)) return echec_systeme(derniere_erreur());
   return {};
 }
 
@@ -224,54 +422,198 @@ std::string texte_chemin(const fs::path& chemin) { return utf8_valide(chemin.nat
 
 fs::path chemin_depuis_texte(const std::string& texte) { return fs::path(texte); }
 
-Resultat<std::vector<uint8_t>> lire_fichier(const fs::path& chemin) {
-  if (auto e = panne(EtapeFichier::Lecture, chemin)) return echec_systeme(*e);
-  // Opened without waiting: a named pipe picked in a dialog would otherwise block the program
-  // until something writes into it. Only a plain file is read.
-  const int fd = ::open(chemin.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return echec_systeme(errno);
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    const int e = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    ::close(fd);
-    return echec_systeme(e);
-  }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  std::vector<uint8_t> octets;
-  if (st.st_size > 0) octets.reserve(static_cast<std::size_t>(st.st_size));
-  uint8_t bloc[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, bloc, sizeof bloc);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int e = errno;
-      ::close(fd);
-      return echec_systeme(e);
-    }
-    if (n == 0) break;
-    octets.insert(octets.end(), bloc, bloc + n);
-  }
-  ::close(fd);
-  return octets;
+namespace {
+
+IdentiteFichier identite_de(const struct stat& st) {
+  IdentiteFichier id;
+  id.peripherique = static_cast<uint64_t>(st.st_dev);
+  id.noeud = static_cast<uint64_t>(st.st_ino);
+  id.taille = static_cast<uint64_t>(st.st_size);
+  id.modification = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  return id;
 }
 
-Resultat<void> ecrire_atomique(const fs::path& chemin, std::span<const uint8_t> octets) {
+bool meme_noeud(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// The lock of the whole file through its open description, without waiting: 0 or the error.
+int poser_verrou(int fd, short genre) {
+  struct flock l {};
+  l.l_type = genre;
+  l.l_whence = SEEK_SET;
+  l.l_start = 0;
+  l.l_len = 0;
+  if (::fcntl(fd, F_OFD_SETLK, &l) == 0) return 0;
+  return errno;
+}
+
+// The answers of a lock held by another open description.
+bool pris_ailleurs(int erreur) { return erreur == EAGAIN || erreur == EACCES; }
+
+// Reads from the start of an open file; beyond `maximum` bytes, the file is refused, or cut
+// when `couper` is set.
+Resultat<std::vector<uint8_t>> lire_descripteur(int fd, uint64_t maximum, bool couper) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return echec_systeme(errno);
+  const uint64_t connue = st.st_size > 0 ? static_cast<uint64_t>(st.st_size) : 0;
+  if (!couper && connue > maximum) return echec(TEXTE_TROP_VOLUMINEUX);
+  try {
+    std::vector<uint8_t> octets;
+    octets.reserve(static_cast<std::size_t>(std::min(connue, maximum)));
+    uint8_t bloc[65536];
+    for (;;) {
+      std::size_t voulu = sizeof bloc;
+      if (couper) {
+        if (octets.size() >= maximum) break;
+        voulu = static_cast<std::size_t>(std::min<uint64_t>(sizeof bloc, maximum - octets.size()));
+      }
+      const ssize_t n = ::pread(fd, bloc, voulu, static_cast<off_t>(octets.size()));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return echec_systeme(errno);
+      }
+      if (n == 0) break;
+      // A file that grows while it is read is held to the same bound.
+      if (!couper && octets.size() + static_cast<std::size_t>(n) > maximum) return echec(TEXTE_TROP_VOLUMINEUX);
+      octets.insert(octets.end(), bloc, bloc + n);
+    }
+    return octets;
+  } catch (const std::bad_alloc&) {
+    return echec_systeme(ENOMEM);
+  }
+}
+
+// Opens a plain file without waiting: a named pipe picked in a dialog would otherwise block the
+// program until something writes into it. The descriptor, or the error number.
+int ouvrir_fichier_simple(const fs::path& chemin, int drapeaux, int& erreur) {
+  const int fd = ::open(chemin.c_str(), drapeaux | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    erreur = errno;
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    erreur = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
+Resultat<std::vector<uint8_t>> lire_chemin(const fs::path& chemin, uint64_t maximum, bool couper) {
+  if (auto e = panne(EtapeFichier::Lecture, chemin)) return echec_systeme(*e);
+  int erreur = 0;
+  const int fd = ouvrir_fichier_simple(chemin, O_RDONLY, erreur);
+  if (fd < 0) return echec_systeme(erreur);
+  auto r = lire_descripteur(fd, maximum, couper);
+  ::close(fd);
+  return r;
+}
+
+}  // namespace
+
+void VerrouFichier::liberer() {
+  if (poignee_ != -1) ::close(static_cast<int>(poignee_));
+  poignee_ = -1;
+  verrouille_ = false;
+  identite_.reset();
+}
+
+std::optional<IdentiteFichier> identite_fichier(const fs::path& chemin) {
+  struct stat st {};
+  if (::stat(chemin.c_str(), &st) != 0) return std::nullopt;
+  return identite_de(st);
+}
+
+Resultat<VerrouFichier, ErreurVerrou> verrouiller_fichier(const fs::path& chemin) {
+  // The path may be replaced between the opening and the lock (another program saving): the
+  // lock must be on the file the path names once it is held.
+  for (int essai = 0;; ++essai) {
+    int erreur = 0;
+    short genre = F_WRLCK;
+    int fd = ouvrir_fichier_simple(chemin, O_RDWR, erreur);
+    if (fd < 0 && (erreur == EACCES || erreur == EROFS || erreur == EPERM)) {
+      // A file that may only be read still takes a shared lock, which keeps writers out.
+      fd = ouvrir_fichier_simple(chemin, O_RDONLY, erreur);
+      genre = F_RDLCK;
+    }
+    if (fd < 0) return Echec<ErreurVerrou>{ErreurVerrou{false, texte_erreur_systeme(erreur)}};
+    const int e = poser_verrou(fd, genre);
+    if (pris_ailleurs(e)) {
+      ::close(fd);
+      return Echec<ErreurVerrou>{ErreurVerrou{true, {}}};
+    }
+    struct stat tenu {}, nomme {};
+    ::fstat(fd, &tenu);
+    if (essai < 3 && (::stat(chemin.c_str(), &nomme) != 0 || !meme_noeud(tenu, nomme))) {
+      ::close(fd);
+      continue;
+    }
+    // Without locks on this file system (e == ENOLCK, EINVAL…), the identity still guards saves.
+    return AccesVerrou::faire(fd, e == 0, identite_de(tenu));
+  }
+}
+
+Resultat<std::vector<uint8_t>> lire_fichier(const VerrouFichier& verrou, const fs::path& chemin) {
+  if (auto e = panne(EtapeFichier::Lecture, chemin)) return echec_systeme(*e);
+  return lire_descripteur(static_cast<int>(AccesVerrou::poignee(verrou)), TAILLE_MAX_LECTURE, false);
+}
+
+bool supprimer_provisoire_abandonne(const fs::path& provisoire) {
+  if (panne(EtapeFichier::Suppression, provisoire)) return false;
+  const int fd = ::open(provisoire.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return true;
+    // A link planted under the temporary name is nobody's write in progress.
+    if (errno == ELOOP) return ::unlink(provisoire.c_str()) == 0 || errno == ENOENT;
+    return false;
+  }
+  // A writer holds the lock of its temporary file from its creation to its rename.
+  if (pris_ailleurs(poser_verrou(fd, F_WRLCK))) {
+    ::close(fd);
+    return false;
+  }
+  // Once the lock is granted, the name must still be this file: a writer may have renamed it
+  // meanwhile and made a new one under the name.
+  struct stat tenu {}, nomme {};
+  bool supprime = true;
+  if (::fstat(fd, &tenu) == 0 && ::lstat(provisoire.c_str(), &nomme) == 0 && meme_noeud(tenu, nomme))
+    supprime = ::unlink(provisoire.c_str()) == 0 || errno == ENOENT;
+  ::close(fd);
+  return supprime;
+}
+
+Resultat<void> ecrire_atomique(const fs::path& demande, std::span<const uint8_t> octets, VerrouFichier* verrou) {
+  const fs::path chemin = cible_des_liens(demande);
   const fs::path provisoire = fs::path(chemin.native() + SUFFIXE_PROVISOIRE);
   if (auto e = panne(EtapeFichier::Creation, provisoire)) return echec_systeme(*e);
-  constexpr int drapeaux = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW;
+  // The permissions and group of the file replaced stay; a new file is owner-only.
+  struct stat remplace {};
+  const bool remplace_un_fichier = ::stat(chemin.c_str(), &remplace) == 0 && S_ISREG(remplace.st_mode);
+  // Created exclusively: two writers of the same target never write into one temporary file.
+  constexpr int drapeaux = O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
   int fd = ::open(provisoire.c_str(), drapeaux, 0600);
-  if (fd < 0 && errno == ELOOP) {
-    // A link planted under the temporary name must not make the write land elsewhere: the link
-    // itself is removed and a plain file made in its place.
-    ::unlink(provisoire.c_str());
+  if (fd < 0 && errno == EEXIST) {
+    if (!supprimer_provisoire_abandonne(provisoire)) return echec(TEXTE_ECRITURE_EN_COURS);
     fd = ::open(provisoire.c_str(), drapeaux, 0600);
+    if (fd < 0 && errno == EEXIST) return echec(TEXTE_ECRITURE_EN_COURS);
   }
   if (fd < 0) return echec_systeme(errno);
-  // A temporary file left by an older program may carry wider permissions.
-  ::fchmod(fd, 0600);
+  // Held until the rename, so that nobody takes this file for a leftover meanwhile.
+  const int verrou_pose = poser_verrou(fd, F_WRLCK);
+  if (pris_ailleurs(verrou_pose)) {
+    ::close(fd);
+    return echec(TEXTE_ECRITURE_EN_COURS);
+  }
+  if (remplace_un_fichier) {
+    if (::fchown(fd, static_cast<uid_t>(-1), remplace.st_gid) != 0) {
+      // Not a member of that group: the file stays in the writer's own.
+    }
+    ::fchmod(fd, remplace.st_mode & 0777);
+  }
   auto abandon = [&](std::string message) {
-    if (fd >= 0) ::close(fd);
     ::unlink(provisoire.c_str());
+    ::close(fd);
     return echec(std::move(message));
   };
   std::size_t pos = 0;
@@ -287,21 +629,68 @@ Resultat<void> ecrire_atomique(const fs::path& chemin, std::span<const uint8_t> 
   }
   if (auto e = panne(EtapeFichier::Vidage, provisoire)) return abandon(texte_erreur_systeme(*e));
   if (::fsync(fd) != 0) return abandon(texte_erreur_systeme(errno));
-  const int fermeture = ::close(fd);
-  fd = -1;
-  if (fermeture != 0) return abandon(texte_erreur_systeme(errno));
+  // Another writer that removed this file for a leftover (before its lock was taken) has put
+  // its own under the name: that one is not moved onto the target.
+  struct stat ecrit {}, nomme {};
+  if (::fstat(fd, &ecrit) != 0 || ::lstat(provisoire.c_str(), &nomme) != 0 || !meme_noeud(ecrit, nomme)) {
+    ::close(fd);
+    return echec(TEXTE_ECRITURE_EN_COURS);
+  }
   if (auto e = panne(EtapeFichier::Renommage, chemin)) return abandon(texte_erreur_systeme(*e));
   if (::rename(provisoire.c_str(), chemin.c_str()) != 0) return abandon(texte_erreur_systeme(errno));
   vider_dossier(chemin.parent_path());
+  if (verrou) {
+    // The descriptor already holds the lock of what is now the target: the lock passes to the
+    // new file with no moment where the path is unlocked.
+    *verrou = AccesVerrou::faire(fd, verrou_pose == 0, identite_de(ecrit));
+  } else {
+    ::close(fd);
+  }
+  return {};
+}
+
+Resultat<void> ecrire_fichier(const fs::path& chemin, std::span<const uint8_t> octets) {
+  if (auto e = panne(EtapeFichier::Creation, chemin)) return echec_systeme(*e);
+  const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return echec_systeme(errno);
+  std::size_t pos = 0;
+  while (pos < octets.size()) {
+    if (auto e = panne(EtapeFichier::Ecriture, chemin)) {
+      ::close(fd);
+      return echec_systeme(*e);
+    }
+    const ssize_t n = ::write(fd, octets.data() + pos, octets.size() - pos);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int e = errno;
+      ::close(fd);
+      return echec_systeme(e);
+    }
+    if (n == 0) {
+      ::close(fd);
+      return echec("failed to write whole buffer");
+    }
+    pos += static_cast<std::size_t>(n);
+  }
+  // A full disk may only show when the file is closed (network folders especially).
+  if (::close(fd) != 0) return echec_systeme(errno);
   return {};
 }
 
 Resultat<void> creer_dossiers(const fs::path& chemin) {
   if (auto e = panne(EtapeFichier::CreationDossier, chemin)) return echec_systeme(*e);
+  // The folders about to be made, deepest first: each one's entry lives in its parent, which
+  // is flushed so that the new folder survives a crash like a renamed file does.
+  std::vector<fs::path> nouveaux;
+  for (fs::path p = chemin; !p.empty() && !existe(p); p = p.parent_path()) {
+    nouveaux.push_back(p);
+    if (p == p.parent_path()) break;
+  }
   std::error_code ec;
   fs::create_directories(chemin, ec);
   if (ec) return echec_systeme(ec.value());
   if (!fs::is_directory(chemin, ec)) return echec_systeme(ENOTDIR);
+  for (const fs::path& p : nouveaux) vider_dossier(p.parent_path());
   return {};
 }
 
@@ -332,6 +721,18 @@ Resultat<void> supprimer_fichier(const fs::path& chemin) {
 }
 
 #endif
+
+Resultat<std::vector<uint8_t>> lire_fichier(const fs::path& chemin) {
+  return lire_chemin(chemin, TAILLE_MAX_LECTURE, false);
+}
+
+Resultat<std::vector<uint8_t>> lire_debut_fichier(const fs::path& chemin, std::size_t n) {
+  return lire_chemin(chemin, n, true);
+}
+
+Resultat<void> ecrire_fichier(const fs::path& chemin, std::string_view texte) {
+  return ecrire_fichier(chemin, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(texte.data()), texte.size()));
+}
 
 std::string texte_nom_fichier(const fs::path& chemin) {
   if (!chemin.has_filename()) return {};

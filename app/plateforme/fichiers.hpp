@@ -1,7 +1,8 @@
 #pragma once
 // The file operations the program needs, behind plain functions: whole-file reading, the
-// atomic write (temporary file, flush, rename over the target, flush of the folder), folder
-// creation and listing, deletion. Failures come back as the system's text followed by
+// atomic write (temporary file, flush, rename over the target, flush of the folder), the plain
+// write of the documents, folder creation and listing, deletion, and the advisory lock held on
+// an open dossier with the identity of its file. Failures come back as the system's text followed by
 // " (os error N)", ready to be embedded in a French message.
 //
 // Tests make any step fail through `definir_pannes`, to show that a failure at any point
@@ -12,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "noyau/base/resultat.hpp"
@@ -19,7 +21,7 @@
 // The steps a test can make fail.
 enum class EtapeFichier : uint8_t {
   Lecture,          // reading a whole file
-  Creation,         // creating the temporary file of an atomic write
+  Creation,         // creating the file written (for an atomic write, its temporary file)
   Ecriture,         // writing its bytes
   Vidage,           // flushing them to the disk
   Renommage,        // renaming it over the target
@@ -49,15 +51,88 @@ std::filesystem::path chemin_depuis_texte(const std::string& texte);
 // The suffix appended to the target of an atomic write.
 inline constexpr const char* SUFFIXE_PROVISOIRE = ".provisoire";
 
+// No file is read whole beyond this size: a dossier is far smaller, and a file picked by
+// mistake (a disk image, a video) must be refused before it fills the memory.
+inline constexpr uint64_t TAILLE_MAX_LECTURE = uint64_t{1} << 30;
+// The error text of a file above that size.
+inline constexpr const char* TEXTE_TROP_VOLUMINEUX = "fichier trop volumineux (plus de 1 Gio)";
+// The error text of an atomic write that meets another one on the same target.
+inline constexpr const char* TEXTE_ECRITURE_EN_COURS =
+    "un autre enregistrement de ce fichier est en cours (autre fenêtre ou autre ordinateur)";
+
+// The whole file, when it is a plain file of at most TAILLE_MAX_LECTURE bytes. A lack of memory
+// is an error like any other, never the end of the program.
 Resultat<std::vector<uint8_t>> lire_fichier(const std::filesystem::path& chemin);
+// The first `n` bytes of a plain file (fewer when it is shorter).
+Resultat<std::vector<uint8_t>> lire_debut_fichier(const std::filesystem::path& chemin, std::size_t n);
+
+// What tells a file on the disk from another one or from an earlier state of itself: a
+// replacement gives another node, an edit in place another size or modification time.
+struct IdentiteFichier {
+  uint64_t peripherique = 0;
+  uint64_t noeud = 0;
+  uint64_t taille = 0;
+  int64_t modification = 0;  // in the system's own unit
+  friend bool operator==(const IdentiteFichier&, const IdentiteFichier&) = default;
+};
+
+// The identity of the file the path names (links followed), or nothing when there is none.
+std::optional<IdentiteFichier> identite_fichier(const std::filesystem::path& chemin);
+
+// An open dossier file and the advisory lock held on it while it is open in this window. The
+// lock belongs to the open file (an open-file-description lock, or a byte-range lock beyond
+// the end of the file under Windows), so it falls with the process: a crash leaves nothing
+// behind. Where the file system grants no lock, the file is still held and its identity known.
+class VerrouFichier {
+ public:
+  VerrouFichier() = default;
+  VerrouFichier(VerrouFichier&& autre) noexcept;
+  VerrouFichier& operator=(VerrouFichier&& autre) noexcept;
+  VerrouFichier(const VerrouFichier&) = delete;
+  VerrouFichier& operator=(const VerrouFichier&) = delete;
+  ~VerrouFichier();
+
+  // A file is held.
+  bool tenu() const { return poignee_ != -1; }
+  // The lock was granted on it.
+  bool verrouille() const { return verrouille_; }
+  // The identity of the file when it was locked or last written through the atomic write.
+  const std::optional<IdentiteFichier>& identite() const { return identite_; }
+  // Closes the file; the lock goes with it.
+  void liberer();
+
+ private:
+  friend struct AccesVerrou;
+  std::intptr_t poignee_ = -1;  // a file descriptor, or a Windows handle
+  bool verrouille_ = false;
+  std::optional<IdentiteFichier> identite_;
+};
+
+struct ErreurVerrou {
+  bool deja_ouvert = false;  // another window or another computer holds the lock
+  std::string texte;         // the system error otherwise
+};
+
+// Opens the file and takes its lock, without waiting.
+Resultat<VerrouFichier, ErreurVerrou> verrouiller_fichier(const std::filesystem::path& chemin);
+
+// The whole file through the held handle, with the limits of `lire_fichier`; `chemin` names it
+// in the test hook.
+Resultat<std::vector<uint8_t>> lire_fichier(const VerrouFichier& verrou, const std::filesystem::path& chemin);
 
 // Writes the bytes so that the target holds either its old content or the whole new one:
-// "{target}.provisoire" is created (owner-only permissions), written, flushed and renamed over
-// the target, then the folder is flushed. On any failure the temporary file is removed and the
-// target is untouched.
-Resultat<void> ecrire_atomique(const std::filesystem::path& chemin, std::span<const uint8_t> octets);
+// "{target}.provisoire" is created exclusively (a leftover of an earlier failure is removed
+// first, one being written by another program is not), written, flushed and renamed over the
+// target, then the folder is flushed. A target that is a symbolic link is resolved, so that the
+// file it names is replaced beside itself. The new file keeps the permissions of the file it
+// replaces; a new one is owner-only. On any failure the temporary file it made is removed and
+// the target is untouched. With a lock, the lock moves to the new file and records its identity.
+Resultat<void> ecrire_atomique(const std::filesystem::path& chemin, std::span<const uint8_t> octets,
+                               VerrouFichier* verrou = nullptr);
 
-// Creates the folder and every missing parent. An existing folder is a success.
+// atomic write (temporary file, flush, rename over the target, flush of the folder), the plain
+// write of the documents, folder creation and listing, deletion, and the advisory lock held on
+// an open dossier with the identity of its file. Failures come back as the system's text followed by
 Resultat<void> creer_dossiers(const std::filesystem::path& chemin);
 
 // The names of a folder's entries (file names, not paths), whatever their type; an entry that

@@ -7,6 +7,7 @@
 
 #include "noyau/modele/modele.hpp"
 #include "noyau/fichier/sauvegarde.hpp"
+#include "noyau/base/programmation.hpp"
 #include "noyau/texte/unicode.hpp"
 
 namespace {
@@ -14,12 +15,6 @@ namespace {
 constexpr const char* JOURS[7] = {"lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche"};
 constexpr const char* MOIS[12] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
                                   "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
-
-[[noreturn]] void erreur_programmation(const char* message) {
-  std::fputs(message, stderr);
-  std::fputc('\n', stderr);
-  std::abort();
-}
 
 bool que_des_chiffres(std::string_view s) {
   for (const char c : s)
@@ -35,12 +30,28 @@ ChiffresDecimaux couper(std::string_view texte) {
 }
 
 // |x| as the shortest decimal text that reads back as the same double, never with an
-// exponent. The largest finite double has 309 integer digits and the smallest subnormal
-// 324 decimals, both within the buffer.
+// exponent. The shortest digits come from the scientific form, then are placed around the
+// point and padded with zeros: the fixed form would write the exact binary value of large
+// magnitudes (1e23 as 99 999 999 999 999 991 611 392).
 ChiffresDecimaux plus_court(double x) {
-  char tampon[400];
-  const auto r = std::to_chars(tampon, tampon + sizeof tampon, std::fabs(x), std::chars_format::fixed);
-  return couper(std::string_view(tampon, static_cast<std::size_t>(r.ptr - tampon)));
+  char tampon[64];
+  const auto r = std::to_chars(tampon, tampon + sizeof tampon, std::fabs(x), std::chars_format::scientific);
+  const std::string_view texte(tampon, static_cast<std::size_t>(r.ptr - tampon));
+  const std::size_t e = texte.find('e');
+  std::string chiffres;
+  chiffres.reserve(e);
+  for (const char c : texte.substr(0, e))
+    if (c != '.') chiffres.push_back(c);
+  int exposant = 0;
+  const std::string_view texte_exposant = texte.substr(e + 1);
+  std::from_chars(texte_exposant.data() + (texte_exposant.front() == '+' ? 1 : 0),
+                  texte_exposant.data() + texte_exposant.size(), exposant);
+  // The number of digits before the point.
+  const long avant = static_cast<long>(exposant) + 1;
+  const long n = static_cast<long>(chiffres.size());
+  if (avant <= 0) return {"0", std::string(static_cast<std::size_t>(-avant), '0') + chiffres};
+  if (avant >= n) return {chiffres + std::string(static_cast<std::size_t>(avant - n), '0'), {}};
+  return {chiffres.substr(0, static_cast<std::size_t>(avant)), chiffres.substr(static_cast<std::size_t>(avant))};
 }
 
 void ajouter_groupes(std::string& s, std::string_view entiers) {
@@ -205,19 +216,23 @@ std::string date_longue_heure(const MomentSauvegarde& moment) {
 std::optional<Naissance> lire_naissance(std::string_view texte, int32_t derniere_annee) {
   const std::string_view t = sans_espaces_autour(texte);
   if (const auto d = lire_date(t)) return Naissance::complete(*d);
-  if (t.size() != 4) return std::nullopt;
-  std::string_view chiffres = t;
-  bool negatif = false;
-  if (chiffres.front() == '+' || chiffres.front() == '-') {
-    negatif = chiffres.front() == '-';
-    chiffres.remove_prefix(1);
-  }
+  const auto annee = lire_annee_quatre_caracteres(t);
+  if (!annee || *annee < 1900 || *annee > derniere_annee) return std::nullopt;
+  return Naissance::annee_seule(*annee);
+}
+
+std::optional<int32_t> lire_annee_quatre_caracteres(std::string_view texte) {
+  if (texte.size() != 4) return std::nullopt;
+  std::string_view chiffres = texte;
+  const bool negatif = chiffres.front() == '-';
+  if (negatif || chiffres.front() == '+') chiffres.remove_prefix(1);
   int32_t annee = 0;
-  const auto r = std::from_chars(chiffres.data(), chiffres.data() + chiffres.size(), annee);
-  if (r.ec != std::errc{} || r.ptr != chiffres.data() + chiffres.size()) return std::nullopt;
-  if (negatif) annee = -annee;
-  if (annee < 1900 || annee > derniere_annee) return std::nullopt;
-  return Naissance::annee_seule(annee);
+  for (const char c : chiffres) {
+    // The sign stands only in front: "--12" is no year.
+    if (c < '0' || c > '9') return std::nullopt;
+    annee = annee * 10 + (c - '0');
+  }
+  return negatif ? -annee : annee;
 }
 
 std::optional<Date> ajouter_jours(Date d, uint32_t jours) { return d.plus_jours(jours); }

@@ -56,5 +56,7 @@ std::string date_longue_heure(const MomentSauvegarde& moment);
 // four characters read as a signed number from 1900 to `derniere_annee`. Nothing otherwise.
 struct Naissance;
 std::optional<Naissance> lire_naissance(std::string_view texte, int32_t derniere_annee);
+// A year written on exactly four characters: an optional sign, then digits ("1971", "-001").
+std::optional<int32_t> lire_annee_quatre_caracteres(std::string_view texte);
 // The date `jours` days later; nothing when that leaves the calendar.
 std::optional<Date> ajouter_jours(Date d, uint32_t jours);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "noyau/base/programmation.hpp"
 #include "noyau/modele/json.hpp"
 
 namespace {
@@ -31,11 +32,6 @@ void ecrire_u32(uint8_t* o, uint32_t v) {
   for (int i = 0; i < 4; ++i) o[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-[[noreturn]] void arret(const char* message) {
-  std::fprintf(stderr, "%s\n", message);
-  std::abort();
-}
-
 Echec<ErreurCoffre> erreur(ErreurCoffre::Genre g, uint16_t version = 0) {
   return Echec<ErreurCoffre>{ErreurCoffre{g, version}};
 }
@@ -43,13 +39,26 @@ Echec<ErreurCoffre> erreur(ErreurCoffre::Genre g, uint16_t version = 0) {
 // Libsodium must be initialised once before its first use; its failure leaves no safe way on.
 void initialiser_sodium() {
   static const bool pret = [] {
-    if (sodium_init() < 0) arret("initialisation de libsodium");
+    if (sodium_init() < 0) erreur_programmation("initialisation de libsodium");
     return true;
   }();
   (void)pret;
 }
 
 bool egal_16(const uint8_t* a, const uint8_t* b) { return sodium_memcmp(a, b, 16) == 0; }
+
+// The derivation and the ciphers leave pieces of the key in the stack below their caller
+// (their own frames, the registers saved by the calls they make): the area is overwritten
+// once they return. Far more than the deepest of them uses.
+constexpr std::size_t PILE_A_EFFACER = 64 * 1024;
+
+__attribute__((noinline)) void effacer_pile() { sodium_stackzero(PILE_A_EFFACER); }
+
+// The header was written under this key: same salt, costs and verifier.
+bool meme_cle(const EnteteCoffre& e, const CleDossier& cle) {
+  return e.sel == cle.sel && e.cout_memoire_kio == cle.cout_memoire_kio && e.cout_temps == cle.cout_temps &&
+         e.parallelisme == cle.parallelisme && egal_16(e.temoin.data(), cle.temoin.data());
+}
 
 }  // namespace
 
@@ -124,7 +133,9 @@ Resultat<OctetsDerives, ErreurCoffre> deriver_octets(std::string_view code, cons
   }
   // The library checks lanes, passes and memory (at least 8 KiB per lane) itself; it wipes
   // its working memory when it releases it.
-  if (argon2_ctx(&ctx, Argon2_id) != ARGON2_OK) return erreur(ErreurCoffre::FichierAbime);
+  const int resultat = argon2_ctx(&ctx, Argon2_id);
+  effacer_pile();
+  if (resultat != ARGON2_OK) return erreur(ErreurCoffre::FichierAbime);
   return sortie;
 }
 
@@ -172,7 +183,7 @@ std::vector<uint8_t> sceller_coffre(const CleDossier& cle, std::span<const uint8
                                     const Nonce& nonce) {
   initialiser_sodium();
   if (clair.size() > crypto_aead_xchacha20poly1305_ietf_MESSAGEBYTES_MAX)
-    arret("chiffrement XChaCha20-Poly1305 en mémoire");
+    erreur_programmation("chiffrement XChaCha20-Poly1305 en mémoire");
   std::vector<uint8_t> f(TAILLE_MIN_COFFRE + clair.size());
   uint8_t* o = f.data();
   std::copy(MAGIQUE_COFFRE.begin(), MAGIQUE_COFFRE.end(), o);
@@ -188,6 +199,7 @@ std::vector<uint8_t> sceller_coffre(const CleDossier& cle, std::span<const uint8
   crypto_aead_xchacha20poly1305_ietf_encrypt(o + TAILLE_ENTETE_COFFRE, &longueur, clair.data(),
                                              clair.size(), o, TAILLE_ENTETE_COFFRE, nullptr,
                                              nonce.data(), cle.cle_chiffrement.data());
+  effacer_pile();
   return f;
 }
 
@@ -201,11 +213,11 @@ Resultat<OctetsSecrets, ErreurCoffre> dechiffrer_charge(const std::array<uint8_t
   // An empty plaintext still needs a writable pointer.
   uint8_t vide = 0;
   uint8_t* sortie = clair.empty() ? &vide : clair.data();
-  if (crypto_aead_xchacha20poly1305_ietf_decrypt(
-          sortie, &longueur, nullptr, f.data() + TAILLE_ENTETE_COFFRE,
-          f.size() - TAILLE_ENTETE_COFFRE, f.data(), TAILLE_ENTETE_COFFRE, entete.nonce.data(),
-          cle.data()) != 0)
-    return erreur(ErreurCoffre::FichierAbime);
+  const int refus = crypto_aead_xchacha20poly1305_ietf_decrypt(
+      sortie, &longueur, nullptr, f.data() + TAILLE_ENTETE_COFFRE, f.size() - TAILLE_ENTETE_COFFRE,
+      f.data(), TAILLE_ENTETE_COFFRE, entete.nonce.data(), cle.data());
+  effacer_pile();
+  if (refus != 0) return erreur(ErreurCoffre::FichierAbime);
   return clair;
 }
 
@@ -229,11 +241,13 @@ Resultat<OctetsSecrets, ErreurCoffre> ouvrir_avec_cle(std::span<const uint8_t> f
   auto entete = lire_entete_coffre(f);
   if (!entete) return Echec<ErreurCoffre>{entete.erreur()};
   const EnteteCoffre& e = *entete;
-  if (e.sel != cle.sel || e.cout_memoire_kio != cle.cout_memoire_kio ||
-      e.cout_temps != cle.cout_temps || e.parallelisme != cle.parallelisme ||
-      !egal_16(e.temoin.data(), cle.temoin.data()))
-    return erreur(ErreurCoffre::CodeIncorrect);
+  if (!meme_cle(e, cle)) return erreur(ErreurCoffre::CodeIncorrect);
   return dechiffrer_charge(cle.cle_chiffrement, f, e);
+}
+
+bool scelle_avec(std::span<const uint8_t> f, const CleDossier& cle) {
+  auto entete = lire_entete_coffre(f.first(std::min(f.size(), TAILLE_MIN_COFFRE)));
+  return entete && meme_cle(*entete, cle);
 }
 
 bool verifier_code(const CleDossier& cle, std::string_view code) {

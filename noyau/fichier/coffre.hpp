@@ -159,6 +159,11 @@ Resultat<OctetsSecrets, ErreurCoffre> dechiffrer_charge(const std::array<uint8_t
                                                         std::span<const uint8_t> fichier,
                                                         const EnteteCoffre& entete);
 
+// True when the file (its first TAILLE_MIN_COFFRE bytes are enough) was sealed under this key:
+// its header carries the key's salt, costs and verifier. No derivation. This is what ties a
+// backup to its dossier beyond its name.
+bool scelle_avec(std::span<const uint8_t> fichier, const CleDossier& cle);
+
 // True when the code gives the key's verifier. No minimum length: a short code is only wrong.
 bool verifier_code(const CleDossier& cle, std::string_view code);
 

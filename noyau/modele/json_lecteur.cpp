@@ -178,16 +178,6 @@ void LecteurJson::placer_erreur() {
   }
 }
 
-std::string LecteurJson::decrire_nombre(const Nombre& n) {
-  char tampon[24];
-  switch (n.genre) {
-    case Nombre::NonSigne: return "integer `" + std::string(tampon, formater_u64(n.u, tampon)) + "`";
-    case Nombre::Signe: return "integer `" + std::string(tampon, formater_i64(n.i, tampon)) + "`";
-    case Nombre::Flottant: break;
-  }
-  return "floating point `" + f64_en_texte(n.f) + "`";
-}
-
 bool LecteurJson::type_invalide(std::string_view attendu) {
   std::string trouve;
   switch (regarder()) {
@@ -211,16 +201,16 @@ bool LecteurJson::type_invalide(std::string_view attendu) {
     case '5': case '6': case '7': case '8': case '9': {
       const bool positif = regarder() != '-';
       if (!positif) avancer();
-      Nombre n;
+      NombreJson n;
       if (!analyser_nombre(positif, n)) return false;
-      trouve = decrire_nombre(n);
+      trouve = messages_json::nombre(n);
       break;
     }
     case '"': {
       avancer();
       std::string_view vue;
       if (!analyser_chaine(vue)) return false;
-      trouve = "string " + citer(vue);
+      trouve = messages_json::chaine(vue);
       break;
     }
     // An array or an object is not read: the error is found at its opening bracket.
@@ -228,11 +218,7 @@ bool LecteurJson::type_invalide(std::string_view attendu) {
     case '{': return erreur_devant(std::string("invalid type: map, expected ").append(attendu));
     default: return erreur_devant(VALEUR_ATTENDUE);
   }
-  std::string m = "invalid type: ";
-  m += trouve;
-  m += ", expected ";
-  m += attendu;
-  return erreur_ici(m);
+  return erreur_ici(messages_json::type_invalide(trouve, attendu));
 }
 
 // ---- Literals and numbers
@@ -245,7 +231,7 @@ bool LecteurJson::analyser_mot(std::string_view reste) {
   return true;
 }
 
-bool LecteurJson::analyser_nombre(bool positif, Nombre& n) {
+bool LecteurJson::analyser_nombre(bool positif, NombreJson& n) {
   const char* const debut = positif ? p_ : p_ - 1;
   if (p_ == fin_) return erreur_ici(EOF_VALEUR);
   const char c = *p_++;
@@ -292,7 +278,7 @@ bool LecteurJson::analyser_nombre(bool positif, Nombre& n) {
         // An exponent beyond 32 bits: infinity is refused, zero stays zero.
         if (non_nul && exposant_positif) return erreur_ici(HORS_LIMITES);
         while (est_chiffre(regarder())) ++p_;
-        n.genre = Nombre::Flottant;
+        n.genre = NombreJson::Flottant;
         n.f = positif ? 0.0 : -0.0;
         return true;
       }
@@ -301,21 +287,21 @@ bool LecteurJson::analyser_nombre(bool positif, Nombre& n) {
   }
   if (!flottant) {
     if (positif) {
-      n.genre = Nombre::NonSigne;
+      n.genre = NombreJson::NonSigne;
       n.u = mantisse;
     } else if (mantisse == 0) {
-      n.genre = Nombre::Flottant;
+      n.genre = NombreJson::Flottant;
       n.f = -0.0;
     } else if (mantisse <= uint64_t{1} << 63) {
-      n.genre = Nombre::Signe;
+      n.genre = NombreJson::Signe;
       n.i = static_cast<int64_t>(uint64_t{0} - mantisse);
     } else {
-      n.genre = Nombre::Flottant;
+      n.genre = NombreJson::Flottant;
       n.f = -static_cast<double>(mantisse);
     }
     return true;
   }
-  n.genre = Nombre::Flottant;
+  n.genre = NombreJson::Flottant;
   if (!convertir_f64_json(std::string_view(debut, static_cast<std::size_t>(p_ - debut)), n.f))
     return erreur_ici(HORS_LIMITES);
   return true;
@@ -364,55 +350,42 @@ bool LecteurJson::lire_u32(uint32_t& v) {
       v = static_cast<uint32_t>(x);
       return true;
     }
-  } else if (c != '-') {
-    return type_invalide("u32");
   }
-  const bool positif = c != '-';
-  if (!positif) avancer();
-  Nombre n;
-  if (!analyser_nombre(positif, n)) return false;
-  if (n.genre == Nombre::NonSigne && n.u <= std::numeric_limits<uint32_t>::max()) {
-    v = static_cast<uint32_t>(n.u);
-    return true;
-  }
-  if (n.genre == Nombre::Flottant) return erreur_ici("invalid type: " + decrire_nombre(n) + ", expected u32");
-  return erreur_ici("invalid value: " + decrire_nombre(n) + ", expected u32");
+  NombreJson n;
+  if (!lire_nombre(n, "u32")) return false;
+  std::string refus;
+  return nombre_en_u32(n, v, refus) || erreur_ici(refus);
 }
 
 bool LecteurJson::lire_i32(int32_t& v) {
-  const int c = blancs();
-  if (c == -1) return erreur_devant(EOF_VALEUR);
-  if (c != '-' && !est_chiffre(c)) return type_invalide("i32");
-  const bool positif = c != '-';
-  if (!positif) avancer();
-  Nombre n;
-  if (!analyser_nombre(positif, n)) return false;
-  if (n.genre == Nombre::NonSigne && n.u <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
+  NombreJson n;
+  if (!lire_nombre(n, "i32")) return false;
+  if (n.genre == NombreJson::NonSigne && n.u <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) {
     v = static_cast<int32_t>(n.u);
     return true;
   }
-  if (n.genre == Nombre::Signe && n.i >= std::numeric_limits<int32_t>::min()) {
+  if (n.genre == NombreJson::Signe && n.i >= std::numeric_limits<int32_t>::min()) {
     v = static_cast<int32_t>(n.i);
     return true;
   }
-  if (n.genre == Nombre::Flottant) return erreur_ici("invalid type: " + decrire_nombre(n) + ", expected i32");
-  return erreur_ici("invalid value: " + decrire_nombre(n) + ", expected i32");
+  if (n.genre == NombreJson::Flottant) return erreur_ici(messages_json::type_invalide(messages_json::nombre(n), "i32"));
+  return erreur_ici(messages_json::valeur_invalide(messages_json::nombre(n), "i32"));
 }
 
 bool LecteurJson::lire_f64(double& v) {
+  NombreJson n;
+  if (!lire_nombre(n, "f64")) return false;
+  v = n.en_f64();
+  return true;
+}
+
+bool LecteurJson::lire_nombre(NombreJson& n, std::string_view attendu) {
   const int c = blancs();
   if (c == -1) return erreur_devant(EOF_VALEUR);
-  if (c != '-' && !est_chiffre(c)) return type_invalide("f64");
+  if (c != '-' && !est_chiffre(c)) return type_invalide(attendu);
   const bool positif = c != '-';
   if (!positif) avancer();
-  Nombre n;
-  if (!analyser_nombre(positif, n)) return false;
-  switch (n.genre) {
-    case Nombre::NonSigne: v = static_cast<double>(n.u); break;
-    case Nombre::Signe: v = static_cast<double>(n.i); break;
-    case Nombre::Flottant: v = n.f; break;
-  }
-  return true;
+  return analyser_nombre(positif, n);
 }
 
 bool LecteurJson::lire_booleen(bool& v) {
@@ -833,9 +806,49 @@ bool LecteurJson::ignorer_valeur() {
   }
 }
 
+bool nombre_en_u32(const NombreJson& n, uint32_t& v, std::string& refus) {
+  if (n.genre == NombreJson::NonSigne && n.u <= std::numeric_limits<uint32_t>::max()) {
+    v = static_cast<uint32_t>(n.u);
+    return true;
+  }
+  refus = n.genre == NombreJson::Flottant ? messages_json::type_invalide(messages_json::nombre(n), "u32")
+                                          : messages_json::valeur_invalide(messages_json::nombre(n), "u32");
+  return false;
+}
+
 // ---- Messages
 
 namespace messages_json {
+
+std::string nombre(const NombreJson& n) {
+  char tampon[24];
+  switch (n.genre) {
+    case NombreJson::NonSigne: return "integer `" + std::string(tampon, formater_u64(n.u, tampon)) + "`";
+    case NombreJson::Signe: return "integer `" + std::string(tampon, formater_i64(n.i, tampon)) + "`";
+    case NombreJson::Flottant: break;
+  }
+  return "floating point `" + f64_en_texte(n.f) + "`";
+}
+
+std::string chaine(std::string_view texte) { return "string " + citer(texte); }
+
+namespace {
+std::string refus(std::string_view sorte, std::string_view trouve, std::string_view attendu) {
+  std::string m = "invalid ";
+  m += sorte;
+  m += ": ";
+  m += trouve;
+  m += ", expected ";
+  m += attendu;
+  return m;
+}
+}  // namespace
+
+std::string type_invalide(std::string_view trouve, std::string_view attendu) { return refus("type", trouve, attendu); }
+
+std::string valeur_invalide(std::string_view trouve, std::string_view attendu) {
+  return refus("value", trouve, attendu);
+}
 
 std::string membre_repete(std::string_view nom) {
   std::string m = "duplicate field `";

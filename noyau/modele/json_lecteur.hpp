@@ -34,6 +34,26 @@ inline bool memes_octets(std::string_view a, std::string_view b) {
   return true;
 }
 
+// A JSON number as written: a whole number within the 64-bit range keeps its exact value
+// (unsigned when not negative, signed otherwise); any other number (a fraction, an exponent, a
+// whole number beyond that range, "-0") is held as the nearest double.
+struct NombreJson {
+  enum Genre { NonSigne, Signe, Flottant } genre = NonSigne;
+  uint64_t u = 0;
+  int64_t i = 0;
+  double f = 0.0;
+
+  // The nearest double.
+  double en_f64() const {
+    switch (genre) {
+      case NonSigne: return static_cast<double>(u);
+      case Signe: return static_cast<double>(i);
+      case Flottant: break;
+    }
+    return f;
+  }
+};
+
 class LecteurJson {
  public:
   static constexpr unsigned PROFONDEUR_MAX = 128;
@@ -63,6 +83,8 @@ class LecteurJson {
   bool lire_u32(uint32_t& v);
   bool lire_i32(int32_t& v);
   bool lire_f64(double& v);
+  // Any number, as written; anything else is a wrong type where `attendu` was expected.
+  bool lire_nombre(NombreJson& n, std::string_view attendu = "a number");
   bool lire_booleen(bool& v);
   bool lire_texte(std::string& v);
   bool lire_date(Date& v);
@@ -113,14 +135,8 @@ class LecteurJson {
  private:
   static const std::array<bool, 256> EST_BLANC;
 
-  struct Nombre {
-    enum Genre { NonSigne, Signe, Flottant } genre = NonSigne;
-    uint64_t u = 0;
-    int64_t i = 0;
-    double f = 0.0;
-  };
   // A number from its first digit (the minus sign already taken); `ignorer` only checks it.
-  bool analyser_nombre(bool positif, Nombre& n);
+  bool analyser_nombre(bool positif, NombreJson& n);
   bool ignorer_nombre();
   bool analyser_mot(std::string_view reste);
   // A string, the opening quotation mark taken: a view of the text, or of `brouillon_` when
@@ -141,7 +157,6 @@ class LecteurJson {
   bool element_suivant(bool& premier, bool& suite);
   // Before each member: the opening quotation mark of the key is next when `suite` is true.
   bool membre_suivant(bool& premier, bool& suite);
-  static std::string decrire_nombre(const Nombre& n);
 
   const char* debut_;
   const char* p_;
@@ -154,8 +169,20 @@ class LecteurJson {
   std::basic_string<char, std::char_traits<char>, AllocateurEffacant<char>> brouillon_;
 };
 
+// A whole number from 0 to 4294967295 as written gives `v`; otherwise false with the refusal
+// in `refus`: a whole number out of that range is a wrong value, a number written with a
+// fraction or an exponent (even 14.0) or beyond the 64-bit range a wrong type.
+bool nombre_en_u32(const NombreJson& n, uint32_t& v, std::string& refus);
+
 // Messages of the reader that the record readers also raise.
 namespace messages_json {
+// How a value met is named: integer `12`, floating point `24.0`, string "82,5" (the text
+// between quotation marks, with quotation marks, backslashes and control characters escaped).
+std::string nombre(const NombreJson& n);
+std::string chaine(std::string_view texte);
+// "invalid type: {trouve}, expected {attendu}" and "invalid value: …".
+std::string type_invalide(std::string_view trouve, std::string_view attendu);
+std::string valeur_invalide(std::string_view trouve, std::string_view attendu);
 std::string membre_repete(std::string_view nom);
 std::string membre_manquant(std::string_view nom);
 std::string longueur_invalide(std::size_t lus, std::string_view attendu, std::size_t membres);

@@ -1,7 +1,6 @@
 #include "noyau/modele/noms.hpp"
 
 #include <algorithm>
-#include <unordered_set>
 
 #include "noyau/texte/unicode.hpp"
 
@@ -124,20 +123,33 @@ std::string candidat(uint32_t n) {
 
 }  // namespace
 
-std::string prochain_identifiant(const std::vector<Personne>& personnes) {
-  std::optional<uint32_t> plus_grand;
-  std::unordered_set<std::string> pris;
-  pris.reserve(personnes.size());
-  for (const Personne& p : personnes) {
-    if (const auto numero = numero_final(p.code)) plus_grand = std::max(plus_grand.value_or(0), *numero);
-    pris.insert(majuscules(p.code));
+void CodesPris::ajouter(std::string_view code) {
+  if (const auto numero = numero_final(code)) {
+    if (!plus_grand_ || *numero > *plus_grand_) {
+      plus_grand_ = *numero;
+      depart_ = *numero + 1u;
+    }
   }
-  uint32_t n = plus_grand ? *plus_grand + 1u : 1u;
+  pris_.insert(majuscules(code));
+}
+
+std::string CodesPris::prendre_suivant() {
   // Every code blocks at most one candidate, so this ends after at most one more turn than
-  // there are persons. The counter wraps from 4294967295 to 0.
+  // there are codes. The counter wraps from 4294967295 to 0. The numbers passed over stay
+  // taken, so the next choice starts after the one made here.
+  uint32_t n = depart_;
   std::string c = candidat(n);
-  while (pris.contains(c)) c = candidat(++n);
+  while (pris_.contains(c)) c = candidat(++n);
+  ajouter(c);
+  depart_ = n + 1u;
   return c;
+}
+
+std::string prochain_identifiant(const std::vector<Personne>& personnes) {
+  CodesPris codes;
+  codes.reserver(personnes.size());
+  for (const Personne& p : personnes) codes.ajouter(p.code);
+  return codes.prendre_suivant();
 }
 
 EtatRelance etat_repondu(Reponse r) { return static_cast<EtatRelance>(static_cast<uint8_t>(r)); }

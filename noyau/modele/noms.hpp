@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "noyau/modele/modele.hpp"
@@ -40,6 +41,21 @@ std::string civilite_nom(const Personne& personne);
 // The code for a new person: "B-" and one more than the largest final number of the codes,
 // on at least four digits, skipping any code already given (compared upper-cased).
 std::string prochain_identifiant(const std::vector<Personne>& personnes);
+
+// The same rule for several new codes in a row: each code chosen is taken before the next
+// choice, without walking every known code again.
+class CodesPris {
+ public:
+  void reserver(std::size_t n) { pris_.reserve(n); }
+  void ajouter(std::string_view code);
+  // The code `prochain_identifiant` would give over the codes added so far; it is added.
+  std::string prendre_suivant();
+
+ private:
+  std::optional<uint32_t> plus_grand_;
+  uint32_t depart_ = 1;  // where the search for a free number starts
+  std::unordered_set<std::string> pris_;  // upper-cased
+};
 
 // The state of one follow-up call on a given day. The first three values are the recorded
 // answer itself, in the order of `Reponse`.

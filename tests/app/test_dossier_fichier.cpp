@@ -1,7 +1,17 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <array>
 #include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <fstream>
+#include <sstream>
 
 #include "banc_coffre.hpp"
 
@@ -11,6 +21,27 @@ using EcritureAtomique = BancCoffre;
 
 std::span<const uint8_t> octets_de(std::string_view t) {
   return {reinterpret_cast<const uint8_t*>(t.data()), t.size()};
+}
+
+// Runs the function in a child process and gives its exit status (the function's result), or
+// -1 when the child ended otherwise.
+template <class F>
+pid_t lancer_enfant(F f) {
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(f());
+  return pid;
+}
+
+int attendre_enfant(pid_t pid) {
+  int etat = 0;
+  if (::waitpid(pid, &etat, 0) != pid || !WIFEXITED(etat)) return -1;
+  return WEXITSTATUS(etat);
+}
+
+mode_t droits(const fs::path& p) {
+  struct stat st {};
+  ::stat(p.c_str(), &st);
+  return st.st_mode & 0777;
 }
 
 TEST_F(EcritureAtomique, CreeRemplaceEtReprendUnProvisoireLaisse) {
@@ -43,6 +74,59 @@ TEST_F(EcritureAtomique, UnLienSousLeNomProvisoireNeDetourneRien) {
   EXPECT_EQ(lire_texte(victime), "intact");
   EXPECT_EQ(lire_texte(cible), "dossier");
   EXPECT_FALSE(fs::is_symlink(cible));
+  EXPECT_TRUE(provisoires().empty());
+}
+
+// Through a link (or a chain of them, relative or absolute), the file the link names is
+// replaced beside itself and the link stays; a replacement keeps the permissions and the group
+// of the file it replaces.
+TEST_F(EcritureAtomique, LienSuiviEtDroitsGardes) {
+  const fs::path reel = racine / "partagé" / "Dossier.kvld";
+  fs::create_directories(reel.parent_path());
+  ecrire_texte(reel, "ancien");
+  ::chmod(reel.c_str(), 0640);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(reel.c_str(), static_cast<uid_t>(-1), 4242), 0);
+  }
+  fs::create_symlink(reel, racine / "absolu.kvld");
+  fs::create_symlink("absolu.kvld", racine / "relatif.kvld");
+  for (const char* lien : {"absolu.kvld", "relatif.kvld"}) {
+    SCOPED_TRACE(lien);
+    const std::string contenu = std::string("par ") + lien;
+    ASSERT_TRUE(ecrire_atomique(racine / lien, octets_de(contenu)).ok());
+    EXPECT_TRUE(fs::is_symlink(racine / lien));
+    EXPECT_EQ(lire_texte(reel), contenu);
+    EXPECT_EQ(droits(reel), 0640u);
+    struct stat st {};
+    ::stat(reel.c_str(), &st);
+    if (root) {
+      EXPECT_EQ(st.st_gid, 4242u);
+    }
+    EXPECT_TRUE(provisoires().empty());
+  }
+  EXPECT_EQ(noms_dans(racine), (std::vector<std::string>{"absolu.kvld", "partagé", "relatif.kvld"}));
+}
+
+// A writer that meets another one's temporary file (the other still writing it, where the
+// dossier's own lock does not reach) fails instead of writing into it or moving it.
+TEST_F(EcritureAtomique, UnAutreEcrivainEnCoursFaitEchouer) {
+  const fs::path cible = racine / "D.kvld";
+  ecrire_texte(cible, "ancien");
+  const fs::path provisoire = cible.string() + SUFFIXE_PROVISOIRE;
+  {
+    std::ofstream(provisoire) << "l'autre écrit";
+    auto autre = verrouiller_fichier(provisoire);
+    ASSERT_TRUE(autre.ok());
+    auto r = ecrire_atomique(cible, octets_de("nouveau"));
+    ASSERT_FALSE(r.ok());
+    EXPECT_EQ(r.erreur(), TEXTE_ECRITURE_EN_COURS);
+    EXPECT_EQ(lire_texte(provisoire), "l'autre écrit");
+    EXPECT_EQ(lire_texte(cible), "ancien");
+  }
+  // Once the other is gone, its file is a leftover like any other.
+  ASSERT_TRUE(ecrire_atomique(cible, octets_de("nouveau")).ok());
+  EXPECT_EQ(lire_texte(cible), "nouveau");
   EXPECT_TRUE(provisoires().empty());
 }
 
@@ -213,6 +297,111 @@ TEST_F(OuvrirDossier, RefusGardeToutEnPlace) {
   EXPECT_EQ(appli.chemin_dossier, p);
 }
 
+// Counts the places where the 32 bytes occur in the writable memory of the process. The bytes
+// are given masked (each XOR 0x5A), so that the pattern itself lies nowhere in memory.
+int occurrences_en_memoire(const std::array<uint8_t, 32>& masque) {
+  std::ifstream cartes("/proc/self/maps");
+  const int mem = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+  if (mem < 0) return -1;
+  std::vector<uint8_t> tampon(1 << 20);
+  int trouvees = 0;
+  std::string ligne;
+  while (std::getline(cartes, ligne)) {
+    std::istringstream l(ligne);
+    std::string zone, droits;
+    l >> zone >> droits;
+    if (droits.size() < 2 || droits[0] != 'r' || droits[1] != 'w') continue;
+    const std::size_t tiret = zone.find('-');
+    uint64_t debut = std::stoull(zone.substr(0, tiret), nullptr, 16);
+    const uint64_t fin = std::stoull(zone.substr(tiret + 1), nullptr, 16);
+    // Read in pieces that overlap by 31 bytes, so that no occurrence falls between two.
+    while (debut < fin) {
+      const std::size_t voulu = static_cast<std::size_t>(std::min<uint64_t>(tampon.size(), fin - debut));
+      const ssize_t n = ::pread(mem, tampon.data(), voulu, static_cast<off_t>(debut));
+      if (n <= 0) break;
+      const uint8_t premier = masque[0] ^ 0x5A;
+      for (std::size_t i = 0; i + 32 <= static_cast<std::size_t>(n); ++i) {
+        if (tampon[i] != premier) continue;
+        std::size_t k = 1;
+        while (k < 32 && tampon[i + k] == (masque[k] ^ 0x5A)) ++k;
+        if (k == 32) ++trouvees;
+      }
+      if (static_cast<std::size_t>(n) < voulu || debut + static_cast<uint64_t>(n) >= fin) break;
+      debut += static_cast<uint64_t>(n) - 31;
+    }
+  }
+  std::memset(tampon.data(), 0, tampon.size());
+  ::close(mem);
+  return trouvees;
+}
+
+// After a dossier is closed, its derived key is found nowhere in the process: neither in the
+// heap nor in the stack that the derivation and the ciphers used (the registers a library call
+// saves there included).
+TEST_F(OuvrirDossier, LaCleNeResteNullePartApresFermeture) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's shadow memory spans terabytes of mappings";
+#endif
+  const fs::path p = racine / "Dozar.kvld";
+  // The file is made by a child process, so that the opening below is this process's first
+  // derivation and first call into the ciphers, as in the program.
+  const pid_t enfant = ::fork();
+  ASSERT_GE(enfant, 0);
+  if (enfant == 0) ::_exit(enregistrer_coffre(p, dossier_nomme("Dozar"), cle_essai("code-en-memoire")).ok() ? 0 : 1);
+  int etat = 0;
+  ASSERT_EQ(::waitpid(enfant, &etat, 0), enfant);
+  ASSERT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0);
+  ouvrir(p, "code-en-memoire");
+  std::array<uint8_t, 32> masque{};
+  for (std::size_t i = 0; i < 32; ++i) masque[i] = appli.cle_dossier->cle_chiffrement[i] ^ 0x5A;
+  ASSERT_GE(occurrences_en_memoire(masque), 1) << "the scan finds the key where it is kept";
+  fermer_dossier(appli);
+  ASSERT_FALSE(appli.cle_dossier);
+  EXPECT_EQ(occurrences_en_memoire(masque), 0);
+}
+
+// Files far larger than any dossier (a 40 GiB sparse file) are refused at once, in a process
+// whose memory is too small to hold even 1 GiB; "Enregistrer une copie…" onto one replaces it
+// without reading it. Run in a child process, whose address space is bounded.
+TEST_F(OuvrirDossier, FichiersEnormesRefusesEnPeuDeMemoire) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer needs more address space than the bound leaves";
+#else
+  const fs::path p = racine / "Dozar.kvld";
+  poser_dossier(p, dossier_nomme("Dozar"), cle_essai("code-dozar-1"));
+  const uint64_t quarante_gio = uint64_t{40} << 30;
+  const fs::path zeros = racine / "zéros.kvld";
+  const fs::path entete = racine / "entête valide.kvld";
+  ASSERT_TRUE(std::ofstream(zeros).good());
+  fs::copy_file(p, entete);
+  fs::resize_file(zeros, quarante_gio);
+  fs::resize_file(entete, quarante_gio);
+  const int statut = attendre_enfant(lancer_enfant([&] {
+    struct rlimit limite {};
+    std::ifstream etat("/proc/self/status");
+    std::string ligne;
+    uint64_t taille_kio = 0;
+    while (std::getline(etat, ligne))
+      if (ligne.starts_with("VmSize:")) taille_kio = std::stoull(ligne.substr(7));
+    limite.rlim_cur = limite.rlim_max = (taille_kio << 10) + (uint64_t{512} << 20);
+    if (::setrlimit(RLIMIT_AS, &limite) != 0) return 10;
+    ouvrir_dossier(appli, zeros, TexteSecret("code-dozar-1"));
+    if (appli.ouverture.erreur_ouverture != "Ce fichier n'est pas un dossier de suivi Dozar Kavel.") return 11;
+    ouvrir_dossier(appli, entete, TexteSecret("code-dozar-1"));
+    if (appli.ouverture.erreur_ouverture !=
+        "Impossible de lire " + entete.string() + " : fichier trop volumineux (plus de 1 Gio)")
+      return 12;
+    ouvrir_dossier(appli, p, TexteSecret("code-dozar-1"));
+    if (!appli.dossier_ouvert) return 13;
+    appli.dossier.structure.nom = "pas encore enregistré";
+    reponses.push_back({entete, std::nullopt});
+    if (!enregistrer_dossier(appli, true)) return 14;
+    return nom_dans(entete, "code-dozar-1") == "pas encore enregistré" ? 0 : 15;
+  }));
+  EXPECT_EQ(statut, 0);
+#endif
+}
+
 using DialogueOuvrir = BancCoffre;
 
 TEST_F(DialogueOuvrir, UneSauvegardeSeRestaureSansSOuvrir) {
@@ -352,7 +541,7 @@ TEST_F(EnregistrerDossier, PannesAChaqueEtape) {
   fs::create_directories(sauvegardes);
   for (int j = 1; j <= 15; ++j) {
     const auto d = *Date::depuis_amj(2026, 1, static_cast<uint32_t>(j));
-    ecrire_texte(sauvegardes / nom_sauvegarde_du_jour("Dozar", d), "vieille");
+    poser_dossier(sauvegardes / nom_sauvegarde_du_jour("Dozar", d), dossier_nomme("vieille"), *appli.cle_dossier);
   }
   struct Cas {
     const char* nom;
@@ -406,6 +595,190 @@ TEST_F(EnregistrerDossier, PannesAChaqueEtape) {
   // After the failed deletions, a save that works prunes down to 14 again.
   ASSERT_TRUE(enregistrer_dossier(appli, false));
   EXPECT_EQ(noms_dans(sauvegardes).size(), 14u);
+}
+
+// The lock of an open dossier -------------------------------------------------------------------
+
+using VerrouDossier = BancCoffre;
+
+// A dossier open in another process cannot be opened, restored over or replaced by a copy here;
+// the lock falls when its holder is killed, and moves with the file when it is saved.
+TEST_F(VerrouDossier, DeuxiemeOuvertureRefuseeJusquALaFinDuProcessus) {
+  const fs::path p = racine / "Dozar.kvld";
+  poser_dossier(p, dossier_nomme("Dozar"), cle_essai("code-dozar-1"));
+  fs::create_directories(racine / "Sauvegardes");
+  poser_dossier(racine / "Sauvegardes" / "Dozar 2026-03-05.kvld", dossier_nomme("du 5"), cle_essai("code-dozar-1"));
+  int tube[2];
+  ASSERT_EQ(::pipe(tube), 0);
+  const pid_t autre = lancer_enfant([&] {
+    ouvrir_dossier(appli, p, TexteSecret("code-dozar-1"));
+    const char ouvert = appli.dossier_ouvert ? 'o' : 'x';
+    if (::write(tube[1], &ouvert, 1) != 1) return 1;
+    for (;;) ::pause();
+  });
+  ::close(tube[1]);
+  char lu = 0;
+  ASSERT_EQ(::read(tube[0], &lu, 1), 1);
+  ::close(tube[0]);
+  ASSERT_EQ(lu, 'o');
+  const std::string contenu = lire_texte(p);
+
+  ouvrir_dossier(appli, p, TexteSecret("code-dozar-1"));
+  EXPECT_FALSE(appli.dossier_ouvert);
+  EXPECT_EQ(appli.ouverture.erreur_ouverture, MESSAGE_DEJA_OUVERT);
+  appli.dernier_chemin = p;
+  restaurer_sauvegarde(appli, racine / "Sauvegardes" / "Dozar 2026-03-05.kvld", false, TexteSecret("code-dozar-1"));
+  EXPECT_EQ(appli.ouverture.erreur_restauration, MESSAGE_DEJA_OUVERT);
+  poser_dossier(racine / "Autre.kvld", dossier_nomme("Autre"), cle_essai("code-autre-1"));
+  ouvrir(racine / "Autre.kvld", "code-autre-1");
+  repondre(p);
+  EXPECT_FALSE(enregistrer_dossier(appli, true));
+  EXPECT_EQ(appli.avis->texte, "Enregistrement impossible : " + std::string(TEXTE_CIBLE_OUVERTE));
+  EXPECT_EQ(lire_texte(p), contenu);
+  EXPECT_EQ(noms_dans(racine / "Sauvegardes"), std::vector<std::string>{"Dozar 2026-03-05.kvld"});
+
+  ::kill(autre, SIGKILL);
+  EXPECT_EQ(attendre_enfant(autre), -1);
+  ouvrir(p, "code-dozar-1");
+  // Saved, the dossier is a new file under its name: the lock came along.
+  appli.dossier.structure.nom = "enregistré";
+  ASSERT_TRUE(enregistrer_dossier(appli, false));
+  const int refus = attendre_enfant(lancer_enfant([&] {
+    Appli seconde;
+    ouvrir_dossier(seconde, p, TexteSecret("code-dozar-1"));
+    return seconde.ouverture.erreur_ouverture == MESSAGE_DEJA_OUVERT ? 0 : 1;
+  }));
+  EXPECT_EQ(refus, 0);
+  fermer_dossier(appli);
+  EXPECT_EQ(attendre_enfant(lancer_enfant([&] {
+              Appli seconde;
+              ouvrir_dossier(seconde, p, TexteSecret("code-dozar-1"));
+              return seconde.dossier_ouvert ? 0 : 1;
+            })),
+            0)
+      << "closed here, it opens elsewhere";
+}
+
+// Where the lock does not reach (a network or synchronised folder), two processes saving the
+// same file at the same moment: every save either succeeds or fails with its message, and the
+// file opens after every success and at the end.
+TEST_F(VerrouDossier, DeuxProcessusEnregistrentEnMemeTemps) {
+  const fs::path p = racine / "Dozar.kvld";
+  const CleDossier cle = cle_essai("code-dozar-1");
+  poser_dossier(p, dossier_nomme("départ", 50), cle);
+  int depart[2];
+  ASSERT_EQ(::pipe(depart), 0);
+  auto ecrivain = [&](int n) {
+    return lancer_enfant([&, n] {
+      ::close(depart[1]);
+      char c;
+      if (::read(depart[0], &c, 1) != 0) return 20;  // both start when the pipe closes
+      int illisibles = 0;
+      for (int i = 0; i < 200; ++i) {
+        auto ecrit = enregistrer_coffre(p, dossier_nomme("enfant " + std::to_string(n), 50), cle);
+        if (!ecrit) {
+          if (ecrit.erreur() != TEXTE_ECRITURE_EN_COURS) return 21;
+          continue;
+        }
+        auto octets = lire_fichier(p);
+        if (!octets || !ouvrir_avec_cle(*octets, cle).ok()) ++illisibles;
+      }
+      return illisibles == 0 ? 0 : 22;
+    });
+  };
+  const pid_t un = ecrivain(1);
+  const pid_t deux = ecrivain(2);
+  ::close(depart[0]);
+  ::close(depart[1]);
+  EXPECT_EQ(attendre_enfant(un), 0);
+  EXPECT_EQ(attendre_enfant(deux), 0);
+  EXPECT_TRUE(nom_dans(p, "code-dozar-1").starts_with("enfant "));
+  EXPECT_TRUE(provisoires().empty());
+}
+
+// The file changed on the disk since it was opened or last saved here (another program wrote it,
+// a synchronised folder brought another version, it was deleted): the save refuses to overwrite
+// it, keeps the edits, and "Enregistrer une copie…" puts them elsewhere; the change of code
+// refuses too.
+TEST_F(EnregistrerDossier, FichierChangeSurLeDisqueEntreDeuxEnregistrements) {
+  const fs::path p = racine / "Dozar.kvld";
+  const CleDossier cle = cle_essai("code-dozar-1");
+  struct Cas {
+    const char* nom;
+    std::function<void()> changer;
+  };
+  const Cas cas[] = {
+      {"remplacé", [&] { poser_dossier(p, dossier_nomme("d'ailleurs"), cle); }},
+      {"modifié sur place",
+       [&] {
+         std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
+         f.seekp(100);
+         f.put('\x5A');
+         f.close();
+         fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(1));
+       }},
+      {"supprimé", [&] { fs::remove(p); }},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    appli = Appli{};
+    poser_dossier(p, dossier_nomme("Dozar"), cle);
+    ouvrir(p, "code-dozar-1");
+    appli.dossier.structure.nom = "premier";
+    ASSERT_TRUE(enregistrer_dossier(appli, false)) << "nothing changed yet";
+    c.changer();
+    const std::string sur_le_disque = existe(p) ? lire_texte(p) : "";
+    appli.dossier.structure.nom = "second";
+    EXPECT_FALSE(enregistrer_dossier(appli, false));
+    EXPECT_EQ(*appli.avis,
+              (Avis{Avis::Erreur, "Enregistrement impossible : le fichier " + p.string() +
+                                      " a été modifié ou remplacé depuis son ouverture ici (autre fenêtre, autre "
+                                      "ordinateur ou synchronisation) : il n'est pas écrasé. Vos modifications "
+                                      "sont gardées ici : enregistrez-les ailleurs avec « Enregistrer une copie… »."}));
+    EXPECT_EQ(existe(p) ? lire_texte(p) : "", sur_le_disque);
+    EXPECT_TRUE(a_des_modifications(appli));
+
+    appli.changement_code = ChangementCode{};
+    appli.changement_code->code_actuel = TexteSecret("code-dozar-1");
+    appli.changement_code->nouveau_code = TexteSecret("nouveau-code");
+    appli.changement_code->confirmation_code = TexteSecret("nouveau-code");
+    changer_code(appli);
+    ASSERT_TRUE(appli.changement_code);
+    EXPECT_TRUE(appli.changement_code->erreur->starts_with("Le dossier n'a pas pu être réécrit : le fichier "));
+    EXPECT_TRUE(appli.changement_code->erreur->ends_with(". Le code n'a pas changé."));
+    EXPECT_EQ(existe(p) ? lire_texte(p) : "", sur_le_disque);
+    appli.changement_code.reset();
+
+    repondre(racine / "Dozar récupéré");
+    ASSERT_TRUE(enregistrer_dossier(appli, true));
+    EXPECT_EQ(nom_dans(racine / "Dozar récupéré.kvld", "code-dozar-1"), "second");
+    appli.dossier.structure.nom = "troisième";
+    EXPECT_TRUE(enregistrer_dossier(appli, false)) << "the copy is the dossier's file now";
+    fermer_dossier(appli);
+    fs::remove(racine / "Dozar récupéré.kvld");
+  }
+}
+
+// Opened through a link, the dossier is saved into the file the link names, and stays locked.
+TEST_F(EnregistrerDossier, ATraversDUnLien) {
+  const fs::path reel = racine / "Drive" / "Dozar.kvld";
+  fs::create_directories(reel.parent_path());
+  poser_dossier(reel, dossier_nomme("Dozar"), cle_essai("code-dozar-1"));
+  const fs::path lien = racine / "Dozar.kvld";
+  fs::create_symlink(reel, lien);
+  ouvrir(lien, "code-dozar-1");
+  for (const char* nom : {"premier", "second"}) {
+    appli.dossier.structure.nom = nom;
+    ASSERT_TRUE(enregistrer_dossier(appli, false)) << appli.avis->texte;
+    EXPECT_TRUE(fs::is_symlink(lien));
+    EXPECT_EQ(nom_dans(reel, "code-dozar-1"), nom);
+  }
+  EXPECT_EQ(attendre_enfant(lancer_enfant([&] {
+              Appli seconde;
+              ouvrir_dossier(seconde, reel, TexteSecret("code-dozar-1"));
+              return seconde.ouverture.erreur_ouverture == MESSAGE_DEJA_OUVERT ? 0 : 1;
+            })),
+            0);
 }
 
 }  // namespace

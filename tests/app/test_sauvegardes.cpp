@@ -73,33 +73,52 @@ TEST_F(DossiersSauvegarde, CacheDeCinqSecondes) {
   EXPECT_EQ(lister_sauvegardes(appli, racine / "." / "Dozar.kvld").size(), 4u) << "another path";
 }
 
-using SauvegardeDuJour = BancCoffre;
+// A backup belongs to its dossier by its name and by the key its header was sealed under.
+class SauvegardeDuJour : public BancCoffre {
+ protected:
+  fs::path p;
+  fs::path s;
+  CleDossier cle;
+
+  void SetUp() override {
+    BancCoffre::SetUp();
+    p = racine / "Dozar.kvld";
+    s = racine / "Sauvegardes";
+    fs::create_directories(s);
+    cle = cle_essai("code-dozar-1");
+    appli.cle_dossier = cle;
+  }
+
+  // The dossier file as a save leaves it, then its daily backup.
+  std::optional<std::string> sauvegarder(const std::string& nom) {
+    poser_dossier(p, dossier_nomme(nom), cle);
+    return sauvegarde_du_jour(appli);
+  }
+
+  std::vector<std::string> quotidiennes_de_dozar() const {
+    std::vector<std::string> r;
+    for (const auto& n : noms_dans(s)) {
+      auto e = lire_nom_sauvegarde(n);
+      if (e && e->nom == "Dozar" && e->moment.genre == MomentSauvegarde::Jour) r.push_back(n);
+    }
+    return r;
+  }
+};
 
 TEST_F(SauvegardeDuJour, UneParJourEtQuatorzeGardees) {
-  const fs::path p = racine / "Dozar.kvld";
-  const fs::path s = racine / "Sauvegardes";
   EXPECT_EQ(sauvegarde_du_jour(appli), std::nullopt) << "no path: nothing";
-  EXPECT_FALSE(fs::exists(s));
+  EXPECT_TRUE(fs::is_empty(s));
   appli.chemin_dossier = p;
-  fs::create_directories(s);
   // 20 daily backups of earlier days, 2 copies kept before restores, another dossier's backups.
-  for (uint32_t j = 1; j <= 20; ++j) ecrire_texte(s / nom_sauvegarde_du_jour("Dozar", jour(2026, 2, j)), "v");
-  ecrire_texte(s / "Dozar 2026-01-01 10h00 avant restauration.kvld", "r");
-  ecrire_texte(s / "Dozar 2026-01-01 10h00 avant restauration (2).kvld", "r");
-  ecrire_texte(s / "Autre 2026-01-01.kvld", "a");
-  ecrire_texte(p, "premier");
-  EXPECT_EQ(sauvegarde_du_jour(appli), std::nullopt);
-  ecrire_texte(p, "second");
-  EXPECT_EQ(sauvegarde_du_jour(appli), std::nullopt);
-  EXPECT_EQ(lire_texte(s / "Dozar 2026-03-06.kvld"), "second");
-  const auto noms = noms_dans(s);
-  int quotidiennes = 0;
-  for (const auto& n : noms) {
-    auto e = lire_nom_sauvegarde(n);
-    if (e && e->nom == "Dozar" && e->moment.genre == MomentSauvegarde::Jour) ++quotidiennes;
-  }
-  EXPECT_EQ(quotidiennes, 14);
-  EXPECT_EQ(noms.size(), 17u);
+  for (uint32_t j = 1; j <= 20; ++j) poser_dossier(s / nom_sauvegarde_du_jour("Dozar", jour(2026, 2, j)), dossier_nomme("v"), cle);
+  poser_dossier(s / "Dozar 2026-01-01 10h00 avant restauration.kvld", dossier_nomme("r"), cle);
+  poser_dossier(s / "Dozar 2026-01-01 10h00 avant restauration (2).kvld", dossier_nomme("r"), cle);
+  poser_dossier(s / "Autre 2026-01-01.kvld", dossier_nomme("a"), cle);
+  EXPECT_EQ(sauvegarder("premier"), std::nullopt);
+  EXPECT_EQ(sauvegarder("second"), std::nullopt);
+  EXPECT_EQ(nom_dans(s / "Dozar 2026-03-06.kvld", "code-dozar-1"), "second");
+  EXPECT_EQ(quotidiennes_de_dozar().size(), 14u);
+  EXPECT_EQ(noms_dans(s).size(), 17u);
   EXPECT_FALSE(fs::exists(s / "Dozar 2026-02-07.kvld"));
   EXPECT_TRUE(fs::exists(s / "Dozar 2026-02-08.kvld"));
 }
@@ -107,36 +126,118 @@ TEST_F(SauvegardeDuJour, UneParJourEtQuatorzeGardees) {
 TEST_F(SauvegardeDuJour, LaSauvegardeEcriteNEstJamaisSupprimee) {
   // Fourteen backups dated after today (a clock set back): today's stays, the oldest of the
   // others goes.
-  const fs::path p = racine / "Dozar.kvld";
-  const fs::path s = racine / "Sauvegardes";
-  fs::create_directories(s);
-  for (uint32_t j = 1; j <= 14; ++j) ecrire_texte(s / nom_sauvegarde_du_jour("Dozar", jour(2027, 1, j)), "f");
-  ecrire_texte(p, "aujourd'hui");
+  for (uint32_t j = 1; j <= 14; ++j) poser_dossier(s / nom_sauvegarde_du_jour("Dozar", jour(2027, 1, j)), dossier_nomme("f"), cle);
   appli.chemin_dossier = p;
-  EXPECT_EQ(sauvegarde_du_jour(appli), std::nullopt);
-  EXPECT_EQ(lire_texte(s / "Dozar 2026-03-06.kvld"), "aujourd'hui");
+  EXPECT_EQ(sauvegarder("aujourd'hui"), std::nullopt);
+  EXPECT_EQ(nom_dans(s / "Dozar 2026-03-06.kvld", "code-dozar-1"), "aujourd'hui");
   EXPECT_FALSE(fs::exists(s / "Dozar 2027-01-01.kvld"));
   EXPECT_EQ(noms_dans(s).size(), 14u);
 }
 
+// Two dossiers named Dozar.kvld in two folders, one chosen backups folder: each keeps its own
+// backups and its own rotation. Files of a backup's name sealed under another key (the other
+// dossier, a real dossier left there, a backup under an earlier code) are never touched.
+TEST_F(SauvegardeDuJour, DeuxDossiersDeMemeNomUnDossierDeSauvegardes) {
+  const fs::path commun = racine / "Clé";
+  appli.prefs.dossier_sauvegardes = commun.string();
+  const fs::path a = racine / "Accueil" / "Dozar.kvld";
+  const fs::path b = racine / "Antenne" / "Dozar.kvld";
+  fs::create_directories(a.parent_path());
+  fs::create_directories(b.parent_path());
+  const CleDossier cle_b = cle_essai("code-antenne");
+  const CleDossier plus_ancienne = cle_essai("code-dozar-0");
+  fs::create_directories(commun);
+  // Fourteen days of each series, interleaved, and the same dossier under an earlier code.
+  for (uint32_t j = 1; j <= 14; ++j) {
+    poser_dossier(commun / nom_sauvegarde_du_jour("Dozar", jour(2026, 1, j)), dossier_nomme("accueil"), cle);
+    poser_dossier(commun / nom_sauvegarde_du_jour("Dozar", jour(2026, 2, j)), dossier_nomme("antenne"), cle_b);
+  }
+  poser_dossier(commun / "Dozar 2025-06-01.kvld", dossier_nomme("ancien code"), plus_ancienne);
+  ecrire_texte(commun / "Dozar 2025-05-01.kvld", "un fichier quelconque");
+
+  // Accueil saves first today: its oldest goes, Antenne's series is whole.
+  poser_dossier(a, dossier_nomme("accueil du jour"), cle);
+  appli.chemin_dossier = a;
+  EXPECT_EQ(sauvegarde_du_jour(appli), std::nullopt);
+  EXPECT_EQ(nom_dans(commun / "Dozar 2026-03-06.kvld", "code-dozar-1"), "accueil du jour");
+  EXPECT_FALSE(fs::exists(commun / "Dozar 2026-01-01.kvld"));
+  EXPECT_TRUE(fs::exists(commun / "Dozar 2026-01-02.kvld"));
+
+  // Antenne saves the same day: today's name is Accueil's backup, left as it is, and reported;
+  // its rotation prunes only its own series.
+  poser_dossier(commun / "Dozar 2026-02-15.kvld", dossier_nomme("antenne"), cle_b);
+  poser_dossier(b, dossier_nomme("antenne du jour"), cle_b);
+  appli.chemin_dossier = b;
+  appli.cle_dossier = cle_b;
+  const auto message = sauvegarde_du_jour(appli);
+  EXPECT_EQ(message, "La sauvegarde du jour n'a pas pu être écrite dans " + commun.string() +
+                         " : « Dozar 2026-03-06.kvld » s'y trouve déjà et n'est pas une sauvegarde de ce "
+                         "dossier (un autre dossier du même nom, ou un autre code) : ce fichier est laissé tel quel.");
+  EXPECT_EQ(nom_dans(commun / "Dozar 2026-03-06.kvld", "code-dozar-1"), "accueil du jour");
+  int accueil = 0, antenne = 0;
+  for (const auto& n : noms_dans(commun)) {
+    const std::string qui = nom_dans(commun / n, n < "Dozar 2026-02" || n >= "Dozar 2026-03" ? "code-dozar-1" : "code-antenne");
+    accueil += qui.starts_with("accueil");
+    antenne += qui.starts_with("antenne");
+  }
+  EXPECT_EQ(accueil, 14);
+  EXPECT_EQ(antenne, 15) << "nothing pruned: Antenne wrote no backup today";
+  EXPECT_EQ(nom_dans(commun / "Dozar 2025-06-01.kvld", "code-dozar-0"), "ancien code");
+  EXPECT_EQ(lire_texte(commun / "Dozar 2025-05-01.kvld"), "un fichier quelconque");
+
+  // The next day Antenne writes its own backup and prunes back to its 14.
+  maintenant.date = jour(2026, 3, 7);
+  EXPECT_EQ(sauvegarde_du_jour(appli), std::nullopt);
+  EXPECT_EQ(nom_dans(commun / "Dozar 2026-03-07.kvld", "code-antenne"), "antenne du jour");
+  EXPECT_FALSE(fs::exists(commun / "Dozar 2026-02-01.kvld"));
+  EXPECT_FALSE(fs::exists(commun / "Dozar 2026-02-02.kvld"));
+  EXPECT_TRUE(fs::exists(commun / "Dozar 2026-01-02.kvld")) << "Accueil's series untouched";
+  EXPECT_TRUE(fs::exists(commun / "Dozar 2025-06-01.kvld"));
+}
+
+// An interrupted backup leaves "… .kvld.provisoire" beside the backups: the next backup
+// removes those of its dossier, not those of other dossiers nor one being written.
+TEST_F(SauvegardeDuJour, ProvisoiresLaissesSupprimes) {
+  appli.chemin_dossier = p;
+  const std::vector<std::string> laisses = {"Dozar 2026-03-01.kvld.provisoire",
+                                            "Dozar 2026-03-01 09h00 avant restauration.kvld.provisoire"};
+  for (const auto& n : laisses) poser_dossier(s / n, dossier_nomme("moitié"), cle);
+  ecrire_texte(s / "Autre 2026-03-01.kvld.provisoire", "autre");
+  ecrire_texte(s / "Dozar 2026-03-02.kvld.provisoire", "en cours");
+  auto en_cours = verrouiller_fichier(s / "Dozar 2026-03-02.kvld.provisoire");  // a writer holds it
+  ASSERT_TRUE(en_cours.ok());
+  EXPECT_EQ(sauvegarder("jour"), std::nullopt);
+  EXPECT_EQ(noms_dans(s), (std::vector<std::string>{"Autre 2026-03-01.kvld.provisoire", "Dozar 2026-03-02.kvld.provisoire",
+                                                    "Dozar 2026-03-06.kvld"}));
+}
+
 TEST_F(SauvegardeDuJour, DossierChoisiCreeEtErreurs) {
-  const fs::path p = racine / "Dozar.kvld";
-  ecrire_texte(p, "contenu");
+  poser_dossier(p, dossier_nomme("contenu"), cle);
   appli.chemin_dossier = p;
   const fs::path choisi = racine / "Clé" / "sous" / "dossier";
   appli.prefs.dossier_sauvegardes = choisi.string();
   appli.sauvegardes_listees = CacheSauvegardes{};
   EXPECT_EQ(sauvegarde_du_jour(appli), std::nullopt);
   EXPECT_FALSE(appli.sauvegardes_listees) << "the cache is emptied";
-  EXPECT_EQ(lire_texte(choisi / "Dozar 2026-03-06.kvld"), "contenu");
-  EXPECT_FALSE(fs::exists(racine / "Sauvegardes"));
+  EXPECT_EQ(lire_texte(choisi / "Dozar 2026-03-06.kvld"), lire_texte(p));
+  EXPECT_TRUE(fs::is_empty(s));
 
   definir_pannes([](EtapeFichier e, const fs::path&) -> std::optional<int> {
     return e == EtapeFichier::Listage ? std::optional<int>(EACCES) : std::nullopt;
   });
   EXPECT_EQ(sauvegarde_du_jour(appli), "La sauvegarde du jour n'a pas pu être écrite dans " + choisi.string() +
                                            " : Permission denied (os error 13).");
+  // Today's backup already there but unreadable: whose it is cannot be told, so it stays.
+  const std::string du_jour = lire_texte(choisi / "Dozar 2026-03-06.kvld");
+  poser_dossier(p, dossier_nomme("contenu suivant"), cle);
+  definir_pannes([&](EtapeFichier e, const fs::path& chemin) -> std::optional<int> {
+    return e == EtapeFichier::Lecture && chemin == choisi / "Dozar 2026-03-06.kvld" ? std::optional<int>(EIO)
+                                                                                     : std::nullopt;
+  });
+  EXPECT_EQ(sauvegarde_du_jour(appli), "La sauvegarde du jour n'a pas pu être écrite dans " + choisi.string() +
+                                           " : Input/output error (os error 5).");
   definir_pannes({});
+  EXPECT_EQ(lire_texte(choisi / "Dozar 2026-03-06.kvld"), du_jour);
   fs::remove(p);
   EXPECT_EQ(sauvegarde_du_jour(appli), "La sauvegarde du jour n'a pas pu être écrite dans " + choisi.string() +
                                            " : No such file or directory (os error 2).");
@@ -358,11 +459,14 @@ TEST_F(ChangementDeCode, RechiffreToutesLesSauvegardes) {
   fs::create_directories(choisi);
   appli.prefs.dossier_sauvegardes = choisi.string();
   // Under the old key: three daily backups (one in the chosen folder), a copy kept before a
-  // restore; under the old code with another salt; under a still older code.
+  // restore, and a provisional file left by an interrupted backup. Under other keys, with the
+  // dossier's backup names: the same code with another salt (another dossier of the same name
+  // and code), a still older code.
   poser_dossier(sauvegardes / "Dozar 2026-03-01.kvld", dossier_nomme("1er"), ancienne);
   poser_dossier(sauvegardes / "Dozar 2026-03-02.kvld", dossier_nomme("2"), ancienne);
   poser_dossier(choisi / "Dozar 2026-03-03.kvld", dossier_nomme("3"), ancienne);
   poser_dossier(sauvegardes / "Dozar 2026-03-02 09h00 avant restauration.kvld", dossier_nomme("copie"), ancienne);
+  poser_dossier(sauvegardes / "Dozar 2026-03-04.kvld.provisoire", dossier_nomme("moitié"), ancienne);
   poser_dossier(sauvegardes / "Dozar 2026-02-01.kvld", dossier_nomme("autre sel"), cle_essai("ancien-code"));
   poser_dossier(sauvegardes / "Dozar 2026-01-01.kvld", dossier_nomme("très ancien"), cle_essai("vieux-code-0"));
   appli.dossier.structure.nom = "modifié";  // unsaved edits are written by the change
@@ -371,26 +475,25 @@ TEST_F(ChangementDeCode, RechiffreToutesLesSauvegardes) {
   ASSERT_FALSE(appli.changement_code) << appli.changement_code->erreur.value_or("");
   EXPECT_EQ(*appli.avis,
             (Avis{Avis::Info,
-                  "Code changé : 5 sauvegardes rechiffrées avec le nouveau code. 1 sauvegarde n'a pas pu "
-                  "être rechiffrée et s'ouvre encore avec l'ancien code. Les copies faites hors de "
+                  "Code changé : 4 sauvegardes rechiffrées avec le nouveau code. Les copies faites hors de "
                   "l'application (copies enregistrées, Drive, Time Machine) s'ouvrent encore avec "
                   "l'ancien code."}));
   EXPECT_EQ(appli.dossier_enregistre.structure.nom, "modifié");
   ASSERT_TRUE(appli.cle_dossier);
   const CleDossier nouvelle = *appli.cle_dossier;
   EXPECT_NE(nouvelle.sel, ancienne.sel);
-  // The new key opens everything but the very old backup; the old code opens none of them.
+  // The new key opens the dossier and its backups; the old code opens none of them.
   for (const fs::path& p : {dossier, choisi / "Dozar 2026-03-06.kvld", sauvegardes / "Dozar 2026-03-01.kvld",
                             sauvegardes / "Dozar 2026-03-02.kvld", choisi / "Dozar 2026-03-03.kvld",
-                            sauvegardes / "Dozar 2026-03-02 09h00 avant restauration.kvld",
-                            sauvegardes / "Dozar 2026-02-01.kvld"}) {
+                            sauvegardes / "Dozar 2026-03-02 09h00 avant restauration.kvld"}) {
     auto o = lire_fichier(p);
     ASSERT_TRUE(o.ok()) << p;
     EXPECT_TRUE(ouvrir_avec_cle(*o, nouvelle).ok()) << p;
     EXPECT_EQ(ouvrir_avec_cle(*o, ancienne).erreur(), ErreurCoffre{ErreurCoffre::CodeIncorrect}) << p;
   }
-  // Every header now carries the new salt and verifier: the old code derives another verifier.
-  EXPECT_EQ(nom_dans(sauvegardes / "Dozar 2026-02-01.kvld", "ancien-code"), "Code incorrect.");
+  EXPECT_FALSE(fs::exists(sauvegardes / "Dozar 2026-03-04.kvld.provisoire"));
+  // Files under other keys are nobody's business here: unchanged, counted nowhere.
+  EXPECT_EQ(nom_dans(sauvegardes / "Dozar 2026-02-01.kvld", "ancien-code"), "autre sel");
   EXPECT_EQ(nom_dans(sauvegardes / "Dozar 2026-01-01.kvld", "vieux-code-0"), "très ancien");
 }
 
@@ -409,10 +512,55 @@ TEST_F(ChangementDeCode, DossierIllisiblePuisSauvegardeEnPanne) {
             (Avis{Avis::Erreur,
                   "La sauvegarde du jour n'a pas pu être écrite dans " + sauvegardes.string() +
                       " : Permission denied (os error 13). Code changé : aucune sauvegarde à "
-                      "rechiffrer. 1 sauvegarde n'a pas pu être rechiffrée et s'ouvre encore avec "
-                      "l'ancien code. Les copies faites hors de l'application (copies enregistrées, "
-                      "Drive, Time Machine) s'ouvrent encore avec l'ancien code."}));
+                      "rechiffrer. Le dossier des sauvegardes " + sauvegardes.string() +
+                      " n'a pas pu être lu (Permission denied (os error 13)) : les sauvegardes qu'il "
+                      "contient n'ont pas été rechiffrées et s'ouvrent encore avec l'ancien code. Les "
+                      "copies faites hors de l'application (copies enregistrées, Drive, Time Machine) "
+                      "s'ouvrent encore avec l'ancien code."}));
   EXPECT_EQ(nom_dans(dossier, "nouveau-code"), "Dozar") << "the new code is in force";
+}
+
+// What the report says of a folder it could not walk: a folder that cannot be listed is named,
+// whether it holds backups or none; a missing folder or a file in its place counts nothing.
+TEST_F(ChangementDeCode, DossiersQuiNePeuventEtreParcourus) {
+  const CleDossier ancienne = *appli.cle_dossier;
+  const CleDossier nouvelle = cle_essai("nouveau-code");
+  enum class Etat { Illisible, IllisibleVide, Absent, FichierALaPlace };
+  struct Cas {
+    const char* nom;
+    Etat etat;
+    bool nomme;
+  };
+  const Cas cas[] = {
+      {"illisible", Etat::Illisible, true},
+      {"illisible et vide", Etat::IllisibleVide, true},
+      {"absent", Etat::Absent, false},
+      {"un fichier à sa place", Etat::FichierALaPlace, false},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const fs::path d = racine / c.nom;
+    if (c.etat == Etat::Illisible || c.etat == Etat::IllisibleVide) fs::create_directories(d);
+    if (c.etat == Etat::Illisible) poser_dossier(d / "Dozar 2026-03-01.kvld", dossier_nomme("1er"), ancienne);
+    if (c.etat == Etat::FichierALaPlace) ecrire_texte(d, "pas un dossier");
+    definir_pannes([&](EtapeFichier e, const fs::path& p) -> std::optional<int> {
+      if (e == EtapeFichier::Listage && p == d) return EACCES;
+      return std::nullopt;
+    });
+    const auto bilan = rechiffrer_sauvegardes(dossier, {d}, ancienne, nouvelle);
+    definir_pannes({});
+    BilanRechiffrement attendu;
+    if (c.nomme) attendu.illisibles.push_back({d, "Permission denied (os error 13)"});
+    EXPECT_EQ(bilan, attendu);
+    EXPECT_EQ(formuler_message_rechiffrement(bilan.rechiffrees, bilan.echecs, bilan.illisibles),
+              "Code changé : aucune sauvegarde à rechiffrer." +
+                  (c.nomme ? " Le dossier des sauvegardes " + d.string() +
+                                 " n'a pas pu être lu (Permission denied (os error 13)) : les sauvegardes qu'il "
+                                 "contient n'ont pas été rechiffrées et s'ouvrent encore avec l'ancien code."
+                           : std::string()) +
+                  " Les copies faites hors de l'application (copies enregistrées, Drive, Time Machine) "
+                  "s'ouvrent encore avec l'ancien code.");
+  }
 }
 
 TEST_F(ChangementDeCode, SeuleLaSauvegardeDuJourRienARechiffrer) {
@@ -436,10 +584,9 @@ TEST_F(ChangementDeCode, SauvegardeNonReecriteEtDossierCompteUneFois) {
     return std::nullopt;
   });
   // The same folder given twice (once with a trailing separator) is processed once.
-  const auto bilan = rechiffrer_sauvegardes(dossier, {sauvegardes, sauvegardes.string() + "/"}, ancienne,
-                                            "ancien-code", nouvelle);
+  const auto bilan = rechiffrer_sauvegardes(dossier, {sauvegardes, sauvegardes.string() + "/"}, ancienne, nouvelle);
   definir_pannes({});
-  EXPECT_EQ(bilan, (BilanRechiffrement{1, 1}));
+  EXPECT_EQ(bilan, (BilanRechiffrement{1, 1, {}}));
   EXPECT_EQ(lire_texte(bloquee), contenu);
   EXPECT_EQ(nom_dans(sauvegardes / "Dozar 2026-03-02.kvld", "nouveau-code"), "2");
   EXPECT_TRUE(provisoires().empty());

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <random>
 #include <limits>
 
 #include "noyau/affichage/format.hpp"
@@ -75,6 +77,9 @@ TEST(Format, Nombre) {
       {999.96, 1, 1, "1_000,0"},
       {1e16, 0, 0, "10_000_000_000_000_000"},
       {1e21, 0, 0, "1_000_000_000_000_000_000_000"},
+      // From 2^53 on, the shortest digits padded with zeros, not the exact binary value.
+      {1e23, 0, 0, "100_000_000_000_000_000_000_000"},
+      {1152921504606846976.0, 0, 0, "1_152_921_504_606_847_000"},  // 2^60
       {0.1, 20, 0, "0,1"},
       {0.1 + 0.2, 20, 0, "0,30000000000000004"},
       {100, 2, 0, "100"},
@@ -84,6 +89,29 @@ TEST(Format, Nombre) {
   for (const Cas& c : cas) EXPECT_EQ(lisible(format_nombre(c.x, c.max, c.min)), c.texte) << c.x;
   EXPECT_EQ(format_nombre(5e-324, 20, 0), "0");
   EXPECT_EQ(format_nombre(-std::numeric_limits<double>::max(), 0, 0).size(), 1 + 309 + 102 * 3);
+}
+
+// Large magnitudes: the integer digits read back as the same double, and no shorter run of
+// significant digits would.
+TEST(Format, NombresGrandsAuHasard) {
+  std::mt19937_64 hasard(20260306);
+  std::uniform_real_distribution<double> exposant(53, 300);
+  std::uniform_real_distribution<double> mantisse(1, 2);
+  for (int i = 0; i < 20000; ++i) {
+    const double x = std::ldexp(mantisse(hasard), static_cast<int>(exposant(hasard)));
+    std::string texte = format_nombre(x, 0, 0);
+    for (std::size_t p = texte.find("\u202F"); p != std::string::npos; p = texte.find("\u202F"))
+      texte.erase(p, 3);
+    ASSERT_EQ(std::strtod(texte.c_str(), nullptr), x) << texte;
+    // One significant digit fewer, cut down or rounded up, reads back as another double.
+    const std::size_t k = texte.find_last_not_of('0') + 1;
+    if (k < 2) continue;
+    const std::string zeros = "e" + std::to_string(texte.size() - (k - 1));
+    const std::string bas = texte.substr(0, k - 1);  // at most 16 digits
+    const std::string haut = std::to_string(std::stoull(bas) + 1);
+    EXPECT_NE(std::strtod((bas + zeros).c_str(), nullptr), x) << texte;
+    EXPECT_NE(std::strtod((haut + zeros).c_str(), nullptr), x) << texte;
+  }
 }
 
 TEST(Format, PourcentageEtTaux) {
@@ -189,6 +217,14 @@ TEST(Format, LireNaissance) {
       {"19a7", std::nullopt},
   };
   for (const Cas& c : cas) EXPECT_EQ(lire_naissance(c.texte, 2026), c.attendu) << c.texte;
+
+  // A year alone, before any range: the sign only in front, digits after it.
+  const std::pair<const char*, std::optional<int32_t>> annees[] = {
+      {"1971", 1971}, {"0000", 0}, {"+197", 197}, {"-001", -1}, {"--12", std::nullopt},
+      {"+-12", std::nullopt}, {"1-12", std::nullopt}, {"197", std::nullopt}, {"19710", std::nullopt},
+      {" 197", std::nullopt}, {"19a7", std::nullopt}, {"-", std::nullopt},
+  };
+  for (const auto& [texte, attendu] : annees) EXPECT_EQ(lire_annee_quatre_caracteres(texte), attendu) << texte;
   EXPECT_EQ(date_longue_heure(MomentSauvegarde::avant_restauration(d(2026, 3, 3), 9, 5)),
             "mardi 3 mars 2026, 9h05, avant restauration");
   EXPECT_EQ(date_longue_heure(MomentSauvegarde::jour(d(2026, 3, 3))), "mardi 3 mars 2026");

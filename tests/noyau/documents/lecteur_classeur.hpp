@@ -3,18 +3,13 @@
 // describes it as JSON: for each sheet in tab order its name, frozen cell, filter range,
 // column widths in pixels and every cell with its kind, value, number format and header style.
 // Nothing when that reader is not installed: the calling test then skips.
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
-namespace lecteur_classeur {
+#include "tests/noyau/documents/python.hpp"
 
-inline constexpr const char* PYTHON = "/usr/bin/python3";
+namespace lecteur_classeur {
 
 inline constexpr const char* SCRIPT = R"PY(
 import json, sys
@@ -58,37 +53,10 @@ json.dump({"feuilles": feuilles}, sys.stdout)
 // The description of the workbook at `chemin`, or nothing when the reader is missing.
 // A reader that fails on the file gives {"erreur": ...}.
 inline std::optional<nlohmann::json> lire(const std::string& chemin) {
-  if (::access(PYTHON, X_OK) != 0) return std::nullopt;
-  int tube[2];
-  if (::pipe(tube) != 0) return std::nullopt;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, tube[1], 1);
-  posix_spawn_file_actions_addclose(&actions, tube[0]);
-  const char* argv[] = {PYTHON, "-c", SCRIPT, chemin.c_str(), nullptr};
-  pid_t pid = 0;
-  const int r = posix_spawn(&pid, PYTHON, &actions, nullptr, const_cast<char* const*>(argv), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(tube[1]);
-  if (r != 0) {
-    ::close(tube[0]);
-    return std::nullopt;
-  }
-  std::string sortie;
-  char tampon[65536];
-  for (ssize_t n; (n = ::read(tube[0], tampon, sizeof tampon)) != 0;) {
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    sortie.append(tampon, static_cast<std::size_t>(n));
-  }
-  ::close(tube[0]);
-  int etat = 0;
-  ::waitpid(pid, &etat, 0);
-  if (WIFEXITED(etat) && WEXITSTATUS(etat) == 3) return std::nullopt;
-  if (!WIFEXITED(etat) || WEXITSTATUS(etat) != 0) return nlohmann::json{{"erreur", "le lecteur a échoué"}};
-  return nlohmann::json::parse(sortie, nullptr, false);
+  const auto sortie = python::lancer(SCRIPT, {chemin});
+  if (!sortie || sortie->statut == python::MODULE_ABSENT) return std::nullopt;
+  if (sortie->statut != 0) return nlohmann::json{{"erreur", "le lecteur a échoué"}};
+  return nlohmann::json::parse(sortie->texte, nullptr, false);
 }
 
 }  // namespace lecteur_classeur

@@ -146,6 +146,33 @@ TEST(Noms, ProchainIdentifiant) {
   for (const Cas& c : cas) EXPECT_EQ(prochain_identifiant(c.personnes), c.attendu) << c.attendu;
 }
 
+TEST(Noms, CodesPrisSuccessifsCommeLaRegleRejoueeAChaqueFois) {
+  const std::vector<std::vector<const char*>> departs = {
+      {},
+      {"B-0003", "B-0010"},
+      {"X4294967295", "b-0001", "B-0003"},  // wraps, then skips the codes taken after 0
+      {"B-0002", "b-0003", "B-0005"},
+  };
+  for (const auto& depart : departs) {
+    std::vector<Personne> personnes;
+    CodesPris codes;
+    for (const char* c : depart) {
+      personnes.push_back(personne("", "", c));
+      codes.ajouter(c);
+    }
+    for (int i = 0; i < 6; ++i) {
+      const std::string attendu = prochain_identifiant(personnes);
+      EXPECT_EQ(codes.prendre_suivant(), attendu);
+      personnes.push_back(personne("", "", attendu.c_str()));
+      // A code given from elsewhere in between counts as well.
+      if (i == 2) {
+        personnes.push_back(personne("", "", "B-0004"));
+        codes.ajouter("B-0004");
+      }
+    }
+  }
+}
+
 TEST(Noms, Relances) {
   using E = EtatRelance;
   const Relances toutes{true, true, true};

@@ -1,7 +1,9 @@
-# Turns the font and icon files into C++ arrays compiled into the program, so that it needs
-# no file beside it. Run in script mode by the build:
-#   cmake -DSORTIE=<file.cpp> -DENTREES=<nom=chemin;nom=chemin…> -P embarquer.cmake
-set(contenu "// Generated at build time from app/polices/: do not edit.\n#include \"app/ressources.hpp\"\n\n")
+# Turns files (fonts, icon, the documents' style sheet) into C++ arrays compiled into the
+# program, so that it needs no file beside it. Each entry `nom=chemin` gives a function
+# `std::span<const unsigned char> ressource_nom()`, declared in the header ENTETE (a path from
+# the project root). Run in script mode by the build:
+#   cmake -DSORTIE=<file.cpp> -DENTETE=<header> -DENTREES=<nom=chemin;nom=chemin…> -P embarquer.cmake
+set(contenu "// Generated at build time: do not edit.\n#include \"${ENTETE}\"\n\n")
 foreach(entree IN LISTS ENTREES)
   string(REPLACE "=" ";" paire "${entree}")
   list(GET paire 0 nom)
