@@ -130,9 +130,21 @@ Resultat<std::vector<uint8_t>> lire_fichier(const VerrouFichier& verrou, const s
 Resultat<void> ecrire_atomique(const std::filesystem::path& chemin, std::span<const uint8_t> octets,
                                VerrouFichier* verrou = nullptr);
 
-// atomic write (temporary file, flush, rename over the target, flush of the folder), the plain
-// write of the documents, folder creation and listing, deletion, and the advisory lock held on
-// an open dossier with the identity of its file. Failures come back as the system's text followed by
+// Removes a temporary file of an atomic write that nobody is writing any more; false when
+// another program is writing it (or it cannot be told).
+bool supprimer_provisoire_abandonne(const std::filesystem::path& provisoire);
+
+// The file a path names once the symbolic links of its last component are followed.
+std::filesystem::path cible_des_liens(const std::filesystem::path& chemin);
+
+// Writes the bytes straight into the file, creating it (owner-only permissions) or emptying
+// it first: the documents (pages, CSV) written where the user chose. On failure the file is
+// left as the failed write left it.
+Resultat<void> ecrire_fichier(const std::filesystem::path& chemin, std::span<const uint8_t> octets);
+Resultat<void> ecrire_fichier(const std::filesystem::path& chemin, std::string_view texte);
+
+// Creates the folder and every missing parent, flushing the folder that holds each new one. An
+// existing folder is a success.
 Resultat<void> creer_dossiers(const std::filesystem::path& chemin);
 
 // The names of a folder's entries (file names, not paths), whatever their type; an entry that
