@@ -209,7 +209,12 @@ struct Globaux {
 // The records after `e` that continue it.
 std::vector<std::span<const uint8_t>> avec_suites(const Enregistrement& e, Enregistrements& flux) {
   std::vector<std::span<const uint8_t>> morceaux{e.donnees};
-  while (flux.type_suivant() == CONTINUE) morceaux.push_back(flux.suivant()->donnees);
+  while (flux.type_suivant() == CONTINUE) {
+    // A continuation cut by the stream's end ends the run (and the records).
+    const auto suite = flux.suivant();
+    if (!suite) break;
+    morceaux.push_back(suite->donnees);
+  }
   return morceaux;
 }
 

@@ -265,6 +265,21 @@ TEST(LectureXls, EnregistrementsCourtsIgnores) {
   EXPECT_EQ(r->feuilles_illisibles, std::vector<std::string>{"F"});
 }
 
+TEST(LectureXls, SuiteCoupeeParLaFinDuFlux) {
+  // Found by fuzzing: a shared-text record followed by a continuation whose length runs past
+  // the stream's end looped, gathering the same record until memory ran out.
+  std::string d;
+  ecrire_enr(d, bof(0x0005));
+  std::string sst;
+  u32(sst, 1), u32(sst, 1), sst += chaine(u"a");
+  ecrire_enr(d, {SST, sst});
+  u16(d, CONTINUE), u16(d, 0x2000);
+  d += "xx";
+  const auto debut = std::chrono::steady_clock::now();
+  EXPECT_TRUE(lire_xls(compose(d), {}));
+  EXPECT_LT(std::chrono::steady_clock::now() - debut, std::chrono::seconds(1));
+}
+
 TEST(LectureXls, BorneDesCellules) {
   LimitesLecture limites;
   limites.cellules_feuille = 1000;
