@@ -141,3 +141,15 @@ std::string texte_presences_avec_taux(const PrevuesSuivies& compte) {
   t += "\u00A0%)";
   return t;
 }
+
+void trier_inscriptions_en_cours(std::vector<const Inscription*>& inscriptions) {
+  std::stable_sort(inscriptions.begin(), inscriptions.end(), [](const Inscription* a, const Inscription* b) {
+    if (a->debut != b->debut) return a->debut < b->debut;
+    return a->id < b->id;
+  });
+}
+
+void trier_inscriptions_par_debut(std::vector<const Inscription*>& inscriptions) {
+  std::stable_sort(inscriptions.begin(), inscriptions.end(),
+                   [](const Inscription* a, const Inscription* b) { return a->debut < b->debut; });
+}
