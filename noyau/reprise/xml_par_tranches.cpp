@@ -19,8 +19,9 @@ std::string_view local(std::string_view nom) {
 
 }  // namespace
 
-DecoupeurXml::DecoupeurXml(SourceOctets source, uint64_t max_octets, std::vector<std::string> captures)
-    : source_(std::move(source)), max_octets_(max_octets), captures_(std::move(captures)) {}
+DecoupeurXml::DecoupeurXml(SourceOctets source, uint64_t max_octets, std::vector<std::string> captures,
+                           std::size_t max_element)
+    : source_(std::move(source)), max_octets_(max_octets), max_element_(max_element), captures_(std::move(captures)) {}
 
 bool DecoupeurXml::assurer(std::size_t n) {
   while (tampon_.size() - pos_ < n) {
@@ -118,7 +119,7 @@ std::optional<std::size_t> DecoupeurXml::fin_d_element(std::size_t debut, std::s
   std::size_t i = debut;
   for (;;) {
     const auto j = chercher("<", i);
-    if (!j || *j - debut > TAILLE_ELEMENT_MAX || !assurer(*j - pos_ + 2)) return std::nullopt;
+    if (!j || *j - debut > max_element_ || !assurer(*j - pos_ + 2)) return std::nullopt;
     const char c = tampon_[*j + 1];
     if (c == '!' || c == '?') {
       const auto e = fin_de_speciale(*j);
