@@ -1,0 +1,20 @@
+#pragma once
+// The report on a subsidy that a funder expects: what the subsidy was, the structure's activity
+// in the funded year (aggregated figures only, nobody named), the execution texts prepared in
+// the funders module, an empty financial table and the signature lines. Built as a report
+// document; the program saves it as a printable page.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "noyau/modele/modele.hpp"
+#include "noyau/rapport/document.hpp"
+
+// An amount in euros: at most two decimals, thousands grouped by U+202F, then U+00A0 and "€"
+// ("1 234,57 €").
+std::string format_montant(double euros);
+
+// The report of the first subsidy with that id, as of `aujourdhui`; nothing when no subsidy
+// has that id.
+std::optional<DocumentRapport> construire_compte_rendu_subvention(const Dossier& dossier, uint32_t subvention,
+                                                                  Date aujourdhui);
