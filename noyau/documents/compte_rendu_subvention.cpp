@@ -11,9 +11,11 @@
 #include "noyau/rapport/indicateurs.hpp"
 #include "noyau/texte/unicode.hpp"
 
-std::string format_montant(double euros) { return format_nombre(euros, 2, 0) + "\u00A0€"; }
-
 namespace {
+
+// An amount in euros: at most two decimals, thousands grouped by U+202F, then U+00A0 and "€"
+// ("1 234,57 €").
+std::string format_montant(double euros) { return format_nombre(euros, 2, 0) + "\u00A0€"; }
 
 constexpr std::string_view TIRET = "\u2014";
 
@@ -66,14 +68,17 @@ void ajouter_activite(std::vector<Bloc>& blocs, const Dossier& dossier, const Su
     blocs.emplace_back(BlocParagraphe{"L'exercice " + std::to_string(s.exercice) + " n'a pas encore commencé.", false});
     return;
   }
-  // A year so far back that the calendar does not hold it: no day of the dossier falls in it.
-  if (s.exercice < Date::ANNEE_MIN) {
+  // Any year may be stored; one the calendar does not hold has no day of the dossier in it and
+  // is never handed to the figures.
+  if (!Date::depuis_amj(s.exercice, 1, 1) || !Date::depuis_amj(s.exercice, 12, 31)) {
     blocs.emplace_back(BlocParagraphe{
         "Aucun chiffre d'activité : l'exercice " + std::to_string(s.exercice) + " est hors du calendrier.", false});
     return;
   }
   const DonneesControlees donnees = controler(dossier, aujourdhui);
   const Indicateurs indicateurs = calculer_indicateurs(donnees, s.exercice);
+  // The key figures and the synthesis sentences of the activity report take their place here,
+  // from `indicateurs` and the structure's name in sentences.
   (void)indicateurs;
   const std::string au = s.exercice == aujourdhui.annee() ? ", au " + format_date(aujourdhui) : std::string();
   blocs.emplace_back(BlocParagraphe{

@@ -10,10 +10,6 @@
 #include "noyau/modele/modele.hpp"
 #include "noyau/rapport/document.hpp"
 
-// An amount in euros: at most two decimals, thousands grouped by U+202F, then U+00A0 and "€"
-// ("1 234,57 €").
-std::string format_montant(double euros);
-
 // The report of the first subsidy with that id, as of `aujourdhui`; nothing when no subsidy
 // has that id.
 std::optional<DocumentRapport> construire_compte_rendu_subvention(const Dossier& dossier, uint32_t subvention,
