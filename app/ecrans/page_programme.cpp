@@ -168,7 +168,7 @@ void inscriptions_programme(Dossier& dossier, const Programme& programme, Date a
 void actions_seance_emargee(const Seance& seance, EtatSeances& etat, std::optional<ActionSeances>& requete) {
   if (bouton_secondaire("Corriger").clique) montrer_seance(etat, seance.programme, seance.date);
   ImGui::SameLine();
-  centrer_dans_ligne_inscription(12.5f + 2.f * ImGui::GetStyle().FramePadding.y);
+  LienALaHauteurDeLigne hauteur(12.5f);
   if (lien_texte("Supprimer", police(Famille::Proportionnelle, 12.5f), palette().erreur, nullptr)) {
     requete = ActionSeances{ActionSeances::SupprimerSeance{seance.id}};
   }

@@ -282,6 +282,26 @@ TEST_F(PageProgramme, NomsSaisisMontresEntiersEtLiensQuiMarchent) {
   EXPECT_EQ(appli.personne_choisie, 6u);
 }
 
+TEST_F(PageProgramme, GrillesAussiHautesQueLeursLignes) {
+  // The enrolments and the recorded sessions sit in areas as high as their rows: a row action
+  // taller than the row reserved would hide the last rows behind a scroll bar.
+  appli.dossier.inscriptions = {inscription(1, ID, 10, jour(2026, 1, 5)),
+                                inscription(2, 6, 10, jour(2026, 1, 5), jour(2026, 2, 1))};
+  for (uint32_t i = 1; i <= 6; ++i) appli.dossier.seances.push_back(Seance{i, 10, jour(2026, 2, i), {ID}});
+  aller(Aller{Aller::Programme{10}});
+  int zones = 0;
+  for (const ImGuiWindow* w : banc.contexte()->Windows) {
+    if (std::string_view(w->Name).find("/zone_") == std::string_view::npos || !w->Active) continue;
+    ++zones;
+    EXPECT_FALSE(w->ScrollbarY) << w->Name;
+    EXPECT_FALSE(w->ScrollbarX) << w->Name;
+    EXPECT_EQ(w->ScrollMax.y, 0.f) << w->Name;
+  }
+  EXPECT_EQ(zones, 2);
+  EXPECT_TRUE(banc.affiche("Karim Benali\tdu 05/01/2026 au 01/02/2026\t0 sur 1\tRetirer")) << banc.texte();
+  EXPECT_TRUE(banc.affiche("01/02/2026\t1 présent sur 2 inscrits\tCorriger\tSupprimer")) << banc.texte();
+}
+
 TEST_F(PageProgramme, ProgrammeArchive) {
   appli.dossier.inscriptions = {inscription(1, ID, 30, jour(2026, 1, 5))};
   appli.dossier.seances = {Seance{1, 30, jour(2026, 3, 2), {ID}}};
