@@ -140,6 +140,11 @@ TEST_F(EnregistrementPage, EchecDEcritureAnnonceEtNOuvrePas) {
   repondre(dossier_ / "absent" / "cr.html");
   enregistrer();
   EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "Le fichier n'a pas pu être enregistré : No such file or directory (os error 2)"}));
+  // A named pipe nobody reads: refused at once rather than waited on.
+  ASSERT_EQ(::mkfifo((dossier_ / "tube.html").c_str(), 0600), 0);
+  repondre(dossier_ / "tube.html");
+  enregistrer();
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "Le fichier n'a pas pu être enregistré : No such device or address (os error 6)"}));
   EXPECT_TRUE(ouverts_.empty());
 }
 
