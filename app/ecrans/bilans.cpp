@@ -360,7 +360,7 @@ void lignes_bilans(std::span<const Bilan* const> bilans, std::optional<double> t
   ImFont* gras = police(Famille::Gras, 15.f);
   const ImU32 encre = palette().encre;
   for (const Bilan* b : bilans) {
-    const LigneBilan l = ligne_bilan(*b, taille);
+    const LigneTableauBilans l = ligne_bilan(*b, taille);
     ImGui::PushID(static_cast<int>(b->id));
     ImGui::TableNextRow();
     ImGui::TableNextColumn();

@@ -47,25 +47,6 @@ void cellule_texte(std::string_view texte) {
 
 }  // namespace
 
-void options_par_identifiant(std::span<const OptionChoix> options, std::optional<uint32_t>& choix) {
-  for (const OptionChoix& o : options) {
-    pousser_id("option-", o.id);
-    const bool choisi = choix == o.id;
-    if (ImGui::Selectable(o.libelle.c_str(), choisi)) choix = o.id;
-    ImGui::PopID();
-  }
-}
-
-void actions_inscription(const Inscription& inscription, std::optional<ActionInscription>& action) {
-  if (!inscription.fin) {
-    if (bouton_secondaire("Terminer").clique) action = ActionInscription{ActionInscription::Terminer, inscription.id};
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Fin de l'inscription aujourd'hui");
-    ImGui::SameLine();
-  }
-  centrer_dans_la_ligne(hauteur_lien(12.5f));
-  if (bouton_retirer_ligne()) action = ActionInscription{ActionInscription::Supprimer, inscription.id};
-}
-
 void tableau_programmes_personne(std::span<const Inscription> inscriptions, const Dossier& dossier,
                                  std::optional<ActionFiche>& requete, const Droits& droits,
                                  std::optional<ActionInscription>& action) {
@@ -130,13 +111,7 @@ void formulaire_inscription_fiche(std::optional<uint32_t>& programme, Date& debu
   ImGui::PopID();
   ImGui::PopID();
 
-  meme_ligne_si_place(taille_texte(police(StyleTexte::Corps), police(StyleTexte::Corps)->FontSize, "à partir du").x);
-  ImGui::AlignTextToFramePadding();
-  libelle("à partir du");
-  ImGui::SameLine();
-  // A copy: an erased or unreadable text leaves the start as it was.
-  std::optional<Date> saisie = debut;
-  if (champ_date("inscrire-debut", personne, saisie).change && saisie) debut = *saisie;
+  champ_debut_inscription("inscrire-debut", personne, debut);
 
   meme_ligne_si_place(largeur_bouton(police(Famille::Gras, 15.f), "Inscrire"));
   if (!bouton_principal("Inscrire").clique) return;

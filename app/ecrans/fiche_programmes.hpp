@@ -8,6 +8,7 @@
 #include <span>
 
 #include "app/ecrans/fiche.hpp"
+#include "app/ecrans/inscriptions.hpp"
 #include "noyau/suivi/inscriptions.hpp"
 #include "noyau/modele/modele.hpp"
 
@@ -31,11 +32,3 @@ void aucun_programme_fiche(std::optional<ActionFiche>& requete);
 void formulaire_inscription_fiche(std::optional<uint32_t>& programme, Date& debut,
                                   std::span<const OptionChoix> options, uint32_t personne,
                                   std::optional<ActionFiche>& requete, Dossier& dossier);
-
-// The row actions of an enrolments table: "Terminer" while the enrolment has no end, then
-// "Retirer". Shared by the programme page's table.
-void actions_inscription(const Inscription& inscription, std::optional<ActionInscription>& action);
-
-// The body of an open drop-down list: one entry per option, in list order; picking one writes
-// its identifier into the choice.
-void options_par_identifiant(std::span<const OptionChoix> options, std::optional<uint32_t>& choix);

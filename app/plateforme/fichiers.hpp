@@ -2,8 +2,8 @@
 // The file operations the program needs, behind plain functions: whole-file reading, the
 // atomic write (temporary file, flush, rename over the target, flush of the folder), the plain
 // write of the documents, folder creation and listing, deletion, and the advisory lock held on
-// an open dossier with the identity of its file. Failures come back as the system's text
-// followed by " (os error N)", ready to be embedded in a French message.
+// an open dossier with the identity of its file. Failures come back as the system's text followed by
+// " (os error N)", ready to be embedded in a French message.
 //
 // Tests make any step fail through `definir_pannes`, to show that a failure at any point
 // leaves the files whole and the messages truthful.
@@ -125,8 +125,8 @@ Resultat<std::vector<uint8_t>> lire_fichier(const VerrouFichier& verrou, const s
 // first, one being written by another program is not), written, flushed and renamed over the
 // target, then the folder is flushed. A target that is a symbolic link is resolved, so that the
 // file it names is replaced beside itself. The new file keeps the permissions of the file it
-// replaces; a new one is owner-only. On any failure the temporary file is removed and the target
-// is untouched. With a lock, the lock moves to the new file and records its identity.
+// replaces; a new one is owner-only. On any failure the temporary file it made is removed and
+// the target is untouched. With a lock, the lock moves to the new file and records its identity.
 Resultat<void> ecrire_atomique(const std::filesystem::path& chemin, std::span<const uint8_t> octets,
                                VerrouFichier* verrou = nullptr);
 
@@ -134,14 +134,14 @@ Resultat<void> ecrire_atomique(const std::filesystem::path& chemin, std::span<co
 // another program is writing it (or it cannot be told).
 bool supprimer_provisoire_abandonne(const std::filesystem::path& provisoire);
 
+// The file a path names once the symbolic links of its last component are followed.
+std::filesystem::path cible_des_liens(const std::filesystem::path& chemin);
+
 // Writes the bytes straight into the file, creating it (owner-only permissions) or emptying
 // it first: the documents (pages, CSV) written where the user chose. On failure the file is
 // left as the failed write left it.
 Resultat<void> ecrire_fichier(const std::filesystem::path& chemin, std::span<const uint8_t> octets);
 Resultat<void> ecrire_fichier(const std::filesystem::path& chemin, std::string_view texte);
-
-// The file a path names once the symbolic links of its last component are followed.
-std::filesystem::path cible_des_liens(const std::filesystem::path& chemin);
 
 // Creates the folder and every missing parent, flushing the folder that holds each new one. An
 // existing folder is a success.

@@ -278,3 +278,11 @@ bool Banc::affiche(std::string_view extrait) const {
   }
   return texte_.find(voulu) != std::string::npos;
 }
+
+std::string ligne_avec(const std::string& texte, std::string_view a) {
+  const std::size_t i = texte.find(a);
+  if (i == std::string::npos) return {};
+  const std::size_t debut = texte.rfind('\n', i);
+  const std::size_t fin = texte.find('\n', i);
+  return texte.substr(debut == std::string::npos ? 0 : debut + 1, fin == std::string::npos ? std::string::npos : fin - debut - 1);
+}

@@ -127,5 +127,8 @@ class Banc {
   bool entree_injectee_ = false;
 };
 
+// The line of a frame's text (`Banc::texte`) that holds `a`; empty when none does.
+std::string ligne_avec(const std::string& texte, std::string_view a);
+
 // Draws `contenu` inside a plain full-size window named `nom` (for widget tests).
 void dessiner_dans_fenetre(const char* nom, const std::function<void()>& contenu);

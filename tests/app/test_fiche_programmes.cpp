@@ -108,10 +108,12 @@ TEST_F(FicheProgrammes, TableauTerminerEtRetirer) {
   ASSERT_EQ(appli.dossier.inscriptions.size(), 3u);
   EXPECT_EQ(appli.dossier.seances[0].presents, std::vector<uint32_t>{ID});  // presences untouched
 
-  // The sessions screen is not there yet: the name is plain text and leads nowhere.
-  cliquer(ligne(2) / "Marche nordique");
-  EXPECT_EQ(appli.ecran, Ecran::Fiche);
+  trame();
   EXPECT_TRUE(banc.affiche("Marche nordique\tdu 13/03/2026 au 13/03/2026"));
+  // The name leads to the programme's page.
+  cliquer(ligne(2) / "Marche nordique");
+  EXPECT_EQ(appli.ecran, Ecran::Seances);
+  EXPECT_EQ(appli.etat_seances.vue, VueSeances{VueSeances::Programme{20}});
 }
 
 TEST_F(FicheProgrammes, SansProgrammeActif) {
@@ -121,10 +123,12 @@ TEST_F(FicheProgrammes, SansProgrammeActif) {
   EXPECT_TRUE(banc.affiche("Natation\tdepuis le 01/06/2025"));
   EXPECT_TRUE(banc.affiche("Aucun programme créé."));
   EXPECT_FALSE(banc.affiche("Inscrire à"));
-  // No link towards a sessions screen that does not exist yet.
-  EXPECT_FALSE(banc.affiche("Créer un programme"));
+  // The link leads to the list of programmes, where one is created.
+  EXPECT_TRUE(banc.affiche("Aucun programme créé.\tCréer un programme")) << banc.texte();
+  appli.etat_seances.vue = VueSeances{VueSeances::Programme{30}};
   cliquer(centre() / "Créer un programme");
-  EXPECT_EQ(appli.ecran, Ecran::Fiche);
+  EXPECT_EQ(appli.ecran, Ecran::Seances);
+  EXPECT_EQ(appli.etat_seances.vue, VueSeances{VueSeances::Liste{}});
 }
 
 }  // namespace

@@ -99,8 +99,8 @@ TEST(Navigation, DemandesDeNavigation) {
 }
 
 TEST(Navigation, EcransPasEncoreConstruitsIgnores) {
-  // The sessions, the report and the two modules are not built: their requests leave the user
-  // where they are, with what they hold, instead of on an empty page.
+  // The report and the two modules are not built: their requests leave the user where they
+  // are, with what they hold, instead of on an empty page.
   Appli a;
   a.aujourdhui = d(2026, 3, 10);
   a.dossier_ouvert = true;
@@ -108,8 +108,9 @@ TEST(Navigation, EcransPasEncoreConstruitsIgnores) {
   appliquer_navigation(a, Aller{Aller::NouvellePersonne{}});
   a.personne_nouvelle->prenom = "Lise";
   const Aller demandes[] = {
-      {Aller::Seances{}},          {Aller::Programme{3}},         {Aller::Seance{3, a.aujourdhui}},
-      {Aller::Rapport{2025}},      {Aller::Prescripteur{std::nullopt}}, {Aller::Financeurs{}},
+      {Aller::Rapport{2025}},
+      {Aller::Prescripteur{std::nullopt}},
+      {Aller::Financeurs{}},
   };
   for (const Aller& aller : demandes) {
     EXPECT_FALSE(ecran_disponible(ecran_vise(aller))) << aller.cible.index();
@@ -122,9 +123,10 @@ TEST(Navigation, EcransPasEncoreConstruitsIgnores) {
   // No entry leads to them either, and a click on one would do nothing.
   std::vector<Ecran> ecrans;
   for (const auto& e : entrees_navigation(a)) ecrans.push_back(e.ecran);
-  EXPECT_EQ(ecrans, (std::vector<Ecran>{Ecran::AFaire, Ecran::Beneficiaires, Ecran::Bilans, Ecran::Parametres}));
+  EXPECT_EQ(ecrans, (std::vector<Ecran>{Ecran::AFaire, Ecran::Beneficiaires, Ecran::Seances, Ecran::Bilans,
+                                         Ecran::Parametres}));
   a.ecran = Ecran::Bilans;
-  choisir_entree(a, Ecran::Seances);
+  choisir_entree(a, Ecran::Rapport);
   EXPECT_EQ(a.ecran, Ecran::Bilans);
 }
 
@@ -194,7 +196,7 @@ TEST_F(Panneaux, RepliDuRepartiteur) {
   trame();
   EXPECT_EQ(appli.ecran, Ecran::AFaire);
   // A screen not built yet is never left on an empty page.
-  for (const Ecran e : {Ecran::Seances, Ecran::Rapport, Ecran::Prescripteurs, Ecran::Financeurs}) {
+  for (const Ecran e : {Ecran::Rapport, Ecran::Prescripteurs, Ecran::Financeurs}) {
     appli.ecran = e;
     trame(2);
     EXPECT_EQ(appli.ecran, Ecran::AFaire) << static_cast<int>(e);

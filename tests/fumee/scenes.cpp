@@ -21,6 +21,7 @@
 
 #include "app/boucle.hpp"
 #include "app/confirmation.hpp"
+#include "app/ecrans.hpp"
 #include "app/fenetre.hpp"
 #include "app/theme.hpp"
 #include "app/verrou.hpp"
@@ -181,6 +182,41 @@ const Scene SCENES[] = {
        appli.ecran = Ecran::Parametres;
        demander_confirmation(appli, Confirmation::SupprimerPersonne, 7);
      }},
+    {"seances",
+     [](Appli& appli) {
+       ouvrir_dossier_de_demonstration(appli);
+       appli.dossier = dossier_exemple(appli.aujourdhui);
+       appli.dossier_enregistre = cloner_dossier(appli.dossier);
+       appliquer_navigation(appli, Aller{Aller::Seances{}});
+     },
+     1100},
+    {"programme",
+     [](Appli& appli) {
+       ouvrir_dossier_de_demonstration(appli);
+       appli.dossier = dossier_exemple(appli.aujourdhui);
+       // An instructor typed with a diagnosis word: the warning under the fields.
+       appli.dossier.programmes[0].lieu = "Parc du Lac";
+       appli.dossier.programmes[0].intervenant = "C. Dumas, atteinte de diabète";
+       appli.dossier_enregistre = cloner_dossier(appli.dossier);
+       appliquer_navigation(appli, Aller{Aller::Programme{1}});
+     },
+     2000},
+    {"emargement",
+     [](Appli& appli) {
+       ouvrir_dossier_de_demonstration(appli);
+       appli.dossier = dossier_exemple(appli.aujourdhui);
+       // Last Tuesday's session of "Marche nordique", recorded; Chantal Moreau, ticked then,
+       // left the programme since (her enrolment shortened to the day before).
+       const Seance& s = appli.dossier.seances[appli.dossier.seances.size() - 3];
+       const Date jour = s.date;
+       for (Inscription& i : appli.dossier.inscriptions) {
+         if (i.personne == 4 && i.programme == 1) i.fin = *jour.plus_jours(-1);
+       }
+       appli.dossier.seances[appli.dossier.seances.size() - 3].presents.push_back(4);
+       appli.dossier_enregistre = cloner_dossier(appli.dossier);
+       appliquer_navigation(appli, Aller{Aller::Seance{1, jour}});
+     },
+     1000},
     {"bilans", montrer_bilans_de_demonstration},
     {"bilans-formulaire",
      [](Appli& appli) {
