@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -182,7 +184,9 @@ void ecran_module_desactive(Appli& appli, Module module) {
   encadre(p.fond_accent, p.encre,
           "Ce module est désactivé dans les paramètres de ce dossier : ses écrans sont retirés, ses données sont "
           "conservées.");
-  ImGui::Dummy(ImVec2(0, 12));
+  // 12 points between the notice and the buttons (the toolkit's spacing after the notice
+  // included).
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(0.f, 12.f - ImGui::GetStyle().ItemSpacing.y));
   carte_module_desactive(appli, module);
 }
 

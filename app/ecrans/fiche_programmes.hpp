@@ -16,10 +16,11 @@
 void bloc_programmes(Dossier& dossier, const Personne& personne, const Droits& droits, EtatFiche& etat,
                      std::optional<ActionFiche>& requete);
 
-// The table of the person's enrolments (already in the card's order): programme, period,
-// attendance, and the row actions, which go into `action` for the block to apply. The
-// programme's name is a link to its page once the sessions screen exists; until then it is
-// plain text.
+// The table of the person's enrolments (already in the card's order), in an area that
+// scrolls sideways when the card is narrow: programme, period, attendance, and the row
+// actions, which go into `action` for the block to apply. The programme's name is a link to
+// its page once the sessions screen exists; until then it is plain text; a long name ends
+// with "…" and shows whole on hover.
 void tableau_programmes_personne(std::span<const Inscription> inscriptions, const Dossier& dossier,
                                  std::optional<ActionFiche>& requete, const Droits& droits,
                                  std::optional<ActionInscription>& action);

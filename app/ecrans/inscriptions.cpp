@@ -17,16 +17,14 @@ void champ_debut_inscription(std::string_view id, uint32_t enregistrement, Date&
   ImGui::AlignTextToFramePadding();
   libelle("à partir du");
   ImGui::SameLine();
+  // A copy: an erased or unreadable text leaves the start as it was.
   std::optional<Date> saisie = debut;
-  if (champ_date(id, enregistrement, saisie).change && saisie) debut = *saisie;
+  if (champ_date(id, enregistrement, saisie, "Début de l'inscription").change && saisie) debut = *saisie;
 }
 
 void options_par_identifiant(std::span<const OptionChoix> options, std::optional<uint32_t>& choix) {
   for (const OptionChoix& o : options) {
-    pousser_id("option-", o.id);
-    const bool choisi = choix == o.id;
-    if (ImGui::Selectable(o.libelle.c_str(), choisi)) choix = o.id;
-    ImGui::PopID();
+    if (ligne_choix_saisie(o.id, o.libelle, choix == o.id)) choix = o.id;
   }
 }
 

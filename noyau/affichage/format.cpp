@@ -16,12 +16,6 @@ constexpr const char* JOURS[7] = {"lundi", "mardi", "mercredi", "jeudi", "vendre
 constexpr const char* MOIS[12] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
                                   "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
 
-bool que_des_chiffres(std::string_view s) {
-  for (const char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 // Splits "123.45" into "123" and "45"; a text without point has no fraction.
 ChiffresDecimaux couper(std::string_view texte) {
   const std::size_t point = texte.find('.');

@@ -229,7 +229,7 @@ TEST_F(EcranSuiviAppli, DUnPointATraiterALaFicheOuAuBilan) {
   EXPECT_TRUE(banc.affiche(premiere->texte));
   EXPECT_TRUE(banc.affiche(std::to_string(actions.size()) + " points à traiter."));
 
-  cliquer(section(GenreAFaire::BilanInitial) / "ligne-0" / premiere->nom);
+  cliquer(section(GenreAFaire::BilanInitial) / "ligne-0" / ("saisi-" + std::to_string(premiere->personne)));
   EXPECT_EQ(appli.ecran, Ecran::Fiche);
   EXPECT_EQ(appli.personne_choisie, premiere->personne);
   trame();
