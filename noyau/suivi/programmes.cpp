@@ -39,6 +39,14 @@ std::vector<ChiffresProgramme> chiffres_programmes(const Dossier& d, Date aujour
   programmes.construire(d.programmes.size(), [&](std::size_t i) { return d.programmes[i].id; });
   thread_local IndexIds personnes;
   personnes.construire(d.personnes.size(), [&](std::size_t i) { return d.personnes[i].id; });
+  // The exit of the first person of each id, side by side: the enrolments ask for it in no
+  // particular order, and the persons themselves are large records.
+  thread_local std::vector<std::optional<Date>> sorties;
+  sorties.assign(personnes.taille(), std::nullopt);
+  for (std::size_t i = 0; i < d.personnes.size(); ++i) {
+    const uint32_t slot = personnes.slot(d.personnes[i].id);
+    if (personnes.premier(d.personnes[i].id) == i) sorties[slot] = d.personnes[i].date_sortie;
+  }
   thread_local std::vector<PrevuesSuivies> comptes;
   prevues_suivies_par_inscription(d.seances, d.inscriptions, aujourdhui, comptes);
 
@@ -53,10 +61,10 @@ std::vector<ChiffresProgramme> chiffres_programmes(const Dossier& d, Date aujour
     // Who is enrolled today, as the attendance of today lists them: the first person with the
     // enrolment's id, unless they left before today.
     if (i.debut > aujourdhui || (i.fin && *i.fin < aujourdhui)) continue;
-    const uint32_t rang = personnes.premier(i.personne);
-    if (rang == IndexIds::AUCUN) continue;
-    const Personne& p = d.personnes[rang];
-    if (!p.date_sortie || *p.date_sortie >= aujourdhui) ++c.inscrits;
+    const uint32_t slot_personne = personnes.slot(i.personne);
+    if (slot_personne == IndexIds::AUCUN) continue;
+    const std::optional<Date>& sortie = sorties[slot_personne];
+    if (!sortie || *sortie >= aujourdhui) ++c.inscrits;
   }
   for (const Seance& s : d.seances) {
     const uint32_t slot = programmes.slot(s.programme);
