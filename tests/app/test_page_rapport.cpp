@@ -41,6 +41,8 @@ TEST_F(PageDuRapport, DossierExempleEnregistreSansErreurHtml5) {
   Appli appli;
   appli.aujourdhui = *Date::depuis_amj(2026, 6, 15);
   appli.dossier = dossier_exemple(appli.aujourdhui);
+  // Texts that would run, end an element or leave an attribute if printed raw.
+  appli.dossier.structure.nom = "Lac <script>alert(\"x&y\")</script> l'été";
   appli.dossier.structure.commune = "Annecy";
   appli.dossier.structure.redacteur = "Élodie <Dupont> & \"associés\"";
   appli.dossier.faits_marquants[2026] = "Ouverture d'un créneau <b>aquagym</b>\r\n\r\nFête du sport & de la santé";
@@ -59,7 +61,7 @@ TEST_F(PageDuRapport, DossierExempleEnregistreSansErreurHtml5) {
   const auto r = analyse_html::analyser(cible.string());
   if (!r) GTEST_SKIP() << "python3 ou html5lib absent";
   ASSERT_FALSE(r->contains("erreur")) << r->dump();
-  EXPECT_EQ((*r)["titre"], "Rapport d'activité 2026 · Maison Sport-Santé du Lac — Annecy");
+  EXPECT_EQ((*r)["titre"], "Rapport d'activité 2026 · Lac <script>alert(\"x&y\")</script> l'été — Annecy");
   EXPECT_EQ((*r)["fichier"], "rapport-activite-2026");
   EXPECT_EQ((*r)["articles"], 1);
   EXPECT_EQ((*r)["aria"], (nlohmann::json{"Nouvelles personnes accueillies par mois en 2026", "Âge à l'accueil",
@@ -71,6 +73,7 @@ TEST_F(PageDuRapport, DossierExempleEnregistreSansErreurHtml5) {
   EXPECT_NE(article.find("Diabète1 (100 %)"), std::string::npos);
   EXPECT_NE(article.find("par Élodie <Dupont> & \"associés\", à partir"), std::string::npos);
   EXPECT_NE(article.find("Ouverture d'un créneau <b>aquagym</b>"), std::string::npos);
+  EXPECT_NE(article.find("En 2026, Lac <script>alert(\"x&y\")</script> l'été a accueilli"), std::string::npos);
   EXPECT_NE(article.find("8. Méthode et définitions"), std::string::npos);
 }
 
