@@ -9,6 +9,7 @@
 #include "noyau/modele/financeurs.hpp"
 #include "noyau/rapport/controles.hpp"
 #include "noyau/rapport/indicateurs.hpp"
+#include "noyau/rapport/rapport_activite.hpp"
 #include "noyau/texte/unicode.hpp"
 
 namespace {
@@ -77,9 +78,10 @@ void ajouter_activite(std::vector<Bloc>& blocs, const Dossier& dossier, const Su
   }
   const DonneesControlees donnees = controler(dossier, aujourdhui);
   const Indicateurs indicateurs = calculer_indicateurs(donnees, s.exercice);
-  // The key figures and the synthesis sentences of the activity report take their place here,
-  // from `indicateurs` and the structure's name in sentences.
-  (void)indicateurs;
+  blocs.emplace_back(BlocChiffres{construire_chiffres_cles(indicateurs)});
+  // The structure as the sentences name it.
+  const std::string structure = ou_sinon(dossier.structure.nom, "la Maison Sport-Santé");
+  blocs.emplace_back(BlocParagraphe{construire_phrases_synthese(indicateurs, structure), false});
   const std::string au = s.exercice == aujourdhui.annee() ? ", au " + format_date(aujourdhui) : std::string();
   blocs.emplace_back(BlocParagraphe{
       "Chiffres agrégés calculés par Dozar Kavel à partir du suivi de la structure" + au +

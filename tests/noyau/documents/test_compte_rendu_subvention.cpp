@@ -88,7 +88,7 @@ std::vector<std::string> section(const DocumentRapport& d, std::string_view debu
           } else if constexpr (std::is_same_v<T, BlocTableau>) {
             r.push_back("tableau de " + std::to_string(x.lignes.size()) + " lignes");
           } else if constexpr (std::is_same_v<T, BlocChiffres>) {
-            r.push_back("chiffres");
+            r.push_back("chiffres : " + std::to_string(x.chiffres.size()));
           } else {
             r.push_back("autre");
           }
@@ -188,15 +188,21 @@ TEST_F(CompteRenduSubvention, MontantsEtEcheance) {
 }
 
 TEST_F(CompteRenduSubvention, ActiviteSelonLExercice) {
+  // One person welcomed in 2025: the figures of 2025 count her.
+  dossier.personnes.push_back(courriers_essai::personne(1, "B-0001", "Léa", "Roux", std::nullopt, jour(2025, 4, 2)));
   const std::string note = "note : Chiffres agrégés calculés par Dozar Kavel à partir du suivi de la structure";
   struct Cas {
     int32_t exercice;
-    std::vector<std::string> attendu;
+    std::vector<std::string> attendu;  // a text ending with "…" is the start of the block's
   };
   const Cas cas[] = {
       {2027, {"titre 1 : Activité 2027", "paragraphe : L'exercice 2027 n'a pas encore commencé."}},
-      {2026, {"titre 1 : Activité 2026", note + ", au 12/03/2026, sans information nominative."}},
-      {2025, {"titre 1 : Activité 2025", note + ", sans information nominative."}},
+      {2026,
+       {"titre 1 : Activité 2026", "chiffres : 6", "paragraphe : En 2026, Maison Sport-Santé du Lac a accueilli 0…",
+        note + ", au 12/03/2026, sans information nominative."}},
+      {2025,
+       {"titre 1 : Activité 2025", "chiffres : 6", "paragraphe : En 2025, Maison Sport-Santé du Lac a accueilli 1…",
+        note + ", sans information nominative."}},
       // Any year may be stored: one outside the calendar gets no figures and says so.
       {std::numeric_limits<int32_t>::min(),
        {"titre 1 : Activité -2147483648",
@@ -205,7 +211,17 @@ TEST_F(CompteRenduSubvention, ActiviteSelonLExercice) {
   for (const Cas& c : cas) {
     subvention().exercice = c.exercice;
     const DocumentRapport d = construire();
-    EXPECT_EQ(section(d, "Activité " + std::to_string(c.exercice), "Compte rendu d'exécution"), c.attendu);
+    const std::vector<std::string> activite =
+        section(d, "Activité " + std::to_string(c.exercice), "Compte rendu d'exécution");
+    ASSERT_EQ(activite.size(), c.attendu.size()) << c.exercice;
+    for (std::size_t i = 0; i < activite.size(); ++i) {
+      const std::string& a = c.attendu[i];
+      if (a.ends_with("\u2026")) {
+        EXPECT_EQ(activite[i].substr(0, a.size() - 3), a.substr(0, a.size() - 3)) << c.exercice;
+      } else {
+        EXPECT_EQ(activite[i], a) << c.exercice;
+      }
+    }
     // The rest of the report is there whatever the year.
     EXPECT_EQ(section(d, "Compte rendu d'exécution", "").size(), 17u) << c.exercice;
   }
@@ -225,6 +241,8 @@ TEST_F(CompteRenduSubvention, TextesVidesRemplaces) {
   const Lignes fiche = tableau(d, 0)->lignes;
   for (std::size_t i : {0u, 1u, 3u, 5u}) EXPECT_EQ(fiche[i][1], "\u2014") << fiche[i][0];
   EXPECT_EQ(d.surtitre, "Région \u00B7 exercice 2025 \u00B7 \u2014");
+  // In sentences, the structure without a name is "la Maison Sport-Santé".
+  EXPECT_EQ(section(d, "Activité 2025", "")[2].rfind("paragraphe : En 2025, la Maison Sport-Santé a accueilli ", 0), 0u);
   const std::vector<std::string> fin = section(d, "Compte rendu d'exécution", "");
   for (std::size_t i : {2u, 4u, 6u, 8u, 12u}) EXPECT_EQ(fin[i], "zone : ") << i;
   const std::string huit = douze_points().substr(0, 8 * 3);
