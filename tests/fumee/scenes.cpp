@@ -111,6 +111,34 @@ void montrer_bilans_de_demonstration(Appli& appli) {
   appli.etat_bilans.personne = 1;
 }
 
+// The example dossier with a few more prescribers: a cardiologist who prescribed twice, one
+// who no longer practises, and a renewal by another prescriber.
+void prescripteurs_de_demonstration(Appli& appli) {
+  ouvrir_dossier_de_demonstration(appli);
+  appli.dossier = dossier_exemple(appli.aujourdhui);
+  const auto jour = [&](int64_t decalage) { return *appli.aujourdhui.plus_jours(decalage); };
+  Prescripteur cardiologue;
+  cardiologue.id = 3;
+  cardiologue.civilite = Civilite::Madame;
+  cardiologue.prenom = "Hélène";
+  cardiologue.nom = "Durand-Lefort";
+  cardiologue.profession = Profession::MedecinSpecialiste;
+  cardiologue.specialite = "Cardiologie";
+  cardiologue.commune = "Annecy-le-Vieux";
+  Prescripteur retraite;
+  retraite.id = 4;
+  retraite.prenom = "Marc";
+  retraite.nom = "Bernier";
+  retraite.commune = "Seynod";
+  retraite.inactif = true;
+  appli.dossier.prescripteurs.push_back(cardiologue);
+  appli.dossier.prescripteurs.push_back(retraite);
+  appli.dossier.prescriptions.push_back(Prescription{4, 6, 3, jour(-230), jour(10)});
+  appli.dossier.prescriptions.push_back(Prescription{5, 11, 3, jour(-90), jour(90)});
+  appli.dossier.prescriptions.push_back(Prescription{6, 1, 3, jour(-19), jour(160)});
+  appli.dossier_enregistre = cloner_dossier(appli.dossier);
+}
+
 const Scene SCENES[] = {
     {"ouverture", [](Appli&) {}},
     {"a-faire",
@@ -245,6 +273,17 @@ const Scene SCENES[] = {
        appliquer_navigation(appli, Aller{Aller::Seance{1, jour}});
      },
      1000},
+    {"prescripteurs",
+     [](Appli& appli) {
+       prescripteurs_de_demonstration(appli);
+       appliquer_navigation(appli, Aller{Aller::Prescripteur{std::nullopt}});
+     }},
+    {"prescripteur",
+     [](Appli& appli) {
+       prescripteurs_de_demonstration(appli);
+       appliquer_navigation(appli, Aller{Aller::Prescripteur{1}});
+     },
+     1200},
     {"bilans", montrer_bilans_de_demonstration},
     {"barre-haute", barre_haute_chargee},
     {"barre-haute-980", barre_haute_chargee, 640, 980},
