@@ -284,6 +284,30 @@ const Scene SCENES[] = {
        appliquer_navigation(appli, Aller{Aller::Prescripteur{1}});
      },
      1200},
+    {"fiche-prescriptions",
+     [](Appli& appli) {
+       // Person 3's card: a prescription by the physiotherapist ending in two weeks after two
+       // earlier ones, the renewal form open with a prescriber being typed, the renewal
+       // request chosen.
+       prescripteurs_de_demonstration(appli);
+       const auto jour = [&](int64_t decalage) { return *appli.aujourdhui.plus_jours(decalage); };
+       appli.dossier.prescriptions.push_back(Prescription{7, 3, 1, jour(-520), jour(-340)});
+       appli.dossier.prescriptions.push_back(Prescription{8, 3, 3, jour(-340), jour(-160)});
+       appli.dossier_enregistre = cloner_dossier(appli.dossier);
+       appli.personne_choisie = 3;
+       appli.ecran = Ecran::Fiche;
+       appli.etat_fiche = EtatFiche::initial(3, appli.aujourdhui);
+       FormulairePrescription f = formulaire_nouvelle_prescription(appli.dossier, 3, appli.aujourdhui);
+       f.nouveau = Prescripteur{};
+       f.nouveau->prenom = "Claire";
+       f.nouveau->nom = "Dubois";
+       f.nouveau->commune = "Annecy";
+       appli.etat_fiche.prescription = f;
+       appli.etat_fiche.courrier_type = TypeCourrier::CourrierRenouvellement;
+       appli.etat_fiche.joindre_compte_rendu = true;
+       appli.etat_fiche.courrier_texte = "Reprise progressive de la marche, très régulière aux séances.";
+     },
+     2600},
     {"bilans", montrer_bilans_de_demonstration},
     {"barre-haute", barre_haute_chargee},
     {"barre-haute-980", barre_haute_chargee, 640, 980},
