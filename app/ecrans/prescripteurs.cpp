@@ -386,10 +386,11 @@ void annuaire(Dossier& dossier, EtatPrescripteurs& etat, const Droits& droits, A
         });
 
   const std::string forme = forme_recherche_prescripteurs(etat.recherche);
+  std::string tampon;
   std::vector<const Prescripteur*> actifs;
   std::vector<const Prescripteur*> inactifs;
   for (const Prescripteur* p : tous) {
-    if (!prescripteur_correspond(*p, forme)) continue;
+    if (!prescripteur_correspond(*p, forme, tampon)) continue;
     (p->inactif ? inactifs : actifs).push_back(p);
   }
 

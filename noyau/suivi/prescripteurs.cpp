@@ -30,8 +30,9 @@ std::unordered_map<uint32_t, StatistiquesPrescripteur> statistiques_prescripteur
     const Prescription* derniere;
   };
   std::unordered_map<uint32_t, StatistiquesPrescripteur> comptes;
+  comptes.reserve(dossier.prescripteurs.size());
   std::unordered_map<uint32_t, Extremes> extremes;
-  extremes.reserve(dossier.prescriptions.size());
+  extremes.reserve(dossier.personnes.size());
   for (const Prescription& p : dossier.prescriptions) {
     ++comptes[p.prescripteur].prescriptions;
     auto [it, nouvelle] = extremes.try_emplace(p.personne, Extremes{&p, &p});
@@ -88,19 +89,35 @@ std::string forme_recherche_prescripteurs(std::string_view recherche) {
   return minuscules_sans_accents(sans_espaces_autour(recherche));
 }
 
-bool prescripteur_correspond(const Prescripteur& p, std::string_view forme) {
+bool prescripteur_correspond(const Prescripteur& p, std::string_view forme, std::string& texte) {
   if (forme.empty()) return true;
-  std::string texte;
-  for (const std::string* champ : {&p.prenom, &p.nom, &p.commune, &p.lieu_exercice}) {
-    if (champ != &p.prenom) texte += ' ';
-    ajouter_minuscules_sans_accents(texte, *champ);
-  }
-  if (texte.find(forme) != std::string::npos) return true;
+  // Each field folded once (a blank ends a word either way, so folding the joined text gives
+  // the same): "prénom nom commune lieu", then "nom prénom" from the same pieces.
   texte.clear();
-  ajouter_minuscules_sans_accents(texte, p.nom);
-  texte += ' ';
   ajouter_minuscules_sans_accents(texte, p.prenom);
-  return texte.find(forme) != std::string::npos;
+  const std::size_t fin_prenom = texte.size();
+  texte += ' ';
+  ajouter_minuscules_sans_accents(texte, p.nom);
+  const std::size_t fin_nom = texte.size();
+  texte += ' ';
+  ajouter_minuscules_sans_accents(texte, p.commune);
+  texte += ' ';
+  ajouter_minuscules_sans_accents(texte, p.lieu_exercice);
+  if (texte.find(forme) != std::string::npos) return true;
+  // Without a blank the search lies inside one field, already looked at.
+  if (forme.find(' ') == std::string_view::npos) return false;
+  // "nom prénom" after what was looked at; the room is made first, so that the copies are
+  // taken from text that no longer moves.
+  texte.reserve(texte.size() + fin_nom + 1);
+  texte.append(texte, fin_prenom + 1, fin_nom - fin_prenom - 1);
+  texte += ' ';
+  texte.append(texte, 0, fin_prenom);
+  return std::string_view(texte).substr(texte.size() - fin_nom).find(forme) != std::string_view::npos;
+}
+
+bool prescripteur_correspond(const Prescripteur& p, std::string_view forme) {
+  std::string texte;
+  return prescripteur_correspond(p, forme, texte);
 }
 
 std::vector<uint32_t> prescripteurs_en_exercice(std::span<const Prescripteur* const> annuaire) {

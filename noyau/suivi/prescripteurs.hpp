@@ -47,6 +47,8 @@ std::string forme_recherche_prescripteurs(std::string_view recherche);
 // Whether the prescriber is kept by the search (prepared as above; empty keeps everyone): it
 // occurs in "prénom nom commune lieu" or in "nom prénom", the fields as stored, folded.
 bool prescripteur_correspond(const Prescripteur& prescripteur, std::string_view forme_recherche);
+// The same with the caller's scratch text, kept over a loop.
+bool prescripteur_correspond(const Prescripteur& prescripteur, std::string_view forme_recherche, std::string& tampon);
 
 // The prescribers the letter for all is written to: those in practice, in directory order,
 // whatever the search shows.
