@@ -234,6 +234,27 @@ TEST_F(FichePrescriptions, TypesDeCourrierDestinataireEtLettreDAccueil) {
   EXPECT_FALSE(appli.etat_fiche.courrier_destinataire);
 }
 
+TEST_F(FichePrescriptions, SignataireGardeJusquALaRemiseAZeroDeLaFiche) {
+  Bilan bilan;
+  bilan.id = 1;
+  bilan.personne = ID;
+  bilan.date = jour(2026, 1, 12);
+  bilan.intervenant = " Marc Blanc ";
+  appli.dossier.bilans = {bilan};
+  montrer(6);
+  montrer(ID);
+  EXPECT_EQ(appli.etat_fiche.courrier_signataire, "Marc Blanc");
+  const Chemin signataire = centre() / "courrier" / pid("personne-", ID) / "grille" / "##signataire";
+  retaper(signataire, "Claire Dubois, coordinatrice");
+  appliquer_navigation(appli, Aller{Aller::Seances{}});
+  trame(2);
+  montrer(ID);
+  EXPECT_EQ(appli.etat_fiche.courrier_signataire, "Claire Dubois, coordinatrice");
+  montrer(6);
+  montrer(ID);
+  EXPECT_EQ(appli.etat_fiche.courrier_signataire, "Marc Blanc");
+}
+
 TEST_F(FichePrescriptions, ModuleDesactiveSansBloc) {
   activer_module(appli.dossier.parametres, Module::Prescripteurs, false);
   trame();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "noyau/affichage/format.hpp"
+#include "noyau/suivi/prescripteurs.hpp"
 #include "noyau/suivi/prescriptions.hpp"
 
 namespace {
@@ -169,6 +170,15 @@ TEST(EnregistrerPrescription, RefusEnHautDeLaPlageSansPrescripteurCree) {
   EXPECT_FALSE(copie.origine);
   // A modification needs no new number.
   EXPECT_TRUE(enregistrer_prescription({{}, 2, 1, d(2025, 1, 15), d(2025, 7, 16), false}, dossier, copie));
+
+  // The typed prescriber's number at the top of the range: nothing written either.
+  Dossier plein = dossier_exemple();
+  plein.prescripteurs[2].id = std::numeric_limits<uint32_t>::max();
+  const Resultat<void> refus = enregistrer_prescription(f, plein, copie);
+  ASSERT_FALSE(refus);
+  EXPECT_EQ(refus.erreur(), MESSAGE_NUMEROS_PRESCRIPTEUR_EPUISES);
+  EXPECT_EQ(plein.prescriptions.size(), 2u);
+  EXPECT_EQ(plein.prescripteurs.size(), 3u);
 }
 
 TEST(Prescriptions, TextesDeLaFicheEtPrescripteursOfferts) {
