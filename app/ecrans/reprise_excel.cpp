@@ -44,7 +44,7 @@ void liste_choix_feuille(const RepriseExcel& reprise, TableImport table, const s
   const auto& feuilles = reprise.classeur.feuilles;
   for (std::size_t i = 0; i < feuilles.size(); ++i) {
     if (!feuilles[i].visible) continue;
-    if (ligne_choix_saisie(static_cast<uint32_t>(i), feuilles[i].nom, actuelle == i)) {
+    if (ligne_choix_saisie(static_cast<uint32_t>(i), feuilles[i].nom, actuelle.has_value() && *actuelle == i)) {
       changement = ChangementPlan{ChangementPlan::Feuille{table, i}};
     }
   }
@@ -59,8 +59,8 @@ void choix_feuille(const RepriseExcel& reprise, const FormatTable& format, const
   ImGui::SameLine();
   ImGui::SetNextItemWidth(LARGEUR_CHOIX);
   if (debut_liste_saisie(id.c_str(), feuille ? std::string_view(feuille->nom) : AUCUNE)) {
-    std::optional<std::size_t> actuelle;
-    if (feuille) actuelle = correspondance_de(reprise, format.table)->feuille;
+    const std::optional<std::size_t> actuelle =
+        feuille ? correspondance_de(reprise, format.table)->feuille : std::optional<std::size_t>();
     liste_choix_feuille(reprise, format.table, actuelle, changement);
     ImGui::EndCombo();
   }
@@ -68,13 +68,14 @@ void choix_feuille(const RepriseExcel& reprise, const FormatTable& format, const
 
 // The column choices of a field: "— aucune —", then every column of the sheet's widest row.
 void liste_choix_colonne(const FeuilleClasseur& feuille, const Correspondance& c, TableImport table, ChampImport champ,
-                         const std::optional<std::size_t>& actuelle, std::optional<ChangementPlan>& changement) {
-  if (ImGui::Selectable(AUCUNE.data(), !actuelle)) {
+                         const std::size_t* actuelle, std::optional<ChangementPlan>& changement) {
+  if (ImGui::Selectable(AUCUNE.data(), actuelle == nullptr)) {
     changement = ChangementPlan{ChangementPlan::Colonne{table, champ, std::nullopt}};
   }
   const std::size_t w = largeur(feuille);
   for (std::size_t j = 0; j < w; ++j) {
-    if (ligne_choix_saisie(static_cast<uint32_t>(j), libelle_colonne(feuille, c.ligne_entete, j), actuelle == j)) {
+    if (ligne_choix_saisie(static_cast<uint32_t>(j), libelle_colonne(feuille, c.ligne_entete, j),
+                           actuelle != nullptr && *actuelle == j)) {
       changement = ChangementPlan{ChangementPlan::Colonne{table, champ, j}};
     }
   }
@@ -96,10 +97,9 @@ void grille_correspondance(const FormatTable& format, const FeuilleClasseur& feu
     libelle(colonne.obligatoire ? std::string(colonne.libelle) + " *" : std::string(colonne.libelle));
     ImGui::TableNextColumn();
     const auto it = c.colonnes.find(colonne.champ);
-    const std::optional<std::size_t> actuelle =
-        it == c.colonnes.end() ? std::nullopt : std::optional<std::size_t>(it->second);
+    const std::size_t* actuelle = it == c.colonnes.end() ? nullptr : &it->second;
     const std::string id_choix = "excel-colonne-" + forme + "-" + forme_textuelle(colonne.champ);
-    const std::string montre = actuelle ? libelle_colonne(feuille, c.ligne_entete, *actuelle) : std::string(AUCUNE);
+    const std::string montre = actuelle != nullptr ? libelle_colonne(feuille, c.ligne_entete, *actuelle) : std::string(AUCUNE);
     ImGui::SetNextItemWidth(LARGEUR_CHOIX);
     if (debut_liste_saisie(id_choix.c_str(), montre)) {
       liste_choix_colonne(feuille, c, format.table, colonne.champ, actuelle, changement);
@@ -107,7 +107,7 @@ void grille_correspondance(const FormatTable& format, const FeuilleClasseur& feu
     }
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();
-    if (actuelle) texte_une_ligne(apercu_colonne(feuille, c.ligne_entete, *actuelle, colonne.nature), palette().encre_douce);
+    if (actuelle != nullptr) texte_une_ligne(apercu_colonne(feuille, c.ligne_entete, *actuelle, colonne.nature), palette().encre_douce);
   }
   ImGui::EndTable();
 }

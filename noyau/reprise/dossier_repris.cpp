@@ -265,11 +265,12 @@ class Reprise {
       std::string texte = texte_identifiant(cellule);
       const auto it = personnes_.find(identifiant_canonique(cellule));
       if (it == personnes_.end()) {
+        // An identifier was typed, even one not shown: the cell is not empty.
+        const std::string message =
+            texte.empty() ? vide(lecture, ChampImport::IdBeneficiaire) : "Identifiant inconnu ou personne non reprise";
         // The identifier typed is shown with the note, unless it holds a social-security number.
         if (contient_numero_secu(texte)) texte.clear();
         const LigneLue ligne = ligne_lue(texte, *feuille, d.index, d.numero);
-        const std::string message =
-            texte.empty() ? vide(lecture, ChampImport::IdBeneficiaire) : "Identifiant inconnu ou personne non reprise";
         noter_refus(lecture, ligne, message, consequence);
         continue;
       }

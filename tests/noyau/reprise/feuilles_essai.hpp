@@ -3,11 +3,21 @@
 // numbers, dates), for the recognition and the takeover.
 #include <cstdint>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "noyau/reprise/classeur.hpp"
+#include "noyau/reprise/lecture.hpp"
+
+// Notes and interpretations shown as text when a comparison fails.
+inline void PrintTo(const Ecart& e, std::ostream* os) {
+  *os << "{" << e.feuille << ", ligne " << e.ligne << ", (" << e.identifiant << ") " << e.texte << "}";
+}
+inline void PrintTo(const Interpretation& i, std::ostream* os) {
+  *os << "{" << i.champ << " « " << i.valeur << " » → " << i.retenue << " ×" << i.nombre << "}";
+}
 
 namespace essai_feuilles {
 

@@ -206,7 +206,9 @@ TEST(PlanAutomatique, ChoixDesFeuilles) {
     EXPECT_EQ(feuille_de(TableImport::Bilans, plan), c.bilans) << c.nom;
     // A table without sheet has an empty mapping.
     for (const auto& [table, corr] : plan) {
-      if (!corr.feuille) EXPECT_EQ(corr, Correspondance{}) << c.nom;
+      if (!corr.feuille) {
+        EXPECT_EQ(corr, Correspondance{}) << c.nom;
+      }
     }
   }
 }
