@@ -53,7 +53,8 @@ void liste_choix_feuille(const RepriseExcel& reprise, TableImport table, const s
 // The row "Feuille".
 void choix_feuille(const RepriseExcel& reprise, const FormatTable& format, const FeuilleClasseur* feuille,
                    std::optional<ChangementPlan>& changement) {
-  const std::string id = "excel-feuille-" + std::string(forme_textuelle(format.table));
+  // Hidden from the row: the toolkit would print a drop-down's identity as its label.
+  const std::string id = "##excel-feuille-" + std::string(forme_textuelle(format.table));
   ImGui::AlignTextToFramePadding();
   libelle("Feuille");
   ImGui::SameLine();
@@ -98,7 +99,7 @@ void grille_correspondance(const FormatTable& format, const FeuilleClasseur& feu
     ImGui::TableNextColumn();
     const auto it = c.colonnes.find(colonne.champ);
     const std::size_t* actuelle = it == c.colonnes.end() ? nullptr : &it->second;
-    const std::string id_choix = "excel-colonne-" + forme + "-" + forme_textuelle(colonne.champ);
+    const std::string id_choix = "##excel-colonne-" + forme + "-" + forme_textuelle(colonne.champ);
     const std::string montre = actuelle != nullptr ? libelle_colonne(feuille, c.ligne_entete, *actuelle) : std::string(AUCUNE);
     ImGui::SetNextItemWidth(LARGEUR_CHOIX);
     if (debut_liste_saisie(id_choix.c_str(), montre)) {

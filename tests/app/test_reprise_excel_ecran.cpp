@@ -78,7 +78,7 @@ TEST_F(CarteRepriseExcel, ChoisirCorrigerCreerEtRouvrir) {
   EXPECT_TRUE(banc.affiche("06/01/2025, 03/02/2025, 10/03/2025"));
 
   // The sheet chooser offers the visible sheets only.
-  cliquer(centre() / "excel-feuille-Beneficiaires");
+  cliquer(centre() / "##excel-feuille-Beneficiaires");
   trame();
   EXPECT_TRUE(banc.affiche("Suivi bilans"));
   EXPECT_FALSE(banc.affiche("Ancienne liste"));
@@ -86,13 +86,13 @@ TEST_F(CarteRepriseExcel, ChoisirCorrigerCreerEtRouvrir) {
   trame(2);
 
   // The names' column given to the first names: the names lose it, the persons their names.
-  choisir(colonnes("Beneficiaires") / "excel-colonne-Beneficiaires-Prenom", 1);
+  choisir(colonnes("Beneficiaires") / "##excel-colonne-Beneficiaires-Prenom", 1);
   EXPECT_FALSE(correspondance(TableImport::Beneficiaires).colonnes.contains(ChampImport::Nom));
   EXPECT_EQ(correspondance(TableImport::Beneficiaires).colonnes.at(ChampImport::Prenom), 1u);
   EXPECT_EQ(appli.ouverture.reprise_excel->resultat.dossier.personnes[0].prenom, "Martin");
 
   // The same sheet again: its automatic mapping back.
-  choisir(centre() / "excel-feuille-Beneficiaires", 0);
+  choisir(centre() / "##excel-feuille-Beneficiaires", 0);
   EXPECT_EQ(appli.ouverture.reprise_excel->plan, plan_automatique(appli.ouverture.reprise_excel->classeur.feuilles));
 
   // The lists, closed at first.
