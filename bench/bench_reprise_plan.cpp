@@ -48,6 +48,7 @@ const Classeur& classeur() {
 const Date AUJOURDHUI = *Date::depuis_amj(ANNEE_REPRISE_MODELE, 12, 13);
 
 void Lecture(benchmark::State& etat) {
+  fichier();  // written at the first run, outside the measure
   for (auto _ : etat) benchmark::DoNotOptimize(lire_classeur(fichier()));
 }
 
@@ -73,6 +74,7 @@ void Reprise(benchmark::State& etat) {
 
 // What choosing the workbook costs: reading, plan and takeover.
 void ChoixComplet(benchmark::State& etat) {
+  fichier();
   for (auto _ : etat) {
     auto c = lire_classeur(fichier());
     const PlanReprise plan = plan_automatique(c->feuilles);

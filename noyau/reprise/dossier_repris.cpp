@@ -176,6 +176,8 @@ class Reprise {
       remplace[k] = contient_numero_secu(enregistrements[k].texte);
       if (!remplace[k]) codes.ajouter(enregistrements[k].texte);
     }
+    personnes_.reserve(enregistrements.size());
+    r_.dossier.personnes.reserve(enregistrements.size());
     for (std::size_t k = 0; k < enregistrements.size(); ++k) {
       const EnregistrementIdentifiant& e = enregistrements[k];
       std::string code = remplace[k] ? codes.prendre_suivant() : e.texte;
@@ -259,7 +261,15 @@ class Reprise {
     const auto& [feuille, correspondance] = *trouvee;
     const FormatTable format = format_de_table(t);
     LectureTable lecture{format.colonnes, *correspondance, r_.ecarts, r_.interpretations, aujourdhui_};
-    for (const LigneDonnees& d : lignes_de_donnees(feuille->lignes, feuille->premiere_ligne, *correspondance)) {
+    const std::vector<LigneDonnees> lignes = lignes_de_donnees(feuille->lignes, feuille->premiere_ligne, *correspondance);
+    // At most one record per row.
+    switch (t) {
+      case TableImport::Bilans: r_.dossier.bilans.reserve(lignes.size()); break;
+      case TableImport::Seances: r_.dossier.inscriptions.reserve(lignes.size()); break;
+      case TableImport::Orientations: r_.dossier.orientations.reserve(lignes.size()); break;
+      case TableImport::Beneficiaires: break;
+    }
+    for (const LigneDonnees& d : lignes) {
       const ValeurCellule& cellule =
           cellule_identifiant(feuille->lignes[d.index], *correspondance, ChampImport::IdBeneficiaire);
       std::string texte = texte_identifiant(cellule);
