@@ -11,6 +11,7 @@
 
 #include "app/confirmation.hpp"
 #include "app/courriers.hpp"
+#include "app/feuilles.hpp"
 #include "app/ecrans/beneficiaires.hpp"
 #include "app/ecrans/bilans.hpp"
 #include "app/ecrans/fiche.hpp"
@@ -274,6 +275,7 @@ void seances(Appli& appli, const Droits& droits) {
           },
           [&](const ActionSeances::Info& i) { afficher_info(appli, i.texte); },
           [&](const ActionSeances::Erreur& e) { afficher_erreur(appli, e.texte); },
+          [&](const ActionSeances::PreparerFeuille& f) { enregistrer_feuille_emargement(appli, f.programme, f.demande); },
       },
       action->requete);
 }
