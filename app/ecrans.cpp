@@ -13,6 +13,7 @@
 #include "app/ecrans/beneficiaires.hpp"
 #include "app/ecrans/bilans.hpp"
 #include "app/ecrans/fiche.hpp"
+#include "app/ecrans/financeurs.hpp"
 #include "app/ecrans/ouverture.hpp"
 #include "app/ecrans/parametres.hpp"
 #include "app/ecrans/seances.hpp"
@@ -276,6 +277,25 @@ void seances(Appli& appli, const Droits& droits) {
       action->requete);
 }
 
+// Where the funders screen's report request is carried out: the subsidy report's saver takes
+// it here once the documents have it.
+void preparer_compte_rendu_subvention(Appli& appli, uint32_t subvention) {
+  (void)appli;
+  (void)subvention;
+}
+
+// The funders screen and its request.
+void financeurs(Appli& appli, const Droits& droits) {
+  const ActionFinanceurs action = ecran_financeurs(appli.dossier, droits, appli.etat_financeurs);
+  std::visit(Visiteur{
+                 [](const ActionFinanceurs::Rien&) {},
+                 [&](const Aller& aller) { appliquer_navigation(appli, aller); },
+                 [&](const ActionFinanceurs::CompteRendu& c) { preparer_compte_rendu_subvention(appli, c.subvention); },
+                 [&](const ActionFinanceurs::Erreur& e) { afficher_erreur(appli, e.texte); },
+             },
+             action.requete);
+}
+
 }  // namespace
 
 void afficher_ecran(Appli& appli) {
@@ -331,9 +351,11 @@ void afficher_ecran(Appli& appli) {
     // The screens of the report and the two modules take their place here as they are built.
     // Until then nothing leads to them; should the state name one anyway, the user is sent to
     // "À faire" rather than left on an empty page.
+    case Ecran::Financeurs:
+      financeurs(appli, droits);
+      break;
     case Ecran::Rapport:
     case Ecran::Prescripteurs:
-    case Ecran::Financeurs:
       appli.ecran = Ecran::AFaire;
       break;
     case Ecran::Parametres:

@@ -80,7 +80,6 @@ constexpr bool ecran_disponible(Ecran ecran) {
   switch (ecran) {
     case Ecran::Rapport:
     case Ecran::Prescripteurs:
-    case Ecran::Financeurs:
       return false;
     case Ecran::Ouverture:
     case Ecran::AFaire:
@@ -88,6 +87,7 @@ constexpr bool ecran_disponible(Ecran ecran) {
     case Ecran::Fiche:
     case Ecran::Seances:
     case Ecran::Bilans:
+    case Ecran::Financeurs:
     case Ecran::Parametres:
       return true;
   }
