@@ -56,7 +56,8 @@ void zone_texte(const char* id, std::string& texte, std::string_view indice, flo
   const std::string indice_texte(indice);
   ImGui::InputTextEx(id, indice_texte.c_str(), texte.data(), static_cast<int>(texte.capacity()) + 1,
                      ImVec2(ImGui::GetContentRegionAvail().x, hauteur),
-                     ImGuiInputTextFlags_Multiline | ImGuiInputTextFlags_CallbackResize, agrandir_texte, &texte);
+                     static_cast<ImGuiInputTextFlags>(ImGuiInputTextFlags_Multiline) | ImGuiInputTextFlags_CallbackResize,
+                     agrandir_texte, &texte);
 }
 
 // The toolkit's number field on an amount, which never takes a non-finite value.
@@ -110,7 +111,9 @@ void tableau_subventions(const Financeurs& financeurs, EtatFinanceurs& etat) {
           taille_texte(police(Famille::Proportionnelle, 12.5f), 12.5f, ENTETES[i]).x;
       ImGui::SetCursorPosX(ImGui::GetCursorPosX() + std::max(0.f, ImGui::GetContentRegionAvail().x - largeur));
     }
-    legende(ENTETES[i]);
+    // The caption style on one line: a wrapped caption would make its fitted column as narrow
+    // as its longest word.
+    texte_sur_une_ligne(ENTETES[i], police(Famille::Proportionnelle, 12.5f), palette().encre_douce);
   }
   const Palette& p = palette();
   for (const std::size_t i : ordre_subventions(financeurs.subventions)) {

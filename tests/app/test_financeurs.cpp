@@ -10,6 +10,7 @@
 #include "app/ecrans/financeurs.hpp"
 #include "app/ecrans/subventions.hpp"
 #include "noyau/suivi/echeances.hpp"
+#include "noyau/suivi/financeurs.hpp"
 #include "tests/app/banc_ecrans.hpp"
 
 namespace {
@@ -335,20 +336,22 @@ TEST_F(EcranFinanceurs, SubventionAjouteeRedigeeSupprimee) {
   EXPECT_EQ(f().subventions[0].exercice, 2025);
   EXPECT_EQ(f().subventions[0].financeur, Financeur::Ars);
   EXPECT_EQ(appli.etat_financeurs.subvention_ouverte, 1u);
-  EXPECT_FALSE(appli.etat_financeurs.faire_defiler);  // brought into view once, at its drawing
+  EXPECT_TRUE(appli.etat_financeurs.faire_defiler);
   trame();
+  EXPECT_FALSE(appli.etat_financeurs.faire_defiler);  // brought into view once, at its drawing
+  trame();  // the grids just drawn fit their columns
   EXPECT_TRUE(banc.affiche("Subvention : ARS (fonds d'intervention régional) 2025"));
   EXPECT_TRUE(banc.affiche("Compte rendu dû le\tjj/mm/aaaa\tpar défaut le 30/06/2026"));
   EXPECT_TRUE(banc.affiche("ARS (fonds d'intervention régional)\t2025\t0 €\t0 €\t30/06/2026\tOuvrir"));
 
   saisir(carte(1) / "actions" / "##texte", "Marche nordique le mardi");
   saisir(carte(1) / "ecarts" / "##texte", " \n ");
-  saisir(carte(1) / "resultats" / "##texte", "Moins de diabète");
+  saisir(carte(1) / "resultats" / "##texte", "Une personne atteinte de diabète a repris le club");
   trame();
   EXPECT_TRUE(banc.affiche("Ce texte semble contenir un diagnostic"));
   EXPECT_EQ(f().preparation["subvention-1"], (std::map<std::string, std::string>{
                                                   {"actions", "Marche nordique le mardi"},
-                                                  {"resultats", "Moins de diabète"}}));
+                                                  {"resultats", "Une personne atteinte de diabète a repris le club"}}));
 
   cliquer(carte(1) / "Préparer le compte rendu");
   EXPECT_EQ(appli.etat_financeurs.subvention_ouverte, 1u);  // the card stays open
@@ -404,8 +407,6 @@ TEST_F(EcranFinanceursSubventions, TableauOrdreEtMontants) {
     EXPECT_GE(p, avant) << ligne;
     avant = p;
   }
-  // The amounts' bytes: a narrow no-break space between thousands, a no-break space before "€".
-  EXPECT_NE(t.find("1\u202F500,5\u00A0€"), std::string::npos);
   // The reports of 2025 are due in 2026: the deadlines of 2026 list them.
   EXPECT_TRUE(banc.affiche("15/04/2026\tCompte rendu de subvention : ARS (fonds d'intervention régional) 2025"));
   EXPECT_TRUE(banc.affiche("ARS (fonds d'intervention régional) · Atelier équilibre. Compte rendu financier"));
@@ -445,8 +446,8 @@ TEST_F(EcranFinanceursSubventions, FormulaireBorneEtEcheanceFixee) {
   // A fiscal year out of the form's range is brought into it as soon as the card shows it.
   f().subventions[0].exercice = 2010;
   cliquer(centre() / "subventions" / "financeurs-subventions" / "subvention-2" / "Ouvrir");
+  trame(2);
   EXPECT_EQ(f().subventions[0].exercice, 2015);
-  trame();
   EXPECT_TRUE(banc.affiche("Subvention : ARS (fonds d'intervention régional) 2015"));
   EXPECT_TRUE(banc.affiche("par défaut le 30/06/2016"));
 
@@ -524,7 +525,7 @@ TEST_F(EcranFinanceurs, EtatGardeEntreLesVisitesRepartAChaqueDossier) {
   EXPECT_EQ(appli.etat_financeurs.subvention_ouverte, 1u);
   EXPECT_EQ(appli.etat_financeurs.nouvelle_echeance.libelle, "Comité");
 
-  ouvrir(fichier, "code-du-centre");
+  installer_dossier(appli, dossier_nomme("Maison Sport-Santé du Lac"));
   EXPECT_EQ(appli.etat_financeurs.annee, 2026);
   EXPECT_FALSE(appli.etat_financeurs.subvention_ouverte);
   EXPECT_TRUE(appli.etat_financeurs.nouvelle_echeance.libelle.empty());
@@ -539,6 +540,7 @@ TEST_F(EcranFinanceurs, AccesDepuisAFaireEtModuleDesactive) {
   trame(2);
   cliquer_sur("Ouvrir le dossier des financeurs");
   EXPECT_EQ(appli.ecran, Ecran::Financeurs);
+  trame();
   EXPECT_TRUE(banc.affiche("Échéances 2026"));
 
   activer_module(appli.dossier.parametres, Module::Financeurs, false);

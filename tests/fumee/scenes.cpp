@@ -144,8 +144,8 @@ void financeurs_de_demonstration(Appli& appli) {
   f.preparation["subvention-1"] = {
       {"actions", "Deux créneaux hebdomadaires de marche nordique et un de renforcement musculaire, au parc du "
                   "Lac et au gymnase Jean-Moulin, avec le club d'aviron comme partenaire."},
-      {"resultats", "Deux tiers des bénéficiaires améliorent leur test de marche ; une personne suivie pour "
-                    "diabète a repris une activité en club."}};
+      {"resultats", "Deux tiers des bénéficiaires améliorent leur test de marche ; une personne orientée par "
+                    "son médecin a repris une activité en club."}};
   appli.dossier_enregistre = cloner_dossier(appli.dossier);
   appliquer_navigation(appli, Aller{Aller::Financeurs{}});
 }
