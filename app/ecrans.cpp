@@ -279,20 +279,15 @@ void seances(Appli& appli, const Droits& droits) {
       action->requete);
 }
 
-// Where the funders screen's report request is carried out: the subsidy report's saver takes
-// it here once the documents have it.
-void preparer_compte_rendu_subvention(Appli& appli, uint32_t subvention) {
-  (void)appli;
-  (void)subvention;
-}
-
 // The funders screen and its request.
 void financeurs(Appli& appli, const Droits& droits) {
   const ActionFinanceurs action = ecran_financeurs(appli.dossier, droits, appli.etat_financeurs);
   std::visit(Visiteur{
                  [](const ActionFinanceurs::Rien&) {},
                  [&](const Aller& aller) { appliquer_navigation(appli, aller); },
-                 [&](const ActionFinanceurs::CompteRendu& c) { preparer_compte_rendu_subvention(appli, c.subvention); },
+                 // NOT CARRIED OUT YET: the subsidy report document is not in this version; the
+                 // request is to go to `enregistrer_compte_rendu_subvention` once it is.
+                 [](const ActionFinanceurs::CompteRendu&) {},
                  [&](const ActionFinanceurs::Erreur& e) { afficher_erreur(appli, e.texte); },
              },
              action.requete);

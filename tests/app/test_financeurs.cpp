@@ -129,6 +129,33 @@ TEST(FinanceursRegles, EcheanceParDefautDuCompteRendu) {
   EXPECT_EQ(titre_carte_subvention(s), "Subvention : ARS (fonds d'intervention régional) 2025");
 }
 
+// The request of the subsidy card's button carries the subsidy's id, for this frame only; the
+// dispatcher hands it to the report's saver.
+TEST(FinanceursDemande, PreparerLeCompteRenduDemandeCeluiDeLaSubvention) {
+  Banc banc(false, ImVec2(1320.f, 3200.f));
+  Dossier d;
+  Subvention s;
+  s.id = 7;
+  s.exercice = 2025;
+  d.financeurs.subventions = {s};
+  EtatFinanceurs etat = EtatFinanceurs::initial(jour_de(2026, 3, 6));
+  ouvrir_subvention(etat, 7);
+  const Droits droits{jour_de(2026, 3, 6), 3};
+  ActionFinanceurs action;
+  const auto dessin = [&] { dessiner_dans_fenetre("##t", [&] { action = ecran_financeurs(d, droits, etat); }); };
+  banc.trame(dessin);
+  banc.trame(dessin);
+  EXPECT_TRUE(std::holds_alternative<ActionFinanceurs::Rien>(action.requete));
+  banc.activer(Banc::id({"##t", "subvention-7", "Préparer le compte rendu"}));
+  banc.trame(dessin);
+  const auto* demande = std::get_if<ActionFinanceurs::CompteRendu>(&action.requete);
+  ASSERT_NE(demande, nullptr);
+  EXPECT_EQ(demande->subvention, 7u);
+  EXPECT_EQ(etat.subvention_ouverte, 7u);
+  banc.trame(dessin);
+  EXPECT_TRUE(std::holds_alternative<ActionFinanceurs::Rien>(action.requete));
+}
+
 // ---- Through the application's frames ---------------------------------------------------
 
 class EcranFinanceurs : public BancEcrans {
