@@ -101,7 +101,12 @@ void tableau_subventions(const Financeurs& financeurs, EtatFinanceurs& etat) {
     return;
   }
   ImGui::TableSetupColumn("financeur", ImGuiTableColumnFlags_WidthStretch);
-  for (std::size_t i = 1; i < ENTETES.size(); ++i) ImGui::TableSetupColumn(ENTETES[i], ImGuiTableColumnFlags_WidthFixed);
+  for (std::size_t i = 1; i + 1 < ENTETES.size(); ++i) {
+    ImGui::TableSetupColumn(ENTETES[i], ImGuiTableColumnFlags_WidthFixed);
+  }
+  // The link's own width: fitted to its frameless text, the column would clip it.
+  ImGui::TableSetupColumn("ouvrir", ImGuiTableColumnFlags_WidthFixed,
+                          largeur_bouton(police(Famille::Proportionnelle, 13.f), "Ouvrir") + 8.f);
   ImGui::TableNextRow();
   for (std::size_t i = 0; i < ENTETES.size(); ++i) {
     ImGui::TableNextColumn();
