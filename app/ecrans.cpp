@@ -11,6 +11,7 @@
 
 #include "app/confirmation.hpp"
 #include "app/courriers.hpp"
+#include "app/feuilles.hpp"
 #include "app/ecrans/beneficiaires.hpp"
 #include "app/ecrans/bilans.hpp"
 #include "app/ecrans/fiche.hpp"
@@ -275,6 +276,7 @@ void seances(Appli& appli, const Droits& droits) {
           },
           [&](const ActionSeances::Info& i) { afficher_info(appli, i.texte); },
           [&](const ActionSeances::Erreur& e) { afficher_erreur(appli, e.texte); },
+          [&](const ActionSeances::PreparerFeuille& f) { enregistrer_feuille_emargement(appli, f.programme, f.demande); },
       },
       action->requete);
 }
@@ -285,9 +287,7 @@ void financeurs(Appli& appli, const Droits& droits) {
   std::visit(Visiteur{
                  [](const ActionFinanceurs::Rien&) {},
                  [&](const Aller& aller) { appliquer_navigation(appli, aller); },
-                 // NOT CARRIED OUT YET: the subsidy report document is not in this version; the
-                 // request is to go to `enregistrer_compte_rendu_subvention` once it is.
-                 [](const ActionFinanceurs::CompteRendu&) {},
+                 [&](const ActionFinanceurs::CompteRendu& c) { enregistrer_compte_rendu_subvention(appli, c.subvention); },
                  [&](const ActionFinanceurs::Erreur& e) { afficher_erreur(appli, e.texte); },
              },
              action.requete);

@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "app/ecrans/financeurs.hpp"
 #include "app/ecrans/subventions.hpp"
+#include "app/plateforme/navigateur.hpp"
 #include "noyau/suivi/echeances.hpp"
 #include "noyau/suivi/financeurs.hpp"
 #include "tests/app/banc_ecrans.hpp"
@@ -162,8 +165,14 @@ class EcranFinanceurs : public BancEcrans {
  protected:
   fs::path fichier;
 
+  std::vector<std::string> ouverts;  // what the browser was asked to open
+
   void SetUp() override {
     BancEcrans::SetUp();
+    definir_navigateur([this](const std::string& cible) -> Resultat<void> {
+      ouverts.push_back(cible);
+      return {};
+    });
     ASSERT_EQ(appli.aujourdhui, jour_de(2026, 3, 6));
     Dossier d = dossier_nomme("Maison Sport-Santé du Lac");
     preparer(d);
@@ -172,6 +181,11 @@ class EcranFinanceurs : public BancEcrans {
     ouvrir(fichier, "code-du-centre");
     appliquer_navigation(appli, Aller{Aller::Financeurs{}});
     trame(2);
+  }
+
+  void TearDown() override {
+    definir_navigateur({});
+    BancEcrans::TearDown();
   }
 
   // Changes the fixture's dossier before it is written and opened.
@@ -380,8 +394,18 @@ TEST_F(EcranFinanceurs, SubventionAjouteeRedigeeSupprimee) {
                                                   {"actions", "Marche nordique le mardi"},
                                                   {"resultats", "Une personne atteinte de diabète a repris le club"}}));
 
+  // The report is built from the texts, saved where the user says and opened.
+  const fs::path page = racine / "compte-rendu.html";
+  repondre(page);
   cliquer(carte(1) / "Préparer le compte rendu");
   EXPECT_EQ(appli.etat_financeurs.subvention_ouverte, 1u);  // the card stays open
+  ASSERT_EQ(demandes.size(), 1u);
+  EXPECT_EQ(ouverts, std::vector<std::string>{page.string()});
+  std::ifstream lu(page, std::ios::binary);
+  const std::string html((std::istreambuf_iterator<char>(lu)), std::istreambuf_iterator<char>());
+  EXPECT_NE(html.find("Marche nordique le mardi"), std::string::npos);
+  ASSERT_TRUE(appli.avis);
+  EXPECT_NE(appli.avis->texte.find("Le compte rendu de subvention est ouvert dans le navigateur"), std::string::npos);
 
   cliquer(carte(1) / "Supprimer la subvention");
   EXPECT_TRUE(appli.etat_financeurs.confirmer_suppression);

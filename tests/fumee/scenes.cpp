@@ -268,6 +268,22 @@ const Scene SCENES[] = {
        appliquer_navigation(appli, Aller{Aller::Programme{1}});
      },
      2000},
+    {"feuille-emargement",
+     [](Appli& appli) {
+       ouvrir_dossier_de_demonstration(appli);
+       appli.dossier = dossier_exemple(appli.aujourdhui);
+       // The sheet card with dates to write by hand and its counts changed; a programme name
+       // and a person's name that a toolkit label would mangle.
+       appli.dossier.programmes[0].nom = "Marche ## nordique %d";
+       appli.dossier.personnes[0].prenom = "Zoé ##";
+       appli.dossier.personnes[0].nom = "%s Martin";
+       appli.dossier_enregistre = cloner_dossier(appli.dossier);
+       appliquer_navigation(appli, Aller{Aller::Programme{1}});
+       appli.etat_seances.feuille_dates = false;
+       appli.etat_seances.feuille_seances = 12;
+       appli.etat_seances.feuille_lignes_vides = 6;
+     },
+     2200},
     {"emargement",
      [](Appli& appli) {
        ouvrir_dossier_de_demonstration(appli);
