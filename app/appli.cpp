@@ -54,6 +54,7 @@ void reinitialiser(Appli& appli) {
   appli.etat_bilans = {};
   appli.etat_seances = EtatSeances::initial(appli.aujourdhui);
   appli.etat_financeurs = EtatFinanceurs::initial(appli.aujourdhui);
+  appli.etat_prescripteurs = {};
 }
 
 void fermer_dossier(Appli& appli) {

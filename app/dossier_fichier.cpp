@@ -304,6 +304,7 @@ void installer_dossier(Appli& appli, Dossier dossier) {
   appli.etat_a_faire = EtatAFaire{};
   appli.etat_seances = EtatSeances::initial(appli.aujourdhui);
   appli.etat_financeurs = EtatFinanceurs::initial(appli.aujourdhui);
+  appli.etat_prescripteurs = {};
   appli.verrouille = false;
   appli.erreur_deverrouillage.reset();
   appli.code_deverrouillage.effacer();

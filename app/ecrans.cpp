@@ -18,6 +18,7 @@
 #include "app/ecrans/financeurs.hpp"
 #include "app/ecrans/ouverture.hpp"
 #include "app/ecrans/parametres.hpp"
+#include "app/ecrans/prescripteurs.hpp"
 #include "app/ecrans/seances.hpp"
 #include "app/ecrans/suivi.hpp"
 #include "app/outils.hpp"
@@ -140,8 +141,8 @@ void appliquer_navigation(Appli& appli, const Aller& aller) {
             // The report screen takes the year and its first tab here once its state exists.
             appli.ecran = Ecran::Rapport;
           },
-          [&](const Aller::Prescripteur&) {
-            // The prescribers screen takes the prescriber here once its state exists.
+          [&](const Aller::Prescripteur& p) {
+            appli.etat_prescripteurs.montrer(p.prescripteur);
             appli.ecran = Ecran::Prescripteurs;
           },
           [&](const Aller::Financeurs&) { appli.ecran = Ecran::Financeurs; },
@@ -293,6 +294,20 @@ void financeurs(Appli& appli, const Droits& droits) {
              action.requete);
 }
 
+// The prescribers screen and its request.
+void prescripteurs(Appli& appli, const Droits& droits) {
+  ActionPrescripteurs action = ecran_prescripteurs(appli.dossier, appli.etat_prescripteurs, droits);
+  std::visit(Visiteur{
+                 [](const ActionPrescripteurs::Rien&) {},
+                 [&](const Aller& aller) { appliquer_navigation(appli, aller); },
+                 [&](ActionPrescripteurs::LettrePresentation& l) {
+                   enregistrer_lettre_presentation(appli, std::move(l.prescripteurs), std::move(l.signataire));
+                 },
+                 [&](const ActionPrescripteurs::Erreur& e) { afficher_erreur(appli, e.texte); },
+             },
+             action.requete);
+}
+
 }  // namespace
 
 void afficher_ecran(Appli& appli) {
@@ -345,14 +360,16 @@ void afficher_ecran(Appli& appli) {
     case Ecran::Seances:
       seances(appli, droits);
       break;
-    // The screens of the report and the two modules take their place here as they are built.
-    // Until then nothing leads to them; should the state name one anyway, the user is sent to
-    // "À faire" rather than left on an empty page.
+    case Ecran::Prescripteurs:
+      prescripteurs(appli, droits);
+      break;
     case Ecran::Financeurs:
       financeurs(appli, droits);
       break;
+    // The report screen takes its place here once built. Until then nothing leads to it;
+    // should the state name it anyway, the user is sent to "À faire" rather than left on an
+    // empty page.
     case Ecran::Rapport:
-    case Ecran::Prescripteurs:
       appli.ecran = Ecran::AFaire;
       break;
     case Ecran::Parametres:
