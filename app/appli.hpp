@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ecrans/etat_bilans.hpp"
+#include "app/ecrans/etat_financeurs.hpp"
 #include "app/ecrans/etat_prescripteurs.hpp"
 #include "app/ecrans/etat_reprise.hpp"
 #include "app/ecrans/etat_seances.hpp"
@@ -126,6 +127,7 @@ struct Appli {
   std::optional<Confirmation> confirmation;
   uint32_t cible_confirmation = 0;
   EtatAFaire etat_a_faire;
+  EtatFinanceurs etat_financeurs;
   // The flags shared with the system side of the end-of-session guard.
   std::shared_ptr<PartageFenetre> partage = std::make_shared<PartageFenetre>();
   std::optional<CacheSauvegardes> sauvegardes_listees;

@@ -15,6 +15,7 @@
 #include "app/ecrans/beneficiaires.hpp"
 #include "app/ecrans/bilans.hpp"
 #include "app/ecrans/fiche.hpp"
+#include "app/ecrans/financeurs.hpp"
 #include "app/ecrans/ouverture.hpp"
 #include "app/ecrans/parametres.hpp"
 #include "app/ecrans/prescripteurs.hpp"
@@ -281,6 +282,18 @@ void seances(Appli& appli, const Droits& droits) {
       action->requete);
 }
 
+// The funders screen and its request.
+void financeurs(Appli& appli, const Droits& droits) {
+  const ActionFinanceurs action = ecran_financeurs(appli.dossier, droits, appli.etat_financeurs);
+  std::visit(Visiteur{
+                 [](const ActionFinanceurs::Rien&) {},
+                 [&](const Aller& aller) { appliquer_navigation(appli, aller); },
+                 [&](const ActionFinanceurs::CompteRendu& c) { enregistrer_compte_rendu_subvention(appli, c.subvention); },
+                 [&](const ActionFinanceurs::Erreur& e) { afficher_erreur(appli, e.texte); },
+             },
+             action.requete);
+}
+
 // The prescribers screen and its request.
 void prescripteurs(Appli& appli, const Droits& droits) {
   ActionPrescripteurs action = ecran_prescripteurs(appli.dossier, appli.etat_prescripteurs, droits);
@@ -350,11 +363,13 @@ void afficher_ecran(Appli& appli) {
     case Ecran::Prescripteurs:
       prescripteurs(appli, droits);
       break;
-    // The screens of the report and the funders take their place here as they are built.
-    // Until then nothing leads to them; should the state name one anyway, the user is sent to
-    // "À faire" rather than left on an empty page.
-    case Ecran::Rapport:
     case Ecran::Financeurs:
+      financeurs(appli, droits);
+      break;
+    // The report screen takes its place here once built. Until then nothing leads to it;
+    // should the state name it anyway, the user is sent to "À faire" rather than left on an
+    // empty page.
+    case Ecran::Rapport:
       appli.ecran = Ecran::AFaire;
       break;
     case Ecran::Parametres:

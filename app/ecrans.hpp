@@ -79,7 +79,6 @@ void appliquer_navigation(Appli& appli, const Aller& aller);
 constexpr bool ecran_disponible(Ecran ecran) {
   switch (ecran) {
     case Ecran::Rapport:
-    case Ecran::Financeurs:
       return false;
     case Ecran::Ouverture:
     case Ecran::AFaire:
@@ -87,6 +86,7 @@ constexpr bool ecran_disponible(Ecran ecran) {
     case Ecran::Fiche:
     case Ecran::Seances:
     case Ecran::Bilans:
+    case Ecran::Financeurs:
     case Ecran::Prescripteurs:
     case Ecran::Parametres:
       return true;

@@ -113,6 +113,45 @@ void montrer_bilans_de_demonstration(Appli& appli) {
   appli.etat_bilans.personne = 1;
 }
 
+// The funders screen on the sample dossier: a carrier whose accreditation ends within the
+// year, subsidies of last year and this one, deadlines retained, done and set aside.
+void financeurs_de_demonstration(Appli& appli) {
+  ouvrir_dossier_de_demonstration(appli);
+  appli.dossier = dossier_exemple(appli.aujourdhui);
+  const int32_t annee = appli.aujourdhui.annee();
+  Financeurs& f = appli.dossier.financeurs;
+  f.porteur = "Association Sport-Santé du Lac";
+  f.representant = "Mme Hélène Garnier, présidente";
+  f.fin_habilitation = Date::depuis_amj(annee, 11, 30);
+  const auto subvention = [&](uint32_t id, Financeur financeur, std::string precision, int32_t exercice,
+                              double accorde, double verse) {
+    Subvention s;
+    s.id = id;
+    s.financeur = financeur;
+    s.precision = std::move(precision);
+    s.objet = "Parcours d'activité physique adaptée";
+    s.exercice = exercice;
+    s.montant_accorde = accorde;
+    s.montant_verse = verse;
+    s.date_convention = Date::depuis_amj(exercice, 3, 15);
+    f.subventions.push_back(s);
+  };
+  subvention(1, Financeur::Ars, "", annee - 1, 24000, 24000);
+  subvention(2, Financeur::Commune, "Communauté de communes du Lac", annee - 1, 4500.5, 3000);
+  subvention(3, Financeur::ConferenceFinanceurs, "", annee, 12000, 6000);
+  f.subventions[1].compte_rendu_du = Date::depuis_amj(annee, 4, 30);
+  f.suivi["ag-" + std::to_string(annee)].date = Date::depuis_amj(annee, 6, 12);
+  f.suivi["rapport-" + std::to_string(annee - 1)].faite_le = appli.aujourdhui.plus_jours(-3);
+  f.suivi["enquete-" + std::to_string(annee)].sans_objet = true;
+  f.preparation["subvention-1"] = {
+      {"actions", "Deux créneaux hebdomadaires de marche nordique et un de renforcement musculaire, au parc du "
+                  "Lac et au gymnase Jean-Moulin, avec le club d'aviron comme partenaire."},
+      {"resultats", "Deux tiers des bénéficiaires améliorent leur test de marche ; une personne orientée par "
+                    "son médecin a repris une activité en club."}};
+  appli.dossier_enregistre = cloner_dossier(appli.dossier);
+  appliquer_navigation(appli, Aller{Aller::Financeurs{}});
+}
+
 // The example dossier with a few more prescribers: a cardiologist who prescribed twice, one
 // who no longer practises, and a renewal by another prescriber.
 void prescripteurs_de_demonstration(Appli& appli) {
@@ -354,6 +393,13 @@ const Scene SCENES[] = {
      },
      2600},
     {"bilans", montrer_bilans_de_demonstration},
+    {"financeurs", financeurs_de_demonstration, 2300},
+    {"financeurs-subvention",
+     [](Appli& appli) {
+       financeurs_de_demonstration(appli);
+       ouvrir_subvention(appli.etat_financeurs, 1);
+     },
+     1400},
     {"barre-haute", barre_haute_chargee},
     {"barre-haute-980", barre_haute_chargee, 640, 980},
     {"liste-nom-long", liste_nom_long},
