@@ -11,11 +11,13 @@
 
 #include "app/confirmation.hpp"
 #include "app/courriers.hpp"
+#include "app/documents.hpp"
 #include "app/ecrans/beneficiaires.hpp"
 #include "app/ecrans/bilans.hpp"
 #include "app/ecrans/fiche.hpp"
 #include "app/ecrans/ouverture.hpp"
 #include "app/ecrans/parametres.hpp"
+#include "app/ecrans/rapport.hpp"
 #include "app/ecrans/seances.hpp"
 #include "app/ecrans/suivi.hpp"
 #include "app/outils.hpp"
@@ -134,8 +136,10 @@ void appliquer_navigation(Appli& appli, const Aller& aller) {
             montrer_seance(appli.etat_seances, s.programme, s.date);
             appli.ecran = Ecran::Seances;
           },
-          [&](const Aller::Rapport&) {
-            // The report screen takes the year and its first tab here once its state exists.
+          [&](const Aller::Rapport& r) {
+            // The unfolded rows stay as they were.
+            appli.etat_rapport.annee = r.annee;
+            appli.etat_rapport.onglet = OngletRapport::Rapport;
             appli.ecran = Ecran::Rapport;
           },
           [&](const Aller::Prescripteur&) {
@@ -278,6 +282,18 @@ void seances(Appli& appli, const Droits& droits) {
       action->requete);
 }
 
+// The report screen and its request: the savers run now, between two frames.
+void rapport(Appli& appli, const Droits& droits) {
+  std::optional<ActionRapport> action = ecran_rapport(appli.dossier, droits, appli.etat_rapport);
+  if (!action) return;
+  std::visit(Visiteur{
+                 [&](const Aller& aller) { appliquer_navigation(appli, aller); },
+                 [&](const ActionRapport::PreparerRapport& p) { enregistrer_rapport_activite(appli, p.entete, p.annee); },
+                 [&](const ActionRapport::ExporterSynthese& e) { enregistrer_synthese_csv(appli, e.annee); },
+             },
+             action->requete);
+}
+
 }  // namespace
 
 void afficher_ecran(Appli& appli) {
@@ -330,10 +346,12 @@ void afficher_ecran(Appli& appli) {
     case Ecran::Seances:
       seances(appli, droits);
       break;
-    // The screens of the report and the two modules take their place here as they are built.
-    // Until then nothing leads to them; should the state name one anyway, the user is sent to
-    // "À faire" rather than left on an empty page.
     case Ecran::Rapport:
+      rapport(appli, droits);
+      break;
+    // The screens of the two modules take their place here as they are built. Until then
+    // nothing leads to them; should the state name one anyway, the user is sent to "À faire"
+    // rather than left on an empty page.
     case Ecran::Prescripteurs:
     case Ecran::Financeurs:
       appli.ecran = Ecran::AFaire;
@@ -367,7 +385,8 @@ std::string cle_defilement(const Appli& appli) {
       cle += ':' + std::to_string(s->date.jours_depuis_epoque());
     }
   }
-  // The report's tab joins the key here once that screen exists.
+  // Each tab of the report keeps its own position.
+  if (appli.ecran == Ecran::Rapport) cle += ":onglet" + std::to_string(static_cast<int>(appli.etat_rapport.onglet));
   return cle;
 }
 

@@ -78,7 +78,6 @@ void appliquer_navigation(Appli& appli, const Aller& aller);
 // dispatcher sends a stray one back to "À faire".
 constexpr bool ecran_disponible(Ecran ecran) {
   switch (ecran) {
-    case Ecran::Rapport:
     case Ecran::Prescripteurs:
     case Ecran::Financeurs:
       return false;
@@ -88,6 +87,7 @@ constexpr bool ecran_disponible(Ecran ecran) {
     case Ecran::Fiche:
     case Ecran::Seances:
     case Ecran::Bilans:
+    case Ecran::Rapport:
     case Ecran::Parametres:
       return true;
   }

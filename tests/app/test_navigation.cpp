@@ -99,8 +99,8 @@ TEST(Navigation, DemandesDeNavigation) {
 }
 
 TEST(Navigation, EcransPasEncoreConstruitsIgnores) {
-  // The report and the two modules are not built: their requests leave the user where they
-  // are, with what they hold, instead of on an empty page.
+  // The two modules are not built: their requests leave the user where they are, with what
+  // they hold, instead of on an empty page.
   Appli a;
   a.aujourdhui = d(2026, 3, 10);
   a.dossier_ouvert = true;
@@ -108,7 +108,6 @@ TEST(Navigation, EcransPasEncoreConstruitsIgnores) {
   appliquer_navigation(a, Aller{Aller::NouvellePersonne{}});
   a.personne_nouvelle->prenom = "Lise";
   const Aller demandes[] = {
-      {Aller::Rapport{2025}},
       {Aller::Prescripteur{std::nullopt}},
       {Aller::Financeurs{}},
   };
@@ -124,10 +123,33 @@ TEST(Navigation, EcransPasEncoreConstruitsIgnores) {
   std::vector<Ecran> ecrans;
   for (const auto& e : entrees_navigation(a)) ecrans.push_back(e.ecran);
   EXPECT_EQ(ecrans, (std::vector<Ecran>{Ecran::AFaire, Ecran::Beneficiaires, Ecran::Seances, Ecran::Bilans,
-                                         Ecran::Parametres}));
+                                         Ecran::Rapport, Ecran::Parametres}));
   a.ecran = Ecran::Bilans;
-  choisir_entree(a, Ecran::Rapport);
+  choisir_entree(a, Ecran::Financeurs);
   EXPECT_EQ(a.ecran, Ecran::Bilans);
+}
+
+TEST(Navigation, VersLeRapport) {
+  // The year and the first tab are set; the unfolded rows stay, whatever the year asked.
+  Appli a;
+  a.dossier_ouvert = true;
+  a.etat_rapport.onglet = OngletRapport::SyntheseCodee;
+  a.etat_rapport.deplies = {"SEXE", "AGE"};
+  a.etat_rapport.annee = 2024;
+  appliquer_navigation(a, Aller{Aller::Rapport{1999}});
+  EXPECT_EQ(a.ecran, Ecran::Rapport);
+  EXPECT_EQ(a.etat_rapport.annee, 1999);
+  EXPECT_EQ(a.etat_rapport.onglet, OngletRapport::Rapport);
+  EXPECT_EQ(a.etat_rapport.deplies, (std::vector<std::string>{"SEXE", "AGE"}));
+  a.etat_rapport.onglet = OngletRapport::QualiteDonnees;
+  appliquer_navigation(a, Aller{Aller::Rapport{std::nullopt}});
+  EXPECT_FALSE(a.etat_rapport.annee);
+  EXPECT_EQ(a.etat_rapport.onglet, OngletRapport::Rapport);
+
+  // Each tab keeps its own scrolling position.
+  const std::string cle_rapport = cle_defilement(a);
+  a.etat_rapport.onglet = OngletRapport::SyntheseCodee;
+  EXPECT_NE(cle_defilement(a), cle_rapport);
 }
 
 TEST(Navigation, AjouterUnePersonneNouvelle) {
@@ -196,7 +218,7 @@ TEST_F(Panneaux, RepliDuRepartiteur) {
   trame();
   EXPECT_EQ(appli.ecran, Ecran::AFaire);
   // A screen not built yet is never left on an empty page.
-  for (const Ecran e : {Ecran::Rapport, Ecran::Prescripteurs, Ecran::Financeurs}) {
+  for (const Ecran e : {Ecran::Prescripteurs, Ecran::Financeurs}) {
     appli.ecran = e;
     trame(2);
     EXPECT_EQ(appli.ecran, Ecran::AFaire) << static_cast<int>(e);
