@@ -20,7 +20,7 @@ const Dossier& grand_dossier() {
 }
 
 const RapportCalcule& figures() {
-  static const RapportCalcule r = preparer_rapport(grand_dossier(), 2026, aujourdhui());
+  static const RapportCalcule r = preparer_rapport(grand_dossier(), 2025, aujourdhui());
   return r;
 }
 
@@ -50,7 +50,7 @@ BENCHMARK(SyntheseCsv)->Unit(benchmark::kMillisecond);
 // For scale: the pass and the figures the savers compute once per save.
 void PreparerRapport(benchmark::State& etat) {
   for (auto _ : etat) {
-    RapportCalcule r = preparer_rapport(grand_dossier(), 2026, aujourdhui());
+    RapportCalcule r = preparer_rapport(grand_dossier(), 2025, aujourdhui());
     benchmark::DoNotOptimize(r);
   }
 }

@@ -196,6 +196,11 @@ TEST_F(SauvegardesRapport, RapportEcritOuvertEtAnnonce) {
   EXPECT_EQ(ouverts_, (std::vector<std::string>{cible.string()}));
   EXPECT_EQ(appli_.avis, (Avis{Avis::Info, "Rapport enregistré dans " + cible.string() +
                                            " et ouvert dans le navigateur : imprimez-le ou enregistrez-le en PDF."}));
+  // A year without data: the report is the one of the year the figures retain.
+  rapport(1990);
+  ASSERT_EQ(demandes_.size(), 2u);
+  EXPECT_EQ(demandes_[1].nom_propose, "rapport-activite-2026.html");
+  EXPECT_NE(contenu(cible).find("<h1>Rapport d&#39;activité 2026</h1>"), std::string::npos);
 }
 
 TEST_F(SauvegardesRapport, RapportEchecsEtAnnulation) {
@@ -246,6 +251,14 @@ TEST_F(SauvegardesRapport, SyntheseEcriteSansOuvertureEtAnnoncee) {
   });
   enregistrer_synthese_csv(appli_, 2026);
   EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "La synthèse n'a pas pu être enregistrée : Read-only file system (os error 30)"}));
+
+  // Cancelled: the file stays as it was and so does the message.
+  fs::remove(cible);
+  repondre(std::nullopt);
+  definir_pannes({});
+  enregistrer_synthese_csv(appli_, 2026);
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "La synthèse n'a pas pu être enregistrée : Read-only file system (os error 30)"}));
+  EXPECT_TRUE(fs::is_empty(dossier_));
 }
 
 // The real opener, with a stand-in `xdg-open` placed first on PATH that writes down the

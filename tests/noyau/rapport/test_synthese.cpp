@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "noyau/rapport/preparation.hpp"
 #include "noyau/rapport/synthese.hpp"
 #include "tests/noyau/rapport/fixture_indicateurs.hpp"
 
@@ -130,6 +131,58 @@ TEST(SyntheseCodee, MesuresEtHorizonsDeRelance) {
                                       "MAI_3M_INJOIGNABLES", "MAI_3M_TAUX"}));
   EXPECT_EQ(trouver(l, "MAI_3M_TAUX")->valeur, 50);
   EXPECT_EQ(trouver(l, "MAI_3M_INJOIGNABLES")->rubrique, "Maintien");
+}
+
+// The codes a spreadsheet gathering several structures relies on, from the figures the program
+// computes (its own category labels and measure keys), prefix by prefix in file order.
+TEST(SyntheseCodee, TableDesCodes) {
+  const RapportCalcule r = preparer_rapport(Dossier{}, std::nullopt, *Date::depuis_amj(2026, 5, 4));
+  const auto l = synthese_codee(r.indicateurs);
+  struct Cas {
+    const char* prefixe;
+    std::vector<std::string> codes;
+  };
+  const Cas cas[] = {
+      {"ORI_", {"ORI_TOTAL", "ORI_PERSONNES", "ORI_PROGRAMME_DE_LA_KAVEL", "ORI_CLUB_OU_ASSOCIATION_PARTENAIRE",
+                "ORI_PROFESSIONNEL_DE_SANTE", "ORI_AUTRE_STRUCTURE", "ORI_RETOUR_RECU"}},
+      {"ASS_CLASSE_", {"ASS_CLASSE_MOINS_DE_50", "ASS_CLASSE_50_A_79", "ASS_CLASSE_80_ET_PLUS"}},
+      {"PRO_AGE_", {"PRO_AGE_MOYEN", "PRO_AGE_MEDIAN", "PRO_AGE_MOINS_DE_18_ANS", "PRO_AGE_18_A_29_ANS",
+                    "PRO_AGE_30_A_44_ANS", "PRO_AGE_45_A_59_ANS", "PRO_AGE_60_A_74_ANS", "PRO_AGE_75_ANS_ET_PLUS",
+                    "PRO_AGE_NON_RENSEIGNE"}},
+      {"PRO_SEXE_", {"PRO_SEXE_FEMME", "PRO_SEXE_HOMME", "PRO_SEXE_NON_PRECISE", "PRO_SEXE_NON_RENSEIGNE"}},
+      {"PRO_ORIGINE_", {"PRO_ORIGINE_PRESCRIPTION_MEDICALE", "PRO_ORIGINE_ORIENTATION_PAR_UN_PROFESSIONNEL",
+                        "PRO_ORIGINE_DEMARCHE_PERSONNELLE", "PRO_ORIGINE_AUTRE", "PRO_ORIGINE_NON_RENSEIGNE"}},
+      {"PRO_PATHO_", {"PRO_PATHO_AU_MOINS_UNE", "PRO_PATHO_AUCUNE", "PRO_PATHO_SURPOIDS_OBESITE", "PRO_PATHO_DIABETE",
+                      "PRO_PATHO_HYPERTENSION_ARTERIELLE", "PRO_PATHO_MALADIE_CARDIO_VASCULAIRE", "PRO_PATHO_CANCER",
+                      "PRO_PATHO_MALADIE_RESPIRATOIRE_CHRONIQUE",
+                      "PRO_PATHO_MALADIE_OSTEO_ARTICULAIRE_DOULEURS_CHRONIQUES", "PRO_PATHO_SANTE_MENTALE",
+                      "PRO_PATHO_MALADIE_NEUROLOGIQUE", "PRO_PATHO_PERTE_D_AUTONOMIE_CHUTES",
+                      "PRO_PATHO_AUTRE_MALADIE_CHRONIQUE", "PRO_PATHO_NON_RENSEIGNE"}},
+      {"PRO_ALD_", {"PRO_ALD_OUI", "PRO_ALD_NON", "PRO_ALD_NON_RENSEIGNE"}},
+      {"SOR_", {"SOR_TOTAL", "SOR_MOTIF_PARCOURS_TERMINE", "SOR_MOTIF_ABANDON", "SOR_MOTIF_REORIENTATION",
+                "SOR_MOTIF_RAISON_MEDICALE", "SOR_MOTIF_DEMENAGEMENT", "SOR_MOTIF_AUTRE", "SOR_MOTIF_NON_RENSEIGNE",
+                "SOR_DUREE_MEDIANE", "SOR_TAUX_ABANDON"}},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(codes_commencant_par(l, c.prefixe), c.codes) << c.prefixe;
+
+  // One block of rows per measure, in the measures' order; weight and BMI without share of progress.
+  std::vector<std::string> mesures;
+  for (const LigneSynthese& x : l)
+    if (x.code.ends_with("_N") && x.code.starts_with("RES_")) mesures.push_back(x.code.substr(0, x.code.size() - 2));
+  EXPECT_EQ(mesures, (std::vector<std::string>{"RES_POIDS", "RES_IMC", "RES_TOURTAILLE", "RES_MARCHE6",
+                                               "RES_ASSISDEBOUT", "RES_EQUILIBRE", "RES_PREHENSION", "RES_RICCIGAGNON",
+                                               "RES_ACTIVITE", "RES_TEMPSASSIS"}));
+  EXPECT_EQ(codes_commencant_par(l, "RES_").size(), 2 + 2 * 4 + 8 * 5u);
+
+  // The rubriques follow one another in the file's order, each once.
+  std::vector<std::string_view> rubriques;
+  for (const LigneSynthese& x : l)
+    if (rubriques.empty() || rubriques.back() != x.rubrique) rubriques.push_back(x.rubrique);
+  EXPECT_EQ(rubriques, (std::vector<std::string_view>{"Activité", "Orientations", "Assiduité", "Profil", "Sorties",
+                                                      "Résultats", "Maintien"}));
+  EXPECT_EQ(l.front().code, "ACT_NOUVEAUX");
+  EXPECT_EQ(l[2].code, "ACT_ACCUEILS_M01");
+  EXPECT_EQ(l[13].code, "ACT_ACCUEILS_M12");
 }
 
 }  // namespace
