@@ -120,17 +120,22 @@ void BM_ContenuOnglet(benchmark::State& etat) {
 }
 BENCHMARK(BM_ContenuOnglet)->ArgName("synthese")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// A whole frame of the screen on each tab (0 report, 1 data quality, 2 coded synthesis), the
-// default year, at the top of the page.
+// A whole frame of the screen on each tab (0 report, 1 data quality, 2 coded synthesis; 3 the
+// data quality with every completeness row unfolded), the default year, at the top of the page.
 void BM_TrameRapport(benchmark::State& etat) {
   Dossier d = dossier();
   ContexteSansFenetre contexte;
   EtatRapport etat_rapport;
-  etat_rapport.onglet = static_cast<OngletRapport>(etat.range(0));
+  etat_rapport.onglet = static_cast<OngletRapport>(std::min<int64_t>(etat.range(0), 2));
+  if (etat.range(0) == 3) {
+    etat_rapport.onglet = OngletRapport::QualiteDonnees;
+    for (const LigneCompletude& l : preparer_rapport(d, std::nullopt, aujourdhui()).indicateurs.completude)
+      etat_rapport.deplies.push_back(l.code);
+  }
   const Droits droits{aujourdhui(), 3};
   for (auto _ : etat) contexte.trame([&] { benchmark::DoNotOptimize(ecran_rapport(d, droits, etat_rapport)); });
 }
-BENCHMARK(BM_TrameRapport)->ArgName("onglet")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrameRapport)->ArgName("onglet")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
