@@ -191,6 +191,17 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const RepertoirePersonnes
         });
   }
 
+  // The intake and exit of each person with assessments, by slot.
+  struct Parcours {
+    Date accueil;
+    std::optional<Date> sortie;
+    bool connu = false;  // the person has a row still counted
+  };
+  std::vector<Parcours> parcours(personnes.taille());
+  repertoire.pour_chaque_instantane([&](const LignePersonne& p) {
+    if (const uint32_t s = personnes.slot(p.id); s != IndexIds::AUCUN) parcours[s] = {p.date_accueil, p.date_sortie, true};
+  });
+
   // Person by person, in date order.
   std::vector<uint32_t> lignes;
   for (uint32_t s = 0; s < personnes.taille(); ++s) {
@@ -199,7 +210,7 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const RepertoirePersonnes
       if (!resumes[r].exclue) lignes.push_back(r);
     if (lignes.empty()) continue;
     trier_par_date(lignes, resumes);
-    const LignePersonne* personne = repertoire.instantane(bilans[lignes[0]].personne);
+    const Parcours& personne = parcours[s];
 
     std::optional<Date> initial;  // the reference initial assessment's date
     for (const uint32_t r : lignes) {
@@ -222,9 +233,9 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const RepertoirePersonnes
     for (std::size_t k = 0; k < lignes.size(); ++k) {
       const Resume& b = resumes[lignes[k]];
       Constat& c = constats[lignes[k]];
-      if (personne && b.date < personne->date_accueil) {
+      if (personne.connu && b.date < personne.accueil) {
         c.drapeaux |= Constat::AvantAccueil;
-        c.accueil = personne->date_accueil;
+        c.accueil = personne.accueil;
       }
       if (b.type != TypeBilan::Initial) {
         if (!initial) {
@@ -237,9 +248,9 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const RepertoirePersonnes
       if (final && *final < b.date) {
         c.drapeaux |= Constat::ApresFinal;
         c.borne = *final;
-      } else if (personne && personne->date_sortie && *personne->date_sortie < b.date) {
+      } else if (personne.connu && personne.sortie && *personne.sortie < b.date) {
         c.drapeaux |= Constat::ApresSortie;
-        c.borne = *personne->date_sortie;
+        c.borne = *personne.sortie;
       }
       if (k == 0) continue;
       const Resume& avant = resumes[lignes[k - 1]];
