@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "app/ecrans/etat_bilans.hpp"
+#include "app/ecrans/etat_prescripteurs.hpp"
 #include "app/ecrans/etat_rapport.hpp"
+#include "app/ecrans/etat_reprise.hpp"
 #include "app/ecrans/etat_seances.hpp"
 #include "app/fin_session.hpp"
 #include "app/plateforme/fichiers.hpp"
@@ -70,6 +72,7 @@ struct EtatOuverture {
   std::optional<SauvegardeChoisie> sauvegarde_choisie;
   TexteSecret code_sauvegarde;
   std::optional<std::string> erreur_restauration;
+  std::optional<RepriseExcel> reprise_excel;  // a workbook loaded for a takeover
   std::optional<std::string> erreur_reprise_excel;
 };
 
@@ -120,6 +123,7 @@ struct Appli {
   std::optional<uint32_t> personne_choisie;
   EtatBilans etat_bilans;
   EtatSeances etat_seances;
+  EtatPrescripteurs etat_prescripteurs;
   // Survives a closed dossier (the next one installed resets it), not the program.
   EtatRapport etat_rapport;
   std::optional<Confirmation> confirmation;

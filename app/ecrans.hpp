@@ -78,7 +78,6 @@ void appliquer_navigation(Appli& appli, const Aller& aller);
 // dispatcher sends a stray one back to "À faire".
 constexpr bool ecran_disponible(Ecran ecran) {
   switch (ecran) {
-    case Ecran::Prescripteurs:
     case Ecran::Financeurs:
       return false;
     case Ecran::Ouverture:
@@ -87,6 +86,7 @@ constexpr bool ecran_disponible(Ecran ecran) {
     case Ecran::Fiche:
     case Ecran::Seances:
     case Ecran::Bilans:
+    case Ecran::Prescripteurs:
     case Ecran::Rapport:
     case Ecran::Parametres:
       return true;

@@ -54,6 +54,8 @@ inline constexpr std::size_t LIGNES_LISTE_LIMITEE = 50;
 // The lines a capped list draws: "•  {}" for each of the first 50 texts, then, when more
 // remain, "… et {} autre(s).".
 std::vector<std::string> lignes_liste_limitee(const std::vector<std::string>& textes);
+// The same over `nombre` texts made on demand by `texte(i)`: only the 50 shown are made.
+std::vector<std::string> lignes_liste_limitee(std::size_t nombre, const std::function<std::string(std::size_t)>& texte);
 
 // ---- Free-text warning ------------------------------------------------------------------
 
@@ -195,7 +197,8 @@ class GrilleDefilante {
   GrilleDefilante& operator=(const GrilleDefilante&) = delete;
 
   explicit operator bool() const { return ouverte_; }
-  // The header row: each column's caption (`legende`).
+  // The header row: each column's caption (`legende`). A grid whose columns all have an empty
+  // caption has no header row: the area leaves no room for it and this draws nothing.
   void entete();
   // Starts a row of the fixed height.
   void ligne();
@@ -264,6 +267,12 @@ Interaction texte_discret(std::string_view texte);
 
 // "•  " and each of the first 50 texts, then "… et {} autre(s)." for the rest.
 void liste_limitee(const std::vector<std::string>& textes);
+void liste_limitee(std::size_t nombre, const std::function<std::string(std::size_t)>& texte);
+
+// A collapsible section whose title may be typed text (drawn whole, never read as a label) and
+// whose identity is `id` alone, whatever its title. It opens at its first display when
+// `ouverte_au_depart`; afterwards it keeps the state the user gives it. True while open.
+bool section_repliable(const char* id, std::string_view titre, bool ouverte_au_depart);
 
 // Bodies of drop-down lists (the caller opens the combo box around them): one selectable line
 // per value, the current one selected; choosing another value sets it and returns true.
@@ -319,6 +328,10 @@ bool liste_choix_valeur(std::span<const uint32_t> valeurs, uint32_t& courant, Li
 void titre_section(std::string_view texte);
 // A page header: the kicker "( {} )" in the link colour, then the title at 34 points.
 void entete_page(std::string_view surtitre, std::string_view titre);
+// A frameless button showing a fixed text of the program in a font and a colour, identified by
+// its label as a toolkit button is (what follows "##" is not shown). Its text is never clipped
+// by its own rectangle, wherever the rectangle starts.
+Interaction bouton_sans_cadre(std::string_view texte, ImFont* police, ImU32 couleur);
 // A frameless button whose text is 13 points in the link colour.
 Interaction bouton_lien(std::string_view texte);
 // A single-line field of the given width, 28 high (or `hauteur`), showing the hint while it is

@@ -99,8 +99,8 @@ TEST(Navigation, DemandesDeNavigation) {
 }
 
 TEST(Navigation, EcransPasEncoreConstruitsIgnores) {
-  // The two modules are not built: their requests leave the user where they are, with what
-  // they hold, instead of on an empty page.
+  // The funders are not built: their requests leave the user where they are, with what they
+  // hold, instead of on an empty page.
   Appli a;
   a.aujourdhui = d(2026, 3, 10);
   a.dossier_ouvert = true;
@@ -108,7 +108,6 @@ TEST(Navigation, EcransPasEncoreConstruitsIgnores) {
   appliquer_navigation(a, Aller{Aller::NouvellePersonne{}});
   a.personne_nouvelle->prenom = "Lise";
   const Aller demandes[] = {
-      {Aller::Prescripteur{std::nullopt}},
       {Aller::Financeurs{}},
   };
   for (const Aller& aller : demandes) {
@@ -123,7 +122,7 @@ TEST(Navigation, EcransPasEncoreConstruitsIgnores) {
   std::vector<Ecran> ecrans;
   for (const auto& e : entrees_navigation(a)) ecrans.push_back(e.ecran);
   EXPECT_EQ(ecrans, (std::vector<Ecran>{Ecran::AFaire, Ecran::Beneficiaires, Ecran::Seances, Ecran::Bilans,
-                                         Ecran::Rapport, Ecran::Parametres}));
+                                         Ecran::Rapport, Ecran::Prescripteurs, Ecran::Parametres}));
   a.ecran = Ecran::Bilans;
   choisir_entree(a, Ecran::Financeurs);
   EXPECT_EQ(a.ecran, Ecran::Bilans);
@@ -218,7 +217,7 @@ TEST_F(Panneaux, RepliDuRepartiteur) {
   trame();
   EXPECT_EQ(appli.ecran, Ecran::AFaire);
   // A screen not built yet is never left on an empty page.
-  for (const Ecran e : {Ecran::Prescripteurs, Ecran::Financeurs}) {
+  for (const Ecran e : {Ecran::Financeurs}) {
     appli.ecran = e;
     trame(2);
     EXPECT_EQ(appli.ecran, Ecran::AFaire) << static_cast<int>(e);

@@ -25,12 +25,14 @@
 #include "app/fenetre.hpp"
 #include "app/theme.hpp"
 #include "app/verrou.hpp"
+#include "noyau/reprise/reconnaissance.hpp"
 #include "noyau/suivi/bilans.hpp"
 #include "noyau/fichier/coffre.hpp"
 #include "noyau/modele/copie.hpp"
 #include "noyau/rapport/preparation.hpp"
 #include "tests/app/banc.hpp"
 #include "tests/app/dossier_exemple.hpp"
+#include "tests/noyau/reprise/feuilles_essai.hpp"
 
 namespace {
 
@@ -137,7 +139,62 @@ void montrer_rapport(Appli& appli, OngletRapport onglet) {
   }
 }
 
+// The example dossier with a few more prescribers: a cardiologist who prescribed twice, one
+// who no longer practises, and a renewal by another prescriber.
+void prescripteurs_de_demonstration(Appli& appli) {
+  ouvrir_dossier_de_demonstration(appli);
+  appli.dossier = dossier_exemple(appli.aujourdhui);
+  const auto jour = [&](int64_t decalage) { return *appli.aujourdhui.plus_jours(decalage); };
+  Prescripteur cardiologue;
+  cardiologue.id = 3;
+  cardiologue.civilite = Civilite::Madame;
+  cardiologue.prenom = "Hélène";
+  cardiologue.nom = "Durand-Lefort";
+  cardiologue.profession = Profession::MedecinSpecialiste;
+  cardiologue.specialite = "Cardiologie";
+  cardiologue.commune = "Annecy-le-Vieux";
+  Prescripteur retraite;
+  retraite.id = 4;
+  retraite.prenom = "Marc";
+  retraite.nom = "Bernier";
+  retraite.commune = "Seynod";
+  retraite.inactif = true;
+  appli.dossier.prescripteurs.push_back(cardiologue);
+  appli.dossier.prescripteurs.push_back(retraite);
+  appli.dossier.prescriptions.push_back(Prescription{4, 6, 3, jour(-230), jour(10)});
+  appli.dossier.prescriptions.push_back(Prescription{5, 11, 3, jour(-90), jour(90)});
+  appli.dossier.prescriptions.push_back(Prescription{6, 1, 3, jour(-19), jour(160)});
+  appli.dossier_enregistre = cloner_dossier(appli.dossier);
+}
+
+// A workbook loaded in the Excel takeover card, scrolled down to it: its Bilans sheet lacks
+// the type column, so that section opens with its grid and the callout shows; one assessment
+// names nobody and two pathologies are interpreted.
+void reprise_excel_chargee(Appli& appli) {
+  using namespace essai_feuilles;
+  appli.aujourdhui = *Date::depuis_amj(2026, 3, 10);
+  RepriseExcel r;
+  r.fichier = "Suivi Maison du Lac 2025.xlsx";
+  r.classeur.feuilles = {
+      feuille("Patients", {{t("Suivi de la Maison du Lac")},
+                           entetes({"Identifiant", "Nom", "Prénom", "Date de naissance", "Sexe", "Date d'accueil",
+                                    "Pathologie"}),
+                           {t("B-0001"), t("Martin"), t("Léa"), d(1957, 4, 2), t("F"), d(2025, 1, 6), t("diabétique")},
+                           {t("B-0002"), t("Durand"), t("Paul"), n(1962), t("Homme"), d(2025, 2, 3), t("HTA")},
+                           {t("B-0003"), t("Petit"), t("Anne"), vide, t("F"), d(2025, 3, 10), t("diabétique")}}),
+      feuille("Bilans", {entetes({"Identifiant bénéficiaire", "Date", "Poids", "Taille", "Intervenant"}),
+                         {t("B-0001"), d(2025, 1, 13), n(82.5), n(168), t("CB")},
+                         {t("B-0009"), d(2025, 2, 11), n(70), n(172), t("CB")}}),
+      feuille("Ancienne liste", {entetes({"Identifiant", "Date d'accueil"})}, false),
+  };
+  r.plan = plan_automatique(r.classeur.feuilles);
+  r.resultat = reprendre_classeur(r.classeur, r.plan, appli.aujourdhui);
+  appli.ouverture.reprise_excel = std::move(r);
+  appli.ouverture.nom_structure = "Maison Sport-Santé du Lac";
+}
+
 const Scene SCENES[] = {
+    {"reprise-excel", reprise_excel_chargee, 2300},  // down to the bottom of the card
     {"ouverture", [](Appli&) {}},
     {"a-faire",
      [](Appli& appli) {
@@ -255,6 +312,22 @@ const Scene SCENES[] = {
        appliquer_navigation(appli, Aller{Aller::Programme{1}});
      },
      2000},
+    {"feuille-emargement",
+     [](Appli& appli) {
+       ouvrir_dossier_de_demonstration(appli);
+       appli.dossier = dossier_exemple(appli.aujourdhui);
+       // The sheet card with dates to write by hand and its counts changed; a programme name
+       // and a person's name that a toolkit label would mangle.
+       appli.dossier.programmes[0].nom = "Marche ## nordique %d";
+       appli.dossier.personnes[0].prenom = "Zoé ##";
+       appli.dossier.personnes[0].nom = "%s Martin";
+       appli.dossier_enregistre = cloner_dossier(appli.dossier);
+       appliquer_navigation(appli, Aller{Aller::Programme{1}});
+       appli.etat_seances.feuille_dates = false;
+       appli.etat_seances.feuille_seances = 12;
+       appli.etat_seances.feuille_lignes_vides = 6;
+     },
+     2200},
     {"emargement",
      [](Appli& appli) {
        ouvrir_dossier_de_demonstration(appli);
@@ -271,6 +344,41 @@ const Scene SCENES[] = {
        appliquer_navigation(appli, Aller{Aller::Seance{1, jour}});
      },
      1000},
+    {"prescripteurs",
+     [](Appli& appli) {
+       prescripteurs_de_demonstration(appli);
+       appliquer_navigation(appli, Aller{Aller::Prescripteur{std::nullopt}});
+     }},
+    {"prescripteur",
+     [](Appli& appli) {
+       prescripteurs_de_demonstration(appli);
+       appliquer_navigation(appli, Aller{Aller::Prescripteur{1}});
+     },
+     1200},
+    {"fiche-prescriptions",
+     [](Appli& appli) {
+       // Person 3's card: a prescription by the physiotherapist ending in two weeks after two
+       // earlier ones, the renewal form open with a prescriber being typed, the renewal
+       // request chosen.
+       prescripteurs_de_demonstration(appli);
+       const auto jour = [&](int64_t decalage) { return *appli.aujourdhui.plus_jours(decalage); };
+       appli.dossier.prescriptions.push_back(Prescription{7, 3, 1, jour(-520), jour(-340)});
+       appli.dossier.prescriptions.push_back(Prescription{8, 3, 3, jour(-340), jour(-160)});
+       appli.dossier_enregistre = cloner_dossier(appli.dossier);
+       appli.personne_choisie = 3;
+       appli.ecran = Ecran::Fiche;
+       appli.etat_fiche = EtatFiche::initial(3, appli.aujourdhui);
+       FormulairePrescription f = formulaire_nouvelle_prescription(appli.dossier, 3, appli.aujourdhui);
+       f.nouveau = Prescripteur{};
+       f.nouveau->prenom = "Claire";
+       f.nouveau->nom = "Dubois";
+       f.nouveau->commune = "Annecy";
+       appli.etat_fiche.prescription = f;
+       appli.etat_fiche.courrier_type = TypeCourrier::CourrierRenouvellement;
+       appli.etat_fiche.joindre_compte_rendu = true;
+       appli.etat_fiche.courrier_texte = "Reprise progressive de la marche, très régulière aux séances.";
+     },
+     2600},
     {"bilans", montrer_bilans_de_demonstration},
     {"barre-haute", barre_haute_chargee},
     {"barre-haute-980", barre_haute_chargee, 640, 980},
