@@ -12,6 +12,7 @@
 #include "app/ecrans/etat_bilans.hpp"
 #include "app/ecrans/etat_financeurs.hpp"
 #include "app/ecrans/etat_prescripteurs.hpp"
+#include "app/ecrans/etat_rapport.hpp"
 #include "app/ecrans/etat_reprise.hpp"
 #include "app/ecrans/etat_seances.hpp"
 #include "app/fin_session.hpp"
@@ -124,6 +125,8 @@ struct Appli {
   EtatBilans etat_bilans;
   EtatSeances etat_seances;
   EtatPrescripteurs etat_prescripteurs;
+  // Survives a closed dossier (the next one installed resets it), not the program.
+  EtatRapport etat_rapport;
   std::optional<Confirmation> confirmation;
   uint32_t cible_confirmation = 0;
   EtatAFaire etat_a_faire;

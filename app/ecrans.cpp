@@ -11,6 +11,7 @@
 
 #include "app/confirmation.hpp"
 #include "app/courriers.hpp"
+#include "app/documents.hpp"
 #include "app/feuilles.hpp"
 #include "app/ecrans/beneficiaires.hpp"
 #include "app/ecrans/bilans.hpp"
@@ -19,6 +20,7 @@
 #include "app/ecrans/ouverture.hpp"
 #include "app/ecrans/parametres.hpp"
 #include "app/ecrans/prescripteurs.hpp"
+#include "app/ecrans/rapport.hpp"
 #include "app/ecrans/seances.hpp"
 #include "app/ecrans/suivi.hpp"
 #include "app/outils.hpp"
@@ -137,8 +139,10 @@ void appliquer_navigation(Appli& appli, const Aller& aller) {
             montrer_seance(appli.etat_seances, s.programme, s.date);
             appli.ecran = Ecran::Seances;
           },
-          [&](const Aller::Rapport&) {
-            // The report screen takes the year and its first tab here once its state exists.
+          [&](const Aller::Rapport& r) {
+            // The unfolded rows stay as they were.
+            appli.etat_rapport.annee = r.annee;
+            appli.etat_rapport.onglet = OngletRapport::Rapport;
             appli.ecran = Ecran::Rapport;
           },
           [&](const Aller::Prescripteur& p) {
@@ -294,6 +298,18 @@ void financeurs(Appli& appli, const Droits& droits) {
              action.requete);
 }
 
+// The report screen and its request: the savers run now, between two frames.
+void rapport(Appli& appli, const Droits& droits) {
+  std::optional<ActionRapport> action = ecran_rapport(appli.dossier, droits, appli.etat_rapport);
+  if (!action) return;
+  std::visit(Visiteur{
+                 [&](const Aller& aller) { appliquer_navigation(appli, aller); },
+                 [&](const ActionRapport::PreparerRapport& p) { enregistrer_rapport_activite(appli, p.entete, p.annee); },
+                 [&](const ActionRapport::ExporterSynthese& e) { enregistrer_synthese_csv(appli, e.annee); },
+             },
+             action->requete);
+}
+
 // The prescribers screen and its request.
 void prescripteurs(Appli& appli, const Droits& droits) {
   ActionPrescripteurs action = ecran_prescripteurs(appli.dossier, appli.etat_prescripteurs, droits);
@@ -360,17 +376,14 @@ void afficher_ecran(Appli& appli) {
     case Ecran::Seances:
       seances(appli, droits);
       break;
+    case Ecran::Rapport:
+      rapport(appli, droits);
+      break;
     case Ecran::Prescripteurs:
       prescripteurs(appli, droits);
       break;
     case Ecran::Financeurs:
       financeurs(appli, droits);
-      break;
-    // The report screen takes its place here once built. Until then nothing leads to it;
-    // should the state name it anyway, the user is sent to "À faire" rather than left on an
-    // empty page.
-    case Ecran::Rapport:
-      appli.ecran = Ecran::AFaire;
       break;
     case Ecran::Parametres:
       break;
@@ -401,7 +414,8 @@ std::string cle_defilement(const Appli& appli) {
       cle += ':' + std::to_string(s->date.jours_depuis_epoque());
     }
   }
-  // The report's tab joins the key here once that screen exists.
+  // Each tab of the report keeps its own position.
+  if (appli.ecran == Ecran::Rapport) cle += ":onglet" + std::to_string(static_cast<int>(appli.etat_rapport.onglet));
   return cle;
 }
 

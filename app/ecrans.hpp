@@ -78,8 +78,6 @@ void appliquer_navigation(Appli& appli, const Aller& aller);
 // dispatcher sends a stray one back to "À faire".
 constexpr bool ecran_disponible(Ecran ecran) {
   switch (ecran) {
-    case Ecran::Rapport:
-      return false;
     case Ecran::Ouverture:
     case Ecran::AFaire:
     case Ecran::Beneficiaires:
@@ -88,6 +86,7 @@ constexpr bool ecran_disponible(Ecran ecran) {
     case Ecran::Bilans:
     case Ecran::Financeurs:
     case Ecran::Prescripteurs:
+    case Ecran::Rapport:
     case Ecran::Parametres:
       return true;
   }

@@ -29,6 +29,7 @@
 #include "noyau/suivi/bilans.hpp"
 #include "noyau/fichier/coffre.hpp"
 #include "noyau/modele/copie.hpp"
+#include "noyau/rapport/preparation.hpp"
 #include "tests/app/banc.hpp"
 #include "tests/app/dossier_exemple.hpp"
 #include "tests/noyau/reprise/feuilles_essai.hpp"
@@ -150,6 +151,31 @@ void financeurs_de_demonstration(Appli& appli) {
                     "son médecin a repris une activité en club."}};
   appli.dossier_enregistre = cloner_dossier(appli.dossier);
   appliquer_navigation(appli, Aller{Aller::Financeurs{}});
+}
+
+// The report screen on the example dossier, on one of its tabs, with two points to verify
+// typed in (an exit before the intake, a reason of exit without exit) and a highlight.
+void montrer_rapport(Appli& appli, OngletRapport onglet) {
+  ouvrir_dossier_de_demonstration(appli);
+  appli.dossier = dossier_exemple(appli.aujourdhui);
+  appli.dossier.structure.redacteur = "Claire Dumas, coordinatrice";
+  Personne& premiere = appli.dossier.personnes.front();
+  premiere.date_sortie = *premiere.date_accueil.plus_jours(-3);
+  appli.dossier.personnes[1].motif_sortie = MotifSortie{};
+  appli.dossier_enregistre = cloner_dossier(appli.dossier);
+  appliquer_navigation(appli, Aller{Aller::Rapport{appli.aujourdhui.annee()}});
+  appli.dossier.faits_marquants[appli.aujourdhui.annee()] =
+      "Ouverture d'un créneau de marche nordique au parc du Lac.\nPartenariat avec le club d'aviron.";
+  appli.etat_rapport.onglet = onglet;
+  if (onglet == OngletRapport::QualiteDonnees) {
+    const RapportCalcule r = preparer_rapport(appli.dossier, appli.etat_rapport.annee, appli.aujourdhui);
+    for (const LigneCompletude& l : r.indicateurs.completude) {
+      if (!l.manquants.empty()) {
+        appli.etat_rapport.deplies.push_back(l.code);
+        break;
+      }
+    }
+  }
 }
 
 // The example dossier with a few more prescribers: a cardiologist who prescribed twice, one
@@ -421,6 +447,9 @@ const Scene SCENES[] = {
        appli.etat_bilans.formulaire = f;
      },
      1300},
+    {"rapport", [](Appli& appli) { montrer_rapport(appli, OngletRapport::Rapport); }, 2600},
+    {"rapport-qualite", [](Appli& appli) { montrer_rapport(appli, OngletRapport::QualiteDonnees); }, 1800},
+    {"rapport-synthese", [](Appli& appli) { montrer_rapport(appli, OngletRapport::SyntheseCodee); }, 2600},
 };
 
 int verifier(const char* image, int x, int y, const char* hex) {
