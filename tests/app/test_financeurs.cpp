@@ -227,12 +227,14 @@ TEST_F(EcranFinanceurs, DossierVideQuatreEcheancesEtRienDeStocke) {
   }
   EXPECT_TRUE(banc.affiche("Porteur de la Kavel · Approbation des comptes 2025"));
   EXPECT_TRUE(banc.affiche("Fin de l'habilitation\tjj/mm/aaaa"));
-  // The report screen does not exist yet: no link leads to it.
-  EXPECT_FALSE(banc.affiche("Ouvrir le rapport"));
   EXPECT_TRUE(banc.affiche("Aucune subvention enregistrée."));
   // Looking stores nothing: no follow-up entry, no unsaved change.
   EXPECT_TRUE(f().suivi.empty());
   EXPECT_FALSE(a_des_modifications(appli));
+  // The report's deadline leads to the report of its own year.
+  cliquer(echeance("rapport-2025") / "Ouvrir le rapport 2025");
+  EXPECT_EQ(appli.ecran, Ecran::Rapport);
+  EXPECT_EQ(appli.etat_rapport.annee, std::optional<int32_t>(2025));
 }
 
 TEST_F(EcranFinanceurs, FaitPuisRouvertSansObjetPardessusFait) {
