@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/modele_excel.hpp"
+#include "app/plateforme/dialogues.hpp"
+#include "app/plateforme/fichiers.hpp"
+#include "tests/noyau/documents/lecteur_classeur.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* ECHEC = "Le modèle n'a pas pu être enregistré : ";
+
+std::string contenu(const fs::path& p) {
+  std::ifstream f(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), {}};
+}
+
+std::string message_succes(const fs::path& cible) {
+  return "Modèle enregistré dans " + cible.string() + ". Lisez la feuille « Guide » avant de le remplir.";
+}
+
+class ModeleExcel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dossier_ = fs::temp_directory_path() / ("dk-modele-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dossier_);
+    fs::create_directories(dossier_);
+  }
+  void TearDown() override {
+    definir_dialogues({});
+    definir_pannes({});
+    fs::remove_all(dossier_);
+  }
+
+  // Answers the save dialog with `reponse` and remembers the request.
+  void repondre(std::optional<fs::path> reponse, std::optional<std::string> erreur = std::nullopt) {
+    definir_dialogues([this, reponse, erreur](const DemandeDialogue& dem) {
+      demandes_.push_back(dem);
+      return ReponseDialogue{reponse, erreur};
+    });
+  }
+
+  std::vector<fs::path> fichiers() const {
+    std::vector<fs::path> f;
+    for (const auto& e : fs::directory_iterator(dossier_)) f.push_back(e.path().filename());
+    std::sort(f.begin(), f.end());
+    return f;
+  }
+
+  fs::path dossier_;
+  Appli appli_;
+  std::vector<DemandeDialogue> demandes_;
+};
+
+TEST_F(ModeleExcel, EnregistreAvecLExtensionEtDitOu) {
+  struct Cas {
+    const char* choisi;
+    const char* ecrit;
+  };
+  for (const Cas& c : {Cas{"modele", "modele.xlsx"}, Cas{"MODELE.XLSX", "MODELE.XLSX"}, Cas{"v1.2", "v1.2.xlsx"}}) {
+    repondre(dossier_ / c.choisi);
+    enregistrer_modele_excel(appli_);
+    const fs::path cible = dossier_ / c.ecrit;
+    EXPECT_EQ(appli_.avis, (Avis{Avis::Info, message_succes(cible)})) << c.choisi;
+    EXPECT_EQ(contenu(cible).substr(0, 2), "PK") << c.ecrit;
+  }
+  EXPECT_EQ(fichiers(), (std::vector<fs::path>{"MODELE.XLSX", "modele.xlsx", "v1.2.xlsx"}));
+  EXPECT_FALSE(appli_.ouverture.erreur_reprise_excel);
+  ASSERT_EQ(demandes_.size(), 3u);
+  const DemandeDialogue& dem = demandes_[0];
+  EXPECT_EQ(dem.genre, GenreDialogue::Enregistrer);
+  EXPECT_EQ(dem.titre, "Où enregistrer le modèle Excel ?");
+  EXPECT_EQ(dem.nom_filtre, "Classeur Excel");
+  EXPECT_EQ(dem.extension, "xlsx");
+  EXPECT_EQ(dem.nom_propose, "Modèle Dozar Kavel.xlsx");
+
+  if (const auto lu = lecteur_classeur::lire((dossier_ / "modele.xlsx").string())) {
+    ASSERT_EQ((*lu)["feuilles"].size(), 6u);
+    EXPECT_EQ((*lu)["feuilles"][1]["lignes"][0][0]["valeur"], "Identifiant");
+  }
+}
+
+TEST_F(ModeleExcel, AnnulerNeChangeRien) {
+  appli_.avis = Avis{Avis::Info, "précédent"};
+  appli_.ouverture.erreur_reprise_excel = "Le classeur n'a pas pu être lu.";
+  repondre(std::nullopt);
+  enregistrer_modele_excel(appli_);
+  EXPECT_EQ(demandes_.size(), 1u);
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Info, "précédent"}));
+  EXPECT_EQ(appli_.ouverture.erreur_reprise_excel, "Le classeur n'a pas pu être lu.");
+  EXPECT_TRUE(fichiers().empty());
+
+  // A dialog that could not be shown says why in the message bar, like every other dialog.
+  repondre(std::nullopt, MESSAGE_SANS_DIALOGUE);
+  enregistrer_modele_excel(appli_);
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, MESSAGE_SANS_DIALOGUE}));
+  EXPECT_EQ(appli_.ouverture.erreur_reprise_excel, "Le classeur n'a pas pu être lu.");
+  EXPECT_TRUE(fichiers().empty());
+}
+
+TEST_F(ModeleExcel, UnEchecVaDansLaCarteEtLaisseLAncienFichier) {
+  const fs::path cible = dossier_ / "modele.xlsx";
+  { std::ofstream(cible) << "ancien modèle"; }
+  const auto a_l_etape = [](EtapeFichier etape, int code) -> Pannes {
+    return [etape, code](EtapeFichier e, const fs::path&) -> std::optional<int> {
+      if (e == etape) return code;
+      return std::nullopt;
+    };
+  };
+  struct Cas {
+    const char* nom;
+    Pannes pannes;
+    int code;
+  };
+  const Cas cas[] = {
+      {"fichier provisoire refusé", a_l_etape(EtapeFichier::Creation, EACCES), EACCES},
+      {"relecture impossible", a_l_etape(EtapeFichier::Lecture, EIO), EIO},
+      {"disque plein", a_l_etape(EtapeFichier::Ecriture, ENOSPC), ENOSPC},
+      {"vidage impossible", a_l_etape(EtapeFichier::Vidage, EIO), EIO},
+      {"renommage refusé", a_l_etape(EtapeFichier::Renommage, EACCES), EACCES},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    appli_.avis = Avis{Avis::Info, "précédent"};
+    appli_.ouverture.erreur_reprise_excel.reset();
+    definir_pannes(c.pannes);
+    repondre(dossier_ / "modele");
+    enregistrer_modele_excel(appli_);
+    definir_pannes({});
+    EXPECT_EQ(appli_.ouverture.erreur_reprise_excel, ECHEC + texte_erreur_systeme(c.code));
+    EXPECT_EQ(appli_.avis, (Avis{Avis::Info, "précédent"}));
+    EXPECT_EQ(contenu(cible), "ancien modèle");
+    EXPECT_EQ(fichiers(), (std::vector<fs::path>{"modele.xlsx"}));
+  }
+
+  // A folder that does not exist: the system's own error.
+  appli_.ouverture.erreur_reprise_excel.reset();
+  repondre(dossier_ / "absent" / "modele.xlsx");
+  enregistrer_modele_excel(appli_);
+  EXPECT_EQ(appli_.ouverture.erreur_reprise_excel, ECHEC + texte_erreur_systeme(ENOENT));
+
+  // Saved at last, the template replaces the old file and the card no longer says it failed.
+  appli_.ouverture.erreur_reprise_excel = ECHEC + texte_erreur_systeme(ENOSPC);
+  repondre(cible);
+  enregistrer_modele_excel(appli_);
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Info, message_succes(cible)}));
+  EXPECT_FALSE(appli_.ouverture.erreur_reprise_excel);
+  EXPECT_EQ(contenu(cible).substr(0, 2), "PK");
+  EXPECT_EQ(fichiers(), (std::vector<fs::path>{"modele.xlsx"}));
+}
+
+}  // namespace
