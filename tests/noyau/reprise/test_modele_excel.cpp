@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "noyau/reprise/classeur.hpp"
 #include "noyau/reprise/modele_excel.hpp"
+#include "noyau/reprise/valeurs.hpp"
 #include "tests/noyau/documents/lecteur_classeur.hpp"
 
 namespace {
@@ -359,3 +361,66 @@ TEST_F(ModeleFabrique, UneErreurDeLEcrivainNEcritRien) {
 }
 
 }  // namespace
+
+// ---- Read back by the program's own reader -----------------------------------------------
+
+// Fills a copy of the template the way a structure would, with a spreadsheet library: a few
+// rows in each table sheet, dates as dates, a year alone for one birth.
+constexpr const char* REMPLIR = R"PY(
+import sys, datetime
+try:
+    import openpyxl
+except ImportError:
+    sys.exit(3)
+d = datetime.date
+wb = openpyxl.load_workbook(sys.argv[1])
+wb["Bénéficiaires"].append(["B-0001", "Martin", "Léa", d(1960, 3, 15), "Femme", d(2026, 1, 5),
+                            "Prescription médicale", "Diabète", "Cancer", None, "Oui"])
+wb["Bénéficiaires"].append(["B-0002", None, None, 1975, "Homme", d(2026, 2, 2), None, None, None, None, None,
+                            d(2026, 6, 30), "Parcours terminé", "Oui"])
+wb["Bilans"].append(["B-0001", "Initial", d(2026, 1, 12), "AB", 72.5, 165])
+wb["Bilans"].append(["B-0002", "Final", d(2026, 6, 20), None, None, None, None, 480])
+wb["Séances"].append(["B-0001", "Marche nordique mardi", d(2026, 1, 13), None, 12, 10])
+wb["Orientations"].append(["B-0002", d(2026, 6, 30), "Club ou association partenaire", "Club de marche", "Oui"])
+wb.save(sys.argv[2])
+)PY";
+
+class ModeleLuParLeProgramme : public DossierEssai {
+ protected:
+  void SetUp() override {
+    DossierEssai::SetUp();
+    modele_ = dossier_ / "modele.xlsx";
+    ASSERT_TRUE(ecrire_modele_excel(formats_modele(), modele_.string()));
+  }
+  // The template filled by the independent library; nothing when it is missing.
+  std::optional<fs::path> rempli() {
+    const fs::path copie = dossier_ / "rempli.xlsx";
+    const auto sortie = python::lancer(REMPLIR, {modele_.string(), copie.string()});
+    if (!sortie || sortie->statut == python::MODULE_ABSENT) return std::nullopt;
+    EXPECT_EQ(sortie->statut, 0);
+    return copie;
+  }
+  fs::path modele_;
+};
+
+TEST_F(ModeleLuParLeProgramme, FeuillesEntetesEtListes) {
+  const auto lu = lire_classeur(modele_);
+  ASSERT_TRUE(lu) << lu.erreur();
+  ASSERT_EQ(lu->feuilles.size(), 6u);
+  EXPECT_TRUE(lu->feuilles_illisibles.empty());
+  const auto modele = formats_modele();
+  for (std::size_t i = 0; i < 4; ++i) {
+    const FeuilleClasseur& f = lu->feuilles[i + 1];
+    EXPECT_EQ(f.nom, modele[i].nom);
+    EXPECT_TRUE(f.visible);
+    ASSERT_EQ(f.lignes.size(), 1u) << f.nom;
+    std::vector<std::string> entetes;
+    for (const auto& c : f.lignes[0]) entetes.push_back(texte_brut_cellule(c));
+    EXPECT_EQ(entetes, libelles(modele[i]));
+  }
+  const FeuilleClasseur& listes = lu->feuilles[5];
+  EXPECT_EQ(listes.nom, "Listes");
+  EXPECT_FALSE(listes.visible);
+  ASSERT_EQ(listes.lignes.size(), 13u);
+  EXPECT_EQ(texte_brut_cellule(listes.lignes[12][2]), "Autre maladie chronique");
+}
