@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ecrans/etat_bilans.hpp"
+#include "app/ecrans/etat_reprise.hpp"
 #include "app/ecrans/etat_seances.hpp"
 #include "app/fin_session.hpp"
 #include "app/plateforme/fichiers.hpp"
@@ -69,6 +70,7 @@ struct EtatOuverture {
   std::optional<SauvegardeChoisie> sauvegarde_choisie;
   TexteSecret code_sauvegarde;
   std::optional<std::string> erreur_restauration;
+  std::optional<RepriseExcel> reprise_excel;  // a workbook loaded for a takeover
   std::optional<std::string> erreur_reprise_excel;
 };
 

@@ -177,31 +177,40 @@ Resultat<CoffreCree> creer_coffre(const fs::path& chemin, Dossier dossier, std::
   return CoffreCree{std::move(cle), std::move(dossier), std::move(verrou)};
 }
 
-void creer_dossier(Appli& appli, std::string nom, TexteSecret code) {
-  auto chemin = dialogue_enregistrer_dossier(appli, "Où enregistrer le dossier de suivi ?", nom,
-                                             std::nullopt);
+IssueCreation creer_dossier_fichier(Appli& appli, const std::string& titre, std::string nom, TexteSecret code,
+                                    const std::function<Dossier()>& faire_dossier,
+                                    const std::function<std::string(const fs::path&)>& message) {
+  auto chemin = dialogue_enregistrer_dossier(appli, titre, nom, std::nullopt);
   if (!chemin) {
     code.effacer();
-    return;
+    return IssueCreation::Annulee;
   }
-  Dossier nouveau;
+  Dossier nouveau = faire_dossier();
   nouveau.structure.nom = std::move(nom);
   auto cree = creer_coffre(*chemin, std::move(nouveau), code.view());
   code.effacer();
   if (!cree) {
     appli.ouverture.erreur_creation = cree.erreur();
-    return;
+    return IssueCreation::Echouee;
   }
   appli.ouverture = EtatOuverture{};
   installer_dossier(appli, std::move(cree->dossier));
   remplacer_cle(appli, std::move(cree->cle));
   appli.verrou_dossier = std::move(cree->verrou);
   appli.prefs.dernier_fichier = texte_chemin(*chemin);
-  std::string message =
-      "Dossier créé, chiffré : " + texte_chemin(*chemin) + ". Ajoutez les personnes accueillies.";
+  std::string texte = message(*chemin);
   appli.chemin_dossier = std::move(*chemin);
   auto erreur_sauvegarde = sauvegarde_du_jour(appli);
-  afficher_resultat(appli, std::move(message), std::move(erreur_sauvegarde));
+  afficher_resultat(appli, std::move(texte), std::move(erreur_sauvegarde));
+  return IssueCreation::Reussie;
+}
+
+void creer_dossier(Appli& appli, std::string nom, TexteSecret code) {
+  creer_dossier_fichier(
+      appli, "Où enregistrer le dossier de suivi ?", std::move(nom), std::move(code), [] { return Dossier{}; },
+      [](const fs::path& chemin) {
+        return "Dossier créé, chiffré : " + texte_chemin(chemin) + ". Ajoutez les personnes accueillies.";
+      });
 }
 
 Resultat<void> enregistrer_coffre(const fs::path& chemin, const Dossier& dossier, const CleDossier& cle,

@@ -3,7 +3,9 @@
 // file, opening with the code, creating a new dossier, saving (to its file or to a copy),
 // writing a dossier under a key, installing a dossier in the application state, and the rule a
 // new code must meet. Messages go to the status bar or to the opening screen's error lines.
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -55,6 +57,18 @@ struct CoffreCree {
 // the caller makes it once the dossier is installed.
 Resultat<CoffreCree> creer_coffre(const std::filesystem::path& chemin, Dossier dossier,
                                   std::string_view code);
+
+// The creation of a new dossier file, for an empty dossier as for a takeover: the save dialog
+// `titre` proposing the structure name; the dossier `faire_dossier` gives, named `nom`, sealed
+// there with the code, which is wiped on every path. Success: the opening screen's state back
+// to its start, the dossier installed with its key and its file's lock, the path remembered,
+// the first daily backup written and `message(path)` shown (as an error after the backup's
+// failure). A failed creation leaves its message in `erreur_creation`; the dossier is made only
+// once a place is chosen.
+enum class IssueCreation : uint8_t { Annulee, Echouee, Reussie };
+IssueCreation creer_dossier_fichier(Appli& appli, const std::string& titre, std::string nom, TexteSecret code,
+                                    const std::function<Dossier()>& faire_dossier,
+                                    const std::function<std::string(const std::filesystem::path&)>& message);
 
 // Asks where to put a new dossier named after the structure, creates and installs it.
 void creer_dossier(Appli& appli, std::string nom, TexteSecret code);

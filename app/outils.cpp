@@ -47,13 +47,15 @@ bool apres_edition_champ_date(std::string& texte, bool invalide_avant, bool text
 // ---- Capped list ------------------------------------------------------------------------
 
 std::vector<std::string> lignes_liste_limitee(const std::vector<std::string>& textes) {
-  const std::size_t montrees = std::min(textes.size(), LIGNES_LISTE_LIMITEE);
+  return lignes_liste_limitee(textes.size(), [&](std::size_t i) { return textes[i]; });
+}
+
+std::vector<std::string> lignes_liste_limitee(std::size_t nombre, const std::function<std::string(std::size_t)>& texte) {
+  const std::size_t montrees = std::min(nombre, LIGNES_LISTE_LIMITEE);
   std::vector<std::string> lignes;
   lignes.reserve(montrees + 1);
-  for (std::size_t i = 0; i < montrees; ++i) lignes.push_back("•  " + textes[i]);
-  if (textes.size() > montrees) {
-    lignes.push_back("… et " + std::to_string(textes.size() - montrees) + " autre(s).");
-  }
+  for (std::size_t i = 0; i < montrees; ++i) lignes.push_back("•  " + texte(i));
+  if (nombre > montrees) lignes.push_back("… et " + std::to_string(nombre - montrees) + " autre(s).");
   return lignes;
 }
 
@@ -659,6 +661,32 @@ Interaction texte_discret(std::string_view texte) {
 
 void liste_limitee(const std::vector<std::string>& textes) {
   for (const std::string& ligne : lignes_liste_limitee(textes)) texte_discret(ligne);
+}
+
+void liste_limitee(std::size_t nombre, const std::function<std::string(std::size_t)>& texte) {
+  for (const std::string& ligne : lignes_liste_limitee(nombre, texte)) texte_discret(ligne);
+}
+
+bool section_repliable(const char* id, std::string_view titre, bool ouverte_au_depart) {
+  ImGuiWindow* fenetre = ImGui::GetCurrentWindow();
+  if (fenetre->SkipItems) return false;
+  const ImGuiID ident = fenetre->GetID(id);
+  ImGui::SetNextItemOpen(ouverte_au_depart, ImGuiCond_Once);
+  // An empty label: the toolkit would hide whatever follows "##" in the title.
+  const char* vide = "";
+  const bool ouverte = ImGui::TreeNodeBehavior(ident, ImGuiTreeNodeFlags_CollapsingHeader, vide, vide);
+  if (ImGui::IsItemVisible()) {
+    // Where the toolkit puts a header's label: after the arrow.
+    const ImGuiStyle& style = ImGui::GetStyle();
+    const ImVec2 min = ImGui::GetItemRectMin();
+    const ImVec2 max = ImGui::GetItemRectMax();
+    const ImVec2 pos(min.x + ImGui::GetFontSize() + style.FramePadding.x * 3.f, min.y + style.FramePadding.y);
+    fenetre->DrawList->PushClipRect(min, max, true);
+    fenetre->DrawList->AddText(ImGui::GetFont(), ImGui::GetFontSize(), pos, ImGui::GetColorU32(ImGuiCol_Text),
+                               titre.data(), titre.data() + titre.size());
+    fenetre->DrawList->PopClipRect();
+  }
+  return ouverte;
 }
 
 // ---- Headings, buttons and frames -------------------------------------------------------

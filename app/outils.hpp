@@ -54,6 +54,8 @@ inline constexpr std::size_t LIGNES_LISTE_LIMITEE = 50;
 // The lines a capped list draws: "•  {}" for each of the first 50 texts, then, when more
 // remain, "… et {} autre(s).".
 std::vector<std::string> lignes_liste_limitee(const std::vector<std::string>& textes);
+// The same over `nombre` texts made on demand by `texte(i)`: only the 50 shown are made.
+std::vector<std::string> lignes_liste_limitee(std::size_t nombre, const std::function<std::string(std::size_t)>& texte);
 
 // ---- Free-text warning ------------------------------------------------------------------
 
@@ -264,6 +266,12 @@ Interaction texte_discret(std::string_view texte);
 
 // "•  " and each of the first 50 texts, then "… et {} autre(s)." for the rest.
 void liste_limitee(const std::vector<std::string>& textes);
+void liste_limitee(std::size_t nombre, const std::function<std::string(std::size_t)>& texte);
+
+// A collapsible section whose title may be typed text (drawn whole, never read as a label) and
+// whose identity is `id` alone, whatever its title. It opens at its first display when
+// `ouverte_au_depart`; afterwards it keeps the state the user gives it. True while open.
+bool section_repliable(const char* id, std::string_view titre, bool ouverte_au_depart);
 
 // Bodies of drop-down lists (the caller opens the combo box around them): one selectable line
 // per value, the current one selected; choosing another value sets it and returns true.

@@ -6,8 +6,10 @@
 
 #include "app/champ_code.hpp"
 #include "app/dossier_fichier.hpp"
+#include "app/ecrans/reprise_excel.hpp"
 #include "app/outils.hpp"
 #include "app/plateforme/fichiers.hpp"
+#include "app/reprise.hpp"
 #include "app/sauvegardes.hpp"
 #include "app/theme.hpp"
 #include "noyau/fichier/coffre.hpp"
@@ -117,6 +119,21 @@ void carte_restaurer(Appli& appli, const std::optional<std::filesystem::path>& r
         });
 }
 
+// The creation card and the takeover cards, in one place: all of them while no takeover is
+// under way, else only the card of the one under way (a later card's request replaces an
+// earlier one's).
+void cartes_creation(Appli& appli, std::optional<ActionOuverture>& demande) {
+  const Palette& p = palette();
+  EtatOuverture& etat = appli.ouverture;
+  if (!etat.reprise_excel) {
+    creation_dossier("Créer un dossier de suivi",
+                     "Pour une structure qui commence son suivi avec Dozar Kavel. Le fichier est créé à "
+                     "l'emplacement de votre choix.",
+                     etat, p.erreur, demande);
+  }
+  panneau_reprise_excel(etat, demande, CouleursCarte{p.erreur, p.fond_alerte, p.texte_alerte}, appli.aujourdhui);
+}
+
 void carte_protection() {
   carte("Protection des données", std::nullopt, [] {
     static constexpr std::string_view LIGNES[] = {
@@ -223,23 +240,25 @@ std::optional<ActionOuverture> ecran_ouverture(Appli& appli) {
   espace(12);
   carte_ouvrir(appli, demande);
   carte_restaurer(appli, reference, sauvegardes, demande);
-  // The data takeovers hide the creation card while one of them holds a loaded file, and draw
-  // their own two cards after it.
-  creation_dossier("Créer un dossier de suivi",
-                   "Pour une structure qui commence son suivi avec Dozar Kavel. Le fichier est créé à l'emplacement "
-                   "de votre choix.",
-                   appli.ouverture, palette().erreur, demande);
+  cartes_creation(appli, demande);
   carte_protection();
   return demande;
+}
+
+bool porte_un_code(const ActionOuverture& action) {
+  return std::visit(
+      [](const auto& d) {
+        using D = std::decay_t<decltype(d)>;
+        return std::is_same_v<D, ActionOuverture::Ouvrir> || std::is_same_v<D, ActionOuverture::CreerDossier> ||
+               std::is_same_v<D, ActionOuverture::Restaurer> || std::is_same_v<D, ActionOuverture::ReprendreExcel>;
+      },
+      action.demande);
 }
 
 void appliquer_action_ouverture(Appli& appli, ActionOuverture action) {
   // A request that carries a code took it out of its field: the toolkit's own copy of the text
   // being typed is wiped too, whatever the operation makes of the code.
-  if (!std::holds_alternative<ActionOuverture::ChoisirFichier>(action.demande) &&
-      !std::holds_alternative<ActionOuverture::ChoisirSauvegardeAilleurs>(action.demande)) {
-    effacer_saisie_boite_a_outils();
-  }
+  if (porte_un_code(action)) effacer_saisie_boite_a_outils();
   std::visit(
       [&](auto& d) {
         using D = std::decay_t<decltype(d)>;
@@ -253,6 +272,12 @@ void appliquer_action_ouverture(Appli& appli, ActionOuverture action) {
           dialogue_choisir_sauvegarde(appli);
         } else if constexpr (std::is_same_v<D, ActionOuverture::Restaurer>) {
           restaurer_sauvegarde(appli, std::move(d.chemin), d.ailleurs, std::move(d.code));
+        } else if constexpr (std::is_same_v<D, ActionOuverture::ChoisirClasseur>) {
+          choisir_classeur_a_reprendre(appli);
+        } else if constexpr (std::is_same_v<D, ActionOuverture::EcrireSupport>) {
+          ecrire_support_reprise(appli);
+        } else if constexpr (std::is_same_v<D, ActionOuverture::ReprendreExcel>) {
+          creer_dossier_repris_excel(appli, std::move(d.nom), std::move(d.code));
         }
       },
       action.demande);

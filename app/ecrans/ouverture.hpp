@@ -34,9 +34,20 @@ struct ActionOuverture {
     TexteSecret code;
     bool ailleurs = false;
   };
-  // The data takeovers add their requests here.
-  std::variant<Ouvrir, ChoisirFichier, CreerDossier, ChoisirSauvegardeAilleurs, Restaurer> demande;
+  // The workbook takeover: choose the workbook, write to the support, create the dossier.
+  struct ChoisirClasseur {};
+  struct EcrireSupport {};
+  struct ReprendreExcel {
+    std::string nom;
+    TexteSecret code;
+  };
+  std::variant<Ouvrir, ChoisirFichier, CreerDossier, ChoisirSauvegardeAilleurs, Restaurer, ChoisirClasseur,
+               EcrireSupport, ReprendreExcel>
+      demande;
 };
+
+// Whether the request carries a code typed in a field.
+bool porte_un_code(const ActionOuverture& action);
 
 std::optional<ActionOuverture> ecran_ouverture(Appli& appli);
 void appliquer_action_ouverture(Appli& appli, ActionOuverture action);

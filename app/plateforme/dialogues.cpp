@@ -179,6 +179,13 @@ std::string joindre(std::initializer_list<std::string_view> morceaux) {
   return s;
 }
 
+// The filter's patterns joined by `separateur`: "*.xlsx *.xlsm".
+std::string motifs(const DemandeDialogue& d, std::string_view separateur) {
+  std::string m = joindre({"*.", d.extension});
+  for (const std::string& e : d.autres_extensions) m += joindre({separateur, "*.", e});
+  return m;
+}
+
 std::vector<std::string> arguments_zenity(const DemandeDialogue& d) {
   std::vector<std::string> a = {"zenity", "--file-selection", joindre({"--title=", d.titre})};
   if (d.genre == GenreDialogue::Enregistrer) {
@@ -186,7 +193,7 @@ std::vector<std::string> arguments_zenity(const DemandeDialogue& d) {
     a.push_back("--confirm-overwrite");
   }
   if (d.genre == GenreDialogue::ChoisirDossier) a.push_back("--directory");
-  if (!d.nom_filtre.empty()) a.push_back(joindre({"--file-filter=", d.nom_filtre, " | *.", d.extension}));
+  if (!d.nom_filtre.empty()) a.push_back(joindre({"--file-filter=", d.nom_filtre, " | ", motifs(d, " ")}));
   const std::string depart = depart_avec_nom(d);
   if (!depart.empty()) a.push_back(joindre({"--filename=", depart}));
   return a;
@@ -206,7 +213,7 @@ std::vector<std::string> arguments_kdialog(const DemandeDialogue& d) {
   }
   a.push_back(depart);
   if (d.genre != GenreDialogue::ChoisirDossier && !d.nom_filtre.empty())
-    a.push_back(joindre({"*.", d.extension, "|", d.nom_filtre}));
+    a.push_back(joindre({motifs(d, " "), "|", d.nom_filtre}));
   return a;
 }
 
@@ -277,6 +284,7 @@ ReponseDialogue dialogue_systeme(const DemandeDialogue& d) {
     filtre = large(d.nom_filtre);
     filtre.push_back(L'\0');
     filtre += L"*." + large(d.extension);
+    for (const std::string& e : d.autres_extensions) filtre += L";*." + large(e);
     filtre.push_back(L'\0');
   }
   filtre.push_back(L'\0');

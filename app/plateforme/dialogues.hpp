@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 enum class GenreDialogue : uint8_t { Ouvrir, Enregistrer, ChoisirDossier };
 
@@ -26,7 +27,10 @@ struct DemandeDialogue {
   GenreDialogue genre = GenreDialogue::Ouvrir;
   std::string titre;
   std::string nom_filtre;                               // empty: no filter
-  std::string extension;                                // without its dot
+  // The filter's extensions, without their dots: `extension` first (the one a typed name
+  // without extension receives on Windows), then the others.
+  std::string extension;
+  std::vector<std::string> autres_extensions;
   std::string nom_propose;                              // save dialog only
   std::optional<std::filesystem::path> dossier_depart;  // used only when it is a folder
 };

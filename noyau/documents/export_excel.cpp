@@ -16,7 +16,7 @@
 #include "noyau/texte/unicode.hpp"
 
 CelluleExport cellule_texte(std::string_view texte) {
-  if (texte.empty()) return CelluleVide{};
+  if (texte.empty()) return CelluleExportVide{};
   return CelluleTexte{std::string(texte)};
 }
 
@@ -34,13 +34,13 @@ CelluleExport oui_non(bool b) { return CelluleTexte{b ? "Oui" : "Non"}; }
 
 template <class T>
 CelluleExport date_ou_vide(const std::optional<T>& d) {
-  if (!d) return CelluleVide{};
+  if (!d) return CelluleExportVide{};
   return CelluleDate{*d};
 }
 
 template <class E, class F>
 CelluleExport libelle_ou_vide(const std::optional<E>& e, F libelle) {
-  if (!e) return CelluleVide{};
+  if (!e) return CelluleExportVide{};
   return cellule_texte(libelle(*e));
 }
 
@@ -139,7 +139,7 @@ FeuilleExport feuille_structure(const Dossier& d, Date aujourdhui) {
   ajouter("Modèle de parcours", cellule_texte(libelle_modele_parcours(r.modele)));
   ajouter("Bilan initial dans les (jours)", nombre(r.delai_bilan_initial_jours));
   ajouter("Durée du parcours (semaines)", nombre(r.duree_parcours_semaines));
-  ajouter("Séances du parcours", r.seances_parcours ? nombre(*r.seances_parcours) : CelluleVide{});
+  ajouter("Séances du parcours", r.seances_parcours ? nombre(*r.seances_parcours) : CelluleExportVide{});
   ajouter("Relances après la sortie", cellule_texte(relances));
   ajouter("Porteur", cellule_texte(d.financeurs.porteur));
   ajouter("Représentant légal", cellule_texte(d.financeurs.representant));
@@ -174,7 +174,7 @@ FeuilleExport feuille_personnes(const Dossier& d, Date aujourdhui) {
     if (p.naissance) {
       const Naissance& n = *p.naissance;
       const bool complete = n.genre == GenreNaissance::Date;
-      l.push_back(complete ? date(n.date) : CelluleVide{});
+      l.push_back(complete ? date(n.date) : CelluleExportVide{});
       l.push_back(nombre(complete ? n.date.annee() : n.annee));
       l.push_back(nombre(static_cast<double>(age(n, aujourdhui))));
     } else {
@@ -189,7 +189,7 @@ FeuilleExport feuille_personnes(const Dossier& d, Date aujourdhui) {
       pathologies += libelle_pathologie(x);
     }
     l.push_back(cellule_texte(pathologies));
-    l.push_back(p.ald ? oui_non(*p.ald) : CelluleVide{});
+    l.push_back(p.ald ? oui_non(*p.ald) : CelluleExportVide{});
     l.push_back(date_ou_vide(p.date_sortie));
     l.push_back(libelle_ou_vide(p.motif_sortie, libelle_motif_sortie));
     l.push_back(libelle_ou_vide(p.relance_3, libelle_reponse));
@@ -218,7 +218,7 @@ FeuilleExport feuille_bilans(const Dossier& d, const Personnes& personnes) {
     l.push_back(cellule_texte(b.intervenant));
     for (Mesure m : TOUTES_MESURES) {
       const auto it = b.valeurs.find(m);
-      l.push_back(it == b.valeurs.end() ? CelluleExport{CelluleVide{}} : nombre(it->second));
+      l.push_back(it == b.valeurs.end() ? CelluleExport{CelluleExportVide{}} : nombre(it->second));
     }
     f.lignes.push_back(std::move(l));
   }
@@ -300,7 +300,7 @@ FeuilleExport feuille_orientations(const Dossier& d, const Personnes& personnes)
     l.push_back(date(o.date));
     l.push_back(cellule_texte(libelle_type_orientation(o.type_orientation)));
     l.push_back(cellule_texte(o.partenaire));
-    l.push_back(o.retour ? oui_non(*o.retour) : CelluleVide{});
+    l.push_back(o.retour ? oui_non(*o.retour) : CelluleExportVide{});
     f.lignes.push_back(std::move(l));
   }
   return f;
@@ -327,7 +327,7 @@ FeuilleExport feuille_prescripteurs(const Dossier& d) {
                              cellule_texte(libelle_profession(p.profession)), cellule_texte(p.specialite),
                              cellule_texte(p.lieu_exercice), cellule_texte(p.adresse), cellule_texte(p.code_postal),
                              cellule_texte(p.commune), cellule_texte(p.telephone), cellule_texte(p.mssante),
-                             p.inactif ? CelluleExport{CelluleTexte{"Oui"}} : CelluleVide{}});
+                             p.inactif ? CelluleExport{CelluleTexte{"Oui"}} : CelluleExportVide{}});
   }
   return f;
 }
@@ -350,7 +350,7 @@ FeuilleExport feuille_prescriptions(const Dossier& d, const Personnes& personnes
     l.push_back(date(p.date));
     l.push_back(date(p.fin));
     const auto it = prescripteurs.find(p.prescripteur);
-    l.push_back(it == prescripteurs.end() ? CelluleExport{CelluleVide{}} : cellule_texte(nom_complet(*it->second)));
+    l.push_back(it == prescripteurs.end() ? CelluleExport{CelluleExportVide{}} : cellule_texte(nom_complet(*it->second)));
     l.push_back(oui_non(!deja_vues.insert(p.personne).second));
     f.lignes.push_back(std::move(l));
   }
@@ -390,9 +390,9 @@ FeuilleExport feuille_echeances(const Dossier& d, Date aujourdhui) {
       const auto it = fin.suivi.find(occ.identifiant);
       const SuiviEcheance* suivi = it == fin.suivi.end() ? nullptr : &it->second;
       f.lignes.push_back(Ligne{cellule_texte(occ.libelle), cellule_texte(occ.pour), date_ou_vide(occ.date),
-                               suivi ? date_ou_vide(suivi->faite_le) : CelluleVide{},
-                               suivi && suivi->sans_objet ? CelluleExport{CelluleTexte{"Oui"}} : CelluleVide{},
-                               suivi ? cellule_texte(suivi->note) : CelluleVide{}});
+                               suivi ? date_ou_vide(suivi->faite_le) : CelluleExportVide{},
+                               suivi && suivi->sans_objet ? CelluleExport{CelluleTexte{"Oui"}} : CelluleExportVide{},
+                               suivi ? cellule_texte(suivi->note) : CelluleExportVide{}});
     }
   }
   return f;

@@ -15,10 +15,10 @@
 
 struct Dossier;
 
-struct CelluleVide {
-  friend bool operator==(const CelluleVide&, const CelluleVide&) = default;
+struct CelluleExportVide {
+  friend bool operator==(const CelluleExportVide&, const CelluleExportVide&) = default;
 };
-// Never empty: an empty text of the dossier becomes `CelluleVide`.
+// Never empty: an empty text of the dossier becomes `CelluleExportVide`.
 struct CelluleTexte {
   std::string texte;
   friend bool operator==(const CelluleTexte&, const CelluleTexte&) = default;
@@ -31,7 +31,7 @@ struct CelluleDate {
   Date date;
   friend bool operator==(const CelluleDate&, const CelluleDate&) = default;
 };
-using CelluleExport = std::variant<CelluleVide, CelluleTexte, CelluleNombre, CelluleDate>;
+using CelluleExport = std::variant<CelluleExportVide, CelluleTexte, CelluleNombre, CelluleDate>;
 
 struct FeuilleExport {
   std::string_view nom;  // one of the fixed sheet names (static text)
@@ -40,7 +40,7 @@ struct FeuilleExport {
   std::vector<std::vector<CelluleExport>> lignes;
 };
 
-// The text as stored, or `CelluleVide` when it is empty.
+// The text as stored, or `CelluleExportVide` when it is empty.
 CelluleExport cellule_texte(std::string_view texte);
 
 FeuilleExport creer_feuille_export(std::string_view nom, std::vector<std::string> colonnes);

@@ -98,6 +98,23 @@ TEST_F(DialoguesNatifs, ArgumentsPassesTelsQuels) {
   EXPECT_FALSE(fs::exists("pirate"));
 }
 
+// One filter over several extensions, as each program takes it.
+TEST_F(DialoguesNatifs, FiltreAPlusieursExtensions) {
+  DemandeDialogue d;
+  d.titre = "Fichier Excel à reprendre";
+  d.nom_filtre = "Classeur";
+  d.extension = "xlsx";
+  d.autres_extensions = {"xlsm", "xls", "ods"};
+  programme("zenity", "printf '%s\\n' \"$@\" > \"${0%/*}/arguments\"; exit 1");
+  EXPECT_FALSE(montrer_dialogue(d).chemin);
+  EXPECT_EQ(arguments(), "--file-selection\n--title=Fichier Excel à reprendre\n"
+                         "--file-filter=Classeur | *.xlsx *.xlsm *.xls *.ods\n");
+  fs::remove(dossier / "zenity");
+  programme("kdialog", "printf '%s\\n' \"$@\" > \"${0%/*}/arguments\"; exit 1");
+  EXPECT_FALSE(montrer_dialogue(d).chemin);
+  EXPECT_EQ(arguments(), "--title\nFichier Excel à reprendre\n--getopenfilename\n.\n*.xlsx *.xlsm *.xls *.ods|Classeur\n");
+}
+
 TEST_F(DialoguesNatifs, AnnulationEtRepli) {
   DemandeDialogue d;
   d.titre = "Sauvegarde à restaurer";

@@ -25,11 +25,13 @@
 #include "app/fenetre.hpp"
 #include "app/theme.hpp"
 #include "app/verrou.hpp"
+#include "noyau/reprise/reconnaissance.hpp"
 #include "noyau/suivi/bilans.hpp"
 #include "noyau/fichier/coffre.hpp"
 #include "noyau/modele/copie.hpp"
 #include "tests/app/banc.hpp"
 #include "tests/app/dossier_exemple.hpp"
+#include "tests/noyau/reprise/feuilles_essai.hpp"
 
 namespace {
 
@@ -111,7 +113,34 @@ void montrer_bilans_de_demonstration(Appli& appli) {
   appli.etat_bilans.personne = 1;
 }
 
+// A workbook loaded in the Excel takeover card, scrolled down to it: its Bilans sheet lacks
+// the type column, so that section opens with its grid and the callout shows; one assessment
+// names nobody and two pathologies are interpreted.
+void reprise_excel_chargee(Appli& appli) {
+  using namespace essai_feuilles;
+  appli.aujourdhui = *Date::depuis_amj(2026, 3, 10);
+  RepriseExcel r;
+  r.fichier = "Suivi Maison du Lac 2025.xlsx";
+  r.classeur.feuilles = {
+      feuille("Patients", {{t("Suivi de la Maison du Lac")},
+                           entetes({"Identifiant", "Nom", "Prénom", "Date de naissance", "Sexe", "Date d'accueil",
+                                    "Pathologie"}),
+                           {t("B-0001"), t("Martin"), t("Léa"), d(1957, 4, 2), t("F"), d(2025, 1, 6), t("diabétique")},
+                           {t("B-0002"), t("Durand"), t("Paul"), n(1962), t("Homme"), d(2025, 2, 3), t("HTA")},
+                           {t("B-0003"), t("Petit"), t("Anne"), vide, t("F"), d(2025, 3, 10), t("diabétique")}}),
+      feuille("Bilans", {entetes({"Identifiant bénéficiaire", "Date", "Poids", "Taille", "Intervenant"}),
+                         {t("B-0001"), d(2025, 1, 13), n(82.5), n(168), t("CB")},
+                         {t("B-0009"), d(2025, 2, 11), n(70), n(172), t("CB")}}),
+      feuille("Ancienne liste", {entetes({"Identifiant", "Date d'accueil"})}, false),
+  };
+  r.plan = plan_automatique(r.classeur.feuilles);
+  r.resultat = reprendre_classeur(r.classeur, r.plan, appli.aujourdhui);
+  appli.ouverture.reprise_excel = std::move(r);
+  appli.ouverture.nom_structure = "Maison Sport-Santé du Lac";
+}
+
 const Scene SCENES[] = {
+    {"reprise-excel", reprise_excel_chargee, 2300},  // down to the bottom of the card
     {"ouverture", [](Appli&) {}},
     {"a-faire",
      [](Appli& appli) {

@@ -21,7 +21,7 @@ Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 CelluleExport T(std::string t) { return CelluleTexte{std::move(t)}; }
 CelluleExport N(double v) { return CelluleNombre{v}; }
 CelluleExport D(int32_t a, uint32_t m, uint32_t j) { return CelluleDate{d(a, m, j)}; }
-const CelluleExport V = CelluleVide{};
+const CelluleExport V = CelluleExportVide{};
 
 std::vector<std::string_view> noms(const std::vector<FeuilleExport>& f) {
   std::vector<std::string_view> n;
@@ -450,7 +450,7 @@ void comparer_relu(const std::vector<FeuilleExport>& feuilles, const nlohmann::j
       for (std::size_t j = 0; j < f.lignes[li].size(); ++j) {
         const auto& c = lignes[li + 1][j];
         const CelluleExport& attendu = f.lignes[li][j];
-        if (std::holds_alternative<CelluleVide>(attendu)) {
+        if (std::holds_alternative<CelluleExportVide>(attendu)) {
           EXPECT_TRUE(c.is_null());
         } else if (const auto* t = std::get_if<CelluleTexte>(&attendu)) {
           EXPECT_EQ(c["genre"], "texte");

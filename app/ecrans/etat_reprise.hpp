@@ -1,0 +1,17 @@
+#pragma once
+// What the opening screen keeps of a data takeover under way, from one frame to the next. A
+// plain record with no toolkit in it, so that the application state stays free of drawing code.
+#include <string>
+
+#include "noyau/reprise/classeur.hpp"
+#include "noyau/reprise/correspondance.hpp"
+#include "noyau/reprise/dossier_repris.hpp"
+
+// A workbook loaded for a takeover: read once when chosen, never again from the disk. The
+// result always belongs to the current plan: every change of the plan recomputes it at once.
+struct RepriseExcel {
+  std::string fichier;  // the chosen file's name, shown as the card's subtitle
+  Classeur classeur;
+  PlanReprise plan;
+  ResultatReprise resultat;
+};

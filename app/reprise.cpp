@@ -1,0 +1,81 @@
+#include "app/reprise.hpp"
+
+#include <optional>
+#include <utility>
+
+#include "app/dossier_fichier.hpp"
+#include "app/ecrans/reprise_excel.hpp"
+#include "app/outils.hpp"
+#include "app/plateforme/dialogues.hpp"
+#include "app/plateforme/fichiers.hpp"
+#include "app/plateforme/navigateur.hpp"
+#include "noyau/modele/copie.hpp"
+#include "noyau/reprise/reconnaissance.hpp"
+
+void choisir_classeur_a_reprendre(Appli& appli) {
+  DemandeDialogue d;
+  d.genre = GenreDialogue::Ouvrir;
+  d.titre = "Fichier Excel à reprendre";
+  d.nom_filtre = "Classeur";
+  d.extension = "xlsx";
+  d.autres_extensions = {"xlsm", "xls", "ods"};
+  ReponseDialogue r = montrer_dialogue(d);
+  if (r.erreur) afficher_erreur(appli, *r.erreur);
+  if (!r.chemin) return;
+
+  EtatOuverture& o = appli.ouverture;
+  // A new takeover starts as soon as a file is chosen, even one that turns out unreadable.
+  o.reprise_excel.reset();
+  o.erreur_reprise_excel.reset();
+  Resultat<Classeur> lu = lire_classeur(*r.chemin);
+  if (!lu) {
+    o.erreur_reprise_excel = lu.erreur();
+    return;
+  }
+  RepriseExcel reprise;
+  reprise.fichier = texte_nom_fichier(*r.chemin);
+  reprise.classeur = std::move(lu).valeur();
+  reprise.plan = plan_automatique(reprise.classeur.feuilles);
+  reprise.resultat = reprendre_classeur(reprise.classeur, reprise.plan, appli.aujourdhui);
+  o.reprise_excel = std::move(reprise);
+  o.erreur_creation.reset();
+}
+
+void creer_dossier_repris_excel(Appli& appli, std::string nom, TexteSecret code) {
+  std::optional<RepriseExcel> reprise = std::exchange(appli.ouverture.reprise_excel, std::nullopt);
+  if (!reprise || !correspondance_utilisable(*reprise)) {
+    code.effacer();
+    appli.ouverture.reprise_excel = std::move(reprise);
+    return;
+  }
+  const std::string resume = resume_dossier(reprise->resultat.dossier);
+  const IssueCreation issue = creer_dossier_fichier(
+      appli, "Où enregistrer le dossier repris ?", std::move(nom), std::move(code),
+      // A copy: the takeover stays whole for another attempt.
+      [&] { return cloner_dossier(reprise->resultat.dossier); },
+      [&](const std::filesystem::path&) {
+        return "Dossier repris et chiffré : " + resume +
+               ". Vérifiez quelques fiches, puis rangez ou supprimez le fichier Excel : il n'est pas chiffré.";
+      });
+  if (issue != IssueCreation::Reussie) appli.ouverture.reprise_excel = std::move(reprise);
+}
+
+std::string lien_support_reprise() {
+  static constexpr std::string_view CORPS =
+      "Bonjour,\n"
+      "\n"
+      "Nous souhaitons reprendre nos données dans Dozar Kavel.\n"
+      "\n"
+      "Outil ou fichier d'origine : \n"
+      "Nombre approximatif de personnes : \n"
+      "Années à reprendre : \n"
+      "\n"
+      "Nous ne joignons aucun fichier : il contient des données de santé.\n";
+  return "mailto:" + std::string(ADRESSE_SUPPORT) + "?subject=" + encoder_url("Reprise de données dans Dozar Kavel") +
+         "&body=" + encoder_url(CORPS);
+}
+
+void ecrire_support_reprise(Appli&) {
+  // The help line gives the address for when no mail program opens.
+  (void)ouvrir_dans_le_navigateur(lien_support_reprise());
+}

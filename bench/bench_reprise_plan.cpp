@@ -1,0 +1,139 @@
+// The takeover of a filled template the size of a big centre (10,000 persons, 40,000
+// assessments, 30,000 enrolments, 10,000 orientations): the reading of the workbook, the
+// automatic plan and the takeover apart, then the whole choice of a workbook. The takeover runs
+// again within the frame of every change of the mapping. Run by hand; the figures are
+// reported, never asserted. Last, a headless frame of the takeover card with that workbook
+// loaded, every section open: a plain redraw, which takes nothing over again.
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "app/ecrans/reprise_excel.hpp"
+#include "app/outils.hpp"
+#include "app/theme.hpp"
+#include "bench/commun/classeur_modele.hpp"
+#include "noyau/reprise/dossier_repris.hpp"
+#include "noyau/reprise/reconnaissance.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Made once and kept between runs in the temporary folder.
+const fs::path& fichier() {
+  static const fs::path f = [] {
+    const fs::path p = fs::temp_directory_path() / "dk-bench-reprise" / "modele-rempli.xlsx";
+    fs::create_directories(p.parent_path());
+    if (!fs::exists(p)) {
+      const std::string e = ecrire_classeur_modele_du_dossier(p.string());
+      if (!e.empty()) std::fprintf(stderr, "classeur modèle : %s\n", e.c_str());
+    }
+    return p;
+  }();
+  return f;
+}
+
+const Classeur& classeur() {
+  static const Classeur c = [] {
+    auto r = lire_classeur(fichier());
+    if (!r) std::fprintf(stderr, "%s\n", r.erreur().c_str());
+    return r ? std::move(r).valeur() : Classeur{};
+  }();
+  return c;
+}
+
+const Date AUJOURDHUI = *Date::depuis_amj(ANNEE_REPRISE_MODELE, 12, 13);
+
+void Lecture(benchmark::State& etat) {
+  fichier();  // written at the first run, outside the measure
+  for (auto _ : etat) benchmark::DoNotOptimize(lire_classeur(fichier()));
+}
+
+void PlanAutomatique(benchmark::State& etat) {
+  const Classeur& c = classeur();
+  for (auto _ : etat) benchmark::DoNotOptimize(plan_automatique(c.feuilles));
+}
+
+void Reprise(benchmark::State& etat) {
+  const Classeur& c = classeur();
+  const PlanReprise plan = plan_automatique(c.feuilles);
+  std::size_t ecarts = 0;
+  for (auto _ : etat) {
+    const ResultatReprise r = reprendre_classeur(c, plan, AUJOURDHUI);
+    ecarts = r.ecarts.size();
+    etat.counters["personnes"] = static_cast<double>(r.dossier.personnes.size());
+    etat.counters["bilans"] = static_cast<double>(r.dossier.bilans.size());
+    etat.counters["inscriptions"] = static_cast<double>(r.dossier.inscriptions.size());
+    etat.counters["orientations"] = static_cast<double>(r.dossier.orientations.size());
+  }
+  etat.counters["ecarts"] = static_cast<double>(ecarts);
+}
+
+// What choosing the workbook costs: reading, plan and takeover.
+void ChoixComplet(benchmark::State& etat) {
+  fichier();
+  for (auto _ : etat) {
+    auto c = lire_classeur(fichier());
+    const PlanReprise plan = plan_automatique(c->feuilles);
+    benchmark::DoNotOptimize(reprendre_classeur(*c, plan, AUJOURDHUI));
+  }
+}
+
+void TrameCarte(benchmark::State& etat) {
+  EtatOuverture ouverture;
+  {
+    RepriseExcel r;
+    r.fichier = "modele-rempli.xlsx";
+    r.classeur = classeur();
+    r.plan = plan_automatique(r.classeur.feuilles);
+    r.resultat = reprendre_classeur(r.classeur, r.plan, AUJOURDHUI);
+    etat.counters["ecarts"] = static_cast<double>(r.resultat.ecarts.size());
+    etat.counters["interpretations"] = static_cast<double>(r.resultat.interpretations.size());
+    ouverture.reprise_excel = std::move(r);
+  }
+  ImFontAtlas atlas;
+  charger_polices(atlas);
+  unsigned char* pixels = nullptr;
+  int l = 0, h = 0;
+  atlas.GetTexDataAsRGBA32(&pixels, &l, &h);
+  ImGuiContext* contexte = ImGui::CreateContext(&atlas);
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.DisplaySize = ImVec2(1320.f, 4000.f);
+  io.DeltaTime = 1.f / 60.f;
+  io.FontDefault = police(StyleTexte::Corps);
+  appliquer_theme(false);
+  const Palette& p = palette();
+  const CouleursCarte couleurs{p.erreur, p.fond_alerte, p.texte_alerte};
+  const auto trame = [&] {
+    ImGui::NewFrame();
+    ImGui::SetNextWindowPos(ImVec2(0.f, 0.f));
+    ImGui::SetNextWindowSize(io.DisplaySize);
+    ImGui::Begin("##banc", nullptr, ImGuiWindowFlags_NoDecoration);
+    // Every section open: the grids, the previews and both lists are drawn.
+    for (const char* id : {"excel-Beneficiaires", "excel-Bilans", "excel-Seances", "excel-Orientations",
+                           "excel-ecarts", "excel-interpretations"}) {
+      ImGui::GetStateStorage()->SetInt(ImGui::GetID(id), 1);
+    }
+    std::optional<ActionOuverture> demande;
+    panneau_reprise_excel(ouverture, demande, couleurs, AUJOURDHUI);
+    ImGui::End();
+    ImGui::Render();
+  };
+  trame();
+  for (auto _ : etat) trame();
+  ImGui::DestroyContext(contexte);
+}
+
+BENCHMARK(Lecture)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlanAutomatique)->Unit(benchmark::kMillisecond);
+BENCHMARK(Reprise)->Unit(benchmark::kMillisecond);
+BENCHMARK(ChoixComplet)->Unit(benchmark::kMillisecond);
+BENCHMARK(TrameCarte)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
