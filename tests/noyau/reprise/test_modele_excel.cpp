@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "noyau/reprise/classeur.hpp"
+#include "noyau/reprise/dossier_repris.hpp"
+#include "noyau/reprise/formats.hpp"
 #include "noyau/reprise/modele_excel.hpp"
+#include "noyau/reprise/reconnaissance.hpp"
 #include "noyau/reprise/valeurs.hpp"
 #include "tests/noyau/documents/lecteur_classeur.hpp"
 
@@ -423,4 +426,66 @@ TEST_F(ModeleLuParLeProgramme, FeuillesEntetesEtListes) {
   EXPECT_FALSE(listes.visible);
   ASSERT_EQ(listes.lignes.size(), 13u);
   EXPECT_EQ(texte_brut_cellule(listes.lignes[12][2]), "Autre maladie chronique");
+}
+
+TEST_F(ModeleLuParLeProgramme, ChaqueColonneDuModeleEstReconnue) {
+  const auto lu = lire_classeur(modele_);
+  ASSERT_TRUE(lu) << lu.erreur();
+  const PlanReprise plan = plan_automatique(lu->feuilles);
+  EXPECT_TRUE(verifier_correspondance(plan).empty());
+  const auto formats = formats_import();
+  for (std::size_t i = 0; i < formats.size(); ++i) {
+    SCOPED_TRACE(std::string(formats[i].nom));
+    const Correspondance& c = plan.at(formats[i].table);
+    EXPECT_EQ(c.feuille, i + 1);  // after "Guide"
+    EXPECT_EQ(c.ligne_entete, 0u);
+    // Each template column maps to its own field, and nothing else is mapped.
+    std::map<ChampImport, std::size_t> attendu;
+    std::size_t j = 0;
+    for (const FormatColonne& f : formats[i].colonnes)
+      if (f.dans_modele) attendu.emplace(f.champ, j++);
+    EXPECT_EQ(c.colonnes, attendu);
+  }
+}
+
+TEST_F(ModeleLuParLeProgramme, UneCopieRemplieEstReprise) {
+  const auto copie = rempli();
+  if (!copie) GTEST_SKIP() << "openpyxl absent";
+  const auto lu = lire_classeur(*copie);
+  ASSERT_TRUE(lu) << lu.erreur();
+  const PlanReprise plan = plan_automatique(lu->feuilles);
+  ASSERT_TRUE(verifier_correspondance(plan).empty());
+  const ResultatReprise r = reprendre_classeur(*lu, plan, *Date::depuis_amj(2026, 12, 14));
+  const Dossier& x = r.dossier;
+  for (const Ecart& e : r.ecarts) ADD_FAILURE() << e.feuille << " " << e.ligne << " : " << e.texte;
+
+  ASSERT_EQ(x.personnes.size(), 2u);
+  const Personne& lea = x.personnes[0];
+  EXPECT_EQ(lea.code, "B-0001");
+  EXPECT_EQ(lea.naissance, Naissance::complete(*Date::depuis_amj(1960, 3, 15)));
+  EXPECT_EQ(lea.sexe, Sexe::Femme);
+  EXPECT_EQ(lea.date_accueil, *Date::depuis_amj(2026, 1, 5));
+  EXPECT_EQ(lea.origine, Origine::Prescription);
+  EXPECT_EQ(lea.pathologies, (std::vector<Pathologie>{Pathologie::Diabete, Pathologie::Cancer}));
+  EXPECT_EQ(lea.ald, true);
+  const Personne& autre = x.personnes[1];
+  EXPECT_EQ(autre.code, "B-0002");
+  EXPECT_EQ(autre.naissance, Naissance::annee_seule(1975));
+  EXPECT_EQ(autre.date_sortie, *Date::depuis_amj(2026, 6, 30));
+  EXPECT_EQ(autre.motif_sortie, MotifSortie::Termine);
+  EXPECT_EQ(autre.relance_3, Reponse::Oui);
+
+  ASSERT_EQ(x.bilans.size(), 2u);
+  EXPECT_EQ(x.bilans[0].personne, lea.id);
+  EXPECT_EQ(x.bilans[0].valeurs.at(Mesure::Poids), 72.5);
+  EXPECT_EQ(x.bilans[1].type_bilan, TypeBilan::Final);
+  EXPECT_EQ(x.bilans[1].personne, autre.id);
+  ASSERT_EQ(x.programmes.size(), 1u);
+  EXPECT_EQ(x.programmes[0].nom, "Marche nordique mardi");
+  ASSERT_EQ(x.inscriptions.size(), 1u);
+  EXPECT_EQ(x.inscriptions[0].personne, lea.id);
+  ASSERT_EQ(x.orientations.size(), 1u);
+  EXPECT_EQ(x.orientations[0].personne, autre.id);
+  EXPECT_EQ(x.orientations[0].type_orientation, TypeOrientation::Club);
+  EXPECT_EQ(x.orientations[0].retour, true);
 }
