@@ -13,6 +13,7 @@
 #include "app/modele_excel.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
+#include "tests/app/banc_ecrans.hpp"
 #include "tests/noyau/documents/lecteur_classeur.hpp"
 
 namespace {
@@ -159,6 +160,49 @@ TEST_F(ModeleExcel, UnEchecVaDansLaCarteEtLaisseLAncienFichier) {
   EXPECT_FALSE(appli_.ouverture.erreur_reprise_excel);
   EXPECT_EQ(contenu(cible).substr(0, 2), "PK");
   EXPECT_EQ(fichiers(), (std::vector<fs::path>{"modele.xlsx"}));
+}
+
+using CarteModeleExcel = BancEcrans;
+
+TEST_F(CarteModeleExcel, LeLienDeLaCarteEnregistreLeModeleQuiSeReprendTelQuel) {
+  trame();
+  // The link sits on the row of the workbook button.
+  EXPECT_TRUE(banc.affiche("Choisir le fichier Excel…\tEnregistrer le modèle vide…")) << banc.texte();
+
+  // A failed write: the card says so, the message bar stays empty.
+  definir_pannes([](EtapeFichier e, const fs::path&) -> std::optional<int> {
+    if (e == EtapeFichier::Ecriture) return ENOSPC;
+    return std::nullopt;
+  });
+  repondre(racine / "modele");
+  cliquer_sur("Enregistrer le modèle vide…");
+  definir_pannes({});
+  trame();
+  const std::string echec = ECHEC + texte_erreur_systeme(ENOSPC);
+  EXPECT_TRUE(banc.affiche(echec)) << banc.texte();
+  EXPECT_FALSE(appli.avis);
+  EXPECT_FALSE(fs::exists(racine / "modele.xlsx"));
+
+  repondre(racine / "modele");
+  cliquer_sur("Enregistrer le modèle vide…");
+  trame();
+  ASSERT_EQ(demandes.size(), 2u);
+  EXPECT_EQ(demandes[1].titre, "Où enregistrer le modèle Excel ?");
+  const fs::path cible = racine / "modele.xlsx";
+  EXPECT_EQ(appli.avis, (Avis{Avis::Info, message_succes(cible)}));
+  EXPECT_FALSE(banc.affiche(echec));
+  EXPECT_TRUE(provisoires().empty());
+  EXPECT_FALSE(appli.dossier_ouvert);
+
+  // Chosen for a takeover, the empty template is recognised whole and holds nobody.
+  repondre(cible);
+  cliquer_sur("Choisir le fichier Excel…");
+  trame();
+  ASSERT_TRUE(appli.ouverture.reprise_excel) << appli.ouverture.erreur_reprise_excel.value_or("");
+  EXPECT_TRUE(banc.affiche("Bénéficiaires — feuille « Bénéficiaires », 16 colonnes sur 16")) << banc.texte();
+  EXPECT_TRUE(banc.affiche("Bilans — feuille « Bilans », 14 colonnes sur 14"));
+  EXPECT_TRUE(banc.affiche("Séances — feuille « Séances », 6 colonnes sur 6"));
+  EXPECT_TRUE(banc.affiche("Orientations — feuille « Orientations », 5 colonnes sur 5"));
 }
 
 }  // namespace
