@@ -1,55 +1,13 @@
 #include "app/export_excel.hpp"
 
-#include <cerrno>
-
+#include "app/classeur_atomique.hpp"
 #include "app/dossier_fichier.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "noyau/documents/classeur.hpp"
 #include "noyau/texte/unicode.hpp"
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 namespace fs = std::filesystem;
-
-namespace {
-
-
-// The provisional file is created owner-only before the workbook writer fills it, so that the
-// health data it receives are never readable by others, even for a moment. A symbolic link
-// planted at its place is refused rather than followed.
-Resultat<void> preparer_provisoire(const fs::path& provisoire) {
-  if (auto e = panne(EtapeFichier::Creation, provisoire)) return echec(texte_erreur_systeme(*e));
-#ifndef _WIN32
-  const int fd = ::open(provisoire.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return echec(texte_erreur_systeme(errno));
-  ::fchmod(fd, 0600);
-  ::close(fd);
-#else
-  (void)provisoire;
-#endif
-  return {};
-}
-
-// The workbook writer takes the file name as bytes: UTF-8 on Windows, where it widens the name
-// itself (the narrow code page cannot name every folder), the system's own bytes elsewhere.
-std::string nom_pour_classeur(const fs::path& chemin) {
-#ifdef _WIN32
-  return texte_chemin(chemin);
-#else
-  return chemin.native();
-#endif
-}
-
-void retirer(const fs::path& chemin) {
-  if (existe(chemin)) (void)supprimer_fichier(chemin);
-}
-
-}  // namespace
 
 std::string nom_fichier_export(std::string_view nom_structure, Date aujourdhui) {
   const std::string nom = nom_fichier_propre(nom_structure);
@@ -57,26 +15,15 @@ std::string nom_fichier_export(std::string_view nom_structure, Date aujourdhui) 
 }
 
 Resultat<std::size_t> enregistrer_export_excel(const std::vector<FeuilleExport>& feuilles, const fs::path& cible) {
-  // The workbook writer only writes to a file name: it fills the provisional file, whose bytes
-  // then go through the atomic write (same provisional name, flushed, renamed over the target).
-  fs::path provisoire = cible;
-  provisoire += SUFFIXE_PROVISOIRE;  // on Windows native() is a wide string
-  if (auto r = preparer_provisoire(provisoire); !r) return echec(r.erreur());
-  auto ecrit = ecrire_classeur(feuilles, nom_pour_classeur(provisoire));
-  if (!ecrit) {
-    retirer(provisoire);
-    return echec(std::move(ecrit).erreur());
-  }
-  auto octets = lire_fichier(provisoire);
-  if (!octets) {
-    retirer(provisoire);
-    return echec(std::move(octets).erreur());
-  }
-  if (auto r = ecrire_atomique(cible, *octets); !r) {
-    retirer(provisoire);
-    return echec(r.erreur());
-  }
-  return *ecrit;
+  std::size_t nombre = 0;
+  auto r = ecrire_classeur_atomique(cible, [&](const std::string& nom) -> Resultat<void> {
+    auto ecrit = ecrire_classeur(feuilles, nom);
+    if (!ecrit) return echec(std::move(ecrit).erreur());
+    nombre = *ecrit;
+    return {};
+  });
+  if (!r) return echec(std::move(r).erreur());
+  return nombre;
 }
 
 void exporter_vers_excel(Appli& appli) {

@@ -6,6 +6,7 @@
 
 #include "app/champ_code.hpp"
 #include "app/dossier_fichier.hpp"
+#include "app/modele_excel.hpp"
 #include "app/ecrans/reprise_excel.hpp"
 #include "app/outils.hpp"
 #include "app/plateforme/fichiers.hpp"
@@ -274,6 +275,8 @@ void appliquer_action_ouverture(Appli& appli, ActionOuverture action) {
           restaurer_sauvegarde(appli, std::move(d.chemin), d.ailleurs, std::move(d.code));
         } else if constexpr (std::is_same_v<D, ActionOuverture::ChoisirClasseur>) {
           choisir_classeur_a_reprendre(appli);
+        } else if constexpr (std::is_same_v<D, ActionOuverture::ModeleExcel>) {
+          enregistrer_modele_excel(appli);
         } else if constexpr (std::is_same_v<D, ActionOuverture::EcrireSupport>) {
           ecrire_support_reprise(appli);
         } else if constexpr (std::is_same_v<D, ActionOuverture::ReprendreExcel>) {

@@ -34,15 +34,17 @@ struct ActionOuverture {
     TexteSecret code;
     bool ailleurs = false;
   };
-  // The workbook takeover: choose the workbook, write to the support, create the dossier.
+  // The workbook takeover: choose the workbook, save the empty template, write to the
+  // support, create the dossier.
   struct ChoisirClasseur {};
+  struct ModeleExcel {};
   struct EcrireSupport {};
   struct ReprendreExcel {
     std::string nom;
     TexteSecret code;
   };
   std::variant<Ouvrir, ChoisirFichier, CreerDossier, ChoisirSauvegardeAilleurs, Restaurer, ChoisirClasseur,
-               EcrireSupport, ReprendreExcel>
+               ModeleExcel, EcrireSupport, ReprendreExcel>
       demande;
 };
 

@@ -32,9 +32,11 @@ std::size_t largeur(const FeuilleClasseur& feuille) {
 
 // ---- The pieces of the card -------------------------------------------------------------
 
-// Without a workbook: the file buttons.
-bool boutons_fichier_excel() {
-  return bouton_secondaire("Choisir le fichier Excel…").clique;
+// Without a workbook: the file buttons, on one row.
+void boutons_fichier_excel(std::optional<ActionOuverture>& demande) {
+  if (bouton_secondaire("Choisir le fichier Excel…").clique) demande = ActionOuverture{ActionOuverture::ChoisirClasseur{}};
+  ImGui::SameLine();
+  if (bouton_lien("Enregistrer le modèle vide…").clique) demande = ActionOuverture{ActionOuverture::ModeleExcel{}};
 }
 
 // The sheet choices: "— aucune —", then every visible sheet (carrying its index among all).
@@ -375,7 +377,7 @@ void panneau_reprise_excel(EtatOuverture& etat, std::optional<ActionOuverture>& 
           // Taken out of the state while the card is drawn, put back unless given up.
           std::optional<RepriseExcel> reprise = std::exchange(etat.reprise_excel, std::nullopt);
           if (!reprise) {
-            if (boutons_fichier_excel()) demande = ActionOuverture{ActionOuverture::ChoisirClasseur{}};
+            boutons_fichier_excel(demande);
             erreur(etat.erreur_reprise_excel, couleurs.erreur);
             espace(8);
             if (aide_reprise()) demande = ActionOuverture{ActionOuverture::EcrireSupport{}};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "noyau/texte/dates.hpp"
+#include "noyau/texte/texte_classeur.hpp"
 #include "noyau/documents/export_excel.hpp"
 #include "noyau/base/resultat.hpp"
 
@@ -29,12 +30,6 @@ uint32_t largeur_texte_pixels(std::string_view texte, bool gras);
 // The width of each column of the sheet in pixels: its widest content, the header with its
 // filter button included, at most LARGEUR_COLONNE_MAX.
 std::vector<uint32_t> largeurs_colonnes(const FeuilleExport& feuille);
-
-// The text as the workbook must receive it so that a reader shows it exactly as stored:
-// ill-formed UTF-8 becomes U+FFFD, characters XML cannot carry and any literal text that
-// looks like the file format's own "_xHHHH_" escape are escaped. Returns `texte` itself
-// when nothing needs changing (the usual case), else `tampon` filled.
-std::string_view texte_pour_classeur(std::string_view texte, std::string& tampon);
 
 // Writes the sheets into a new workbook at `chemin`, replacing any file there. Returns the
 // number of worksheets written, or the writer's description of the first error; on a data

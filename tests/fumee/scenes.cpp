@@ -235,6 +235,13 @@ void reprise_excel_chargee(Appli& appli) {
 const Scene SCENES[] = {
     {"reprise-excel", reprise_excel_chargee, 2300},  // down to the bottom of the card
     {"ouverture", [](Appli&) {}},
+    // Down to the Excel card, its link to the template and a failed save's message.
+    {"modele-excel",
+     [](Appli& appli) {
+       appli.ouverture.erreur_reprise_excel =
+           "Le modèle n'a pas pu être enregistré : No space left on device (os error 28)";
+     },
+     1500},
     {"a-faire",
      [](Appli& appli) {
        ouvrir_dossier_de_demonstration(appli);

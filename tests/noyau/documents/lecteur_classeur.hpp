@@ -1,7 +1,9 @@
 #pragma once
 // Reads a workbook back with an independent reader (openpyxl under the system Python) and
-// describes it as JSON: for each sheet in tab order its name, frozen cell, filter range,
-// column widths in pixels and every cell with its kind, value, number format and header style.
+// describes it as JSON: for each sheet in tab order its name, state (visible, hidden…), frozen
+// cell, filter range, column widths in pixels, the columns' widths in characters and formats,
+// row heights, the cell notes, the data validations and every cell with its kind, value,
+// number format and style.
 // Nothing when that reader is not installed: the calling test then skips.
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -19,18 +21,38 @@ except ImportError:
     sys.exit(3)
 from openpyxl.utils import get_column_letter
 from openpyxl.utils.escape import unescape
+import zipfile
 wb = openpyxl.load_workbook(sys.argv[1])
+# This reader decodes the "_xHHHH_" escapes of shared strings, not those of inline ones.
+with zipfile.ZipFile(sys.argv[1]) as z:
+    textes_en_ligne = "xl/sharedStrings.xml" not in z.namelist()
 feuilles = []
 for ws in wb.worksheets:
     largeurs = {}
+    colonnes = {}
     for lettre, dim in ws.column_dimensions.items():
-        if dim.width:
-            for c in range(dim.min or 1, (dim.max or dim.min or 1) + 1):
+        for c in range(dim.min or 1, (dim.max or dim.min or 1) + 1):
+            if dim.width:
                 largeurs[get_column_letter(c)] = round(dim.width * 7)
+            # A spreadsheet shows a width of n characters as 7n + 5 pixels.
+            colonnes[get_column_letter(c)] = {
+                "largeur": round((round(dim.width * 7) - 5) / 7, 2) if dim.width else None,
+                "format": dim.number_format}
+    hauteurs = {str(i): d.ht for i, d in ws.row_dimensions.items() if d.ht is not None}
+    notes = {}
+    validations = []
+    for dv in ws.data_validations.dataValidation:
+        validations.append({"plage": str(dv.sqref), "type": dv.type, "source": dv.formula1,
+                            "titre": dv.errorTitle, "message": dv.error, "style": dv.errorStyle or "stop",  # stop when absent
+                            "titre_saisie": dv.promptTitle, "saisie": dv.prompt,
+                            "vides": bool(dv.allow_blank), "alerte": bool(dv.showErrorMessage),
+                            "fleche_masquee": bool(dv.showDropDown)})
     lignes = []
     for row in ws.iter_rows():
         ligne = []
         for c in row:
+            if c.comment is not None:
+                notes[c.coordinate] = {"auteur": c.comment.author, "texte": c.comment.text}
             if c.value is None:
                 ligne.append(None)
                 continue
@@ -39,14 +61,17 @@ for ws in wb.worksheets:
             elif c.data_type == "n":
                 genre, valeur = "nombre", c.value
             else:
-                # The workbook holds its texts inline, whose "_xHHHH_" escapes this reader
-                # leaves as they are where a spreadsheet program decodes them.
-                genre, valeur = "texte", unescape(c.value)
+                # Inline texts keep their "_xHHHH_" escapes in this reader, where a
+                # spreadsheet program decodes them.
+                genre, valeur = "texte", unescape(c.value) if textes_en_ligne else c.value
             ligne.append({"genre": genre, "valeur": valeur, "format": c.number_format,
-                          "gras": bool(c.font.b), "fond": c.fill.fill_type == "solid" and c.fill.fgColor.rgb or ""})
+                          "gras": bool(c.font.b), "fond": c.fill.fill_type == "solid" and c.fill.fgColor.rgb or "",
+                          "couleur": c.font.color is not None and c.font.color.type == "rgb" and c.font.color.rgb or "",
+                          "taille": c.font.sz, "retour": bool(c.alignment.wrap_text)})
         lignes.append(ligne)
-    feuilles.append({"nom": ws.title, "gel": ws.freeze_panes, "filtre": ws.auto_filter.ref,
-                     "largeurs": largeurs, "lignes": lignes})
+    feuilles.append({"nom": ws.title, "etat": ws.sheet_state, "gel": ws.freeze_panes,
+                     "filtre": ws.auto_filter.ref, "largeurs": largeurs, "colonnes": colonnes,
+                     "hauteurs": hauteurs, "notes": notes, "validations": validations, "lignes": lignes})
 json.dump({"feuilles": feuilles}, sys.stdout)
 )PY";
 

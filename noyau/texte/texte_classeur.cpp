@@ -1,0 +1,62 @@
+#include "noyau/texte/texte_classeur.hpp"
+
+#include "noyau/texte/unicode.hpp"
+
+namespace {
+
+bool est_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+// "_x" then four hexadecimal digits then "_" at `pos`: the file format's escape of one UTF-16 unit.
+bool ressemble_echappement(std::string_view t, std::size_t pos) {
+  if (pos + 7 > t.size() || t[pos] != '_' || t[pos + 1] != 'x' || t[pos + 6] != '_') return false;
+  return est_hex(t[pos + 2]) && est_hex(t[pos + 3]) && est_hex(t[pos + 4]) && est_hex(t[pos + 5]);
+}
+
+// The writer escapes the control characters itself except NUL (which would end its C
+// string); XML cannot hold U+FFFE and U+FFFF either.
+bool a_echapper(char32_t c) { return c == 0 || c == 0xFFFE || c == 0xFFFF; }
+
+void ajouter_echappement(std::string& s, char32_t c) {
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  s += "_x";
+  for (int decalage = 12; decalage >= 0; decalage -= 4) s.push_back(HEX[(c >> decalage) & 0xF]);
+  s.push_back('_');
+}
+
+}  // namespace
+
+std::string_view texte_pour_classeur(std::string_view t, std::string& tampon) {
+  // First look for anything to change, so that the usual text is handed on untouched.
+  std::size_t pos = 0;
+  bool a_changer = false;
+  while (pos < t.size() && !a_changer) {
+    const unsigned char o = static_cast<unsigned char>(t[pos]);
+    if (o >= 0x20 && o < 0x80) {
+      a_changer = ressemble_echappement(t, pos);
+      ++pos;
+      continue;
+    }
+    const std::size_t debut = pos;
+    const char32_t c = decoder_utf8(t, pos);
+    a_changer = a_echapper(c) || (c == 0xFFFD && t.substr(debut, pos - debut) != "\xEF\xBF\xBD");
+  }
+  if (!a_changer) return t;
+
+  tampon.clear();
+  tampon.reserve(t.size() + 16);
+  for (pos = 0; pos < t.size();) {
+    if (ressemble_echappement(t, pos)) {
+      // "_x005F_" is the escaped underscore: the reader then shows the rest as typed.
+      tampon += "_x005F_";
+      ++pos;
+      continue;
+    }
+    const char32_t c = decoder_utf8(t, pos);
+    if (a_echapper(c)) {
+      ajouter_echappement(tampon, c);
+    } else {
+      encoder_utf8(tampon, c);
+    }
+  }
+  return tampon;
+}
