@@ -25,8 +25,9 @@ configure: $(BUILD)/build.ninja
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
-run: deps-run
-	@$(MAKE) --no-print-directory build
+# Only the program: the tests and the benchmarks are built by `make test` and `make bench`.
+run: deps-run configure
+	cmake --build $(BUILD) -j $(JOBS) --target dozar-kavel
 	./$(BUILD)/app/dozar-kavel
 
 test: deps-test

@@ -52,8 +52,7 @@ void reinitialiser(Appli& appli) {
   appli.personne_nouvelle.reset();
   appli.etat_fiche = EtatFiche::au_depart(appli.aujourdhui);
   appli.etat_bilans = {};
-  // The sessions screen puts its state back here (with its dates at `aujourdhui`) when it
-  // joins the application.
+  appli.etat_seances = EtatSeances::initial(appli.aujourdhui);
 }
 
 void fermer_dossier(Appli& appli) {

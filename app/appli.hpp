@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ecrans/etat_bilans.hpp"
+#include "app/ecrans/etat_seances.hpp"
 #include "app/fin_session.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/horloge.hpp"
@@ -117,6 +118,7 @@ struct Appli {
   std::optional<CleDossier> cle_dossier;
   std::optional<uint32_t> personne_choisie;
   EtatBilans etat_bilans;
+  EtatSeances etat_seances;
   std::optional<Confirmation> confirmation;
   uint32_t cible_confirmation = 0;
   EtatAFaire etat_a_faire;

@@ -21,6 +21,7 @@
 #include "app/fenetre.hpp"
 #include "app/fin_session.hpp"
 #include "app/navigation.hpp"
+#include "app/outils.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/prefs.hpp"
 #include "app/theme.hpp"
@@ -65,6 +66,39 @@ struct TestDeLaTrame {
 TestDeLaTrame g_test_trame;
 
 }  // namespace
+
+namespace {
+
+// The message bar's notice of typed texts not taken, while it is the message shown.
+struct AvisSaisies {
+  const Appli* appli = nullptr;
+  std::string texte;
+};
+AvisSaisies g_avis_saisies;
+
+}  // namespace
+
+void annoncer_saisies_rejetees(Appli& appli, const std::optional<Avis>& avant) {
+  const std::string notes = message_saisies_rejetees(prendre_saisies_rejetees());
+  const bool nouveau = appli.avis && appli.avis != avant;
+  // A click on a button leaves the field when pressed and acts when released, a frame or more
+  // later: the notice still shown then stays after the message that replaces it ("… est
+  // ajouté(e) au suivi." for a person added without the birth typed).
+  std::string texte;
+  if (nouveau && avant && g_avis_saisies.appli == &appli && avant->texte == g_avis_saisies.texte) {
+    texte = g_avis_saisies.texte;
+  }
+  if (!notes.empty()) texte += (texte.empty() ? "" : " ") + notes;
+  if (texte.empty()) return;
+  if (nouveau) {
+    appli.avis->texte += ' ';
+    appli.avis->texte += texte;
+    g_avis_saisies = {};
+    return;
+  }
+  afficher_erreur(appli, texte);
+  g_avis_saisies = {&appli, texte};
+}
 
 bool modifications_de_la_trame(const Appli& appli) {
   if (g_test_trame.appli == &appli && g_test_trame.trame == ImGui::GetFrameCount()) return g_test_trame.modifie;
@@ -115,7 +149,9 @@ void mise_a_jour(Appli& appli, Hote& hote) {
   g_test_trame = {&appli, ImGui::GetFrameCount(), modifie};
   envoyer_titre_fenetre(appli, hote, titre_fenetre(appli, modifie));
   // 5-6. The palette is read by every drawing function; the panels.
+  const std::optional<Avis> avis_avant = appli.avis;
   dessiner_panneaux(appli);
+  annoncer_saisies_rejetees(appli, avis_avant);
   // 7. The confirmation window, when one is pending.
   fenetre_confirmation(appli, hote);
   // 8. The change-of-code window, when open.
@@ -128,6 +164,9 @@ void mise_a_jour(Appli& appli, Hote& hote) {
                                                      appli.dossier.parametres.verrouillage_minutes);
     hote.demander_repeinte_dans(std::min(reste, REVEIL_MAXIMAL_SECONDES));
   }
+  // 11. A grid that has just appeared is laid out from the frames that follow: draw them now
+  // rather than at the next input.
+  if (grilles_en_ajustement()) hote.demander_repeinte_dans(0.0);
 }
 
 void en_sortie(Appli& appli) {

@@ -11,6 +11,7 @@
 // wakes for input, for the repaint requests of the hooks (the inactivity lock asks for one at
 // most every 5 seconds while a dossier is open) and for the system side of the guard.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app/appli.hpp"
@@ -23,11 +24,19 @@ void avant_affichage(Appli& appli, Hote& hote);
 
 // In this order: the lock test; the locked frame alone while locked; Ctrl+S; the window title;
 // the panels (navigation, top bar, message bar while a message exists, central panel with the
-// current screen); the confirmation window; the change-of-code window; the user activity of
-// the frame; the repaint request for the lock.
+// current screen) and the typed texts they did not take; the confirmation window; the
+// change-of-code window; the user activity of the frame; the repaint request for the lock; an
+// immediate repaint while a grid is still fitting its columns.
 void mise_a_jour(Appli& appli, Hote& hote);
 
 void en_sortie(Appli& appli);
+
+// The typed texts that the fields of this frame did not take (app/outils.hpp), in the message
+// bar: joined to the message the frame has just shown (`avant` being the message before the
+// frame), else as an error message of their own. That notice, while still shown, is kept after
+// the next message that replaces it (a person added, by the click that left the field,
+// without the birth typed).
+void annoncer_saisies_rejetees(Appli& appli, const std::optional<Avis>& avant);
 
 // The unsaved-changes test of the current frame as the frame loop made it before the panels:
 // the comparison reads the whole dossier, so the title and the top bar's marker share one.

@@ -11,6 +11,7 @@
 #include "app/theme.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/modele/noms.hpp"
+#include "noyau/suivi/programmes.hpp"
 #include "noyau/suivi/suppressions.hpp"
 
 namespace {
@@ -76,6 +77,7 @@ void demander_confirmation(Appli& appli, Confirmation confirmation, uint32_t cib
 void oublier_personne(Appli& appli, uint32_t personne) {
   appli.personne_choisie.reset();
   oublier_personne_bilans(appli.etat_bilans, personne);
+  oublier_personne_seances(appli.etat_seances, personne);
   if (appli.etat_fiche.personne == personne) appli.etat_fiche = EtatFiche::au_depart(appli.aujourdhui);
 }
 
@@ -111,8 +113,8 @@ bool repondre_confirmation(Appli& appli, ReponseConfirmation reponse) {
     case Confirmation::SupprimerProgramme: {
       const std::string nom = nom_programme(appli, cible);
       supprimer_programme(appli.dossier, cible);
-      // The sessions screen goes back to its list of programmes here.
-      afficher_info(appli, "Programme « " + nom + " » supprimé avec ses inscriptions et ses séances.");
+      montrer_liste_programmes(appli.etat_seances);
+      afficher_info(appli, message_programme_supprime(nom));
       return false;
     }
     case Confirmation::SupprimerSeance:

@@ -8,6 +8,7 @@
 #include "app/plateforme/fichiers.hpp"
 #include "app/sauvegardes.hpp"
 #include "noyau/modele/copie.hpp"
+#include "noyau/texte/unicode.hpp"
 
 namespace fs = std::filesystem;
 
@@ -55,7 +56,8 @@ std::optional<fs::path> dialogue_enregistrer_dossier(Appli& appli, const std::st
   d.titre = titre;
   d.nom_filtre = NOM_FILTRE_DOSSIER;
   d.extension = std::string(EXTENSION_DOSSIER);
-  d.nom_propose = nom + "." + std::string(EXTENSION_DOSSIER);
+  // The name typed for the structure, cleaned for a file name as the dialog does, trimmed.
+  d.nom_propose = std::string(sans_espaces_autour(nom_fichier_propre(nom))) + "." + std::string(EXTENSION_DOSSIER);
   if (dossier_depart && est_dossier(*dossier_depart)) d.dossier_depart = dossier_depart;
   ReponseDialogue r = montrer_dialogue(d);
   if (r.erreur) afficher_erreur(appli, *r.erreur);
@@ -300,6 +302,7 @@ void installer_dossier(Appli& appli, Dossier dossier) {
   appli.filtre_beneficiaires = FiltreBeneficiaires::EnParcours;
   appli.etat_fiche = EtatFiche::au_depart(appli.aujourdhui);
   appli.etat_a_faire = EtatAFaire{};
+  appli.etat_seances = EtatSeances::initial(appli.aujourdhui);
   appli.verrouille = false;
   appli.erreur_deverrouillage.reset();
   appli.code_deverrouillage.effacer();

@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -13,6 +15,7 @@
 #include "app/ecrans/fiche.hpp"
 #include "app/ecrans/ouverture.hpp"
 #include "app/ecrans/parametres.hpp"
+#include "app/ecrans/seances.hpp"
 #include "app/ecrans/suivi.hpp"
 #include "app/outils.hpp"
 #include "app/theme.hpp"
@@ -119,15 +122,15 @@ void appliquer_navigation(Appli& appli, const Aller& aller) {
             appli.ecran = Ecran::Bilans;
           },
           [&](const Aller::Seances&) {
-            // The sessions screen goes back to its list here once its state exists.
+            montrer_liste_programmes(appli.etat_seances);
             appli.ecran = Ecran::Seances;
           },
-          [&](const Aller::Programme&) {
-            // The sessions screen shows the programme's page here once its state exists.
+          [&](const Aller::Programme& p) {
+            ouvrir_page_programme(appli.etat_seances, p.programme, appli.aujourdhui);
             appli.ecran = Ecran::Seances;
           },
-          [&](const Aller::Seance&) {
-            // The sessions screen shows the session's attendance here once its state exists.
+          [&](const Aller::Seance& s) {
+            montrer_seance(appli.etat_seances, s.programme, s.date);
             appli.ecran = Ecran::Seances;
           },
           [&](const Aller::Rapport&) {
@@ -181,7 +184,9 @@ void ecran_module_desactive(Appli& appli, Module module) {
   encadre(p.fond_accent, p.encre,
           "Ce module est désactivé dans les paramètres de ce dossier : ses écrans sont retirés, ses données sont "
           "conservées.");
-  ImGui::Dummy(ImVec2(0, 12));
+  // 12 points between the notice and the buttons (the toolkit's spacing after the notice
+  // included).
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(0.f, 12.f - ImGui::GetStyle().ItemSpacing.y));
   carte_module_desactive(appli, module);
 }
 
@@ -252,6 +257,25 @@ void fiche_personne(Appli& appli, const Droits& droits) {
       action->requete);
 }
 
+// The sessions screen and its request.
+void seances(Appli& appli, const Droits& droits) {
+  const std::optional<ActionSeances> action = ecran_seances(appli.dossier, droits, appli.etat_seances);
+  if (!action) return;
+  std::visit(
+      Visiteur{
+          [&](const Aller& aller) { appliquer_navigation(appli, aller); },
+          [&](const ActionSeances::SupprimerProgramme& s) {
+            demander_confirmation(appli, Confirmation::SupprimerProgramme, s.programme);
+          },
+          [&](const ActionSeances::SupprimerSeance& s) {
+            demander_confirmation(appli, Confirmation::SupprimerSeance, s.seance);
+          },
+          [&](const ActionSeances::Info& i) { afficher_info(appli, i.texte); },
+          [&](const ActionSeances::Erreur& e) { afficher_erreur(appli, e.texte); },
+      },
+      action->requete);
+}
+
 }  // namespace
 
 void afficher_ecran(Appli& appli) {
@@ -301,10 +325,12 @@ void afficher_ecran(Appli& appli) {
       }
       break;
     }
-    // The screens of the sessions, the report and the two modules take their place here as
-    // they are built. Until then nothing leads to them; should the state name one anyway, the
-    // user is sent to "À faire" rather than left on an empty page.
     case Ecran::Seances:
+      seances(appli, droits);
+      break;
+    // The screens of the report and the two modules take their place here as they are built.
+    // Until then nothing leads to them; should the state name one anyway, the user is sent to
+    // "À faire" rather than left on an empty page.
     case Ecran::Rapport:
     case Ecran::Prescripteurs:
     case Ecran::Financeurs:
@@ -330,8 +356,16 @@ std::string cle_defilement(const Appli& appli) {
   cle += appli.personne_choisie ? std::to_string(*appli.personne_choisie) : std::string("-");
   cle += appli.ecran == Ecran::Fiche ? ":fiche" : ":";
   cle += appli.personne_nouvelle ? ":nouvelle" : ":";
-  // The sessions view (programme and date) and the report's tab join the key here once those
-  // screens exist.
+  if (appli.ecran == Ecran::Seances) {
+    // Each view of each programme and date keeps its own position.
+    const VueSeances& vue = appli.etat_seances.vue;
+    cle += ":vue" + std::to_string(vue.vue.index());
+    if (const std::optional<uint32_t> programme = vue.programme()) cle += ':' + std::to_string(*programme);
+    if (const auto* s = std::get_if<VueSeances::Seance>(&vue.vue)) {
+      cle += ':' + std::to_string(s->date.jours_depuis_epoque());
+    }
+  }
+  // The report's tab joins the key here once that screen exists.
   return cle;
 }
 

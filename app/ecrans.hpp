@@ -78,7 +78,6 @@ void appliquer_navigation(Appli& appli, const Aller& aller);
 // dispatcher sends a stray one back to "À faire".
 constexpr bool ecran_disponible(Ecran ecran) {
   switch (ecran) {
-    case Ecran::Seances:
     case Ecran::Rapport:
     case Ecran::Prescripteurs:
     case Ecran::Financeurs:
@@ -87,6 +86,7 @@ constexpr bool ecran_disponible(Ecran ecran) {
     case Ecran::AFaire:
     case Ecran::Beneficiaires:
     case Ecran::Fiche:
+    case Ecran::Seances:
     case Ecran::Bilans:
     case Ecran::Parametres:
       return true;

@@ -18,7 +18,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view INTERDITS_NOM_FICHIER = "/\\:*?\"<>|";
 
 // The provisional file is created owner-only before the workbook writer fills it, so that the
 // health data it receives are never readable by others, even for a moment. A symbolic link
@@ -53,9 +52,7 @@ void retirer(const fs::path& chemin) {
 }  // namespace
 
 std::string nom_fichier_export(std::string_view nom_structure, Date aujourdhui) {
-  std::string nom(nom_structure);
-  for (char& c : nom)
-    if (INTERDITS_NOM_FICHIER.find(c) != std::string_view::npos) c = '-';
+  const std::string nom = nom_fichier_propre(nom_structure);
   return "Dozar Kavel - " + std::string(sans_espaces_autour(nom)) + " - export du " + date_iso(aujourdhui) + ".xlsx";
 }
 

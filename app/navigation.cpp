@@ -3,10 +3,12 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <string>
 
 #include "app/boucle.hpp"
 #include "app/dossier_fichier.hpp"
+#include "app/ecrans/disposition.hpp"
 #include "app/ecrans.hpp"
 #include "app/export_excel.hpp"
 #include "app/outils.hpp"
@@ -125,6 +127,9 @@ float largeur_bouton(const char* texte) {
 
 constexpr const char* RACCOURCI_ENREGISTRER = "Ctrl+S";
 
+// The narrowest side margin of the menu's buttons, in the smallest windows.
+constexpr float MARGE_MENU_MINIMALE = 6.f;
+
 // "Enregistrer" with the save shortcut shown after its text, muted.
 bool bouton_enregistrer() {
   const ImGuiStyle& style = ImGui::GetStyle();
@@ -145,19 +150,33 @@ bool bouton_enregistrer() {
 
 }  // namespace
 
+float largeur_menu_dossier(float marge_x) {
+  ImGui::PushFont(police(StyleTexte::Bouton));
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const auto bouton = [marge_x](const char* texte) { return ImGui::CalcTextSize(texte, nullptr, true).x + 2 * marge_x; };
+  const float largeur_enregistrer = ImGui::CalcTextSize("Enregistrer").x + ImGui::CalcTextSize(RACCOURCI_ENREGISTRER).x +
+                                    style.ItemInnerSpacing.x * 2 + 2 * marge_x;
+  const float largeur = largeur_enregistrer + bouton("Enregistrer une copie…") + bouton(LIBELLE_EXPORT_EXCEL) +
+                        bouton("Verrouiller") + bouton("Fermer le dossier") + 4 * style.ItemSpacing.x;
+  ImGui::PopFont();
+  return largeur;
+}
+
 void menu_dossier(Appli& appli) {
   if (!appli.dossier_ouvert) return;
   // Laid out from the right edge towards the left, so the row reads "Enregistrer",
-  // "Enregistrer une copie…", "Exporter vers Excel…", "Verrouiller", "Fermer le dossier".
-  ImGui::PushFont(police(StyleTexte::Bouton));
-  const ImGuiStyle& style = ImGui::GetStyle();
-  const float largeur_enregistrer = ImGui::CalcTextSize("Enregistrer").x + ImGui::CalcTextSize(RACCOURCI_ENREGISTRER).x +
-                                    style.ItemInnerSpacing.x * 2 + 2 * style.FramePadding.x;
-  const float largeur = largeur_enregistrer + largeur_bouton("Enregistrer une copie…") +
-                        largeur_bouton(LIBELLE_EXPORT_EXCEL) + largeur_bouton("Verrouiller") +
-                        largeur_bouton("Fermer le dossier") + 4 * style.ItemSpacing.x;
+  // "Enregistrer une copie…", "Exporter vers Excel…", "Verrouiller", "Fermer le dossier", and
+  // ends at the right edge whatever stands before it on its row. On a row narrower than the
+  // menu (the smallest windows) the buttons' side margins shrink so that every button stays
+  // whole.
   const float droite = ImGui::GetWindowContentRegionMax().x;
-  ImGui::SameLine(std::max(ImGui::GetCursorPosX(), droite - largeur));
+  const float place = droite - ImGui::GetCursorPosX();
+  const float marge_normale = ImGui::GetStyle().FramePadding.x;
+  const float exces = largeur_menu_dossier(marge_normale) - place;
+  const float marge = exces > 0.f ? std::max(MARGE_MENU_MINIMALE, marge_normale - exces / 10.f) : marge_normale;
+  ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), droite - largeur_menu_dossier(marge)));
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(marge, ImGui::GetStyle().FramePadding.y));
+  ImGui::PushFont(police(StyleTexte::Bouton));
   if (bouton_enregistrer()) enregistrer_dossier(appli, false);
   ImGui::SameLine();
   if (bouton_menu("Enregistrer une copie…")) enregistrer_dossier(appli, true);
@@ -168,27 +187,49 @@ void menu_dossier(Appli& appli) {
   ImGui::SameLine();
   if (bouton_menu("Fermer le dossier", "Efface la clé de la mémoire ; le code sera redemandé")) fermer_dossier(appli);
   ImGui::PopFont();
+  ImGui::PopStyleVar();
+}
+
+namespace {
+
+// The least of the file name that the top bar keeps beside the menu before it gives the menu a
+// row of its own.
+constexpr float TITRE_MINIMAL = 160.f;
+
+float largeur_marque_modifie() {
+  return police(Famille::Proportionnelle, 12.5f)->CalcTextSizeA(12.5f, FLT_MAX, 0.f, "• modifié").x;
+}
+
+}  // namespace
+
+bool barre_haute_sur_deux_rangees(const Appli& appli, float largeur, bool modifie) {
+  if (!appli.dossier_ouvert) return false;
+  const float espacement = ImGui::GetStyle().ItemSpacing.x;
+  const float marque = modifie ? largeur_marque_modifie() + espacement : 0.f;
+  return largeur < largeur_menu_dossier(ImGui::GetStyle().FramePadding.x) + espacement + marque + TITRE_MINIMAL;
 }
 
 void barre_haute(Appli& appli) {
   const Palette& p = palette();
+  const bool modifie = modifications_de_la_trame(appli);
+  // The menu keeps its place at the right edge; the file name takes what is left before it
+  // (and before the modified marker), shortened with "…" and whole on hover. A window too
+  // narrow for the menu and a useful part of the name puts the menu on a second row.
+  const float espacement = ImGui::GetStyle().ItemSpacing.x;
+  const float largeur = ImGui::GetWindowContentRegionMax().x - ImGui::GetCursorPosX();
+  const bool deux_rangees = barre_haute_sur_deux_rangees(appli, largeur, modifie);
+  float place = largeur;
+  if (appli.dossier_ouvert && !deux_rangees) place -= largeur_menu_dossier(ImGui::GetStyle().FramePadding.x) + espacement;
+  if (modifie) place -= largeur_marque_modifie() + espacement;
   ImGui::AlignTextToFramePadding();
-  ImGui::PushFont(police(Famille::Gras, 15.f));
-  ImGui::PushStyleColor(ImGuiCol_Text, p.encre);
-  const std::string titre = titre_dossier(appli);
-  ImGui::TextUnformatted(titre.c_str());
-  ImGui::PopStyleColor();
-  ImGui::PopFont();
-  if (modifications_de_la_trame(appli)) {
+  texte_une_ligne(titre_dossier(appli), p.encre, police(Famille::Gras, 15.f), std::max(1.f, place));
+  if (modifie) {
     ImGui::SameLine();
     ImGui::AlignTextToFramePadding();
-    ImGui::PushFont(police(Famille::Proportionnelle, 12.5f));
-    ImGui::PushStyleColor(ImGuiCol_Text, p.erreur);
-    ImGui::TextUnformatted("• modifié");
-    ImGui::PopStyleColor();
-    ImGui::PopFont();
+    texte_sur_une_ligne("• modifié", police(Famille::Proportionnelle, 12.5f), p.erreur);
   }
-  ImGui::SameLine();
+  if (!appli.dossier_ouvert) return;
+  if (!deux_rangees) ImGui::SameLine();
   menu_dossier(appli);
 }
 
@@ -254,8 +295,10 @@ void dessiner_panneaux(Appli& appli) {
   ImGui::End();
 
   ImGui::PushFont(police(StyleTexte::Bouton));
-  const float haut = 20.f + ImGui::GetFrameHeight();
+  const float rangee = ImGui::GetFrameHeight();
   ImGui::PopFont();
+  const bool deux_rangees = barre_haute_sur_deux_rangees(appli, droite - 48.f, modifications_de_la_trame(appli));
+  const float haut = 20.f + (deux_rangees ? 2.f * rangee + ImGui::GetStyle().ItemSpacing.y : rangee);
   if (debut_panneau("##haut", ImVec2(origine.x + LARGEUR_NAVIGATION, origine.y), ImVec2(droite, haut), p.fond,
                     ImVec2(24.f, 10.f))) {
     barre_haute(appli);

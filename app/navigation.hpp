@@ -32,6 +32,12 @@ std::size_t personnes_en_parcours(const Dossier& dossier, Date jour);
 void panneau_navigation(Appli& appli);
 void barre_haute(Appli& appli);
 void menu_dossier(Appli& appli);
+// The width the dossier menu takes with that side margin in its buttons, the spaces between
+// them included.
+float largeur_menu_dossier(float marge_x);
+// Whether the top bar, `largeur` wide inside its margins, puts the menu on a second row: when
+// the menu, the modified marker and a useful part of the file name do not fit on one.
+bool barre_haute_sur_deux_rangees(const Appli& appli, float largeur, bool modifie);
 void barre_message(Appli& appli);
 
 // The four panels of an unlocked frame, in order: navigation, top bar, message bar (while a

@@ -132,7 +132,11 @@ std::string encoder_url(std::string_view texte) {
 #include <imgui_stdlib.h>
 
 #include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
 #include <unordered_map>
+#include <utility>
 
 #include "app/theme.hpp"
 
@@ -253,7 +257,7 @@ std::unordered_map<ImGuiID, MemoireDate>& memoire_dates() {
   return memoire;
 }
 
-ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date) {
+ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::string_view nom) {
   auto& memoire = memoire_dates();
   const auto trouve = memoire.find(id);
   const bool etait_actif = trouve != memoire.end() && trouve->second.actif;
@@ -275,12 +279,278 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date) {
   ResultatChampDate r;
   r.reponse = interaction_element(false);
   const bool quitte = r.reponse.desactive || (etait_actif && !r.reponse.actif);
+  const std::string tape = invalide && quitte ? texte : std::string();
   r.change = apres_edition_champ_date(texte, invalide, modifie, quitte, date);
+  if (invalide && quitte) {
+    noter_saisie_rejetee(nom, tape, FORME_DATE);
+  } else if (invalide) {
+    forme_attendue(FORME_DATE);
+  }
   memoire[id] = MemoireDate{SaisieDate{std::move(texte), date}, r.reponse.actif};
   return r;
 }
 
+// The notes of the texts not taken, for the toolkit context in use.
+std::vector<SaisieRejetee>& saisies_rejetees() {
+  static std::vector<SaisieRejetee> notes;
+  static ImGuiContext* contexte = nullptr;
+  if (contexte != ImGui::GetCurrentContext()) {
+    notes.clear();
+    contexte = ImGui::GetCurrentContext();
+  }
+  return notes;
+}
+
+// The width of a text in a font at a size, on one line.
+float largeur_texte(ImFont* f, float taille, std::string_view texte) {
+  return f->CalcTextSizeA(taille, FLT_MAX, 0.f, texte.data(), texte.data() + texte.size()).x;
+}
+
+// A tooltip holding the whole text, then the hover text of the widget when it has one.
+void infobulle_texte_entier(std::string_view texte, const char* infobulle) {
+  ImGui::BeginTooltip();
+  ImGui::PushTextWrapPos(ImGui::GetFontSize() * 60.f);
+  texte_brut(texte);
+  if (infobulle) ImGui::TextUnformatted(infobulle);
+  ImGui::PopTextWrapPos();
+  ImGui::EndTooltip();
+}
+
 }  // namespace
+
+// ---- Typed texts in widgets -------------------------------------------------------------
+
+std::string texte_coupe(std::string_view texte, ImFont* f, float taille, float largeur) {
+  if (f == nullptr || largeur_texte(f, taille, texte) <= largeur) return std::string(texte);
+  constexpr std::string_view POINTS = "\u2026";
+  const float echelle = taille / f->FontSize;
+  float reste = largeur - largeur_texte(f, taille, POINTS);
+  const char* debut = texte.data();
+  const char* fin = debut + texte.size();
+  const char* s = debut;
+  while (s < fin) {
+    unsigned int c = 0;
+    const int n = ImTextCharFromUtf8(&c, s, fin);
+    if (n <= 0) break;
+    const float avance = f->GetCharAdvance(static_cast<ImWchar>(c)) * echelle;
+    if (avance > reste) break;
+    reste -= avance;
+    s += n;
+  }
+  std::string_view garde(debut, static_cast<std::size_t>(s - debut));
+  while (!garde.empty() && (garde.back() == ' ' || garde.back() == '\t')) garde.remove_suffix(1);
+  std::string coupe(garde);
+  coupe += POINTS;
+  return coupe;
+}
+
+Interaction lien_saisi(uint32_t id, std::string_view texte, ImFont* f, ImU32 couleur, const char* infobulle,
+                       float largeur_max) {
+  AvecPolice avec(f);
+  ImGuiWindow* fenetre = ImGui::GetCurrentWindow();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  ImFont* police_en_cours = ImGui::GetFont();
+  const float taille = ImGui::GetFontSize();
+  const std::string montre = largeur_max > 0.f ? texte_coupe(texte, police_en_cours, taille, largeur_max)
+                                               : std::string(texte);
+  const float largeur = std::max(1.f, largeur_texte(police_en_cours, taille, montre));
+  const ImVec2 taille_item(largeur, taille + 2.f * style.FramePadding.y);
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  const ImRect cadre(pos, ImVec2(pos.x + taille_item.x, pos.y + taille_item.y));
+  // Laid out as a frameless button: its text on the line of the other widgets' texts.
+  ImGui::ItemSize(taille_item, style.FramePadding.y);
+  char nom[24];
+  std::snprintf(nom, sizeof nom, "saisi-%u", id);
+  const ImGuiID ident = fenetre->GetID(nom);
+  if (!ImGui::ItemAdd(cadre, ident)) return {};
+  bool survole = false;
+  bool tenu = false;
+  const bool clique = ImGui::ButtonBehavior(cadre, ident, &survole, &tenu);
+  ImGui::RenderNavHighlight(cadre, ident);
+  fenetre->DrawList->AddText(police_en_cours, taille, ImVec2(pos.x, pos.y + style.FramePadding.y), couleur,
+                             montre.data(), montre.data() + montre.size());
+  Interaction r = interaction_element(clique);
+  if (r.survole) {
+    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+    if (montre.size() != texte.size()) {
+      infobulle_texte_entier(texte, infobulle);
+    } else if (infobulle) {
+      ImGui::SetTooltip("%s", infobulle);
+    }
+  }
+  return r;
+}
+
+bool ligne_choix_saisie(uint32_t id, std::string_view texte, bool choisi) {
+  ImGuiWindow* fenetre = ImGui::GetCurrentWindow();
+  ImVec2 pos = ImGui::GetCursorScreenPos();
+  pos.y += fenetre->DC.CurrLineTextBaseOffset;
+  const float taille = ImGui::GetFontSize();
+  const ImVec2 mesure(largeur_texte(ImGui::GetFont(), taille, texte), taille);
+  char nom[24];
+  std::snprintf(nom, sizeof nom, "##saisi-%u", id);
+  // Laid out as wide as the text (a drop-down list fits its widest entry), and, like a line
+  // with a label, selected across the whole width.
+  const bool clique = ImGui::Selectable(nom, choisi, ImGuiSelectableFlags_SpanAvailWidth, mesure);
+  if (ImGui::IsItemVisible()) {
+    fenetre->DrawList->AddText(ImGui::GetFont(), taille, pos, ImGui::GetColorU32(ImGuiCol_Text), texte.data(),
+                               texte.data() + texte.size());
+  }
+  return clique;
+}
+
+bool debut_liste_saisie(const char* id, std::string_view apercu) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  ImGuiWindow* fenetre = ImGui::GetCurrentWindow();
+  ImFont* f = ImGui::GetFont();
+  const float taille = ImGui::GetFontSize();
+  const ImVec2 marge = ImGui::GetStyle().FramePadding;
+  const ImU32 encre = ImGui::GetColorU32(ImGuiCol_Text);
+  // The toolkit would draw the closed text as a label (cut at "##"): it leaves the box empty
+  // and tells where the text goes.
+  g.ComboPreviewData.PreviewRect = ImRect();
+  const bool ouverte = ImGui::BeginCombo(id, "", ImGuiComboFlags_CustomPreview);
+  const ImRect zone = g.ComboPreviewData.PreviewRect;
+  g.ComboPreviewData.PreviewRect = ImRect();
+  if (zone.GetWidth() <= 0.f) return ouverte;  // not drawn (out of sight)
+  const std::string montre = texte_coupe(apercu, f, taille, zone.GetWidth() - 2.f * marge.x);
+  fenetre->DrawList->PushClipRect(zone.Min, zone.Max, true);
+  fenetre->DrawList->AddText(f, taille, ImVec2(zone.Min.x + marge.x, zone.Min.y + marge.y), encre, montre.data(),
+                             montre.data() + montre.size());
+  fenetre->DrawList->PopClipRect();
+  if (!ouverte && montre.size() != apercu.size() && ImGui::IsItemHovered()) infobulle_texte_entier(apercu, nullptr);
+  return ouverte;
+}
+
+Interaction texte_une_ligne(std::string_view texte, ImU32 couleur, ImFont* f, float largeur) {
+  AvecPolice avec(f ? f : police(StyleTexte::Corps));
+  const float place = largeur > 0.f ? largeur : ImGui::GetContentRegionAvail().x;
+  const std::string montre = texte_coupe(texte, ImGui::GetFont(), ImGui::GetFontSize(), std::max(0.f, place));
+  ImGui::PushStyleColor(ImGuiCol_Text, couleur);
+  texte_brut(montre);
+  ImGui::PopStyleColor();
+  Interaction r = interaction_element(false);
+  if (r.survole && montre.size() != texte.size()) infobulle_texte_entier(texte, nullptr);
+  return r;
+}
+
+// ---- Grid in an area that scrolls sideways ----------------------------------------------
+
+float GrilleDefilante::largeur_minimale(std::span<const ColonneGrille> colonnes) {
+  float poids = 0.f;
+  for (const ColonneGrille& c : colonnes) poids += c.poids;
+  // Shared by weight, the width must give each column at least its minimum.
+  float contenu = 0.f;
+  for (const ColonneGrille& c : colonnes) {
+    if (c.poids > 0.f) contenu = std::max(contenu, c.minimum * poids / c.poids);
+  }
+  const float n = static_cast<float>(colonnes.size());
+  return std::ceil(contenu + 2.f * ImGui::GetStyle().CellPadding.x * n + 1.f);
+}
+
+GrilleDefilante::GrilleDefilante(const char* zone, const char* grille, std::span<const ColonneGrille> colonnes,
+                                 std::size_t lignes, float hauteur_contenu, ImGuiTableFlags options)
+    : colonnes_(colonnes) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  hauteur_ligne_ = std::ceil(hauteur_contenu + 2.f * style.CellPadding.y);
+  const float entete = std::ceil(police(StyleTexte::Petit)->FontSize + 2.f * style.CellPadding.y);
+  const float disponible = ImGui::GetContentRegionAvail().x;
+  const float necessaire = largeur_minimale(colonnes);
+  const bool defile = necessaire > disponible;
+  const float hauteur = entete + hauteur_ligne_ * static_cast<float>(lignes) + (defile ? style.ScrollbarSize : 0.f);
+  // The content is as wide as the columns need and as high as nothing: the area scrolls only
+  // sideways, the wheel scrolls the page.
+  ImGui::SetNextWindowContentSize(ImVec2(std::max(disponible, necessaire), FLT_MIN));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.f, 0.f));
+  zone_ = ImGui::BeginChild(zone, ImVec2(0.f, hauteur), false, ImGuiWindowFlags_HorizontalScrollbar |
+                                                                   ImGuiWindowFlags_NoBackground);
+  ImGui::PopStyleVar();
+  if (!zone_) return;
+  ouverte_ = ImGui::BeginTable(grille, static_cast<int>(colonnes.size()), options | ImGuiTableFlags_SizingStretchProp,
+                               ImVec2(std::max(disponible, necessaire), 0.f));
+  if (!ouverte_) return;
+  for (const ColonneGrille& c : colonnes) {
+    ImGui::TableSetupColumn(c.titre, ImGuiTableColumnFlags_WidthStretch, c.poids);
+  }
+}
+
+GrilleDefilante::~GrilleDefilante() {
+  if (ouverte_) ImGui::EndTable();
+  ImGui::EndChild();  // ended whether or not it was visible, as the toolkit asks
+}
+
+void GrilleDefilante::entete() {
+  ImGui::TableNextRow(0, std::ceil(police(StyleTexte::Petit)->FontSize + 2.f * ImGui::GetStyle().CellPadding.y));
+  for (const ColonneGrille& c : colonnes_) {
+    ImGui::TableNextColumn();
+    if (c.titre[0] != '\0') texte_une_ligne(c.titre, palette().encre_douce, police(StyleTexte::Petit));
+  }
+}
+
+void GrilleDefilante::ligne() { ImGui::TableNextRow(0, hauteur_ligne_); }
+
+bool grilles_en_ajustement() {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  for (int n = 0; n < g.Tables.GetMapSize(); ++n) {
+    ImGuiTable* grille = g.Tables.TryGetMapData(n);
+    if (grille == nullptr || grille->LastFrameActive != g.FrameCount) continue;
+    for (int c = 0; c < grille->ColumnsCount; ++c) {
+      if (grille->Columns[c].AutoFitQueue != 0) return true;
+    }
+  }
+  return false;
+}
+
+// ---- Typed texts not taken --------------------------------------------------------------
+
+void noter_saisie_rejetee(std::string_view champ, std::string_view texte, std::string_view forme) {
+  saisies_rejetees().push_back(
+      SaisieRejetee{std::string(champ), std::string(sans_espaces_autour(texte)), std::string(forme)});
+}
+
+std::vector<SaisieRejetee> prendre_saisies_rejetees() { return std::exchange(saisies_rejetees(), {}); }
+
+std::string message_saisies_rejetees(const std::vector<SaisieRejetee>& saisies) {
+  std::string message;
+  for (const SaisieRejetee& s : saisies) {
+    if (!message.empty()) message += ' ';
+    if (!s.champ.empty()) message += s.champ + " : ";
+    message += "« " + s.texte + " » n'a pas été pris en compte (forme attendue : " + s.forme + ").";
+  }
+  return message;
+}
+
+void forme_attendue(std::string_view forme) {
+  // A line floating over what lies under the field rather than a line of the layout: the page
+  // does not move when it comes and goes, so a click on a button below, which leaves the
+  // field, lands where it was aimed. Its size is given, so that it shows from its first frame.
+  const ImVec2 champ_bas(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y);
+  char nom[32];
+  std::snprintf(nom, sizeof nom, "##forme-%08X", ImGui::GetItemID());
+  const std::string texte = "Forme attendue : " + std::string(forme);
+  ImFont* f = police(StyleTexte::Petit);
+  const ImVec2 taille = f->CalcTextSizeA(f->FontSize, FLT_MAX, 0.f, texte.data(), texte.data() + texte.size());
+  const ImVec2 marge(8.f, 4.f);
+  ImGui::SetNextWindowPos(ImVec2(champ_bas.x, champ_bas.y + 2.f));
+  ImGui::SetNextWindowSize(ImVec2(std::ceil(taille.x) + 2.f * marge.x, std::ceil(taille.y) + 2.f * marge.y));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, marge);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6.f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1.f, 1.f));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, palette().fond);
+  constexpr ImGuiWindowFlags options = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
+                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                       ImGuiWindowFlags_NoNav;
+  if (ImGui::Begin(nom, nullptr, options)) {
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    AvecPolice avec(f);
+    ImGui::PushStyleColor(ImGuiCol_Text, palette().erreur);
+    texte_brut(texte);
+    ImGui::PopStyleColor();
+  }
+  ImGui::End();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(3);
+}
 
 Interaction interaction_element(bool clique) {
   Interaction r;
@@ -352,24 +622,25 @@ void ligne_grille(std::string_view texte) {
 
 // ---- Inputs and choice lists ------------------------------------------------------------
 
-ResultatChampDate champ_date(std::string_view id, std::optional<Date>& date) {
+ResultatChampDate champ_date(std::string_view id, std::optional<Date>& date, std::string_view nom) {
   ImGui::PushID(id.data(), id.data() + id.size());
   const ImGuiID cle = ImGui::GetID("champ-date");
   ImGui::PopID();
-  return champ_date_id(cle, date);
+  return champ_date_id(cle, date, nom);
 }
 
-ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::optional<Date>& date) {
+ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::optional<Date>& date,
+                             std::string_view nom) {
   ImGui::PushID(id.data(), id.data() + id.size());
   ImGui::PushID(static_cast<int>(enregistrement));
   const ImGuiID cle = ImGui::GetID("champ-date");
   ImGui::PopID();
   ImGui::PopID();
-  return champ_date_id(cle, date);
+  return champ_date_id(cle, date, nom);
 }
 
 ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::optional<uint32_t> second,
-                             std::optional<Date>& date) {
+                             std::optional<Date>& date, std::string_view nom) {
   ImGui::PushID(id.data(), id.data() + id.size());
   ImGui::PushID(static_cast<int>(enregistrement));
   ImGui::PushID(second ? static_cast<int>(*second) : -1);
@@ -379,7 +650,7 @@ ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::
   ImGui::PopID();
   ImGui::PopID();
   ImGui::PopID();
-  return champ_date_id(cle, date);
+  return champ_date_id(cle, date, nom);
 }
 
 Interaction texte_discret(std::string_view texte) {
@@ -408,9 +679,10 @@ Interaction bouton_lien(std::string_view texte) {
   return bouton_nu(texte, police(Famille::Proportionnelle, 13.f), palette().lien);
 }
 
-Interaction champ_texte_indice(std::string_view id, std::string& texte, float largeur, std::string_view indice) {
+Interaction champ_texte_indice(std::string_view id, std::string& texte, float largeur, std::string_view indice,
+                               float hauteur) {
   AvecPolice p(police(StyleTexte::Corps));
-  const float marge_y = std::max(0.f, (28.f - ImGui::GetFontSize()) * 0.5f);
+  const float marge_y = std::max(0.f, (hauteur - ImGui::GetFontSize()) * 0.5f);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, marge_y));
   ImGui::SetNextItemWidth(largeur);
   const std::string etiquette = "##" + std::string(id);

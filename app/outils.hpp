@@ -129,19 +129,135 @@ bool debut_grille(const char* id);
 // Starts a row: the label in the first column, the cursor left in the second.
 void ligne_grille(std::string_view texte);
 
+// ---- Typed texts in widgets -------------------------------------------------------------
+//
+// A text typed by a user (a person's or a programme's name, a partner, a file name…) is never
+// handed to the toolkit as a widget label: a label hides whatever follows "##" ("Zoé##1" would
+// show "Zoé") and is the widget's identity, so two persons of the same name would share one
+// widget (hover and clicks landing on the wrong one). The widgets below take the identifier of
+// the record shown (its `id`) as their identity, under the caller's ID stack, and draw the
+// text whole; where the text has to fit a width it ends with "…" and shows whole on hover.
+// Use them for every typed text drawn as a link, a line of a list or the closed text of a
+// drop-down list; fixed texts of the program keep the ordinary widgets.
+
+// The text cut to fit `largeur` points in that font at that size, ending with "…" (U+2026);
+// the text itself when it fits. Cuts between characters, never inside one, and drops the
+// blanks before the "…".
+std::string texte_coupe(std::string_view texte, ImFont* police, float taille, float largeur);
+
+// A frameless link showing a typed text, identified by `id`. With `largeur_max` > 0 a longer
+// text is cut with "…" and shown whole on hover (above `infobulle`, when one is given).
+Interaction lien_saisi(uint32_t id, std::string_view texte, ImFont* police, ImU32 couleur,
+                       const char* infobulle = nullptr, float largeur_max = 0.f);
+
+// A selectable line (a drop-down list's entry, a chooser's row) showing a typed text whole,
+// identified by `id`, in the current font; true when clicked.
+bool ligne_choix_saisie(uint32_t id, std::string_view texte, bool choisi);
+
+// Opens a drop-down list whose closed text is typed text: `id` is the list's fixed identifier
+// ("##programme"), the width is set before it as for any drop-down. The text is cut with "…" to
+// the box and shown whole on hover. Close it with ImGui::EndCombo when it returns true.
+bool debut_liste_saisie(const char* id, std::string_view apercu);
+
+// A text on one line in a font (the body one when none is given) and a colour, cut with "…"
+// to `largeur` (the width left on the line when 0) and shown whole on hover. For the cells of
+// a grid, where a long text must not run into the next column.
+Interaction texte_une_ligne(std::string_view texte, ImU32 couleur, ImFont* police = nullptr, float largeur = 0.f);
+
+// ---- Grid in an area that scrolls sideways ----------------------------------------------
+//
+// A grid of records (the beneficiaries list, a card's enrolments) inside an area that scrolls
+// horizontally: the columns share the width by their weights and never get narrower than their
+// minimum; when the window is too narrow for the minimums, the area scrolls sideways instead of
+// squeezing the columns. Rows have one fixed height, so the area is exactly as high as the
+// header and the rows and the page keeps the vertical scrolling (the toolkit's list clipper
+// works inside it). Cells cut their long texts with `texte_une_ligne` or `lien_saisi`.
+//
+//   const ColonneGrille colonnes[] = {{"Personne", 2.f, 160.f}, {"Accueil", 1.f, largeur_date}};
+//   GrilleDefilante grille("zone-personnes", "grille-personnes", colonnes, n, ImGui::GetFrameHeight());
+//   if (grille) {
+//     grille.entete();
+//     for (...) { grille.ligne(); ImGui::TableNextColumn(); ... }
+//   }
+struct ColonneGrille {
+  const char* titre;  // the caption of the header row ("" for none)
+  float poids;        // share of the width
+  float minimum;      // the narrowest the column may get, in points (contents only)
+};
+
+class GrilleDefilante {
+ public:
+  // `hauteur_contenu`: the height of the tallest cell of a row (a button, a field).
+  GrilleDefilante(const char* zone, const char* grille, std::span<const ColonneGrille> colonnes, std::size_t lignes,
+                  float hauteur_contenu, ImGuiTableFlags options = ImGuiTableFlags_RowBg);
+  ~GrilleDefilante();
+  GrilleDefilante(const GrilleDefilante&) = delete;
+  GrilleDefilante& operator=(const GrilleDefilante&) = delete;
+
+  explicit operator bool() const { return ouverte_; }
+  // The header row: each column's caption (`legende`).
+  void entete();
+  // Starts a row of the fixed height.
+  void ligne();
+
+  // The width the columns need at least, spacing included.
+  static float largeur_minimale(std::span<const ColonneGrille> colonnes);
+
+ private:
+  std::span<const ColonneGrille> colonnes_;
+  float hauteur_ligne_ = 0.f;
+  bool zone_ = false;
+  bool ouverte_ = false;
+};
+
+// Whether a grid drawn in this frame is still fitting its columns to their contents: the
+// toolkit measures a new grid's cells in its first frames and lays it out from what it
+// measured, so a grid that has just appeared is squeezed until the next frame is drawn. The
+// frame loop asks for more frames while this holds (a few frames, not a busy loop).
+bool grilles_en_ajustement();
+
+// ---- Typed texts not taken --------------------------------------------------------------
+//
+// A date or a birth typed in a form that cannot be read is not taken: the field turns red,
+// says under it the form it expects, and goes back to the stored value when it is left. That
+// moment is noted here with the field's name, and the frame loop puts the notes into the
+// message bar after the screen is drawn, so that the user learns that the text was dropped
+// (joined to the message of the same frame, such as a person just added without it).
+struct SaisieRejetee {
+  std::string champ;  // the field's caption; empty when the caller gave none
+  std::string texte;  // what was typed
+  std::string forme;  // the expected form
+};
+void noter_saisie_rejetee(std::string_view champ, std::string_view texte, std::string_view forme);
+// The notes since the last call, in order, for the toolkit context in use.
+std::vector<SaisieRejetee> prendre_saisies_rejetees();
+// "Naissance : « 2027 » n'a pas été pris en compte (forme attendue : jj/mm/aaaa, ou l'année
+// seule)." for each note, joined by a blank.
+std::string message_saisies_rejetees(const std::vector<SaisieRejetee>& saisies);
+
 // ---- Inputs and choice lists ------------------------------------------------------------
 
 // A date field, 124 × 28, editing an optional date in place. It keeps the text typed per
-// field identity: typing "5/3/2024" or "2024-03-05" sets the date; an unreadable text turns
-// red and goes back to the date when the field is left; erasing clears the date.
+// field identity: typing "5/3/2024" or "2024-03-05" sets the date; erasing clears the date. An
+// unreadable text turns red with the expected form under the field, and goes back to the date
+// when the field is left; `nom` (the field's caption, "Date d'accueil") then names it in the
+// message bar (see "Typed texts not taken" below).
 struct ResultatChampDate {
   bool change = false;  // the date changed this frame
   Interaction reponse;
 };
-ResultatChampDate champ_date(std::string_view id, std::optional<Date>& date);
-ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::optional<Date>& date);
+ResultatChampDate champ_date(std::string_view id, std::optional<Date>& date, std::string_view nom = {});
+ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::optional<Date>& date,
+                             std::string_view nom = {});
 ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::optional<uint32_t> second,
-                             std::optional<Date>& date);
+                             std::optional<Date>& date, std::string_view nom = {});
+
+// The expected forms said under a field whose text does not read.
+inline constexpr std::string_view FORME_DATE = "jj/mm/aaaa";
+inline constexpr std::string_view FORME_NAISSANCE = "jj/mm/aaaa, ou l'année seule";
+// The red line "Forme attendue : {}" under the field just drawn, floating over what lies
+// below it (the page does not move when it comes and goes).
+void forme_attendue(std::string_view forme);
 
 // Muted secondary text at 13 points, wrapping.
 Interaction texte_discret(std::string_view texte);
@@ -205,8 +321,10 @@ void titre_section(std::string_view texte);
 void entete_page(std::string_view surtitre, std::string_view titre);
 // A frameless button whose text is 13 points in the link colour.
 Interaction bouton_lien(std::string_view texte);
-// A single-line field of the given width, 28 high, showing the hint while it is empty.
-Interaction champ_texte_indice(std::string_view id, std::string& texte, float largeur, std::string_view indice);
+// A single-line field of the given width, 28 high (or `hauteur`), showing the hint while it is
+// empty.
+Interaction champ_texte_indice(std::string_view id, std::string& texte, float largeur, std::string_view indice,
+                               float hauteur = 28.f);
 // The frameless red "Retirer" of a row; true on the frame it is clicked.
 bool bouton_retirer_ligne();
 // The filled accent button (bold text, at least 34 high).

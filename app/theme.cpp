@@ -1,7 +1,9 @@
 #include "app/theme.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
@@ -163,7 +165,8 @@ constexpr Cuisson CUISSONS[] = {
     {Famille::Gras, 12.5f, 0.f}, {Famille::Gras, 13.f, 0.f}, {Famille::Gras, 14.f, 0.f},
     {Famille::Gras, 15.f, 0.f}, {Famille::Gras, 16.f, 0.f}, {Famille::Gras, 17.f, 0.f},
     {Famille::Gras, 18.f, 0.f}, {Famille::Gras, 18.f, 0.2f}, {Famille::Gras, 20.f, 0.f},
-    {Famille::Affiche, 26.f, 0.f}, {Famille::Affiche, 26.f, 0.6f}, {Famille::Affiche, 34.f, 0.8f},
+    {Famille::Affiche, 26.f, 0.f}, {Famille::Affiche, 26.f, 0.6f}, {Famille::Affiche, 30.f, 0.f},
+    {Famille::Affiche, 34.f, 0.8f},
     {Famille::Mono, 11.f, 0.f}, {Famille::Mono, 14.f, 0.f},
 };
 constexpr std::size_t NB_CUISSONS = std::size(CUISSONS);
@@ -223,26 +226,52 @@ void charger_polices(ImFontAtlas& atlas) {
     ImGui::GetIO().FontDefault = police(StyleTexte::Corps);
 }
 
+namespace {
+
+std::vector<PoliceDemandee>& demandes_non_cuites() {
+  static std::vector<PoliceDemandee> liste;
+  return liste;
+}
+
+// A request for a size that was not baked: the text would silently be drawn at another size.
+void signaler_non_cuite(Famille famille, float taille, float resserrement) {
+  auto& liste = demandes_non_cuites();
+  const PoliceDemandee d{famille, taille, resserrement};
+  if (std::find(liste.begin(), liste.end(), d) == liste.end()) liste.push_back(d);
+#ifndef NDEBUG
+  std::fprintf(stderr, "Taille de police non cuite : famille %d, %.2f points, resserrement %.2f\n",
+               static_cast<int>(famille), static_cast<double>(taille), static_cast<double>(resserrement));
+  std::abort();
+#endif
+}
+
+}  // namespace
+
+std::vector<PoliceDemandee> polices_non_cuites() { return demandes_non_cuites(); }
+void oublier_polices_non_cuites() { demandes_non_cuites().clear(); }
+
 ImFont* police(Famille famille, float taille, float resserrement) {
   if (ImGui::GetCurrentContext() == nullptr) return nullptr;
   if (g_atlas == nullptr || ImGui::GetIO().Fonts != g_atlas) return ImGui::GetFont();
-  auto chercher = [&](Famille f, ImFont*& meilleure, float& ecart) {
-    for (std::size_t i = 0; i < NB_CUISSONS; ++i) {
-      if (CUISSONS[i].famille != f) continue;
-      const float d = std::fabs(CUISSONS[i].taille - taille) * 10.f + std::fabs(CUISSONS[i].resserrement - resserrement) * 100.f;
-      if (d < ecart) {
-        ecart = d;
-        meilleure = g_polices[i];
-      }
-    }
-  };
-  ImFont* meilleure = nullptr;
-  float ecart = 1e9f;
-  chercher(famille, meilleure, ecart);
   // The display family and the bold family draw with the same faces: either serves the other.
-  if (famille == Famille::Affiche) chercher(Famille::Gras, meilleure, ecart);
-  if (famille == Famille::Gras) chercher(Famille::Affiche, meilleure, ecart);
-  return meilleure != nullptr ? meilleure : ImGui::GetFont();
+  const auto meme_famille = [famille](Famille f) {
+    const auto gras = [](Famille x) { return x == Famille::Gras || x == Famille::Affiche; };
+    return f == famille || (gras(f) && gras(famille));
+  };
+  ImFont* proche = nullptr;
+  float ecart = 1e9f;
+  for (std::size_t i = 0; i < NB_CUISSONS; ++i) {
+    if (!meme_famille(CUISSONS[i].famille)) continue;
+    const float d = std::fabs(CUISSONS[i].taille - taille) * 10.f +
+                    std::fabs(CUISSONS[i].resserrement - resserrement) * 100.f;
+    if (d < 1e-3f) return g_polices[i];
+    if (d < ecart) {
+      ecart = d;
+      proche = g_polices[i];
+    }
+  }
+  signaler_non_cuite(famille, taille, resserrement);
+  return proche != nullptr ? proche : ImGui::GetFont();
 }
 
 ImFont* police(StyleTexte style) {

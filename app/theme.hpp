@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 constexpr ImU32 rgb(uint32_t hex, uint32_t alpha = 255) {
   return IM_COL32((hex >> 16) & 0xFF, (hex >> 8) & 0xFF, hex & 0xFF, alpha);
@@ -74,11 +75,25 @@ DefinitionStyle definition_style(StyleTexte s);
 // Registers every baked size of every family in the atlas (before it is built) and makes the
 // body font the default one. Call once per toolkit context.
 void charger_polices(ImFontAtlas& atlas);
-// The font baked for a family and a size in points (the nearest baked size when the exact one
-// was not baked). `resserrement` selects the variant whose letter spacing is tightened by that
-// many points (the product title, page and section headings); 0 for ordinary text.
+// The font baked for a family and a size in points. `resserrement` selects the variant whose
+// letter spacing is tightened by that many points (the product title, page and section
+// headings); 0 for ordinary text. Every size a screen asks for must be in the baked list of
+// theme.cpp: a size that is not there stops a debug build at once, and elsewhere draws at the
+// nearest baked size and is recorded for `polices_non_cuites` (a test draws every screen and
+// expects none).
 ImFont* police(Famille famille, float taille, float resserrement = 0.f);
 ImFont* police(StyleTexte style);
+
+struct PoliceDemandee {
+  Famille famille;
+  float taille;
+  float resserrement;
+  bool operator==(const PoliceDemandee&) const = default;
+};
+// The requests for a size that was not baked, since the start or the last call to
+// `oublier_polices_non_cuites`.
+std::vector<PoliceDemandee> polices_non_cuites();
+void oublier_polices_non_cuites();
 
 // Every character the program's texts use, beyond ASCII; each must have a glyph in every
 // family (a missing glyph would draw as "?").

@@ -49,7 +49,7 @@ void vue_d_une_personne(benchmark::State& etat) {
     const std::vector<const Bilan*> bilans = bilans_de(d, id);
     const std::optional<double> taille = taille_recente(bilans);
     for (const Bilan* b : bilans) {
-      LigneBilan l = ligne_bilan(*b, taille);
+      LigneTableauBilans l = ligne_bilan(*b, taille);
       benchmark::DoNotOptimize(l.imc.data());
     }
     const auto [initial, suivi] = bilan_initial_et_suivi(bilans);

@@ -9,6 +9,7 @@
 #include "app/outils.hpp"
 #include "app/theme.hpp"
 #include "bench/commun/generateur.hpp"
+#include "bench/commun/trame_sans_fenetre.hpp"
 #include "noyau/suivi/a_faire.hpp"
 #include "noyau/suivi/beneficiaires.hpp"
 
@@ -70,44 +71,6 @@ void BM_ColonnesBeneficiaires(benchmark::State& etat) {
   }
 }
 BENCHMARK(BM_ColonnesBeneficiaires)->Unit(benchmark::kMillisecond);
-
-// A toolkit context without a window, with the program's fonts and theme, the size of the
-// program's window; each frame draws one screen at the width of the central area.
-class ContexteSansFenetre {
- public:
-  ContexteSansFenetre() {
-    charger_polices(atlas_);
-    unsigned char* pixels = nullptr;
-    int l = 0, h = 0;
-    atlas_.GetTexDataAsRGBA32(&pixels, &l, &h);
-    contexte_ = ImGui::CreateContext(&atlas_);
-    ImGuiIO& io = ImGui::GetIO();
-    io.IniFilename = nullptr;
-    io.DisplaySize = ImVec2(1320.f, 860.f);
-    io.DeltaTime = 1.f / 60.f;
-    io.FontDefault = police(StyleTexte::Corps);
-    appliquer_theme(false);
-  }
-  ~ContexteSansFenetre() { ImGui::DestroyContext(contexte_); }
-
-  template <class F>
-  void trame(F&& ecran) {
-    ImGui::NewFrame();
-    ImGui::SetNextWindowPos(ImVec2(0.f, 0.f));
-    ImGui::SetNextWindowSize(ImGui::GetIO().DisplaySize);
-    ImGui::Begin("##banc", nullptr, ImGuiWindowFlags_NoDecoration);
-    {
-      LimiteLargeur limite(1040.f);
-      ecran();
-    }
-    ImGui::End();
-    ImGui::Render();
-  }
-
- private:
-  ImFontAtlas atlas_;
-  ImGuiContext* contexte_ = nullptr;
-};
 
 Droits droits() { return Droits{aujourdhui(), 3}; }
 

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 
 #include "app/ecrans/disposition.hpp"
 #include "app/outils.hpp"
@@ -44,7 +45,7 @@ void entete_liste_beneficiaires(std::optional<Aller>& requete) {
 }
 
 void recherche_personnes(std::string& recherche, FiltreBeneficiaires& filtre, std::size_t nombre) {
-  champ_texte_indice("recherche-beneficiaires", recherche, 320.f, "Rechercher un nom ou un identifiant");
+  champ_texte_indice("recherche-beneficiaires", recherche, 320.f, "Rechercher un nom ou un identifiant", 30.f);
   ImGui::SameLine(0.f, 8.f);
   for (FiltreBeneficiaires f : {FiltreBeneficiaires::EnParcours, FiltreBeneficiaires::ParcoursTermine,
                                 FiltreBeneficiaires::Tous}) {
@@ -58,21 +59,28 @@ void recherche_personnes(std::string& recherche, FiltreBeneficiaires& filtre, st
   texte_discret(texte_nombre_personnes(nombre));
 }
 
-void lignes_personnes(LignesBeneficiaires& lignes, const Dossier& dossier, const Droits& droits,
-                      std::optional<Aller>& requete) {
+// The columns: their shares of the width, and the narrowest each may get, from the widest text
+// it shows whole (dates, the latest assessment, the exit badge); names and codes end with "…"
+// when longer than their column.
+std::array<ColonneGrille, 7> colonnes_personnes() {
+  ImFont* corps = police(StyleTexte::Corps);
+  ImFont* petite = police(StyleTexte::Petit);
+  const float date = taille_texte(corps, corps->FontSize, "00/00/0000").x;
+  const float bilan = taille_texte(corps, corps->FontSize, "Intermédiaire · 00/00/0000").x;
+  const float statut = taille_texte(petite, petite->FontSize, "Sortie le 00/00/0000").x + 20.f;
+  return {{{"Personne", 2.4f, 160.f},
+           {"Identifiant", 1.f, 70.f},
+           {"Âge", 0.8f, 60.f},
+           {"Accueil", 1.f, std::max(60.f, date)},
+           {"Dernier bilan", 2.2f, bilan},
+           {"Assiduité", 0.9f, 60.f},
+           {"Statut", 1.8f, statut}}};
+}
+
+void lignes_personnes(GrilleDefilante& grille, LignesBeneficiaires& lignes, const Dossier& dossier,
+                      const Droits& droits, std::optional<Aller>& requete) {
   const Palette& p = palette();
-  // Stretched columns with fixed shares, so that the first frame is laid out like the others.
-  struct Colonne {
-    const char* titre;
-    float part;
-  };
-  constexpr Colonne colonnes[] = {{"Personne", 2.2f}, {"Identifiant", 1.f},  {"Âge", 0.6f},   {"Accueil", 1.f},
-                                  {"Dernier bilan", 1.9f}, {"Assiduité", 0.9f}, {"Statut", 1.4f}};
-  for (const Colonne& c : colonnes) ImGui::TableSetupColumn(c.titre, ImGuiTableColumnFlags_WidthStretch, c.part);
-  for (const Colonne& c : colonnes) {
-    ImGui::TableNextColumn();
-    legende(c.titre);
-  }
+  grille.entete();
   const IndexBeneficiaires index(dossier);
   ImFont* f_bouton = police(StyleTexte::Bouton);
   ImGuiListClipper clipper;
@@ -83,29 +91,31 @@ void lignes_personnes(LignesBeneficiaires& lignes, const Dossier& dossier, const
     for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
       const Personne& personne = lignes[static_cast<std::size_t>(i)];
       const ColonnesBeneficiaire c = index.colonnes(personne, droits.aujourdhui);
-      pousser_id("ligne-", static_cast<uint64_t>(i));
-      ImGui::TableNextRow();
+      grille.ligne();
       ImGui::TableNextColumn();
-      if (lien_texte(nom_affiche(personne), f_bouton, p.lien, nullptr)) requete = Aller{Aller::Fiche{personne.id}};
-      ImGui::TableNextColumn();
-      ImGui::AlignTextToFramePadding();
-      texte_colore(personne.code, p.encre_douce);
-      ImGui::TableNextColumn();
-      ImGui::AlignTextToFramePadding();
-      ImGui::TextUnformatted(c.age.c_str());
-      ImGui::TableNextColumn();
-      ImGui::AlignTextToFramePadding();
-      ImGui::TextUnformatted(c.accueil.c_str());
-      ImGui::TableNextColumn();
-      ImGui::AlignTextToFramePadding();
-      if (c.dernier_bilan.empty()) {
-        texte_colore("aucun", p.encre_douce);
-      } else {
-        ImGui::TextUnformatted(c.dernier_bilan.c_str());
+      if (lien_saisi(personne.id, nom_affiche(personne), f_bouton, p.lien, nullptr, ImGui::GetContentRegionAvail().x)
+              .clique) {
+        requete = Aller{Aller::Fiche{personne.id}};
       }
       ImGui::TableNextColumn();
       ImGui::AlignTextToFramePadding();
-      ImGui::TextUnformatted(c.assiduite.c_str());
+      texte_une_ligne(personne.code, p.encre_douce);
+      ImGui::TableNextColumn();
+      ImGui::AlignTextToFramePadding();
+      texte_une_ligne(c.age, p.encre);
+      ImGui::TableNextColumn();
+      ImGui::AlignTextToFramePadding();
+      texte_une_ligne(c.accueil, p.encre);
+      ImGui::TableNextColumn();
+      ImGui::AlignTextToFramePadding();
+      if (c.dernier_bilan.empty()) {
+        texte_une_ligne("aucun", p.encre_douce);
+      } else {
+        texte_une_ligne(c.dernier_bilan, p.encre);
+      }
+      ImGui::TableNextColumn();
+      ImGui::AlignTextToFramePadding();
+      texte_une_ligne(c.assiduite, p.encre);
       ImGui::TableNextColumn();
       // The badge centred on the row's line, like the texts beside it.
       ImGui::SetCursorPosY(ImGui::GetCursorPosY() +
@@ -115,7 +125,6 @@ void lignes_personnes(LignesBeneficiaires& lignes, const Dossier& dossier, const
       } else {
         pastille(c.statut, p.fond_succes, p.texte_succes);
       }
-      ImGui::PopID();
     }
   }
 }
@@ -141,11 +150,12 @@ std::optional<Aller> liste_beneficiaires(const Dossier& dossier, const Droits& d
       texte_discret(texte_liste_vide(dossier));
       return;
     }
-    constexpr ImGuiTableFlags drapeaux = ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp;
-    if (ImGui::BeginTable("grille-personnes", 7, drapeaux)) {
-      lignes_personnes(lignes, dossier, droits, requete);
-      ImGui::EndTable();
-    }
+    const std::array<ColonneGrille, 7> colonnes = colonnes_personnes();
+    ImGui::PushFont(police(StyleTexte::Bouton));
+    const float hauteur = ImGui::GetFrameHeight();  // of a name, a frameless button
+    ImGui::PopFont();
+    GrilleDefilante grille("zone-personnes", "grille-personnes", colonnes, lignes.taille(), hauteur);
+    if (grille) lignes_personnes(grille, lignes, dossier, droits, requete);
   });
   return requete;
 }

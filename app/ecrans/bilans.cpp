@@ -63,10 +63,14 @@ void texte_en(std::string_view t, ImU32 couleur, ImFont* p = nullptr) {
   if (p) ImGui::PopFont();
 }
 
-// A text against the right edge of the current table cell.
+// Room left between a number set against the right edge of its cell and the next column,
+// whose text starts at its left edge.
+constexpr float ECART_A_DROITE = 16.f;
+
+// A text against the right edge of the current table cell, short of the gap above.
 void texte_a_droite(std::string_view t) {
   const float largeur = ImGui::CalcTextSize(t.data(), t.data() + t.size()).x;
-  const float libre = ImGui::GetContentRegionAvail().x - largeur;
+  const float libre = ImGui::GetContentRegionAvail().x - ECART_A_DROITE - largeur;
   if (libre > 0) ImGui::SetCursorPosX(ImGui::GetCursorPosX() + libre);
   texte(t);
 }
@@ -106,9 +110,8 @@ void choix_personne_bilan(const Dossier& dossier, EtatBilans& etat) {
   while (clipper.Step()) {
     for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
       const Personne& p = *personnes[static_cast<std::size_t>(i)];
-      const std::string etiquette = libelle_choix_personne(p) + "##" + std::to_string(p.id);
       // Choosing, even the person already chosen, drops what the form held.
-      if (ImGui::Selectable(etiquette.c_str(), etat.personne == p.id)) {
+      if (ligne_choix_saisie(p.id, libelle_choix_personne(p), etat.personne == p.id)) {
         etat.personne = p.id;
         etat.formulaire.reset();
       }
@@ -124,7 +127,7 @@ void selecteur_personne_bilans(const Dossier& dossier, EtatBilans& etat, ActionB
   const std::string apercu = choisie ? libelle_choix_personne(*choisie) : std::string("Choisir une personne");
   ImGui::SetNextItemWidth(320.f);
   ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, 420.f));
-  if (ImGui::BeginCombo("##personne-bilans", apercu.c_str())) {
+  if (debut_liste_saisie("##personne-bilans", apercu)) {
     choix_personne_bilan(dossier, etat);
     ImGui::EndCombo();
   }
@@ -146,7 +149,9 @@ void lignes_derniers_bilans(const std::vector<DernierBilan>& lignes, EtatBilans&
     ImGui::AlignTextToFramePadding();
     texte(format_date(l.bilan->date));
     ImGui::TableNextColumn();
-    if (bouton_lien(nom_affiche(*l.personne)).clique) {
+    if (lien_saisi(l.personne->id, nom_affiche(*l.personne), police(Famille::Proportionnelle, 13.f), palette().lien,
+                   nullptr, ImGui::GetContentRegionAvail().x)
+            .clique) {
       etat.personne = l.personne->id;
       etat.formulaire.reset();
     }
@@ -172,7 +177,9 @@ void lignes_bilan_initial_attendu(const Dossier& dossier, const Droits& droits,
       ImGui::PushID(i);
       ImGui::TableNextRow();
       ImGui::TableNextColumn();
-      if (bouton_lien(nom_affiche(*a.personne)).clique) {
+      if (lien_saisi(a.personne->id, nom_affiche(*a.personne), police(Famille::Proportionnelle, 13.f), p.lien, nullptr,
+                     ImGui::GetContentRegionAvail().x)
+              .clique) {
         etat.personne = a.personne->id;
         etat.formulaire = nouveau_formulaire_bilan(dossier, a.personne->id, droits.aujourdhui);
       }
@@ -251,7 +258,7 @@ void formulaire_bilan(FormulaireBilan& f) {
   ImGui::TableNextColumn();
   // Keyed by the assessment edited, so a text typed in one form never shows in another.
   std::optional<Date> date = f.date;
-  champ_date("date-bilan", f.personne, f.bilan_modifie, date);
+  champ_date("date-bilan", f.personne, f.bilan_modifie, date, "Date du bilan");
   if (date) f.date = *date;
   ImGui::TableNextColumn();
   ImGui::AlignTextToFramePadding();
@@ -360,7 +367,7 @@ void lignes_bilans(std::span<const Bilan* const> bilans, std::optional<double> t
   ImFont* gras = police(Famille::Gras, 15.f);
   const ImU32 encre = palette().encre;
   for (const Bilan* b : bilans) {
-    const LigneBilan l = ligne_bilan(*b, taille);
+    const LigneTableauBilans l = ligne_bilan(*b, taille);
     ImGui::PushID(static_cast<int>(b->id));
     ImGui::TableNextRow();
     ImGui::TableNextColumn();

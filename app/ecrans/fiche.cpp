@@ -148,6 +148,7 @@ bool champ_naissance(uint32_t personne, std::optional<Naissance>& naissance, con
   const bool quitte = ImGui::IsItemDeactivated();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
+  if (invalide && !quitte) forme_attendue(FORME_NAISSANCE);
   ImGui::PopID();
   ImGui::PopID();
   ImGui::SameLine();
@@ -155,7 +156,9 @@ bool champ_naissance(uint32_t personne, std::optional<Naissance>& naissance, con
   texte_sur_une_ligne("jj/mm/aaaa ou année", police(Famille::Proportionnelle, 13.f), p.encre_douce);
 
   const std::optional<Naissance> avant = naissance;
+  const std::string tape = texte;
   apres_edition_naissance(texte, invalide, modifie, quitte, naissance, annee_max);
+  if (invalide && quitte) noter_saisie_rejetee("Naissance", tape, FORME_NAISSANCE);
   memoire[id] = SaisieNaissance{std::move(texte), naissance};
   return !(avant == naissance);
 }
@@ -189,7 +192,7 @@ void grille_identite_personne(Personne& personne, const Droits& droits) {
     ImGui::TableNextColumn();
     // A copy, so that erasing the text leaves the intake date as it was.
     std::optional<Date> accueil = personne.date_accueil;
-    if (champ_date("accueil", id, accueil).change && accueil) personne.date_accueil = *accueil;
+    if (champ_date("accueil", id, accueil, "Date d'accueil").change && accueil) personne.date_accueil = *accueil;
 
     ImGui::TableNextRow();
     etiquette("Origine");

@@ -85,7 +85,8 @@ void liste_orientations(std::span<const Orientation> orientations, Dossier& doss
     libelle(format_date(o.date));
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();
-    libelle(texte_orientation(o));
+    // A long partner's name ends with "…" in its column and shows whole on hover.
+    texte_une_ligne(texte_orientation(o), palette().encre);
     ImGui::TableNextColumn();
     if (const auto retour = choix_retour_orientation(o)) ecrire_retour_orientation(dossier.orientations, o.id, *retour);
     ImGui::TableNextColumn();
@@ -101,7 +102,7 @@ void formulaire_orientation(uint32_t personne, Orientation& formulaire) {
   if (debut_grille("grille")) {
     ligne_grille("Date");
     std::optional<Date> date = formulaire.date;
-    if (champ_date("orientation-date", personne, date).change && date) formulaire.date = *date;
+    if (champ_date("orientation-date", personne, date, "Date de l'orientation").change && date) formulaire.date = *date;
 
     ligne_grille("Orientation vers");
     ImGui::PushID("orientation-type");

@@ -42,47 +42,29 @@ float hauteur_lien(float taille) { return taille + 2.f * ImGui::GetStyle().Frame
 void cellule_texte(std::string_view texte) {
   ImGui::TableNextColumn();
   ImGui::AlignTextToFramePadding();
-  libelle(texte);
+  texte_une_ligne(texte, palette().encre);
 }
 
 }  // namespace
 
-void options_par_identifiant(std::span<const OptionChoix> options, std::optional<uint32_t>& choix) {
-  for (const OptionChoix& o : options) {
-    pousser_id("option-", o.id);
-    const bool choisi = choix == o.id;
-    if (ImGui::Selectable(o.libelle.c_str(), choisi)) choix = o.id;
-    ImGui::PopID();
-  }
-}
-
-void actions_inscription(const Inscription& inscription, std::optional<ActionInscription>& action) {
-  if (!inscription.fin) {
-    if (bouton_secondaire("Terminer").clique) action = ActionInscription{ActionInscription::Terminer, inscription.id};
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Fin de l'inscription aujourd'hui");
-    ImGui::SameLine();
-  }
-  centrer_dans_la_ligne(hauteur_lien(12.5f));
-  if (bouton_retirer_ligne()) action = ActionInscription{ActionInscription::Supprimer, inscription.id};
-}
-
 void tableau_programmes_personne(std::span<const Inscription> inscriptions, const Dossier& dossier,
                                  std::optional<ActionFiche>& requete, const Droits& droits,
                                  std::optional<ActionInscription>& action) {
-  // Stretched columns with fixed shares, so that the first frame is laid out like the others.
-  constexpr struct {
-    const char* titre;
-    float part;
-  } colonnes[] = {{"Programme", 2.f}, {"Période", 2.2f}, {"Présences", 1.5f}, {"", 1.6f}};
-  for (const auto& c : colonnes) ImGui::TableSetupColumn(c.titre, ImGuiTableColumnFlags_WidthStretch, c.part);
-  ImGui::TableNextRow();
-  for (const auto& c : colonnes) {
-    ImGui::TableNextColumn();
-    legende(c.titre);
-  }
+  // Shares of the width, and the narrowest each column may get: the period and the
+  // attendance whole, the row's buttons; a long programme name ends with "…".
+  ImFont* corps = police(StyleTexte::Corps);
+  const float periode = taille_texte(corps, corps->FontSize, "du 00/00/0000 au 00/00/0000").x;
+  const float presences = taille_texte(corps, corps->FontSize, "00 sur 00 (100\u00A0%)").x;
+  const float actions = largeur_bouton(police(StyleTexte::Bouton), "Terminer") + ImGui::GetStyle().ItemSpacing.x +
+                        taille_texte(police(Famille::Proportionnelle, 12.5f), 12.5f, "Retirer").x;
+  const ColonneGrille colonnes[] = {
+      {"Programme", 2.f, 120.f}, {"Période", 2.2f, periode}, {"Présences", 1.5f, presences}, {"", 1.6f, actions}};
+  GrilleDefilante grille("zone", "grille", colonnes, inscriptions.size(), HAUTEUR_LIGNE);
+  if (!grille) return;
+  grille.entete();
   for (const Inscription& i : inscriptions) {
     pousser_id("inscription-", i.id);
-    ImGui::TableNextRow();
+    grille.ligne();
     ImGui::TableNextColumn();
     const Programme* programme = programme_de(dossier, i.programme);
     const std::string_view nom = programme ? std::string_view(programme->nom) : std::string_view("Programme");
@@ -90,12 +72,15 @@ void tableau_programmes_personne(std::span<const Inscription> inscriptions, cons
     // rather than a link that leads nowhere.
     if (ecran_disponible(Ecran::Seances)) {
       centrer_dans_la_ligne(hauteur_lien(13.f));
-      if (bouton_lien(nom).clique) requete = ActionFiche{Aller{Aller::Programme{i.programme}}};
-      if (ImGui::IsItemHovered()) ImGui::SetTooltip("Inscriptions et séances du programme");
+      if (lien_saisi(i.programme, nom, police(Famille::Proportionnelle, 13.f), palette().lien,
+                     "Inscriptions et séances du programme", ImGui::GetContentRegionAvail().x)
+              .clique) {
+        requete = ActionFiche{Aller{Aller::Programme{i.programme}}};
+      }
     } else {
       centrer_dans_la_ligne(ImGui::GetFrameHeight());
       ImGui::AlignTextToFramePadding();
-      libelle(nom);
+      texte_une_ligne(nom, palette().encre);
     }
     cellule_texte(texte_periode(i));
     cellule_texte(texte_presences_avec_taux(seances_prevues_suivies(dossier.seances, i, droits.aujourdhui)));
@@ -123,20 +108,14 @@ void formulaire_inscription_fiche(std::optional<uint32_t>& programme, Date& debu
   pousser_id("personne-", personne);
   ImGui::SetNextItemWidth(220.f);
   const OptionChoix* choisi = option_de(options, programme);
-  if (ImGui::BeginCombo("##programme", choisi ? choisi->libelle.c_str() : "")) {
+  if (debut_liste_saisie("##programme", choisi ? std::string_view(choisi->libelle) : std::string_view())) {
     options_par_identifiant(options, programme);
     ImGui::EndCombo();
   }
   ImGui::PopID();
   ImGui::PopID();
 
-  meme_ligne_si_place(taille_texte(police(StyleTexte::Corps), police(StyleTexte::Corps)->FontSize, "à partir du").x);
-  ImGui::AlignTextToFramePadding();
-  libelle("à partir du");
-  ImGui::SameLine();
-  // A copy: an erased or unreadable text leaves the start as it was.
-  std::optional<Date> saisie = debut;
-  if (champ_date("inscrire-debut", personne, saisie).change && saisie) debut = *saisie;
+  champ_debut_inscription("inscrire-debut", personne, debut);
 
   meme_ligne_si_place(largeur_bouton(police(Famille::Gras, 15.f), "Inscrire"));
   if (!bouton_principal("Inscrire").clique) return;
@@ -160,10 +139,7 @@ void bloc_programmes(Dossier& dossier, const Personne& personne, const Droits& d
       std::optional<ActionInscription> action;
       ImGui::PushID("programmes-fiche");
       pousser_id("personne-", personne.id);
-      if (ImGui::BeginTable("grille", 4, ImGuiTableFlags_SizingStretchProp)) {
-        tableau_programmes_personne(inscriptions, dossier, requete, droits, action);
-        ImGui::EndTable();
-      }
+      tableau_programmes_personne(inscriptions, dossier, requete, droits, action);
       ImGui::PopID();
       ImGui::PopID();
       if (action) appliquer_action_inscription(dossier.inscriptions, *action, droits.aujourdhui);

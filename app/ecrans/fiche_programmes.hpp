@@ -8,6 +8,7 @@
 #include <span>
 
 #include "app/ecrans/fiche.hpp"
+#include "app/ecrans/inscriptions.hpp"
 #include "noyau/suivi/inscriptions.hpp"
 #include "noyau/modele/modele.hpp"
 
@@ -15,10 +16,11 @@
 void bloc_programmes(Dossier& dossier, const Personne& personne, const Droits& droits, EtatFiche& etat,
                      std::optional<ActionFiche>& requete);
 
-// The table of the person's enrolments (already in the card's order): programme, period,
-// attendance, and the row actions, which go into `action` for the block to apply. The
-// programme's name is a link to its page once the sessions screen exists; until then it is
-// plain text.
+// The table of the person's enrolments (already in the card's order), in an area that
+// scrolls sideways when the card is narrow: programme, period, attendance, and the row
+// actions, which go into `action` for the block to apply. The programme's name is a link to
+// its page once the sessions screen exists; until then it is plain text; a long name ends
+// with "…" and shows whole on hover.
 void tableau_programmes_personne(std::span<const Inscription> inscriptions, const Dossier& dossier,
                                  std::optional<ActionFiche>& requete, const Droits& droits,
                                  std::optional<ActionInscription>& action);
@@ -31,11 +33,3 @@ void aucun_programme_fiche(std::optional<ActionFiche>& requete);
 void formulaire_inscription_fiche(std::optional<uint32_t>& programme, Date& debut,
                                   std::span<const OptionChoix> options, uint32_t personne,
                                   std::optional<ActionFiche>& requete, Dossier& dossier);
-
-// The row actions of an enrolments table: "Terminer" while the enrolment has no end, then
-// "Retirer". Shared by the programme page's table.
-void actions_inscription(const Inscription& inscription, std::optional<ActionInscription>& action);
-
-// The body of an open drop-down list: one entry per option, in list order; picking one writes
-// its identifier into the choice.
-void options_par_identifiant(std::span<const OptionChoix> options, std::optional<uint32_t>& choix);

@@ -74,7 +74,7 @@ void section_sortie(uint32_t personne, std::optional<Date>& date_sortie, std::op
     ligne_grille("Date de sortie");
     // The field edits the exit date itself: erasing its text takes the person back into the
     // pathway (the reason stays).
-    champ_date("sortie", personne, date_sortie);
+    champ_date("sortie", personne, date_sortie, "Date de sortie");
     ligne_grille("Motif de sortie");
     ImGui::PushID("motif");
     pousser_id("personne-", personne);

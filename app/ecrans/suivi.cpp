@@ -147,9 +147,15 @@ Aller requete_action(const ActionAFaire& a) {
 void ligne_a_faire(const Dossier& dossier, const ActionBrute& brute, std::optional<Aller>& requete) {
   const ActionAFaire a = completer_action(dossier, brute);
   const Palette& p = palette();
-  if (lien_texte(a.nom, police(Famille::Gras, 15.f), p.lien, "Ouvrir la fiche")) requete = Aller{Aller::Fiche{a.personne}};
   const std::string_view bouton = libelle_action_a_faire(a.genre);
-  aligner_a_droite(largeur_bouton(police(StyleTexte::Bouton), bouton));
+  const float largeur_action = largeur_bouton(police(StyleTexte::Bouton), bouton);
+  // A long name ends with "…" before the button rather than under it.
+  const float place_nom = ImGui::GetContentRegionAvail().x - largeur_action - ImGui::GetStyle().ItemSpacing.x;
+  if (lien_saisi(a.personne, a.nom, police(Famille::Gras, 15.f), p.lien, "Ouvrir la fiche", std::max(1.f, place_nom))
+          .clique) {
+    requete = Aller{Aller::Fiche{a.personne}};
+  }
+  aligner_a_droite(largeur_action);
   if (bouton_secondaire(bouton).clique) requete = requete_action(a);
   texte_discret(a.texte);
   espace(4);

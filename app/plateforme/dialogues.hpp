@@ -1,8 +1,16 @@
 #pragma once
 // Native file dialogs: open a file, save a file, pick a folder. On Linux they run `zenity`, or
 // `kdialog` when zenity is absent, as a child process given an argument vector (never through
-// a shell). When neither can be run the dialog counts as cancelled and carries a French
-// message for the status bar.
+// a shell), whose error output is kept from the terminal (the desktop's warnings) and read
+// only to tell why a dialog failed. When neither can be run the dialog counts as cancelled
+// and carries a French message for the status bar.
+//
+// Every request is completed before it is shown: a dialog with no start folder (or one that
+// is not a folder) starts in the user's documents folder, and the proposed file name, built
+// from typed text, has the characters a file name cannot hold replaced (`nom_fichier_propre`).
+// The chosen files are kept out of the desktop's recent documents: on Windows by the dialog's
+// own option, on Linux by giving zenity or kdialog a data folder of their own, where they keep
+// that list, removed once the dialog is closed.
 //
 // Tests replace the whole layer with a script (`definir_dialogues`) that sees every request
 // and answers it.
@@ -10,6 +18,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
 enum class GenreDialogue : uint8_t { Ouvrir, Enregistrer, ChoisirDossier };
 
@@ -29,12 +38,24 @@ struct ReponseDialogue {
 
 using ScenarioDialogues = std::function<ReponseDialogue(const DemandeDialogue&)>;
 
+// A name proposed for a file: each character that a file name cannot hold on Linux or on
+// Windows (the nine "/\\:*?\"<>|" and the control characters) becomes "-".
+std::string nom_fichier_propre(std::string_view nom);
+
+// The user's documents folder: XDG_DOCUMENTS_DIR (from the environment, else from the user's
+// folder settings), else the home folder; nothing when none of them is a folder. On Windows,
+// the Documents known folder.
+std::optional<std::filesystem::path> dossier_documents();
+
 // Installs a script answering every dialog; an empty function gives the native dialogs back.
 void definir_dialogues(ScenarioDialogues scenario);
 
-ReponseDialogue montrer_dialogue(const DemandeDialogue& demande);
+// Completes the request (start folder, proposed name) and shows it, or hands it to the script.
+ReponseDialogue montrer_dialogue(DemandeDialogue demande);
 
 // The message of a dialog that no program could show.
 inline constexpr const char* MESSAGE_SANS_DIALOGUE =
     "La fenêtre de choix de fichier n'a pas pu s'ouvrir : installez zenity (ou kdialog) pour "
     "choisir un fichier.";
+// The message of a dialog program that started and failed, before its last error line.
+inline constexpr const char* MESSAGE_ECHEC_DIALOGUE = "La fenêtre de choix de fichier n'a pas pu s'ouvrir : ";

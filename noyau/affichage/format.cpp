@@ -16,12 +16,6 @@ constexpr const char* JOURS[7] = {"lundi", "mardi", "mercredi", "jeudi", "vendre
 constexpr const char* MOIS[12] = {"janvier", "février", "mars",      "avril",   "mai",      "juin",
                                   "juillet", "août",    "septembre", "octobre", "novembre", "décembre"};
 
-bool que_des_chiffres(std::string_view s) {
-  for (const char c : s)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
 // Splits "123.45" into "123" and "45"; a text without point has no fraction.
 ChiffresDecimaux couper(std::string_view texte) {
   const std::size_t point = texte.find('.');
@@ -165,7 +159,15 @@ std::string format_date(Date d) {
   const Amj a = d.amj();
   char tampon[32];
   if (a.annee >= 0 && a.annee <= 9999) {
-    std::snprintf(tampon, sizeof tampon, "%02u/%02u/%04d", a.jour, a.mois, static_cast<int>(a.annee));
+    // Written digit by digit: the data-quality checks write tens of thousands of dates, and a
+    // formatted print costs several times as much.
+    const auto chiffre = [](uint32_t n) { return static_cast<char>('0' + n); };
+    const auto annee = static_cast<uint32_t>(a.annee);
+    const char texte[10] = {chiffre(a.jour / 10),   chiffre(a.jour % 10),        '/',
+                            chiffre(a.mois / 10),   chiffre(a.mois % 10),        '/',
+                            chiffre(annee / 1000),  chiffre(annee / 100 % 10),   chiffre(annee / 10 % 10),
+                            chiffre(annee % 10)};
+    return std::string(texte, sizeof texte);
   } else {
     // Years beyond four digits carry their sign, as in the exchange form.
     std::snprintf(tampon, sizeof tampon, "%02u/%02u/%+05d", a.jour, a.mois, static_cast<int>(a.annee));

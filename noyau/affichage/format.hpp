@@ -39,6 +39,11 @@ std::string format_variation(double x, uint32_t n);
 // A measure value with one decimal (ties to even on the exact value), ",0" dropped, "−".
 std::string format_mesure(double v);
 
+// A counted word: the singular for 0 and 1, the plural from 2 ("1 présent", "2 présents").
+constexpr std::string_view accord(uint64_t n, std::string_view singulier, std::string_view pluriel) {
+  return n <= 1 ? singulier : pluriel;
+}
+
 // "%d/%m/%Y".
 std::string format_date(Date d);
 // A typed date, "%d/%m/%Y" or else "%Y-%m-%d", white space around ignored.

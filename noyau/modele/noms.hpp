@@ -2,12 +2,14 @@
 // Small rules about persons shared by every screen, document, indicator and import: display
 // names and their order, the civility in letters, the next free person code, the detection
 // of a social-security number in free text, and the follow-up calls after an exit.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "noyau/modele/modele.hpp"
@@ -34,6 +36,16 @@ std::string cle_nom_affiche(const Personne& personne);
 // True when a's display name sorts strictly before b's (keys compared bytewise). Sorting
 // many persons? Compute `cle_nom_affiche` once per person rather than per comparison.
 bool comparer_noms_affiches(const Personne& a, const Personne& b);
+// Orders items by their person's display name as `comparer_noms_affiches` does, equal names
+// keeping their order; `personne_de(item)` gives the item's person. Each key is computed once.
+template <class T, class PersonneDe>
+void trier_par_nom_affiche(std::vector<T>& elements, PersonneDe personne_de) {
+  std::vector<std::pair<std::string, T>> cles;
+  cles.reserve(elements.size());
+  for (const T& e : elements) cles.emplace_back(cle_nom_affiche(personne_de(e)), e);
+  std::stable_sort(cles.begin(), cles.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t k = 0; k < cles.size(); ++k) elements[k] = std::move(cles[k].second);
+}
 // "Mme Élodie Dupont", "M. Jean Martin"; the display name alone when the sex is unknown or
 // not given, or when the surname is empty.
 std::string civilite_nom(const Personne& personne);

@@ -105,9 +105,12 @@ std::string texte_brut_cellule(const ValeurCellule& cellule) {
 }
 
 bool cellule_vide(const ValeurCellule& cellule) {
-  const std::string* texte = std::get_if<std::string>(&cellule);
-  if (texte == nullptr) return cellule.index() == cellule::Vide;
-  const std::string_view t = sans_espaces_autour(*texte);
+  if (const std::string* texte = std::get_if<std::string>(&cellule)) return texte_vide(*texte);
+  return cellule.index() == cellule::Vide;
+}
+
+bool texte_vide(std::string_view texte) {
+  const std::string_view t = sans_espaces_autour(texte);
   // Blank and punctuation-only cells are the common case: decided without normalising.
   bool ponctuation = true;
   for (std::size_t pos = 0; pos < t.size() && ponctuation;) ponctuation = est_ponctuation_vide(decoder_utf8(t, pos));

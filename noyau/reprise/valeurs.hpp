@@ -32,8 +32,9 @@ inline constexpr std::size_t Booleen = 4;
 // (`est_espace_blanc`), no-break spaces included.
 
 // What a number that is not finite (a binary workbook can hold one) is written as, by
-// `nombre_en_texte` and `texte_brut_cellule` alike.
-inline constexpr std::string_view TEXTE_NOMBRE_NON_FINI = "nombre illisible";
+// `nombre_en_texte` and `texte_brut_cellule` alike: the spreadsheets' own French mark of an
+// invalid number, which no reader takes for a value.
+inline constexpr std::string_view TEXTE_NOMBRE_NON_FINI = "#NOMBRE!";
 
 // The text by which a cell is shown in previews and compared with labels: a text trimmed
 // (nothing when only white space), a number by `nombre_en_texte`, a date "%d/%m/%Y", a boolean
@@ -51,6 +52,8 @@ std::string texte_brut_cellule(const ValeurCellule& cellule);
 // Whether a cell counts as empty: nothing, white space, punctuation alone (- . / ? – —), no
 // letter or digit, or one of the usual "not filled" entries (NR, N/A, S.O., Non renseigné…).
 bool cellule_vide(const ValeurCellule& cellule);
+// The same rule for a text cell holding `texte`.
+bool texte_vide(std::string_view texte);
 
 // The words of a text (runs of non-white space) joined by single blanks.
 std::string espaces_simples(std::string_view texte);

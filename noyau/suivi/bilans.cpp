@@ -406,9 +406,9 @@ std::optional<double> imc_bilan(const Bilan& bilan, std::optional<double> taille
 
 std::string texte_mesure(double valeur) { return format_mesure(valeur + 0.0); }
 
-LigneBilan ligne_bilan(const Bilan& bilan, std::optional<double> taille_recente) {
+LigneTableauBilans ligne_bilan(const Bilan& bilan, std::optional<double> taille_recente) {
   static constexpr std::array<std::string_view, 4> SUFFIXES = {" m", "", " s", " kg"};
-  LigneBilan l;
+  LigneTableauBilans l;
   l.type = libelle_type_bilan(bilan.type_bilan);
   l.date = format_date(bilan.date);
   l.intervenant = bilan.intervenant.empty() ? std::string(TIRET_CADRATIN) : bilan.intervenant;

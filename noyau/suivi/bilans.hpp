@@ -128,7 +128,7 @@ std::optional<double> imc_bilan(const Bilan& bilan, std::optional<double> taille
 std::string texte_mesure(double valeur);
 
 // One row of the table, every cell as text. "—" for what is missing.
-struct LigneBilan {
+struct LigneTableauBilans {
   std::string_view type;
   std::string date;
   std::string intervenant;
@@ -140,7 +140,7 @@ struct LigneBilan {
 inline constexpr std::array<Mesure, 4> MESURES_TABLEAU_BILANS = {Mesure::Marche6, Mesure::AssisDebout,
                                                                  Mesure::Equilibre, Mesure::Poids};
 
-LigneBilan ligne_bilan(const Bilan& bilan, std::optional<double> taille_recente);
+LigneTableauBilans ligne_bilan(const Bilan& bilan, std::optional<double> taille_recente);
 
 // ---- The evolution ----------------------------------------------------------------------
 

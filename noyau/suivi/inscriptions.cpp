@@ -4,6 +4,8 @@
 
 #include "noyau/affichage/format.hpp"
 #include "noyau/modele/identifiants.hpp"
+#include "noyau/modele/index_ids.hpp"
+#include "noyau/modele/noms.hpp"
 
 bool inscription_en_cours(const Inscription& inscription, Date jour) {
   return !inscription.fin || *inscription.fin >= jour;
@@ -140,4 +142,57 @@ std::string texte_presences_avec_taux(const PrevuesSuivies& compte) {
   t += std::to_string(taux);
   t += "\u00A0%)";
   return t;
+}
+
+// ---- A programme's page ------------------------------------------------------------------
+
+bool comparer_inscriptions_programme(const LigneInscriptionProgramme& a, const LigneInscriptionProgramme& b,
+                                     Date aujourdhui) {
+  const bool a_en_cours = inscription_en_cours(a.inscription, aujourdhui);
+  const bool b_en_cours = inscription_en_cours(b.inscription, aujourdhui);
+  if (a_en_cours != b_en_cours) return a_en_cours;
+  return a.cle < b.cle;
+}
+
+std::vector<LigneInscriptionProgramme> lignes_inscriptions_programme(const Dossier& dossier, uint32_t programme,
+                                                                     Date aujourdhui) {
+  IndexIds personnes;
+  personnes.construire(dossier.personnes.size(), [&](std::size_t i) { return dossier.personnes[i].id; });
+  std::vector<LigneInscriptionProgramme> lignes;
+  for (const Inscription& i : dossier.inscriptions) {
+    if (i.programme != programme) continue;
+    const uint32_t rang = personnes.premier(i.personne);
+    if (rang == IndexIds::AUCUN) continue;
+    const Personne& p = dossier.personnes[rang];
+    lignes.push_back({i, nom_affiche(p), cle_nom_affiche(p)});
+  }
+  std::stable_sort(lignes.begin(), lignes.end(), [&](const auto& a, const auto& b) {
+    return comparer_inscriptions_programme(a, b, aujourdhui);
+  });
+  return lignes;
+}
+
+std::vector<const Personne*> personnes_offertes(const Dossier& dossier, uint32_t programme, Date aujourdhui) {
+  IndexIds personnes;
+  personnes.construire(dossier.personnes.size(), [&](std::size_t i) { return dossier.personnes[i].id; });
+  // The persons on today's attendance: an enrolment covering today whose person (the first
+  // with that id) had not left before today. Their ids, whoever bears them, are not offered.
+  std::vector<bool> inscrit(personnes.taille(), false);
+  for (const Inscription& i : dossier.inscriptions) {
+    if (i.programme != programme || i.debut > aujourdhui || !inscription_en_cours(i, aujourdhui)) continue;
+    const uint32_t rang = personnes.premier(i.personne);
+    if (rang == IndexIds::AUCUN) continue;
+    const Personne& p = dossier.personnes[rang];
+    if (!p.date_sortie || *p.date_sortie >= aujourdhui) inscrit[personnes.slot(i.personne)] = true;
+  }
+  std::vector<const Personne*> offertes;
+  for (const Personne& p : dossier.personnes) {
+    if (p.date_sortie && *p.date_sortie <= aujourdhui) continue;
+    if (!inscrit[personnes.slot(p.id)]) offertes.push_back(&p);
+  }
+  return offertes;
+}
+
+void trier_personnes_par_nom(std::vector<const Personne*>& personnes) {
+  trier_par_nom_affiche(personnes, [](const Personne* p) -> const Personne& { return *p; });
 }

@@ -88,6 +88,35 @@ void corriger_choix(std::optional<uint32_t>& choix, std::span<const OptionChoix>
 // Whether the dossier has at least one active programme.
 bool programme_actif_existe(const Dossier& dossier);
 
+// ---- A programme's page ------------------------------------------------------------------
+
+// One row of a programme's enrolments table: a copy of the enrolment, its person's display
+// name, and that name's sort key (`cle_nom_affiche`).
+struct LigneInscriptionProgramme {
+  Inscription inscription;
+  std::string nom;
+  std::string cle;
+};
+
+// The table's order: enrolments ongoing today before ended ones, then the keys bytewise (a
+// name that begins another first). True when `a` sorts strictly before `b`.
+bool comparer_inscriptions_programme(const LigneInscriptionProgramme& a, const LigneInscriptionProgramme& b,
+                                     Date aujourdhui);
+
+// The programme's enrolments whose person exists (the first with that id), in the table's
+// order; rows equal on both keys keep the dossier's order.
+std::vector<LigneInscriptionProgramme> lignes_inscriptions_programme(const Dossier& dossier, uint32_t programme,
+                                                                     Date aujourdhui);
+
+// The persons a programme's page offers to enrol: those who have not left by today (no exit,
+// or one after today) and are not on the programme's attendance of today; in dossier order.
+// A person whose only enrolment in the programme starts later or has ended is offered.
+std::vector<const Personne*> personnes_offertes(const Dossier& dossier, uint32_t programme, Date aujourdhui);
+
+// Orders persons by display name (`cle_nom_affiche`, bytewise), equal names keeping their
+// order; each key is computed once.
+void trier_personnes_par_nom(std::vector<const Personne*>& personnes);
+
 // "du {} au {}" with the start and end, or "depuis le {}" with the start.
 std::string texte_periode(const Inscription& inscription);
 // "{} sur {}", attended then planned.

@@ -30,6 +30,13 @@ struct PrevuesSuivies {
 PrevuesSuivies seances_prevues_suivies(const std::vector<Seance>& seances, const Inscription& inscription,
                                        Date reference);
 
+// The same counts for every enrolment of the list at once, in its order, at a cost linear in
+// the sessions, their presences and the enrolments (each present person is matched against
+// their own enrolments only). For screens that add up the attendance of many enrolments every
+// frame, such as the programme cards.
+void prevues_suivies_par_inscription(const std::vector<Seance>& seances, std::span<const Inscription> inscriptions,
+                                     Date reference, std::vector<PrevuesSuivies>& comptes);
+
 using Inscrit = std::pair<const Inscription*, const Personne*>;
 
 // Enrolments of the programme covering `date` whose person exists and had not left before

@@ -30,6 +30,16 @@ void encoder_utf8(Texte& s, char32_t c) {
   }
 }
 
+// ASCII digits, the only ones that numbers, dates and codes are read with.
+constexpr bool est_chiffre_ascii(char c) { return c >= '0' && c <= '9'; }
+// True for the empty text too.
+constexpr bool que_des_chiffres(std::string_view s) {
+  for (const char c : s) {
+    if (!est_chiffre_ascii(c)) return false;
+  }
+  return true;
+}
+
 // The White_Space property of the Unicode Character Database (25 code points).
 bool est_espace_blanc(char32_t c);
 

@@ -75,10 +75,17 @@ const std::unordered_map<uint64_t, Glyphe>& glyphes_par_uv() {
 
 // Reads back the text of the frame from its draw data: each text quad gives its character;
 // glyphs are put in rows by their baseline and in order along each row; a gap of about a space
-// gives a blank, a wider gap (two items side by side) a tab.
-std::string lire_texte_affiche(const ImDrawData* donnees) {
+// gives a blank, a wider gap (two items side by side) a tab. `places` receives, for each byte
+// of the text, the rectangle of the glyph it belongs to (an empty one for the blanks, tabs and
+// line ends put in between).
+std::string lire_texte_affiche(const ImDrawData* donnees, std::vector<ImRect>& rectangles) {
   std::string resultat;
+  rectangles.clear();
   if (donnees == nullptr) return resultat;
+  const auto ajouter = [&](char c) {
+    resultat += c;
+    rectangles.emplace_back();
+  };
   const auto& table = glyphes_par_uv();
   struct Place {
     float ligne;
@@ -107,21 +114,42 @@ std::string lire_texte_affiche(const ImDrawData* donnees) {
       if (i > 0) {
         const Place& q = places[i - 1];
         if (std::fabs(p.ligne - q.ligne) > 2.f) {
-          resultat += '\n';
+          ajouter('\n');
         } else {
           const float espace = q.g->police->FindGlyph(' ')->AdvanceX;
           const float ecart = p.plume - (q.plume + q.g->avance);
           if (ecart > 2.5f * espace)
-            resultat += '\t';
+            ajouter('\t');
           else if (ecart > 0.3f * espace)
-            resultat += ' ';
+            ajouter(' ');
         }
       }
       ImTextCharToUtf8Ajout(resultat, p.g->caractere);
+      const float hauteur = p.g->police->FontSize;
+      rectangles.resize(resultat.size(), ImRect(p.plume, p.ligne - p.g->police->Ascent, p.plume + p.g->avance,
+                                                p.ligne - p.g->police->Ascent + hauteur));
     }
-    if (!places.empty()) resultat += '\n';
+    if (!places.empty()) ajouter('\n');
   }
   return resultat;
+}
+
+// The extract with its no-break spaces as blanks: invisible glyphs draw nothing and read back
+// as the gap between two words.
+std::string sans_espaces_insecables(std::string_view extrait) {
+  std::string voulu;
+  for (std::size_t i = 0; i < extrait.size(); ++i) {
+    if (extrait.substr(i, 2) == "\u00A0") {
+      voulu += ' ';
+      i += 1;
+    } else if (extrait.substr(i, 3) == "\u202F") {
+      voulu += ' ';
+      i += 2;
+    } else {
+      voulu += extrait[i];
+    }
+  }
+  return voulu;
 }
 
 }  // namespace
@@ -205,7 +233,7 @@ void Banc::trame(const std::function<void()>& dessin) {
   ImGui::NewFrame();
   dessin();
   ImGui::Render();
-  texte_ = lire_texte_affiche(ImGui::GetDrawData());
+  texte_ = lire_texte_affiche(ImGui::GetDrawData(), rectangles_);
 }
 
 void Banc::trame_appli(Appli& appli, HoteBanc& hote) {
@@ -217,6 +245,11 @@ void Banc::trame_appli(Appli& appli, HoteBanc& hote) {
     mise_a_jour(appli, hote);
   });
   hote.fin_trame();
+}
+
+void Banc::redimensionner(ImVec2 taille) {
+  ImGui::SetCurrentContext(contexte_);
+  ImGui::GetIO().DisplaySize = taille;
 }
 
 void Banc::deplacer_souris(ImVec2 position) { souris_ = position; }
@@ -242,13 +275,8 @@ ImGuiID Banc::id(std::initializer_list<std::string_view> chemin) {
 }
 
 ImGuiID Banc::id_enfant(std::string_view parent, std::string_view enfant) {
-  // A child window is named "<parent>/<child>_<its id in the parent, 8 hexadecimal digits>".
-  const ImGuiID id_parent = ImHashStr(parent.data(), parent.size(), 0);
-  const ImGuiID id_dans_parent = ImHashStr(enfant.data(), enfant.size(), id_parent);
-  char nom[512];
-  ImFormatString(nom, sizeof nom, "%.*s/%.*s_%08X", static_cast<int>(parent.size()), parent.data(),
-                 static_cast<int>(enfant.size()), enfant.data(), id_dans_parent);
-  return ImHashStr(nom, 0, 0);
+  const std::string nom = nom_enfant(parent, enfant);
+  return ImHashStr(nom.c_str(), 0, 0);
 }
 
 ImGuiID Banc::id_actif() const { return contexte_->ActiveId; }
@@ -263,18 +291,43 @@ void dessiner_dans_fenetre(const char* nom, const std::function<void()>& contenu
 }
 
 bool Banc::affiche(std::string_view extrait) const {
-  // Invisible glyphs draw nothing: the no-break spaces read back as blanks.
-  std::string voulu;
-  for (std::size_t i = 0; i < extrait.size(); ++i) {
-    if (extrait.substr(i, 2) == "\u00A0") {
-      voulu += ' ';
-      i += 1;
-    } else if (extrait.substr(i, 3) == "\u202F") {
-      voulu += ' ';
-      i += 2;
+  return texte_.find(sans_espaces_insecables(extrait)) != std::string::npos;
+}
+
+std::optional<ImRect> Banc::rectangle_du_texte(std::string_view extrait, int rang) const {
+  const std::string voulu = sans_espaces_insecables(extrait);
+  if (voulu.empty()) return std::nullopt;
+  std::size_t debut = texte_.find(voulu);
+  for (int i = 0; i < rang && debut != std::string::npos; ++i) debut = texte_.find(voulu, debut + 1);
+  if (debut == std::string::npos) return std::nullopt;
+  std::optional<ImRect> r;
+  for (std::size_t i = debut; i < debut + voulu.size(); ++i) {
+    const ImRect& g = rectangles_[i];
+    if (g.GetWidth() <= 0.f) continue;
+    if (r) {
+      r->Add(g);
     } else {
-      voulu += extrait[i];
+      r = g;
     }
   }
-  return texte_.find(voulu) != std::string::npos;
+  return r;
+}
+
+std::string Banc::nom_enfant(std::string_view parent, std::string_view enfant, std::optional<ImGuiID> id_dans_parent) {
+  // A child window is named "<parent>/<child>_<its id in the parent, 8 hexadecimal digits>";
+  // without pushes in between, that id is the child's name hashed from the parent's.
+  const ImGuiID id = id_dans_parent ? *id_dans_parent
+                                    : ImHashStr(enfant.data(), enfant.size(), ImHashStr(parent.data(), parent.size(), 0));
+  char nom[512];
+  ImFormatString(nom, sizeof nom, "%.*s/%.*s_%08X", static_cast<int>(parent.size()), parent.data(),
+                 static_cast<int>(enfant.size()), enfant.data(), id);
+  return nom;
+}
+
+std::string ligne_avec(const std::string& texte, std::string_view a) {
+  const std::size_t i = texte.find(a);
+  if (i == std::string::npos) return {};
+  const std::size_t debut = texte.rfind('\n', i);
+  const std::size_t fin = texte.find('\n', i);
+  return texte.substr(debut == std::string::npos ? 0 : debut + 1, fin == std::string::npos ? std::string::npos : fin - debut - 1);
 }

@@ -34,6 +34,7 @@
 // The application's own frames run through `trame_appli`, with `HoteBanc` standing for the
 // window: it records the title, close requests and cancellations and repaint requests.
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <functional>
 #include <initializer_list>
@@ -94,6 +95,9 @@ class Banc {
   // for it counted as user activity.
   void trame_appli(Appli& appli, HoteBanc& hote);
 
+  // The window's inner size from the next frame on.
+  void redimensionner(ImVec2 taille);
+
   // Input for the next frame.
   void deplacer_souris(ImVec2 position);
   void cliquer_en(ImVec2 position);  // pressed at the next frame, released at the one after
@@ -103,9 +107,15 @@ class Banc {
 
   static ImGuiID id(std::initializer_list<std::string_view> chemin);
   static ImGuiID id_enfant(std::string_view parent, std::string_view enfant);
+  // The name of a child window; `id_dans_parent` when the child was begun under pushed ids.
+  static std::string nom_enfant(std::string_view parent, std::string_view enfant,
+                                std::optional<ImGuiID> id_dans_parent = std::nullopt);
 
   const std::string& texte() const { return texte_; }
   bool affiche(std::string_view extrait) const;
+  // Where the last frame drew a text (its `rang`-th occurrence from 0, in the reading order of
+  // `texte()`): the rectangle around its glyphs, for a pointer click on it.
+  std::optional<ImRect> rectangle_du_texte(std::string_view extrait, int rang = 0) const;
   // The item that has the keyboard focus or the pointer capture after the last frame.
   ImGuiID id_actif() const;
 
@@ -116,6 +126,7 @@ class Banc {
 
   ImGuiContext* contexte_ = nullptr;
   std::string texte_;
+  std::vector<ImRect> rectangles_;  // per byte of `texte_`
   // Queued input.
   std::optional<ImVec2> souris_;
   std::vector<int> relacher_;
@@ -126,6 +137,9 @@ class Banc {
   ImGuiID activer_ = 0;
   bool entree_injectee_ = false;
 };
+
+// The line of a frame's text (`Banc::texte`) that holds `a`; empty when none does.
+std::string ligne_avec(const std::string& texte, std::string_view a);
 
 // Draws `contenu` inside a plain full-size window named `nom` (for widget tests).
 void dessiner_dans_fenetre(const char* nom, const std::function<void()>& contenu);

@@ -42,9 +42,35 @@ class BancEcrans : public BancCoffre {
     for (int i = 0; i < n; ++i) banc.trame_appli(appli, hote);
   }
 
+  // The frames the real window draws after one input: two, then one more each time a frame
+  // asks to be drawn again at once (at most ten in all). What the user sees is the last one.
+  void trames_d_une_entree() {
+    trame(2);
+    for (int i = 2; i < 10 && hote.repeinte && *hote.repeinte <= 0.0; ++i) trame();
+  }
+
+  // A pointer click at the middle of a text of the last frame (its `rang`-th occurrence), as
+  // the real window gets it: the pointer comes over the text (a move also gives the pointer
+  // back its hover after keyboard use), is pressed, then released at the next frame.
+  void cliquer_sur(std::string_view texte, int rang = 0) {
+    const std::optional<ImRect> r = banc.rectangle_du_texte(texte, rang);
+    ASSERT_TRUE(r) << "« " << texte << " » n'est pas à l'écran :\n" << banc.texte();
+    banc.deplacer_souris(ImVec2(r->GetCenter().x + 1.f, r->GetCenter().y));
+    trame();
+    banc.cliquer_en(r->GetCenter());
+    trame(2);
+  }
+
   // The items of the panels' windows and of the central scrolling area of the current screen.
   static Chemin fenetre(std::string_view nom) { return Chemin(ImHashStr(nom.data(), nom.size(), 0)); }
   Chemin centre() const { return Chemin(Banc::id_enfant("##centre", cle_defilement(appli))); }
+  // The items of an area that scrolls on its own (a child window, such as the sideways area
+  // of a grid), begun under `ou` in the central area.
+  Chemin zone(const Chemin& ou, std::string_view nom) const {
+    const std::string centre_nom = Banc::nom_enfant("##centre", cle_defilement(appli));
+    const std::string nom_zone = Banc::nom_enfant(centre_nom, nom, ou / nom);
+    return Chemin(ImHashStr(nom_zone.c_str(), 0, 0));
+  }
 
   // Clicks a button, a checkbox or a selectable in one frame.
   void cliquer(ImGuiID id) {

@@ -86,7 +86,7 @@ TEST_F(ListeBeneficiaires, VersLaFicheOuUneNouvellePersonne) {
   Dossier dossier;
   dossier.personnes = {personne(4, "Jeanne", "Martin"), personne(9, "Léa", "Dupont")};
   installer(dossier);
-  cliquer(centre() / "grille-personnes" / "ligne-1" / "Jeanne Martin");
+  cliquer(zone(centre(), "zone-personnes") / "grille-personnes" / "saisi-4");
   EXPECT_EQ(appli.ecran, Ecran::Fiche);
   EXPECT_EQ(appli.personne_choisie, 4u);
 
@@ -97,6 +97,44 @@ TEST_F(ListeBeneficiaires, VersLaFicheOuUneNouvellePersonne) {
   ASSERT_TRUE(appli.personne_nouvelle);
   EXPECT_EQ(appli.personne_nouvelle->code, "B-0010");
   EXPECT_EQ(appli.personne_nouvelle->date_accueil, appli.aujourdhui);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ListeBeneficiaires, NomsSaisisEntiersEtDistincts) {
+  // Two persons with the same typed name, "##" included: both names are drawn whole, and a
+  // click on the second row opens the second person (codes order them).
+  Dossier dossier;
+  dossier.personnes = {personne(8, "Zoé##1", "Martin"), personne(3, "Zoé##1", "Martin")};
+  installer(dossier);
+  trame();
+  EXPECT_TRUE(banc.rectangle_du_texte("Zoé##1 Martin", 1)) << banc.texte();
+  cliquer_sur("Zoé##1 Martin", 1);
+  EXPECT_EQ(appli.ecran, Ecran::Fiche);
+  EXPECT_EQ(appli.personne_choisie, 8u);
+}
+
+TEST_F(ListeBeneficiaires, ALaLargeurMinimaleRienNeDebordeSurLaColonneSuivante) {
+  Dossier dossier;
+  dossier.personnes = {personne(1, "Anne-Sophie", "de La Tour d'Auvergne-Lauraguais de Saint-Aubin")};
+  dossier.bilans.push_back(Bilan{4, 1, TypeBilan::Intermediaire, d(2026, 2, 20), "", {}});
+  banc.redimensionner(ImVec2(980.f, 3200.f));
+  installer(dossier);
+  trame();
+  // The long name ends with "…" within its column and shows whole on hover.
+  const std::string entier = "Anne-Sophie de La Tour d'Auvergne-Lauraguais de Saint-Aubin";
+  EXPECT_FALSE(banc.affiche(entier));
+  // Each text ends before the next column's begins (a gap, read back as a tab): the grid
+  // scrolls sideways instead of squeezing them.
+  EXPECT_TRUE(banc.affiche("…\tB-0001")) << banc.texte();
+  EXPECT_TRUE(banc.affiche("05/01/2026\tIntermédiaire · 20/02/2026")) << banc.texte();
+  const auto nom = banc.rectangle_du_texte("Anne-Sophie");
+  ASSERT_TRUE(nom);
+  banc.deplacer_souris(nom->GetCenter());
+  trame(2);
+  EXPECT_TRUE(banc.affiche(entier)) << banc.texte();
 }
 
 }  // namespace

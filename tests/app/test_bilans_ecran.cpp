@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <cfloat>
 #include <string>
 
 #include "app/confirmation.hpp"
 #include "app/ecrans/bilans.hpp"
+#include "app/theme.hpp"
 #include "tests/app/banc.hpp"
 #include "tests/app/banc_ecrans.hpp"
 
@@ -106,9 +108,9 @@ struct EcranBilans : ::testing::Test {
     banc.taper(texte);
     trame();
   }
-  void choisir_personne(std::string_view libelle) {
+  void choisir_personne(uint32_t id) {
     cliquer({FENETRE, "##personne-bilans"});
-    cliquer({"##Combo_00", libelle});
+    cliquer({"##Combo_00", "##saisi-" + std::to_string(id)});
   }
 };
 
@@ -131,7 +133,7 @@ TEST_F(EcranBilans, SaisieInitialPuisFinalEtEvolution) {
   EXPECT_TRUE(banc.affiche("dû depuis le 19/01/2026"));
 
   // A name in the awaited list opens that person's initial assessment, dated today.
-  banc.activer(Chemin(Banc::id({FENETRE, "bilan-initial-attendu"})) / 1 / "Jean Dupont");
+  banc.activer(Chemin(Banc::id({FENETRE, "bilan-initial-attendu"})) / 1 / "saisi-2");
   trames();
   ASSERT_EQ(etat.personne, 2u);
   ASSERT_TRUE(etat.formulaire);
@@ -140,7 +142,7 @@ TEST_F(EcranBilans, SaisieInitialPuisFinalEtEvolution) {
   EXPECT_TRUE(banc.affiche("Nouveau bilan"));
 
   // Choosing in the list closes that form.
-  choisir_personne("Léa Martin · B-0001##1");
+  choisir_personne(1);
   EXPECT_FALSE(etat.formulaire);
   ASSERT_EQ(etat.personne, 1u);
   EXPECT_TRUE(banc.affiche("Bilans de Léa Martin"));
@@ -183,6 +185,14 @@ TEST_F(EcranBilans, SaisieInitialPuisFinalEtEvolution) {
   EXPECT_TRUE(banc.affiche("Initial (10/02/2026)"));
   EXPECT_TRUE(banc.affiche("Final (10/03/2026)"));
   EXPECT_TRUE(banc.affiche("+20 m · progrès"));
+  // A gap between the follow-up value, against the right edge of its column, and a change
+  // written without badge.
+  const auto ligne = banc.rectangle_du_texte("80 kg\t\u22122,5 kg");
+  const auto ecart = banc.rectangle_du_texte("\u22122,5 kg");
+  ASSERT_TRUE(ligne && ecart) << banc.texte();
+  ImFont* corps = police(StyleTexte::Corps);
+  const float fin_valeur = ligne->Min.x + corps->CalcTextSizeA(15.f, FLT_MAX, 0.f, "80 kg").x;
+  EXPECT_GE(ecart->Min.x - fin_valeur, 16.f);
   EXPECT_TRUE(banc.affiche("+35 cm · recul"));
   EXPECT_TRUE(banc.affiche("écart inhabituel : à vérifier"));
   EXPECT_TRUE(banc.affiche("\u22122,5 kg"));

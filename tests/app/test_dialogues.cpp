@@ -7,7 +7,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "app/plateforme/horloge.hpp"
 
@@ -16,10 +19,41 @@ namespace fs = std::filesystem;
 namespace {
 
 // Puts a folder of stand-in dialog programs first on PATH for the test's duration.
+// Sets an environment variable (or removes it) for the object's lifetime.
+class Environnement {
+ public:
+  Environnement(const char* nom, const char* valeur) : nom_(nom) {
+    if (const char* v = std::getenv(nom)) ancienne_ = v;
+    if (valeur) {
+      ::setenv(nom, valeur, 1);
+    } else {
+      ::unsetenv(nom);
+    }
+  }
+  ~Environnement() {
+    if (ancienne_) {
+      ::setenv(nom_, ancienne_->c_str(), 1);
+    } else {
+      ::unsetenv(nom_);
+    }
+  }
+  Environnement(const Environnement&) = delete;
+  Environnement& operator=(const Environnement&) = delete;
+
+ private:
+  const char* nom_;
+  std::optional<std::string> ancienne_;
+};
+
+// Puts a folder of stand-in dialog programs first on PATH for the test's duration. The user's
+// folders are unknown (no home, no documents folder) unless a test sets them.
 class DialoguesNatifs : public ::testing::Test {
  protected:
   fs::path dossier;
   std::string ancien_path;
+  Environnement maison{"HOME", nullptr};
+  Environnement documents{"XDG_DOCUMENTS_DIR", nullptr};
+  Environnement config{"XDG_CONFIG_HOME", nullptr};
 
   void SetUp() override {
     dossier = fs::temp_directory_path() / ("dk-dialogues-" + std::to_string(::getpid()));
@@ -93,6 +127,88 @@ TEST_F(DialoguesNatifs, KdialogNePrendPasLeNomPourUneOption) {
   EXPECT_FALSE(montrer_dialogue(d).chemin);
   EXPECT_EQ(arguments(), "--title\nOù enregistrer le dossier de suivi ?\n--getsavefilename\n"
                          "./--help.kvld\n*.kvld|Dossier Dozar Kavel\n");
+}
+
+TEST_F(DialoguesNatifs, SortieDErreurGardeeHorsDuTerminalEtLueEnCasDEchec) {
+  // The desktop's warnings on the error output stay out of the terminal.
+  programme("zenity", "echo '(zenity:1): Gtk-WARNING **: cannot load theme' >&2; echo /tmp/choisi.kvld");
+  DemandeDialogue d;
+  d.titre = "Dossier de suivi à ouvrir";
+  testing::internal::CaptureStderr();
+  const auto r = montrer_dialogue(d);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(r.chemin, fs::path("/tmp/choisi.kvld"));
+
+  // A program that fails tells why, with the last line it wrote there.
+  programme("zenity", "echo 'avertissement' >&2; echo 'Cannot open display' >&2; exit 255");
+  testing::internal::CaptureStderr();
+  const auto echec = montrer_dialogue(d);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_FALSE(echec.chemin);
+  EXPECT_EQ(echec.erreur, std::string(MESSAGE_ECHEC_DIALOGUE) + "Cannot open display");
+}
+
+TEST_F(DialoguesNatifs, LesFichiersRecentsDuBureauNeSontPasTouches) {
+  // The dialog program keeps its list of recent files in XDG_DATA_HOME: it gets a folder of
+  // its own, gone once the dialog is closed, and the user's stays as it was.
+  const fs::path donnees_utilisateur = dossier / "donnees";
+  fs::create_directories(donnees_utilisateur);
+  Environnement donnees("XDG_DATA_HOME", donnees_utilisateur.c_str());
+  programme("zenity",
+            "printf '%s' \"$XDG_DATA_HOME\" > \"${0%/*}/arguments\"; "
+            "echo '<xbel/>' > \"$XDG_DATA_HOME/recently-used.xbel\"; echo /tmp/export.xlsx");
+  DemandeDialogue d;
+  d.genre = GenreDialogue::Enregistrer;
+  d.nom_propose = "export.xlsx";
+  EXPECT_EQ(montrer_dialogue(d).chemin, fs::path("/tmp/export.xlsx"));
+  const fs::path prive = arguments();
+  EXPECT_FALSE(prive.empty());
+  EXPECT_NE(prive, donnees_utilisateur);
+  EXPECT_FALSE(fs::exists(prive));
+  EXPECT_TRUE(fs::is_empty(donnees_utilisateur));
+}
+
+TEST_F(DialoguesNatifs, SansDossierDeDepartLeDossierDesDocuments) {
+  // The documents folder of the user's folder settings, else the home folder.
+  const fs::path maison_essai = dossier / "maison";
+  fs::create_directories(maison_essai / ".config");
+  std::vector<DemandeDialogue> vues;
+  definir_dialogues([&](const DemandeDialogue& d) {
+    vues.push_back(d);
+    return ReponseDialogue{};
+  });
+  DemandeDialogue d;
+  d.genre = GenreDialogue::Enregistrer;
+  d.nom_propose = "Maison A/B: Est.kvld";
+  Environnement h("HOME", maison_essai.c_str());
+  (void)montrer_dialogue(d);
+  std::ofstream(maison_essai / ".config" / "user-dirs.dirs") << "# réglages\nXDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
+  (void)montrer_dialogue(d);  // the folder does not exist yet
+  fs::create_directories(maison_essai / "Documents");
+  (void)montrer_dialogue(d);
+  d.dossier_depart = dossier;  // a start folder given is kept
+  (void)montrer_dialogue(d);
+  definir_dialogues({});
+  ASSERT_EQ(vues.size(), 4u);
+  EXPECT_EQ(vues[0].dossier_depart, maison_essai);
+  EXPECT_EQ(vues[1].dossier_depart, maison_essai);
+  EXPECT_EQ(vues[2].dossier_depart, maison_essai / "Documents");
+  EXPECT_EQ(vues[3].dossier_depart, dossier);
+  EXPECT_EQ(vues[0].nom_propose, "Maison A-B- Est.kvld");
+}
+
+TEST(NomFichierPropre, CaracteresInterditsRemplaces) {
+  struct Cas {
+    std::string nom;
+    const char* attendu;
+  };
+  const Cas cas[] = {
+      {"Maison A/B: Est", "Maison A-B- Est"},
+      {"a\\b*c?d\"e<f>g|h", "a-b-c-d-e-f-g-h"},
+      {std::string("tab\tnul") + '\0' + "fin", "tab-nul-fin"},
+      {"Sport-Santé « du Lac » #2", "Sport-Santé « du Lac » #2"},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(nom_fichier_propre(c.nom), c.attendu) << c.nom;
 }
 
 TEST(Horloge, TempsSystemeDepuis1601) {

@@ -93,7 +93,7 @@ TEST_F(EnregistrementPage, EcritOuvreUneFoisEtAnnonceAvecLAvertissement) {
   EXPECT_EQ(demandes_[0].nom_filtre, "Page web");
   EXPECT_EQ(demandes_[0].extension, "html");
   EXPECT_EQ(demandes_[0].nom_propose, "compte-rendu-b-0001.html");
-  EXPECT_FALSE(demandes_[0].dossier_depart);
+  EXPECT_EQ(demandes_[0].dossier_depart, dossier_documents());  // no start folder of its own: the documents
   // Owner-only: the page holds health data.
   EXPECT_EQ(fs::status(cible).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
 }

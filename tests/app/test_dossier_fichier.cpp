@@ -462,6 +462,14 @@ TEST_F(CreerDossier, AnnulerNeLaisseRien) {
   EXPECT_TRUE(fs::is_empty(racine));
 }
 
+TEST_F(CreerDossier, LeNomProposeGardeToutLeNomDeLaStructure) {
+  // A slash would make the dialog read a folder, a colon is refused on Windows: both become
+  // hyphens, and the name keeps all its text.
+  creer_dossier(appli, " Maison A/B: Est ", TexteSecret("code-assez-long"));
+  ASSERT_EQ(demandes.size(), 1u);
+  EXPECT_EQ(demandes[0].nom_propose, "Maison A-B- Est.kvld");
+}
+
 TEST_F(CreerDossier, CreeOuvreEtSauvegarde) {
   appli.ouverture.nom_structure = "Centre";
   appli.ouverture.nouveau_code = TexteSecret("code-assez-long");

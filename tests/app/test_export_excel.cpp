@@ -103,7 +103,7 @@ TEST_F(ExportExcel, EnregistreAvecLExtensionEtInforme) {
   EXPECT_EQ(dem.nom_filtre, "Classeur Excel");
   EXPECT_EQ(dem.extension, "xlsx");
   EXPECT_EQ(dem.nom_propose, "Dozar Kavel - Maison A-B- Est - export du 2026-12-13.xlsx");
-  EXPECT_FALSE(dem.dossier_depart);
+  EXPECT_EQ(dem.dossier_depart, dossier_documents());  // no start folder of its own: the documents
   EXPECT_EQ(fichiers(), (std::vector<fs::path>{"SUIVI.XLSX", "a.b.xlsx", "suivi.xlsx"}));
 }
 

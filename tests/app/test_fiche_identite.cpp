@@ -221,8 +221,8 @@ TEST_F(FicheAppli, ModifierLIdentite) {
   EXPECT_EQ(appli.ecran, Ecran::Bilans);
   appli.ecran = Ecran::Fiche;
   trame();
-  EXPECT_TRUE(banc.affiche("1959"));
-  EXPECT_FALSE(banc.affiche("1899"));
+  EXPECT_TRUE(banc.affiche("Naissance\t1959"));
+  EXPECT_TRUE(banc.affiche("Naissance : « 1899 » n'a pas été pris en compte"));
 }
 
 TEST_F(FicheAppli, AccueilSexeEtNaissanceEffacee) {
@@ -290,6 +290,57 @@ TEST_F(FicheAppli, SupprimerAvecConfirmation) {
   EXPECT_EQ(appli.ecran, Ecran::Beneficiaires);
   EXPECT_EQ(appli.avis->texte, "Jeanne Martin a été retiré(e) du suivi avec toutes ses données.");
   EXPECT_FALSE(appli.etat_fiche.personne);  // the card's state went with the person
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FicheAppli, LaPremiereTrameMontreLaGrilleDIdentiteEntiere) {
+  // A card opened from the list: the toolkit sizes the identity grid from the frames after
+  // its first one; the window draws them at once, so the card the user sees has its widths.
+  appli.ecran = Ecran::Beneficiaires;
+  trame(2);
+  const auto nom = banc.rectangle_du_texte("Paul Durand");
+  ASSERT_TRUE(nom) << banc.texte();
+  banc.cliquer_en(nom->GetCenter());  // pressed at the next frame, released at the one after
+  trame();
+  trames_d_une_entree();  // the frames of the release, where the card opens
+  ASSERT_EQ(appli.ecran, Ecran::Fiche);
+  for (const char* libelle : {"Prénom", "Identifiant", "Date d'accueil", "Origine"}) {
+    EXPECT_TRUE(banc.affiche(libelle)) << libelle << "\n" << banc.texte();
+  }
+  EXPECT_TRUE(banc.affiche("Prénom\tPaul\tNom\tDurand")) << banc.texte();
+}
+
+TEST_F(FicheAppli, UneNaissanceIllisibleEstNommeeQuandLaPersonneEstAjouteeSansElle) {
+  appliquer_navigation(appli, Aller{Aller::NouvellePersonne{}});
+  trame();
+  saisir(grille(0) / "##prenom", "Léa");
+  saisir(grille(0) / "##nom", "Dupont");
+  saisir(grille(0) / "naissance" / "personne-0" / "##naissance", "31/02/1957");
+  trame();
+  EXPECT_TRUE(banc.affiche("Forme attendue : jj/mm/aaaa, ou l'année seule")) << banc.texte();
+  // The click on the button leaves the field (its text goes back) then adds the person.
+  cliquer_sur("Ajouter au suivi");
+  ASSERT_EQ(appli.dossier.personnes.size(), 3u) << banc.texte();
+  EXPECT_FALSE(appli.dossier.personnes.back().naissance);
+  ASSERT_TRUE(appli.avis);
+  EXPECT_EQ(appli.avis->texte,
+            "Léa Dupont est ajouté(e) au suivi. Naissance : « 31/02/1957 » n'a pas été pris en compte (forme "
+            "attendue : jj/mm/aaaa, ou l'année seule).");
+
+  // On an existing card, leaving the field says so at once.
+  appliquer_navigation(appli, Aller{Aller::Fiche{3}});
+  trame();
+  saisir(grille(3) / "naissance" / "personne-3" / "##naissance", "2027");
+  banc.appuyer(GLFW_KEY_ENTER);
+  trame(2);
+  ASSERT_TRUE(appli.avis);
+  EXPECT_EQ(appli.avis->genre, Avis::Erreur);
+  EXPECT_EQ(appli.avis->texte,
+            "Naissance : « 2027 » n'a pas été pris en compte (forme attendue : jj/mm/aaaa, ou l'année seule).");
+  EXPECT_FALSE(appli.dossier.personnes[0].naissance);
 }
 
 }  // namespace

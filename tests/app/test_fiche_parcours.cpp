@@ -31,7 +31,7 @@ TEST_F(FicheParcours, RempliEnregistrePuisRouvert) {
   choisir(centre() / "relances" / p5 / "grille" / "mois-3" / "##reponse", 2, "Non joignable");
 
   // The enrolment ends with the pathway.
-  cliquer(centre() / "programmes-fiche" / p5 / "grille" / "inscription-1" / "Terminer");
+  cliquer(zone(centre() / "programmes-fiche" / p5, "zone") / "grille" / "inscription-1" / "Terminer");
 
   ASSERT_TRUE(a_des_modifications(appli));
   banc.appuyer(GLFW_KEY_S, true);

@@ -17,7 +17,8 @@ Inscription inscription(uint32_t id, uint32_t personne, uint32_t programme, Date
 class FicheProgrammes : public BancFiche {
  protected:
   Chemin ligne(uint32_t inscription) const {
-    return centre() / "programmes-fiche" / pid("personne-", ID) / "grille" / pid("inscription-", inscription);
+    return zone(centre() / "programmes-fiche" / pid("personne-", ID), "zone") / "grille" /
+           pid("inscription-", inscription);
   }
   Chemin liste_programme() const { return centre() / "inscrire-a" / pid("personne-", ID) / "##programme"; }
   Chemin champ_debut() const { return centre() / "inscrire-debut" / static_cast<int>(ID) / "champ-date" / "##date"; }
@@ -60,10 +61,10 @@ TEST_F(FicheProgrammes, InscrirePuisRefuserUnDoublon) {
 }
 
 TEST_F(FicheProgrammes, ChoixDuProgrammeDansLaListe) {
-  // The entries sit under their programme's id.
+  // The entries are identified by their programme's id.
   cliquer(liste_programme());
   trame();
-  cliquer(fenetre("##Combo_00") / "option-20" / "Marche nordique");
+  cliquer(fenetre("##Combo_00") / "##saisi-20");
   trame();
   EXPECT_EQ(appli.etat_fiche.inscription_programme, 20u);
   cliquer(centre() / "Inscrire");
@@ -108,10 +109,12 @@ TEST_F(FicheProgrammes, TableauTerminerEtRetirer) {
   ASSERT_EQ(appli.dossier.inscriptions.size(), 3u);
   EXPECT_EQ(appli.dossier.seances[0].presents, std::vector<uint32_t>{ID});  // presences untouched
 
-  // The sessions screen is not there yet: the name is plain text and leads nowhere.
-  cliquer(ligne(2) / "Marche nordique");
-  EXPECT_EQ(appli.ecran, Ecran::Fiche);
+  trame();
   EXPECT_TRUE(banc.affiche("Marche nordique\tdu 13/03/2026 au 13/03/2026"));
+  // The name leads to the programme's page.
+  cliquer(ligne(2) / "saisi-20");
+  EXPECT_EQ(appli.ecran, Ecran::Seances);
+  EXPECT_EQ(appli.etat_seances.vue, VueSeances{VueSeances::Programme{20}});
 }
 
 TEST_F(FicheProgrammes, SansProgrammeActif) {
@@ -121,10 +124,12 @@ TEST_F(FicheProgrammes, SansProgrammeActif) {
   EXPECT_TRUE(banc.affiche("Natation\tdepuis le 01/06/2025"));
   EXPECT_TRUE(banc.affiche("Aucun programme créé."));
   EXPECT_FALSE(banc.affiche("Inscrire à"));
-  // No link towards a sessions screen that does not exist yet.
-  EXPECT_FALSE(banc.affiche("Créer un programme"));
+  // The link leads to the list of programmes, where one is created.
+  EXPECT_TRUE(banc.affiche("Aucun programme créé.\tCréer un programme")) << banc.texte();
+  appli.etat_seances.vue = VueSeances{VueSeances::Programme{30}};
   cliquer(centre() / "Créer un programme");
-  EXPECT_EQ(appli.ecran, Ecran::Fiche);
+  EXPECT_EQ(appli.ecran, Ecran::Seances);
+  EXPECT_EQ(appli.etat_seances.vue, VueSeances{VueSeances::Liste{}});
 }
 
 }  // namespace

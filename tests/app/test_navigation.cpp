@@ -99,8 +99,8 @@ TEST(Navigation, DemandesDeNavigation) {
 }
 
 TEST(Navigation, EcransPasEncoreConstruitsIgnores) {
-  // The sessions, the report and the two modules are not built: their requests leave the user
-  // where they are, with what they hold, instead of on an empty page.
+  // The report and the two modules are not built: their requests leave the user where they
+  // are, with what they hold, instead of on an empty page.
   Appli a;
   a.aujourdhui = d(2026, 3, 10);
   a.dossier_ouvert = true;
@@ -108,8 +108,9 @@ TEST(Navigation, EcransPasEncoreConstruitsIgnores) {
   appliquer_navigation(a, Aller{Aller::NouvellePersonne{}});
   a.personne_nouvelle->prenom = "Lise";
   const Aller demandes[] = {
-      {Aller::Seances{}},          {Aller::Programme{3}},         {Aller::Seance{3, a.aujourdhui}},
-      {Aller::Rapport{2025}},      {Aller::Prescripteur{std::nullopt}}, {Aller::Financeurs{}},
+      {Aller::Rapport{2025}},
+      {Aller::Prescripteur{std::nullopt}},
+      {Aller::Financeurs{}},
   };
   for (const Aller& aller : demandes) {
     EXPECT_FALSE(ecran_disponible(ecran_vise(aller))) << aller.cible.index();
@@ -122,9 +123,10 @@ TEST(Navigation, EcransPasEncoreConstruitsIgnores) {
   // No entry leads to them either, and a click on one would do nothing.
   std::vector<Ecran> ecrans;
   for (const auto& e : entrees_navigation(a)) ecrans.push_back(e.ecran);
-  EXPECT_EQ(ecrans, (std::vector<Ecran>{Ecran::AFaire, Ecran::Beneficiaires, Ecran::Bilans, Ecran::Parametres}));
+  EXPECT_EQ(ecrans, (std::vector<Ecran>{Ecran::AFaire, Ecran::Beneficiaires, Ecran::Seances, Ecran::Bilans,
+                                         Ecran::Parametres}));
   a.ecran = Ecran::Bilans;
-  choisir_entree(a, Ecran::Seances);
+  choisir_entree(a, Ecran::Rapport);
   EXPECT_EQ(a.ecran, Ecran::Bilans);
 }
 
@@ -194,7 +196,7 @@ TEST_F(Panneaux, RepliDuRepartiteur) {
   trame();
   EXPECT_EQ(appli.ecran, Ecran::AFaire);
   // A screen not built yet is never left on an empty page.
-  for (const Ecran e : {Ecran::Seances, Ecran::Rapport, Ecran::Prescripteurs, Ecran::Financeurs}) {
+  for (const Ecran e : {Ecran::Rapport, Ecran::Prescripteurs, Ecran::Financeurs}) {
     appli.ecran = e;
     trame(2);
     EXPECT_EQ(appli.ecran, Ecran::AFaire) << static_cast<int>(e);
@@ -212,6 +214,12 @@ TEST_F(Panneaux, CarteDuModuleDesactive) {
   trame();
   EXPECT_TRUE(banc.affiche("( module désactivé )"));
   EXPECT_TRUE(banc.affiche("Ce module est désactivé dans les paramètres de ce dossier"));
+  // 12 points between the notice's frame and the buttons: from the last line of the notice to
+  // the button's text, the frame's 10, the 12, and the button's own margin of 9.5.
+  const auto avis = banc.rectangle_du_texte("conservées.");
+  const auto bouton = banc.rectangle_du_texte("Réactiver le module");
+  ASSERT_TRUE(avis && bouton) << banc.texte();
+  EXPECT_NEAR(bouton->Min.y - avis->Max.y, 10.f + 12.f + 9.5f, 1.5f);
   cliquer(centre() / "Réactiver le module");
   EXPECT_TRUE(appli.dossier.parametres.modules_desactives.empty());
   trame();
@@ -240,6 +248,33 @@ TEST_F(Panneaux, BarresHauteEtMessage) {
   cliquer(fenetre("##haut") / "Enregistrer##menu");
   EXPECT_FALSE(a_des_modifications(appli));
   EXPECT_EQ(nom_dans(racine / "Centre.kvld", "code-du-centre"), "Centre du Lac");
+}
+
+TEST_F(Panneaux, LeMenuResteEntierALaDroiteEtLeNomDuFichierCede) {
+  const std::string nom =
+      "Maison Sport-Santé du Lac - suivi des bénéficiaires et des programmes 2024-2026 (copie de travail du "
+      "secrétariat).kvld";
+  appli.chemin_dossier = racine / nom;
+  appli.dossier.structure.nom = "Centre du Lac";  // "• modifié"
+  for (const float largeur : {1320.f, 980.f}) {
+    banc.redimensionner(ImVec2(largeur, 3200.f));
+    trame(2);
+    EXPECT_TRUE(banc.affiche("• modifié")) << largeur;
+    EXPECT_FALSE(banc.affiche(nom)) << largeur;
+    for (const char* bouton :
+         {"Enregistrer", "Enregistrer une copie…", "Exporter vers Excel…", "Verrouiller", "Fermer le dossier"}) {
+      const auto r = banc.rectangle_du_texte(bouton);
+      ASSERT_TRUE(r) << bouton << " à " << largeur << "\n" << banc.texte();
+      EXPECT_LE(r->Max.x, largeur - 24.f) << bouton << " à " << largeur;
+    }
+    // The file name, shortened with "…", shows whole on hover.
+    const auto titre = banc.rectangle_du_texte("Maison Sport");
+    ASSERT_TRUE(titre);
+    banc.deplacer_souris(titre->GetCenter());
+    trame(2);
+    EXPECT_TRUE(banc.affiche(nom)) << largeur << "\n" << banc.texte();
+    banc.deplacer_souris(ImVec2(-100.f, -100.f));
+  }
 }
 
 TEST_F(Panneaux, VerrouillerEffaceCeQuiAvaitEteTape) {

@@ -1,11 +1,13 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "app/outils.hpp"
+#include "app/theme.hpp"
 #include "tests/app/banc_ecrans.hpp"
 
 namespace {
@@ -246,6 +248,162 @@ TEST(ChampDateDessine, DeuxEnregistrementsGardentChacunLeurTexte) {
   EXPECT_EQ(changes, std::vector<bool>{false});  // the first field did not change
   EXPECT_EQ(seconde, d(2025, 1, 3));
   EXPECT_EQ(premiere, d(2024, 3, 5));
+}
+
+}  // namespace
+
+// ---- Typed texts, cut texts and the sideways grid ---------------------------------------
+
+namespace {
+
+TEST(TexteCoupe, FinitParPointsDeSuspensionSansCouperUnCaractere) {
+  Banc banc;
+  banc.trame([] {
+    ImFont* f = police(StyleTexte::Corps);
+    const auto largeur = [f](std::string_view t) { return f->CalcTextSizeA(15.f, FLT_MAX, 0.f, t.data(), t.data() + t.size()).x; };
+    const std::string nom = "Anne-Sophie de La Tour d'Auvergne-Lauraguais";
+    struct Cas {
+      std::string texte;
+      float largeur;
+      const char* attendu;  // nullptr: cut, checked by its form
+    };
+    const Cas cas[] = {
+        {nom, largeur(nom), nom.c_str()},  // fits exactly: whole
+        {"", 10.f, ""},
+        {"Zoé##1", 200.f, "Zoé##1"},  // a typed text is a text, "##" included
+        {nom, largeur("Anne-Sophie de La…") + 0.5f, "Anne-Sophie de La…"},
+        {nom, largeur("Anne-Sophie de …") + 0.5f, "Anne-Sophie de…"},  // no blank before the points
+        {"Éléonore", largeur("É…") + 0.5f, "É…"},  // never half of "É"
+        {nom, 2.f, "…"},
+    };
+    for (const Cas& c : cas) {
+      const std::string coupe = texte_coupe(c.texte, f, 15.f, c.largeur);
+      EXPECT_EQ(coupe, c.attendu) << c.texte << " / " << c.largeur;
+    }
+  });
+}
+
+TEST(TexteSaisi, MontreEntierEtIdentifieParLEnregistrement) {
+  Banc banc;
+  std::optional<uint32_t> choisi;
+  std::optional<uint32_t> clique;
+  const auto dessiner = [&] {
+    dessiner_dans_fenetre("##t", [&] {
+      // Two records whose typed texts are equal: two widgets.
+      for (uint32_t id : {3u, 8u}) {
+        if (lien_saisi(id, "Zoé##1 Martin", police(StyleTexte::Corps), palette().lien).clique) clique = id;
+      }
+      ImGui::SetNextItemWidth(220.f);
+      if (debut_liste_saisie("##liste", "Zoé##1 Martin")) {
+        for (uint32_t id : {3u, 8u}) {
+          if (ligne_choix_saisie(id, "Zoé##1 Martin · B-000" + std::to_string(id), choisi == id)) choisi = id;
+        }
+        ImGui::EndCombo();
+      }
+    });
+  };
+  banc.trame(dessiner);
+  // Both links and the closed list, each whole.
+  ASSERT_TRUE(banc.rectangle_du_texte("Zoé##1 Martin", 2)) << banc.texte();
+  const Chemin fenetre(ImHashStr("##t", 0, 0));
+  banc.activer(fenetre / "saisi-8");
+  banc.trame(dessiner);
+  EXPECT_EQ(clique, 8u);
+
+  banc.activer(fenetre / "##liste");
+  banc.trame(dessiner);
+  banc.trame(dessiner);
+  EXPECT_TRUE(banc.affiche("Zoé##1 Martin · B-0003")) << banc.texte();
+  banc.activer(Chemin(ImHashStr("##Combo_00", 0, 0)) / "##saisi-8");
+  banc.trame(dessiner);
+  EXPECT_EQ(choisi, 8u);
+}
+
+TEST(GrilleDefilante, GardeLesMinimumsEtDefileDeCote) {
+  // Three columns whose minimums add up to more than the window: the grid scrolls sideways,
+  // each column keeps its minimum, and the text after it follows the last row directly.
+  Banc banc(false, ImVec2(500.f, 400.f));
+  const ColonneGrille colonnes[] = {{"Nom", 2.f, 250.f}, {"Accueil", 1.f, 120.f}, {"Statut", 1.f, 120.f}};
+  std::vector<float> largeurs;
+  float bas_grille = 0.f;
+  const auto dessiner = [&] {
+    dessiner_dans_fenetre("##t", [&] {
+      largeurs.clear();
+      {
+        GrilleDefilante grille("zone", "grille", colonnes, 3, ImGui::GetFrameHeight());
+        if (grille) {
+          grille.entete();
+          for (int i = 0; i < 3; ++i) {
+            grille.ligne();
+            for (int c = 0; c < 3; ++c) {
+              ImGui::TableNextColumn();
+              largeurs.push_back(ImGui::GetContentRegionAvail().x);
+              ImGui::AlignTextToFramePadding();
+              texte_une_ligne("ligne " + std::to_string(i), palette().encre);
+            }
+          }
+        }
+      }
+      bas_grille = ImGui::GetItemRectMax().y;
+      ImGui::TextUnformatted("après la grille");
+    });
+  };
+  banc.trame(dessiner);
+  banc.trame(dessiner);
+  ASSERT_EQ(largeurs.size(), 9u);
+  for (std::size_t i = 0; i < largeurs.size(); ++i) {
+    EXPECT_GE(largeurs[i] + 0.5f, colonnes[i % 3].minimum) << i;
+  }
+  EXPECT_GT(GrilleDefilante::largeur_minimale(colonnes), 460.f);  // wider than the window
+  EXPECT_TRUE(banc.affiche("ligne 2"));
+  const auto apres = banc.rectangle_du_texte("après la grille");
+  ASSERT_TRUE(apres);
+  // Header and three rows, then the scrollbar: nothing hidden, no blank band.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float attendu = (12.5f + 2 * style.CellPadding.y) + 3 * (30.f + 2 * style.CellPadding.y) + style.ScrollbarSize;
+  const auto entete = banc.rectangle_du_texte("Nom");
+  ASSERT_TRUE(entete);
+  EXPECT_NEAR(bas_grille - (entete->Min.y - style.CellPadding.y), attendu, 2.f);
+}
+
+TEST(ChampDateDessine, UnTexteIlliblePrevientPuisEstSignaleEnPartant) {
+  Banc banc;
+  std::optional<Date> date = d(2026, 1, 5);
+  std::optional<Date> autre;
+  const auto dessiner = [&] {
+    dessiner_dans_fenetre("##t", [&] {
+      champ_date("accueil", 5, date, "Date d'accueil");
+      champ_date("autre", autre);
+    });
+  };
+  const Chemin fenetre(ImHashStr("##t", 0, 0));
+  (void)prendre_saisies_rejetees();
+  banc.trame(dessiner);
+  EXPECT_FALSE(banc.affiche("Forme attendue"));
+  banc.activer(fenetre / "accueil" / 5 / "champ-date" / "##date");
+  banc.trame(dessiner);
+  banc.trame(dessiner);
+  banc.appuyer(GLFW_KEY_A, true);
+  banc.trame(dessiner);
+  banc.taper("31/02/2026");
+  banc.trame(dessiner);
+  banc.trame(dessiner);
+  EXPECT_TRUE(banc.affiche("Forme attendue : jj/mm/aaaa")) << banc.texte();
+  EXPECT_TRUE(prendre_saisies_rejetees().empty());  // still being typed
+
+  banc.activer(fenetre / "autre" / "champ-date" / "##date");
+  banc.trame(dessiner);
+  banc.trame(dessiner);
+  const std::vector<SaisieRejetee> notes = prendre_saisies_rejetees();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].champ, "Date d'accueil");
+  EXPECT_EQ(notes[0].texte, "31/02/2026");
+  EXPECT_EQ(message_saisies_rejetees(notes),
+            "Date d'accueil : « 31/02/2026 » n'a pas été pris en compte (forme attendue : jj/mm/aaaa).");
+  banc.trame(dessiner);
+  EXPECT_FALSE(banc.affiche("Forme attendue"));
+  EXPECT_TRUE(banc.affiche("05/01/2026"));
+  EXPECT_EQ(date, d(2026, 1, 5));
 }
 
 }  // namespace

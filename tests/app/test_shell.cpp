@@ -75,6 +75,13 @@ class Shell : public ::testing::Test {
   std::filesystem::path fichier() const { return dossier_ / "Centre 2024.kvld"; }
   void avancer(double secondes) { maintenant_ += static_cast<uint64_t>(secondes * SECONDE + 0.5); }
 
+  // The frames a screen just shown asks for at once while its grids fit their columns, at the
+  // same instant; then the repaint asked is the lock's.
+  void poser(Appli& appli) {
+    banc_.trame_appli(appli, hote_);
+    for (int i = 0; i < 10 && hote_.repeinte && *hote_.repeinte <= 0.0; ++i) banc_.trame_appli(appli, hote_);
+  }
+
   std::filesystem::path dossier_;
   uint64_t maintenant_ = 133'000'000'000'000'000ull;  // some day in 2022, in 100 ns since 1601
   Banc banc_;
@@ -195,6 +202,7 @@ TEST_F(Shell, LeVerrouTombeAuDelaiExactEtPasUnDixiemeAvant) {
     appli.dossier.parametres.verrouillage_minutes = c.minutes;
     appli.dossier_enregistre = cloner_dossier(appli.dossier);
     const uint64_t debut = maintenant_;
+    poser(appli);
     avancer(c.delai - 0.1);
     banc_.trame_appli(appli, hote_);
     EXPECT_FALSE(appli.verrouille) << c.minutes;
@@ -212,7 +220,7 @@ TEST_F(Shell, LeVerrouTombeAuDelaiExactEtPasUnDixiemeAvant) {
 TEST_F(Shell, UnIdleSeReveilleAuPlusToutesLesCinqSecondesEtLaSourisGardeLeDossierOuvert) {
   Appli appli;
   ouvrir(appli);
-  banc_.trame_appli(appli, hote_);
+  poser(appli);
   ASSERT_TRUE(hote_.repeinte.has_value());
   EXPECT_EQ(*hote_.repeinte, REVEIL_MAXIMAL_SECONDES);
   // An hour of mouse movements, one every five minutes.

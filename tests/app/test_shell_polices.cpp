@@ -7,8 +7,11 @@
 #include <string_view>
 
 #include "app/champ_code.hpp"
+#include "app/confirmation.hpp"
 #include "app/theme.hpp"
-#include "tests/app/banc.hpp"
+#include "app/verrou.hpp"
+#include "tests/app/banc_ecrans.hpp"
+#include "tests/app/dossier_exemple.hpp"
 
 namespace {
 
@@ -164,6 +167,41 @@ TEST(ChampCode, FermerLeDossierEffaceUnChampEnCoursDeSaisie) {
   const ImGuiInputTextState& etat = banc.contexte()->InputTextState;
   EXPECT_FALSE(contient(etat.TextA.Data, etat.TextA.Capacity, "abcdefgh"));
   for (int i = 0; i < etat.TextW.Capacity; ++i) EXPECT_EQ(etat.TextW.Data[i], 0);
+}
+
+// Every screen, with a dossier that fills them, asks only for sizes that were baked: a size
+// that is not would be drawn at another one without a word.
+class ToutesLesPolices : public BancEcrans {};
+
+TEST_F(ToutesLesPolices, ChaqueEcranDessineAvecDesTaillesCuites) {
+  oublier_polices_non_cuites();
+  trame(2);  // the opening screen
+  Dossier dossier = dossier_exemple(appli.aujourdhui);
+  const uint32_t personne = dossier.personnes.front().id;
+  const fs::path p = racine / "Centre.kvld";
+  poser_dossier(p, dossier, cle_essai("code-du-centre"));
+  ouvrir(p, "code-du-centre");
+  for (const Ecran e : {Ecran::AFaire, Ecran::Beneficiaires, Ecran::Fiche, Ecran::Seances, Ecran::Bilans,
+                        Ecran::Rapport, Ecran::Prescripteurs, Ecran::Financeurs, Ecran::Parametres}) {
+    appli.ecran = e;
+    appli.personne_choisie = personne;
+    appli.etat_bilans.personne = personne;
+    trame(2);
+  }
+  appliquer_navigation(appli, Aller{Aller::NouvellePersonne{}});
+  trame(2);
+  activer_module(appli.dossier.parametres, Module::Financeurs, false);
+  appli.ecran = Ecran::Financeurs;
+  trame(2);
+  demander_confirmation(appli, Confirmation::SupprimerPersonne, personne);
+  trame(2);
+  appli.confirmation.reset();
+  verrouiller(appli);
+  trame(2);
+  for (const PoliceDemandee& d : polices_non_cuites()) {
+    ADD_FAILURE() << "taille non cuite : famille " << static_cast<int>(d.famille) << ", " << d.taille
+                  << " points, resserrement " << d.resserrement;
+  }
 }
 
 }  // namespace

@@ -124,15 +124,6 @@ TEST(EcranSuivi, EcheancesEnRetardOuProches) {
 
 namespace {
 
-// The line of the screen's text that holds `a`.
-std::string ligne_avec(const std::string& texte, std::string_view a) {
-  const std::size_t i = texte.find(a);
-  if (i == std::string::npos) return {};
-  const std::size_t debut = texte.rfind('\n', i);
-  const std::size_t fin = texte.find('\n', i);
-  return texte.substr(debut == std::string::npos ? 0 : debut + 1, fin == std::string::npos ? std::string::npos : fin - debut - 1);
-}
-
 TEST(EcranSuiviDessin, DossierVide) {
   Banc banc(false, ImVec2(1320.f, 2000.f));
   Dossier dossier;
@@ -238,7 +229,7 @@ TEST_F(EcranSuiviAppli, DUnPointATraiterALaFicheOuAuBilan) {
   EXPECT_TRUE(banc.affiche(premiere->texte));
   EXPECT_TRUE(banc.affiche(std::to_string(actions.size()) + " points à traiter."));
 
-  cliquer(section(GenreAFaire::BilanInitial) / "ligne-0" / premiere->nom);
+  cliquer(section(GenreAFaire::BilanInitial) / "ligne-0" / ("saisi-" + std::to_string(premiere->personne)));
   EXPECT_EQ(appli.ecran, Ecran::Fiche);
   EXPECT_EQ(appli.personne_choisie, premiere->personne);
   trame();
@@ -280,7 +271,9 @@ TEST_F(EcranSuiviAppli, PasDeRaccourciVersUnEcranAbsent) {
   trame();
   EXPECT_TRUE(banc.affiche("Programme 1"));
   EXPECT_FALSE(banc.affiche("Programme 2"));
-  EXPECT_EQ(banc.affiche("Tous les programmes"), seances);
+  // The link to all of them, there only with the screen, leads to the list of programmes.
+  cliquer(centre() / "colonnes-a-faire" / "Tous les programmes");
+  EXPECT_EQ(appli.ecran == Ecran::Seances, seances);
 }
 
 TEST_F(EcranSuiviAppli, SectionDeplieePuisReduite) {

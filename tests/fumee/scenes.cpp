@@ -27,6 +27,7 @@
 #include "app/boucle.hpp"
 #include "app/confirmation.hpp"
 #include "app/dossier_fichier.hpp"
+#include "app/ecrans.hpp"
 #include "app/fenetre.hpp"
 #include "app/fin_session.hpp"
 #include "app/plateforme/fichiers.hpp"
@@ -57,7 +58,35 @@ struct Scene {
   const char* nom;
   std::function<void(Appli&)> preparer;
   int hauteur = 0;  // a taller window than the program's, to see a whole long screen at once
+  int largeur = 0;  // another width than the program's (980: the smallest window)
+  // Done after the first frame, as a click would: the picture is then the frame the window
+  // shows after that input (its two frames, and those asked at once after them).
+  std::function<void(Appli&)> apres_premiere_trame = {};
 };
+
+// A dossier with unsaved changes under a long file name: the top bar's worst case.
+void barre_haute_chargee(Appli& appli) {
+  ouvrir_dossier_de_demonstration(appli);
+  appli.dossier = dossier_exemple(appli.aujourdhui);
+  appli.dossier_enregistre = cloner_dossier(appli.dossier);
+  appli.dossier.structure.commune = "Annecy";  // "• modifié"
+  appli.chemin_dossier =
+      "/home/secretariat/Documents/Maison Sport-Santé du Lac - suivi des bénéficiaires 2024-2026.kvld";
+  appli.filtre_beneficiaires = FiltreBeneficiaires::Tous;
+  appli.ecran = Ecran::Beneficiaires;
+}
+
+// The list with a name longer than its column.
+void liste_nom_long(Appli& appli) {
+  ouvrir_dossier_de_demonstration(appli);
+  appli.dossier = dossier_exemple(appli.aujourdhui);
+  Personne& p = appli.dossier.personnes.front();
+  p.prenom = "Anne-Sophie";
+  p.nom = "de La Tour d'Auvergne-Lauraguais de Saint-Aubin";
+  appli.dossier_enregistre = cloner_dossier(appli.dossier);
+  appli.filtre_beneficiaires = FiltreBeneficiaires::Tous;
+  appli.ecran = Ecran::Beneficiaires;
+}
 
 // The assessments screen on a person with an initial and a final assessment.
 void montrer_bilans_de_demonstration(Appli& appli) {
@@ -189,7 +218,48 @@ const Scene SCENES[] = {
        appli.ecran = Ecran::Parametres;
        demander_confirmation(appli, Confirmation::SupprimerPersonne, 7);
      }},
+    {"seances",
+     [](Appli& appli) {
+       ouvrir_dossier_de_demonstration(appli);
+       appli.dossier = dossier_exemple(appli.aujourdhui);
+       appli.dossier_enregistre = cloner_dossier(appli.dossier);
+       appliquer_navigation(appli, Aller{Aller::Seances{}});
+     },
+     1100},
+    {"programme",
+     [](Appli& appli) {
+       ouvrir_dossier_de_demonstration(appli);
+       appli.dossier = dossier_exemple(appli.aujourdhui);
+       // An instructor typed with a diagnosis word: the warning under the fields.
+       appli.dossier.programmes[0].lieu = "Parc du Lac";
+       appli.dossier.programmes[0].intervenant = "C. Dumas, atteinte de diabète";
+       appli.dossier_enregistre = cloner_dossier(appli.dossier);
+       appliquer_navigation(appli, Aller{Aller::Programme{1}});
+     },
+     2000},
+    {"emargement",
+     [](Appli& appli) {
+       ouvrir_dossier_de_demonstration(appli);
+       appli.dossier = dossier_exemple(appli.aujourdhui);
+       // Last Tuesday's session of "Marche nordique", recorded; Chantal Moreau, ticked then,
+       // left the programme since (her enrolment shortened to the day before).
+       const Seance& s = appli.dossier.seances[appli.dossier.seances.size() - 3];
+       const Date jour = s.date;
+       for (Inscription& i : appli.dossier.inscriptions) {
+         if (i.personne == 4 && i.programme == 1) i.fin = *jour.plus_jours(-1);
+       }
+       appli.dossier.seances[appli.dossier.seances.size() - 3].presents.push_back(4);
+       appli.dossier_enregistre = cloner_dossier(appli.dossier);
+       appliquer_navigation(appli, Aller{Aller::Seance{1, jour}});
+     },
+     1000},
     {"bilans", montrer_bilans_de_demonstration},
+    {"barre-haute", barre_haute_chargee},
+    {"barre-haute-980", barre_haute_chargee, 640, 980},
+    {"liste-nom-long", liste_nom_long},
+    {"liste-nom-long-980", liste_nom_long, 640, 980},
+    {"fiche-ouverte", liste_nom_long, 0, 0,
+     [](Appli& appli) { appliquer_navigation(appli, Aller{Aller::Fiche{appli.dossier.personnes[1].id}}); }},
     {"bilans-formulaire",
      [](Appli& appli) {
        montrer_bilans_de_demonstration(appli);
@@ -301,6 +371,7 @@ int main(int argc, char** argv) {
   if (!glfwInit()) return 1;
   OptionsFenetre options = options_fenetre();
   if (scene->hauteur > 0) options.hauteur = scene->hauteur;
+  if (scene->largeur > 0) options.largeur = scene->largeur;
   GLFWwindow* fenetre = creer_fenetre(options, icone_embarquee());
   if (fenetre == nullptr) return 1;
   glfwMakeContextCurrent(fenetre);
@@ -315,13 +386,24 @@ int main(int argc, char** argv) {
 
   HoteBanc hote;
   int code = 0;
-  for (int trame = 0; trame < 4; ++trame) {
+  const auto trame = [&](bool capturer) {
     glfwPollEvents();
     hote.debut_trame(false);
     dessiner_trame(fenetre, *appli, hote);
-    if (trame == 3 && !capturer_fenetre(fenetre, argv[3])) code = 1;
+    if (capturer && !capturer_fenetre(fenetre, argv[3])) code = 1;
     glfwSwapBuffers(fenetre);
     hote.fin_trame();
+  };
+  if (scene->apres_premiere_trame) {
+    // The frames the program's loop draws for an input: this one and the next, then one more
+    // each time a frame asks to be drawn again at once.
+    // The picture is taken of each of them: the last one stays, the frame the user sees.
+    trame(false);
+    scene->apres_premiere_trame(*appli);
+    trame(true);
+    for (int n = 2; n < 10 && hote.repeinte && *hote.repeinte <= 0.0; ++n) trame(true);
+  } else {
+    for (int t = 0; t < 4; ++t) trame(t == 3);
   }
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplGlfw_Shutdown();

@@ -382,7 +382,7 @@ TEST(Tableau, LignesEtIndice) {
                               {{Mesure::Poids, 82.5}, {Mesure::Taille, 168}, {Mesure::Marche6, 420},
                                {Mesure::AssisDebout, 12}, {Mesure::Equilibre, 18.0}},
                               "AB");
-  const LigneBilan l = ligne_bilan(complet, std::nullopt);
+  const LigneTableauBilans l = ligne_bilan(complet, std::nullopt);
   EXPECT_EQ(l.type, "Initial");
   EXPECT_EQ(l.date, "05/01/2026");
   EXPECT_EQ(l.intervenant, "AB");
@@ -390,7 +390,7 @@ TEST(Tableau, LignesEtIndice) {
   EXPECT_EQ(l.imc, "29,2");
 
   const Bilan partiel = bilan(2, 1, TypeBilan::Final, jour(2026, 3, 5), {{Mesure::Poids, 70}, {Mesure::Equilibre, 17.25}}, " ");
-  const LigneBilan p = ligne_bilan(partiel, 170.0);
+  const LigneTableauBilans p = ligne_bilan(partiel, 170.0);
   EXPECT_EQ(p.type, "Final");
   EXPECT_EQ(p.intervenant, " ");  // blanks only are shown unchanged
   EXPECT_EQ(p.mesures[0], "—");

@@ -175,4 +175,65 @@ TEST(Inscriptions, TextesDUneLigne) {
   EXPECT_EQ(texte_presences({4, 3}), "3 sur 4");
 }
 
+Personne personne(uint32_t id, std::string prenom, std::string nom, std::optional<Date> sortie = std::nullopt) {
+  Personne p;
+  p.id = id;
+  p.code = "B-" + std::to_string(id);
+  p.prenom = std::move(prenom);
+  p.nom = std::move(nom);
+  p.date_sortie = sortie;
+  return p;
+}
+
+TEST(Inscriptions, LignesDUnProgramme) {
+  const Date auj = d(2026, 3, 6);
+  Dossier dossier;
+  dossier.personnes = {personne(1, "Zoé", "Abel"), personne(2, "élodie", "Roux"), personne(3, "Eric", "Blanc"),
+                       personne(4, "Zoé", "Abel"), personne(5, "Ana", "Vidal")};
+  dossier.inscriptions = {
+      inscription(1, 1, 10, d(2026, 1, 5)),
+      inscription(2, 5, 10, d(2026, 1, 5), d(2026, 3, 5)),  // ended yesterday: after the ongoing ones
+      inscription(3, 2, 10, d(2026, 1, 5), auj),            // ends today: still ongoing
+      inscription(4, 99, 10, d(2026, 1, 5)),                // no such person: not listed
+      inscription(5, 4, 10, d(2026, 4, 1)),                 // starts later: ongoing, same name as person 1
+      inscription(6, 3, 20, d(2026, 1, 5)),                 // another programme
+      inscription(7, 3, 10, d(2025, 1, 5), d(2025, 6, 30)),
+  };
+  std::vector<uint32_t> ordre;
+  for (const LigneInscriptionProgramme& l : lignes_inscriptions_programme(dossier, 10, auj)) {
+    ordre.push_back(l.inscription.id);
+  }
+  // "élodie" folds to "elodie"; the two "Zoé Abel" keep the dossier's order.
+  EXPECT_EQ(ordre, (std::vector<uint32_t>{3, 1, 5, 2, 7}));
+  EXPECT_EQ(lignes_inscriptions_programme(dossier, 10, auj)[0].nom, "élodie Roux");
+}
+
+TEST(Inscriptions, PersonnesOffertesSurLaPageDUnProgramme) {
+  const Date auj = d(2026, 3, 6);
+  Dossier dossier;
+  dossier.personnes = {
+      personne(1, "Inscrite", "Aujourd'hui"),
+      personne(2, "Sort", "Aujourd'hui", auj),
+      personne(3, "Sort", "Demain", d(2026, 3, 7)),
+      personne(4, "Inscrite", "Plus tard"),
+      personne(5, "Inscription", "Terminée"),
+      personne(6, "Autre", "Programme"),
+      personne(7, "Partie", "Avant", d(2026, 3, 1)),
+  };
+  dossier.inscriptions = {
+      inscription(1, 1, 10, d(2026, 1, 5)),
+      inscription(2, 4, 10, d(2026, 4, 1)),
+      inscription(3, 5, 10, d(2026, 1, 5), d(2026, 3, 5)),
+      inscription(4, 6, 20, d(2026, 1, 5)),
+  };
+  std::vector<const Personne*> offertes = personnes_offertes(dossier, 10, auj);
+  std::vector<uint32_t> ids;
+  for (const Personne* p : offertes) ids.push_back(p->id);
+  EXPECT_EQ(ids, (std::vector<uint32_t>{3, 4, 5, 6}));  // dossier order
+  trier_personnes_par_nom(offertes);
+  ids.clear();
+  for (const Personne* p : offertes) ids.push_back(p->id);
+  EXPECT_EQ(ids, (std::vector<uint32_t>{6, 5, 4, 3}));  // "Autre…", "Inscription…", "Inscrite…", "Sort…"
+}
+
 }  // namespace

@@ -54,6 +54,18 @@ TEST(Presences, PrevuesSuivies) {
   for (const Cas& c : cas) {
     EXPECT_EQ(seances_prevues_suivies(s, c.inscription, c.reference), c.attendu) << c.nom;
     EXPECT_EQ(index.prevues_suivies(c.inscription, c.reference), c.attendu) << c.nom;
+    std::vector<PrevuesSuivies> un;
+    prevues_suivies_par_inscription(s, std::span(&c.inscription, 1), c.reference, un);
+    EXPECT_EQ(un, std::vector<PrevuesSuivies>{c.attendu}) << c.nom;
+  }
+  // All the enrolments at once (several of one person in one programme among them), in order.
+  std::vector<Inscription> toutes;
+  for (const Cas& c : cas) toutes.push_back(c.inscription);
+  std::vector<PrevuesSuivies> comptes;
+  prevues_suivies_par_inscription(s, toutes, mars(8), comptes);
+  ASSERT_EQ(comptes.size(), toutes.size());
+  for (std::size_t k = 0; k < toutes.size(); ++k) {
+    EXPECT_EQ(comptes[k], seances_prevues_suivies(s, toutes[k], mars(8))) << cas[k].nom;
   }
 }
 

@@ -1,0 +1,144 @@
+#include "app/ecrans/emargement.hpp"
+
+#include <imgui.h>
+
+#include <string>
+#include <vector>
+
+#include "app/ecrans/disposition.hpp"
+#include "app/outils.hpp"
+#include "app/theme.hpp"
+#include "noyau/affichage/format.hpp"
+#include "noyau/suivi/presences.hpp"
+
+void champ_date_seance(const Programme& programme, Date date, Date aujourdhui, EtatSeances& etat,
+                       std::optional<ActionSeances>& requete) {
+  ImGui::AlignTextToFramePadding();
+  libelle("Date de la séance");
+  ImGui::SameLine();
+  std::optional<Date> saisie = date;
+  if (champ_date("date-emargement", saisie).change && saisie && *saisie != date) {
+    if (*saisie > aujourdhui) {
+      requete = ActionSeances{ActionSeances::Erreur{std::string(MESSAGE_SEANCE_A_L_AVANCE)}};
+    } else {
+      montrer_seance(etat, programme.id, *saisie);
+    }
+  }
+  const std::string description = description_programme(programme);
+  if (description.empty()) return;
+  ImGui::SameLine(0.f, 12.f);
+  ImGui::AlignTextToFramePadding();
+  texte_discret(description);
+}
+
+void boutons_tous_presents(std::set<uint32_t>& coches, std::span<const LigneEmargement> lignes) {
+  if (bouton_secondaire("Tous présents").clique) {
+    coches.clear();
+    for (const LigneEmargement& l : lignes) coches.insert(l.personne);
+  }
+  ImGui::SameLine();
+  if (bouton_secondaire("Tout décocher").clique) coches.clear();
+}
+
+void cases_presences(std::span<const LigneEmargement> lignes, std::set<uint32_t>& coches) {
+  const Palette& p = palette();
+  for (const LigneEmargement& l : lignes) {
+    pousser_id("personne-", l.personne);
+    ImGui::TableNextRow();
+    ImGui::TableNextColumn();
+    bool coche = coches.count(l.personne) > 0;
+    // The name is typed text: drawn beside an unlabelled box rather than as the box's label,
+    // and a click on it ticks the box too.
+    bool change = ImGui::Checkbox("##coche", &coche);
+    ImGui::SameLine();
+    texte_sur_une_ligne(l.libelle, police(Famille::Proportionnelle, 15.f), p.encre);
+    if (ImGui::IsItemClicked()) {
+      coche = !coche;
+      change = true;
+    }
+    if (change) {
+      if (coche) {
+        coches.insert(l.personne);
+      } else {
+        coches.erase(l.personne);
+      }
+    }
+    ImGui::TableNextColumn();
+    ImGui::AlignTextToFramePadding();
+    texte_sur_une_ligne(l.detail, police(Famille::Proportionnelle, 13.f), p.encre_douce);
+    ImGui::PopID();
+  }
+}
+
+void grille_emargement(std::set<uint32_t>& coches, std::span<const LigneEmargement> lignes, uint32_t programme,
+                       Date date) {
+  boutons_tous_presents(coches, lignes);
+  espace(6);
+  ImGui::PushID("cases");
+  pousser_id("programme-", programme);
+  const std::string jour = format_date(date);
+  ImGui::PushID(jour.c_str());
+  if (ImGui::BeginTable("grille", 2, ImGuiTableFlags_SizingStretchProp)) {
+    ImGui::TableSetupColumn("personne", ImGuiTableColumnFlags_WidthStretch, 2.f);
+    ImGui::TableSetupColumn("detail", ImGuiTableColumnFlags_WidthStretch, 1.f);
+    cases_presences(lignes, coches);
+    ImGui::EndTable();
+  }
+  ImGui::PopID();
+  ImGui::PopID();
+  ImGui::PopID();
+}
+
+void boutons_enregistrer_seance(bool deja_enregistree, bool& enregistrer, EtatSeances& etat, uint32_t programme,
+                                Date aujourdhui) {
+  if (bouton_principal(deja_enregistree ? "Enregistrer les corrections" : "Enregistrer la séance").clique) {
+    enregistrer = true;
+  }
+  ImGui::SameLine();
+  if (bouton_secondaire("Annuler").clique) ouvrir_page_programme(etat, programme, aujourdhui);
+}
+
+void vue_emargement(Dossier& dossier, const Programme& programme, Date date, Date aujourdhui, EtatSeances& etat,
+                    std::optional<ActionSeances>& requete) {
+  charger_coches(etat, dossier, programme.id, date);
+  if (bouton_lien("\u2039 " + programme.nom).clique) ouvrir_page_programme(etat, programme.id, aujourdhui);
+  entete_page("émargement · " + programme.nom, titre_seance(date));
+
+  champ_date_seance(programme, date, aujourdhui, etat, requete);
+  espace(8);
+  const Palette& p = palette();
+  const bool deja_enregistree = seance_enregistree(dossier, programme.id, date) != nullptr;
+  if (deja_enregistree) {
+    encadre(p.fond_alerte, p.texte_alerte, "Cette séance a déjà été émargée : vous pouvez corriger les présences.");
+  } else {
+    encadre(p.fond_accent, p.encre, "Cochez les personnes présentes, puis enregistrez.");
+  }
+  espace(10);
+
+  const std::vector<LigneEmargement> lignes = lignes_emargement(dossier, programme.id, date, etat.coches);
+  bool enregistrer = false;
+  carte("Présences", std::nullopt, [&] {
+    if (lignes.empty()) {
+      ImGui::AlignTextToFramePadding();
+      libelle("Personne n'est inscrit à ce programme à cette date.");
+      if (bouton_secondaire("Inscriptions et séances").clique) ouvrir_page_programme(etat, programme.id, aujourdhui);
+      return;
+    }
+    grille_emargement(etat.coches, lignes, programme.id, date);
+    espace(8);
+    texte_colore(texte_presents_sur(etat.coches.size(), lignes.size()), p.encre, police(Famille::Gras, 15.f));
+    espace(8);
+    boutons_enregistrer_seance(deja_enregistree, enregistrer, etat, programme.id, aujourdhui);
+  });
+  if (!enregistrer) return;
+
+  const std::size_t presents = etat.coches.size();
+  const Resultat<uint32_t> r =
+      enregistrer_seance(dossier, programme.id, date, std::vector<uint32_t>(etat.coches.begin(), etat.coches.end()));
+  if (!r) {
+    requete = ActionSeances{ActionSeances::Erreur{r.erreur()}};
+    return;
+  }
+  requete = ActionSeances{ActionSeances::Info{message_seance_enregistree(date, presents, lignes.size())}};
+  ouvrir_page_programme(etat, programme.id, aujourdhui);
+}

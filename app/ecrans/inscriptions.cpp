@@ -1,0 +1,40 @@
+#include "app/ecrans/inscriptions.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+
+#include "app/ecrans/disposition.hpp"
+#include "app/outils.hpp"
+#include "app/theme.hpp"
+
+void centrer_dans_ligne_inscription(float hauteur) {
+  ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(0.f, (HAUTEUR_LIGNE_INSCRIPTION - hauteur) * 0.5f));
+}
+
+void champ_debut_inscription(std::string_view id, uint32_t enregistrement, Date& debut) {
+  meme_ligne_si_place(taille_texte(police(StyleTexte::Corps), police(StyleTexte::Corps)->FontSize, "à partir du").x);
+  ImGui::AlignTextToFramePadding();
+  libelle("à partir du");
+  ImGui::SameLine();
+  // A copy: an erased or unreadable text leaves the start as it was.
+  std::optional<Date> saisie = debut;
+  if (champ_date(id, enregistrement, saisie, "Début de l'inscription").change && saisie) debut = *saisie;
+}
+
+void options_par_identifiant(std::span<const OptionChoix> options, std::optional<uint32_t>& choix) {
+  for (const OptionChoix& o : options) {
+    if (ligne_choix_saisie(o.id, o.libelle, choix == o.id)) choix = o.id;
+  }
+}
+
+void actions_inscription(const Inscription& inscription, std::optional<ActionInscription>& action) {
+  if (!inscription.fin) {
+    if (bouton_secondaire("Terminer").clique) action = ActionInscription{ActionInscription::Terminer, inscription.id};
+    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Fin de l'inscription aujourd'hui");
+    ImGui::SameLine();
+  }
+  // The frameless "Retirer" is lower than the button beside it.
+  centrer_dans_ligne_inscription(12.5f + 2.f * ImGui::GetStyle().FramePadding.y);
+  if (bouton_retirer_ligne()) action = ActionInscription{ActionInscription::Supprimer, inscription.id};
+}

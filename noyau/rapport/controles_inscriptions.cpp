@@ -1,0 +1,133 @@
+// Checks on the enrolment rows (impossible session counts, an end before the start, the same
+// enrolment twice) and on the orientation rows (dated before the intake, the same orientation
+// twice).
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+
+#include "noyau/rapport/controles_etapes.hpp"
+
+namespace {
+
+// The normalised form of each distinct text, made once: names of programmes and partners
+// repeat across many rows.
+class TextesNormalises {
+ public:
+  std::string_view operator()(const std::string& texte) {
+    auto [it, nouveau] = cache_.try_emplace(texte);
+    if (nouveau) it->second = normaliser_texte(texte);
+    return it->second;
+  }
+
+ private:
+  std::unordered_map<std::string_view, std::string> cache_;  // views of the rows' own texts
+};
+
+// The rows not left out, grouped by person, each group in row order.
+template <class Ligne>
+void grouper_par_personne(const std::vector<Ligne>& lignes, IndexIds& personnes, Groupes<>& groupes) {
+  personnes.construire(lignes.size(), [&](std::size_t i) { return lignes[i].personne; });
+  groupes.construire(personnes.taille(), lignes.size(), [&](std::size_t i) {
+    return lignes[i].exclue ? IndexIds::AUCUN : personnes.slot(lignes[i].personne);
+  });
+}
+
+}  // namespace
+
+void controler_inscriptions(std::vector<LigneInscription>& inscriptions, Signalement& signaler) {
+  enum Issue : uint8_t { Aucune, TropSuivies, FinAvantDebut, Repetee };
+  std::vector<uint8_t> issues(inscriptions.size(), Aucune);
+  std::size_t nombre = 0;
+  for (std::size_t i = 0; i < inscriptions.size(); ++i) {
+    LigneInscription& x = inscriptions[i];
+    if (x.exclue) continue;
+    if (x.suivies > x.prevues) {
+      issues[i] = TropSuivies;
+    } else if (x.fin && *x.fin < x.debut) {
+      issues[i] = FinAvantDebut;
+    } else {
+      continue;
+    }
+    x.exclue = true;
+    ++nombre;
+  }
+
+  // Same person, programme name (normalised), start and counts, among the rows still counted;
+  // the end is not part of it.
+  IndexIds personnes;
+  Groupes<> groupes;
+  grouper_par_personne(inscriptions, personnes, groupes);
+  TextesNormalises normalises;
+  for (uint32_t s = 0; s < personnes.taille(); ++s) {
+    reperer_repetitions(
+        groupes.de(s),
+        [&](uint32_t r) {
+          const LigneInscription& x = inscriptions[r];
+          return std::make_tuple(x.debut, x.prevues, x.suivies);
+        },
+        [&](uint32_t r) { return normalises(inscriptions[r].nom_programme); },
+        [&](uint32_t r) {
+          inscriptions[r].exclue = true;
+          issues[r] = Repetee;
+          ++nombre;
+        });
+  }
+
+  signaler.reserver(nombre);
+  for (std::size_t i = 0; i < inscriptions.size(); ++i) {
+    const LigneInscription& x = inscriptions[i];
+    switch (issues[i]) {
+      case Aucune:
+        break;
+      case TropSuivies:
+        signaler(NatureLigne::Inscription, i, x.personne, Gravite::Erreur,
+                 joindre({std::to_string(x.suivies), " séances suivies pour ", std::to_string(x.prevues),
+                          " proposées : inscription non comptée dans l'assiduité."}),
+                 "Séances suivies", std::to_string(x.suivies));
+        break;
+      case FinAvantDebut:
+        signaler(NatureLigne::Inscription, i, x.personne, Gravite::Erreur,
+                 joindre({"Inscription à « ", x.nom_programme, " » terminée avant d'avoir commencé."}), "Date de fin");
+        break;
+      case Repetee:
+        signaler(NatureLigne::Inscription, i, x.personne, Gravite::Alerte,
+                 joindre({"Deux inscriptions identiques à « ", x.nom_programme, " » le ", texte_date(x.debut),
+                          " : comptée une seule fois."}));
+        break;
+    }
+  }
+}
+
+void controler_orientations(std::vector<LigneOrientation>& orientations, const RepertoirePersonnes& repertoire,
+                            Signalement& signaler) {
+  // Same person, date, kind and partner (normalised), among the rows still counted.
+  std::vector<bool> repetees(orientations.size(), false);
+  IndexIds personnes;
+  Groupes<> groupes;
+  grouper_par_personne(orientations, personnes, groupes);
+  TextesNormalises normalises;
+  for (uint32_t s = 0; s < personnes.taille(); ++s) {
+    reperer_repetitions(
+        groupes.de(s), [&](uint32_t r) { return std::make_pair(orientations[r].date, orientations[r].type_orientation); },
+        [&](uint32_t r) { return normalises(orientations[r].partenaire); }, [&](uint32_t r) { repetees[r] = true; });
+  }
+
+  // A row gets the intake alert first, then the repetition alert; both may apply.
+  for (std::size_t i = 0; i < orientations.size(); ++i) {
+    LigneOrientation& o = orientations[i];
+    if (o.exclue) continue;
+    const LignePersonne* personne = repertoire.instantane(o.personne);
+    if (personne && o.date < personne->date_accueil) {
+      signaler(NatureLigne::Orientation, i, o.personne, Gravite::Alerte,
+               joindre({"Orientation datée du ", texte_date(o.date), ", avant l'accueil (",
+                        texte_date(personne->date_accueil), ")."}),
+               "Date d'orientation");
+    }
+    if (repetees[i]) {
+      o.exclue = true;
+      signaler(NatureLigne::Orientation, i, o.personne, Gravite::Alerte,
+               "Même orientation déjà enregistrée : comptée une seule fois.");
+    }
+  }
+}

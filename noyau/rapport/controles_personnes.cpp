@@ -1,0 +1,136 @@
+// Checks on the person rows: a repeated identifier, probable duplicates of one person, an
+// impossible birth date or age, an exit before the intake, exit and follow-up information
+// that cannot be right yet.
+#include <array>
+#include <string>
+
+#include "noyau/rapport/controles_etapes.hpp"
+#include "noyau/suivi/beneficiaires.hpp"
+#include "noyau/texte/unicode.hpp"
+
+namespace {
+
+constexpr std::string_view RAISON_NOMS = "mêmes nom, prénom et naissance";
+constexpr std::string_view RAISON_DATES = "mêmes date de naissance, sexe et date d'accueil";
+
+// The probable-duplicate key of a person, written into `cle`; its reason, or nothing when the
+// person has no key.
+std::optional<std::string_view> cle_doublon(const LignePersonne& p, std::string& cle) {
+  cle.clear();
+  if (!p.naissance) return std::nullopt;
+  const Naissance& n = *p.naissance;
+  if (!p.nom.empty() && !p.prenom.empty()) {
+    cle += "N|";
+    ajouter_texte_normalise(cle, p.nom);
+    cle += '|';
+    ajouter_texte_normalise(cle, p.prenom);
+    cle += '|';
+    if (n.genre == GenreNaissance::Date) {
+      ecrire_date_iso(cle, n.date);
+    } else {
+      cle += std::to_string(n.annee);
+    }
+    return RAISON_NOMS;
+  }
+  if (n.genre == GenreNaissance::Date && p.sexe) {
+    cle += "D|";
+    ecrire_date_iso(cle, n.date);
+    cle += '|';
+    cle += libelle_sexe(*p.sexe);
+    cle += '|';
+    ecrire_date_iso(cle, p.date_accueil);
+    return RAISON_DATES;
+  }
+  return std::nullopt;
+}
+
+void controler_relances(const LignePersonne& p, std::size_t ligne, Date aujourdhui, Signalement& signaler) {
+  struct Horizon {
+    const std::optional<Reponse>& reponse;
+    int mois;
+    const char* libelle;
+  };
+  const std::array<Horizon, 3> horizons = {Horizon{p.relance_3, 3, "Pratique à 3 mois"},
+                                           Horizon{p.relance_6, 6, "Pratique à 6 mois"},
+                                           Horizon{p.relance_12, 12, "Pratique à 12 mois"}};
+  for (const Horizon& h : horizons) {
+    if (!h.reponse) continue;
+    std::string message;
+    if (p.date_sortie) {
+      const Date echeance = p.date_sortie->plus_mois(h.mois).value_or(*p.date_sortie);
+      if (echeance <= aujourdhui) continue;
+      message = joindre({h.libelle, " renseignée alors que l'échéance (", texte_date(echeance), ") n'est pas atteinte."});
+    } else {
+      message = joindre({h.libelle, " renseignée sans date de sortie."});
+    }
+    signaler(NatureLigne::Personne, ligne, p.id, Gravite::Alerte, std::move(message), std::string(h.libelle),
+             std::string(libelle_reponse(*h.reponse)));
+  }
+}
+
+}  // namespace
+
+void controler_personnes(std::vector<LignePersonne>& personnes, Date aujourdhui, Signalement& signaler) {
+  // The three passes run row by row in one walk: what a pass finds on a row depends only on
+  // the earlier rows (identifiers and duplicate keys already met) and on the row itself, and
+  // the third pass changes nothing the first two read of a later row. The anomalies then come
+  // out in row order.
+  std::string cle;
+  PremieresCles identifiants(personnes.size());
+  PremieresCles doublons(personnes.size());
+
+  for (std::size_t i = 0; i < personnes.size(); ++i) {
+    LignePersonne& p = personnes[i];
+
+    // Repeated identifier (every row takes part): the first row keeps it, every later one is
+    // left out.
+    cle.clear();
+    ajouter_majuscules(cle, sans_espaces_autour(p.code));
+    if (!cle.empty() && identifiants.premiere(cle, static_cast<uint32_t>(i)) != i) {
+      p.exclue = true;
+      signaler(NatureLigne::Personne, i, p.id, Gravite::Erreur,
+               joindre({"Identifiant « ", p.code, " » déjà utilisé par une autre personne : cette personne est ignorée."}),
+               "Identifiant", p.code);
+      continue;
+    }
+    if (p.exclue) continue;
+
+    // Probable duplicate: reported against the first row of the key, nobody left out.
+    if (const auto raison = cle_doublon(p, cle)) {
+      if (const uint32_t j = doublons.premiere(cle, static_cast<uint32_t>(i)); j != i) {
+        const LignePersonne& premiere = personnes[j];
+        signaler(NatureLigne::Personne, i, p.id, Gravite::Alerte,
+                 joindre({"Doublon probable avec ", premiere.code, " (", premiere.prenom, " ", premiere.nom, ") : ",
+                          *raison, "."}));
+      }
+    }
+
+    if (p.naissance) {
+      if (p.naissance->genre == GenreNaissance::Date && p.naissance->date > p.date_accueil) {
+        signaler(NatureLigne::Personne, i, p.id, Gravite::Erreur,
+                 "Date de naissance postérieure à la date d'accueil : âge non calculé.", "Date de naissance");
+        p.naissance.reset();
+      } else if (const int64_t age = age_au(*p.naissance, p.date_accueil); age < 3) {
+        signaler(NatureLigne::Personne, i, p.id, Gravite::Erreur,
+                 joindre({"Âge à l'accueil de ", std::to_string(age), " an(s) : faute de frappe probable."}),
+                 "Date de naissance");
+        p.naissance.reset();
+      }
+    }
+
+    if (p.date_sortie && *p.date_sortie < p.date_accueil) {
+      signaler(NatureLigne::Personne, i, p.id, Gravite::Erreur,
+               joindre({"Date de sortie (", texte_date(*p.date_sortie), ") antérieure à la date d'accueil (",
+                        texte_date(p.date_accueil), ") : sortie non comptée."}),
+               "Date de sortie");
+      p.date_sortie.reset();
+      continue;  // neither the reason nor the follow-up answers are looked at then
+    }
+
+    if (!p.date_sortie && p.motif_sortie) {
+      signaler(NatureLigne::Personne, i, p.id, Gravite::Alerte, "Motif de sortie renseigné sans date de sortie.",
+               "Motif de sortie", std::string(libelle_motif_sortie(*p.motif_sortie)));
+    }
+    controler_relances(p, i, aujourdhui, signaler);
+  }
+}

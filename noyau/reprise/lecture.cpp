@@ -1,0 +1,440 @@
+#include "noyau/reprise/lecture.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "noyau/base/programmation.hpp"
+#include "noyau/modele/mesures.hpp"
+#include "noyau/modele/noms.hpp"
+#include "noyau/reprise/dates_cellules.hpp"
+#include "noyau/reprise/libelles.hpp"
+#include "noyau/reprise/listes.hpp"
+#include "noyau/reprise/normalisation.hpp"
+#include "noyau/texte/unicode.hpp"
+
+namespace {
+
+const ValeurCellule CELLULE_VIDE{CelluleVide{}};
+
+template <class T>
+ChampLu<T> absent() {
+  return ChampLu<T>{};
+}
+template <class T>
+ChampLu<T> lu(T valeur) {
+  return ChampLu<T>{ChampLu<T>::Lu, std::move(valeur)};
+}
+template <class T>
+ChampLu<T> refuse() {
+  return ChampLu<T>{ChampLu<T>::Refuse, T{}};
+}
+
+std::string concatener(std::initializer_list<std::string_view> morceaux) {
+  std::string s;
+  for (const std::string_view m : morceaux) s.append(m);
+  return s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lists
+
+// The comparison forms of the lists' labels, computed once.
+const std::vector<std::string>& formes_libelles(ListeValeurs liste) {
+  static const auto FORMES = [] {
+    std::array<std::vector<std::string>, nombre_variantes<ListeValeurs>()> f;
+    for (const ListeValeurs l : toutes_variantes<ListeValeurs>()) {
+      for (const ValeurListe& v : valeurs_liste(l)) f[static_cast<std::size_t>(l)].push_back(normaliser(v.libelle));
+    }
+    return f;
+  }();
+  return FORMES[static_cast<std::size_t>(liste)];
+}
+
+bool racine_trouvee(std::string_view racine, std::string_view forme, const std::vector<std::string_view>& mots) {
+  if (racine.starts_with('=')) {
+    const std::string entier = singulier(racine.substr(1));
+    return std::find(mots.begin(), mots.end(), entier) != mots.end();
+  }
+  if (racine.find(' ') != std::string_view::npos) {
+    // A phrase beginning at a word.
+    const std::string cadre = concatener({" ", forme, " "});
+    return cadre.find(concatener({" ", racine})) != std::string::npos;
+  }
+  const std::string debut = singulier(racine);
+  return std::any_of(mots.begin(), mots.end(), [&](std::string_view mot) { return mot.starts_with(debut); });
+}
+
+void noter_interpretation(LectureTable& lecture, Interpretation nouvelle) {
+  if (Interpretation* deja = lecture.index_interpretations.trouver(lecture.interpretations, nouvelle)) {
+    ++deja->nombre;
+    return;
+  }
+  lecture.interpretations.push_back(std::move(nouvelle));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Numbers
+
+// Why a cell is not a number.
+constexpr std::string_view PAS_UN_NOMBRE = "ce n'est pas un nombre";
+
+constexpr std::array<std::string_view, 19> SUFFIXES_UNITES = {
+    "kg", "cm", "m", "s", "sec", "min", "mn", "h", "km", "pt", "pts", "point", "points", "lever", "levers",
+    "rep", "reps", "%", "°"};
+
+// "1.234" split at its points: the first group of 1 to 3 digits, the others of 3, at least two.
+bool milliers_groupes(std::string_view s) {
+  const std::size_t premier = s.find('.');
+  if (premier == std::string_view::npos || premier == 0 || premier > 3 || !que_des_chiffres(s.substr(0, premier))) {
+    return false;
+  }
+  for (std::size_t pos = premier + 1;;) {
+    const std::size_t fin = std::min(s.find('.', pos), s.size());
+    if (fin - pos != 3 || !que_des_chiffres(s.substr(pos, 3))) return false;
+    if (fin == s.size()) return true;
+    pos = fin + 1;
+  }
+}
+
+// The number a text holds, or nothing. A number too large for a double reads as an infinity
+// of its sign, which no bound accepts; digits are counted before any conversion.
+std::optional<double> nombre_du_texte(std::string_view brut) {
+  // 1. No white space at all, no-break spaces included.
+  std::string t;
+  t.reserve(brut.size());
+  for (std::size_t pos = 0; pos < brut.size();) {
+    const std::size_t debut = pos;
+    if (!est_espace_blanc(decoder_utf8(brut, pos))) t.append(brut.substr(debut, pos - debut));
+  }
+  // 2. A unit at the end, when lower-casing keeps the byte positions.
+  const std::string bas = minuscules(t);
+  if (bas.size() == t.size()) {
+    std::size_t retire = 0;
+    for (const std::string_view suffixe : SUFFIXES_UNITES) {
+      if (suffixe.size() > retire && std::string_view(bas).ends_with(suffixe)) retire = suffixe.size();
+    }
+    t.resize(t.size() - retire);
+  }
+  // 3 and 4. A decimal comma, possibly after thousands grouped by points.
+  const bool negatif = !t.empty() && t.front() == '-';
+  std::string_view b(t);
+  if (!b.empty() && (b.front() == '+' || b.front() == '-')) b.remove_prefix(1);
+  std::string chiffres(b);
+  if (const std::size_t virgule = b.find(','); virgule != std::string_view::npos) {
+    const std::string_view avant = b.substr(0, virgule);
+    const std::string_view apres = b.substr(virgule + 1);
+    if (!apres.empty() && que_des_chiffres(apres) && (que_des_chiffres(avant) ? !avant.empty() : milliers_groupes(avant))) {
+      chiffres.clear();
+      for (const char c : avant) {
+        if (c != '.') chiffres.push_back(c);
+      }
+      chiffres.push_back('.');
+      chiffres.append(apres);
+    }
+  }
+  // 5. Digits, digits and a point with or without digits after it, or a point and digits.
+  const std::size_t point = chiffres.find('.');
+  const std::string_view entiers = std::string_view(chiffres).substr(0, point);
+  const std::string_view decimales =
+      point == std::string::npos ? std::string_view() : std::string_view(chiffres).substr(point + 1);
+  if (!que_des_chiffres(entiers) || !que_des_chiffres(decimales) || (entiers.empty() && decimales.empty())) {
+    return std::nullopt;
+  }
+  const double signe = negatif ? -1.0 : 1.0;
+  const std::size_t zeros = std::min(entiers.find_first_not_of('0'), entiers.size());
+  // Beyond 309 significant integer digits, the value exceeds every double.
+  if (entiers.size() - zeros > 309) return signe * std::numeric_limits<double>::infinity();
+  const std::string ecrit = concatener({entiers.empty() ? "0" : entiers, ".", decimales.empty() ? "0" : decimales});
+  double x = 0;
+  const auto [fin, erreur] = std::from_chars(ecrit.data(), ecrit.data() + ecrit.size(), x);
+  if (erreur == std::errc::result_out_of_range) {
+    // Too large, or too close to zero to be told from it.
+    return zeros < entiers.size() ? signe * std::numeric_limits<double>::infinity() : 0.0;
+  }
+  if (erreur != std::errc() || fin != ecrit.data() + ecrit.size()) return std::nullopt;
+  return signe * x + 0.0;  // never a negative zero
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+Interpretation* IndexInterpretations::trouver(std::vector<Interpretation>& liste, const Interpretation& cle) {
+  if (liste.size() < indexees_) {  // not expected: the list only grows
+    positions_.clear();
+    indexees_ = 0;
+  }
+  for (; indexees_ < liste.size(); ++indexees_) {
+    const Interpretation& i = liste[indexees_];
+    positions_.emplace(std::make_tuple(i.champ, i.valeur, i.retenue), indexees_);
+  }
+  const auto it = positions_.find(std::make_tuple(cle.champ, cle.valeur, cle.retenue));
+  return it == positions_.end() ? nullptr : &liste[it->second];
+}
+
+std::vector<LigneDonnees> lignes_de_donnees(std::span<const std::vector<ValeurCellule>> lignes,
+                                            uint32_t premiere_ligne, const Correspondance& correspondance) {
+  std::vector<std::size_t> colonnes;
+  for (const auto& [champ, colonne] : correspondance.colonnes) {
+    if (champ != ChampImport::Identifiant && champ != ChampImport::IdBeneficiaire) colonnes.push_back(colonne);
+  }
+  std::vector<LigneDonnees> donnees;
+  if (colonnes.empty()) return donnees;
+  for (std::size_t i = correspondance.ligne_entete + 1; i < lignes.size(); ++i) {
+    const std::vector<ValeurCellule>& ligne = lignes[i];
+    const bool remplie = std::any_of(colonnes.begin(), colonnes.end(),
+                                     [&](std::size_t c) { return c < ligne.size() && !cellule_vide(ligne[c]); });
+    if (!remplie) continue;
+    const uint64_t numero = uint64_t{premiere_ligne} + i;
+    donnees.push_back({i, static_cast<uint32_t>(std::min<uint64_t>(numero, UINT32_MAX))});
+  }
+  return donnees;
+}
+
+std::string identifiant_canonique(const ValeurCellule& cellule) {
+  const std::string brut = texte_brut_cellule(cellule);
+  std::string cle = espaces_simples(majuscules(sans_espaces_autour(brut)));
+  if (!cle.empty() && que_des_chiffres(cle)) {
+    const std::size_t premier = cle.find_first_not_of('0');
+    cle = premier == std::string::npos ? "0" : cle.substr(premier);
+  }
+  return cle;
+}
+
+std::string citer_valeur(const ValeurCellule& cellule) {
+  const std::optional<std::string> texte = texte_cellule(cellule);
+  if (!texte || contient_numero_secu(*texte)) return std::string();
+  std::size_t pos = 0;
+  for (int n = 0; n < 40 && pos < texte->size(); ++n) decoder_utf8(*texte, pos);
+  std::string s = " « ";
+  s.append(*texte, 0, pos);
+  if (pos < texte->size()) s += "…";
+  s += " »";
+  return s;
+}
+
+void noter_ecart(std::vector<Ecart>& ecarts, const LigneLue& ligne, std::string texte) {
+  ecarts.push_back(Ecart{std::string(ligne.feuille), ligne.identifiant, std::move(texte), ligne.ligne});
+}
+
+void noter_refus(LectureTable& lecture, const LigneLue& ligne, std::string_view message,
+                 std::string_view consequence) {
+  const std::string_view separateur = message.find(" : ") != std::string_view::npos ? " ;" : " :";
+  noter_ecart(lecture.ecarts, ligne, concatener({message, separateur, " ", consequence, "."}));
+}
+
+const FormatColonne& colonne_du_champ(const LectureTable& lecture, ChampImport champ) {
+  for (const FormatColonne& c : lecture.colonnes) {
+    if (c.champ == champ) return c;
+  }
+  erreur_programmation("un champ lu sans colonne dans le format de sa table");
+}
+
+const ValeurCellule* cellule_du_champ(const LectureTable& lecture, const LigneLue& ligne, ChampImport champ) {
+  const auto it = lecture.correspondance.colonnes.find(champ);
+  if (it == lecture.correspondance.colonnes.end()) return nullptr;
+  return it->second < ligne.cellules.size() ? &ligne.cellules[it->second] : &CELLULE_VIDE;
+}
+
+ChampLu<Date> lire_champ_date(LectureTable& lecture, const LigneLue& ligne, ChampImport champ,
+                              std::string_view consequence) {
+  const ValeurCellule* cellule = cellule_du_champ(lecture, ligne, champ);
+  if (cellule == nullptr) return absent<Date>();
+  const std::string_view l = colonne_du_champ(lecture, champ).libelle;
+  const LectureDate lecture_date = lire_date_cellule(*cellule, false, lecture.aujourdhui.annee());
+  if (std::holds_alternative<DateVide>(lecture_date)) return absent<Date>();
+  const auto refuser = [&](std::string_view message) {
+    noter_refus(lecture, ligne, message, consequence);
+    return refuse<Date>();
+  };
+  if (const ErreurDate* e = std::get_if<ErreurDate>(&lecture_date)) {
+    return refuser(concatener({l, " illisible", citer_valeur(*cellule), " : ", raison_date(e->raison)}));
+  }
+  if (std::holds_alternative<AnneeSeule>(lecture_date)) {  // never given when a year alone is not admitted
+    return refuser(concatener({l, " illisible", citer_valeur(*cellule), " : ", raison_date(RaisonDate::AnneeSeule)}));
+  }
+  const MoisAnnee* mois = std::get_if<MoisAnnee>(&lecture_date);
+  const Date d = mois != nullptr ? mois->premier_jour : std::get<Date>(lecture_date);
+  // An enrolment may end in the future.
+  if (champ != ChampImport::Fin && d > lecture.aujourdhui) return refuser(concatener({l, " dans le futur"}));
+  if (d.annee() < 2000) return refuser(concatener({l, " antérieure à 2000, faute de frappe probable"}));
+  if (mois != nullptr) noter_ecart(lecture.ecarts, ligne, concatener({l, " incomplète : le 1er du mois a été retenu."}));
+  return lu(d);
+}
+
+std::optional<Date> exiger_date(LectureTable& lecture, const LigneLue& ligne, ChampImport champ,
+                                const ChampLu<Date>& lu_, std::string_view consequence) {
+  switch (lu_.issue) {
+    case ChampLu<Date>::Lu:
+      return lu_.valeur;
+    case ChampLu<Date>::Absent:
+      noter_refus(lecture, ligne, concatener({colonne_du_champ(lecture, champ).libelle, " vide"}), consequence);
+      return std::nullopt;
+    case ChampLu<Date>::Refuse:
+      break;
+  }
+  return std::nullopt;
+}
+
+ChampLu<Naissance> lire_champ_naissance(LectureTable& lecture, const LigneLue& ligne, ChampImport champ) {
+  const ValeurCellule* cellule = cellule_du_champ(lecture, ligne, champ);
+  if (cellule == nullptr) return absent<Naissance>();
+  const std::string_view l = colonne_du_champ(lecture, champ).libelle;
+  const int32_t annee_courante = lecture.aujourdhui.annee();
+  const LectureDate lecture_date = lire_date_cellule(*cellule, true, annee_courante);
+  const auto refuser = [&](std::string_view message) {
+    noter_refus(lecture, ligne, message, LAISSE_VIDE);
+    return refuse<Naissance>();
+  };
+  if (std::holds_alternative<DateVide>(lecture_date)) return absent<Naissance>();
+  if (const ErreurDate* e = std::get_if<ErreurDate>(&lecture_date)) {
+    return refuser(concatener({l, " illisible", citer_valeur(*cellule), " : ", raison_date(e->raison)}));
+  }
+  if (const AnneeSeule* a = std::get_if<AnneeSeule>(&lecture_date)) {
+    if (a->annee >= annee_courante - 110 && a->annee <= annee_courante) return lu(Naissance::annee_seule(a->annee));
+    return refuser(concatener({l, " : année ", std::to_string(a->annee), " impossible"}));
+  }
+  const MoisAnnee* mois = std::get_if<MoisAnnee>(&lecture_date);
+  const Date d = mois != nullptr ? mois->premier_jour : std::get<Date>(lecture_date);
+  if (d > lecture.aujourdhui) return refuser(concatener({l, " dans le futur"}));
+  if (d.annee() < annee_courante - 110) return refuser(concatener({l, " : plus de 110 ans, faute de frappe probable"}));
+  return lu(Naissance::complete(d));
+}
+
+std::optional<std::string> lire_champ_texte(LectureTable& lecture, const LigneLue& ligne, ChampImport champ) {
+  const ValeurCellule* cellule = cellule_du_champ(lecture, ligne, champ);
+  if (cellule == nullptr) return std::nullopt;
+  std::optional<std::string> texte = texte_cellule(*cellule);
+  if (texte && contient_numero_secu(*texte)) {
+    noter_refus(lecture, ligne,
+                concatener({colonne_du_champ(lecture, champ).libelle, " ressemble à un numéro de sécurité sociale"}),
+                LAISSE_VIDE);
+    return std::nullopt;
+  }
+  return texte;
+}
+
+ChampLu<std::string_view> lire_champ_liste(LectureTable& lecture, const LigneLue& ligne, ChampImport champ,
+                                           ListeValeurs liste, const ValeurCellule& cellule,
+                                           std::string_view consequence) {
+  using Lu = ChampLu<std::string_view>;
+  std::string texte;
+  if (const bool* b = std::get_if<bool>(&cellule)) {
+    texte = *b ? "oui" : "non";
+  } else if (auto t = texte_cellule(cellule)) {
+    texte = std::move(*t);
+  } else {
+    return Lu{};
+  }
+  const std::string forme = normaliser(texte);
+  const std::span<const ValeurListe> valeurs = valeurs_liste(liste);
+  const std::vector<std::string>& libelles = formes_libelles(liste);
+  for (std::size_t i = 0; i < valeurs.size(); ++i) {
+    if (libelles[i] == forme) return Lu{Lu::Lu, valeurs[i].libelle};
+  }
+  for (const ValeurListe& v : valeurs) {
+    for (const std::string_view synonyme : v.synonymes) {
+      if (synonyme == forme) return Lu{Lu::Lu, v.libelle};
+    }
+  }
+  if (texte_vide(texte)) return Lu{};
+
+  std::vector<std::string_view> mots;
+  std::size_t position = 0;
+  while (const auto mot = mot_suivant(forme, position)) mots.push_back(*mot);
+  if (!mots.empty()) {
+    for (const ValeurListe& v : valeurs) {
+      for (const std::string_view racine : v.racines) {
+        if (!racine_trouvee(racine, forme, mots)) continue;
+        const std::optional<std::string> vue = texte_cellule(cellule);
+        Interpretation nouvelle;
+        nouvelle.champ = liste == ListeValeurs::Pathologie ? "Pathologie" : colonne_du_champ(lecture, champ).libelle;
+        // The card lists interpretations on screen: never a social-security number there.
+        if (vue && !contient_numero_secu(*vue)) nouvelle.valeur = *vue;
+        nouvelle.retenue = v.libelle;
+        noter_interpretation(lecture, std::move(nouvelle));
+        return Lu{Lu::Lu, v.libelle};
+      }
+    }
+  }
+
+  std::string attendu;
+  for (const ValeurListe& v : valeurs) {
+    if (!attendu.empty()) attendu += ", ";
+    attendu.append(v.libelle);
+  }
+  noter_refus(lecture, ligne,
+              concatener({colonne_du_champ(lecture, champ).libelle, " : valeur", citer_valeur(cellule),
+                          " non reconnue (attendu : ", attendu, ")"}),
+              consequence);
+  return Lu{Lu::Refuse, {}};
+}
+
+std::optional<bool> lire_champ_oui_non(LectureTable& lecture, const LigneLue& ligne, ChampImport champ) {
+  const ValeurCellule* cellule = cellule_du_champ(lecture, ligne, champ);
+  if (cellule == nullptr) return std::nullopt;
+  const auto lu_ = lire_champ_liste(lecture, ligne, champ, ListeValeurs::OuiNon, *cellule, LAISSE_VIDE);
+  if (lu_.issue != ChampLu<std::string_view>::Lu) return std::nullopt;
+  return lu_.valeur == libelle_reponse(Reponse::Oui);
+}
+
+std::optional<Reponse> lire_champ_reponse(LectureTable& lecture, const LigneLue& ligne, ChampImport champ) {
+  const FormatColonne& colonne = colonne_du_champ(lecture, champ);
+  if (colonne.nature.genre != NatureColonne::Liste) return std::nullopt;
+  const ValeurCellule* cellule = cellule_du_champ(lecture, ligne, champ);
+  if (cellule == nullptr) return std::nullopt;
+  const auto lu_ = lire_champ_liste(lecture, ligne, champ, colonne.nature.liste, *cellule, LAISSE_VIDE);
+  if (lu_.issue != ChampLu<std::string_view>::Lu) return std::nullopt;
+  return lire_reponse(lu_.valeur);
+}
+
+std::optional<double> lire_champ_nombre(LectureTable& lecture, const LigneLue& ligne, ChampImport champ) {
+  double min = 0;
+  double max = 400;
+  std::string_view unite;
+  if (const auto m = champ.mesure()) {
+    const DescriptionMesure& d = description_mesure(*m);
+    min = d.min, max = d.max, unite = d.unite;
+  } else if (champ != ChampImport::Prevues && champ != ChampImport::Suivies) {
+    erreur_programmation("un nombre lu dans un champ qui n'en est pas un");
+  }
+  const ValeurCellule* cellule = cellule_du_champ(lecture, ligne, champ);
+  if (cellule == nullptr || cellule_vide(*cellule)) return std::nullopt;
+  const FormatColonne& colonne = colonne_du_champ(lecture, champ);
+  const auto refuser = [&](std::string_view raison) {
+    noter_refus(lecture, ligne, concatener({colonne.libelle, " : ", raison, citer_valeur(*cellule)}), LAISSE_VIDE);
+    return std::nullopt;
+  };
+
+  double x = 0;
+  switch (cellule->index()) {
+    case cellule::Nombre:
+      x = std::get<double>(*cellule);
+      if (!std::isfinite(x)) return refuser("nombre illisible");
+      break;
+    case cellule::DateCellule:
+      return refuser("date au lieu d'un nombre");
+    case cellule::Booleen:
+      return refuser("valeur Vrai/Faux au lieu d'un nombre");
+    default: {
+      const auto lu_ = nombre_du_texte(std::get<std::string>(*cellule));
+      if (!lu_) return refuser(PAS_UN_NOMBRE);
+      x = *lu_;
+    }
+  }
+  if (colonne.nature.entier && x != std::trunc(x)) {
+    noter_refus(lecture, ligne, concatener({colonne.libelle, " : un nombre entier est attendu"}), LAISSE_VIDE);
+    return std::nullopt;
+  }
+  if (x < min || x > max) {
+    noter_refus(lecture, ligne,
+                concatener({colonne.libelle, " hors des limites plausibles (", nombre_en_texte(min), " à ",
+                            nombre_en_texte(max), unite.empty() ? "" : " ", unite, ")"}),
+                LAISSE_VIDE);
+    return std::nullopt;
+  }
+  return x;
+}

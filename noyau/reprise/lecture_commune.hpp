@@ -1,0 +1,119 @@
+#pragma once
+// What the four workbook parsers share: the cells of a sheet gathered into its rectangle
+// within the reading's bounds, numbers turned into dates or numbers by their format, and
+// texts made valid UTF-8 whatever the file holds.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "noyau/reprise/classeur.hpp"
+#include "noyau/reprise/valeurs.hpp"
+#include "noyau/texte/dates.hpp"
+
+// What a number's display format makes of it.
+enum class GenreNombre : uint8_t {
+  Nombre,     // a plain number
+  DateHeure,  // a date, a time of day, or both
+  Duree,      // an elapsed time ([h], [m] or [s] in its format)
+};
+
+// Built-in number formats of the workbook formats, by identifier.
+GenreNombre genre_format_integre(uint32_t identifiant);
+// A format code: date and time letters outside quoted text, escapes and brackets; a bracket
+// holding only h, m or s letters makes it a duration.
+GenreNombre genre_code_format(std::string_view code);
+
+// The calendar day of a serial number: days from 30 December 1899, or from 1 January 1904 in
+// that date system; serials below 60 one day later (the spreadsheet's 29 February 1900 that
+// never was); the time rounded to the millisecond before the day is taken. Nothing when the
+// day leaves the calendar.
+std::optional<Date> date_depuis_serie(double serie, bool systeme_1904);
+
+// A number as a cell value: a date for a date-and-time format and a serial of at least 1,
+// otherwise the number (a time of day alone, a duration). A value that is not finite, which no
+// workbook program writes, is taken as empty.
+ValeurCellule valeur_nombre(double x, GenreNombre genre, bool systeme_1904);
+
+// Makes the text valid UTF-8 in place: every ill-formed sequence becomes U+FFFD. The usual
+// valid text is only scanned.
+void rendre_utf8_valide(std::string& texte);
+// Appends UTF-16 code units (little-endian bytes), a lone surrogate as U+FFFD.
+void ajouter_utf16le(std::string& sortie, const uint8_t* octets, std::size_t nb_unites);
+// Appends characters U+0000 to U+00FF given one byte each.
+void ajouter_latin1(std::string& sortie, const uint8_t* octets, std::size_t nb);
+
+// The bounds of the reading, with the cells the sheets already read have used.
+class BudgetLecture {
+ public:
+  explicit BudgetLecture(const LimitesLecture& limites) : limites_(limites) {}
+  const LimitesLecture& limites() const { return limites_; }
+  // The cells a sheet's rectangle may still hold.
+  uint64_t cellules_disponibles() const;
+  // The bytes of text the sheets may still keep.
+  uint64_t octets_textes_disponibles() const;
+  void consommer(uint64_t cellules, uint64_t octets_textes) {
+    cellules_utilisees_ += cellules;
+    octets_utilises_ += octets_textes;
+  }
+
+ private:
+  const LimitesLecture& limites_;
+  uint64_t cellules_utilisees_ = 0;
+  uint64_t octets_utilises_ = 0;
+};
+
+// Gathers the cells of one sheet as they are read, then lays them out in the rectangle of
+// those holding a value. Empty cells are not kept. Cells usually come row by row, each row
+// from left to right: they then go straight into their rows; a cell out of that order sends
+// every cell into a list placed at the end. Once a bound is passed the sheet is refused and
+// further cells are ignored.
+class CollecteurFeuille {
+ public:
+  explicit CollecteurFeuille(BudgetLecture& budget);
+
+  // Row and column counted from 0. Returns false once the sheet is over a bound.
+  bool ajouter(uint64_t ligne, uint64_t colonne, ValeurCellule valeur);
+  bool refusee() const { return refusee_; }
+  // Whether `n` more cells may still be kept (checked before a repeat is multiplied out).
+  bool peut_ajouter(uint64_t n) const;
+
+  // The sheet, or nothing when it was refused or its rectangle is over a bound.
+  std::optional<FeuilleClasseur> terminer(std::string nom, bool visible);
+
+ private:
+  struct LigneDense {
+    uint32_t numero;
+    uint32_t debut;  // column of cellules[0]
+    std::vector<ValeurCellule> cellules;  // the gaps between values held as empty cells
+  };
+  struct Entree {
+    uint32_t ligne;
+    uint32_t colonne;
+    ValeurCellule valeur;
+  };
+  uint64_t maximum() const;
+  // The cells held so far: the rows' places (gaps included, all inside the rectangle to come)
+  // or the cells of the list.
+  uint64_t tenues() const { return dans_l_ordre_ ? places_ : desordre_.size(); }
+  void quitter_l_ordre();
+  void abandonner();
+  BudgetLecture& budget_;
+  bool dans_l_ordre_ = true;
+  std::vector<LigneDense> lignes_;
+  uint64_t places_ = 0;
+  std::vector<Entree> desordre_;
+  uint64_t octets_textes_ = 0;
+  bool refusee_ = false;
+};
+
+// Appends the sheet to the workbook, or its name to the unreadable ones.
+void ranger_feuille(Classeur& classeur, std::string nom, std::optional<FeuilleClasseur> feuille);
+
+// Number parsing as the XML formats write numbers: optional blanks around, an optional sign,
+// the decimal and exponent forms.
+std::optional<double> lire_double(std::string_view texte);
+// A whole number of at most 64 bits, without sign.
+std::optional<uint64_t> lire_entier(std::string_view texte);

@@ -1,0 +1,334 @@
+// The Office Open XML workbook: a zip package of XML parts found through their relationships.
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "noyau/reprise/archive_zip.hpp"
+#include "noyau/reprise/lecture_commune.hpp"
+#include "noyau/reprise/lecture_formats.hpp"
+#include "noyau/reprise/xml_par_tranches.hpp"
+#include "noyau/texte/unicode.hpp"
+
+namespace {
+
+int valeur_hex(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// "_xHHHH_" at `pos`: the unit it stands for.
+std::optional<char16_t> echappement(std::string_view t, std::size_t pos) {
+  if (pos + 7 > t.size() || t[pos] != '_' || t[pos + 1] != 'x' || t[pos + 6] != '_') return std::nullopt;
+  unsigned u = 0;
+  for (std::size_t k = pos + 2; k < pos + 6; ++k) {
+    const int h = valeur_hex(t[k]);
+    if (h < 0) return std::nullopt;
+    u = u * 16 + static_cast<unsigned>(h);
+  }
+  return static_cast<char16_t>(u);
+}
+
+bool vrai_xml(std::string_view v) { return v == "1" || v == "true"; }
+
+// Where the styles say a number is a date, a duration or a plain number: one entry per cell
+// format, in the order of the cell formats.
+struct Styles {
+  std::vector<GenreNombre> genres;
+  GenreNombre genre(uint64_t xf) const { return xf < genres.size() ? genres[xf] : GenreNombre::Nombre; }
+};
+
+constexpr unsigned OPTIONS_TEXTES = pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
+
+std::optional<Styles> lire_styles(const ArchiveZip& archive, const std::string& partie, uint64_t max) {
+  Styles styles;
+  if (partie.empty() || !archive.contient(partie)) return styles;
+  auto texte = archive.lire(partie, max);
+  if (!texte) return std::nullopt;
+  pugi::xml_document doc;
+  if (!analyser_xml(doc, *texte)) return std::nullopt;
+  const pugi::xml_node feuille = enfant(doc, "styleSheet");
+  std::unordered_map<uint64_t, GenreNombre> codes;
+  for (pugi::xml_node f = enfant(feuille, "numFmts").first_child(); f; f = f.next_sibling()) {
+    if (!nom_local_est(f, "numFmt")) continue;
+    if (const auto id = lire_entier(f.attribute("numFmtId").value()))
+      codes[*id] = genre_code_format(f.attribute("formatCode").value());
+  }
+  for (pugi::xml_node xf = enfant(feuille, "cellXfs").first_child(); xf; xf = xf.next_sibling()) {
+    if (!nom_local_est(xf, "xf")) continue;
+    GenreNombre g = GenreNombre::Nombre;
+    if (const auto id = lire_entier(xf.attribute("numFmtId").value())) {
+      const auto it = codes.find(*id);
+      g = it != codes.end() ? it->second : (*id <= 0xFFFFFFFFu ? genre_format_integre(static_cast<uint32_t>(*id))
+                                                                : GenreNombre::Nombre);
+    }
+    styles.genres.push_back(g);
+  }
+  return styles;
+}
+
+// The text of a string item: its own text, or its rich runs joined; phonetic runs left out.
+std::string texte_riche(const pugi::xml_node& n) {
+  std::string s;
+  for (pugi::xml_node e = n.first_child(); e; e = e.next_sibling()) {
+    if (e.type() != pugi::node_element) continue;
+    const std::string_view nom = nom_local(e.name());
+    if (nom == "t") {
+      s += e.text().get();
+    } else if (nom == "r") {
+      s += enfant(e, "t").text().get();
+    }
+  }
+  return decoder_echappements_ooxml(std::move(s));
+}
+
+// A slice of captured elements is parsed once it reaches this size.
+constexpr std::size_t TAILLE_TRANCHE = 1u << 20;
+
+std::optional<std::vector<std::string>> lire_chaines(const ArchiveZip& archive, const std::string& partie,
+                                                     uint64_t max) {
+  std::vector<std::string> chaines;
+  if (partie.empty() || !archive.contient(partie)) return chaines;
+  auto source = archive.source(partie);
+  if (!source) return std::nullopt;
+  DecoupeurXml decoupeur(source_utf8(std::move(*source), max), max, {"si"});
+  std::string tranche;
+  pugi::xml_document doc;
+  const auto vider = [&] {
+    if (!analyser_tranche(doc, tranche, OPTIONS_TEXTES)) return false;
+    for (pugi::xml_node si = doc.first_child(); si; si = si.next_sibling())
+      if (si.type() == pugi::node_element) chaines.push_back(texte_riche(si));
+    tranche.clear();
+    return true;
+  };
+  for (;;) {
+    const auto e = decoupeur.suivant();
+    if (e.genre == DecoupeurXml::Genre::Erreur) return std::nullopt;
+    if (e.genre == DecoupeurXml::Genre::Fini) break;
+    if (e.genre != DecoupeurXml::Genre::Capture) continue;
+    tranche += e.texte;
+    if (tranche.size() >= TAILLE_TRANCHE && !vider()) return std::nullopt;
+  }
+  if (!vider()) return std::nullopt;
+  return chaines;
+}
+
+// "AB12" → row 11, column 27 (both from 0). False when the text is not a cell reference.
+bool lire_reference(const char* r, uint64_t& ligne, uint64_t& colonne) {
+  uint64_t c = 0;
+  std::size_t i = 0;
+  for (; (r[i] >= 'A' && r[i] <= 'Z') || (r[i] >= 'a' && r[i] <= 'z'); ++i) {
+    if (i >= 7) return false;
+    c = c * 26 + static_cast<uint64_t>((r[i] | 0x20) - 'a' + 1);
+  }
+  if (i == 0) return false;
+  uint64_t l = 0;
+  std::size_t chiffres = 0;
+  for (; r[i] >= '0' && r[i] <= '9'; ++i, ++chiffres) {
+    if (chiffres >= 12) return false;
+    l = l * 10 + static_cast<uint64_t>(r[i] - '0');
+  }
+  if (chiffres == 0 || r[i] != '\0' || l == 0) return false;
+  ligne = l - 1;
+  colonne = c - 1;
+  return true;
+}
+
+struct ContexteXlsx {
+  const std::vector<std::string>& chaines;
+  const Styles& styles;
+  bool systeme_1904;
+};
+
+ValeurCellule valeur_cellule(const pugi::xml_node& c, const ContexteXlsx& ctx) {
+  const char* t = c.attribute("t").value();
+  const pugi::xml_node v = enfant(c, "v");
+  const char* texte_v = v.text().get();
+  if (*t == '\0' || std::strcmp(t, "n") == 0) {
+    // A formula without a cached result, or a formatted empty cell.
+    if (!v) return CelluleVide{};
+    const auto x = lire_double(texte_v);
+    if (!x) return CelluleVide{};
+    const auto s = lire_entier(c.attribute("s").value());
+    return valeur_nombre(*x, ctx.styles.genre(s.value_or(0)), ctx.systeme_1904);
+  }
+  if (std::strcmp(t, "s") == 0) {
+    const auto i = lire_entier(texte_v);
+    if (!v || !i || *i >= ctx.chaines.size()) return CelluleVide{};
+    return ctx.chaines[*i];
+  }
+  if (std::strcmp(t, "str") == 0) {
+    if (!v) return CelluleVide{};
+    return decoder_echappements_ooxml(texte_v);
+  }
+  if (std::strcmp(t, "inlineStr") == 0) {
+    if (const pugi::xml_node is = enfant(c, "is")) return texte_riche(is);
+    if (!v) return CelluleVide{};
+    return decoder_echappements_ooxml(texte_v);
+  }
+  if (std::strcmp(t, "b") == 0) {
+    const std::string_view b = texte_v;
+    if (b == "1" || b == "true") return true;
+    if (b == "0" || b == "false") return false;
+    return CelluleVide{};
+  }
+  if (std::strcmp(t, "d") == 0) {
+    // An ISO 8601 date and time kept as its text.
+    if (!v) return CelluleVide{};
+    std::string iso = texte_v;
+    rendre_utf8_valide(iso);
+    return iso;
+  }
+  // "e" (an error value) and any unknown kind.
+  return CelluleVide{};
+}
+
+// The rows of a worksheet, read a slice at a time: rows and cells without a reference follow
+// the previous one.
+class LecteurLignes {
+ public:
+  LecteurLignes(CollecteurFeuille& collecteur, const ContexteXlsx& ctx) : collecteur_(collecteur), ctx_(ctx) {}
+
+  bool lire(const pugi::xml_node& row) {
+    const auto r = lire_entier(row.attribute("r").value());
+    ligne_ = (r && *r >= 1) ? *r - 1 : (premiere_ ? 0 : ligne_ + 1);
+    premiere_ = false;
+    uint64_t colonne = 0;
+    bool premiere_cellule = true;
+    for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
+      if (c.type() != pugi::node_element || !nom_local_est(c, "c")) continue;
+      uint64_t l = ligne_, col = 0;
+      if (!lire_reference(c.attribute("r").value(), l, col)) {
+        l = ligne_;
+        col = premiere_cellule ? 0 : colonne + 1;
+      }
+      colonne = col;
+      premiere_cellule = false;
+      if (!collecteur_.ajouter(l, col, valeur_cellule(c, ctx_))) return false;
+    }
+    return true;
+  }
+
+ private:
+  CollecteurFeuille& collecteur_;
+  const ContexteXlsx& ctx_;
+  uint64_t ligne_ = 0;
+  bool premiere_ = true;
+};
+
+std::optional<FeuilleClasseur> lire_feuille(const ArchiveZip& archive, const std::string& partie, std::string nom,
+                                            bool visible, const ContexteXlsx& ctx, BudgetLecture& budget) {
+  if (partie.empty()) return std::nullopt;
+  auto source = archive.source(partie);
+  if (!source) return std::nullopt;
+  const uint64_t max = budget.limites().octets_entree;
+  // The rows are handed over whole, a slice of them parsed at a time: the sheet's text and
+  // tree are never held whole.
+  DecoupeurXml decoupeur(source_utf8(std::move(*source), max), max, {"row"});
+  CollecteurFeuille collecteur(budget);
+  LecteurLignes lignes(collecteur, ctx);
+  std::string tranche;
+  pugi::xml_document doc;
+  const auto vider = [&] {
+    if (!analyser_tranche(doc, tranche, OPTIONS_TEXTES)) return false;
+    for (pugi::xml_node row = doc.first_child(); row; row = row.next_sibling())
+      if (row.type() == pugi::node_element && !lignes.lire(row)) return false;
+    tranche.clear();
+    return true;
+  };
+  bool dans_donnees = false;
+  for (;;) {
+    const auto e = decoupeur.suivant();
+    if (e.genre == DecoupeurXml::Genre::Erreur) return std::nullopt;
+    if (e.genre == DecoupeurXml::Genre::Fini) break;
+    const std::string_view local = nom_local_vue(e.nom);
+    if (e.genre == DecoupeurXml::Genre::Debut && local == "sheetData") {
+      dans_donnees = true;
+    } else if (e.genre == DecoupeurXml::Genre::Fin && local == "sheetData") {
+      dans_donnees = false;
+    } else if (e.genre == DecoupeurXml::Genre::Capture && dans_donnees) {
+      tranche += e.texte;
+      if (tranche.size() >= TAILLE_TRANCHE && !vider()) return std::nullopt;
+    }
+  }
+  if (!vider()) return std::nullopt;
+  return collecteur.terminer(std::move(nom), visible);
+}
+
+}  // namespace
+
+std::string decoder_echappements_ooxml(std::string texte) {
+  if (texte.find("_x") == std::string::npos) {
+    rendre_utf8_valide(texte);
+    return texte;
+  }
+  std::string s;
+  s.reserve(texte.size());
+  std::u16string unites;
+  for (std::size_t pos = 0; pos < texte.size();) {
+    // A run of escapes, so that a surrogate pair written as two escapes makes one character.
+    unites.clear();
+    while (const auto u = echappement(texte, pos)) {
+      unites.push_back(*u);
+      pos += 7;
+    }
+    if (!unites.empty()) {
+      for (std::size_t i = 0; i < unites.size(); ++i) {
+        char32_t c = unites[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < unites.size() && unites[i + 1] >= 0xDC00 && unites[i + 1] <= 0xDFFF) {
+          c = 0x10000 + ((c - 0xD800) << 10) + (unites[i + 1] - 0xDC00);
+          ++i;
+        }
+        encoder_utf8(s, c);
+      }
+      continue;
+    }
+    s.push_back(texte[pos++]);
+  }
+  rendre_utf8_valide(s);
+  return s;
+}
+
+Resultat<Classeur> lire_xlsx(std::span<const uint8_t> octets, const LimitesLecture& limites) {
+  const auto archive = ArchiveZip::ouvrir(octets);
+  if (!archive) return echec("pas une archive zip");
+  const uint64_t max = limites.octets_entree;
+  const auto relations = lire_relations(*archive, "", max);
+  if (!relations) return echec("relations du paquet illisibles");
+  const RelationPaquet* document = relation_de_type(*relations, "officeDocument");
+  if (!document || finit_par_sans_casse(document->cible, ".bin")) return echec("pas de classeur XML");
+  const std::string& partie_classeur = document->cible;
+  auto texte = archive->lire(partie_classeur, max);
+  if (!texte) return echec("classeur illisible");
+  pugi::xml_document doc;
+  if (!analyser_xml(doc, *texte)) return echec("classeur illisible");
+  const pugi::xml_node classeur_xml = enfant(doc, "workbook");
+  if (!classeur_xml) return echec("classeur illisible");
+
+  const bool systeme_1904 = vrai_xml(enfant(classeur_xml, "workbookPr").attribute("date1904").value());
+  const auto relations_classeur = lire_relations(*archive, partie_classeur, max);
+  if (!relations_classeur) return echec("relations du classeur illisibles");
+  const RelationPaquet* rel_styles = relation_de_type(*relations_classeur, "styles");
+  const auto styles = lire_styles(*archive, rel_styles ? rel_styles->cible : std::string(), max);
+  if (!styles) return echec("styles illisibles");
+  const RelationPaquet* rel_chaines = relation_de_type(*relations_classeur, "sharedStrings");
+  const auto chaines = lire_chaines(*archive, rel_chaines ? rel_chaines->cible : std::string(), max);
+  if (!chaines) return echec("textes partagés illisibles");
+
+  const ContexteXlsx ctx{*chaines, *styles, systeme_1904};
+  BudgetLecture budget(limites);
+  Classeur classeur;
+  for (pugi::xml_node s = enfant(classeur_xml, "sheets").first_child(); s; s = s.next_sibling()) {
+    if (s.type() != pugi::node_element || !nom_local_est(s, "sheet")) continue;
+    std::string nom = s.attribute("name").value();
+    rendre_utf8_valide(nom);
+    const std::string_view etat = s.attribute("state").value();
+    const bool visible = etat != "hidden" && etat != "veryHidden";
+    const RelationPaquet* rel = relation_d_id(*relations_classeur, attribut(s, "id").value());
+    auto feuille = rel ? lire_feuille(*archive, rel->cible, nom, visible, ctx, budget) : std::nullopt;
+    ranger_feuille(classeur, std::move(nom), std::move(feuille));
+  }
+  return classeur;
+}

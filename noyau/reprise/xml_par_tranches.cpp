@@ -1,0 +1,307 @@
+#include "noyau/reprise/xml_par_tranches.hpp"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "noyau/reprise/lecture_commune.hpp"
+
+namespace {
+
+constexpr std::size_t BLOC = 1u << 16;
+
+bool blanc(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view local(std::string_view nom) {
+  const std::size_t p = nom.rfind(':');
+  return p == std::string_view::npos ? nom : nom.substr(p + 1);
+}
+
+}  // namespace
+
+DecoupeurXml::DecoupeurXml(SourceOctets source, uint64_t max_octets, std::vector<std::string> captures)
+    : source_(std::move(source)), max_octets_(max_octets), captures_(std::move(captures)) {}
+
+bool DecoupeurXml::assurer(std::size_t n) {
+  while (tampon_.size() - pos_ < n) {
+    if (fin_source_ || echec_) return false;
+    char bloc[BLOC];
+    const auto lus = source_(bloc, sizeof bloc);
+    if (!lus) {
+      echec_ = true;
+      return false;
+    }
+    if (*lus == 0) {
+      fin_source_ = true;
+      return false;
+    }
+    lus_ += *lus;
+    if (lus_ > max_octets_) {
+      echec_ = true;
+      return false;
+    }
+    tampon_.append(bloc, *lus);
+  }
+  return true;
+}
+
+std::optional<std::size_t> DecoupeurXml::chercher(std::string_view motif, std::size_t depuis) {
+  for (;;) {
+    const std::size_t p = tampon_.find(motif, depuis);
+    if (p != std::string::npos) return p;
+    // Look again from where a match cut by the buffer's end could start.
+    depuis = std::max(depuis, tampon_.size() >= motif.size() ? tampon_.size() - motif.size() + 1 : 0);
+    if (!assurer(tampon_.size() - pos_ + 1)) return std::nullopt;
+  }
+}
+
+std::optional<std::size_t> DecoupeurXml::fin_de_balise(std::size_t debut) {
+  std::size_t i = debut + 1;
+  for (;;) {
+    std::size_t p = tampon_.find_first_of("\"'>", i);
+    while (p == std::string::npos) {
+      i = tampon_.size();
+      if (!assurer(tampon_.size() - pos_ + 1)) return std::nullopt;
+      p = tampon_.find_first_of("\"'>", i);
+    }
+    if (tampon_[p] == '>') return p;
+    // A quoted attribute value may hold a '>'.
+    const char guillemet = tampon_[p];
+    const auto fin = chercher(std::string_view(&guillemet, 1), p + 1);
+    if (!fin) return std::nullopt;
+    i = *fin + 1;
+  }
+}
+
+std::optional<std::size_t> DecoupeurXml::fin_de_speciale(std::size_t debut) {
+  assurer(debut - pos_ + 9);
+  const std::string_view reste = std::string_view(tampon_).substr(debut);
+  const auto apres = [&](std::string_view fin, std::size_t depuis) -> std::optional<std::size_t> {
+    const auto p = chercher(fin, depuis);
+    if (!p) return std::nullopt;
+    return *p + fin.size();
+  };
+  if (reste.starts_with("<!--")) return apres("-->", debut + 4);
+  if (reste.starts_with("<![CDATA[")) return apres("]]>", debut + 9);
+  if (reste.starts_with("<?")) return apres("?>", debut + 2);
+  // A document type declaration, its internal subset in brackets: skipped whole.
+  const auto crochet_ou_fin = [&]() -> std::optional<std::size_t> {
+    std::size_t i = debut + 2;
+    for (;;) {
+      const std::size_t p = tampon_.find_first_of("[>", i);
+      if (p != std::string::npos) return p;
+      i = tampon_.size();
+      if (!assurer(tampon_.size() - pos_ + 1)) return std::nullopt;
+    }
+  }();
+  if (!crochet_ou_fin) return std::nullopt;
+  if (tampon_[*crochet_ou_fin] == '>') return *crochet_ou_fin + 1;
+  const auto fermant = chercher("]", *crochet_ou_fin + 1);
+  if (!fermant) return std::nullopt;
+  return apres(">", *fermant + 1);
+}
+
+namespace {
+
+// The name of a tag starting at `debut` (after "<" or "</").
+std::pair<std::size_t, std::size_t> nom_de_balise(const std::string& t, std::size_t debut, std::size_t fin) {
+  std::size_t i = debut;
+  while (i < fin && !blanc(t[i]) && t[i] != '/' && t[i] != '>') ++i;
+  return {debut, i - debut};
+}
+
+}  // namespace
+
+std::optional<std::size_t> DecoupeurXml::fin_d_element(std::size_t debut, std::string_view nom_element) {
+  // nom_element views a copy: the buffer may move while reading on.
+  std::size_t profondeur = 1;
+  std::size_t i = debut;
+  for (;;) {
+    const auto j = chercher("<", i);
+    if (!j || *j - debut > TAILLE_ELEMENT_MAX || !assurer(*j - pos_ + 2)) return std::nullopt;
+    const char c = tampon_[*j + 1];
+    if (c == '!' || c == '?') {
+      const auto e = fin_de_speciale(*j);
+      if (!e) return std::nullopt;
+      i = *e;
+      continue;
+    }
+    const auto k = fin_de_balise(*j);
+    if (!k) return std::nullopt;
+    if (c == '/') {
+      const auto [d, n] = nom_de_balise(tampon_, *j + 2, *k);
+      if (std::string_view(tampon_).substr(d, n) == nom_element && --profondeur == 0) return *k + 1;
+    } else {
+      const auto [d, n] = nom_de_balise(tampon_, *j + 1, *k);
+      if (std::string_view(tampon_).substr(d, n) == nom_element && tampon_[*k - 1] != '/') ++profondeur;
+    }
+    i = *k + 1;
+  }
+}
+
+bool DecoupeurXml::capture(std::string_view nom) const {
+  return std::find(captures_.begin(), captures_.end(), local(nom)) != captures_.end();
+}
+
+DecoupeurXml::Evenement DecoupeurXml::suivant() {
+  // What the previous events used can go.
+  if (pos_ > (1u << 20) && pos_ * 2 > tampon_.size()) {
+    tampon_.erase(0, pos_);
+    pos_ = 0;
+  }
+  const auto erreur = [this] {
+    echec_ = true;
+    return Evenement{Genre::Erreur, {}, {}};
+  };
+  for (;;) {
+    if (echec_) return erreur();
+    const auto j = chercher("<", pos_);
+    if (!j) {
+      pos_ = tampon_.size();
+      return echec_ ? erreur() : Evenement{Genre::Fini, {}, {}};
+    }
+    if (!assurer(*j - pos_ + 2)) return erreur();
+    const char c = tampon_[*j + 1];
+    if (c == '!' || c == '?') {
+      const auto e = fin_de_speciale(*j);
+      if (!e) return erreur();
+      pos_ = *e;
+      continue;
+    }
+    const auto k = fin_de_balise(*j);
+    if (!k) return erreur();
+    if (c == '/') {
+      const auto [d, n] = nom_de_balise(tampon_, *j + 2, *k);
+      pos_ = *k + 1;
+      const std::string_view t = tampon_;
+      return {Genre::Fin, t.substr(d, n), t.substr(*j, *k + 1 - *j)};
+    }
+    const auto [d, n] = nom_de_balise(tampon_, *j + 1, *k);
+    const bool vide = tampon_[*k - 1] == '/';
+    const std::string nom(tampon_, d, n);
+    std::size_t fin = *k + 1;
+    Genre genre = vide ? Genre::Vide : Genre::Debut;
+    if (capture(nom)) {
+      genre = Genre::Capture;
+      if (!vide) {
+        const auto e = fin_d_element(*k + 1, nom);
+        if (!e) return erreur();
+        fin = *e;
+      }
+    }
+    pos_ = fin;
+    const std::string_view t = tampon_;
+    return {genre, t.substr(d, n), t.substr(*j, fin - *j)};
+  }
+}
+
+SourceOctets source_texte(std::string_view texte) {
+  auto pos = std::make_shared<std::size_t>(0);
+  return [texte, pos](char* tampon, std::size_t n) -> std::optional<std::size_t> {
+    const std::size_t pris = std::min(n, texte.size() - *pos);
+    std::copy_n(texte.data() + *pos, pris, tampon);
+    *pos += pris;
+    return pris;
+  };
+}
+
+namespace {
+
+enum class Codage : uint8_t { Utf8, Utf16Le, Utf16Be, Latin1 };
+
+Codage codage(std::string_view debut) {
+  const auto octet = [&](std::size_t i) { return i < debut.size() ? static_cast<unsigned char>(debut[i]) : 0x100u; };
+  if (octet(0) == 0xFF && octet(1) == 0xFE) return Codage::Utf16Le;
+  if (octet(0) == 0xFE && octet(1) == 0xFF) return Codage::Utf16Be;
+  if (octet(0) == '<' && octet(1) == 0) return Codage::Utf16Le;
+  if (octet(0) == 0 && octet(1) == '<') return Codage::Utf16Be;
+  if (!debut.starts_with("<?xml")) return Codage::Utf8;
+  const std::size_t fin = debut.find("?>");
+  const std::size_t e = debut.substr(0, fin).find("encoding");
+  if (e == std::string_view::npos) return Codage::Utf8;
+  const std::size_t q = debut.find_first_of("\"'", e);
+  if (q == std::string_view::npos) return Codage::Utf8;
+  const std::size_t q2 = debut.find(debut[q], q + 1);
+  std::string nom(debut.substr(q + 1, q2 == std::string_view::npos ? 0 : q2 - q - 1));
+  for (char& ch : nom)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  for (const char* l : {"iso-8859-1", "iso_8859-1", "latin1", "latin-1", "windows-1252", "cp1252", "us-ascii"})
+    if (nom == l) return Codage::Latin1;
+  return Codage::Utf8;
+}
+
+struct EtatUtf8 {
+  SourceOctets source;
+  uint64_t max;
+  bool decide = false;
+  std::string converti;  // the text served first: the bytes looked at, or the whole converted text
+  std::size_t pos = 0;
+  bool tout_converti = false;
+};
+
+}  // namespace
+
+SourceOctets source_utf8(SourceOctets source, uint64_t max_octets) {
+  auto e = std::make_shared<EtatUtf8>();
+  e->source = std::move(source);
+  e->max = max_octets;
+  return [e](char* tampon, std::size_t n) -> std::optional<std::size_t> {
+    if (!e->decide) {
+      e->decide = true;
+      // Enough of the start to see a byte-order mark and the declaration.
+      char bloc[BLOC];
+      while (e->converti.size() < 512) {
+        const auto lus = e->source(bloc, sizeof bloc);
+        if (!lus) return std::nullopt;
+        if (*lus == 0) break;
+        e->converti.append(bloc, *lus);
+      }
+      const Codage c = codage(e->converti);
+      if (c != Codage::Utf8) {
+        std::string brut = std::move(e->converti);
+        for (;;) {
+          const auto lus = e->source(bloc, sizeof bloc);
+          if (!lus) return std::nullopt;
+          if (*lus == 0) break;
+          if (*lus > e->max - std::min<uint64_t>(e->max, brut.size())) return std::nullopt;
+          brut.append(bloc, *lus);
+        }
+        e->converti.clear();
+        const auto* o = reinterpret_cast<const uint8_t*>(brut.data());
+        if (c == Codage::Latin1) {
+          ajouter_latin1(e->converti, o, brut.size());
+        } else {
+          std::size_t debut = (brut.size() >= 2 && (static_cast<unsigned char>(brut[0]) == 0xFF ||
+                                                    static_cast<unsigned char>(brut[0]) == 0xFE))
+                                  ? 2
+                                  : 0;
+          if (c == Codage::Utf16Be)
+            for (std::size_t i = debut; i + 1 < brut.size(); i += 2) std::swap(brut[i], brut[i + 1]);
+          ajouter_utf16le(e->converti, o + debut, (brut.size() - debut) / 2);
+        }
+        e->tout_converti = true;
+      }
+    }
+    if (e->pos < e->converti.size()) {
+      const std::size_t pris = std::min(n, e->converti.size() - e->pos);
+      std::copy_n(e->converti.data() + e->pos, pris, tampon);
+      e->pos += pris;
+      return pris;
+    }
+    if (e->tout_converti) return 0;
+    return e->source(tampon, n);
+  };
+}
+
+bool analyser_tranche(pugi::xml_document& doc, std::string& tranche, unsigned options_en_plus) {
+  const unsigned options = pugi::parse_default | pugi::parse_fragment | options_en_plus;
+  return doc.load_buffer_inplace(tranche.data(), tranche.size(), options, pugi::encoding_utf8).status ==
+         pugi::status_ok;
+}
+
+bool analyser_balise(pugi::xml_document& doc, std::string_view balise, std::string& tampon) {
+  tampon.assign(balise);
+  if (!tampon.ends_with("/>") && tampon.ends_with(">")) tampon.insert(tampon.size() - 1, "/");
+  return doc.load_buffer_inplace(tampon.data(), tampon.size(), pugi::parse_default, pugi::encoding_utf8).status ==
+         pugi::status_ok;
+}

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "noyau/reprise/lecture_commune.hpp"
+#include "noyau/reprise/lecture_formats.hpp"
+
+namespace {
+
+Date jour(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
+
+TEST(DateDepuisSerie, SystemesEtJoursParticuliers) {
+  struct Cas {
+    double serie;
+    bool systeme_1904;
+    Date attendu;
+  };
+  const Cas cas[] = {
+      {45366.604166666664, false, jour(2024, 3, 15)},  // 15/03/2024 14:30
+      {45366.999999995, false, jour(2024, 3, 16)},     // the time rounded to the millisecond first
+      {45366.99999, false, jour(2024, 3, 15)},         // 23:59:59.136 stays on the day
+      {1, false, jour(1900, 1, 1)},                    // below 60: one day later
+      {59, false, jour(1900, 2, 28)},
+      {60, false, jour(1900, 2, 28)},                  // the 29 February 1900 that never was
+      {61, false, jour(1900, 3, 1)},
+      {0, true, jour(1904, 1, 1)},
+      {1, true, jour(1904, 1, 2)},
+      {43904.604166666664, true, jour(2024, 3, 15)},   // 1462 days fewer than in 1900
+  };
+  for (const auto& c : cas) {
+    const auto d = date_depuis_serie(c.serie, c.systeme_1904);
+    ASSERT_TRUE(d) << c.serie;
+    EXPECT_EQ(*d, c.attendu) << c.serie << (c.systeme_1904 ? " (1904)" : "");
+  }
+  EXPECT_FALSE(date_depuis_serie(1e15, false));
+  EXPECT_FALSE(date_depuis_serie(std::nan(""), false));
+  EXPECT_FALSE(date_depuis_serie(std::numeric_limits<double>::infinity(), false));
+}
+
+TEST(ValeurNombre, DateSeulementPourUneSerieDAuMoinsUn) {
+  EXPECT_EQ(valeur_nombre(45366.5, GenreNombre::DateHeure, false), ValeurCellule(jour(2024, 3, 15)));
+  // A time of day alone, a duration, a plain number: the number itself.
+  EXPECT_EQ(valeur_nombre(0.3541666, GenreNombre::DateHeure, false), ValeurCellule(0.3541666));
+  EXPECT_EQ(valeur_nombre(1.5, GenreNombre::Duree, false), ValeurCellule(1.5));
+  EXPECT_EQ(valeur_nombre(45366.5, GenreNombre::Nombre, false), ValeurCellule(45366.5));
+  // No date derived: the serial stays a number.
+  EXPECT_EQ(valeur_nombre(1e15, GenreNombre::DateHeure, false), ValeurCellule(1e15));
+  EXPECT_EQ(valeur_nombre(std::nan(""), GenreNombre::Nombre, false), ValeurCellule(CelluleVide{}));
+}
+
+TEST(GenreFormat, CodesPersonnalises) {
+  struct Cas {
+    const char* code;
+    GenreNombre attendu;
+  };
+  const Cas cas[] = {
+      {"dd/mm/yyyy", GenreNombre::DateHeure},
+      {"[$-40C]d mmmm yyyy;@", GenreNombre::DateHeure},
+      {"hh:mm AM/PM", GenreNombre::DateHeure},
+      {"[h]:mm:ss", GenreNombre::Duree},
+      {"[mm]:ss", GenreNombre::Duree},
+      {"[S]", GenreNombre::Duree},
+      {"General", GenreNombre::Nombre},
+      {"0.00", GenreNombre::Nombre},
+      {"0.0E+00", GenreNombre::Nombre},
+      {"#,##0 \"days\"", GenreNombre::Nombre},      // letters in quoted text
+      {"0\\h", GenreNombre::Nombre},                // an escaped letter
+      {"[Red]0.00;[Blue]-0.00", GenreNombre::Nombre},  // colours
+      {"[$€-40C] #,##0", GenreNombre::Nombre},        // a currency and locale bracket
+      {"_-* #,##0_-;-* #,##0_-;_-* \"-\"_-;_-@_-", GenreNombre::Nombre},
+      {"[>=100]0;0.0", GenreNombre::Nombre},
+      {"@", GenreNombre::Nombre},
+      {"\"unterminated", GenreNombre::Nombre},
+  };
+  for (const auto& c : cas) EXPECT_EQ(genre_code_format(c.code), c.attendu) << c.code;
+}
+
+TEST(GenreFormat, IdentifiantsIntegres) {
+  for (uint32_t id : {14u, 15u, 17u, 18u, 20u, 22u, 45u, 47u}) EXPECT_EQ(genre_format_integre(id), GenreNombre::DateHeure) << id;
+  EXPECT_EQ(genre_format_integre(46), GenreNombre::Duree);
+  for (uint32_t id : {0u, 1u, 2u, 9u, 10u, 11u, 12u, 13u, 37u, 44u, 48u, 49u, 164u})
+    EXPECT_EQ(genre_format_integre(id), GenreNombre::Nombre) << id;
+}
+
+TEST(Utf8, TextesRendusValides) {
+  struct Cas {
+    std::string brut;
+    std::string attendu;
+  };
+  const Cas cas[] = {
+      {"Élodie", "Élodie"},
+      {"\xEF\xBF\xBD", "\xEF\xBF\xBD"},               // a genuine U+FFFD stays
+      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},            // a stray byte
+      {"\xC3", "\xEF\xBF\xBD"},                      // a sequence cut short
+      {"\xED\xA0\x80", "\xEF\xBF\xBD"},             // an encoded surrogate
+  };
+  for (auto c : cas) {
+    std::string s = c.brut;
+    rendre_utf8_valide(s);
+    EXPECT_EQ(s, c.attendu);
+  }
+  // UTF-16: a pair makes one character, a lone surrogate U+FFFD.
+  const uint8_t u16[] = {0x3D, 0xD8, 0x00, 0xDE, 0x00, 0xD8, 0x41, 0x00, 0x00, 0xDC};
+  std::string s;
+  ajouter_utf16le(s, u16, 5);
+  EXPECT_EQ(s, "😀\xEF\xBF\xBD" "A\xEF\xBF\xBD");
+}
+
+TEST(EchappementsOoxml, UnitesUtf16) {
+  struct Cas {
+    const char* brut;
+    const char* attendu;
+  };
+  const Cas cas[] = {
+      {"a_x000D_b", "a\rb"},
+      {"_x0041__x0042_", "AB"},
+      {"_x005F_x0041_", "_x0041_"},       // the escaped underscore keeps the rest literal
+      {"_xD83D__xDE00_", "😀"},           // a surrogate pair across two escapes
+      {"_xD83D_x", "\xEF\xBF\xBDx"},      // a lone surrogate
+      {"_x00e9_", "é"},                   // lower-case hexadecimal digits
+      {"_x12_ _xZZZZ_", "_x12_ _xZZZZ_"},  // not escapes
+  };
+  for (const auto& c : cas) EXPECT_EQ(decoder_echappements_ooxml(c.brut), c.attendu) << c.brut;
+}
+
+TEST(CollecteurFeuille, RectangleDesValeursSeulement) {
+  const LimitesLecture limites;
+  BudgetLecture budget(limites);
+  CollecteurFeuille c(budget);
+  // Empty cells far away widen nothing; cells come in any order.
+  EXPECT_TRUE(c.ajouter(1'000'000, 16000, CelluleVide{}));
+  EXPECT_TRUE(c.ajouter(8, 5, 9.0));
+  EXPECT_TRUE(c.ajouter(4, 2, std::string("coin")));
+  const auto f = c.terminer("F", false);
+  ASSERT_TRUE(f);
+  EXPECT_EQ(f->premiere_ligne, 5u);
+  EXPECT_EQ(f->premiere_colonne, 2u);
+  ASSERT_EQ(f->lignes.size(), 5u);
+  for (const auto& l : f->lignes) EXPECT_EQ(l.size(), 4u);
+  EXPECT_EQ(f->lignes[0][0], ValeurCellule(std::string("coin")));
+  EXPECT_EQ(f->lignes[4][3], ValeurCellule(9.0));
+  EXPECT_EQ(f->lignes[2][1], ValeurCellule(CelluleVide{}));
+  EXPECT_FALSE(f->visible);
+}
+
+TEST(CollecteurFeuille, BornesDeLaFeuilleEtDuClasseur) {
+  LimitesLecture limites;
+  limites.cellules_feuille = 100;
+  limites.cellules_classeur = 150;
+  limites.octets_textes = 64;
+  BudgetLecture budget(limites);
+  {
+    // Two values in opposite corners: two cells held, a rectangle of 17 billion asked for.
+    CollecteurFeuille c(budget);
+    EXPECT_TRUE(c.ajouter(0, 0, 1.0));
+    EXPECT_TRUE(c.ajouter(1'048'575, 16'383, 2.0));
+    EXPECT_FALSE(c.terminer("coins", true));
+  }
+  {
+    CollecteurFeuille c(budget);
+    for (uint32_t i = 0; i < 100; ++i) ASSERT_TRUE(c.ajouter(i / 10, i % 10, 1.0));
+    EXPECT_FALSE(c.ajouter(10, 0, 1.0));  // the 101st cell
+    EXPECT_TRUE(c.refusee());
+  }
+  {
+    CollecteurFeuille c(budget);
+    for (uint32_t i = 0; i < 100; ++i) ASSERT_TRUE(c.ajouter(i / 10, i % 10, 1.0));
+    EXPECT_TRUE(c.terminer("pleine", true));
+  }
+  {
+    // 100 of the workbook's 150 cells are used: 60 more are refused.
+    CollecteurFeuille c(budget);
+    EXPECT_TRUE(c.ajouter(0, 0, 1.0));
+    EXPECT_TRUE(c.ajouter(59, 0, 1.0));
+    EXPECT_FALSE(c.terminer("de trop", true));
+  }
+  {
+    // Texts: the bytes of every kept text count, a repeated one each time.
+    CollecteurFeuille c(budget);
+    const std::string t(40, 'x');
+    EXPECT_TRUE(c.ajouter(0, 0, t));
+    EXPECT_FALSE(c.ajouter(1, 0, t));
+  }
+  {
+    // A row number that cannot be shown from 1 in 32 bits.
+    CollecteurFeuille c(budget);
+    EXPECT_FALSE(c.ajouter(std::numeric_limits<uint32_t>::max(), 0, 1.0));
+  }
+}
+
+TEST(LectureNombres, FormesDesFichiers) {
+  EXPECT_EQ(lire_double(" 45366.5 "), 45366.5);
+  EXPECT_EQ(lire_double("+1E-3"), 0.001);
+  EXPECT_EQ(lire_double("-0"), 0.0);
+  EXPECT_FALSE(lire_double(""));
+  EXPECT_FALSE(lire_double("12a"));
+  EXPECT_FALSE(lire_double("1 2"));
+  EXPECT_EQ(lire_entier("18446744073709551615"), std::numeric_limits<uint64_t>::max());
+  EXPECT_FALSE(lire_entier("18446744073709551616"));
+  EXPECT_FALSE(lire_entier("-1"));
+}
+
+}  // namespace
