@@ -247,8 +247,11 @@ Resultat<std::vector<uint8_t>> lire_fichier(const VerrouFichier& verrou, const f
 
 bool supprimer_provisoire_abandonne(const fs::path& provisoire) {
   if (panne(EtapeFichier::Suppression, provisoire)) return false;
-  // A writer keeps its temporary file open without sharing: deleting it then fails.
-  return DeleteFileW(provisoire.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+  // A writer keeps its temporary file open without sharing: deleting it then fails. A missing
+  // folder is not a write in progress: the creation that follows reports it.
+  if (DeleteFileW(provisoire.c_str())) return true;
+  const DWORD e = GetLastError();
+  return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
 }
 
 Resultat<void> ecrire_atomique(const fs::path& demande, std::span<const uint8_t> octets, VerrouFichier* verrou) {
@@ -362,10 +365,18 @@ Resultat<void> ecrire_fichier(const fs::path& chemin, std::span<const uint8_t> o
 
 Resultat<void> creer_dossiers(const fs::path& chemin) {
   if (auto e = panne(EtapeFichier::CreationDossier, chemin)) return echec_systeme(*e);
-  std::error_code ec;
-  fs::create_directories(chemin, ec);
-  if (ec) return echec_systeme(ec.value());
-  if (!fs::is_directory(chemin, ec)) return echec_systeme(ERROR_DIRECTORY);
+  // Each missing folder from the top, by the system's own call, so that a failure carries the
+  // system's error (the C library's would be another numbering).
+  std::vector<fs::path> a_creer{chemin};
+  for (fs::path p = chemin.parent_path(); !p.empty() && !existe(p); p = p.parent_path()) {
+    a_creer.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  for (auto it = a_creer.rbegin(); it != a_creer.rend(); ++it) {
+    if (CreateDirectoryW(it->c_str(), nullptr)) continue;
+    const int e = derniere_erreur();
+    if (e != ERROR_ALREADY_EXISTS || !est_dossier(*it)) return echec_systeme(e);
+  }
   return {};
 }
 

@@ -224,6 +224,7 @@ TEST_F(ExportExcel, DossierInaccessible) {
   EXPECT_EQ(contenu(ferme / "export.xlsx"), "ancien classeur");
   EXPECT_EQ(std::distance(fs::directory_iterator(ferme), fs::directory_iterator()), 1);
 
+#ifndef _WIN32
   // The same through the folder's real permissions, where they bind.
   if (::geteuid() == 0) return;
   appli_.avis.reset();
@@ -233,8 +234,10 @@ TEST_F(ExportExcel, DossierInaccessible) {
   EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, message}));
   EXPECT_EQ(contenu(ferme / "export.xlsx"), "ancien classeur");
   EXPECT_EQ(std::distance(fs::directory_iterator(ferme), fs::directory_iterator()), 1);
+#endif
 }
 
+#ifndef _WIN32
 TEST_F(ExportExcel, LienSymboliqueALaPlaceDuFichierProvisoireRefuse) {
   const fs::path cible = dossier_ / "export.xlsx";
   const fs::path ailleurs = dossier_ / "ailleurs";
@@ -247,6 +250,7 @@ TEST_F(ExportExcel, LienSymboliqueALaPlaceDuFichierProvisoireRefuse) {
   EXPECT_EQ(contenu(ailleurs), "autre");
   EXPECT_FALSE(fs::exists(cible));
 }
+#endif
 
 using MenuExport = BancEcrans;
 

@@ -378,7 +378,7 @@ TEST_F(Restauration, PannesAChaqueEtape) {
     for (const auto& n : noms_dans(sauvegardes))
       if (n.find("avant restauration") != std::string::npos) fs::remove(sauvegardes / n);
     definir_pannes([&](EtapeFichier e, const fs::path& p) -> std::optional<int> {
-      if (e == c.etape && p.native().find(c.partie) != std::string::npos) return EIO;
+      if (e == c.etape && texte_chemin(p).find(c.partie) != std::string::npos) return EIO;
       return std::nullopt;
     });
     restaurer(sauvegardes / "Dozar 2026-03-05.kvld", false, "code-ancien-1");
@@ -502,7 +502,7 @@ TEST_F(ChangementDeCode, DossierIllisiblePuisSauvegardeEnPanne) {
   // The backups folder exists but cannot be listed, and today's backup cannot be written.
   definir_pannes([](EtapeFichier e, const fs::path& p) -> std::optional<int> {
     if (e == EtapeFichier::Listage) return EACCES;
-    if (e == EtapeFichier::Creation && p.native().find("Sauvegardes") != std::string::npos) return EACCES;
+    if (e == EtapeFichier::Creation && texte_chemin(p).find("Sauvegardes") != std::string::npos) return EACCES;
     return std::nullopt;
   });
   demander("ancien-code", "nouveau-code", "nouveau-code");
