@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "app/confirmation.hpp"
+#include "app/courriers.hpp"
 #include "app/ecrans/beneficiaires.hpp"
 #include "app/ecrans/bilans.hpp"
 #include "app/ecrans/fiche.hpp"
@@ -230,7 +231,7 @@ void fiche_personne(Appli& appli, const Droits& droits) {
     return;
   }
   Personne copie = *avant;
-  const std::optional<ActionFiche> action = ecran_beneficiaires(appli.dossier, copie, droits, appli.etat_fiche, false);
+  std::optional<ActionFiche> action = ecran_beneficiaires(appli.dossier, copie, droits, appli.etat_fiche, false);
   // The blocks may have changed the dossier's lists: the stored person is looked up again.
   for (Personne& p : appli.dossier.personnes) {
     if (p.id == copie.id) {
@@ -240,7 +241,7 @@ void fiche_personne(Appli& appli, const Droits& droits) {
   }
   if (!action) return;
   std::visit(
-      [&](const auto& r) {
+      [&](auto& r) {
         using R = std::decay_t<decltype(r)>;
         if constexpr (std::is_same_v<R, Aller>) {
           appliquer_navigation(appli, r);
@@ -250,9 +251,10 @@ void fiche_personne(Appli& appli, const Droits& droits) {
           afficher_info(appli, r.texte);
         } else if constexpr (std::is_same_v<R, ActionFiche::Erreur>) {
           afficher_erreur(appli, r.texte);
+        } else if constexpr (std::is_same_v<R, DemandeCourrier>) {
+          enregistrer_courrier_prescripteur(appli, std::move(r));
         }
-        // "Ajouter au suivi" means nothing for an existing person; letters go to the
-        // documents once they are built.
+        // "Ajouter au suivi" means nothing for an existing person.
       },
       action->requete);
 }

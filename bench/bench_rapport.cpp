@@ -1,5 +1,6 @@
 // The report screen's computations on the large benchmark dossier: the data-quality pass as a
-// whole and stage by stage. The screen runs the pass every frame it is shown.
+// whole and stage by stage, and the figures of one year on its rows. The screen runs both
+// every frame it is shown.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include "bench/commun/generateur.hpp"
 #include "noyau/rapport/controles.hpp"
 #include "noyau/rapport/controles_etapes.hpp"
+#include "noyau/rapport/indicateurs.hpp"
 
 namespace {
 
@@ -115,6 +117,17 @@ BENCHMARK(BM_Etape)
     ->Arg(Orientations)
     ->Arg(OrdreEtAnnees)
     ->Unit(benchmark::kMillisecond);
+
+// The figures of one year on the checked rows (the pass itself outside the timing).
+void BM_Indicateurs(benchmark::State& etat) {
+  const DonneesControlees c = controler(dossier(), aujourdhui());
+  const auto annee = static_cast<int32_t>(etat.range(0));
+  for (auto _ : etat) {
+    Indicateurs r = calculer_indicateurs(c, annee);
+    benchmark::DoNotOptimize(r.completude.data());
+  }
+}
+BENCHMARK(BM_Indicateurs)->ArgName("annee")->Arg(2024)->Arg(2025)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,8 @@
-// Any dossier the reader accepts goes through the data-quality pass without a crash or
-// undefined behaviour, whatever its years, measures or repeated identifiers, and the pass
-// keeps its promises: rows counted, anomalies in list and row order pointing at real rows,
-// years ascending with today's among them.
+// Any dossier the reader accepts goes through the data-quality pass and the figures of its
+// default, first and last years without a crash or undefined behaviour, whatever its years,
+// measures or repeated identifiers, and both keep their promises: rows counted, anomalies in
+// list and row order pointing at real rows, years ascending with today's among them; figures
+// whose parts add up, an attendance rate of at most 100 %.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,7 @@
 
 #include "noyau/modele/json.hpp"
 #include "noyau/rapport/controles.hpp"
+#include "noyau/rapport/indicateurs.hpp"
 
 namespace {
 
@@ -32,6 +34,19 @@ void verifier(const DonneesControlees& c, Date aujourdhui) {
   if (!cette_annee || (c.annee_par_defaut != annee && c.annee_par_defaut != annee - 1)) std::abort();
 }
 
+void verifier(const Indicateurs& r) {
+  if (r.completude.size() != (r.maintien_3 ? 23u : 22u)) std::abort();
+  for (const LigneCompletude& l : r.completude) {
+    if (l.renseignes + l.manquants.size() != l.base || l.renseignes > l.base) std::abort();
+  }
+  if (r.taux_assiduite && !(*r.taux_assiduite >= 0 && *r.taux_assiduite <= 1)) std::abort();
+  uint64_t classes = 0;
+  for (const Categorie& c : r.classes_assiduite) classes += c.effectif;
+  if (classes > r.personnes_inscrites || r.personnes_inscrites > r.inscriptions_actives) std::abort();
+  if (r.paires_final + r.paires_intermediaire != r.paires || r.resultats.size() != 10) std::abort();
+  if (r.nouveaux_avec_bilan_initial > r.nouveaux || r.ages.renseignes > r.nouveaux) std::abort();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, std::size_t taille) {
@@ -41,7 +56,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, std::size_t taille
   if (!lu) return 0;
   // Today at the ends of the calendar as well: due dates and years then sit at its limits.
   for (const Date aujourdhui : {*Date::depuis_amj(2026, 3, 10), Date::min(), Date::max()}) {
-    verifier(controler(*lu, aujourdhui), aujourdhui);
+    const DonneesControlees c = controler(*lu, aujourdhui);
+    verifier(c, aujourdhui);
+    for (const int32_t annee : {c.annee_par_defaut, c.annees.front(), c.annees.back()}) {
+      verifier(calculer_indicateurs(c, annee));
+    }
   }
   return 0;
 }

@@ -15,20 +15,11 @@
 
 #include "app/ecrans.hpp"
 #include "app/ecrans/etats_suivi.hpp"
+#include "noyau/documents/courriers.hpp"
 #include "noyau/modele/modele.hpp"
 
-// A letter to the person's prescriber, or the assessment report alone, asked by the letters
-// block and handed to the documents.
-struct DemandeCourrier {
-  std::string signataire;  // the "Établi par" line, trimmed
-  std::string texte;       // the personal word or the observations, as typed
-  std::optional<uint32_t> destinataire;  // prescriber id
-  uint32_t personne = 0;
-  bool joindre_compte_rendu = false;     // the renewal request is followed by the report
-  std::optional<TypeCourrier> type_courrier;  // none: the report alone
-};
-
-// The card's request. Within one frame a later request replaces an earlier one.
+// The card's request. Within one frame a later request replaces an earlier one. A letter to the
+// person's prescriber, or the assessment report alone, is a `DemandeCourrier`.
 struct ActionFiche {
   struct SupprimerPersonne {
     uint32_t personne;

@@ -124,7 +124,7 @@ inline ValeurDeMesure valeur_de_mesure(Mesure m) { return ValeurDeMesure{m}; }
 
 struct MesureIndicateur {
   std::string nom;               // display name, owned
-  std::string_view identifiant;  // stored key ("imc" for the body-mass index)
+  std::string_view code;         // stored key ("imc" for the body-mass index)
   std::string_view unite;
   SensProgres sens;
   AccesseurValeur valeur;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "noyau/reprise/lecture_commune.hpp"
+
 void ArchiveZip::Fermeture::operator()(zip* z) const { zip_discard(z); }
 
 std::optional<ArchiveZip> ArchiveZip::ouvrir(std::span<const uint8_t> octets) {
@@ -115,19 +117,12 @@ bool analyser_xml(pugi::xml_document& doc, std::string& texte, unsigned options_
 
 namespace {
 
-int valeur_hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::string sans_pourcents(std::string_view t) {
   std::string s;
   s.reserve(t.size());
   for (std::size_t i = 0; i < t.size(); ++i) {
-    if (t[i] == '%' && i + 2 < t.size() && valeur_hex(t[i + 1]) >= 0 && valeur_hex(t[i + 2]) >= 0) {
-      s.push_back(static_cast<char>(valeur_hex(t[i + 1]) * 16 + valeur_hex(t[i + 2])));
+    if (t[i] == '%' && i + 2 < t.size() && valeur_hexa(t[i + 1]) >= 0 && valeur_hexa(t[i + 2]) >= 0) {
+      s.push_back(static_cast<char>(valeur_hexa(t[i + 1]) * 16 + valeur_hexa(t[i + 2])));
       i += 2;
     } else {
       s.push_back(t[i]);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -276,6 +277,24 @@ void ranger_feuille(Classeur& classeur, std::string nom, std::optional<FeuilleCl
   } else {
     classeur.feuilles_illisibles.push_back(std::move(nom));
   }
+}
+
+double nombre_rk(uint32_t rk) {
+  double d;
+  if (rk & 2) {
+    d = static_cast<double>(static_cast<int32_t>(rk) >> 2);
+  } else {
+    const uint64_t bits = uint64_t{rk & 0xFFFFFFFCu} << 32;
+    std::memcpy(&d, &bits, sizeof d);
+  }
+  return (rk & 1) ? d / 100.0 : d;
+}
+
+int valeur_hexa(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
 }
 
 namespace {

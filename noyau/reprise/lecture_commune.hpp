@@ -112,6 +112,13 @@ class CollecteurFeuille {
 // Appends the sheet to the workbook, or its name to the unreadable ones.
 void ranger_feuille(Classeur& classeur, std::string nom, std::optional<FeuilleClasseur> feuille);
 
+// An RK number of the binary formats: a 30-bit integer or the high 30 bits of a double, then
+// divided by 100 when its flag says so.
+double nombre_rk(uint32_t rk);
+
+// The value of a hexadecimal digit, -1 for another character.
+int valeur_hexa(char c);
+
 // Number parsing as the XML formats write numbers: optional blanks around, an optional sign,
 // the decimal and exponent forms.
 std::optional<double> lire_double(std::string_view texte);

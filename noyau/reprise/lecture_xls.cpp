@@ -181,17 +181,6 @@ std::optional<std::string> texte_simple(std::span<const uint8_t> d, std::size_t 
   return texte_simple(l, court);
 }
 
-double nombre_rk(uint32_t rk) {
-  double d;
-  if (rk & 2) {
-    d = static_cast<double>(static_cast<int32_t>(rk) >> 2);
-  } else {
-    const uint64_t bits = uint64_t{rk & 0xFFFFFFFCu} << 32;
-    std::memcpy(&d, &bits, sizeof d);
-  }
-  return (rk & 1) ? d / 100.0 : d;
-}
-
 struct FeuilleXls {
   std::string nom;
   bool visible;

@@ -124,17 +124,6 @@ class Champs {
   bool ok_ = true;
 };
 
-double nombre_rk(uint32_t rk) {
-  double d;
-  if (rk & 2) {
-    d = static_cast<double>(static_cast<int32_t>(rk) >> 2);
-  } else {
-    const uint64_t bits = uint64_t{rk & 0xFFFFFFFCu} << 32;
-    std::memcpy(&d, &bits, sizeof d);
-  }
-  return (rk & 1) ? d / 100.0 : d;
-}
-
 std::optional<std::vector<GenreNombre>> lire_styles(const ArchiveZip& archive, const std::string& partie,
                                                     uint64_t max) {
   std::vector<GenreNombre> genres;

@@ -12,19 +12,12 @@
 
 namespace {
 
-int valeur_hex(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // "_xHHHH_" at `pos`: the unit it stands for.
 std::optional<char16_t> echappement(std::string_view t, std::size_t pos) {
   if (pos + 7 > t.size() || t[pos] != '_' || t[pos + 1] != 'x' || t[pos + 6] != '_') return std::nullopt;
   unsigned u = 0;
   for (std::size_t k = pos + 2; k < pos + 6; ++k) {
-    const int h = valeur_hex(t[k]);
+    const int h = valeur_hexa(t[k]);
     if (h < 0) return std::nullopt;
     u = u * 16 + static_cast<unsigned>(h);
   }

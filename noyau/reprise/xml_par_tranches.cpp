@@ -19,8 +19,9 @@ std::string_view local(std::string_view nom) {
 
 }  // namespace
 
-DecoupeurXml::DecoupeurXml(SourceOctets source, uint64_t max_octets, std::vector<std::string> captures)
-    : source_(std::move(source)), max_octets_(max_octets), captures_(std::move(captures)) {}
+DecoupeurXml::DecoupeurXml(SourceOctets source, uint64_t max_octets, std::vector<std::string> captures,
+                           std::size_t max_element)
+    : source_(std::move(source)), max_octets_(max_octets), max_element_(max_element), captures_(std::move(captures)) {}
 
 bool DecoupeurXml::assurer(std::size_t n) {
   while (tampon_.size() - pos_ < n) {
@@ -58,18 +59,25 @@ std::optional<std::size_t> DecoupeurXml::chercher(std::string_view motif, std::s
 std::optional<std::size_t> DecoupeurXml::fin_de_balise(std::size_t debut) {
   std::size_t i = debut + 1;
   for (;;) {
-    std::size_t p = tampon_.find_first_of("\"'>", i);
-    while (p == std::string::npos) {
-      i = tampon_.size();
-      if (!assurer(tampon_.size() - pos_ + 1)) return std::nullopt;
-      p = tampon_.find_first_of("\"'>", i);
+    const char* t = tampon_.data();
+    const std::size_t n = tampon_.size();
+    for (; i < n; ++i) {
+      const char c = t[i];
+      if (c == '>') return i;
+      if (c == '"' || c == '\'') {
+        // A quoted attribute value may hold a '>'.
+        const char guillemet = c;
+        const auto fin = chercher(std::string_view(&guillemet, 1), i + 1);
+        if (!fin) return std::nullopt;
+        i = *fin;
+        break;
+      }
     }
-    if (tampon_[p] == '>') return p;
-    // A quoted attribute value may hold a '>'.
-    const char guillemet = tampon_[p];
-    const auto fin = chercher(std::string_view(&guillemet, 1), p + 1);
-    if (!fin) return std::nullopt;
-    i = *fin + 1;
+    if (i < tampon_.size() && (tampon_[i] == '"' || tampon_[i] == '\'')) {
+      ++i;
+      continue;
+    }
+    if (!assurer(tampon_.size() - pos_ + 1)) return std::nullopt;
   }
 }
 
@@ -113,29 +121,42 @@ std::pair<std::size_t, std::size_t> nom_de_balise(const std::string& t, std::siz
 }  // namespace
 
 std::optional<std::size_t> DecoupeurXml::fin_d_element(std::size_t debut, std::string_view nom_element) {
-  // nom_element views a copy: the buffer may move while reading on.
+  // nom_element views a copy: the buffer may move while reading on. A '<' only ever starts
+  // markup (never inside an attribute value), so the tags of other names are passed over
+  // without being read; only those of the element's name are.
+  const auto suivi_du_nom = [&](std::size_t p) {
+    if (!assurer(p - pos_ + nom_element.size() + 1)) return false;
+    if (tampon_.compare(p, nom_element.size(), nom_element) != 0) return false;
+    const char c = tampon_[p + nom_element.size()];
+    return c == '>' || c == '/' || blanc(c);
+  };
   std::size_t profondeur = 1;
   std::size_t i = debut;
   for (;;) {
     const auto j = chercher("<", i);
-    if (!j || *j - debut > TAILLE_ELEMENT_MAX || !assurer(*j - pos_ + 2)) return std::nullopt;
+    if (!j || *j - debut > max_element_ || !assurer(*j - pos_ + 2)) return std::nullopt;
     const char c = tampon_[*j + 1];
     if (c == '!' || c == '?') {
       const auto e = fin_de_speciale(*j);
       if (!e) return std::nullopt;
       i = *e;
-      continue;
-    }
-    const auto k = fin_de_balise(*j);
-    if (!k) return std::nullopt;
-    if (c == '/') {
-      const auto [d, n] = nom_de_balise(tampon_, *j + 2, *k);
-      if (std::string_view(tampon_).substr(d, n) == nom_element && --profondeur == 0) return *k + 1;
+    } else if (c == '/') {
+      if (suivi_du_nom(*j + 2)) {
+        const auto k = fin_de_balise(*j);
+        if (!k) return std::nullopt;
+        if (--profondeur == 0) return *k + 1;
+        i = *k + 1;
+      } else {
+        i = *j + 2;
+      }
+    } else if (suivi_du_nom(*j + 1)) {
+      const auto k = fin_de_balise(*j);
+      if (!k) return std::nullopt;
+      if (tampon_[*k - 1] != '/') ++profondeur;
+      i = *k + 1;
     } else {
-      const auto [d, n] = nom_de_balise(tampon_, *j + 1, *k);
-      if (std::string_view(tampon_).substr(d, n) == nom_element && tampon_[*k - 1] != '/') ++profondeur;
+      i = *j + 1;
     }
-    i = *k + 1;
   }
 }
 

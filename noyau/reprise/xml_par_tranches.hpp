@@ -43,7 +43,8 @@ class DecoupeurXml {
 
   // `captures`: the local names of the elements handed over whole. The bytes read are
   // counted against `max_octets`.
-  DecoupeurXml(SourceOctets source, uint64_t max_octets, std::vector<std::string> captures);
+  DecoupeurXml(SourceOctets source, uint64_t max_octets, std::vector<std::string> captures,
+               std::size_t max_element = TAILLE_ELEMENT_MAX);
 
   // The next event. Its views stay valid until the next call.
   Evenement suivant();
@@ -58,6 +59,7 @@ class DecoupeurXml {
 
   SourceOctets source_;
   uint64_t max_octets_;
+  std::size_t max_element_;
   uint64_t lus_ = 0;
   bool fin_source_ = false;
   bool echec_ = false;

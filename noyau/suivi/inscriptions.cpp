@@ -196,3 +196,15 @@ std::vector<const Personne*> personnes_offertes(const Dossier& dossier, uint32_t
 void trier_personnes_par_nom(std::vector<const Personne*>& personnes) {
   trier_par_nom_affiche(personnes, [](const Personne* p) -> const Personne& { return *p; });
 }
+
+void trier_inscriptions_en_cours(std::vector<const Inscription*>& inscriptions) {
+  std::stable_sort(inscriptions.begin(), inscriptions.end(), [](const Inscription* a, const Inscription* b) {
+    if (a->debut != b->debut) return a->debut < b->debut;
+    return a->id < b->id;
+  });
+}
+
+void trier_inscriptions_par_debut(std::vector<const Inscription*>& inscriptions) {
+  std::stable_sort(inscriptions.begin(), inscriptions.end(),
+                   [](const Inscription* a, const Inscription* b) { return a->debut < b->debut; });
+}

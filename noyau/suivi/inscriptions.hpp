@@ -124,3 +124,10 @@ std::string texte_presences(const PrevuesSuivies& compte);
 // The same followed, when sessions were planned, by " ({} %)" holding the whole rate rounded
 // half away from zero, a no-break space before the sign.
 std::string texte_presences_avec_taux(const PrevuesSuivies& compte);
+
+// ---- Orders of a person's enrolments in the documents ------------------------------------
+
+// By start, then id (the running programmes of a welcome letter); a stable sort.
+void trier_inscriptions_en_cours(std::vector<const Inscription*>& inscriptions);
+// By start alone, equal starts keeping their order (the attendance table of a report).
+void trier_inscriptions_par_debut(std::vector<const Inscription*>& inscriptions);

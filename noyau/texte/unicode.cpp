@@ -170,6 +170,15 @@ std::string minuscules(std::string_view t) {
   return s;
 }
 
+std::string minuscule_initiale(std::string_view t) {
+  std::size_t fin = 0;
+  if (!t.empty()) decoder_utf8(t, fin);
+  std::string s;
+  ajouter_minuscules(s, t.substr(0, fin));
+  s.append(t.substr(fin));
+  return s;
+}
+
 std::string majuscules(std::string_view t) {
   std::string s;
   ajouter_majuscules(s, t);

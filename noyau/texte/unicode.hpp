@@ -60,4 +60,7 @@ bool est_ignore_casse(char32_t c);
 void ajouter_minuscules(std::string& sortie, std::string_view texte, char32_t (*apres)(char32_t) = nullptr);
 void ajouter_majuscules(std::string& sortie, std::string_view texte);
 std::string minuscules(std::string_view texte);
+// The text with its first character replaced by its full lower-case mapping (which may be
+// several characters), the rest unchanged: a label put inside a sentence.
+std::string minuscule_initiale(std::string_view texte);
 std::string majuscules(std::string_view texte);

@@ -34,7 +34,8 @@ class PageProgramme : public EcranSeances {
   void choisir_personne(uint32_t programme, uint32_t personne, std::string_view nom) {
     cliquer(centre() / "inscrire" / pid("programme-", programme) / "##personne");
     trame();
-    cliquer(fenetre("##Combo_00") / pid("option-", personne) / nom);
+    EXPECT_TRUE(banc.affiche(nom)) << banc.texte();  // the list shows the name whole
+    cliquer(fenetre("##Combo_00") / ("##saisi-" + std::to_string(personne)));
     trame();
   }
 

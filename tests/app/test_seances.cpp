@@ -358,7 +358,7 @@ TEST_F(EcranSeances, PageAtteinteDepuisLaFicheEtAFaire) {
   // From the person card: a programme's name in the enrolments table.
   appli.dossier.inscriptions = {Inscription{1, ID, 20, jour(2026, 1, 5), {}, {}}};
   aller(Aller{Aller::Fiche{ID}});
-  cliquer(centre() / "programmes-fiche" / pid("personne-", ID) / "grille" / "inscription-1" / "Marche nordique");
+  cliquer(zone(centre() / "programmes-fiche" / pid("personne-", ID), "zone") / "grille" / "inscription-1" / "saisi-20");
   EXPECT_EQ(appli.ecran, Ecran::Seances);
   EXPECT_EQ(appli.etat_seances.vue, VueSeances{VueSeances::Programme{20}});
   trame();

@@ -1,8 +1,9 @@
 #pragma once
 // Parses a written page with an independent HTML5 parser (html5lib under the system Python) in
 // strict mode, which refuses any parse error, and describes what a browser would make of it:
-// the page title, the body's data-fichier, the tags used, the accessible labels of the charts
-// and the text of the article. Nothing when the parser is not installed: the test then skips.
+// the page title, the body's data-fichier, the tags used, the accessible labels of the charts,
+// the number of articles and the text of the first one. Nothing when the parser is not
+// installed: the test then skips.
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -29,8 +30,10 @@ def local(tag):
 corps = doc.find("body")
 balises = sorted({local(e.tag) for e in corps.iter()})
 aria = [e.get("aria-label") for e in corps.iter() if local(e.tag) == "svg"]
-article = next((e for e in corps.iter() if local(e.tag) == "article"), None)
-json.dump({"titre": doc.find("head/title").text, "fichier": corps.get("data-fichier"), "balises": balises,
+articles = [e for e in corps.iter() if local(e.tag) == "article"]
+article = articles[0] if articles else None
+json.dump({"articles": len(articles), "titre": doc.find("head/title").text,
+           "fichier": corps.get("data-fichier"), "balises": balises,
            "aria": aria, "article": "".join(article.itertext()) if article is not None else None,
            "styles": len(doc.findall("head/style"))}, sys.stdout)
 )PY";

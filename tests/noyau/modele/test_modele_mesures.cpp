@@ -52,24 +52,24 @@ TEST(Mesures, TableEtPlausibilite) {
 
 TEST(Mesures, ResultatsSansLaTaille) {
   std::vector<std::string> noms;
-  std::vector<std::string_view> identifiants;
+  std::vector<std::string_view> codes;
   for (const MesureIndicateur& m : mesures_resultats()) {
     noms.push_back(m.nom);
-    identifiants.push_back(m.identifiant);
+    codes.push_back(m.code);
   }
   const std::vector<std::string> attendus = {"Poids", "Tour de taille", "Test de marche 6 min",
                                              "Assis-debout 30 s", "Équilibre unipodal", "Force de préhension",
                                              "Score Ricci-Gagnon", "Activité physique", "Temps assis"};
   EXPECT_EQ(noms, attendus);
-  EXPECT_EQ(identifiants.front(), "poids");
-  EXPECT_EQ(identifiants.back(), "tempsAssis");
+  EXPECT_EQ(codes.front(), "poids");
+  EXPECT_EQ(codes.back(), "tempsAssis");
 
   // A list of the caller's own, in its own order; the accessor reads the first map only.
   const Mesure liste[] = {Mesure::Taille, Mesure::TempsAssis, Mesure::Taille, Mesure::Poids};
   std::vector<MesureIndicateur> entrees;
   for (MesureIndicateur m : mesures_resultats(liste)) entrees.push_back(std::move(m));
   ASSERT_EQ(entrees.size(), 2u);
-  EXPECT_EQ(entrees[0].identifiant, "tempsAssis");
+  EXPECT_EQ(entrees[0].code, "tempsAssis");
   EXPECT_EQ(entrees[0].sens, SensProgres::Baisse);
   EXPECT_EQ(entrees[0].unite, "h/j");
   const Valeurs a = {{Mesure::Poids, 80.0}};

@@ -17,10 +17,11 @@ struct Vu {
 };
 
 // Every event, read from a source giving `bloc` bytes at a time (cuts anywhere).
-std::vector<Vu> evenements(const std::string& xml, std::size_t bloc = 3, uint64_t max = 1u << 20) {
+std::vector<Vu> evenements(const std::string& xml, std::size_t bloc = 3, uint64_t max = 1u << 20,
+                           std::size_t max_element = DecoupeurXml::TAILLE_ELEMENT_MAX) {
   SourceOctets base = source_texte(xml);
   SourceOctets par_blocs = [base, bloc](char* t, std::size_t n) { return base(t, std::min(n, bloc)); };
-  DecoupeurXml d(source_utf8(par_blocs, max), max, {"row"});
+  DecoupeurXml d(source_utf8(par_blocs, max), max, {"row"}, max_element);
   std::vector<Vu> v;
   for (;;) {
     const auto e = d.suivant();
@@ -56,9 +57,10 @@ TEST(DecoupeurXml, TexteCoupeOuTropLong) {
   const std::string long_xml = "<w>" + std::string(5000, ' ') + "</w>";
   EXPECT_EQ(evenements(long_xml, 1000, 4000).back().genre, Genre::Erreur);
   EXPECT_EQ(evenements(long_xml, 1000, 6000).back().genre, Genre::Fini);
-  // One element larger than any row of a sheet.
-  const std::string enorme = "<w><row>" + std::string(DecoupeurXml::TAILLE_ELEMENT_MAX, 'x') + "<a/></row></w>";
-  EXPECT_EQ(evenements(enorme, 1u << 20, 1u << 30).back().genre, Genre::Erreur);
+  // One element larger than the bound on an element (a row of every column of a sheet).
+  const std::string enorme = "<w><row>" + std::string(3000, 'x') + "<a/></row></w>";
+  EXPECT_EQ(evenements(enorme, 1000, 1u << 20, 2000).back().genre, Genre::Erreur);
+  EXPECT_EQ(evenements(enorme, 1000, 1u << 20, 4000).back().genre, Genre::Fini);
   // A source that fails.
   DecoupeurXml d([](char*, std::size_t) -> std::optional<std::size_t> { return std::nullopt; }, 100, {});
   EXPECT_EQ(d.suivant().genre, Genre::Erreur);

@@ -236,4 +236,19 @@ TEST(Inscriptions, PersonnesOffertesSurLaPageDUnProgramme) {
   EXPECT_EQ(ids, (std::vector<uint32_t>{6, 5, 4, 3}));  // "Autre…", "Inscription…", "Inscrite…", "Sort…"
 }
 
+TEST(Inscriptions, OrdresDesDocuments) {
+  const std::vector<Inscription> liste = {inscription(7, 1, 1, d(2026, 2, 1)), inscription(5, 1, 1, d(2026, 2, 1)),
+                                          inscription(9, 1, 1, d(2026, 1, 1))};
+  const auto ids = [&](void (*trier)(std::vector<const Inscription*>&)) {
+    std::vector<const Inscription*> v{&liste[0], &liste[1], &liste[2]};
+    trier(v);
+    std::vector<uint32_t> r;
+    for (const Inscription* i : v) r.push_back(i->id);
+    return r;
+  };
+  // Equal starts: by id for the running programmes, in list order for the attendance table.
+  EXPECT_EQ(ids(trier_inscriptions_en_cours), (std::vector<uint32_t>{9, 5, 7}));
+  EXPECT_EQ(ids(trier_inscriptions_par_debut), (std::vector<uint32_t>{9, 7, 5}));
+}
+
 }  // namespace

@@ -28,6 +28,22 @@ TEST(Unicode, Minuscules) {
   for (const Cas& c : cas) EXPECT_EQ(minuscules(c.texte), c.attendu) << c.texte;
 }
 
+TEST(Unicode, MinusculeInitiale) {
+  struct Cas {
+    const char* texte;
+    const char* attendu;
+  };
+  const Cas cas[] = {
+      {"Parcours Terminé", "parcours Terminé"},  // the first character only
+      {"Équilibre", "équilibre"},
+      {"\u0130le", "i\u0307le"},  // a mapping of two characters
+      {"ΣΑ", "σΑ"},
+      {"déjà", "déjà"},
+      {"", ""},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(minuscule_initiale(c.texte), c.attendu) << c.texte;
+}
+
 TEST(Unicode, Majuscules) {
   struct Cas {
     const char* texte;
