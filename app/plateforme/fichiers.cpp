@@ -245,6 +245,31 @@ Resultat<std::vector<uint8_t>> lire_fichier(const VerrouFichier& verrou, const f
   return lire_poignee(poignee_de(verrou), TAILLE_MAX_LECTURE, false);
 }
 
+namespace {
+
+// Renames the complete temporary file over the target; 0, or the system's error. A read-only
+// target is replaced too, as a rename does on Linux, and the new file stays read-only like the
+// one it replaces: the attribute is lifted for the rename only (Windows refuses to replace a
+// read-only file), and put back on the old file when the rename fails after all.
+int renommer_par_dessus(const fs::path& provisoire, const fs::path& chemin) {
+  constexpr DWORD drapeaux = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
+  if (MoveFileExW(provisoire.c_str(), chemin.c_str(), drapeaux)) return 0;
+  const int e = derniere_erreur();
+  if (e != ERROR_ACCESS_DENIED) return e;
+  const DWORD attributs = GetFileAttributesW(chemin.c_str());
+  if (attributs == INVALID_FILE_ATTRIBUTES || (attributs & FILE_ATTRIBUTE_DIRECTORY) ||
+      !(attributs & FILE_ATTRIBUTE_READONLY))
+    return e;
+  const DWORD sans = attributs & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+  if (!SetFileAttributesW(chemin.c_str(), sans != 0 ? sans : FILE_ATTRIBUTE_NORMAL)) return e;
+  const bool ok = MoveFileExW(provisoire.c_str(), chemin.c_str(), drapeaux);
+  const int e_renommage = ok ? 0 : derniere_erreur();
+  SetFileAttributesW(chemin.c_str(), attributs);
+  return e_renommage;
+}
+
+}  // namespace
+
 bool supprimer_provisoire_abandonne(const fs::path& provisoire) {
   if (panne(EtapeFichier::Suppression, provisoire)) return false;
   // A writer keeps its temporary file open without sharing: deleting it then fails. A missing
@@ -302,9 +327,7 @@ Resultat<void> ecrire_atomique(const fs::path& demande, std::span<const uint8_t>
       *verrou = AccesVerrou::faire(-1, false, identite_fichier(chemin));
     }
   };
-  if (!MoveFileExW(provisoire.c_str(), chemin.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    int e = derniere_erreur();
+  if (const int e = renommer_par_dessus(provisoire, chemin); e != 0) {
     if (e != ERROR_ACCESS_DENIED) {
       reverrouiller();
       return abandon(e);
