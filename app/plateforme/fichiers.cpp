@@ -250,22 +250,19 @@ namespace {
 // Renames the complete temporary file over the target; 0, or the system's error. A read-only
 // target is replaced too, as a rename does on Linux, and the new file stays read-only like the
 // one it replaces: the attribute is lifted for the rename only (Windows refuses to replace a
-// read-only file), and put back on the old file when the rename fails after all.
+// read-only file), and put back whatever the rename's outcome.
 int renommer_par_dessus(const fs::path& provisoire, const fs::path& chemin) {
-  constexpr DWORD drapeaux = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-  if (MoveFileExW(provisoire.c_str(), chemin.c_str(), drapeaux)) return 0;
-  const int e = derniere_erreur();
-  if (e != ERROR_ACCESS_DENIED) return e;
   const DWORD attributs = GetFileAttributesW(chemin.c_str());
-  if (attributs == INVALID_FILE_ATTRIBUTES || (attributs & FILE_ATTRIBUTE_DIRECTORY) ||
-      !(attributs & FILE_ATTRIBUTE_READONLY))
-    return e;
-  const DWORD sans = attributs & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
-  if (!SetFileAttributesW(chemin.c_str(), sans != 0 ? sans : FILE_ATTRIBUTE_NORMAL)) return e;
-  const bool ok = MoveFileExW(provisoire.c_str(), chemin.c_str(), drapeaux);
-  const int e_renommage = ok ? 0 : derniere_erreur();
-  SetFileAttributesW(chemin.c_str(), attributs);
-  return e_renommage;
+  const bool lecture_seule = attributs != INVALID_FILE_ATTRIBUTES && !(attributs & FILE_ATTRIBUTE_DIRECTORY) &&
+                             (attributs & FILE_ATTRIBUTE_READONLY);
+  if (lecture_seule) {
+    const DWORD sans = attributs & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+    if (!SetFileAttributesW(chemin.c_str(), sans != 0 ? sans : FILE_ATTRIBUTE_NORMAL)) return derniere_erreur();
+  }
+  const bool ok = MoveFileExW(provisoire.c_str(), chemin.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  const int e = ok ? 0 : derniere_erreur();
+  if (lecture_seule) SetFileAttributesW(chemin.c_str(), attributs);
+  return e;
 }
 
 }  // namespace
