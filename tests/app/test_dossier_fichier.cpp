@@ -141,17 +141,26 @@ TEST_F(EcritureAtomique, UnAutreEcrivainEnCoursFaitEchouer) {
   EXPECT_TRUE(provisoires().empty());
 }
 
+// The system's errors for a missing folder and for a folder where the file should be.
+#ifdef _WIN32
+constexpr int ERREUR_DOSSIER_ABSENT = 3;  // ERROR_PATH_NOT_FOUND
+constexpr int ERREUR_CIBLE_DOSSIER = 5;   // ERROR_ACCESS_DENIED
+#else
+constexpr int ERREUR_DOSSIER_ABSENT = ENOENT;
+constexpr int ERREUR_CIBLE_DOSSIER = EISDIR;
+#endif
+
 TEST_F(EcritureAtomique, EchecsSansFichierLaisse) {
   // Folder missing: fails at creation; neither the target nor a temporary file appears.
   auto r = ecrire_atomique(racine / "absent" / "D.kvld", octets_de("x"));
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.erreur(), "No such file or directory (os error 2)");
+  EXPECT_EQ(r.erreur(), texte_erreur_systeme(ERREUR_DOSSIER_ABSENT));
   EXPECT_FALSE(fs::exists(racine / "absent"));
   // The target is a folder: the rename fails and the temporary file is removed.
   fs::create_directory(racine / "D.kvld");
   r = ecrire_atomique(racine / "D.kvld", octets_de("x"));
   ASSERT_FALSE(r.ok());
-  EXPECT_TRUE(r.erreur().ends_with("(os error 21)")) << r.erreur();
+  EXPECT_EQ(r.erreur(), texte_erreur_systeme(ERREUR_CIBLE_DOSSIER));
   EXPECT_TRUE(provisoires().empty());
 }
 
@@ -167,7 +176,7 @@ TEST_F(EcritureAtomique, ChaqueEtapeEnPanneGardeLAncienContenu) {
     auto r = ecrire_atomique(cible, octets_de("nouveau"));
     definir_pannes({});
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.erreur(), "No space left on device (os error 28)");
+    EXPECT_EQ(r.erreur(), texte_erreur_systeme(ENOSPC));  // the injected number, read as the system's
     EXPECT_EQ(lire_texte(cible), "ancien");
     EXPECT_TRUE(provisoires().empty()) << static_cast<int>(etape);
   }
@@ -192,7 +201,8 @@ TEST(AvecExtension, CasDuNomDeFichier) {
       {"/un/chemin/..", "kvld", "/un/chemin/.."},
       {"/", "kvld", "/"},
   };
-  for (const Cas& c : cas) EXPECT_EQ(avec_extension(c.entree, c.extension).string(), c.attendu) << c.entree;
+  for (const Cas& c : cas)
+    EXPECT_EQ(texte_chemin(avec_extension(chemin_depuis_texte(c.entree), c.extension)), c.attendu) << c.entree;
 }
 
 TEST(VerifierCodeConfirme, LongueurPuisEgalite) {
@@ -291,8 +301,7 @@ TEST_F(OuvrirDossier, RefusGardeToutEnPlace) {
 
   ouvrir_dossier(appli, racine / "absent.kvld", TexteSecret("bon-code-123"));
   EXPECT_EQ(appli.ouverture.erreur_ouverture,
-            "Impossible de lire " + (racine / "absent.kvld").string() +
-                " : No such file or directory (os error 2)");
+            "Impossible de lire " + texte_chemin(racine / "absent.kvld") + " : " + texte_erreur_systeme(ENOENT));
   EXPECT_EQ(appli.chemin_dossier, p);
 
 #ifndef _WIN32
