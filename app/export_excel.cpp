@@ -30,7 +30,9 @@ Resultat<void> preparer_provisoire(const fs::path& provisoire) {
   ::fchmod(fd, 0600);
   ::close(fd);
 #else
-  (void)provisoire;
+  // Created empty by the system's own call: a folder that cannot take the file is reported in
+  // the system's words, not in the workbook writer's.
+  if (auto r = ecrire_fichier(provisoire, std::string_view{}); !r) return echec(r.erreur());
 #endif
   return {};
 }
