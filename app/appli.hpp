@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/ecrans/etat_bilans.hpp"
+#include "app/ecrans/etat_prescripteurs.hpp"
 #include "app/ecrans/etat_seances.hpp"
 #include "app/fin_session.hpp"
 #include "app/plateforme/fichiers.hpp"
@@ -119,6 +120,7 @@ struct Appli {
   std::optional<uint32_t> personne_choisie;
   EtatBilans etat_bilans;
   EtatSeances etat_seances;
+  EtatPrescripteurs etat_prescripteurs;
   std::optional<Confirmation> confirmation;
   uint32_t cible_confirmation = 0;
   EtatAFaire etat_a_faire;

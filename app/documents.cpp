@@ -5,6 +5,10 @@
 #include "app/dossier_fichier.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/navigateur.hpp"
+#include "noyau/documents/html.hpp"
+#include "noyau/documents/synthese_csv.hpp"
+#include "noyau/rapport/rapport_activite.hpp"
+#include "noyau/rapport/synthese.hpp"
 
 namespace fs = std::filesystem;
 
@@ -54,4 +58,29 @@ void enregistrer_page_html(Appli& appli, const PageAEnregistrer& page, const std
   if (page.donnees_sante) enregistre += AVERTISSEMENT_DONNEES_SANTE;
   std::string ouvert = page.message + " " + enregistre;
   ouvrir_document(appli, *chemin, std::move(ouvert), std::move(enregistre));
+}
+
+void enregistrer_rapport_activite(Appli& appli, const EnteteRapport& entete, int32_t annee) {
+  const RapportCalcule rapport = preparer_rapport(appli.dossier, annee, appli.aujourdhui);
+  const DocumentRapport document = construire_rapport_activite(rapport.indicateurs, rapport, entete);
+  const DemandeDialogue demande = demande_document("Où enregistrer le rapport d'activité ?", NOM_FILTRE_PAGE_WEB, "html",
+                                                   document.fichier + ".html");
+  const auto chemin = choisir_et_ecrire(appli, demande, "Le rapport n'a pas pu être enregistré : ",
+                                        [&] { return rendre_page_rapport(document); });
+  if (!chemin) return;
+  const std::string texte = texte_chemin(*chemin);
+  ouvrir_document(appli, *chemin,
+                  "Rapport enregistré dans " + texte + " et ouvert dans le navigateur : imprimez-le ou enregistrez-le en PDF.",
+                  "Rapport enregistré dans " + texte + ".");
+}
+
+void enregistrer_synthese_csv(Appli& appli, int32_t annee) {
+  const RapportCalcule rapport = preparer_rapport(appli.dossier, annee, appli.aujourdhui);
+  const std::string texte = texte_synthese_csv(synthese_codee(rapport.indicateurs), rapport.indicateurs.annee,
+                                               appli.dossier.structure.nom);
+  const DemandeDialogue demande = demande_document("Où enregistrer la synthèse ?", "Tableur (CSV)", "csv",
+                                                   "synthese-" + std::to_string(annee) + ".csv");
+  const auto chemin = choisir_et_ecrire(appli, demande, "La synthèse n'a pas pu être enregistrée : ", [&] { return texte; });
+  if (!chemin) return;
+  afficher_info(appli, "Synthèse " + std::to_string(annee) + " enregistrée dans " + texte_chemin(*chemin) + ".");
 }

@@ -11,6 +11,7 @@
 
 #include "app/appli.hpp"
 #include "app/plateforme/dialogues.hpp"
+#include "noyau/rapport/preparation.hpp"
 
 // The warning that ends the message of a page holding personal health data (leading blank
 // included).
@@ -51,3 +52,10 @@ void ouvrir_document(Appli& appli, const std::filesystem::path& chemin, std::str
 // the warning when the page holds health data. A failed write shows "Le fichier n'a pas pu
 // être enregistré : {}" and opens nothing.
 void enregistrer_page_html(Appli& appli, const PageAEnregistrer& page, const std::function<std::string()>& rendre);
+
+// The activity report of the year (the year with data the report screen retains), built with
+// the header captured when it was asked for, saved as a page and opened.
+void enregistrer_rapport_activite(Appli& appli, const EnteteRapport& entete, int32_t annee);
+
+// The coded synthesis of the year as a CSV file; not opened.
+void enregistrer_synthese_csv(Appli& appli, int32_t annee);

@@ -11,11 +11,13 @@
 
 #include "app/confirmation.hpp"
 #include "app/courriers.hpp"
+#include "app/feuilles.hpp"
 #include "app/ecrans/beneficiaires.hpp"
 #include "app/ecrans/bilans.hpp"
 #include "app/ecrans/fiche.hpp"
 #include "app/ecrans/ouverture.hpp"
 #include "app/ecrans/parametres.hpp"
+#include "app/ecrans/prescripteurs.hpp"
 #include "app/ecrans/seances.hpp"
 #include "app/ecrans/suivi.hpp"
 #include "app/outils.hpp"
@@ -138,8 +140,8 @@ void appliquer_navigation(Appli& appli, const Aller& aller) {
             // The report screen takes the year and its first tab here once its state exists.
             appli.ecran = Ecran::Rapport;
           },
-          [&](const Aller::Prescripteur&) {
-            // The prescribers screen takes the prescriber here once its state exists.
+          [&](const Aller::Prescripteur& p) {
+            appli.etat_prescripteurs.montrer(p.prescripteur);
             appli.ecran = Ecran::Prescripteurs;
           },
           [&](const Aller::Financeurs&) { appli.ecran = Ecran::Financeurs; },
@@ -274,8 +276,23 @@ void seances(Appli& appli, const Droits& droits) {
           },
           [&](const ActionSeances::Info& i) { afficher_info(appli, i.texte); },
           [&](const ActionSeances::Erreur& e) { afficher_erreur(appli, e.texte); },
+          [&](const ActionSeances::PreparerFeuille& f) { enregistrer_feuille_emargement(appli, f.programme, f.demande); },
       },
       action->requete);
+}
+
+// The prescribers screen and its request.
+void prescripteurs(Appli& appli, const Droits& droits) {
+  ActionPrescripteurs action = ecran_prescripteurs(appli.dossier, appli.etat_prescripteurs, droits);
+  std::visit(Visiteur{
+                 [](const ActionPrescripteurs::Rien&) {},
+                 [&](const Aller& aller) { appliquer_navigation(appli, aller); },
+                 [&](ActionPrescripteurs::LettrePresentation& l) {
+                   enregistrer_lettre_presentation(appli, std::move(l.prescripteurs), std::move(l.signataire));
+                 },
+                 [&](const ActionPrescripteurs::Erreur& e) { afficher_erreur(appli, e.texte); },
+             },
+             action.requete);
 }
 
 }  // namespace
@@ -330,11 +347,13 @@ void afficher_ecran(Appli& appli) {
     case Ecran::Seances:
       seances(appli, droits);
       break;
-    // The screens of the report and the two modules take their place here as they are built.
+    case Ecran::Prescripteurs:
+      prescripteurs(appli, droits);
+      break;
+    // The screens of the report and the funders take their place here as they are built.
     // Until then nothing leads to them; should the state name one anyway, the user is sent to
     // "À faire" rather than left on an empty page.
     case Ecran::Rapport:
-    case Ecran::Prescripteurs:
     case Ecran::Financeurs:
       appli.ecran = Ecran::AFaire;
       break;

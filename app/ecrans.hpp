@@ -79,7 +79,6 @@ void appliquer_navigation(Appli& appli, const Aller& aller);
 constexpr bool ecran_disponible(Ecran ecran) {
   switch (ecran) {
     case Ecran::Rapport:
-    case Ecran::Prescripteurs:
     case Ecran::Financeurs:
       return false;
     case Ecran::Ouverture:
@@ -88,6 +87,7 @@ constexpr bool ecran_disponible(Ecran ecran) {
     case Ecran::Fiche:
     case Ecran::Seances:
     case Ecran::Bilans:
+    case Ecran::Prescripteurs:
     case Ecran::Parametres:
       return true;
   }

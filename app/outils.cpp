@@ -180,19 +180,28 @@ Interaction bouton_plein(std::string_view texte, ImFont* police, ImU32 fond, ImU
   return interaction_element(clique);
 }
 
-// A button without frame: its text only.
-Interaction bouton_nu(std::string_view texte, ImFont* police, ImU32 encre) {
-  AvecPolice p(police);
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0.f, ImGui::GetStyle().FramePadding.y));
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.f);
-  ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
-  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, IM_COL32(0, 0, 0, 0));
-  ImGui::PushStyleColor(ImGuiCol_ButtonActive, IM_COL32(0, 0, 0, 0));
-  ImGui::PushStyleColor(ImGuiCol_Text, encre);
-  const std::string etiquette(texte);
-  const bool clique = ImGui::Button(etiquette.c_str());
-  ImGui::PopStyleColor(4);
-  ImGui::PopStyleVar(2);
+// A frameless link: `montre` drawn at the cursor in the current font, `largeur` wide, as high as
+// a framed button, under the identity `id`. The toolkit's own button clips its text to its
+// rectangle: where the rectangle starts between two pixels (a cell of a grid whose columns
+// share the width), the text is drawn from the pixel on its left and its first column of
+// pixels was cut off. Here the text is never clipped by the link's own rectangle.
+Interaction lien_dessine(ImGuiID id, std::string_view montre, float largeur, ImU32 couleur) {
+  ImGuiWindow* fenetre = ImGui::GetCurrentWindow();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  ImFont* f = ImGui::GetFont();
+  const float taille = ImGui::GetFontSize();
+  const ImVec2 taille_item(std::max(1.f, largeur), taille + 2.f * style.FramePadding.y);
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  const ImRect cadre(pos, ImVec2(pos.x + taille_item.x, pos.y + taille_item.y));
+  // Laid out as a frameless button: its text on the line of the other widgets' texts.
+  ImGui::ItemSize(taille_item, style.FramePadding.y);
+  if (!ImGui::ItemAdd(cadre, id)) return {};
+  bool survole = false;
+  bool tenu = false;
+  const bool clique = ImGui::ButtonBehavior(cadre, id, &survole, &tenu);
+  ImGui::RenderNavHighlight(cadre, id);
+  fenetre->DrawList->AddText(f, taille, ImVec2(pos.x, pos.y + style.FramePadding.y), ImGui::GetColorU32(couleur),
+                             montre.data(), montre.data() + montre.size());
   Interaction r = interaction_element(clique);
   if (r.survole) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   return r;
@@ -347,31 +356,14 @@ std::string texte_coupe(std::string_view texte, ImFont* f, float taille, float l
 Interaction lien_saisi(uint32_t id, std::string_view texte, ImFont* f, ImU32 couleur, const char* infobulle,
                        float largeur_max) {
   AvecPolice avec(f);
-  ImGuiWindow* fenetre = ImGui::GetCurrentWindow();
-  const ImGuiStyle& style = ImGui::GetStyle();
   ImFont* police_en_cours = ImGui::GetFont();
   const float taille = ImGui::GetFontSize();
   const std::string montre = largeur_max > 0.f ? texte_coupe(texte, police_en_cours, taille, largeur_max)
                                                : std::string(texte);
-  const float largeur = std::max(1.f, largeur_texte(police_en_cours, taille, montre));
-  const ImVec2 taille_item(largeur, taille + 2.f * style.FramePadding.y);
-  const ImVec2 pos = ImGui::GetCursorScreenPos();
-  const ImRect cadre(pos, ImVec2(pos.x + taille_item.x, pos.y + taille_item.y));
-  // Laid out as a frameless button: its text on the line of the other widgets' texts.
-  ImGui::ItemSize(taille_item, style.FramePadding.y);
   char nom[24];
   std::snprintf(nom, sizeof nom, "saisi-%u", id);
-  const ImGuiID ident = fenetre->GetID(nom);
-  if (!ImGui::ItemAdd(cadre, ident)) return {};
-  bool survole = false;
-  bool tenu = false;
-  const bool clique = ImGui::ButtonBehavior(cadre, ident, &survole, &tenu);
-  ImGui::RenderNavHighlight(cadre, ident);
-  fenetre->DrawList->AddText(police_en_cours, taille, ImVec2(pos.x, pos.y + style.FramePadding.y), couleur,
-                             montre.data(), montre.data() + montre.size());
-  Interaction r = interaction_element(clique);
+  Interaction r = lien_dessine(ImGui::GetID(nom), montre, largeur_texte(police_en_cours, taille, montre), couleur);
   if (r.survole) {
-    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
     if (montre.size() != texte.size()) {
       infobulle_texte_entier(texte, infobulle);
     } else if (infobulle) {
@@ -453,7 +445,10 @@ GrilleDefilante::GrilleDefilante(const char* zone, const char* grille, std::span
     : colonnes_(colonnes) {
   const ImGuiStyle& style = ImGui::GetStyle();
   hauteur_ligne_ = std::ceil(hauteur_contenu + 2.f * style.CellPadding.y);
-  const float entete = std::ceil(police(StyleTexte::Petit)->FontSize + 2.f * style.CellPadding.y);
+  // A grid whose columns have no caption has no header row (an attendance grid, a list).
+  const bool avec_entete =
+      std::any_of(colonnes.begin(), colonnes.end(), [](const ColonneGrille& c) { return c.titre[0] != '\0'; });
+  const float entete = avec_entete ? std::ceil(police(StyleTexte::Petit)->FontSize + 2.f * style.CellPadding.y) : 0.f;
   const float disponible = ImGui::GetContentRegionAvail().x;
   const float necessaire = largeur_minimale(colonnes);
   const bool defile = necessaire > disponible;
@@ -480,6 +475,9 @@ GrilleDefilante::~GrilleDefilante() {
 }
 
 void GrilleDefilante::entete() {
+  if (std::none_of(colonnes_.begin(), colonnes_.end(), [](const ColonneGrille& c) { return c.titre[0] != '\0'; })) {
+    return;
+  }
   ImGui::TableNextRow(0, std::ceil(police(StyleTexte::Petit)->FontSize + 2.f * ImGui::GetStyle().CellPadding.y));
   for (const ColonneGrille& c : colonnes_) {
     ImGui::TableNextColumn();
@@ -663,6 +661,16 @@ void liste_limitee(const std::vector<std::string>& textes) {
 
 // ---- Headings, buttons and frames -------------------------------------------------------
 
+Interaction bouton_sans_cadre(std::string_view texte, ImFont* police, ImU32 encre) {
+  AvecPolice p(police);
+  const std::string etiquette(texte);
+  const char* debut = etiquette.c_str();
+  const char* fin = ImGui::FindRenderedTextEnd(debut);
+  const float largeur = ImGui::CalcTextSize(debut, fin).x;
+  return lien_dessine(ImGui::GetID(debut), std::string_view(debut, static_cast<std::size_t>(fin - debut)), largeur,
+                      encre);
+}
+
 void titre_section(std::string_view texte) {
   texte_colore(texte, ImGui::GetColorU32(ImGuiCol_Text), police(Famille::Gras, 18.f, 0.2f));
 }
@@ -676,7 +684,7 @@ void entete_page(std::string_view surtitre, std::string_view titre) {
 }
 
 Interaction bouton_lien(std::string_view texte) {
-  return bouton_nu(texte, police(Famille::Proportionnelle, 13.f), palette().lien);
+  return bouton_sans_cadre(texte, police(Famille::Proportionnelle, 13.f), palette().lien);
 }
 
 Interaction champ_texte_indice(std::string_view id, std::string& texte, float largeur, std::string_view indice,
@@ -693,7 +701,7 @@ Interaction champ_texte_indice(std::string_view id, std::string& texte, float la
 }
 
 bool bouton_retirer_ligne() {
-  const Interaction r = bouton_nu("Retirer", police(Famille::Proportionnelle, 12.5f), palette().erreur);
+  const Interaction r = bouton_sans_cadre("Retirer", police(Famille::Proportionnelle, 12.5f), palette().erreur);
   if (r.survole) ImGui::SetTooltip("Retirer cette ligne");
   return r.clique;
 }

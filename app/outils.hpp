@@ -195,7 +195,8 @@ class GrilleDefilante {
   GrilleDefilante& operator=(const GrilleDefilante&) = delete;
 
   explicit operator bool() const { return ouverte_; }
-  // The header row: each column's caption (`legende`).
+  // The header row: each column's caption (`legende`). A grid whose columns all have an empty
+  // caption has no header row: the area leaves no room for it and this draws nothing.
   void entete();
   // Starts a row of the fixed height.
   void ligne();
@@ -319,6 +320,10 @@ bool liste_choix_valeur(std::span<const uint32_t> valeurs, uint32_t& courant, Li
 void titre_section(std::string_view texte);
 // A page header: the kicker "( {} )" in the link colour, then the title at 34 points.
 void entete_page(std::string_view surtitre, std::string_view titre);
+// A frameless button showing a fixed text of the program in a font and a colour, identified by
+// its label as a toolkit button is (what follows "##" is not shown). Its text is never clipped
+// by its own rectangle, wherever the rectangle starts.
+Interaction bouton_sans_cadre(std::string_view texte, ImFont* police, ImU32 couleur);
 // A frameless button whose text is 13 points in the link colour.
 Interaction bouton_lien(std::string_view texte);
 // A single-line field of the given width, 28 high (or `hauteur`), showing the hint while it is

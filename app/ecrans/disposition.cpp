@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+#include "app/outils.hpp"
+
 ImVec2 taille_texte(ImFont* f, float taille, std::string_view texte) {
   return f->CalcTextSizeA(taille, FLT_MAX, 0.f, texte.data(), texte.data() + texte.size());
 }
@@ -26,23 +28,9 @@ void meme_ligne_si_place(float largeur) {
 }
 
 bool lien_texte(std::string_view texte, ImFont* f, ImU32 couleur, const char* infobulle) {
-  ImGui::PushFont(f);
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(0.f, ImGui::GetStyle().FramePadding.y));
-  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.f);
-  ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
-  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, IM_COL32(0, 0, 0, 0));
-  ImGui::PushStyleColor(ImGuiCol_ButtonActive, IM_COL32(0, 0, 0, 0));
-  ImGui::PushStyleColor(ImGuiCol_Text, couleur);
-  const std::string etiquette(texte);
-  const bool clique = ImGui::Button(etiquette.c_str());
-  ImGui::PopStyleColor(4);
-  ImGui::PopStyleVar(2);
-  ImGui::PopFont();
-  if (ImGui::IsItemHovered()) {
-    ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
-    if (infobulle) ImGui::SetTooltip("%s", infobulle);
-  }
-  return clique;
+  const Interaction r = bouton_sans_cadre(texte, f, couleur);
+  if (r.survole && infobulle) ImGui::SetTooltip("%s", infobulle);
+  return r.clique;
 }
 
 void texte_sur_une_ligne(std::string_view texte, ImFont* f, ImU32 couleur) {

@@ -47,11 +47,12 @@ void cases_presences(std::span<const LigneEmargement> lignes, std::set<uint32_t>
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     bool coche = coches.count(l.personne) > 0;
-    // The name is typed text: drawn beside an unlabelled box rather than as the box's label,
-    // and a click on it ticks the box too.
+    // The name is typed text: drawn whole beside an unlabelled box (a label would hide what
+    // follows "##" and give two persons of the same name one box), cut with "…" to its column
+    // and shown whole on hover; a click on it ticks the box too.
     bool change = ImGui::Checkbox("##coche", &coche);
     ImGui::SameLine();
-    texte_sur_une_ligne(l.libelle, police(Famille::Proportionnelle, 15.f), p.encre);
+    texte_une_ligne(l.libelle, p.encre, police(Famille::Proportionnelle, 15.f));
     if (ImGui::IsItemClicked()) {
       coche = !coche;
       change = true;
@@ -65,7 +66,7 @@ void cases_presences(std::span<const LigneEmargement> lignes, std::set<uint32_t>
     }
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();
-    texte_sur_une_ligne(l.detail, police(Famille::Proportionnelle, 13.f), p.encre_douce);
+    texte_une_ligne(l.detail, p.encre_douce, police(Famille::Proportionnelle, 13.f));
     ImGui::PopID();
   }
 }
@@ -78,11 +79,13 @@ void grille_emargement(std::set<uint32_t>& coches, std::span<const LigneEmargeme
   pousser_id("programme-", programme);
   const std::string jour = format_date(date);
   ImGui::PushID(jour.c_str());
-  if (ImGui::BeginTable("grille", 2, ImGuiTableFlags_SizingStretchProp)) {
-    ImGui::TableSetupColumn("personne", ImGuiTableColumnFlags_WidthStretch, 2.f);
-    ImGui::TableSetupColumn("detail", ImGuiTableColumnFlags_WidthStretch, 1.f);
-    cases_presences(lignes, coches);
-    ImGui::EndTable();
+  {
+    ImFont* detail = police(Famille::Proportionnelle, 13.f);
+    const ColonneGrille colonnes[] = {
+        {"", 2.f, ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.x + 120.f},
+        {"", 1.f, taille_texte(detail, 13.f, "B-0000 · plus inscrit à cette date").x}};
+    GrilleDefilante grille("zone", "grille", colonnes, lignes.size(), ImGui::GetFrameHeight(), ImGuiTableFlags_None);
+    if (grille) cases_presences(lignes, coches);
   }
   ImGui::PopID();
   ImGui::PopID();
@@ -101,7 +104,12 @@ void boutons_enregistrer_seance(bool deja_enregistree, bool& enregistrer, EtatSe
 void vue_emargement(Dossier& dossier, const Programme& programme, Date date, Date aujourdhui, EtatSeances& etat,
                     std::optional<ActionSeances>& requete) {
   charger_coches(etat, dossier, programme.id, date);
-  if (bouton_lien("\u2039 " + programme.nom).clique) ouvrir_page_programme(etat, programme.id, aujourdhui);
+  // The programme's name is typed text: a link under the programme's id, shown whole.
+  if (lien_saisi(programme.id, "\u2039 " + programme.nom, police(Famille::Proportionnelle, 13.f), palette().lien,
+                 nullptr, ImGui::GetContentRegionAvail().x)
+          .clique) {
+    ouvrir_page_programme(etat, programme.id, aujourdhui);
+  }
   entete_page("émargement · " + programme.nom, titre_seance(date));
 
   champ_date_seance(programme, date, aujourdhui, etat, requete);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "noyau/suivi/a_faire.hpp"
+#include "noyau/suivi/prescriptions.hpp"
 #include "noyau/texte/dates.hpp"
 #include "noyau/modele/modele.hpp"
 
@@ -15,16 +16,6 @@
 // is installed; never stored in the dossier.
 struct EtatAFaire {
   std::set<SectionAFaire> sections_depliees;
-};
-
-// The prescription being entered or modified on the person card.
-struct FormulairePrescription {
-  std::optional<Prescripteur> nouveau;   // a prescriber typed in the form; then it is the prescriber
-  std::optional<uint32_t> modifiee;      // id of the prescription being modified; none for a new one
-  std::optional<uint32_t> prescripteur;  // id of the chosen prescriber
-  Date date;
-  Date fin;
-  bool fin_modifiee = false;  // the user set `fin`; until then it follows `date`
 };
 
 // The person card's state. It belongs to one person: the card puts it back to its reset value

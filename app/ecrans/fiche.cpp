@@ -9,6 +9,7 @@
 
 #include "app/ecrans/disposition.hpp"
 #include "app/ecrans/fiche_orientations.hpp"
+#include "app/ecrans/fiche_prescriptions.hpp"
 #include "app/ecrans/fiche_programmes.hpp"
 #include "app/ecrans/fiche_sante.hpp"
 #include "app/outils.hpp"
@@ -255,7 +256,7 @@ std::optional<ActionFiche> ecran_beneficiaires(Dossier& dossier, Personne& perso
   bloc_bilans(dossier, personne, droits, requete);
   bloc_programmes(dossier, personne, droits, etat, requete);
   bloc_orientations(dossier, personne, droits, etat, requete);
-  // Then the prescriptions and letters blocks, from their own file.
+  bloc_prescriptions_courriers(dossier, personne, droits, etat, requete);
 
   demande_suppression(personne, requete);
   return requete;

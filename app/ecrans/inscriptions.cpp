@@ -12,6 +12,13 @@ void centrer_dans_ligne_inscription(float hauteur) {
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(0.f, (HAUTEUR_LIGNE_INSCRIPTION - hauteur) * 0.5f));
 }
 
+LienALaHauteurDeLigne::LienALaHauteurDeLigne(float taille) {
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x,
+                                                         std::max(0.f, (HAUTEUR_LIGNE_INSCRIPTION - taille) * 0.5f)));
+}
+
+LienALaHauteurDeLigne::~LienALaHauteurDeLigne() { ImGui::PopStyleVar(); }
+
 void champ_debut_inscription(std::string_view id, uint32_t enregistrement, Date& debut) {
   meme_ligne_si_place(taille_texte(police(StyleTexte::Corps), police(StyleTexte::Corps)->FontSize, "à partir du").x);
   ImGui::AlignTextToFramePadding();
@@ -34,7 +41,6 @@ void actions_inscription(const Inscription& inscription, std::optional<ActionIns
     if (ImGui::IsItemHovered()) ImGui::SetTooltip("Fin de l'inscription aujourd'hui");
     ImGui::SameLine();
   }
-  // The frameless "Retirer" is lower than the button beside it.
-  centrer_dans_ligne_inscription(12.5f + 2.f * ImGui::GetStyle().FramePadding.y);
+  LienALaHauteurDeLigne hauteur(12.5f);
   if (bouton_retirer_ligne()) action = ActionInscription{ActionInscription::Supprimer, inscription.id};
 }

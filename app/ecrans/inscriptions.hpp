@@ -15,6 +15,17 @@ inline constexpr float HAUTEUR_LIGNE_INSCRIPTION = 32.f;
 // Moves the cursor down so that an item `hauteur` high is centred on the height of a row.
 void centrer_dans_ligne_inscription(float hauteur);
 
+// While alive, frameless links of text `taille` high are as high as a row, their text centred:
+// beside a button, moving the cursor down instead would make the line, and so the row, taller
+// than the grid reserved for it.
+class LienALaHauteurDeLigne {
+ public:
+  explicit LienALaHauteurDeLigne(float taille);
+  ~LienALaHauteurDeLigne();
+  LienALaHauteurDeLigne(const LienALaHauteurDeLigne&) = delete;
+  LienALaHauteurDeLigne& operator=(const LienALaHauteurDeLigne&) = delete;
+};
+
 // The row actions of an enrolment: "Terminer" while it has no end, then "Retirer"; the one
 // clicked goes into `action`, for the table's host to apply after the table.
 void actions_inscription(const Inscription& inscription, std::optional<ActionInscription>& action);

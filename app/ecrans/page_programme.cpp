@@ -7,6 +7,7 @@
 
 #include "app/ecrans/disposition.hpp"
 #include "app/ecrans/inscriptions.hpp"
+#include "app/ecrans/parametres.hpp"
 #include "app/outils.hpp"
 #include "app/theme.hpp"
 #include "noyau/affichage/format.hpp"
@@ -17,7 +18,15 @@ namespace {
 void cellule_texte(std::string_view texte) {
   ImGui::TableNextColumn();
   ImGui::AlignTextToFramePadding();
-  libelle(texte);
+  texte_une_ligne(texte, palette().encre);
+}
+
+float hauteur_lien(float taille) { return taille + 2.f * ImGui::GetStyle().FramePadding.y; }
+
+// The width of the row actions "Terminer" and "Retirer" side by side.
+float largeur_actions_inscription() {
+  return largeur_bouton(police(StyleTexte::Bouton), "Terminer") + ImGui::GetStyle().ItemSpacing.x +
+         taille_texte(police(Famille::Proportionnelle, 12.5f), 12.5f, "Retirer").x;
 }
 
 }  // namespace
@@ -27,30 +36,34 @@ void cellule_texte(std::string_view texte) {
 void tableau_inscriptions_programme(std::span<const LigneInscriptionProgramme> lignes,
                                     std::span<const PrevuesSuivies> comptes, std::optional<ActionSeances>& requete,
                                     std::optional<ActionInscription>& action) {
-  constexpr struct {
-    const char* titre;
-    float part;
-  } colonnes[] = {{"Personne", 2.f}, {"Période", 2.2f}, {"Présences", 1.3f}, {"", 1.6f}};
-  if (!ImGui::BeginTable("grille", 4, ImGuiTableFlags_SizingStretchProp)) return;
-  for (const auto& c : colonnes) ImGui::TableSetupColumn(c.titre, ImGuiTableColumnFlags_WidthStretch, c.part);
-  ImGui::TableNextRow();
-  for (const auto& c : colonnes) {
-    ImGui::TableNextColumn();
-    legende(c.titre);
-  }
-  // A large programme lists hundreds of enrolments: only the rows in view are drawn (every row
-  // is as high as the first, which the clipper measures).
-  const float hauteur = HAUTEUR_LIGNE_INSCRIPTION + 2.f * ImGui::GetStyle().CellPadding.y;
+  // The period and the attendance whole, the row's buttons; a long name ends with "…".
+  ImFont* corps = police(StyleTexte::Corps);
+  const float periode = taille_texte(corps, corps->FontSize, "du 00/00/0000 au 00/00/0000").x;
+  const float presences = taille_texte(corps, corps->FontSize, "000 sur 000").x;
+  const ColonneGrille colonnes[] = {{"Personne", 2.f, 120.f},
+                                    {"Période", 2.2f, periode},
+                                    {"Présences", 1.3f, presences},
+                                    {"", 1.6f, largeur_actions_inscription()}};
+  GrilleDefilante grille("zone", "grille", colonnes, lignes.size(), HAUTEUR_LIGNE_INSCRIPTION);
+  if (!grille) return;
+  grille.entete();
+  // A large programme lists hundreds of enrolments: only the rows in view are drawn.
   ImGuiListClipper clipper;
   clipper.Begin(static_cast<int>(lignes.size()));
   while (clipper.Step()) {
     for (int k = clipper.DisplayStart; k < clipper.DisplayEnd; ++k) {
       const LigneInscriptionProgramme& l = lignes[static_cast<std::size_t>(k)];
       pousser_id("inscription-", l.inscription.id);
-      ImGui::TableNextRow(ImGuiTableRowFlags_None, hauteur);
+      grille.ligne();
       ImGui::TableNextColumn();
-      centrer_dans_ligne_inscription(13.f + 2.f * ImGui::GetStyle().FramePadding.y);
-      if (bouton_lien(l.nom).clique) requete = ActionSeances{Aller{Aller::Fiche{l.inscription.personne}}};
+      centrer_dans_ligne_inscription(hauteur_lien(13.f));
+      // The person's name is typed text: shown whole under the person's id, so that two
+      // persons of the same name keep a link each.
+      if (lien_saisi(l.inscription.personne, l.nom, police(Famille::Proportionnelle, 13.f), palette().lien, nullptr,
+                     ImGui::GetContentRegionAvail().x)
+              .clique) {
+        requete = ActionSeances{Aller{Aller::Fiche{l.inscription.personne}}};
+      }
       cellule_texte(texte_periode(l.inscription));
       cellule_texte(texte_presences(comptes[static_cast<std::size_t>(k)]));
       ImGui::TableNextColumn();
@@ -58,7 +71,6 @@ void tableau_inscriptions_programme(std::span<const LigneInscriptionProgramme> l
       ImGui::PopID();
     }
   }
-  ImGui::EndTable();
 }
 
 void formulaire_inscription_programme(std::optional<uint32_t>& personne, Date& debut,
@@ -79,7 +91,7 @@ void formulaire_inscription_programme(std::optional<uint32_t>& personne, Date& d
   ImGui::SetNextItemWidth(240.f);
   const Personne* courant = choisi();
   const std::string apercu = courant ? nom_affiche(*courant) : std::string("Choisir une personne");
-  if (ImGui::BeginCombo("##personne", apercu.c_str())) {
+  if (debut_liste_saisie("##personne", apercu)) {
     trier_personnes_par_nom(candidats);
     std::vector<OptionChoix> options;
     options.reserve(candidats.size());
@@ -156,7 +168,7 @@ void inscriptions_programme(Dossier& dossier, const Programme& programme, Date a
 void actions_seance_emargee(const Seance& seance, EtatSeances& etat, std::optional<ActionSeances>& requete) {
   if (bouton_secondaire("Corriger").clique) montrer_seance(etat, seance.programme, seance.date);
   ImGui::SameLine();
-  centrer_dans_ligne_inscription(12.5f + 2.f * ImGui::GetStyle().FramePadding.y);
+  LienALaHauteurDeLigne hauteur(12.5f);
   if (lien_texte("Supprimer", police(Famille::Proportionnelle, 12.5f), palette().erreur, nullptr)) {
     requete = ActionSeances{ActionSeances::SupprimerSeance{seance.id}};
   }
@@ -170,26 +182,30 @@ void liste_seances_programme(std::span<const SeanceEmargee> seances, uint32_t pr
   }
   ImGui::PushID("seances");
   pousser_id("", programme);
-  if (ImGui::BeginTable("grille", 3, ImGuiTableFlags_SizingStretchProp)) {
-    ImGui::TableSetupColumn("date", ImGuiTableColumnFlags_WidthStretch, 1.f);
-    ImGui::TableSetupColumn("presents", ImGuiTableColumnFlags_WidthStretch, 2.f);
-    ImGui::TableSetupColumn("actions", ImGuiTableColumnFlags_WidthStretch, 1.6f);
-    const float hauteur = HAUTEUR_LIGNE_INSCRIPTION + 2.f * ImGui::GetStyle().CellPadding.y;
-    ImGuiListClipper clipper;
-    clipper.Begin(static_cast<int>(seances.size()));
-    while (clipper.Step()) {
-      for (int k = clipper.DisplayStart; k < clipper.DisplayEnd; ++k) {
-        const SeanceEmargee& s = seances[static_cast<std::size_t>(k)];
-        pousser_id("seance-", s.seance->id);
-        ImGui::TableNextRow(ImGuiTableRowFlags_None, hauteur);
-        cellule_texte(format_date(s.seance->date));
-        cellule_texte(texte_seance_emargee(s));
-        ImGui::TableNextColumn();
-        actions_seance_emargee(*s.seance, etat, requete);
-        ImGui::PopID();
+  ImFont* corps = police(StyleTexte::Corps);
+  const float actions = largeur_bouton(police(StyleTexte::Bouton), "Corriger") + ImGui::GetStyle().ItemSpacing.x +
+                        taille_texte(police(Famille::Proportionnelle, 12.5f), 12.5f, "Supprimer").x;
+  const ColonneGrille colonnes[] = {{"", 1.f, taille_texte(corps, corps->FontSize, "00/00/0000").x},
+                                    {"", 2.f, taille_texte(corps, corps->FontSize, "000 présents sur 000 inscrits").x},
+                                    {"", 1.6f, actions}};
+  {
+    GrilleDefilante grille("zone", "grille", colonnes, seances.size(), HAUTEUR_LIGNE_INSCRIPTION, ImGuiTableFlags_None);
+    if (grille) {
+      ImGuiListClipper clipper;
+      clipper.Begin(static_cast<int>(seances.size()));
+      while (clipper.Step()) {
+        for (int k = clipper.DisplayStart; k < clipper.DisplayEnd; ++k) {
+          const SeanceEmargee& s = seances[static_cast<std::size_t>(k)];
+          pousser_id("seance-", s.seance->id);
+          grille.ligne();
+          cellule_texte(format_date(s.seance->date));
+          cellule_texte(texte_seance_emargee(s));
+          ImGui::TableNextColumn();
+          actions_seance_emargee(*s.seance, etat, requete);
+          ImGui::PopID();
+        }
       }
     }
-    ImGui::EndTable();
   }
   ImGui::PopID();
   ImGui::PopID();
@@ -218,4 +234,57 @@ void seances_programme(const Dossier& dossier, const Programme& programme, Date 
   if (!programme.actif) return;
   espace(8);
   choix_date_emargement(programme.id, etat, aujourdhui, requete);
+}
+
+// ---- Attendance sheet -------------------------------------------------------------------
+
+void case_premiere_seance(uint32_t programme, bool& dates, Date& premiere) {
+  if (ImGui::RadioButton("Une séance par semaine à partir du", dates)) dates = true;
+  ImGui::SameLine();
+  // A copy: an erased or unreadable text leaves the first date as it was.
+  std::optional<Date> saisie = premiere;
+  if (champ_date("premiere", programme, saisie, "Première séance").change && saisie) premiere = *saisie;
+}
+
+void options_feuille_emargement(uint32_t& seances, uint32_t& lignes_vides) {
+  ImGui::AlignTextToFramePadding();
+  libelle("Séances");
+  ImGui::SameLine();
+  valeur_glissee("##seances", seances, 0, SEANCES_FEUILLE_MAX);
+  ImGui::SameLine(0.f, 12.f);
+  ImGui::AlignTextToFramePadding();
+  libelle("Lignes vides");
+  ImGui::SameLine();
+  valeur_glissee("##lignes-vides", lignes_vides, 0, LIGNES_VIDES_FEUILLE_MAX);
+  constexpr std::string_view RAPPEL = "pour les personnes qui arrivent en cours de route";
+  meme_ligne_si_place(taille_texte(police(Famille::Proportionnelle, 13.f), 13.f, RAPPEL).x);
+  ImGui::AlignTextToFramePadding();
+  texte_discret(RAPPEL);
+}
+
+DemandeEmargement demande_feuille_emargement(const EtatSeances& etat, Date aujourdhui) {
+  DemandeEmargement d;
+  d.date = aujourdhui;
+  if (etat.feuille_dates) d.premiere = etat.feuille_premiere;
+  d.seances = etat.feuille_seances == 0 ? 1 : etat.feuille_seances;
+  d.lignes_vides = etat.feuille_lignes_vides;
+  return d;
+}
+
+void feuille_emargement_programme(const Programme& programme, Date aujourdhui, EtatSeances& etat,
+                                  std::optional<ActionSeances>& requete) {
+  ImGui::PushID("feuille");
+  pousser_id("", programme.id);
+  case_premiere_seance(programme.id, etat.feuille_dates, etat.feuille_premiere);
+  if (ImGui::RadioButton("Dates à remplir à la main", !etat.feuille_dates)) etat.feuille_dates = false;
+  options_feuille_emargement(etat.feuille_seances, etat.feuille_lignes_vides);
+  espace(8);
+  if (bouton_principal("Préparer la feuille").clique) {
+    requete = ActionSeances{ActionSeances::PreparerFeuille{programme.id, demande_feuille_emargement(etat, aujourdhui)}};
+  }
+  texte_discret(
+      "La feuille est enregistrée en page web, non chiffrée : elle contient les noms des personnes. Supprimez-la "
+      "après l'impression.");
+  ImGui::PopID();
+  ImGui::PopID();
 }

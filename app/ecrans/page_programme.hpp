@@ -1,7 +1,8 @@
 #pragma once
 // The cards of a programme's page on the sessions screen that list and change its records:
 // its enrolments (table, row actions and enrolment form) and its recorded sessions (with
-// "Corriger" and "Supprimer", and the chooser of another date to take).
+// "Corriger" and "Supprimer", and the chooser of another date to take); and the options of its
+// printable attendance sheet.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -45,3 +46,20 @@ void actions_seance_emargee(const Seance& seance, EtatSeances& etat, std::option
 // "Émarger la séance du" a date, today or earlier.
 void choix_date_emargement(uint32_t programme, EtatSeances& etat, Date aujourdhui,
                            std::optional<ActionSeances>& requete);
+
+// ---- Attendance sheet -------------------------------------------------------------------
+
+// The weekly option row: the radio button "Une séance par semaine à partir du" (chosen while
+// `dates` holds) and the field of the first date, which can be edited whichever option is
+// chosen; a valid typed date replaces `premiere`.
+void case_premiere_seance(uint32_t programme, bool& dates, Date& premiere);
+// The counts row: "Séances" from 0 to 16 and "Lignes vides" from 0 to 20, then what the blank
+// rows are for.
+void options_feuille_emargement(uint32_t& seances, uint32_t& lignes_vides);
+// What "Préparer la feuille" asks for: made today, the first date only for a weekly series,
+// at least one column.
+DemandeEmargement demande_feuille_emargement(const EtatSeances& etat, Date aujourdhui);
+// The body of the card "Feuille d'émargement": the options, "Préparer la feuille" and the
+// reminder that the saved page holds names.
+void feuille_emargement_programme(const Programme& programme, Date aujourdhui, EtatSeances& etat,
+                                  std::optional<ActionSeances>& requete);

@@ -60,7 +60,9 @@ void carte_programme(std::span<const Programme* const> rangee, std::span<const C
     ImGui::TableNextColumn();
     pousser_id("programme-", programme.id);
     panneau(p.fond_doux, [&] {
-      titre_section(programme.nom);
+      // The name is typed text: on one line, ending with "…" when the card is too narrow for
+      // it, whole on hover.
+      texte_une_ligne(programme.nom, ImGui::GetColorU32(ImGuiCol_Text), police(Famille::Gras, 18.f, 0.2f));
       const std::string description = description_programme(programme);
       texte_discret(description.empty() ? std::string_view("Créneau, lieu et intervenant à préciser")
                                         : std::string_view(description));
@@ -81,12 +83,16 @@ void bouton_ouvrir_programme(uint32_t programme, Date aujourdhui, EtatSeances& e
 void ligne_programme_archive(const Programme& programme, uint64_t seances, Date aujourdhui, EtatSeances& etat) {
   const Palette& p = palette();
   pousser_id("programme-", programme.id);
+  const std::string compte = std::to_string(seances) + " " + std::string(accord(seances, "séance", "séances"));
+  ImFont* petite = police(Famille::Proportionnelle, 13.f);
+  // The name takes what the count and the button leave on the line (ending with "…").
+  const float reste = ImGui::GetContentRegionAvail().x - 12.f - taille_texte(petite, 13.f, compte).x -
+                      ImGui::GetStyle().ItemSpacing.x - largeur_bouton(police(StyleTexte::Bouton), "Ouvrir");
   ImGui::AlignTextToFramePadding();
-  texte_sur_une_ligne(programme.nom, police(StyleTexte::Corps), p.encre);
+  texte_une_ligne(programme.nom, p.encre, police(StyleTexte::Corps), std::max(60.f, reste));
   ImGui::SameLine(0.f, 12.f);
   ImGui::AlignTextToFramePadding();
-  texte_sur_une_ligne(std::to_string(seances) + " " + std::string(accord(seances, "séance", "séances")),
-                      police(Famille::Proportionnelle, 13.f), p.encre_douce);
+  texte_sur_une_ligne(compte, petite, p.encre_douce);
   aligner_a_droite(largeur_bouton(police(StyleTexte::Bouton), "Ouvrir"));
   bouton_ouvrir_programme(programme.id, aujourdhui, etat);
   ImGui::PopID();

@@ -67,16 +67,20 @@ void vue_liste(Dossier& dossier, const Droits& droits, EtatSeances& etat, std::o
 
 void bouton_faire_emargement(const Programme& programme, Date aujourdhui, std::optional<ActionSeances>& requete) {
   const std::string description = description_programme(programme);
+  const float bouton = programme.actif ? largeur_bouton(police(Famille::Gras, 15.f), "Faire l'émargement") + 12.f : 0.f;
   if (!description.empty()) {
+    // Typed texts (slot, place, instructor): a long line ends with "…" before the button and
+    // shows whole on hover; in a narrow window the button goes under it.
+    const float place = ImGui::GetContentRegionAvail().x;
     ImGui::AlignTextToFramePadding();
-    libelle(description);
+    texte_une_ligne(description, palette().encre, nullptr, place - bouton >= 200.f ? place - bouton : place);
     ImGui::SameLine(0.f, 12.f);
   }
   if (!programme.actif) {
     if (!description.empty()) ImGui::NewLine();
     return;
   }
-  meme_ligne_si_place(largeur_bouton(police(Famille::Gras, 15.f), "Faire l'émargement"));
+  meme_ligne_si_place(bouton - 12.f);
   if (bouton_principal("Faire l'émargement").clique) {
     requete = ActionSeances{Aller{Aller::Seance{programme.id, aujourdhui}}};
   }
@@ -105,7 +109,10 @@ void page_programme(Dossier& dossier, Programme& programme, const Droits& droits
         [&] { inscriptions_programme(dossier, programme, droits.aujourdhui, etat, requete); });
   carte("Séances émargées", std::nullopt,
         [&] { seances_programme(dossier, programme, droits.aujourdhui, etat, requete); });
-  // The attendance sheet takes its card here, followed by 12 points.
+  carte("Feuille d'émargement",
+        "À imprimer pour les séances : une ligne par personne inscrite, une colonne par séance. Les présences se "
+        "reportent ensuite ici.",
+        [&] { feuille_emargement_programme(programme, droits.aujourdhui, etat, requete); });
   carte_modifier_programme(programme, requete);
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/ecrans.hpp"
 #include "app/ecrans/etat_seances.hpp"
+#include "noyau/documents/feuille_emargement.hpp"
 #include "noyau/modele/modele.hpp"
 
 // The screen's request. Within one frame a later request replaces an earlier one.
@@ -28,7 +29,12 @@ struct ActionSeances {
   struct Erreur {
     std::string texte;
   };
-  std::variant<Aller, SupprimerProgramme, SupprimerSeance, Info, Erreur> requete;
+  // "Préparer la feuille": the attendance sheet of a programme, saved by the dispatcher.
+  struct PreparerFeuille {
+    uint32_t programme;
+    DemandeEmargement demande;
+  };
+  std::variant<Aller, SupprimerProgramme, SupprimerSeance, Info, Erreur, PreparerFeuille> requete;
 };
 
 // The screen, for one frame. A view naming a programme that no longer exists goes back to

@@ -682,8 +682,11 @@ Resultat<void> ecrire_atomique(const fs::path& demande, std::span<const uint8_t>
 
 Resultat<void> ecrire_fichier(const fs::path& chemin, std::span<const uint8_t> octets) {
   if (auto e = panne(EtapeFichier::Creation, chemin)) return echec_systeme(*e);
-  const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  // Opened without waiting: a named pipe chosen in the dialog would otherwise block the program
+  // until something reads it (it is refused instead).
+  const int fd = ::open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0600);
   if (fd < 0) return echec_systeme(errno);
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   std::size_t pos = 0;
   while (pos < octets.size()) {
     if (auto e = panne(EtapeFichier::Ecriture, chemin)) {

@@ -105,6 +105,11 @@ std::string format_nombre(double x, uint32_t max, uint32_t min) {
   return s;
 }
 
+double arrondi_demi_haut(double x) {
+  const double f = std::floor(x);
+  return x - f >= 0.5 ? f + 1 : f;
+}
+
 std::string format_pourcentage(uint64_t partie, uint64_t total) {
   if (total == 0) return std::string(TIRET_CADRATIN);
   return format_nombre(static_cast<double>(partie) / static_cast<double>(total) * 100.0, 0, 0) + " %";

@@ -29,6 +29,10 @@ ChiffresDecimaux arrondir_decimales(std::string_view entiers, std::string_view d
 // The shortest decimal text of the value rounded half up to at most `max` decimals, trailing
 // zeros dropped down to `min` decimals, thousands grouped. "—" for a NaN or an infinity.
 std::string format_nombre(double x, uint32_t max, uint32_t min);
+// x rounded to a whole number on its exact value, a half going up towards +∞ (x − floor(x)
+// ≥ 0.5 goes up): 2.5 → 3, −2.5 → −2. Not the rule of `format_nombre`, which rounds the
+// shortest decimal text.
+double arrondi_demi_haut(double x);
 // part / whole as a whole percentage followed by " %"; "—" when the whole is 0.
 std::string format_pourcentage(uint64_t partie, uint64_t total);
 // A ratio as a whole percentage followed by " %"; "—" when there is none.

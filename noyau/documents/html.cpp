@@ -1,7 +1,6 @@
 #include "noyau/documents/html.hpp"
 
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <span>
 
@@ -35,12 +34,6 @@ void ajouter_un_decimal(std::string& s, double x) {
 
 void ajouter_entier(std::string& s, uint64_t n) { s += std::to_string(n); }
 
-// The value rounded half up to a whole number (x − floor(x) ≥ 0.5 goes up).
-double arrondi_entier(double v) {
-  const double f = std::floor(v);
-  return v - f >= 0.5 ? f + 1 : f;
-}
-
 // The value as a whole count for a share: fraction dropped, below zero (or not a number) 0.
 uint64_t effectif(double v) {
   if (!(v > 0)) return 0;
@@ -49,7 +42,7 @@ uint64_t effectif(double v) {
 }
 
 std::string etiquette_valeur(const Barre& b, const std::optional<uint64_t>& base_parts) {
-  std::string s = format_nombre(arrondi_entier(b.valeur), 0, 0);
+  std::string s = format_nombre(arrondi_demi_haut(b.valeur), 0, 0);
   if (base_parts) {
     s += " (";
     s += format_pourcentage(effectif(b.valeur), *base_parts);

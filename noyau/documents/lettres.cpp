@@ -19,10 +19,6 @@ void ajouter_lignes(std::vector<std::string>& lignes, std::string_view texte) {
   }
 }
 
-bool est_medecin(Profession p) {
-  return p == Profession::MedecinGeneraliste || p == Profession::MedecinSpecialiste;
-}
-
 std::string salutation(const Prescripteur& p) {
   if (est_medecin(p.profession)) return "Docteur,";
   if (!p.civilite) return "Madame, Monsieur,";

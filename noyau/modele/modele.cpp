@@ -192,6 +192,10 @@ std::string nom_complet(const Prescripteur& p) {
   return std::string(sans_espaces_autour(nom));
 }
 
+std::string libelle_prescripteur(const Prescripteur& p) {
+  return est_medecin(p.profession) ? "Dr " + nom_complet(p) : nom_complet(p);
+}
+
 std::string cle_tri_nom(const Prescripteur& p) {
   // Not trimmed once joined: an empty surname leaves the key starting with the blank, so that
   // prescriber sorts before every name.

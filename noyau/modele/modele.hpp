@@ -611,6 +611,13 @@ std::vector<const Orientation*> orientations_de(const std::vector<Orientation>& 
 
 // The prescriber's first name and surname, each trimmed, joined by one blank, trimmed again.
 std::string nom_complet(const Prescripteur& p);
+// The two physician professions: addressed as "Docteur", listed as "Dr".
+constexpr bool est_medecin(Profession p) {
+  return p == Profession::MedecinGeneraliste || p == Profession::MedecinSpecialiste;
+}
+// How a prescriber is listed and chosen: "Dr {}" with the full name for the two physician
+// professions, the full name alone otherwise.
+std::string libelle_prescripteur(const Prescripteur& p);
 // The key prescriber lists are sorted by (bytewise, ties by id): surname, one blank, first
 // name, both trimmed, lower-cased and stripped of the common French accents.
 std::string cle_tri_nom(const Prescripteur& p);

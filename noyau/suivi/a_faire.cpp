@@ -536,12 +536,7 @@ ActionAFaire completer_action(const Dossier& d, const ActionBrute& b) {
     case GenreAFaire::Prescription:
       t = "Prescription du " + format_date(b.date);
       if (b.reference != IndexIds::AUCUN) {
-        const Prescripteur& qui = d.prescripteurs[b.reference];
-        const bool medecin =
-            qui.profession == Profession::MedecinGeneraliste || qui.profession == Profession::MedecinSpecialiste;
-        t += medecin ? " (Dr " : " (";
-        t += nom_complet(qui);
-        t += ")";
+        t += " (" + libelle_prescripteur(d.prescripteurs[b.reference]) + ")";
       }
       t += b.variante == PRESCRIPTION_TERMINEE ? " : terminée le " : " : fin le ";
       t += format_date(b.fin);

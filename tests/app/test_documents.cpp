@@ -144,6 +144,11 @@ TEST_F(EnregistrementPage, EchecDEcritureAnnonceEtNOuvrePas) {
   repondre(dossier_ / "absent" / "cr.html");
   enregistrer();
   EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "Le fichier n'a pas pu être enregistré : No such file or directory (os error 2)"}));
+  // A named pipe nobody reads: refused at once rather than waited on.
+  ASSERT_EQ(::mkfifo((dossier_ / "tube.html").c_str(), 0600), 0);
+  repondre(dossier_ / "tube.html");
+  enregistrer();
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "Le fichier n'a pas pu être enregistré : No such device or address (os error 6)"}));
   EXPECT_TRUE(ouverts_.empty());
 }
 
@@ -164,6 +169,100 @@ TEST_F(EnregistrementPage, DialogueImpossibleAnnonce) {
   enregistrer();
   EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, MESSAGE_SANS_DIALOGUE}));
   EXPECT_EQ(rendus_, 0);
+}
+
+// The two savers of the report screen, on a dossier of one structure.
+class SauvegardesRapport : public EnregistrementPage {
+ protected:
+  void SetUp() override {
+    EnregistrementPage::SetUp();
+    appli_.dossier_ouvert = true;
+    appli_.aujourdhui = *Date::depuis_amj(2026, 6, 15);
+    appli_.dossier.structure.nom = "Sport; \"Santé\"";
+  }
+  void rapport(int32_t annee) {
+    enregistrer_rapport_activite(appli_, entete_rapport(appli_.dossier, annee, appli_.aujourdhui), annee);
+  }
+};
+
+TEST_F(SauvegardesRapport, RapportEcritOuvertEtAnnonce) {
+  repondre(dossier_ / "rapport");
+  rapport(2026);
+  const fs::path cible = dossier_ / "rapport.html";
+  ASSERT_EQ(demandes_.size(), 1u);
+  EXPECT_EQ(demandes_[0].titre, "Où enregistrer le rapport d'activité ?");
+  EXPECT_EQ(demandes_[0].nom_filtre, "Page web");
+  EXPECT_EQ(demandes_[0].extension, "html");
+  EXPECT_EQ(demandes_[0].nom_propose, "rapport-activite-2026.html");
+  const std::string page = contenu(cible);
+  EXPECT_TRUE(page.starts_with("<!doctype html>\n")) << page.substr(0, 80);
+  EXPECT_NE(page.find("<title>Rapport d&#39;activité 2026 · Sport; &quot;Santé&quot;</title>"), std::string::npos);
+  EXPECT_EQ(ouverts_, (std::vector<std::string>{cible.string()}));
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Info, "Rapport enregistré dans " + cible.string() +
+                                           " et ouvert dans le navigateur : imprimez-le ou enregistrez-le en PDF."}));
+  // A year without data: the report is the one of the year the figures retain.
+  rapport(1990);
+  ASSERT_EQ(demandes_.size(), 2u);
+  EXPECT_EQ(demandes_[1].nom_propose, "rapport-activite-2026.html");
+  EXPECT_NE(contenu(cible).find("<h1>Rapport d&#39;activité 2026</h1>"), std::string::npos);
+}
+
+TEST_F(SauvegardesRapport, RapportEchecsEtAnnulation) {
+  appli_.avis = Avis{Avis::Info, "précédent"};
+  repondre(std::nullopt);
+  rapport(2026);
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Info, "précédent"}));
+  EXPECT_TRUE(fs::is_empty(dossier_));
+
+  definir_pannes([](EtapeFichier e, const fs::path&) -> std::optional<int> {
+    if (e == EtapeFichier::Ecriture) return ENOSPC;
+    return std::nullopt;
+  });
+  repondre(dossier_ / "r.html");
+  rapport(2026);
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "Le rapport n'a pas pu être enregistré : No space left on device (os error 28)"}));
+  EXPECT_TRUE(ouverts_.empty());
+
+  definir_pannes({});
+  echec_ouverture_ = "xdg-open : No such file or directory (os error 2)";
+  rapport(2026);
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "Le fichier n'a pas pu être ouvert dans le navigateur : xdg-open : No such "
+                                             "file or directory (os error 2). Rapport enregistré dans " +
+                                             (dossier_ / "r.html").string() + "."}));
+  EXPECT_EQ(ouverts_.size(), 1u);
+}
+
+TEST_F(SauvegardesRapport, SyntheseEcriteSansOuvertureEtAnnoncee) {
+  repondre(dossier_ / "synthese");
+  enregistrer_synthese_csv(appli_, 2026);
+  const fs::path cible = dossier_ / "synthese.csv";
+  ASSERT_EQ(demandes_.size(), 1u);
+  EXPECT_EQ(demandes_[0].titre, "Où enregistrer la synthèse ?");
+  EXPECT_EQ(demandes_[0].nom_filtre, "Tableur (CSV)");
+  EXPECT_EQ(demandes_[0].extension, "csv");
+  EXPECT_EQ(demandes_[0].nom_propose, "synthese-2026.csv");
+  const std::string csv = contenu(cible);
+  EXPECT_TRUE(csv.starts_with("\xEF\xBB\xBF" "Code;Rubrique;Indicateur;Valeur;Unité;Année;Structure\n"));
+  EXPECT_NE(csv.find("\nACT_NOUVEAUX;Activité;Personnes accueillies pour la première fois dans l'année;0;;2026;"
+                     "\"Sport; \"\"Santé\"\"\"\n"),
+            std::string::npos);
+  EXPECT_TRUE(ouverts_.empty());
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Info, "Synthèse 2026 enregistrée dans " + cible.string() + "."}));
+
+  definir_pannes([](EtapeFichier e, const fs::path&) -> std::optional<int> {
+    if (e == EtapeFichier::Creation) return EROFS;
+    return std::nullopt;
+  });
+  enregistrer_synthese_csv(appli_, 2026);
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "La synthèse n'a pas pu être enregistrée : Read-only file system (os error 30)"}));
+
+  // Cancelled: the file stays as it was and so does the message.
+  fs::remove(cible);
+  repondre(std::nullopt);
+  definir_pannes({});
+  enregistrer_synthese_csv(appli_, 2026);
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "La synthèse n'a pas pu être enregistrée : Read-only file system (os error 30)"}));
+  EXPECT_TRUE(fs::is_empty(dossier_));
 }
 
 #ifndef _WIN32

@@ -19,13 +19,14 @@ class PageProgramme : public EcranSeances {
   }
 
   Chemin ligne_inscription(uint32_t programme, uint32_t inscription) const {
-    return centre() / "inscriptions" / std::to_string(programme) / "grille" / pid("inscription-", inscription);
+    return zone(centre() / "inscriptions" / std::to_string(programme), "zone") / "grille" /
+           pid("inscription-", inscription);
   }
   Chemin ligne_seance(uint32_t programme, uint32_t seance) const {
-    return centre() / "seances" / std::to_string(programme) / "grille" / pid("seance-", seance);
+    return zone(centre() / "seances" / std::to_string(programme), "zone") / "grille" / pid("seance-", seance);
   }
   Chemin case_personne(uint32_t programme, Date date, uint32_t personne) const {
-    return centre() / "cases" / pid("programme-", programme) / format_date(date) / "grille" /
+    return zone(centre() / "cases" / pid("programme-", programme) / format_date(date), "zone") / "grille" /
            pid("personne-", personne) / "##coche";
   }
   Chemin champ_date_nomme(std::string_view nom) const { return centre() / nom / "champ-date" / "##date"; }
@@ -147,7 +148,7 @@ TEST_F(PageProgramme, DatesApresAujourdhuiRefusees) {
   EXPECT_EQ(appli.etat_seances.vue, seance(10, jour(2026, 3, 2)));
   EXPECT_TRUE(appli.etat_seances.coches.empty());
 
-  cliquer(centre() / "\u2039 Gym douce");
+  cliquer(centre() / "saisi-10");
   retaper(champ_date_nomme("autre-date"), "09/03/2026");
   appli.avis.reset();
   cliquer(centre() / "Émarger cette séance");
@@ -230,9 +231,75 @@ TEST_F(PageProgramme, InscrireTerminerRetirer) {
   cliquer(ligne_inscription(10, 2) / "Retirer");
   ASSERT_EQ(appli.dossier.inscriptions.size(), 1u);
   trame();
-  cliquer(ligne_inscription(10, 1) / "Karim Benali");
+  cliquer(ligne_inscription(10, 1) / "saisi-6");
   EXPECT_EQ(appli.ecran, Ecran::Fiche);
   EXPECT_EQ(appli.personne_choisie, 6u);
+}
+
+TEST_F(PageProgramme, NomsSaisisMontresEntiersEtLiensQuiMarchent) {
+  // Typed names that a toolkit label would mangle ("##" hides what follows, "%d" is a format),
+  // and two persons of the same name: every text whole, every link and choice its own.
+  const std::string marche = "Marche ## nordique %d";
+  const std::string nom = "Zoé ## %s Martin";
+  appli.dossier.programmes[1].nom = marche;
+  appli.dossier.programmes[2].nom = "Natation ##2 %n";
+  for (uint32_t id : {ID, 6u}) {
+    personne(id).prenom = "Zoé ##";
+    personne(id).nom = "%s Martin";
+  }
+  trame();
+  EXPECT_TRUE(banc.affiche(marche)) << banc.texte();  // the card's title
+  EXPECT_TRUE(banc.affiche("Natation ##2 %n\t0 séance")) << banc.texte();
+
+  aller(Aller{Aller::Programme{20}});
+  EXPECT_TRUE(banc.affiche("( programme )\n" + marche)) << banc.texte();
+  choisir_personne(20, 6, nom + "\n" + nom);  // both offered, whole
+  EXPECT_EQ(appli.etat_seances.inscription_personne, 6u);
+  EXPECT_TRUE(banc.affiche("Inscrire\t" + nom)) << banc.texte();  // the closed list
+  cliquer(centre() / "Inscrire");
+  choisir_personne(20, ID, nom);
+  cliquer(centre() / "Inscrire");
+  ASSERT_EQ(appli.dossier.inscriptions.size(), 2u);
+  EXPECT_EQ(appli.dossier.inscriptions[0].personne, 6u);
+  EXPECT_EQ(appli.dossier.inscriptions[1].personne, ID);
+  EXPECT_EQ(appli.avis->texte, nom + " est inscrit(e) à « " + marche + " ».");
+  trame();
+  ASSERT_TRUE(banc.rectangle_du_texte(nom + "\tdepuis le 06/03/2026", 1)) << banc.texte();
+
+  // The attendance view: the way back, the kicker and the grid's names, whole.
+  cliquer(centre() / "Faire l'émargement");
+  trame();
+  for (const std::string& attendu : {"\u2039 " + marche, "( émargement · " + marche + " )",
+                                    nom + "\tB-0006\n" + nom + "\tB-0005"}) {
+    EXPECT_TRUE(banc.affiche(attendu)) << attendu << "\n" << banc.texte();
+  }
+  cliquer(centre() / "saisi-20");
+  EXPECT_EQ(appli.etat_seances.vue, page(20));
+  trame();
+  // Each name leads to its own person.
+  cliquer(ligne_inscription(20, 1) / "saisi-6");
+  EXPECT_EQ(appli.ecran, Ecran::Fiche);
+  EXPECT_EQ(appli.personne_choisie, 6u);
+}
+
+TEST_F(PageProgramme, GrillesAussiHautesQueLeursLignes) {
+  // The enrolments and the recorded sessions sit in areas as high as their rows: a row action
+  // taller than the row reserved would hide the last rows behind a scroll bar.
+  appli.dossier.inscriptions = {inscription(1, ID, 10, jour(2026, 1, 5)),
+                                inscription(2, 6, 10, jour(2026, 1, 5), jour(2026, 2, 1))};
+  for (uint32_t i = 1; i <= 6; ++i) appli.dossier.seances.push_back(Seance{i, 10, jour(2026, 2, i), {ID}});
+  aller(Aller{Aller::Programme{10}});
+  int zones = 0;
+  for (const ImGuiWindow* w : banc.contexte()->Windows) {
+    if (std::string_view(w->Name).find("/zone_") == std::string_view::npos || !w->Active) continue;
+    ++zones;
+    EXPECT_FALSE(w->ScrollbarY) << w->Name;
+    EXPECT_FALSE(w->ScrollbarX) << w->Name;
+    EXPECT_EQ(w->ScrollMax.y, 0.f) << w->Name;
+  }
+  EXPECT_EQ(zones, 2);
+  EXPECT_TRUE(banc.affiche("Karim Benali\tdu 05/01/2026 au 01/02/2026\t0 sur 1\tRetirer")) << banc.texte();
+  EXPECT_TRUE(banc.affiche("01/02/2026\t1 présent sur 2 inscrits\tCorriger\tSupprimer")) << banc.texte();
 }
 
 TEST_F(PageProgramme, ProgrammeArchive) {

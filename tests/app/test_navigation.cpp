@@ -99,8 +99,8 @@ TEST(Navigation, DemandesDeNavigation) {
 }
 
 TEST(Navigation, EcransPasEncoreConstruitsIgnores) {
-  // The report and the two modules are not built: their requests leave the user where they
-  // are, with what they hold, instead of on an empty page.
+  // The report and the funders are not built: their requests leave the user where they are,
+  // with what they hold, instead of on an empty page.
   Appli a;
   a.aujourdhui = d(2026, 3, 10);
   a.dossier_ouvert = true;
@@ -109,7 +109,6 @@ TEST(Navigation, EcransPasEncoreConstruitsIgnores) {
   a.personne_nouvelle->prenom = "Lise";
   const Aller demandes[] = {
       {Aller::Rapport{2025}},
-      {Aller::Prescripteur{std::nullopt}},
       {Aller::Financeurs{}},
   };
   for (const Aller& aller : demandes) {
@@ -124,7 +123,7 @@ TEST(Navigation, EcransPasEncoreConstruitsIgnores) {
   std::vector<Ecran> ecrans;
   for (const auto& e : entrees_navigation(a)) ecrans.push_back(e.ecran);
   EXPECT_EQ(ecrans, (std::vector<Ecran>{Ecran::AFaire, Ecran::Beneficiaires, Ecran::Seances, Ecran::Bilans,
-                                         Ecran::Parametres}));
+                                         Ecran::Prescripteurs, Ecran::Parametres}));
   a.ecran = Ecran::Bilans;
   choisir_entree(a, Ecran::Rapport);
   EXPECT_EQ(a.ecran, Ecran::Bilans);
@@ -196,7 +195,7 @@ TEST_F(Panneaux, RepliDuRepartiteur) {
   trame();
   EXPECT_EQ(appli.ecran, Ecran::AFaire);
   // A screen not built yet is never left on an empty page.
-  for (const Ecran e : {Ecran::Rapport, Ecran::Prescripteurs, Ecran::Financeurs}) {
+  for (const Ecran e : {Ecran::Rapport, Ecran::Financeurs}) {
     appli.ecran = e;
     trame(2);
     EXPECT_EQ(appli.ecran, Ecran::AFaire) << static_cast<int>(e);

@@ -319,6 +319,24 @@ TEST(TexteSaisi, MontreEntierEtIdentifieParLEnregistrement) {
   EXPECT_EQ(choisi, 8u);
 }
 
+TEST(TexteSaisi, LienEntierOuQuIlCommence) {
+  // A link starting between two pixels (a grid cell sharing the width) keeps its first glyph:
+  // the text is drawn from the pixel on the left and must not be cut at the link's edge.
+  for (const float decalage : {0.25f, 0.5f, 0.75f}) {
+    Banc banc;
+    banc.trame([&] {
+      dessiner_dans_fenetre("##t", [&] {
+        ImGui::SetCursorPosX(20.f + decalage);
+        (void)bouton_lien("\u2039 Tous les programmes");
+        ImGui::SetCursorPosX(20.f + decalage);
+        (void)lien_saisi(4, "\u2039 Marche ## nordique %d", police(Famille::Proportionnelle, 13.f), palette().lien);
+      });
+    });
+    EXPECT_TRUE(banc.affiche("\u2039 Tous les programmes\n\u2039 Marche ## nordique %d")) << decalage << "\n"
+                                                                                           << banc.texte();
+  }
+}
+
 TEST(GrilleDefilante, GardeLesMinimumsEtDefileDeCote) {
   // Three columns whose minimums add up to more than the window: the grid scrolls sideways,
   // each column keeps its minimum, and the text after it follows the last row directly.

@@ -347,7 +347,7 @@ TEST_F(EcranSeances, CadreDeLEmargement) {
   appli.etat_seances.coches.insert(6);
   trame();
   EXPECT_EQ(appli.etat_seances.coches.size(), 2u);  // kept from frame to frame
-  cliquer(centre() / "\u2039 Gym douce");
+  cliquer(centre() / "saisi-10");
   EXPECT_EQ(appli.etat_seances.vue, VueSeances{VueSeances::Programme{10}});
   aller(Aller{Aller::Seance{10, jour(2026, 3, 2)}});
   EXPECT_EQ(appli.etat_seances.coches, (std::set<uint32_t>{ID}));  // unsaved ticks dropped
@@ -372,7 +372,7 @@ TEST_F(EcranSeances, PageAtteinteDepuisLaFicheEtAFaire) {
   EXPECT_EQ(appli.ecran, Ecran::Seances);
   EXPECT_EQ(appli.etat_seances.vue, (VueSeances{VueSeances::Seance{10, appli.aujourdhui}}));
   trame();
-  cliquer(centre() / "\u2039 Gym douce");
+  cliquer(centre() / "saisi-10");
   EXPECT_EQ(appli.etat_seances.vue, VueSeances{VueSeances::Programme{10}});
   trame();
   EXPECT_TRUE(banc.affiche("( programme )"));

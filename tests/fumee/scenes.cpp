@@ -119,6 +119,34 @@ void montrer_bilans_de_demonstration(Appli& appli) {
   appli.etat_bilans.personne = 1;
 }
 
+// The example dossier with a few more prescribers: a cardiologist who prescribed twice, one
+// who no longer practises, and a renewal by another prescriber.
+void prescripteurs_de_demonstration(Appli& appli) {
+  ouvrir_dossier_de_demonstration(appli);
+  appli.dossier = dossier_exemple(appli.aujourdhui);
+  const auto jour = [&](int64_t decalage) { return *appli.aujourdhui.plus_jours(decalage); };
+  Prescripteur cardiologue;
+  cardiologue.id = 3;
+  cardiologue.civilite = Civilite::Madame;
+  cardiologue.prenom = "Hélène";
+  cardiologue.nom = "Durand-Lefort";
+  cardiologue.profession = Profession::MedecinSpecialiste;
+  cardiologue.specialite = "Cardiologie";
+  cardiologue.commune = "Annecy-le-Vieux";
+  Prescripteur retraite;
+  retraite.id = 4;
+  retraite.prenom = "Marc";
+  retraite.nom = "Bernier";
+  retraite.commune = "Seynod";
+  retraite.inactif = true;
+  appli.dossier.prescripteurs.push_back(cardiologue);
+  appli.dossier.prescripteurs.push_back(retraite);
+  appli.dossier.prescriptions.push_back(Prescription{4, 6, 3, jour(-230), jour(10)});
+  appli.dossier.prescriptions.push_back(Prescription{5, 11, 3, jour(-90), jour(90)});
+  appli.dossier.prescriptions.push_back(Prescription{6, 1, 3, jour(-19), jour(160)});
+  appli.dossier_enregistre = cloner_dossier(appli.dossier);
+}
+
 const Scene SCENES[] = {
     {"ouverture", [](Appli&) {}},
     {"a-faire",
@@ -237,6 +265,22 @@ const Scene SCENES[] = {
        appliquer_navigation(appli, Aller{Aller::Programme{1}});
      },
      2000},
+    {"feuille-emargement",
+     [](Appli& appli) {
+       ouvrir_dossier_de_demonstration(appli);
+       appli.dossier = dossier_exemple(appli.aujourdhui);
+       // The sheet card with dates to write by hand and its counts changed; a programme name
+       // and a person's name that a toolkit label would mangle.
+       appli.dossier.programmes[0].nom = "Marche ## nordique %d";
+       appli.dossier.personnes[0].prenom = "Zoé ##";
+       appli.dossier.personnes[0].nom = "%s Martin";
+       appli.dossier_enregistre = cloner_dossier(appli.dossier);
+       appliquer_navigation(appli, Aller{Aller::Programme{1}});
+       appli.etat_seances.feuille_dates = false;
+       appli.etat_seances.feuille_seances = 12;
+       appli.etat_seances.feuille_lignes_vides = 6;
+     },
+     2200},
     {"emargement",
      [](Appli& appli) {
        ouvrir_dossier_de_demonstration(appli);
@@ -253,6 +297,41 @@ const Scene SCENES[] = {
        appliquer_navigation(appli, Aller{Aller::Seance{1, jour}});
      },
      1000},
+    {"prescripteurs",
+     [](Appli& appli) {
+       prescripteurs_de_demonstration(appli);
+       appliquer_navigation(appli, Aller{Aller::Prescripteur{std::nullopt}});
+     }},
+    {"prescripteur",
+     [](Appli& appli) {
+       prescripteurs_de_demonstration(appli);
+       appliquer_navigation(appli, Aller{Aller::Prescripteur{1}});
+     },
+     1200},
+    {"fiche-prescriptions",
+     [](Appli& appli) {
+       // Person 3's card: a prescription by the physiotherapist ending in two weeks after two
+       // earlier ones, the renewal form open with a prescriber being typed, the renewal
+       // request chosen.
+       prescripteurs_de_demonstration(appli);
+       const auto jour = [&](int64_t decalage) { return *appli.aujourdhui.plus_jours(decalage); };
+       appli.dossier.prescriptions.push_back(Prescription{7, 3, 1, jour(-520), jour(-340)});
+       appli.dossier.prescriptions.push_back(Prescription{8, 3, 3, jour(-340), jour(-160)});
+       appli.dossier_enregistre = cloner_dossier(appli.dossier);
+       appli.personne_choisie = 3;
+       appli.ecran = Ecran::Fiche;
+       appli.etat_fiche = EtatFiche::initial(3, appli.aujourdhui);
+       FormulairePrescription f = formulaire_nouvelle_prescription(appli.dossier, 3, appli.aujourdhui);
+       f.nouveau = Prescripteur{};
+       f.nouveau->prenom = "Claire";
+       f.nouveau->nom = "Dubois";
+       f.nouveau->commune = "Annecy";
+       appli.etat_fiche.prescription = f;
+       appli.etat_fiche.courrier_type = TypeCourrier::CourrierRenouvellement;
+       appli.etat_fiche.joindre_compte_rendu = true;
+       appli.etat_fiche.courrier_texte = "Reprise progressive de la marche, très régulière aux séances.";
+     },
+     2600},
     {"bilans", montrer_bilans_de_demonstration},
     {"barre-haute", barre_haute_chargee},
     {"barre-haute-980", barre_haute_chargee, 640, 980},

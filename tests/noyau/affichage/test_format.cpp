@@ -240,3 +240,12 @@ TEST(Format, AjouterJours) {
 }
 
 }  // namespace
+
+// Half up on the exact value, towards +∞ for negatives too.
+TEST(Format, ArrondiDemiHaut) {
+  struct Cas {
+    double x, attendu;
+  };
+  const Cas cas[] = {{2.5, 3}, {2.4999, 2}, {-2.5, -2}, {-2.51, -3}, {0.49999999999999994, 0}, {7, 7}};
+  for (const Cas& c : cas) EXPECT_EQ(arrondi_demi_haut(c.x), c.attendu) << c.x;
+}

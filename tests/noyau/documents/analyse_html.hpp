@@ -2,8 +2,8 @@
 // Parses a written page with an independent HTML5 parser (html5lib under the system Python) in
 // strict mode, which refuses any parse error, and describes what a browser would make of it:
 // the page title, the body's data-fichier, the tags used, the accessible labels of the charts,
-// the number of articles and the text of the first one. Nothing when the parser is not
-// installed: the test then skips.
+// the number of articles and the text of the first one, and the text of the whole body.
+// Nothing when the parser is not installed: the test then skips.
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -32,7 +32,7 @@ balises = sorted({local(e.tag) for e in corps.iter()})
 aria = [e.get("aria-label") for e in corps.iter() if local(e.tag) == "svg"]
 articles = [e for e in corps.iter() if local(e.tag) == "article"]
 article = articles[0] if articles else None
-json.dump({"articles": len(articles), "titre": doc.find("head/title").text,
+json.dump({"articles": len(articles), "titre": doc.find("head/title").text, "corps": "".join(corps.itertext()),
            "fichier": corps.get("data-fichier"), "balises": balises,
            "aria": aria, "article": "".join(article.itertext()) if article is not None else None,
            "styles": len(doc.findall("head/style"))}, sys.stdout)

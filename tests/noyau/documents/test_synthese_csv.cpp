@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -8,7 +9,9 @@
 #include <vector>
 
 #include "noyau/documents/synthese_csv.hpp"
+#include "noyau/rapport/preparation.hpp"
 #include "tests/noyau/documents/python.hpp"
+#include "tests/noyau/rapport/dossier_essai.hpp"
 
 namespace {
 
@@ -77,6 +80,44 @@ TEST(SyntheseCsv, RelueParUnLecteurCsvCelluleACellule) {
                                                l.valeur ? valeur_csv(*l.valeur) : "", l.unite, "2025", structure};
     EXPECT_EQ(lues[i + 1], attendue) << l.code;
   }
+}
+
+// The file of a small dossier: the rows of every figure, the 3-month call rows only once a
+// person has an answer at that horizon, and lines exactly as a spreadsheet will split them.
+TEST(SyntheseCsv, FichierDUnPetitDossier) {
+  Dossier dos;
+  dos.structure.nom = "Kavel; Nord";
+  dos.personnes = {personne(1, d(2026, 3, 2)), personne(2, d(2026, 3, 20))};
+  dos.personnes[0].date_sortie = d(2026, 4, 11);
+  dos.personnes[0].motif_sortie = MotifSortie::Abandon;
+  const auto fichier = [&] {
+    const RapportCalcule r = preparer_rapport(dos, 2026, d(2026, 11, 30));
+    return texte_synthese_csv(synthese_codee(r.indicateurs), r.indicateurs.annee, dos.structure.nom);
+  };
+  const auto lignes = [](const std::string& texte) {
+    std::vector<std::string> v;
+    for (std::size_t debut = 0, fin; (fin = texte.find('\n', debut)) != std::string::npos; debut = fin + 1)
+      v.push_back(texte.substr(debut, fin - debut));
+    return v;
+  };
+  std::string texte = fichier();
+  ASSERT_TRUE(texte.ends_with(";2026;\"Kavel; Nord\"\n"));
+  std::vector<std::string> l = lignes(texte);
+  EXPECT_EQ(l.size(), 1 + 142u);
+  for (const char* attendue : {
+           "ACT_ACCUEILS_M03;Activité;Nouvelles personnes accueillies en mars;2;;2026;\"Kavel; Nord\"",
+           "SOR_DUREE_MEDIANE;Sorties;Durée médiane du parcours;40;jours;2026;\"Kavel; Nord\"",
+           "SOR_TAUX_ABANDON;Sorties;Taux d'abandon (parmi les motifs renseignés);100;%;2026;\"Kavel; Nord\"",
+           "PRO_AGE_MOYEN;Profil;Âge moyen;;ans;2026;\"Kavel; Nord\"",
+           "PRO_AGE_NON_RENSEIGNE;Profil;Âge : non renseigné;2;;2026;\"Kavel; Nord\"",
+       })
+    EXPECT_NE(std::find(l.begin(), l.end(), attendue), l.end()) << attendue;
+  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& x) { return x.starts_with("MAI_3M_"); }), 0);
+
+  dos.personnes[0].relance_3 = Reponse::Oui;
+  l = lignes(fichier());
+  EXPECT_EQ(l.size(), 1 + 148u);
+  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& x) { return x.starts_with("MAI_3M_"); }), 6);
 }
 
 }  // namespace

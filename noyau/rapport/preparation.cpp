@@ -1,0 +1,28 @@
+#include "noyau/rapport/preparation.hpp"
+
+#include <algorithm>
+#include <utility>
+
+RapportCalcule preparer_rapport(const Dossier& dossier, std::optional<int32_t> annee, Date aujourdhui) {
+  DonneesControlees donnees = controler(dossier, aujourdhui);
+  const bool choisie = annee && std::find(donnees.annees.begin(), donnees.annees.end(), *annee) != donnees.annees.end();
+  const int32_t retenue = choisie ? *annee : donnees.annee_par_defaut;
+  RapportCalcule r;
+  r.indicateurs = calculer_indicateurs(donnees, retenue);
+  r.anomalies = std::move(donnees.anomalies);
+  r.annees = std::move(donnees.annees);
+  r.nombre_lignes = donnees.nombre_lignes;
+  r.annee_par_defaut = donnees.annee_par_defaut;
+  return r;
+}
+
+EnteteRapport entete_rapport(const Dossier& dossier, int32_t annee, Date aujourdhui) {
+  EnteteRapport e;
+  e.nom = dossier.structure.nom;
+  e.commune = dossier.structure.commune;
+  e.redacteur = dossier.structure.redacteur;
+  if (const auto it = dossier.faits_marquants.find(annee); it != dossier.faits_marquants.end())
+    e.faits_marquants = it->second;
+  e.date_generation = aujourdhui;
+  return e;
+}
