@@ -1,11 +1,13 @@
-# The two commands of the README: `make run` and `make test`.
+# The two commands of the README: `make run` and `make test`; the Windows program and its tests
+# under Wine: `make windows` and `make test-windows`.
 BUILD      ?= build
+BUILD_WINDOWS ?= build-windows
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all run test test-asan fuzz bench configure build deps-test deps-run clean
+.PHONY: all run test test-asan fuzz bench configure build deps-test deps-run clean deps-windows windows test-windows
 
 all: build
 
@@ -52,5 +54,25 @@ bench: deps-test
 	cmake --build $(BUILD) -j $(JOBS)
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b" || exit 1; done
 
+# The Windows program, cross-built with mingw-w64 against libraries built from Debian's source
+# packages (kept in the user's cache, outside the clone): $(BUILD_WINDOWS)/app/dozar-kavel.exe.
+deps-windows:
+	@scripts/installer-dependances windows
+
+windows: deps-windows
+	@prefixe=$$(JOBS=$(JOBS) scripts/dependances-windows | tail -n 1) && \
+	  cmake -S . -B $(BUILD_WINDOWS) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DDK_PREFIXE_WINDOWS="$$prefixe" \
+	    -DDK_CONSTRUCTION_LINUX="$(CURDIR)/$(BUILD)"
+	cmake --build $(BUILD_WINDOWS) -j $(JOBS) --target dozar-kavel
+
+# Every Windows test under Wine, one program at a time: the core and screen tests, the real
+# window (screenshots, end of the session), and the dossier files of the two systems.
+test-windows: windows
+	cmake --build $(BUILD_WINDOWS) -j $(JOBS)
+	@$(MAKE) --no-print-directory configure
+	cmake --build $(BUILD) -j $(JOBS) --target outil-dossier
+	ctest --test-dir $(BUILD_WINDOWS) --output-on-failure -j 1
+
 clean:
-	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ) $(BUILD_WINDOWS)

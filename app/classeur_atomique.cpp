@@ -25,13 +25,17 @@ Resultat<void> preparer_provisoire(const fs::path& provisoire) {
   ::fchmod(fd, 0600);
   ::close(fd);
 #else
-  (void)provisoire;
+  // Created empty by the system's own call: a folder that cannot take the file is reported in
+  // the system's words, not in the workbook writer's.
+  if (auto r = ecrire_fichier(provisoire, std::string_view{}); !r) return echec(r.erreur());
 #endif
   return {};
 }
 
-// The workbook writer takes the file name as bytes: UTF-8 on Windows, where it widens the name
-// itself (the narrow code page cannot name every folder), the system's own bytes elsewhere.
+// The workbook writer takes the file name as bytes and opens it with the C library's narrow
+// functions (even on Windows, where it is built with mingw-w64): on Windows those read the name
+// in the process code page, which the program's manifest makes UTF-8 (Windows 10 version 1903
+// and later), so the name is given in UTF-8; elsewhere, the system's own bytes.
 std::string nom_pour_classeur(const fs::path& chemin) {
 #ifdef _WIN32
   return texte_chemin(chemin);

@@ -383,9 +383,10 @@ std::optional<Prefs> lire_prefs(std::string_view texte) {
 
 std::optional<std::filesystem::path> Stockage::chemin_par_defaut() {
 #ifdef _WIN32
-  const char* appdata = std::getenv("APPDATA");
-  if (appdata == nullptr || *appdata == '\0') return std::nullopt;
-  return chemin_depuis_texte(appdata) / IDENTIFIANT_APPLICATION / "stockage.ron";
+  // Read as UTF-16: the user's name in the path may hold characters of no code page.
+  const wchar_t* appdata = _wgetenv(L"APPDATA");
+  if (appdata == nullptr || *appdata == L'\0') return std::nullopt;
+  return std::filesystem::path(appdata) / IDENTIFIANT_APPLICATION / "stockage.ron";
 #else
   const char* xdg = std::getenv("XDG_CONFIG_HOME");
   if (xdg != nullptr && xdg[0] == '/') return std::filesystem::path(xdg) / IDENTIFIANT_APPLICATION / "stockage.ron";

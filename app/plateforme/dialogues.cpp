@@ -12,6 +12,11 @@
 #include <commdlg.h>
 #include <knownfolders.h>
 #include <shlobj.h>
+#include <shobjidl.h>
+
+#include <cstdio>
+
+#include "app/plateforme/fichiers.hpp"
 #else
 #include <fcntl.h>
 #include <poll.h>
@@ -264,20 +269,17 @@ std::wstring large(const std::string& s) {
   return w;
 }
 
-ReponseDialogue dialogue_systeme(const DemandeDialogue& d) {
+ReponseDialogue echec_dialogue(const std::string& raison) { return {std::nullopt, MESSAGE_ECHEC_DIALOGUE + raison}; }
+
+// The window the user is working in owns the dialog: it is disabled while the dialog is open,
+// and the dialog stays in front of it. Without an owner the dialog could fall behind the
+// window, which no longer redraws while it waits, and the program would look frozen.
+HWND proprietaire() { return GetActiveWindow(); }
+
+// Open and save: the common file dialogs. They answer false both when the user cancels and
+// when they could not be shown; only the second leaves an error code.
+ReponseDialogue dialogue_fichier(const DemandeDialogue& d) {
   const std::wstring titre = large(d.titre);
-  if (d.genre == GenreDialogue::ChoisirDossier) {
-    BROWSEINFOW bi{};
-    bi.lpszTitle = titre.c_str();
-    bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
-    if (!pidl) return {};
-    wchar_t chemin[MAX_PATH * 4] = {};
-    const bool ok = SHGetPathFromIDListW(pidl, chemin);
-    CoTaskMemFree(pidl);
-    if (!ok) return {};
-    return {fs::path(chemin), std::nullopt};
-  }
   // Filter: "name\0*.ext\0\0".
   std::wstring filtre;
   if (!d.nom_filtre.empty()) {
@@ -295,6 +297,7 @@ ReponseDialogue dialogue_systeme(const DemandeDialogue& d) {
   const std::wstring extension = large(d.extension);
   OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = proprietaire();
   ofn.lpstrFilter = filtre.c_str();
   ofn.lpstrFile = fichier.data();
   ofn.nMaxFile = static_cast<DWORD>(fichier.size());
@@ -311,8 +314,55 @@ ReponseDialogue dialogue_systeme(const DemandeDialogue& d) {
     ofn.Flags |= OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
     ok = GetOpenFileNameW(&ofn);
   }
-  if (!ok) return {};
-  return {fs::path(fichier.data()), std::nullopt};
+  if (ok) return {fs::path(fichier.data()), std::nullopt};
+  const DWORD code = CommDlgExtendedError();
+  if (code == 0) return {};
+  char texte[64];
+  std::snprintf(texte, sizeof texte, "erreur 0x%04lX de la boîte de dialogue.", static_cast<unsigned long>(code));
+  return echec_dialogue(texte);
+}
+
+// Pick a folder: the common item dialog in its folder mode, which, unlike the older folder
+// browser, opens in the given start folder.
+ReponseDialogue dialogue_dossier(const DemandeDialogue& d) {
+  IFileOpenDialog* dialogue = nullptr;
+  HRESULT hr = CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialogue));
+  if (FAILED(hr)) return echec_dialogue(texte_erreur_systeme(static_cast<int>(hr)));
+  FILEOPENDIALOGOPTIONS options = 0;
+  dialogue->GetOptions(&options);
+  dialogue->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_NOCHANGEDIR | FOS_DONTADDTORECENT);
+  dialogue->SetTitle(large(d.titre).c_str());
+  if (d.dossier_depart) {
+    IShellItem* depart = nullptr;
+    if (SUCCEEDED(SHCreateItemFromParsingName(d.dossier_depart->c_str(), nullptr, IID_PPV_ARGS(&depart)))) {
+      dialogue->SetFolder(depart);
+      depart->Release();
+    }
+  }
+  ReponseDialogue reponse;
+  hr = dialogue->Show(proprietaire());
+  if (SUCCEEDED(hr)) {
+    IShellItem* choix = nullptr;
+    PWSTR chemin = nullptr;
+    hr = dialogue->GetResult(&choix);
+    if (SUCCEEDED(hr)) hr = choix->GetDisplayName(SIGDN_FILESYSPATH, &chemin);
+    if (SUCCEEDED(hr)) reponse.chemin = fs::path(chemin);
+    CoTaskMemFree(chemin);
+    if (choix) choix->Release();
+  }
+  if (FAILED(hr) && hr != HRESULT_FROM_WIN32(ERROR_CANCELLED))
+    reponse = echec_dialogue(texte_erreur_systeme(static_cast<int>(hr)));
+  dialogue->Release();
+  return reponse;
+}
+
+ReponseDialogue dialogue_systeme(const DemandeDialogue& d) {
+  // The dialogs need COM on this thread, in the single-threaded model; nothing else of the
+  // program uses it, so it is set up for the dialog's duration only.
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+  ReponseDialogue r = d.genre == GenreDialogue::ChoisirDossier ? dialogue_dossier(d) : dialogue_fichier(d);
+  if (SUCCEEDED(com)) CoUninitialize();
+  return r;
 }
 
 #endif

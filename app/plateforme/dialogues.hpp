@@ -3,7 +3,9 @@
 // `kdialog` when zenity is absent, as a child process given an argument vector (never through
 // a shell), whose error output is kept from the terminal (the desktop's warnings) and read
 // only to tell why a dialog failed. When neither can be run the dialog counts as cancelled
-// and carries a French message for the status bar.
+// and carries a French message for the status bar. On Windows they are the system's common
+// dialogs (the file dialogs, and the common item dialog for a folder), owned by the active
+// window; one that cannot be shown also carries a message.
 //
 // Every request is completed before it is shown: a dialog with no start folder (or one that
 // is not a folder) starts in the user's documents folder, and the proposed file name, built

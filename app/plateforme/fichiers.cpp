@@ -245,10 +245,35 @@ Resultat<std::vector<uint8_t>> lire_fichier(const VerrouFichier& verrou, const f
   return lire_poignee(poignee_de(verrou), TAILLE_MAX_LECTURE, false);
 }
 
+namespace {
+
+// Renames the complete temporary file over the target; 0, or the system's error. A read-only
+// target is replaced too, as a rename does on Linux, and the new file stays read-only like the
+// one it replaces: the attribute is lifted for the rename only (Windows refuses to replace a
+// read-only file), and put back whatever the rename's outcome.
+int renommer_par_dessus(const fs::path& provisoire, const fs::path& chemin) {
+  const DWORD attributs = GetFileAttributesW(chemin.c_str());
+  const bool lecture_seule = attributs != INVALID_FILE_ATTRIBUTES && !(attributs & FILE_ATTRIBUTE_DIRECTORY) &&
+                             (attributs & FILE_ATTRIBUTE_READONLY);
+  if (lecture_seule) {
+    const DWORD sans = attributs & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY);
+    if (!SetFileAttributesW(chemin.c_str(), sans != 0 ? sans : FILE_ATTRIBUTE_NORMAL)) return derniere_erreur();
+  }
+  const bool ok = MoveFileExW(provisoire.c_str(), chemin.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  const int e = ok ? 0 : derniere_erreur();
+  if (lecture_seule) SetFileAttributesW(chemin.c_str(), attributs);
+  return e;
+}
+
+}  // namespace
+
 bool supprimer_provisoire_abandonne(const fs::path& provisoire) {
   if (panne(EtapeFichier::Suppression, provisoire)) return false;
-  // A writer keeps its temporary file open without sharing: deleting it then fails.
-  return DeleteFileW(provisoire.c_str()) || GetLastError() == ERROR_FILE_NOT_FOUND;
+  // A writer keeps its temporary file open without sharing: deleting it then fails. A missing
+  // folder is not a write in progress: the creation that follows reports it.
+  if (DeleteFileW(provisoire.c_str())) return true;
+  const DWORD e = GetLastError();
+  return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
 }
 
 Resultat<void> ecrire_atomique(const fs::path& demande, std::span<const uint8_t> octets, VerrouFichier* verrou) {
@@ -299,9 +324,7 @@ Resultat<void> ecrire_atomique(const fs::path& demande, std::span<const uint8_t>
       *verrou = AccesVerrou::faire(-1, false, identite_fichier(chemin));
     }
   };
-  if (!MoveFileExW(provisoire.c_str(), chemin.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    int e = derniere_erreur();
+  if (const int e = renommer_par_dessus(provisoire, chemin); e != 0) {
     if (e != ERROR_ACCESS_DENIED) {
       reverrouiller();
       return abandon(e);
@@ -362,10 +385,18 @@ Resultat<void> ecrire_fichier(const fs::path& chemin, std::span<const uint8_t> o
 
 Resultat<void> creer_dossiers(const fs::path& chemin) {
   if (auto e = panne(EtapeFichier::CreationDossier, chemin)) return echec_systeme(*e);
-  std::error_code ec;
-  fs::create_directories(chemin, ec);
-  if (ec) return echec_systeme(ec.value());
-  if (!fs::is_directory(chemin, ec)) return echec_systeme(ERROR_DIRECTORY);
+  // Each missing folder from the top, by the system's own call, so that a failure carries the
+  // system's error (the C library's would be another numbering).
+  std::vector<fs::path> a_creer{chemin};
+  for (fs::path p = chemin.parent_path(); !p.empty() && !existe(p); p = p.parent_path()) {
+    a_creer.push_back(p);
+    if (p == p.parent_path()) break;
+  }
+  for (auto it = a_creer.rbegin(); it != a_creer.rend(); ++it) {
+    if (CreateDirectoryW(it->c_str(), nullptr)) continue;
+    const int e = derniere_erreur();
+    if (e != ERROR_ALREADY_EXISTS || !est_dossier(*it)) return echec_systeme(e);
+  }
   return {};
 }
 

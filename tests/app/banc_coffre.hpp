@@ -113,7 +113,7 @@ class BancCoffre : public ::testing::Test {
   std::vector<fs::path> provisoires() const {
     std::vector<fs::path> r;
     for (const auto& e : fs::recursive_directory_iterator(racine))
-      if (e.path().native().ends_with(SUFFIXE_PROVISOIRE)) r.push_back(e.path());
+      if (texte_chemin(e.path()).ends_with(SUFFIXE_PROVISOIRE)) r.push_back(e.path());
     return r;
   }
 

@@ -18,6 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#ifndef _WIN32
+// The dialog programs of Linux (zenity, kdialog), replaced by stand-ins.
+
 // Puts a folder of stand-in dialog programs first on PATH for the test's duration.
 // Sets an environment variable (or removes it) for the object's lifetime.
 class Environnement {
@@ -213,6 +216,7 @@ TEST_F(DialoguesNatifs, SansDossierDeDepartLeDossierDesDocuments) {
   EXPECT_EQ(vues[3].dossier_depart, dossier);
   EXPECT_EQ(vues[0].nom_propose, "Maison A-B- Est.kvld");
 }
+#endif
 
 TEST(NomFichierPropre, CaracteresInterditsRemplaces) {
   struct Cas {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 #include <cerrno>
 #include <chrono>
@@ -94,8 +96,10 @@ TEST_F(EnregistrementPage, EcritOuvreUneFoisEtAnnonceAvecLAvertissement) {
   EXPECT_EQ(demandes_[0].extension, "html");
   EXPECT_EQ(demandes_[0].nom_propose, "compte-rendu-b-0001.html");
   EXPECT_EQ(demandes_[0].dossier_depart, dossier_documents());  // no start folder of its own: the documents
-  // Owner-only: the page holds health data.
+#ifndef _WIN32
+  // Owner-only: the page holds health data. (A Windows file takes its folder's access rights.)
   EXPECT_EQ(fs::status(cible).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+#endif
 }
 
 TEST_F(EnregistrementPage, ExtensionForceeEtFichierRemplace) {
@@ -261,6 +265,7 @@ TEST_F(SauvegardesRapport, SyntheseEcriteSansOuvertureEtAnnoncee) {
   EXPECT_TRUE(fs::is_empty(dossier_));
 }
 
+#ifndef _WIN32
 // The real opener, with a stand-in `xdg-open` placed first on PATH that writes down the
 // arguments it received.
 class OuvertureSysteme : public ::testing::Test {
@@ -336,5 +341,6 @@ TEST_F(OuvertureSysteme, OuvreurAbsentOuNonExecutableEchoue) {
   int statut = 0;
   EXPECT_EQ(::waitpid(-1, &statut, WNOHANG), -1);
 }
+#endif
 
 }  // namespace

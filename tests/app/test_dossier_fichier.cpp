@@ -1,9 +1,11 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <array>
 #include <cerrno>
@@ -23,6 +25,7 @@ std::span<const uint8_t> octets_de(std::string_view t) {
   return {reinterpret_cast<const uint8_t*>(t.data()), t.size()};
 }
 
+#ifndef _WIN32
 // Runs the function in a child process and gives its exit status (the function's result), or
 // -1 when the child ended otherwise.
 template <class F>
@@ -43,6 +46,7 @@ mode_t droits(const fs::path& p) {
   ::stat(p.c_str(), &st);
   return st.st_mode & 0777;
 }
+#endif
 
 TEST_F(EcritureAtomique, CreeRemplaceEtReprendUnProvisoireLaisse) {
   const fs::path cible = racine / "Dossier.kvld";
@@ -55,16 +59,22 @@ TEST_F(EcritureAtomique, CreeRemplaceEtReprendUnProvisoireLaisse) {
     FILE* f = std::fopen((cible.string() + ".provisoire").c_str(), "w");
     std::fputs("reste d'une panne, plus long que le contenu", f);
     std::fclose(f);
+#ifndef _WIN32
     ::chmod((cible.string() + ".provisoire").c_str(), 0666);
+#endif
   }
   ASSERT_TRUE(ecrire_atomique(cible, octets_de("second")).ok());
   EXPECT_EQ(lire_texte(cible), "second");
   EXPECT_TRUE(provisoires().empty());
+#ifndef _WIN32
   struct stat st {};
   ASSERT_EQ(::stat(cible.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u) << "readable by the owner only";
+#endif
 }
 
+#ifndef _WIN32
+// Links and permissions as Linux has them.
 TEST_F(EcritureAtomique, UnLienSousLeNomProvisoireNeDetourneRien) {
   const fs::path cible = racine / "Dossier.kvld";
   const fs::path victime = racine / "victime.txt";
@@ -107,6 +117,7 @@ TEST_F(EcritureAtomique, LienSuiviEtDroitsGardes) {
   }
   EXPECT_EQ(noms_dans(racine), (std::vector<std::string>{"absolu.kvld", "partagé", "relatif.kvld"}));
 }
+#endif
 
 // A writer that meets another one's temporary file (the other still writing it, where the
 // dossier's own lock does not reach) fails instead of writing into it or moving it.
@@ -130,17 +141,26 @@ TEST_F(EcritureAtomique, UnAutreEcrivainEnCoursFaitEchouer) {
   EXPECT_TRUE(provisoires().empty());
 }
 
+// The system's errors for a missing folder and for a folder where the file should be.
+#ifdef _WIN32
+constexpr int ERREUR_DOSSIER_ABSENT = 3;  // ERROR_PATH_NOT_FOUND
+constexpr int ERREUR_CIBLE_DOSSIER = 5;   // ERROR_ACCESS_DENIED
+#else
+constexpr int ERREUR_DOSSIER_ABSENT = ENOENT;
+constexpr int ERREUR_CIBLE_DOSSIER = EISDIR;
+#endif
+
 TEST_F(EcritureAtomique, EchecsSansFichierLaisse) {
   // Folder missing: fails at creation; neither the target nor a temporary file appears.
   auto r = ecrire_atomique(racine / "absent" / "D.kvld", octets_de("x"));
   ASSERT_FALSE(r.ok());
-  EXPECT_EQ(r.erreur(), "No such file or directory (os error 2)");
+  EXPECT_EQ(r.erreur(), texte_erreur_systeme(ERREUR_DOSSIER_ABSENT));
   EXPECT_FALSE(fs::exists(racine / "absent"));
   // The target is a folder: the rename fails and the temporary file is removed.
   fs::create_directory(racine / "D.kvld");
   r = ecrire_atomique(racine / "D.kvld", octets_de("x"));
   ASSERT_FALSE(r.ok());
-  EXPECT_TRUE(r.erreur().ends_with("(os error 21)")) << r.erreur();
+  EXPECT_EQ(r.erreur(), texte_erreur_systeme(ERREUR_CIBLE_DOSSIER));
   EXPECT_TRUE(provisoires().empty());
 }
 
@@ -156,7 +176,7 @@ TEST_F(EcritureAtomique, ChaqueEtapeEnPanneGardeLAncienContenu) {
     auto r = ecrire_atomique(cible, octets_de("nouveau"));
     definir_pannes({});
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.erreur(), "No space left on device (os error 28)");
+    EXPECT_EQ(r.erreur(), texte_erreur_systeme(ENOSPC));  // the injected number, read as the system's
     EXPECT_EQ(lire_texte(cible), "ancien");
     EXPECT_TRUE(provisoires().empty()) << static_cast<int>(etape);
   }
@@ -181,7 +201,8 @@ TEST(AvecExtension, CasDuNomDeFichier) {
       {"/un/chemin/..", "kvld", "/un/chemin/.."},
       {"/", "kvld", "/"},
   };
-  for (const Cas& c : cas) EXPECT_EQ(avec_extension(c.entree, c.extension).string(), c.attendu) << c.entree;
+  for (const Cas& c : cas)
+    EXPECT_EQ(texte_chemin(avec_extension(chemin_depuis_texte(c.entree), c.extension)), c.attendu) << c.entree;
 }
 
 TEST(VerifierCodeConfirme, LongueurPuisEgalite) {
@@ -280,10 +301,10 @@ TEST_F(OuvrirDossier, RefusGardeToutEnPlace) {
 
   ouvrir_dossier(appli, racine / "absent.kvld", TexteSecret("bon-code-123"));
   EXPECT_EQ(appli.ouverture.erreur_ouverture,
-            "Impossible de lire " + (racine / "absent.kvld").string() +
-                " : No such file or directory (os error 2)");
+            "Impossible de lire " + texte_chemin(racine / "absent.kvld") + " : " + texte_erreur_systeme(ENOENT));
   EXPECT_EQ(appli.chemin_dossier, p);
 
+#ifndef _WIN32
   // A folder or a named pipe is refused at once, without waiting for a writer.
   const fs::path tube = racine / "tube.kvld";
   ASSERT_EQ(::mkfifo(tube.c_str(), 0600), 0);
@@ -295,8 +316,10 @@ TEST_F(OuvrirDossier, RefusGardeToutEnPlace) {
   EXPECT_EQ(appli.ouverture.erreur_ouverture,
             "Impossible de lire " + (racine / "dossier.kvld").string() + " : Is a directory (os error 21)");
   EXPECT_EQ(appli.chemin_dossier, p);
+#endif
 }
 
+#ifndef _WIN32
 // Counts the places where the 32 bytes occur in the writable memory of the process. The bytes
 // are given masked (each XOR 0x5A), so that the pattern itself lies nowhere in memory.
 int occurrences_en_memoire(const std::array<uint8_t, 32>& masque) {
@@ -401,6 +424,7 @@ TEST_F(OuvrirDossier, FichiersEnormesRefusesEnPeuDeMemoire) {
   EXPECT_EQ(statut, 0);
 #endif
 }
+#endif
 
 using DialogueOuvrir = BancCoffre;
 
@@ -577,7 +601,7 @@ TEST_F(EnregistrerDossier, PannesAChaqueEtape) {
     const std::string avant = nom_dans(p, "code-dozar-1");
     appli.dossier.structure.nom = "v" + std::to_string(++version);
     definir_pannes([&](EtapeFichier e, const fs::path& chemin) -> std::optional<int> {
-      const bool dans_sauvegardes = chemin.native().find("/Sauvegardes") != std::string::npos;
+      const bool dans_sauvegardes = std::find(chemin.begin(), chemin.end(), fs::path("Sauvegardes")) != chemin.end();
       if (e == c.etape && dans_sauvegardes == c.sur_sauvegarde) return EIO;
       return std::nullopt;
     });
@@ -609,6 +633,7 @@ TEST_F(EnregistrerDossier, PannesAChaqueEtape) {
 
 using VerrouDossier = BancCoffre;
 
+#ifndef _WIN32
 // A dossier open in another process cannot be opened, restored over or replaced by a copy here;
 // the lock falls when its holder is killed, and moves with the file when it is saved.
 TEST_F(VerrouDossier, DeuxiemeOuvertureRefuseeJusquALaFinDuProcessus) {
@@ -703,6 +728,7 @@ TEST_F(VerrouDossier, DeuxProcessusEnregistrentEnMemeTemps) {
   EXPECT_TRUE(nom_dans(p, "code-dozar-1").starts_with("enfant "));
   EXPECT_TRUE(provisoires().empty());
 }
+#endif
 
 // The file changed on the disk since it was opened or last saved here (another program wrote it,
 // a synchronised folder brought another version, it was deleted): the save refuses to overwrite
@@ -767,6 +793,7 @@ TEST_F(EnregistrerDossier, FichierChangeSurLeDisqueEntreDeuxEnregistrements) {
   }
 }
 
+#ifndef _WIN32
 // Opened through a link, the dossier is saved into the file the link names, and stays locked.
 TEST_F(EnregistrerDossier, ATraversDUnLien) {
   const fs::path reel = racine / "Drive" / "Dozar.kvld";
@@ -788,5 +815,6 @@ TEST_F(EnregistrerDossier, ATraversDUnLien) {
             })),
             0);
 }
+#endif
 
 }  // namespace

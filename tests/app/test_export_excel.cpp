@@ -87,14 +87,17 @@ TEST_F(ExportExcel, EnregistreAvecLExtensionEtInforme) {
     const char* choisi;
     const char* ecrit;
   };
-  for (const Cas& c : {Cas{"suivi", "suivi.xlsx"}, Cas{"SUIVI.XLSX", "SUIVI.XLSX"}, Cas{"a.b", "a.b.xlsx"}}) {
+  for (const Cas& c : {Cas{"suivi", "suivi.xlsx"}, Cas{"RAPPORT.XLSX", "RAPPORT.XLSX"}, Cas{"a.b", "a.b.xlsx"}}) {
     repondre(dossier_ / c.choisi);
     exporter_vers_excel(appli_);
     const fs::path cible = dossier_ / c.ecrit;
     ASSERT_TRUE(appli_.avis);
     EXPECT_EQ(*appli_.avis, (Avis{Avis::Info, "Export enregistré dans " + cible.string() + " (8" + AVERTISSEMENT}));
     EXPECT_TRUE(fs::is_regular_file(cible)) << c.ecrit;
+#ifndef _WIN32
+    // Owner-only. (A Windows file takes its folder's access rights.)
     EXPECT_EQ(fs::status(cible).permissions() & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+#endif
   }
   ASSERT_FALSE(demandes_.empty());
   const DemandeDialogue& dem = demandes_[0];
@@ -104,7 +107,7 @@ TEST_F(ExportExcel, EnregistreAvecLExtensionEtInforme) {
   EXPECT_EQ(dem.extension, "xlsx");
   EXPECT_EQ(dem.nom_propose, "Dozar Kavel - Maison A-B- Est - export du 2026-12-13.xlsx");
   EXPECT_EQ(dem.dossier_depart, dossier_documents());  // no start folder of its own: the documents
-  EXPECT_EQ(fichiers(), (std::vector<fs::path>{"SUIVI.XLSX", "a.b.xlsx", "suivi.xlsx"}));
+  EXPECT_EQ(fichiers(), (std::vector<fs::path>{"RAPPORT.XLSX", "a.b.xlsx", "suivi.xlsx"}));
 }
 
 TEST_F(ExportExcel, AnnulerNEcritRienEtGardeLeMessage) {
@@ -202,9 +205,15 @@ TEST_F(ExportExcel, UnEchecLaisseLAncienClasseurIntact) {
 }
 
 TEST_F(ExportExcel, DossierInaccessible) {
+#ifdef _WIN32
+  const int dossier_absent = 3;  // ERROR_PATH_NOT_FOUND
+#else
+  const int dossier_absent = ENOENT;
+#endif
   repondre(dossier_ / "absent" / "export.xlsx");
   exporter_vers_excel(appli_);
-  EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "L'export n'a pas pu être enregistré : " + texte_erreur_systeme(ENOENT)}));
+  EXPECT_EQ(appli_.avis,
+            (Avis{Avis::Erreur, "L'export n'a pas pu être enregistré : " + texte_erreur_systeme(dossier_absent)}));
 
   // A folder the user may not write into, holding an earlier workbook: the system refuses
   // the provisional file (simulated, since the superuser would be let through), and the
@@ -224,6 +233,7 @@ TEST_F(ExportExcel, DossierInaccessible) {
   EXPECT_EQ(contenu(ferme / "export.xlsx"), "ancien classeur");
   EXPECT_EQ(std::distance(fs::directory_iterator(ferme), fs::directory_iterator()), 1);
 
+#ifndef _WIN32
   // The same through the folder's real permissions, where they bind.
   if (::geteuid() == 0) return;
   appli_.avis.reset();
@@ -233,8 +243,10 @@ TEST_F(ExportExcel, DossierInaccessible) {
   EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, message}));
   EXPECT_EQ(contenu(ferme / "export.xlsx"), "ancien classeur");
   EXPECT_EQ(std::distance(fs::directory_iterator(ferme), fs::directory_iterator()), 1);
+#endif
 }
 
+#ifndef _WIN32
 TEST_F(ExportExcel, LienSymboliqueALaPlaceDuFichierProvisoireRefuse) {
   const fs::path cible = dossier_ / "export.xlsx";
   const fs::path ailleurs = dossier_ / "ailleurs";
@@ -247,6 +259,7 @@ TEST_F(ExportExcel, LienSymboliqueALaPlaceDuFichierProvisoireRefuse) {
   EXPECT_EQ(contenu(ailleurs), "autre");
   EXPECT_FALSE(fs::exists(cible));
 }
+#endif
 
 using MenuExport = BancEcrans;
 

@@ -31,16 +31,16 @@ TEST_F(DossiersSauvegarde, ListeDuPlusRecentAuPlusAncien) {
                         "Dozar 2026-03-05 14h07 avant restauration.kvld", "dozar 2026-03-06.kvld",
                         "Autre 2026-03-06.kvld", "Dozar 2026-03-06.kvld.provisoire", "notes.txt",
                         "Cafe\xCC\x81 2026-03-01.kvld"})
-    ecrire_texte(s / n, "x");
+    ecrire_texte(s / chemin_depuis_texte(n), "x");
   auto l = lister_sauvegardes_dans(racine / "Dozar.kvld", s);
   ASSERT_EQ(l.size(), 3u);
   EXPECT_EQ(l[0].chemin, s / "Dozar 2026-03-05 14h07 avant restauration.kvld");
   EXPECT_EQ(l[1].moment, MomentSauvegarde::jour(jour(2026, 3, 5)));
   EXPECT_EQ(l[2].moment, MomentSauvegarde::avant_restauration(jour(2026, 3, 4), 14, 7));
   // The stem matches whatever the composition of its accents.
-  auto cafe = lister_sauvegardes_dans(racine / "Caf\xC3\xA9.kvld", s);
+  auto cafe = lister_sauvegardes_dans(racine / chemin_depuis_texte("Caf\xC3\xA9.kvld"), s);
   ASSERT_EQ(cafe.size(), 1u);
-  EXPECT_EQ(cafe[0].chemin, s / "Cafe\xCC\x81 2026-03-01.kvld");
+  EXPECT_EQ(cafe[0].chemin, s / chemin_depuis_texte("Cafe\xCC\x81 2026-03-01.kvld"));
   EXPECT_TRUE(lister_sauvegardes_dans(racine / "Dozar.kvld", racine / "absent").empty());
 
   // Equal moments keep the listing order (daily backup and a copy at 00h00 the same day).
@@ -214,8 +214,8 @@ TEST_F(SauvegardeDuJour, ProvisoiresLaissesSupprimes) {
 TEST_F(SauvegardeDuJour, DossierChoisiCreeEtErreurs) {
   poser_dossier(p, dossier_nomme("contenu"), cle);
   appli.chemin_dossier = p;
-  const fs::path choisi = racine / "Clé" / "sous" / "dossier";
-  appli.prefs.dossier_sauvegardes = choisi.string();
+  const fs::path choisi = racine / chemin_depuis_texte("Clé") / "sous" / "dossier";
+  appli.prefs.dossier_sauvegardes = texte_chemin(choisi);
   appli.sauvegardes_listees = CacheSauvegardes{};
   EXPECT_EQ(sauvegarde_du_jour(appli), std::nullopt);
   EXPECT_FALSE(appli.sauvegardes_listees) << "the cache is emptied";
@@ -225,8 +225,8 @@ TEST_F(SauvegardeDuJour, DossierChoisiCreeEtErreurs) {
   definir_pannes([](EtapeFichier e, const fs::path&) -> std::optional<int> {
     return e == EtapeFichier::Listage ? std::optional<int>(EACCES) : std::nullopt;
   });
-  EXPECT_EQ(sauvegarde_du_jour(appli), "La sauvegarde du jour n'a pas pu être écrite dans " + choisi.string() +
-                                           " : Permission denied (os error 13).");
+  EXPECT_EQ(sauvegarde_du_jour(appli), "La sauvegarde du jour n'a pas pu être écrite dans " + texte_chemin(choisi) +
+                                           " : " + texte_erreur_systeme(EACCES) + ".");
   // Today's backup already there but unreadable: whose it is cannot be told, so it stays.
   const std::string du_jour = lire_texte(choisi / "Dozar 2026-03-06.kvld");
   poser_dossier(p, dossier_nomme("contenu suivant"), cle);
@@ -234,13 +234,13 @@ TEST_F(SauvegardeDuJour, DossierChoisiCreeEtErreurs) {
     return e == EtapeFichier::Lecture && chemin == choisi / "Dozar 2026-03-06.kvld" ? std::optional<int>(EIO)
                                                                                      : std::nullopt;
   });
-  EXPECT_EQ(sauvegarde_du_jour(appli), "La sauvegarde du jour n'a pas pu être écrite dans " + choisi.string() +
-                                           " : Input/output error (os error 5).");
+  EXPECT_EQ(sauvegarde_du_jour(appli), "La sauvegarde du jour n'a pas pu être écrite dans " + texte_chemin(choisi) +
+                                           " : " + texte_erreur_systeme(EIO) + ".");
   definir_pannes({});
   EXPECT_EQ(lire_texte(choisi / "Dozar 2026-03-06.kvld"), du_jour);
   fs::remove(p);
-  EXPECT_EQ(sauvegarde_du_jour(appli), "La sauvegarde du jour n'a pas pu être écrite dans " + choisi.string() +
-                                           " : No such file or directory (os error 2).");
+  EXPECT_EQ(sauvegarde_du_jour(appli), "La sauvegarde du jour n'a pas pu être écrite dans " + texte_chemin(choisi) +
+                                           " : " + texte_erreur_systeme(ENOENT) + ".");
 }
 
 // Restoring a backup ----------------------------------------------------------------------------
@@ -364,13 +364,14 @@ TEST_F(Restauration, PannesAChaqueEtape) {
     std::string message;
     bool copie_gardee;
   };
-  const std::string err = "Input/output error (os error 5)";
+  const std::string err = texte_erreur_systeme(EIO);
+  const std::string sep = texte_chemin(fs::path("a") / "b").substr(1, 1);  // the system's separator
   const Cas cas[] = {
-      {EtapeFichier::Lecture, "Sauvegardes/Dozar 2026", "Impossible de lire " + (sauvegardes / "Dozar 2026-03-05.kvld").string() + " : " + err, false},
-      {EtapeFichier::Lecture, "/Dozar.kvld", "Impossible de lire " + dossier.string() + " : " + err, false},
-      {EtapeFichier::CreationDossier, "Sauvegardes", "Impossible de créer " + sauvegardes.string() + " : " + err, false},
+      {EtapeFichier::Lecture, "Sauvegardes" + sep + "Dozar 2026", "Impossible de lire " + texte_chemin(sauvegardes / "Dozar 2026-03-05.kvld") + " : " + err, false},
+      {EtapeFichier::Lecture, sep + "Dozar.kvld", "Impossible de lire " + texte_chemin(dossier) + " : " + err, false},
+      {EtapeFichier::CreationDossier, "Sauvegardes", "Impossible de créer " + texte_chemin(sauvegardes) + " : " + err, false},
       {EtapeFichier::Ecriture, "avant restauration", "Le dossier actuel n'a pas pu être mis de côté : " + err, false},
-      {EtapeFichier::Renommage, "/Dozar.kvld", "La sauvegarde n'a pas pu être restaurée : " + err, true},
+      {EtapeFichier::Renommage, sep + "Dozar.kvld", "La sauvegarde n'a pas pu être restaurée : " + err, true},
   };
   const std::string contenu = lire_texte(dossier);
   for (const Cas& c : cas) {
@@ -378,7 +379,7 @@ TEST_F(Restauration, PannesAChaqueEtape) {
     for (const auto& n : noms_dans(sauvegardes))
       if (n.find("avant restauration") != std::string::npos) fs::remove(sauvegardes / n);
     definir_pannes([&](EtapeFichier e, const fs::path& p) -> std::optional<int> {
-      if (e == c.etape && p.native().find(c.partie) != std::string::npos) return EIO;
+      if (e == c.etape && texte_chemin(p).find(c.partie) != std::string::npos) return EIO;
       return std::nullopt;
     });
     restaurer(sauvegardes / "Dozar 2026-03-05.kvld", false, "code-ancien-1");
@@ -502,7 +503,7 @@ TEST_F(ChangementDeCode, DossierIllisiblePuisSauvegardeEnPanne) {
   // The backups folder exists but cannot be listed, and today's backup cannot be written.
   definir_pannes([](EtapeFichier e, const fs::path& p) -> std::optional<int> {
     if (e == EtapeFichier::Listage) return EACCES;
-    if (e == EtapeFichier::Creation && p.native().find("Sauvegardes") != std::string::npos) return EACCES;
+    if (e == EtapeFichier::Creation && texte_chemin(p).find("Sauvegardes") != std::string::npos) return EACCES;
     return std::nullopt;
   });
   demander("ancien-code", "nouveau-code", "nouveau-code");
@@ -510,10 +511,10 @@ TEST_F(ChangementDeCode, DossierIllisiblePuisSauvegardeEnPanne) {
   ASSERT_FALSE(appli.changement_code);
   EXPECT_EQ(*appli.avis,
             (Avis{Avis::Erreur,
-                  "La sauvegarde du jour n'a pas pu être écrite dans " + sauvegardes.string() +
-                      " : Permission denied (os error 13). Code changé : aucune sauvegarde à "
-                      "rechiffrer. Le dossier des sauvegardes " + sauvegardes.string() +
-                      " n'a pas pu être lu (Permission denied (os error 13)) : les sauvegardes qu'il "
+                  "La sauvegarde du jour n'a pas pu être écrite dans " + texte_chemin(sauvegardes) + " : " +
+                      texte_erreur_systeme(EACCES) + ". Code changé : aucune sauvegarde à "
+                      "rechiffrer. Le dossier des sauvegardes " + texte_chemin(sauvegardes) +
+                      " n'a pas pu être lu (" + texte_erreur_systeme(EACCES) + ") : les sauvegardes qu'il "
                       "contient n'ont pas été rechiffrées et s'ouvrent encore avec l'ancien code. Les "
                       "copies faites hors de l'application (copies enregistrées, Drive, Time Machine) "
                       "s'ouvrent encore avec l'ancien code."}));
@@ -539,7 +540,7 @@ TEST_F(ChangementDeCode, DossiersQuiNePeuventEtreParcourus) {
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
-    const fs::path d = racine / c.nom;
+    const fs::path d = racine / chemin_depuis_texte(c.nom);
     if (c.etat == Etat::Illisible || c.etat == Etat::IllisibleVide) fs::create_directories(d);
     if (c.etat == Etat::Illisible) poser_dossier(d / "Dozar 2026-03-01.kvld", dossier_nomme("1er"), ancienne);
     if (c.etat == Etat::FichierALaPlace) ecrire_texte(d, "pas un dossier");
@@ -550,12 +551,12 @@ TEST_F(ChangementDeCode, DossiersQuiNePeuventEtreParcourus) {
     const auto bilan = rechiffrer_sauvegardes(dossier, {d}, ancienne, nouvelle);
     definir_pannes({});
     BilanRechiffrement attendu;
-    if (c.nomme) attendu.illisibles.push_back({d, "Permission denied (os error 13)"});
+    if (c.nomme) attendu.illisibles.push_back({d, texte_erreur_systeme(EACCES)});
     EXPECT_EQ(bilan, attendu);
     EXPECT_EQ(formuler_message_rechiffrement(bilan.rechiffrees, bilan.echecs, bilan.illisibles),
               "Code changé : aucune sauvegarde à rechiffrer." +
-                  (c.nomme ? " Le dossier des sauvegardes " + d.string() +
-                                 " n'a pas pu être lu (Permission denied (os error 13)) : les sauvegardes qu'il "
+                  (c.nomme ? " Le dossier des sauvegardes " + texte_chemin(d) + " n'a pas pu être lu (" +
+                                 texte_erreur_systeme(EACCES) + ") : les sauvegardes qu'il "
                                  "contient n'ont pas été rechiffrées et s'ouvrent encore avec l'ancien code."
                            : std::string()) +
                   " Les copies faites hors de l'application (copies enregistrées, Drive, Time Machine) "

@@ -4,8 +4,12 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
 
 #include "app/boucle.hpp"
+#include "app/plateforme/fichiers.hpp"
 #include "app/prefs.hpp"
 
 namespace {
@@ -150,13 +154,17 @@ TEST_F(StockagePrefs, LeDernierDossierNEstProposeQueSiSonFichierExisteEncore) {
   std::filesystem::create_directories(dossier_);
   const auto present = dossier_ / "Centre 2024.kvld";
   std::ofstream(present) << "x";
-  // A link whose dossier was moved away is not offered either.
+  const auto deplace = dossier_ / chemin_depuis_texte("déplacé.kvld");
+  std::vector<std::pair<bool, std::filesystem::path>> cas{{true, present}, {false, deplace}};
+  // A link whose dossier was moved away is not offered either (where links can be made: Wine
+  // makes none).
   const auto lien = dossier_ / "lien.kvld";
-  std::filesystem::create_symlink(dossier_ / "déplacé.kvld", lien);
-  for (const auto& [existe, chemin] : {std::pair{true, present}, std::pair{false, dossier_ / "déplacé.kvld"},
-                                       std::pair{false, lien}}) {
+  std::error_code ec;
+  std::filesystem::create_symlink(deplace, lien, ec);
+  if (!ec) cas.push_back({false, lien});
+  for (const auto& [existe, chemin] : cas) {
     Appli ancienne;
-    ancienne.prefs.dernier_fichier = chemin.string();
+    ancienne.prefs.dernier_fichier = texte_chemin(chemin);
     Stockage s(fichier());
     sauver_preferences(ancienne, s);
     ASSERT_TRUE(s.enregistrer().ok());

@@ -4,6 +4,11 @@
 //
 //   fumee-scenes <scene> <clair|sombre> <image.png>
 //   fumee-scenes verifier <image.png> <x> <y> <RRGGBB>     exit status 0 when the pixel matches
+//   fumee-scenes fin-session <dossier.kvld> <code>
+//       opens the dossier, changes it, prints "prêt" once a frame has run, then runs the real
+//       window's frames until the application closes it (at most a minute): the end of the
+//       session, sent by another process, must have it saved first. Exit status 0 when it
+//       closed.
 //
 // Scenes are in the table below; a screen added to the program adds its scene there (set up
 // `Appli` as the screen needs it, the frames are drawn by the application's own hooks).
@@ -21,8 +26,11 @@
 
 #include "app/boucle.hpp"
 #include "app/confirmation.hpp"
+#include "app/dossier_fichier.hpp"
 #include "app/ecrans.hpp"
 #include "app/fenetre.hpp"
+#include "app/fin_session.hpp"
+#include "app/plateforme/fichiers.hpp"
 #include "app/theme.hpp"
 #include "app/verrou.hpp"
 #include "noyau/reprise/reconnaissance.hpp"
@@ -483,14 +491,61 @@ int verifier(const char* image, int x, int y, const char* hex) {
   return code;
 }
 
+// The window of the program with a dossier open and changed, its frames drawn by the
+// application's hooks until they close it. Created as the program creates it, so that on
+// Windows its procedure is replaced by the end-of-session guard.
+int fin_de_session(const char* fichier, const char* code) {
+  if (!glfwInit()) return 1;
+  GLFWwindow* fenetre = creer_fenetre(options_fenetre(), icone_embarquee());
+  if (fenetre == nullptr) return 1;
+  glfwMakeContextCurrent(fenetre);
+  ImGui::CreateContext();
+  ImGui::GetIO().IniFilename = nullptr;
+  ImGui_ImplGlfw_InitForOpenGL(fenetre, true);
+  ImGui_ImplOpenGL3_Init("#version 330 core");
+  ContexteCreation contexte;
+  contexte.fenetre = fenetre;
+  std::unique_ptr<Appli> appli = creer_appli(contexte);
+  definir_reveil([] { glfwPostEmptyEvent(); });
+  ouvrir_dossier(*appli, chemin_depuis_texte(fichier), TexteSecret(code));
+  if (!appli->dossier_ouvert) {
+    std::fprintf(stderr, "%s\n", appli->ouverture.erreur_ouverture.value_or("").c_str());
+    return 1;
+  }
+  appli->dossier.structure.nom += " (modifié)";
+
+  HoteBanc hote;
+  for (int trame = 0; trame < 600 && !hote.fermee; ++trame) {
+    glfwWaitEventsTimeout(0.1);
+    hote.debut_trame(false);
+    dessiner_trame(fenetre, *appli, hote);
+    glfwSwapBuffers(fenetre);
+    hote.fin_trame();
+    if (trame == 0) {
+      std::puts("prêt");
+      std::fflush(stdout);
+    }
+  }
+  en_sortie(*appli);
+  definir_reveil(nullptr);
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplGlfw_Shutdown();
+  ImGui::DestroyContext();
+  glfwDestroyWindow(fenetre);
+  glfwTerminate();
+  return hote.fermee ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc == 6 && std::strcmp(argv[1], "verifier") == 0)
     return verifier(argv[2], std::atoi(argv[3]), std::atoi(argv[4]), argv[5]);
+  if (argc == 4 && std::strcmp(argv[1], "fin-session") == 0) return fin_de_session(argv[2], argv[3]);
   if (argc != 4) {
     std::fputs("usage : fumee-scenes <scène> <clair|sombre> <image.png>\n"
-               "        fumee-scenes verifier <image.png> <x> <y> <RRGGBB>\n",
+               "        fumee-scenes verifier <image.png> <x> <y> <RRGGBB>\n"
+               "        fumee-scenes fin-session <dossier.kvld> <code>\n",
                stderr);
     return 2;
   }

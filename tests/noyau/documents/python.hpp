@@ -2,10 +2,13 @@
 // Runs a script under the system Python, the independent reader of what the program writes
 // (workbooks, pages, CSV files): its exit status and what it printed. Nothing when Python is
 // not installed; by convention a script exits with 3 when a module it needs is missing, which
-// the caller takes as "skip".
+// the caller takes as "skip". The Windows build of the tests runs without Python: its checks
+// by the independent reader are those of the Linux build.
+#ifndef _WIN32
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <optional>
@@ -23,6 +26,11 @@ struct Sortie {
 };
 
 inline std::optional<Sortie> lancer(const char* script, const std::vector<std::string>& arguments) {
+#ifdef _WIN32
+  (void)script;
+  (void)arguments;
+  return std::nullopt;
+#else
   if (::access(PYTHON, X_OK) != 0) return std::nullopt;
   int tube[2];
   if (::pipe(tube) != 0) return std::nullopt;
@@ -56,6 +64,7 @@ inline std::optional<Sortie> lancer(const char* script, const std::vector<std::s
   }
   if (WIFEXITED(etat)) s.statut = WEXITSTATUS(etat);
   return s;
+#endif
 }
 
 }  // namespace python

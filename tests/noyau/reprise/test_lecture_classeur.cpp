@@ -186,6 +186,7 @@ TEST(LireClasseur, EchecsAvecLeNomDuFichier) {
   EXPECT_EQ(lire_classeur(fixture("")).erreur(), message_classeur_illisible(""));
 }
 
+#ifndef _WIN32
 TEST(LireClasseur, TubeNommeRefuseSansAttendre) {
   const auto tube = std::filesystem::temp_directory_path() / ("dk-tube-" + std::to_string(::getpid()) + ".xlsx");
   ASSERT_EQ(::mkfifo(tube.c_str(), 0600), 0);
@@ -194,6 +195,7 @@ TEST(LireClasseur, TubeNommeRefuseSansAttendre) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.erreur(), message_classeur_illisible(tube.filename().string()));
 }
+#endif
 
 TEST(LireClasseur, FichierTropGrand) {
   LimitesLecture limites;

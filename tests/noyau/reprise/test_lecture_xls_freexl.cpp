@@ -33,7 +33,7 @@ const Ecart ECARTS[] = {
     {"chaines-partagees.xls", "Textes", 6, 0},
 };
 
-bool ecart_connu(std::string_view fichier, std::string_view feuille, unsigned int ligne, unsigned short colonne) {
+[[maybe_unused]] bool ecart_connu(std::string_view fichier, std::string_view feuille, unsigned int ligne, unsigned short colonne) {
   for (const auto& e : ECARTS)
     if (fichier == e.fichier && feuille == e.feuille && ligne == e.ligne && colonne == e.colonne) return true;
   return false;
