@@ -53,6 +53,7 @@ void reinitialiser(Appli& appli) {
   appli.etat_fiche = EtatFiche::au_depart(appli.aujourdhui);
   appli.etat_bilans = {};
   appli.etat_seances = EtatSeances::initial(appli.aujourdhui);
+  appli.etat_financeurs = EtatFinanceurs::initial(appli.aujourdhui);
   appli.etat_prescripteurs = {};
 }
 

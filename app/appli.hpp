@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "app/ecrans/etat_bilans.hpp"
+#include "app/ecrans/etat_financeurs.hpp"
 #include "app/ecrans/etat_prescripteurs.hpp"
+#include "app/ecrans/etat_rapport.hpp"
 #include "app/ecrans/etat_reprise.hpp"
 #include "app/ecrans/etat_seances.hpp"
 #include "app/fin_session.hpp"
@@ -124,9 +126,12 @@ struct Appli {
   EtatBilans etat_bilans;
   EtatSeances etat_seances;
   EtatPrescripteurs etat_prescripteurs;
+  // Survives a closed dossier (the next one installed resets it), not the program.
+  EtatRapport etat_rapport;
   std::optional<Confirmation> confirmation;
   uint32_t cible_confirmation = 0;
   EtatAFaire etat_a_faire;
+  EtatFinanceurs etat_financeurs;
   // The flags shared with the system side of the end-of-session guard.
   std::shared_ptr<PartageFenetre> partage = std::make_shared<PartageFenetre>();
   std::optional<CacheSauvegardes> sauvegardes_listees;

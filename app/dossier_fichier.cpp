@@ -312,6 +312,8 @@ void installer_dossier(Appli& appli, Dossier dossier) {
   appli.etat_fiche = EtatFiche::au_depart(appli.aujourdhui);
   appli.etat_a_faire = EtatAFaire{};
   appli.etat_seances = EtatSeances::initial(appli.aujourdhui);
+  appli.etat_financeurs = EtatFinanceurs::initial(appli.aujourdhui);
+  appli.etat_rapport = EtatRapport{};
   appli.etat_prescripteurs = {};
   appli.verrouille = false;
   appli.erreur_deverrouillage.reset();

@@ -11,13 +11,16 @@
 
 #include "app/confirmation.hpp"
 #include "app/courriers.hpp"
+#include "app/documents.hpp"
 #include "app/feuilles.hpp"
 #include "app/ecrans/beneficiaires.hpp"
 #include "app/ecrans/bilans.hpp"
 #include "app/ecrans/fiche.hpp"
+#include "app/ecrans/financeurs.hpp"
 #include "app/ecrans/ouverture.hpp"
 #include "app/ecrans/parametres.hpp"
 #include "app/ecrans/prescripteurs.hpp"
+#include "app/ecrans/rapport.hpp"
 #include "app/ecrans/seances.hpp"
 #include "app/ecrans/suivi.hpp"
 #include "app/outils.hpp"
@@ -136,8 +139,10 @@ void appliquer_navigation(Appli& appli, const Aller& aller) {
             montrer_seance(appli.etat_seances, s.programme, s.date);
             appli.ecran = Ecran::Seances;
           },
-          [&](const Aller::Rapport&) {
-            // The report screen takes the year and its first tab here once its state exists.
+          [&](const Aller::Rapport& r) {
+            // The unfolded rows stay as they were.
+            appli.etat_rapport.annee = r.annee;
+            appli.etat_rapport.onglet = OngletRapport::Rapport;
             appli.ecran = Ecran::Rapport;
           },
           [&](const Aller::Prescripteur& p) {
@@ -281,6 +286,30 @@ void seances(Appli& appli, const Droits& droits) {
       action->requete);
 }
 
+// The funders screen and its request.
+void financeurs(Appli& appli, const Droits& droits) {
+  const ActionFinanceurs action = ecran_financeurs(appli.dossier, droits, appli.etat_financeurs);
+  std::visit(Visiteur{
+                 [](const ActionFinanceurs::Rien&) {},
+                 [&](const Aller& aller) { appliquer_navigation(appli, aller); },
+                 [&](const ActionFinanceurs::CompteRendu& c) { enregistrer_compte_rendu_subvention(appli, c.subvention); },
+                 [&](const ActionFinanceurs::Erreur& e) { afficher_erreur(appli, e.texte); },
+             },
+             action.requete);
+}
+
+// The report screen and its request: the savers run now, between two frames.
+void rapport(Appli& appli, const Droits& droits) {
+  std::optional<ActionRapport> action = ecran_rapport(appli.dossier, droits, appli.etat_rapport);
+  if (!action) return;
+  std::visit(Visiteur{
+                 [&](const Aller& aller) { appliquer_navigation(appli, aller); },
+                 [&](const ActionRapport::PreparerRapport& p) { enregistrer_rapport_activite(appli, p.entete, p.annee); },
+                 [&](const ActionRapport::ExporterSynthese& e) { enregistrer_synthese_csv(appli, e.annee); },
+             },
+             action->requete);
+}
+
 // The prescribers screen and its request.
 void prescripteurs(Appli& appli, const Droits& droits) {
   ActionPrescripteurs action = ecran_prescripteurs(appli.dossier, appli.etat_prescripteurs, droits);
@@ -347,15 +376,14 @@ void afficher_ecran(Appli& appli) {
     case Ecran::Seances:
       seances(appli, droits);
       break;
+    case Ecran::Rapport:
+      rapport(appli, droits);
+      break;
     case Ecran::Prescripteurs:
       prescripteurs(appli, droits);
       break;
-    // The screens of the report and the funders take their place here as they are built.
-    // Until then nothing leads to them; should the state name one anyway, the user is sent to
-    // "À faire" rather than left on an empty page.
-    case Ecran::Rapport:
     case Ecran::Financeurs:
-      appli.ecran = Ecran::AFaire;
+      financeurs(appli, droits);
       break;
     case Ecran::Parametres:
       break;
@@ -386,7 +414,8 @@ std::string cle_defilement(const Appli& appli) {
       cle += ':' + std::to_string(s->date.jours_depuis_epoque());
     }
   }
-  // The report's tab joins the key here once that screen exists.
+  // Each tab of the report keeps its own position.
+  if (appli.ecran == Ecran::Rapport) cle += ":onglet" + std::to_string(static_cast<int>(appli.etat_rapport.onglet));
   return cle;
 }
 

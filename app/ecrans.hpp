@@ -78,16 +78,15 @@ void appliquer_navigation(Appli& appli, const Aller& aller);
 // dispatcher sends a stray one back to "À faire".
 constexpr bool ecran_disponible(Ecran ecran) {
   switch (ecran) {
-    case Ecran::Rapport:
-    case Ecran::Financeurs:
-      return false;
     case Ecran::Ouverture:
     case Ecran::AFaire:
     case Ecran::Beneficiaires:
     case Ecran::Fiche:
     case Ecran::Seances:
     case Ecran::Bilans:
+    case Ecran::Financeurs:
     case Ecran::Prescripteurs:
+    case Ecran::Rapport:
     case Ecran::Parametres:
       return true;
   }

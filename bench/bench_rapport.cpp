@@ -1,15 +1,21 @@
-// The report screen's computations on the large benchmark dossier: the data-quality pass as a
-// whole and stage by stage, and the figures of one year on its rows. The screen runs both
-// every frame it is shown.
+// The report screen on the large benchmark dossier: the data-quality pass as a whole and stage
+// by stage, the figures of one year on its rows, the content of each tab built from them, and
+// headless frames of each tab, which run all of it again. The drawing of a tab is its frame
+// less the pass, the figures and the content.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "app/ecrans/rapport.hpp"
 #include "bench/commun/generateur.hpp"
+#include "bench/commun/trame_sans_fenetre.hpp"
 #include "noyau/rapport/controles.hpp"
 #include "noyau/rapport/controles_etapes.hpp"
 #include "noyau/rapport/indicateurs.hpp"
+#include "noyau/rapport/preparation.hpp"
+#include "noyau/rapport/rapport_activite.hpp"
+#include "noyau/rapport/synthese.hpp"
 
 namespace {
 
@@ -20,40 +26,8 @@ const Dossier& dossier() {
 
 Date aujourdhui() { return *Date::depuis_amj(2025, 11, 17); }
 
-// The same dossier with each person's assessments put in a plausible order (the first one
-// initial, the last one final), a height that does not change and weights and waists that move
-// little: the generator draws every assessment at random, which makes nearly two anomalies per
-// assessment, where a kept dossier has few. Timing both tells the cost of writing anomalies
-// from the cost of the checks themselves.
-const Dossier& dossier_coherent() {
-  static const Dossier d = [] {
-    Dossier c = generer_dossier();
-    std::vector<std::vector<std::size_t>> par_personne(c.personnes.size() + 1);
-    for (std::size_t i = 0; i < c.bilans.size(); ++i) par_personne[c.bilans[i].personne].push_back(i);
-    for (auto& bilans : par_personne) {
-      std::stable_sort(bilans.begin(), bilans.end(),
-                       [&](std::size_t a, std::size_t b) { return c.bilans[a].date < c.bilans[b].date; });
-      for (std::size_t k = 0; k < bilans.size(); ++k) {
-        Bilan& b = c.bilans[bilans[k]];
-        b.type_bilan = k == 0 ? TypeBilan::Initial : k + 1 == bilans.size() ? TypeBilan::Final : TypeBilan::Intermediaire;
-        if (k == 0) continue;
-        const Bilan& premier = c.bilans[bilans[0]];
-        for (const Mesure m : {Mesure::Poids, Mesure::Taille, Mesure::TourTaille}) {
-          if (!premier.valeurs.contains(m)) {
-            b.valeurs.erase(m);
-          } else if (b.valeurs.contains(m)) {
-            b.valeurs[m] = premier.valeurs.at(m) * (m == Mesure::Taille ? 1.0 : 1.0 - 0.01 * static_cast<double>(k));
-          }
-        }
-      }
-    }
-    return c;
-  }();
-  return d;
-}
-
 void BM_Controler(benchmark::State& etat) {
-  const Dossier& d = etat.range(0) ? dossier_coherent() : dossier();
+  const Dossier& d = dossier();
   std::size_t anomalies = 0;
   for (auto _ : etat) {
     DonneesControlees c = controler(d, aujourdhui());
@@ -62,7 +36,7 @@ void BM_Controler(benchmark::State& etat) {
   }
   etat.counters["anomalies"] = static_cast<double>(anomalies);
 }
-BENCHMARK(BM_Controler)->ArgName("coherent")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Controler)->Unit(benchmark::kMillisecond);
 
 void BM_CopierLignes(benchmark::State& etat) {
   const Dossier& d = dossier();
@@ -128,6 +102,40 @@ void BM_Indicateurs(benchmark::State& etat) {
   }
 }
 BENCHMARK(BM_Indicateurs)->ArgName("annee")->Arg(2024)->Arg(2025)->Unit(benchmark::kMillisecond);
+
+// The content of a tab on the figures of the default year: the report document (with its
+// header) or the coded-synthesis rows.
+void BM_ContenuOnglet(benchmark::State& etat) {
+  const RapportCalcule r = preparer_rapport(dossier(), std::nullopt, aujourdhui());
+  for (auto _ : etat) {
+    if (etat.range(0) == 0) {
+      DocumentRapport doc =
+          construire_rapport_activite(r.indicateurs, r, entete_rapport(dossier(), r.indicateurs.annee, aujourdhui()));
+      benchmark::DoNotOptimize(doc.blocs.data());
+    } else {
+      std::vector<LigneSynthese> lignes = synthese_codee(r.indicateurs);
+      benchmark::DoNotOptimize(lignes.data());
+    }
+  }
+}
+BENCHMARK(BM_ContenuOnglet)->ArgName("synthese")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A whole frame of the screen on each tab (0 report, 1 data quality, 2 coded synthesis; 3 the
+// data quality with every completeness row unfolded), the default year, at the top of the page.
+void BM_TrameRapport(benchmark::State& etat) {
+  Dossier d = dossier();
+  ContexteSansFenetre contexte;
+  EtatRapport etat_rapport;
+  etat_rapport.onglet = static_cast<OngletRapport>(std::min<int64_t>(etat.range(0), 2));
+  if (etat.range(0) == 3) {
+    etat_rapport.onglet = OngletRapport::QualiteDonnees;
+    for (const LigneCompletude& l : preparer_rapport(d, std::nullopt, aujourdhui()).indicateurs.completude)
+      etat_rapport.deplies.push_back(l.code);
+  }
+  const Droits droits{aujourdhui(), 3};
+  for (auto _ : etat) contexte.trame([&] { benchmark::DoNotOptimize(ecran_rapport(d, droits, etat_rapport)); });
+}
+BENCHMARK(BM_TrameRapport)->ArgName("onglet")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

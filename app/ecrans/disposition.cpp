@@ -54,3 +54,28 @@ void pousser_id(const char* prefixe, uint64_t numero) {
   std::snprintf(id, sizeof id, "%s%llu", prefixe, static_cast<unsigned long long>(numero));
   ImGui::PushID(id);
 }
+
+void lignes_en_vue(std::size_t n, const std::function<void(std::size_t)>& dessiner) {
+  float hauteur = 0.f;  // of one row with its spacing, once the first is drawn
+  float saut = 0.f;     // blank space owed for the rows skipped since the last drawn
+  const auto combler = [&] {
+    if (saut <= 0.f) return;
+    ImGui::Dummy(ImVec2(0.f, std::max(0.f, saut - ImGui::GetStyle().ItemSpacing.y)));
+    saut = 0.f;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    if (hauteur > 0.f) {
+      ImVec2 haut = ImGui::GetCursorScreenPos();
+      haut.y += saut;
+      if (!ImGui::IsRectVisible(haut, ImVec2(haut.x + 1.f, haut.y + hauteur))) {
+        saut += hauteur;
+        continue;
+      }
+    }
+    combler();
+    const float y = ImGui::GetCursorPosY();
+    dessiner(i);
+    if (hauteur <= 0.f) hauteur = ImGui::GetCursorPosY() - y;
+  }
+  combler();
+}

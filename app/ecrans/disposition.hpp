@@ -3,7 +3,9 @@
 // placed against the right edge, rows that wrap, and texts that act as links.
 #include <imgui.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 // The size of a text in a font at a size, on one line.
@@ -24,3 +26,7 @@ void filet(ImU32 couleur);
 // Pushes the identifier made of a prefix and a number ("ligne-3"): rows and records get
 // identifiers that read the same in the tests that look them up.
 void pousser_id(const char* prefixe, uint64_t numero);
+// Draws rows 0 to n − 1 one under the other, but only those in view: the others stand as blank
+// space of the height of the first row, as the toolkit's list clipper does (which cannot be
+// used inside a grid or a frame drawn behind its content). For long lists of rows of one height.
+void lignes_en_vue(std::size_t n, const std::function<void(std::size_t)>& dessiner);

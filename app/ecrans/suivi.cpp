@@ -162,35 +162,14 @@ void ligne_a_faire(const Dossier& dossier, const ActionBrute& brute, std::option
 }
 
 // The rows of a section. A section shown in full may hold thousands of rows: only those in
-// view are drawn (their texts written), the others stand as blank space of the height of the
-// first row, as the toolkit's list clipper does (which cannot be used inside the columns'
-// table).
+// view are drawn (their texts written).
 void lignes_section(const Dossier& dossier, const std::vector<const ActionBrute*>& lignes,
                     std::optional<Aller>& requete) {
-  float hauteur = 0.f;  // of one row with its spacing, once the first is drawn
-  float saut = 0.f;     // blank space owed for the rows skipped since the last drawn
-  const auto combler = [&] {
-    if (saut <= 0.f) return;
-    ImGui::Dummy(ImVec2(0.f, std::max(0.f, saut - ImGui::GetStyle().ItemSpacing.y)));
-    saut = 0.f;
-  };
-  for (std::size_t i = 0; i < lignes.size(); ++i) {
-    if (hauteur > 0.f) {
-      ImVec2 haut = ImGui::GetCursorScreenPos();
-      haut.y += saut;
-      if (!ImGui::IsRectVisible(haut, ImVec2(haut.x + 1.f, haut.y + hauteur))) {
-        saut += hauteur;
-        continue;
-      }
-    }
-    combler();
-    const float y = ImGui::GetCursorPosY();
+  lignes_en_vue(lignes.size(), [&](std::size_t i) {
     pousser_id("ligne-", i);
     ligne_a_faire(dossier, *lignes[i], requete);
     ImGui::PopID();
-    if (hauteur <= 0.f) hauteur = ImGui::GetCursorPosY() - y;
-  }
-  combler();
+  });
 }
 
 void colonne_a_faire(const Dossier& dossier, const std::vector<ActionBrute>& actions, const Droits& droits,

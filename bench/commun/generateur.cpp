@@ -1,8 +1,10 @@
 #include "bench/commun/generateur.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -94,6 +96,43 @@ std::string code_personne(std::size_t n) {
   return "B-" + s;
 }
 
+// The assessments of a kept dossier follow each person's course: they fall between the intake
+// and the exit, the first is the initial one, the last the final one, those between are
+// intermediate; the height does not change and the weight and waist move little from one to
+// the next. Drawn at random, nearly every assessment would be out of order, after the exit or
+// a jump of tens of kilograms, which a centre does not see. Person ids are their rank + 1.
+void suivre_les_parcours(Dossier& d) {
+  std::vector<std::vector<std::size_t>> par_personne(d.personnes.size() + 1);
+  for (std::size_t i = 0; i < d.bilans.size(); ++i) {
+    Bilan& b = d.bilans[i];
+    const Personne& p = d.personnes[b.personne - 1];
+    if (p.date_sortie && *p.date_sortie < b.date) {
+      const int64_t duree = p.date_sortie->jours_depuis(p.date_accueil) + 1;
+      b.date = *p.date_accueil.plus_jours(b.date.jours_depuis(p.date_accueil) % duree);
+    }
+    par_personne[b.personne].push_back(i);
+  }
+  for (std::vector<std::size_t>& bilans : par_personne) {
+    std::stable_sort(bilans.begin(), bilans.end(),
+                     [&](std::size_t x, std::size_t y) { return d.bilans[x].date < d.bilans[y].date; });
+    for (std::size_t k = 0; k < bilans.size(); ++k) {
+      Bilan& b = d.bilans[bilans[k]];
+      b.type_bilan = k == 0                    ? TypeBilan::Initial
+                     : k + 1 == bilans.size() ? TypeBilan::Final
+                                              : TypeBilan::Intermediaire;
+      if (k == 0) continue;
+      const Bilan& premier = d.bilans[bilans[0]];
+      for (const Mesure m : {Mesure::Poids, Mesure::Taille, Mesure::TourTaille}) {
+        if (!premier.valeurs.contains(m)) {
+          b.valeurs.erase(m);
+        } else if (b.valeurs.contains(m)) {
+          b.valeurs[m] = premier.valeurs.at(m) * (m == Mesure::Taille ? 1.0 : 1.0 - 0.01 * static_cast<double>(k));
+        }
+      }
+    }
+  }
+}
+
 }  // namespace
 
 Dossier generer_dossier(const TailleDossier& t, uint64_t graine) {
@@ -156,6 +195,8 @@ Dossier generer_dossier(const TailleDossier& t, uint64_t graine) {
     mettre(Mesure::TempsAssis, a.mesure(1, 16, 1));
     d.bilans.push_back(std::move(b));
   }
+
+  suivre_les_parcours(d);
 
   for (std::size_t i = 0; i < t.programmes; ++i) {
     Programme p;

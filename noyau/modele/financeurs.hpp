@@ -25,15 +25,20 @@ std::optional<Date> echeance_compte_rendu(const Subvention& s);
 // The key of a subsidy in `Financeurs::suivi` and `Financeurs::preparation`: "subvention-{id}".
 std::string cle_subvention(uint32_t id);
 
-// The zones of a subsidy report, inner keys of `Financeurs::preparation`, in presentation order.
+// The zones of a subsidy report, inner keys of `Financeurs::preparation`, in presentation order,
+// with the hint its text area shows while empty.
 struct ZoneCompteRendu {
   std::string_view cle;
   std::string_view titre;
+  std::string_view indice;
 };
 inline constexpr std::array<ZoneCompteRendu, 5> ZONES_COMPTE_RENDU = {{
-    {"actions", "Actions réalisées"},
-    {"resultats", "Résultats au regard des objectifs"},
-    {"difficultes", "Difficultés rencontrées et ajustements"},
-    {"perspectives", "Perspectives"},
-    {"ecarts", "Écarts et explications"},
+    {"actions", "Actions réalisées",
+     "Actions prévues par la convention et ce qui a été fait : programmes, créneaux, lieux, partenaires."},
+    {"resultats", "Résultats au regard des objectifs",
+     "Objectifs de la convention et résultats obtenus ; les chiffres d'activité du document peuvent servir "
+     "d'appui."},
+    {"difficultes", "Difficultés rencontrées et ajustements", "Ce qui a freiné l'action et comment elle a été adaptée."},
+    {"perspectives", "Perspectives", "Suite envisagée : reconduction, extension, nouveaux publics."},
+    {"ecarts", "Écarts et explications", "Écarts entre le budget prévu et le budget réalisé, et leurs raisons."},
 }};

@@ -110,9 +110,25 @@ std::string texte_valeur(double x) {
 }
 
 void ajouter_texte_normalise(std::string& sortie, std::string_view texte) {
+  const std::size_t depart = sortie.size();
+  // Most names are plain ASCII, whose folding is the lower case of A to Z: read directly,
+  // without the folded copy (two keys per person on every pass).
+  if (std::all_of(texte.begin(), texte.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    bool blanc = false;
+    for (char c : texte) {
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
+        if (blanc && sortie.size() > depart) sortie.push_back(' ');
+        blanc = false;
+        sortie.push_back(c);
+      } else {
+        blanc = true;
+      }
+    }
+    return;
+  }
   std::string plie;
   ajouter_minuscules_sans_accents(plie, texte);
-  const std::size_t depart = sortie.size();
   bool blanc = false;  // a run of other characters is pending
   const auto lettres = [&](std::string_view l) {
     if (blanc && sortie.size() > depart) sortie.push_back(' ');

@@ -7,7 +7,10 @@
 #include <bit>
 #include <cmath>
 #include <string>
+#include <span>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "noyau/modele/mesures.hpp"
 #include "noyau/rapport/controles_etapes.hpp"
@@ -41,25 +44,75 @@ bool variation_hors_seuil(Mesure m, double precedente, double actuelle) {
 
 constexpr std::array<Mesure, 3> MESURES_VARIATION = {Mesure::Poids, Mesure::Taille, Mesure::TourTaille};
 
-// The quantile at q of the values by linear interpolation between the two values around
-// q × (n − 1). Works by selection on `v`, whose elements from `depuis` on must all be at least
-// those before it (a first call with 0, a later one for a higher q past the earlier index).
-double quantile(std::vector<double>& v, double q, std::size_t& depuis) {
-  const double position = q * static_cast<double>(v.size() - 1);
-  const auto bas = static_cast<std::size_t>(std::floor(position));
-  const auto haut = static_cast<std::size_t>(std::ceil(position));
-  std::nth_element(v.begin() + static_cast<std::ptrdiff_t>(std::min(depuis, bas)),
-                   v.begin() + static_cast<std::ptrdiff_t>(bas), v.end());
-  depuis = bas + 1;
-  const double vb = v[bas];
-  if (haut == bas) return vb;
-  const double vh = *std::min_element(v.begin() + static_cast<std::ptrdiff_t>(haut), v.end());
-  return vb + (vh - vb) * (position - static_cast<double>(bas));
+// The values the sorted list would hold at `rangs` (ascending, below the list's size), in
+// `sortie`. The values are spread over buckets by where they fall between the smallest and the
+// largest; only the buckets holding a wanted rank are then ordered. Same result as sorting,
+// for a few walks over the values (tens of thousands per measure, on every pass).
+void valeurs_aux_rangs(const std::vector<double>& v, std::span<const std::size_t> rangs, std::span<double> sortie) {
+  const auto [pmin, pmax] = std::minmax_element(v.begin(), v.end());
+  const double bas = *pmin;
+  const double etendue = *pmax - bas;
+  constexpr std::size_t SEAUX = 2048;
+  // A bucket is a non-decreasing function of the value, so each holds a run of the sorted list.
+  const double echelle = etendue > 0 && std::isfinite(etendue) ? static_cast<double>(SEAUX) / etendue : 0.0;
+  const auto seau = [&](double x) {
+    const double p = (x - bas) * echelle;
+    return p >= static_cast<double>(SEAUX - 1) ? SEAUX - 1 : static_cast<std::size_t>(p > 0 ? p : 0);
+  };
+  std::array<uint32_t, SEAUX + 1> debuts{};
+  for (const double x : v) ++debuts[seau(x) + 1];
+  for (std::size_t k = 0; k < SEAUX; ++k) debuts[k + 1] += debuts[k];
+  std::vector<double> contenu;
+  std::size_t seau_pris = SEAUX;  // the bucket whose values `contenu` holds
+  for (std::size_t i = 0; i < rangs.size(); ++i) {
+    const std::size_t k = static_cast<std::size_t>(
+        std::upper_bound(debuts.begin(), debuts.end(), static_cast<uint32_t>(rangs[i])) - debuts.begin() - 1);
+    if (k != seau_pris) {
+      contenu.clear();
+      for (const double x : v)
+        if (seau(x) == k) contenu.push_back(x);
+      seau_pris = k;
+    }
+    // A selection rather than a sort: one far value can put nearly every value in one bucket.
+    const auto n = contenu.begin() + static_cast<std::ptrdiff_t>(rangs[i] - debuts[k]);
+    std::nth_element(contenu.begin(), n, contenu.end());
+    sortie[i] = *n;
+  }
 }
 
+// The first and third quartiles by linear interpolation between the two values around
+// q × (n − 1).
+std::pair<double, double> quartiles(const std::vector<double>& v) {
+  const double positions[2] = {0.25 * static_cast<double>(v.size() - 1), 0.75 * static_cast<double>(v.size() - 1)};
+  std::array<std::size_t, 4> rangs{};
+  for (std::size_t i = 0; i < 2; ++i) {
+    rangs[2 * i] = static_cast<std::size_t>(std::floor(positions[i]));
+    rangs[2 * i + 1] = static_cast<std::size_t>(std::ceil(positions[i]));
+  }
+  std::array<double, 4> valeurs{};
+  valeurs_aux_rangs(v, rangs, valeurs);
+  const auto interpoler = [&](std::size_t i) {
+    const double vb = valeurs[2 * i];
+    if (rangs[2 * i + 1] == rangs[2 * i]) return vb;
+    return vb + (valeurs[2 * i + 1] - vb) * (positions[i] - static_cast<double>(rangs[2 * i]));
+  };
+  return {interpoler(0), interpoler(1)};
+}
+
+// What the checks of one person read of a row, gathered in one walk over the rows: a person's
+// rows lie anywhere in the list, and reading them from this short array rather than from the
+// rows themselves (each holding every measure) keeps the walk person by person in the cache.
+struct Resume {
+  Date date;
+  TypeBilan type = TypeBilan::Initial;
+  bool exclue = false;
+  uint8_t presentes = 0;  // bit v: the measure v of MESURES_VARIATION is filled
+  std::array<double, 3> valeurs{};
+};
+
 // A person's rows not left out, in date order, rows of one date in row order.
-void trier_par_date(std::vector<uint32_t>& lignes, const std::vector<LigneBilan>& bilans) {
-  const auto avant = [&](uint32_t a, uint32_t b) { return bilans[a].date < bilans[b].date; };
+void trier_par_date(std::vector<uint32_t>& lignes, const std::vector<Resume>& resumes) {
+  const auto avant = [&](uint32_t a, uint32_t b) { return resumes[a].date < resumes[b].date; };
   if (lignes.size() <= 20) {
     for (std::size_t i = 1; i < lignes.size(); ++i) {
       const uint32_t x = lignes[i];
@@ -106,6 +159,20 @@ struct Etendue {
 
 void controler_bilans(std::vector<LigneBilan>& bilans, const RepertoirePersonnes& repertoire, Signalement& signaler) {
   std::vector<Constat> constats(bilans.size());
+  std::vector<Resume> resumes(bilans.size());
+  for (std::size_t r = 0; r < bilans.size(); ++r) {
+    const LigneBilan& b = bilans[r];
+    Resume& x = resumes[r];
+    x.date = b.date;
+    x.type = b.type_bilan;
+    x.exclue = b.exclue;
+    for (std::size_t v = 0; v < MESURES_VARIATION.size(); ++v) {
+      if (const auto q = b.valeurs.find(MESURES_VARIATION[v]); q != b.valeurs.end()) {
+        x.presentes |= static_cast<uint8_t>(1u << v);
+        x.valeurs[v] = q->second;
+      }
+    }
+  }
 
   IndexIds personnes;
   personnes.construire(bilans.size(), [&](std::size_t i) { return bilans[i].personne; });
@@ -115,50 +182,62 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const RepertoirePersonnes
   // Same person, kind and date: the first row stays, every later one is left out.
   for (uint32_t s = 0; s < personnes.taille(); ++s) {
     reperer_repetitions(
-        groupes.de(s), [&](uint32_t r) { return std::make_pair(bilans[r].type_bilan, bilans[r].date); },
+        groupes.de(s), [&](uint32_t r) { return std::make_pair(resumes[r].type, resumes[r].date); },
         [](uint32_t) { return std::string_view(); },
         [&](uint32_t r) {
           bilans[r].exclue = true;
+          resumes[r].exclue = true;
           constats[r].drapeaux |= Constat::Repete;
         });
   }
+
+  // The intake and exit of each person with assessments, by slot.
+  struct Parcours {
+    Date accueil;
+    std::optional<Date> sortie;
+    bool connu = false;  // the person has a row still counted
+  };
+  std::vector<Parcours> parcours(personnes.taille());
+  repertoire.pour_chaque_instantane([&](const LignePersonne& p) {
+    if (const uint32_t s = personnes.slot(p.id); s != IndexIds::AUCUN) parcours[s] = {p.date_accueil, p.date_sortie, true};
+  });
 
   // Person by person, in date order.
   std::vector<uint32_t> lignes;
   for (uint32_t s = 0; s < personnes.taille(); ++s) {
     lignes.clear();
     for (const uint32_t r : groupes.de(s))
-      if (!bilans[r].exclue) lignes.push_back(r);
+      if (!resumes[r].exclue) lignes.push_back(r);
     if (lignes.empty()) continue;
-    trier_par_date(lignes, bilans);
-    const LignePersonne* personne = repertoire.instantane(bilans[lignes[0]].personne);
+    trier_par_date(lignes, resumes);
+    const Parcours& personne = parcours[s];
 
     std::optional<Date> initial;  // the reference initial assessment's date
     for (const uint32_t r : lignes) {
-      if (bilans[r].type_bilan != TypeBilan::Initial) continue;
+      if (resumes[r].type != TypeBilan::Initial) continue;
       if (initial) {
         constats[r].drapeaux |= Constat::PlusieursInitiaux;
         constats[r].initial = *initial;
       } else {
-        initial = bilans[r].date;
+        initial = resumes[r].date;
       }
     }
     std::optional<Date> final;
     for (const uint32_t r : lignes) {
-      if (bilans[r].type_bilan == TypeBilan::Final && (!initial || bilans[r].date >= *initial)) {
-        final = bilans[r].date;
+      if (resumes[r].type == TypeBilan::Final && (!initial || resumes[r].date >= *initial)) {
+        final = resumes[r].date;
         break;
       }
     }
 
     for (std::size_t k = 0; k < lignes.size(); ++k) {
-      const LigneBilan& b = bilans[lignes[k]];
+      const Resume& b = resumes[lignes[k]];
       Constat& c = constats[lignes[k]];
-      if (personne && b.date < personne->date_accueil) {
+      if (personne.connu && b.date < personne.accueil) {
         c.drapeaux |= Constat::AvantAccueil;
-        c.accueil = personne->date_accueil;
+        c.accueil = personne.accueil;
       }
-      if (b.type_bilan != TypeBilan::Initial) {
+      if (b.type != TypeBilan::Initial) {
         if (!initial) {
           c.drapeaux |= Constat::SansInitial;
         } else if (b.date < *initial) {
@@ -169,19 +248,17 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const RepertoirePersonnes
       if (final && *final < b.date) {
         c.drapeaux |= Constat::ApresFinal;
         c.borne = *final;
-      } else if (personne && personne->date_sortie && *personne->date_sortie < b.date) {
+      } else if (personne.connu && personne.sortie && *personne.sortie < b.date) {
         c.drapeaux |= Constat::ApresSortie;
-        c.borne = *personne->date_sortie;
+        c.borne = *personne.sortie;
       }
       if (k == 0) continue;
-      const LigneBilan& avant = bilans[lignes[k - 1]];
+      const Resume& avant = resumes[lignes[k - 1]];
       for (std::size_t v = 0; v < MESURES_VARIATION.size(); ++v) {
-        const Mesure m = MESURES_VARIATION[v];
-        const auto p = avant.valeurs.find(m);
-        const auto q = b.valeurs.find(m);
-        if (p != avant.valeurs.end() && q != b.valeurs.end() && variation_hors_seuil(m, p->second, q->second)) {
+        if (((avant.presentes & b.presentes) >> v & 1u) &&
+            variation_hors_seuil(MESURES_VARIATION[v], avant.valeurs[v], b.valeurs[v])) {
           c.drapeaux |= static_cast<uint16_t>(Constat::Variation << v);
-          c.precedentes[v] = p->second;
+          c.precedentes[v] = avant.valeurs[v];
           c.date_precedente = avant.date;
         }
       }
@@ -202,9 +279,7 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const RepertoirePersonnes
   for (const Mesure m : TOUTES_MESURES) {
     std::vector<double>& v = valeurs[static_cast<std::size_t>(m)];
     if (v.size() < 20) continue;
-    std::size_t depuis = 0;
-    const double q1 = quantile(v, 0.25, depuis);
-    const double q3 = quantile(v, 0.75, depuis);
+    const auto [q1, q3] = quartiles(v);
     const double ecart = q3 - q1;
     if (!(ecart > 0)) continue;
     etendues[static_cast<std::size_t>(m)] = Etendue{q1 - 3 * ecart, q3 + 3 * ecart, texte_valeur(q1), texte_valeur(q3)};

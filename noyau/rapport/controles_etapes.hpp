@@ -29,6 +29,14 @@ class RepertoirePersonnes {
   void photographier();
   // The row of the person as photographed, or none when excluded or unknown.
   const LignePersonne* instantane(uint32_t personne) const;
+  // Each row `instantane` answers, in row order (one walk over the rows, rather than one
+  // look-up per person into rows scattered in memory).
+  template <class F>
+  void pour_chaque_instantane(F&& f) const {
+    for (std::size_t i = 0; i < personnes_.size(); ++i) {
+      if (retenue_[ids_.slot(personnes_[i].id)] == i) f(personnes_[i]);
+    }
+  }
 
  private:
   const std::vector<LignePersonne>& personnes_;

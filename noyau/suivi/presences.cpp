@@ -293,33 +293,15 @@ bool ComparateurDatePuisNomLie::operator()(const Seance& a, const Seance& b) con
   return avant(nom(a.programme), nom(b.programme));
 }
 
-namespace {
-
-// Groups `n` items by key in one counting pass: `cle(i)` gives the key of item i, `place(i, k)`
-// receives its position in the grouped order, items of one key keeping their order.
-template <class Cle, class Placer>
-std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> grouper(std::size_t n, Cle cle, Placer placer) {
-  std::unordered_map<uint32_t, std::pair<uint32_t, uint32_t>> blocs;  // key -> (start, count)
-  for (std::size_t i = 0; i < n; ++i) ++blocs[cle(i)].second;
-  uint32_t debut = 0;
-  for (auto& [k, b] : blocs) {
-    b.first = debut;
-    debut += b.second;
-    b.second = b.first;  // becomes the filling cursor
-  }
-  for (std::size_t i = 0; i < n; ++i) placer(i, blocs[cle(i)].second++);
-  return blocs;  // (start, end)
-}
-
-}  // namespace
-
 IndexPresences::IndexPresences(const std::vector<Seance>& seances) {
-  dates_.resize(seances.size());
-  for (const auto& [programme, b] :
-       grouper(seances.size(), [&](std::size_t i) { return seances[i].programme; },
-               [&](std::size_t i, uint32_t k) { dates_[k] = seances[i].date; })) {
-    programmes_.emplace(programme, Bloc{b.first, b.second});
-    std::sort(dates_.begin() + b.first, dates_.begin() + b.second);
+  // By programme (ids looked up in a table rather than hashed: every enrolment of the dossier
+  // asks for its programme's dates and its person's presences on each pass of the checks).
+  programmes_.construire(seances.size(), [&](std::size_t i) { return seances[i].programme; });
+  dates_.construire(programmes_.taille(), seances.size(), [&](std::size_t i) { return programmes_.slot(seances[i].programme); },
+                    [&](std::size_t i) { return seances[i].date; });
+  for (uint32_t s = 0; s < programmes_.taille(); ++s) {
+    const std::span<Date> dates = dates_.de_modifiable(s);
+    std::sort(dates.begin(), dates.end());
   }
 
   // Every (session, person) pair in list order; a person listed twice in one session once.
@@ -336,26 +318,18 @@ IndexPresences::IndexPresences(const std::vector<Seance>& seances) {
     uniques.erase(std::unique(uniques.begin(), uniques.end()), uniques.end());
     for (const uint32_t personne : uniques) paires.emplace_back(personne, static_cast<uint32_t>(rang));
   }
-  presences_.resize(paires.size());
-  for (const auto& [personne, b] : grouper(
-           paires.size(), [&](std::size_t i) { return paires[i].first; },
-           [&](std::size_t i, uint32_t k) {
-             const Seance& s = seances[paires[i].second];
-             presences_[k] = Presence{s.programme, paires[i].second, s.date};
-           }))
-    personnes_.emplace(personne, Bloc{b.first, b.second});
+  personnes_.construire(paires.size(), [&](std::size_t i) { return paires[i].first; });
+  presences_.construire(personnes_.taille(), paires.size(), [&](std::size_t i) { return personnes_.slot(paires[i].first); },
+                        [&](std::size_t i) {
+                          const Seance& s = seances[paires[i].second];
+                          return Presence{s.programme, paires[i].second, s.date};
+                        });
 }
 
-std::span<const Date> IndexPresences::dates_de(uint32_t programme) const {
-  const auto t = programmes_.find(programme);
-  if (t == programmes_.end()) return {};
-  return {dates_.data() + t->second.debut, t->second.fin - t->second.debut};
-}
+std::span<const Date> IndexPresences::dates_de(uint32_t programme) const { return dates_.de(programmes_.slot(programme)); }
 
 std::span<const IndexPresences::Presence> IndexPresences::presences_de(uint32_t personne) const {
-  const auto t = personnes_.find(personne);
-  if (t == personnes_.end()) return {};
-  return {presences_.data() + t->second.debut, t->second.fin - t->second.debut};
+  return presences_.de(personnes_.slot(personne));
 }
 
 PrevuesSuivies IndexPresences::prevues_suivies(const Inscription& inscription, Date reference) const {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "noyau/modele/index_ids.hpp"
 #include "noyau/modele/modele.hpp"
 
 struct PrevuesSuivies {
@@ -144,15 +145,11 @@ class IndexPresences {
     uint32_t rang;  // position of the session in the list
     Date date;
   };
-  struct Bloc {
-    uint32_t debut;
-    uint32_t fin;
-  };
   std::span<const Date> dates_de(uint32_t programme) const;
   std::span<const Presence> presences_de(uint32_t personne) const;
 
-  std::unordered_map<uint32_t, Bloc> programmes_;  // range of `dates_`
-  std::vector<Date> dates_;                        // by programme, each block sorted
-  std::unordered_map<uint32_t, Bloc> personnes_;   // range of `presences_`
-  std::vector<Presence> presences_;                // by person, each block in list order, one per session
+  IndexIds programmes_;
+  Groupes<Date> dates_;  // by programme, each group sorted
+  IndexIds personnes_;
+  Groupes<Presence> presences_;  // by person, each group in list order, one per session
 };

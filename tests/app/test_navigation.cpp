@@ -98,35 +98,43 @@ TEST(Navigation, DemandesDeNavigation) {
 
 }
 
-TEST(Navigation, EcransPasEncoreConstruitsIgnores) {
-  // The report and the funders are not built: their requests leave the user where they are,
-  // with what they hold, instead of on an empty page.
+TEST(Navigation, EntreesDuPanneau) {
+  // Every screen of this version has its entry, in the panel's order; the modules switched off
+  // take theirs away.
   Appli a;
   a.aujourdhui = d(2026, 3, 10);
   a.dossier_ouvert = true;
-  a.dossier.personnes = {personne(1)};
-  appliquer_navigation(a, Aller{Aller::NouvellePersonne{}});
-  a.personne_nouvelle->prenom = "Lise";
-  const Aller demandes[] = {
-      {Aller::Rapport{2025}},
-      {Aller::Financeurs{}},
-  };
-  for (const Aller& aller : demandes) {
-    EXPECT_FALSE(ecran_disponible(ecran_vise(aller))) << aller.cible.index();
-    appliquer_navigation(a, aller);
-    EXPECT_EQ(a.ecran, Ecran::Fiche) << aller.cible.index();
-    ASSERT_TRUE(a.personne_nouvelle) << aller.cible.index();
-    EXPECT_EQ(a.personne_nouvelle->prenom, "Lise");
-  }
-
-  // No entry leads to them either, and a click on one would do nothing.
   std::vector<Ecran> ecrans;
   for (const auto& e : entrees_navigation(a)) ecrans.push_back(e.ecran);
   EXPECT_EQ(ecrans, (std::vector<Ecran>{Ecran::AFaire, Ecran::Beneficiaires, Ecran::Seances, Ecran::Bilans,
-                                         Ecran::Prescripteurs, Ecran::Parametres}));
-  a.ecran = Ecran::Bilans;
-  choisir_entree(a, Ecran::Rapport);
-  EXPECT_EQ(a.ecran, Ecran::Bilans);
+                                         Ecran::Rapport, Ecran::Prescripteurs, Ecran::Financeurs,
+                                         Ecran::Parametres}));
+  for (const Ecran e : {Ecran::Ouverture, Ecran::AFaire, Ecran::Beneficiaires, Ecran::Fiche, Ecran::Seances,
+                        Ecran::Bilans, Ecran::Rapport, Ecran::Prescripteurs, Ecran::Financeurs, Ecran::Parametres})
+    EXPECT_TRUE(ecran_disponible(e)) << static_cast<int>(e);
+}
+
+TEST(Navigation, VersLeRapport) {
+  // The year and the first tab are set; the unfolded rows stay, whatever the year asked.
+  Appli a;
+  a.dossier_ouvert = true;
+  a.etat_rapport.onglet = OngletRapport::SyntheseCodee;
+  a.etat_rapport.deplies = {"SEXE", "AGE"};
+  a.etat_rapport.annee = 2024;
+  appliquer_navigation(a, Aller{Aller::Rapport{1999}});
+  EXPECT_EQ(a.ecran, Ecran::Rapport);
+  EXPECT_EQ(a.etat_rapport.annee, 1999);
+  EXPECT_EQ(a.etat_rapport.onglet, OngletRapport::Rapport);
+  EXPECT_EQ(a.etat_rapport.deplies, (std::vector<std::string>{"SEXE", "AGE"}));
+  a.etat_rapport.onglet = OngletRapport::QualiteDonnees;
+  appliquer_navigation(a, Aller{Aller::Rapport{std::nullopt}});
+  EXPECT_FALSE(a.etat_rapport.annee);
+  EXPECT_EQ(a.etat_rapport.onglet, OngletRapport::Rapport);
+
+  // Each tab keeps its own scrolling position.
+  const std::string cle_rapport = cle_defilement(a);
+  a.etat_rapport.onglet = OngletRapport::SyntheseCodee;
+  EXPECT_NE(cle_defilement(a), cle_rapport);
 }
 
 TEST(Navigation, AjouterUnePersonneNouvelle) {
@@ -194,13 +202,6 @@ TEST_F(Panneaux, RepliDuRepartiteur) {
   appli.ecran = Ecran::Ouverture;
   trame();
   EXPECT_EQ(appli.ecran, Ecran::AFaire);
-  // A screen not built yet is never left on an empty page.
-  for (const Ecran e : {Ecran::Rapport, Ecran::Financeurs}) {
-    appli.ecran = e;
-    trame(2);
-    EXPECT_EQ(appli.ecran, Ecran::AFaire) << static_cast<int>(e);
-    EXPECT_TRUE(banc.affiche("( " + date_longue(appli.aujourdhui) + " )")) << static_cast<int>(e);
-  }
   appli.ecran = Ecran::Fiche;
   appli.personne_choisie = 42;  // no such person
   trame();

@@ -10,6 +10,7 @@
 #include "app/confirmation.hpp"
 #include "app/theme.hpp"
 #include "app/verrou.hpp"
+#include "noyau/rapport/preparation.hpp"
 #include "tests/app/banc_ecrans.hpp"
 #include "tests/app/dossier_exemple.hpp"
 
@@ -188,6 +189,17 @@ TEST_F(ToutesLesPolices, ChaqueEcranDessineAvecDesTaillesCuites) {
     appli.etat_bilans.personne = personne;
     trame(2);
   }
+  // Every tab of the report, with the completeness rows unfolded.
+  appli.ecran = Ecran::Rapport;
+  for (const OngletRapport o : {OngletRapport::QualiteDonnees, OngletRapport::SyntheseCodee}) {
+    appli.etat_rapport.onglet = o;
+    trame(2);
+  }
+  appli.etat_rapport.onglet = OngletRapport::QualiteDonnees;
+  for (const LigneCompletude& l : preparer_rapport(appli.dossier, std::nullopt, appli.aujourdhui).indicateurs.completude) {
+    appli.etat_rapport.deplies.push_back(l.code);
+  }
+  trame(2);
   appliquer_navigation(appli, Aller{Aller::NouvellePersonne{}});
   trame(2);
   activer_module(appli.dossier.parametres, Module::Financeurs, false);

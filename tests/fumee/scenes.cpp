@@ -30,6 +30,7 @@
 #include "noyau/suivi/bilans.hpp"
 #include "noyau/fichier/coffre.hpp"
 #include "noyau/modele/copie.hpp"
+#include "noyau/rapport/preparation.hpp"
 #include "tests/app/banc.hpp"
 #include "tests/app/dossier_exemple.hpp"
 #include "tests/noyau/reprise/feuilles_essai.hpp"
@@ -112,6 +113,70 @@ void montrer_bilans_de_demonstration(Appli& appli) {
   appli.dossier_enregistre = cloner_dossier(appli.dossier);
   appli.ecran = Ecran::Bilans;
   appli.etat_bilans.personne = 1;
+}
+
+// The funders screen on the sample dossier: a carrier whose accreditation ends within the
+// year, subsidies of last year and this one, deadlines retained, done and set aside.
+void financeurs_de_demonstration(Appli& appli) {
+  ouvrir_dossier_de_demonstration(appli);
+  appli.dossier = dossier_exemple(appli.aujourdhui);
+  const int32_t annee = appli.aujourdhui.annee();
+  Financeurs& f = appli.dossier.financeurs;
+  f.porteur = "Association Sport-Santé du Lac";
+  f.representant = "Mme Hélène Garnier, présidente";
+  f.fin_habilitation = Date::depuis_amj(annee, 11, 30);
+  const auto subvention = [&](uint32_t id, Financeur financeur, std::string precision, int32_t exercice,
+                              double accorde, double verse) {
+    Subvention s;
+    s.id = id;
+    s.financeur = financeur;
+    s.precision = std::move(precision);
+    s.objet = "Parcours d'activité physique adaptée";
+    s.exercice = exercice;
+    s.montant_accorde = accorde;
+    s.montant_verse = verse;
+    s.date_convention = Date::depuis_amj(exercice, 3, 15);
+    f.subventions.push_back(s);
+  };
+  subvention(1, Financeur::Ars, "", annee - 1, 24000, 24000);
+  subvention(2, Financeur::Commune, "Communauté de communes du Lac", annee - 1, 4500.5, 3000);
+  subvention(3, Financeur::ConferenceFinanceurs, "", annee, 12000, 6000);
+  f.subventions[1].compte_rendu_du = Date::depuis_amj(annee, 4, 30);
+  f.suivi["ag-" + std::to_string(annee)].date = Date::depuis_amj(annee, 6, 12);
+  f.suivi["rapport-" + std::to_string(annee - 1)].faite_le = appli.aujourdhui.plus_jours(-3);
+  f.suivi["enquete-" + std::to_string(annee)].sans_objet = true;
+  f.preparation["subvention-1"] = {
+      {"actions", "Deux créneaux hebdomadaires de marche nordique et un de renforcement musculaire, au parc du "
+                  "Lac et au gymnase Jean-Moulin, avec le club d'aviron comme partenaire."},
+      {"resultats", "Deux tiers des bénéficiaires améliorent leur test de marche ; une personne orientée par "
+                    "son médecin a repris une activité en club."}};
+  appli.dossier_enregistre = cloner_dossier(appli.dossier);
+  appliquer_navigation(appli, Aller{Aller::Financeurs{}});
+}
+
+// The report screen on the example dossier, on one of its tabs, with two points to verify
+// typed in (an exit before the intake, a reason of exit without exit) and a highlight.
+void montrer_rapport(Appli& appli, OngletRapport onglet) {
+  ouvrir_dossier_de_demonstration(appli);
+  appli.dossier = dossier_exemple(appli.aujourdhui);
+  appli.dossier.structure.redacteur = "Claire Dumas, coordinatrice";
+  Personne& premiere = appli.dossier.personnes.front();
+  premiere.date_sortie = *premiere.date_accueil.plus_jours(-3);
+  appli.dossier.personnes[1].motif_sortie = MotifSortie{};
+  appli.dossier_enregistre = cloner_dossier(appli.dossier);
+  appliquer_navigation(appli, Aller{Aller::Rapport{appli.aujourdhui.annee()}});
+  appli.dossier.faits_marquants[appli.aujourdhui.annee()] =
+      "Ouverture d'un créneau de marche nordique au parc du Lac.\nPartenariat avec le club d'aviron.";
+  appli.etat_rapport.onglet = onglet;
+  if (onglet == OngletRapport::QualiteDonnees) {
+    const RapportCalcule r = preparer_rapport(appli.dossier, appli.etat_rapport.annee, appli.aujourdhui);
+    for (const LigneCompletude& l : r.indicateurs.completude) {
+      if (!l.manquants.empty()) {
+        appli.etat_rapport.deplies.push_back(l.code);
+        break;
+      }
+    }
+  }
 }
 
 // The example dossier with a few more prescribers: a cardiologist who prescribed twice, one
@@ -378,6 +443,13 @@ const Scene SCENES[] = {
      },
      2600},
     {"bilans", montrer_bilans_de_demonstration},
+    {"financeurs", financeurs_de_demonstration, 2300},
+    {"financeurs-subvention",
+     [](Appli& appli) {
+       financeurs_de_demonstration(appli);
+       ouvrir_subvention(appli.etat_financeurs, 1);
+     },
+     1400},
     {"barre-haute", barre_haute_chargee},
     {"barre-haute-980", barre_haute_chargee, 640, 980},
     {"liste-nom-long", liste_nom_long},
@@ -399,6 +471,9 @@ const Scene SCENES[] = {
        appli.etat_bilans.formulaire = f;
      },
      1300},
+    {"rapport", [](Appli& appli) { montrer_rapport(appli, OngletRapport::Rapport); }, 2600},
+    {"rapport-qualite", [](Appli& appli) { montrer_rapport(appli, OngletRapport::QualiteDonnees); }, 1800},
+    {"rapport-synthese", [](Appli& appli) { montrer_rapport(appli, OngletRapport::SyntheseCodee); }, 2600},
 };
 
 int verifier(const char* image, int x, int y, const char* hex) {

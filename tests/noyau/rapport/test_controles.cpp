@@ -162,6 +162,10 @@ TEST(Controles, TexteNormalise) {
       {"  « 42 », rue ", "42 rue"},
       {" .,;-!? ", ""},
       {"", ""},
+      // Plain ASCII takes a shorter road to the same key.
+      {"Jean-Pierre  MARTIN", "jean pierre martin"},
+      {"  O'Neil 2e ", "o neil 2e"},
+      {"@[`{Z", "z"},
   };
   for (const auto& [texte, attendu] : cas) EXPECT_EQ(normaliser_texte(texte), attendu) << texte;
 }
