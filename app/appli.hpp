@@ -69,6 +69,7 @@ struct EtatOuverture {
   TexteSecret confirmation_code;
   std::optional<std::string> erreur_ouverture;
   std::optional<std::string> erreur_creation;
+  std::optional<RepriseWeb> reprise_web;  // a web edition backup loaded for a takeover
   std::optional<std::string> erreur_reprise_web;
   std::optional<SauvegardeChoisie> sauvegarde_choisie;
   TexteSecret code_sauvegarde;

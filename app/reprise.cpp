@@ -10,7 +10,9 @@
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/navigateur.hpp"
 #include "noyau/modele/copie.hpp"
+#include "noyau/fichier/sauvegarde.hpp"
 #include "noyau/reprise/reconnaissance.hpp"
+#include "noyau/reprise/web_sauvegarde.hpp"
 
 void choisir_classeur_a_reprendre(Appli& appli) {
   DemandeDialogue d;
@@ -58,6 +60,55 @@ void creer_dossier_repris_excel(Appli& appli, std::string nom, TexteSecret code)
                ". Vérifiez quelques fiches, puis rangez ou supprimez le fichier Excel : il n'est pas chiffré.";
       });
   if (issue != IssueCreation::Reussie) appli.ouverture.reprise_excel = std::move(reprise);
+}
+
+void choisir_sauvegarde_web(Appli& appli) {
+  DemandeDialogue d;
+  d.genre = GenreDialogue::Ouvrir;
+  d.titre = "Sauvegarde de la version en ligne de Dozar Kavel";
+  d.nom_filtre = "Sauvegarde (JSON)";
+  d.extension = "json";
+  ReponseDialogue r = montrer_dialogue(d);
+  if (r.erreur) afficher_erreur(appli, *r.erreur);
+  if (!r.chemin) return;
+
+  EtatOuverture& o = appli.ouverture;
+  o.reprise_web.reset();
+  o.erreur_reprise_web.reset();
+  const auto illisible = [&](const std::string& raison) {
+    o.erreur_reprise_web = "Impossible de lire " + texte_chemin(*r.chemin) + " : " + raison;
+  };
+  Resultat<std::vector<uint8_t>> octets = lire_fichier(*r.chemin, TAILLE_MAX_SAUVEGARDE_WEB);
+  if (!octets) return illisible(octets.erreur());
+  std::string texte(octets->begin(), octets->end());
+  octets->clear();
+  octets->shrink_to_fit();
+  if (utf8_valide(texte) != texte) return illisible("stream did not contain valid UTF-8");
+  Resultat<ConversionWeb> lue = lire_sauvegarde_web(texte, "");
+  if (!lue) {
+    o.erreur_reprise_web = lue.erreur();
+    return;
+  }
+  o.reprise_web = RepriseWeb{texte_nom_fichier(*r.chemin), std::move(lue->dossier), std::move(lue->avertissements)};
+  o.erreur_creation.reset();
+}
+
+void creer_dossier_repris_web(Appli& appli, std::string nom, TexteSecret code) {
+  std::optional<RepriseWeb> reprise = std::exchange(appli.ouverture.reprise_web, std::nullopt);
+  if (!reprise) {
+    code.effacer();
+    return;
+  }
+  const std::string resume = resume_dossier(reprise->dossier);
+  const IssueCreation issue = creer_dossier_fichier(
+      appli, "Où enregistrer le dossier repris ?", std::move(nom), std::move(code),
+      // The backup's own dossier: after a failed creation it is chosen again.
+      [&] { return std::move(reprise->dossier); },
+      [&](const std::filesystem::path&) {
+        return "Dossier repris et chiffré : " + resume +
+               ". Vérifiez quelques fiches, puis supprimez le fichier de sauvegarde de la version en ligne.";
+      });
+  if (issue == IssueCreation::Annulee) appli.ouverture.reprise_web = std::move(reprise);
 }
 
 std::string lien_support_reprise() {

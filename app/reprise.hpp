@@ -2,6 +2,7 @@
 // The data takeover's operations, carried out by the opening screen after drawing: choosing a
 // workbook (read, recognised and taken over in memory), creating the taken-over dossier as a new
 // encrypted file, and the support mail.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,21 @@ void choisir_classeur_a_reprendre(Appli& appli);
 // a cancelled dialog or a failed creation keep the workbook, its plan and its result; success
 // opens the new dossier and resets the opening screen.
 void creer_dossier_repris_excel(Appli& appli, std::string nom, TexteSecret code);
+
+// No web backup is read beyond this size: the largest structure's backup is far smaller, and
+// its parsed tree takes several times the file's size in memory.
+inline constexpr uint64_t TAILLE_MAX_SAUVEGARDE_WEB = uint64_t{256} << 20;
+
+// "Sauvegarde de la version en ligne de Dozar Kavel": a chosen file drops the backup loaded and
+// the last message; the file is read whole, decoded as UTF-8 and converted into
+// `reprise_web`, or the reason goes to `erreur_reprise_web`. Cancelled: nothing changes. The
+// workbook takeover is not touched.
+void choisir_sauvegarde_web(Appli& appli);
+
+// Creates the dossier of the loaded backup, named `nom` and sealed with `code` (wiped on every
+// path): the backup's own dossier is written. A cancelled dialog keeps the backup; a failed
+// creation drops it (to be chosen again) and leaves its message under the creation card.
+void creer_dossier_repris_web(Appli& appli, std::string nom, TexteSecret code);
 
 // The support mail as a mailto link: the subject and the prefilled body, percent-encoded.
 std::string lien_support_reprise();

@@ -2,10 +2,12 @@
 // What the opening screen keeps of a data takeover under way, from one frame to the next. A
 // plain record with no toolkit in it, so that the application state stays free of drawing code.
 #include <string>
+#include <vector>
 
 #include "noyau/reprise/classeur.hpp"
 #include "noyau/reprise/correspondance.hpp"
 #include "noyau/reprise/dossier_repris.hpp"
+#include "noyau/modele/modele.hpp"
 
 // A workbook loaded for a takeover: read once when chosen, never again from the disk. The
 // result always belongs to the current plan: every change of the plan recomputes it at once.
@@ -14,4 +16,12 @@ struct RepriseExcel {
   Classeur classeur;
   PlanReprise plan;
   ResultatReprise resultat;
+};
+
+// A web edition backup loaded for a takeover: read and converted once when chosen. Its dossier
+// is the one written when the takeover is carried out (no copy).
+struct RepriseWeb {
+  std::string fichier;  // the chosen file's name, shown as the card's subtitle
+  Dossier dossier;
+  std::vector<std::string> avertissements;  // the conversion's warnings, in order
 };

@@ -8,6 +8,7 @@
 #include "app/dossier_fichier.hpp"
 #include "app/modele_excel.hpp"
 #include "app/ecrans/reprise_excel.hpp"
+#include "app/ecrans/reprise_web.hpp"
 #include "app/outils.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/reprise.hpp"
@@ -126,13 +127,16 @@ void carte_restaurer(Appli& appli, const std::optional<std::filesystem::path>& r
 void cartes_creation(Appli& appli, std::optional<ActionOuverture>& demande) {
   const Palette& p = palette();
   EtatOuverture& etat = appli.ouverture;
-  if (!etat.reprise_excel) {
+  if (!etat.reprise_web && !etat.reprise_excel) {
     creation_dossier("Créer un dossier de suivi",
                      "Pour une structure qui commence son suivi avec Dozar Kavel. Le fichier est créé à "
                      "l'emplacement de votre choix.",
                      etat, p.erreur, demande);
   }
-  panneau_reprise_excel(etat, demande, CouleursCarte{p.erreur, p.fond_alerte, p.texte_alerte}, appli.aujourdhui);
+  const CouleursCarte couleurs{p.erreur, p.fond_alerte, p.texte_alerte};
+  if (!etat.reprise_excel) panneau_reprise_web(etat, demande, couleurs);
+  // Tested after the web card: giving a backup up shows this card in the same frame.
+  if (!etat.reprise_web) panneau_reprise_excel(etat, demande, couleurs, appli.aujourdhui);
 }
 
 void carte_protection() {
@@ -251,6 +255,7 @@ bool porte_un_code(const ActionOuverture& action) {
       [](const auto& d) {
         using D = std::decay_t<decltype(d)>;
         return std::is_same_v<D, ActionOuverture::Ouvrir> || std::is_same_v<D, ActionOuverture::CreerDossier> ||
+               std::is_same_v<D, ActionOuverture::ReprendreWeb> ||
                std::is_same_v<D, ActionOuverture::Restaurer> || std::is_same_v<D, ActionOuverture::ReprendreExcel>;
       },
       action.demande);
@@ -269,6 +274,10 @@ void appliquer_action_ouverture(Appli& appli, ActionOuverture action) {
           dialogue_ouvrir_dossier(appli);
         } else if constexpr (std::is_same_v<D, ActionOuverture::CreerDossier>) {
           creer_dossier(appli, std::move(d.nom), std::move(d.code));
+        } else if constexpr (std::is_same_v<D, ActionOuverture::ChoisirSauvegardeWeb>) {
+          choisir_sauvegarde_web(appli);
+        } else if constexpr (std::is_same_v<D, ActionOuverture::ReprendreWeb>) {
+          creer_dossier_repris_web(appli, std::move(d.nom), std::move(d.code));
         } else if constexpr (std::is_same_v<D, ActionOuverture::ChoisirSauvegardeAilleurs>) {
           dialogue_choisir_sauvegarde(appli);
         } else if constexpr (std::is_same_v<D, ActionOuverture::Restaurer>) {

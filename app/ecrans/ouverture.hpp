@@ -28,6 +28,12 @@ struct ActionOuverture {
     std::string nom;
     TexteSecret code;
   };
+  // The web edition's takeover: choose its backup, create the dossier.
+  struct ChoisirSauvegardeWeb {};
+  struct ReprendreWeb {
+    std::string nom;
+    TexteSecret code;
+  };
   struct ChoisirSauvegardeAilleurs {};
   struct Restaurer {
     std::filesystem::path chemin;
@@ -43,8 +49,8 @@ struct ActionOuverture {
     std::string nom;
     TexteSecret code;
   };
-  std::variant<Ouvrir, ChoisirFichier, CreerDossier, ChoisirSauvegardeAilleurs, Restaurer, ChoisirClasseur,
-               ModeleExcel, EcrireSupport, ReprendreExcel>
+  std::variant<Ouvrir, ChoisirFichier, CreerDossier, ChoisirSauvegardeWeb, ReprendreWeb, ChoisirSauvegardeAilleurs,
+               Restaurer, ChoisirClasseur, ModeleExcel, EcrireSupport, ReprendreExcel>
       demande;
 };
 

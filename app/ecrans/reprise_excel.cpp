@@ -124,19 +124,6 @@ void cadre_table_reprise(const RepriseExcel& reprise, const FormatTable& format,
   grille_correspondance(format, *feuille, *correspondance_de(reprise, format.table), changement);
 }
 
-struct BoutonsReprise {
-  bool creer = false;
-  bool abandonner = false;
-};
-
-// The bottom row.
-BoutonsReprise boutons_reprise_excel(bool utilisable) {
-  BoutonsReprise b;
-  b.creer = bouton_creer_dossier_repris(utilisable);
-  ImGui::SameLine();
-  b.abandonner = bouton_secondaire("Abandonner").clique;
-  return b;
-}
 
 void erreur(const std::optional<std::string>& message, ImU32 couleur) {
   if (!message) return;
@@ -194,7 +181,7 @@ bool avec_classeur(EtatOuverture& etat, RepriseExcel& reprise, std::optional<Act
   erreur(etat.erreur_creation, couleurs.erreur);
   espace(8);
   const bool utilisable = correspondance_utilisable(reprise);
-  const BoutonsReprise boutons = boutons_reprise_excel(utilisable);
+  const BoutonsReprise boutons = boutons_reprise(utilisable);
 
   if (boutons.abandonner) {
     // A creation asked in the same frame is ignored.
@@ -359,6 +346,14 @@ bool aide_reprise() {
   const bool clique = bouton_secondaire("Écrire au support").clique;
   texte_discret("Si la messagerie ne s'ouvre pas, écrivez à " + std::string(ADRESSE_SUPPORT) + ".");
   return clique;
+}
+
+BoutonsReprise boutons_reprise(bool utilisable) {
+  BoutonsReprise b;
+  b.creer = bouton_creer_dossier_repris(utilisable);
+  ImGui::SameLine();
+  b.abandonner = bouton_secondaire("Abandonner").clique;
+  return b;
 }
 
 bool bouton_creer_dossier_repris(bool utilisable) {

@@ -93,6 +93,14 @@ bool aide_reprise();
 // clicked. Shared by both takeover cards.
 bool bouton_creer_dossier_repris(bool utilisable);
 
+// The bottom row of both takeover cards: "Créer le dossier repris…" and "Abandonner", with
+// their clicks of the frame.
+struct BoutonsReprise {
+  bool creer = false;
+  bool abandonner = false;
+};
+BoutonsReprise boutons_reprise(bool utilisable);
+
 // The whole card, in the opening screen's card style. May write `ChoisirClasseur`,
 // `EcrireSupport` or `ReprendreExcel` into `demande`.
 void panneau_reprise_excel(EtatOuverture& etat, std::optional<ActionOuverture>& demande, const CouleursCarte& couleurs,

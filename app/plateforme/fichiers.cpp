@@ -760,6 +760,18 @@ Resultat<std::vector<uint8_t>> lire_fichier(const fs::path& chemin) {
   return lire_chemin(chemin, TAILLE_MAX_LECTURE, false);
 }
 
+Resultat<std::vector<uint8_t>> lire_fichier(const fs::path& chemin, uint64_t maximum) {
+  auto r = lire_chemin(chemin, std::min(maximum, TAILLE_MAX_LECTURE), false);
+  // Above the caller's own cap, the system's words for a file too large.
+#ifdef _WIN32
+  constexpr int TROP_GRAND = ERROR_FILE_TOO_LARGE;
+#else
+  constexpr int TROP_GRAND = EFBIG;
+#endif
+  if (!r && r.erreur() == TEXTE_TROP_VOLUMINEUX) return echec_systeme(TROP_GRAND);
+  return r;
+}
+
 Resultat<std::vector<uint8_t>> lire_debut_fichier(const fs::path& chemin, std::size_t n) {
   return lire_chemin(chemin, n, true);
 }

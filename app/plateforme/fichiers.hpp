@@ -63,6 +63,8 @@ inline constexpr const char* TEXTE_ECRITURE_EN_COURS =
 // The whole file, when it is a plain file of at most TAILLE_MAX_LECTURE bytes. A lack of memory
 // is an error like any other, never the end of the program.
 Resultat<std::vector<uint8_t>> lire_fichier(const std::filesystem::path& chemin);
+// The same under a lower cap: a larger file gives the system's text for a file too large.
+Resultat<std::vector<uint8_t>> lire_fichier(const std::filesystem::path& chemin, uint64_t maximum);
 // The first `n` bytes of a plain file (fewer when it is shorter).
 Resultat<std::vector<uint8_t>> lire_debut_fichier(const std::filesystem::path& chemin, std::size_t n);
 

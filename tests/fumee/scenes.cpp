@@ -16,6 +16,7 @@
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 #include <stb/stb_image.h>
 
 #include <cstdio>
@@ -240,7 +241,30 @@ void reprise_excel_chargee(Appli& appli) {
   appli.ouverture.nom_structure = "Maison Sport-Santé du Lac";
 }
 
+// A web backup loaded in its takeover card, with the warnings of its conversion.
+void reprise_web_chargee(Appli& appli) {
+  RepriseWeb r;
+  r.fichier = "sauvegarde-maison-du-lac-2025-05-01.json";
+  r.dossier.personnes.resize(3);
+  r.dossier.programmes.resize(1);
+  r.avertissements = {
+      "B-0007 : pas de date d'accueil lisible, personne non reprise.",
+      "B-0012 : pathologie « asthme sévère » inconnue, non reprise.",
+      "B-0012 : bilan sans type ou sans date lisible, non repris.",
+      "B-0019 : orientation sans type ou sans date lisible, non reprise.",
+  };
+  appli.ouverture.reprise_web = std::move(r);
+  appli.ouverture.nom_structure = "Maison Sport-Santé du Lac";
+}
+
+// Opens the warnings' section as a click on its header would.
+void ouvrir_avertissements_web(Appli& appli) {
+  const ImGuiID centre = Banc::id_enfant("##centre", cle_defilement(appli));
+  if (ImGuiWindow* w = ImGui::FindWindowByID(centre)) w->StateStorage.SetInt(ImHashStr("web-avertissements", 0, centre), 1);
+}
+
 const Scene SCENES[] = {
+    {"reprise-web", reprise_web_chargee, 1500, 0, ouvrir_avertissements_web},
     {"reprise-excel", reprise_excel_chargee, 2300},  // down to the bottom of the card
     {"ouverture", [](Appli&) {}},
     // Down to the Excel card, its link to the template and a failed save's message.
