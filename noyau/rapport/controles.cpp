@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 
 #include "noyau/affichage/format.hpp"
@@ -52,37 +53,44 @@ void Signalement::operator()(NatureLigne nature, std::size_t ligne, uint32_t per
 
 // ---- First rows by key ---------------------------------------------------------------------
 
-PremieresCles::PremieresCles(std::size_t capacite) {
+void PremieresCles::vider(std::size_t capacite) {
   std::size_t n = 16;
   while (n < 2 * capacite) n *= 2;
-  cases_.resize(n);
+  cases_.assign(n, 0);
+  entrees_.clear();
+  cles_.clear();
 }
 
 void PremieresCles::agrandir() {
-  std::vector<Case> anciennes(cases_.size() * 2);
+  std::vector<uint64_t> anciennes(cases_.size() * 2, 0);
   anciennes.swap(cases_);
   const std::size_t masque = cases_.size() - 1;
-  for (const Case& c : anciennes) {
-    if (c.ligne == UINT32_MAX) continue;
-    std::size_t i = c.empreinte & masque;
-    while (cases_[i].ligne != UINT32_MAX) i = (i + 1) & masque;
+  for (const uint64_t c : anciennes) {
+    if (c == 0) continue;
+    const Cle& e = entrees_[(c & UINT32_MAX) - 1];
+    std::size_t i = std::hash<std::string_view>{}(std::string_view(cles_).substr(e.debut, e.taille)) & masque;
+    while (cases_[i] != 0) i = (i + 1) & masque;
     cases_[i] = c;
   }
 }
 
 uint32_t PremieresCles::premiere(std::string_view cle, uint32_t ligne) {
-  if (2 * (nombre_ + 1) > cases_.size()) agrandir();
+  if (2 * (entrees_.size() + 1) > cases_.size()) agrandir();
   const uint64_t empreinte = std::hash<std::string_view>{}(cle);
+  const uint64_t haute = empreinte & ~uint64_t{UINT32_MAX};
   const std::size_t masque = cases_.size() - 1;
   for (std::size_t i = empreinte & masque;; i = (i + 1) & masque) {
-    Case& c = cases_[i];
-    if (c.ligne == UINT32_MAX) {
-      c = Case{empreinte, static_cast<uint32_t>(cles_.size()), static_cast<uint32_t>(cle.size()), ligne};
+    const uint64_t c = cases_[i];
+    if (c == 0) {
+      entrees_.push_back(Cle{static_cast<uint32_t>(cles_.size()), static_cast<uint32_t>(cle.size()), ligne});
       cles_.append(cle);
-      ++nombre_;
+      cases_[i] = haute | entrees_.size();
       return ligne;
     }
-    if (c.empreinte == empreinte && std::string_view(cles_).substr(c.debut, c.taille) == cle) return c.ligne;
+    if ((c & ~uint64_t{UINT32_MAX}) == haute) {
+      const Cle& e = entrees_[(c & UINT32_MAX) - 1];
+      if (std::string_view(cles_).substr(e.debut, e.taille) == cle) return e.ligne;
+    }
   }
 }
 
@@ -113,21 +121,28 @@ void ajouter_texte_normalise(std::string& sortie, std::string_view texte) {
   const std::size_t depart = sortie.size();
   // Most names are plain ASCII, whose folding is the lower case of A to Z: read directly,
   // without the folded copy (two keys per person on every pass).
+  // Written in place: the key is never longer than the text (a blank stands for at least one
+  // character dropped).
   if (std::all_of(texte.begin(), texte.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    sortie.resize(depart + texte.size());
+    char* const debut = sortie.data() + depart;
+    char* fin = debut;
     bool blanc = false;
     for (char c : texte) {
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
       if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-        if (blanc && sortie.size() > depart) sortie.push_back(' ');
+        if (blanc && fin != debut) *fin++ = ' ';
         blanc = false;
-        sortie.push_back(c);
+        *fin++ = c;
       } else {
         blanc = true;
       }
     }
+    sortie.resize(static_cast<std::size_t>(fin - sortie.data()));
     return;
   }
-  std::string plie;
+  thread_local std::string plie;  // only its memory is kept from one call to the next
+  plie.clear();
   ajouter_minuscules_sans_accents(plie, texte);
   bool blanc = false;  // a run of other characters is pending
   const auto lettres = [&](std::string_view l) {
@@ -166,13 +181,19 @@ std::string normaliser_texte(std::string_view texte) {
 
 // ---- The pass -----------------------------------------------------------------------------
 
-DonneesControlees copier_lignes(const Dossier& dossier, Date aujourdhui) {
-  DonneesControlees d;
+void copier_lignes(const Dossier& dossier, Date aujourdhui, DonneesControlees& d) {
+  // Every row is written over in place: a text or list of a row kept from an earlier pass
+  // takes the new one into the memory it already has.
   d.aujourdhui = aujourdhui;
+  d.anomalies.clear();
+  d.annees.clear();
+  d.nombre_lignes = 0;
+  d.annee_par_defaut = 0;
 
-  d.personnes.reserve(dossier.personnes.size());
-  for (const Personne& p : dossier.personnes) {
-    LignePersonne& l = d.personnes.emplace_back();
+  d.personnes.resize(dossier.personnes.size());
+  for (std::size_t i = 0; i < dossier.personnes.size(); ++i) {
+    const Personne& p = dossier.personnes[i];
+    LignePersonne& l = d.personnes[i];
     l.id = p.id;
     l.code = p.code;
     l.nom = sans_espaces_autour(p.nom);
@@ -188,42 +209,67 @@ DonneesControlees copier_lignes(const Dossier& dossier, Date aujourdhui) {
     l.relance_3 = p.relance_3;
     l.relance_6 = p.relance_6;
     l.relance_12 = p.relance_12;
+    l.exclue = false;
   }
 
-  IndexIds personnes;
+  // Only the memory of these lookups is kept from one pass to the next.
+  thread_local IndexIds personnes;
   personnes.construire(dossier.personnes.size(), [&](std::size_t i) { return dossier.personnes[i].id; });
   const auto existe = [&](uint32_t id) { return personnes.slot(id) != IndexIds::AUCUN; };
 
-  d.bilans.reserve(dossier.bilans.size());
+  d.bilans.resize(dossier.bilans.size());
+  std::size_t n = 0;
   for (const Bilan& b : dossier.bilans) {
-    if (existe(b.personne)) d.bilans.push_back(LigneBilan{b.id, b.personne, b.type_bilan, b.date, b.valeurs, false});
+    if (existe(b.personne)) d.bilans[n++] = LigneBilan{b.id, b.personne, b.type_bilan, b.date, b.valeurs, false};
   }
+  d.bilans.resize(n);
 
+  n = 0;
   if (!dossier.inscriptions.empty()) {
-    IndexIds programmes;
+    thread_local IndexIds programmes;
     programmes.construire(dossier.programmes.size(), [&](std::size_t i) { return dossier.programmes[i].id; });
-    const IndexPresences presences(dossier.seances);
-    d.inscriptions.reserve(dossier.inscriptions.size());
-    for (const Inscription& x : dossier.inscriptions) {
+    thread_local std::vector<PrevuesSuivies> comptes;
+    prevues_suivies_par_inscription(dossier.seances, dossier.inscriptions, aujourdhui, comptes);
+    d.inscriptions.resize(dossier.inscriptions.size());
+    for (std::size_t k = 0; k < dossier.inscriptions.size(); ++k) {
+      const Inscription& x = dossier.inscriptions[k];
       if (!existe(x.personne)) continue;
-      LigneInscription& l = d.inscriptions.emplace_back();
+      LigneInscription& l = d.inscriptions[n++];
       l.id = x.id;
       l.personne = x.personne;
-      if (const uint32_t p = programmes.premier(x.programme); p != IndexIds::AUCUN) l.nom_programme = dossier.programmes[p].nom;
+      if (const uint32_t p = programmes.premier(x.programme); p != IndexIds::AUCUN) {
+        l.nom_programme = dossier.programmes[p].nom;
+      } else {
+        l.nom_programme.clear();
+      }
       l.debut = x.debut;
       l.fin = x.fin;
-      const PrevuesSuivies c = presences.prevues_suivies(x, aujourdhui);
-      l.prevues = c.prevues;
-      l.suivies = c.suivies;
+      l.prevues = comptes[k].prevues;
+      l.suivies = comptes[k].suivies;
+      l.exclue = false;
     }
   }
+  d.inscriptions.resize(n);
 
-  d.orientations.reserve(dossier.orientations.size());
+  d.orientations.resize(dossier.orientations.size());
+  n = 0;
   for (const Orientation& o : dossier.orientations) {
-    if (existe(o.personne)) {
-      d.orientations.push_back(LigneOrientation{o.id, o.personne, o.date, o.type_orientation, o.partenaire, o.retour, false});
-    }
+    if (!existe(o.personne)) continue;
+    LigneOrientation& l = d.orientations[n++];
+    l.id = o.id;
+    l.personne = o.personne;
+    l.date = o.date;
+    l.type_orientation = o.type_orientation;
+    l.partenaire = o.partenaire;
+    l.retour = o.retour;
+    l.exclue = false;
   }
+  d.orientations.resize(n);
+}
+
+DonneesControlees copier_lignes(const Dossier& dossier, Date aujourdhui) {
+  DonneesControlees d;
+  copier_lignes(dossier, aujourdhui, d);
   return d;
 }
 
@@ -269,30 +315,55 @@ void ordonner_anomalies(std::vector<Anomalie>& anomalies, const DonneesControlee
 }
 
 void trouver_annees(DonneesControlees& d) {
-  std::vector<int32_t> annees;
-  annees.reserve(d.nombre_lignes + 1);
+  thread_local std::vector<Date> dates;  // only its memory is kept from one pass to the next
+  dates.clear();
+  dates.reserve(d.nombre_lignes + 1);
   for (const LignePersonne& l : d.personnes)
-    if (!l.exclue) annees.push_back(l.date_accueil.annee());
+    if (!l.exclue) dates.push_back(l.date_accueil);
   for (const LigneBilan& l : d.bilans)
-    if (!l.exclue) annees.push_back(l.date.annee());
+    if (!l.exclue) dates.push_back(l.date);
   for (const LigneInscription& l : d.inscriptions)
-    if (!l.exclue) annees.push_back(l.debut.annee());
+    if (!l.exclue) dates.push_back(l.debut);
   for (const LigneOrientation& l : d.orientations)
-    if (!l.exclue) annees.push_back(l.date.annee());
+    if (!l.exclue) dates.push_back(l.date);
+  dates.push_back(d.aujourdhui);
   const int32_t cette_annee = d.aujourdhui.annee();
-  annees.push_back(cette_annee);
 
-  // The years of a dossier span a few decades: marked in a table over that span, which costs
-  // one pass where sorting every row's year would cost many; a wider span is sorted.
-  const auto [bas, haut] = std::minmax_element(annees.begin(), annees.end());
-  const int64_t etendue = int64_t{*haut} - *bas + 1;
+  // The years of a dossier span a few decades: the first day of each year of that span is
+  // worked out once, each date falls between two of them (a division by the mean length of a
+  // year gives the place, give or take one), and its year is marked in a table over the span.
+  // That costs one pass where working out every row's year, or sorting them, would cost many;
+  // a wider span is sorted.
+  Date bas = dates[0], haut = dates[0];
+  for (const Date x : dates) {
+    bas = x < bas ? x : bas;
+    haut = haut < x ? x : haut;
+  }
+  const int32_t premiere = bas.annee();
+  const int64_t etendue = int64_t{haut.annee()} - premiere + 1;
   d.annees.clear();
   if (etendue <= 4096) {
-    std::vector<bool> presentes(static_cast<std::size_t>(etendue), false);
-    for (const int32_t a : annees) presentes[static_cast<std::size_t>(a - *bas)] = true;
-    for (std::size_t k = 0; k < presentes.size(); ++k)
-      if (presentes[k]) d.annees.push_back(static_cast<int32_t>(*bas + static_cast<int64_t>(k)));
+    const auto n = static_cast<std::size_t>(etendue);
+    std::vector<int64_t> debuts(n + 1);  // first day of each year, then of the year after the last
+    for (std::size_t k = 0; k <= n; ++k) {
+      const auto jour = Date::depuis_amj(premiere + static_cast<int32_t>(k), 1, 1);
+      debuts[k] = jour ? jour->jours_depuis_epoque() : INT64_MAX;  // past the calendar's end
+    }
+    std::vector<bool> presentes(n, false);
+    const double par_jour = 1.0 / 365.2425;
+    for (const Date x : dates) {
+      const int64_t j = x.jours_depuis_epoque();
+      auto k = static_cast<std::size_t>(std::min(static_cast<double>(j - debuts[0]) * par_jour, static_cast<double>(n - 1)));
+      while (j < debuts[k]) --k;
+      while (j >= debuts[k + 1]) ++k;
+      presentes[k] = true;
+    }
+    for (std::size_t k = 0; k < n; ++k)
+      if (presentes[k]) d.annees.push_back(premiere + static_cast<int32_t>(k));
   } else {
+    std::vector<int32_t> annees;
+    annees.reserve(dates.size());
+    for (const Date x : dates) annees.push_back(x.annee());
     std::sort(annees.begin(), annees.end());
     annees.erase(std::unique(annees.begin(), annees.end()), annees.end());
     d.annees = std::move(annees);
@@ -302,11 +373,16 @@ void trouver_annees(DonneesControlees& d) {
       std::binary_search(d.annees.begin(), d.annees.end(), precedente) ? precedente : cette_annee;
 }
 
-DonneesControlees controler(const Dossier& dossier, Date aujourdhui) {
-  DonneesControlees d = copier_lignes(dossier, aujourdhui);
+void controler(const Dossier& dossier, Date aujourdhui, DonneesControlees& d) {
+  copier_lignes(dossier, aujourdhui, d);
   d.anomalies = detecter_anomalies(d.personnes, d.bilans, d.inscriptions, d.orientations, aujourdhui);
   ordonner_anomalies(d.anomalies, d);
   d.nombre_lignes = d.personnes.size() + d.bilans.size() + d.inscriptions.size() + d.orientations.size();
   trouver_annees(d);
+}
+
+DonneesControlees controler(const Dossier& dossier, Date aujourdhui) {
+  DonneesControlees d;
+  controler(dossier, aujourdhui, d);
   return d;
 }

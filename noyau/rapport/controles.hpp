@@ -100,6 +100,10 @@ struct DonneesControlees {
 // Copies the dossier into rows (an assessment, enrolment or orientation whose person does not
 // exist is left out silently), runs the checks, sorts the anomalies and finds the years.
 DonneesControlees controler(const Dossier& dossier, Date aujourdhui);
+// The same pass written into `sortie`, whatever it held, in the memory it already has: a
+// caller that runs the pass over and over (every frame of a screen) keeps one `sortie` and
+// allocates its rows once. Nothing of what `sortie` held counts in the result.
+void controler(const Dossier& dossier, Date aujourdhui, DonneesControlees& sortie);
 
 // The checks themselves, in their order: persons, then assessments, enrolments and
 // orientations, which see the person rows as the person checks left them. May flag rows and

@@ -32,8 +32,7 @@ std::string_view libelle(Mesure m) { return description_mesure(m).libelle; }
 // is taken on the absolute value of the earlier value, and counts as none against 0. (The
 // assessments screen's evolution flags no change against an earlier value below zero; the
 // two are kept apart on purpose.)
-bool variation_hors_seuil(Mesure m, double precedente, double actuelle) {
-  const DescriptionMesure& d = description_mesure(m);
+bool variation_hors_seuil(const DescriptionMesure& d, double precedente, double actuelle) {
   if (d.seuil_relatif) {
     const double variation = precedente == 0 ? 0.0 : std::fabs((actuelle - precedente) / precedente) * 100.0;
     return variation > *d.seuil_relatif;
@@ -45,13 +44,13 @@ bool variation_hors_seuil(Mesure m, double precedente, double actuelle) {
 constexpr std::array<Mesure, 3> MESURES_VARIATION = {Mesure::Poids, Mesure::Taille, Mesure::TourTaille};
 
 // The values the sorted list would hold at `rangs` (ascending, below the list's size), in
-// `sortie`. The values are spread over buckets by where they fall between the smallest and the
-// largest; only the buckets holding a wanted rank are then ordered. Same result as sorting,
-// for a few walks over the values (tens of thousands per measure, on every pass).
-void valeurs_aux_rangs(const std::vector<double>& v, std::span<const std::size_t> rangs, std::span<double> sortie) {
-  const auto [pmin, pmax] = std::minmax_element(v.begin(), v.end());
-  const double bas = *pmin;
-  const double etendue = *pmax - bas;
+// `sortie`; `bas` and `haut` are the smallest and the largest value. The values are spread over
+// buckets by where they fall between the two; only the buckets holding a wanted rank are then
+// gathered, in one more walk, and ordered. Same result as sorting, for two walks over the
+// values (tens of thousands per measure, on every pass).
+void valeurs_aux_rangs(std::span<const double> v, double bas, double haut, std::span<const std::size_t> rangs,
+                       std::span<double> sortie, std::vector<double>& contenu) {
+  const double etendue = haut - bas;
   constexpr std::size_t SEAUX = 2048;
   // A bucket is a non-decreasing function of the value, so each holds a run of the sorted list.
   const double echelle = etendue > 0 && std::isfinite(etendue) ? static_cast<double>(SEAUX) / etendue : 0.0;
@@ -59,30 +58,64 @@ void valeurs_aux_rangs(const std::vector<double>& v, std::span<const std::size_t
     const double p = (x - bas) * echelle;
     return p >= static_cast<double>(SEAUX - 1) ? SEAUX - 1 : static_cast<std::size_t>(p > 0 ? p : 0);
   };
-  std::array<uint32_t, SEAUX + 1> debuts{};
-  for (const double x : v) ++debuts[seau(x) + 1];
+  // Counted in four tables taken in turn: measures repeat the same few values, and counting
+  // them all in one cell would make each count wait for the one before.
+  std::array<std::array<uint32_t, SEAUX + 1>, 4> comptes{};
+  std::size_t pos = 0;
+  for (; pos + 4 <= v.size(); pos += 4) {
+    ++comptes[0][seau(v[pos]) + 1];
+    ++comptes[1][seau(v[pos + 1]) + 1];
+    ++comptes[2][seau(v[pos + 2]) + 1];
+    ++comptes[3][seau(v[pos + 3]) + 1];
+  }
+  for (; pos < v.size(); ++pos) ++comptes[0][seau(v[pos]) + 1];
+  std::array<uint32_t, SEAUX + 1>& debuts = comptes[0];
+  for (std::size_t k = 0; k <= SEAUX; ++k) debuts[k] += comptes[1][k] + comptes[2][k] + comptes[3][k];
   for (std::size_t k = 0; k < SEAUX; ++k) debuts[k + 1] += debuts[k];
-  std::vector<double> contenu;
-  std::size_t seau_pris = SEAUX;  // the bucket whose values `contenu` holds
+
+  // The distinct buckets wanted (at most four), each gathered into its own run of `contenu`.
+  constexpr std::size_t MAX = 4;
+  std::array<std::size_t, MAX> voulus{};
+  std::array<std::size_t, MAX> places{};  // where each wanted bucket's run starts in `contenu`
+  std::array<std::size_t, MAX> de_rang{};  // which wanted bucket each rank falls in
+  std::size_t nombre = 0;
+  std::size_t total = 0;
   for (std::size_t i = 0; i < rangs.size(); ++i) {
     const std::size_t k = static_cast<std::size_t>(
         std::upper_bound(debuts.begin(), debuts.end(), static_cast<uint32_t>(rangs[i])) - debuts.begin() - 1);
-    if (k != seau_pris) {
-      contenu.clear();
-      for (const double x : v)
-        if (seau(x) == k) contenu.push_back(x);
-      seau_pris = k;
+    if (nombre == 0 || voulus[nombre - 1] != k) {
+      voulus[nombre] = k;
+      places[nombre] = total;
+      total += debuts[k + 1] - debuts[k];
+      ++nombre;
     }
+    de_rang[i] = nombre - 1;
+  }
+  contenu.resize(total);
+  std::array<std::size_t, MAX> curseurs = places;
+  for (const double x : v) {
+    const std::size_t k = seau(x);
+    for (std::size_t j = 0; j < nombre; ++j) {
+      if (voulus[j] == k) {
+        contenu[curseurs[j]++] = x;
+        break;
+      }
+    }
+  }
+  for (std::size_t i = 0; i < rangs.size(); ++i) {
+    const std::size_t j = de_rang[i];
+    const auto debut = contenu.begin() + static_cast<std::ptrdiff_t>(places[j]);
+    const auto fin = debut + static_cast<std::ptrdiff_t>(debuts[voulus[j] + 1] - debuts[voulus[j]]);
     // A selection rather than a sort: one far value can put nearly every value in one bucket.
-    const auto n = contenu.begin() + static_cast<std::ptrdiff_t>(rangs[i] - debuts[k]);
-    std::nth_element(contenu.begin(), n, contenu.end());
+    const auto n = debut + static_cast<std::ptrdiff_t>(rangs[i] - debuts[voulus[j]]);
+    std::nth_element(debut, n, fin);
     sortie[i] = *n;
   }
 }
 
 // The first and third quartiles by linear interpolation between the two values around
 // q × (n − 1).
-std::pair<double, double> quartiles(const std::vector<double>& v) {
+std::pair<double, double> quartiles(std::span<const double> v, double bas, double haut, std::vector<double>& contenu) {
   const double positions[2] = {0.25 * static_cast<double>(v.size() - 1), 0.75 * static_cast<double>(v.size() - 1)};
   std::array<std::size_t, 4> rangs{};
   for (std::size_t i = 0; i < 2; ++i) {
@@ -90,7 +123,7 @@ std::pair<double, double> quartiles(const std::vector<double>& v) {
     rangs[2 * i + 1] = static_cast<std::size_t>(std::ceil(positions[i]));
   }
   std::array<double, 4> valeurs{};
-  valeurs_aux_rangs(v, rangs, valeurs);
+  valeurs_aux_rangs(v, bas, haut, rangs, valeurs, contenu);
   const auto interpoler = [&](std::size_t i) {
     const double vb = valeurs[2 * i];
     if (rangs[2 * i + 1] == rangs[2 * i]) return vb;
@@ -104,6 +137,7 @@ std::pair<double, double> quartiles(const std::vector<double>& v) {
 // rows themselves (each holding every measure) keeps the walk person by person in the cache.
 struct Resume {
   Date date;
+  uint32_t personne = 0;
   TypeBilan type = TypeBilan::Initial;
   bool exclue = false;
   uint8_t presentes = 0;  // bit v: the measure v of MESURES_VARIATION is filled
@@ -155,31 +189,87 @@ struct Etendue {
   std::string q3;
 };
 
+// The intake and exit of each person with assessments, by slot.
+struct Parcours {
+  Date accueil;
+  std::optional<Date> sortie;
+  bool connu = false;  // the person has a row still counted
+};
+
+// The working memory of the checks, kept from one pass to the next so that a pass allocates
+// (and the system maps and clears) none of it again; every pass sets each part before reading it.
+struct Brouillon {
+  std::vector<Constat> constats;
+  std::vector<Resume> resumes;
+  IndexIds personnes;
+  Groupes<> groupes;
+  std::vector<Parcours> parcours;
+  std::vector<uint32_t> lignes;
+  std::array<std::vector<double>, TOUTES_MESURES.size()> valeurs;  // of the rows still counted
+  std::array<std::vector<uint32_t>, TOUTES_MESURES.size()> rangs;  // their rows
+  std::vector<double> contenu;
+  std::vector<uint8_t> repetes;  // by row: found repeated in this pass
+};
+
 }  // namespace
 
 void controler_bilans(std::vector<LigneBilan>& bilans, const RepertoirePersonnes& repertoire, Signalement& signaler) {
-  std::vector<Constat> constats(bilans.size());
-  std::vector<Resume> resumes(bilans.size());
+  thread_local Brouillon brouillon;
+  std::vector<Constat>& constats = brouillon.constats;
+  std::vector<Resume>& resumes = brouillon.resumes;
+  constats.assign(bilans.size(), Constat{});
+  resumes.resize(bilans.size());
+
+  // One walk over the rows (each holding every measure) gathers what every later check reads:
+  // the short summary of each row, and the values of each measure with their rows, for the
+  // rows still counted; the body-mass index is checked on the way.
+  auto& valeurs = brouillon.valeurs;
+  auto& rangs = brouillon.rangs;
+  std::array<std::size_t, TOUTES_MESURES.size()> nombres{};
+  for (std::size_t m = 0; m < TOUTES_MESURES.size(); ++m) {
+    // Never shrunk, so that a pass clears nothing: `nombres` tells how much of each is used.
+    if (valeurs[m].size() < bilans.size()) valeurs[m].resize(bilans.size());
+    if (rangs[m].size() < bilans.size()) rangs[m].resize(bilans.size());
+  }
   for (std::size_t r = 0; r < bilans.size(); ++r) {
     const LigneBilan& b = bilans[r];
     Resume& x = resumes[r];
     x.date = b.date;
+    x.personne = b.personne;
     x.type = b.type_bilan;
     x.exclue = b.exclue;
+    x.presentes = 0;
     for (std::size_t v = 0; v < MESURES_VARIATION.size(); ++v) {
       if (const auto q = b.valeurs.find(MESURES_VARIATION[v]); q != b.valeurs.end()) {
         x.presentes |= static_cast<uint8_t>(1u << v);
         x.valeurs[v] = q->second;
+      } else {
+        x.valeurs[v] = 0;
       }
+    }
+    if (b.exclue) continue;
+    for (const auto [m, v] : b.valeurs) {
+      if (std::isnan(v)) continue;
+      const auto i = static_cast<std::size_t>(m);
+      valeurs[i][nombres[i]] = v;
+      rangs[i][nombres[i]] = static_cast<uint32_t>(r);
+      ++nombres[i];
+    }
+    if (b.valeurs.contains(Mesure::Taille)) {
+      const auto imc = indice_masse_corporelle(b.valeurs);
+      if (imc && (*imc < 13 || *imc > 70)) constats[r].drapeaux |= Constat::Imc;
     }
   }
 
-  IndexIds personnes;
-  personnes.construire(bilans.size(), [&](std::size_t i) { return bilans[i].personne; });
-  Groupes<> groupes;
-  groupes.construire(personnes.taille(), bilans.size(), [&](std::size_t i) { return personnes.slot(bilans[i].personne); });
+  IndexIds& personnes = brouillon.personnes;
+  personnes.construire(resumes.size(), [&](std::size_t i) { return resumes[i].personne; });
+  Groupes<>& groupes = brouillon.groupes;
+  groupes.construire(personnes.taille(), resumes.size(), [&](std::size_t i) { return personnes.slot(resumes[i].personne); });
 
   // Same person, kind and date: the first row stays, every later one is left out.
+  std::size_t repetes = 0;
+  std::vector<uint8_t>& repete = brouillon.repetes;
+  repete.assign(bilans.size(), 0);
   for (uint32_t s = 0; s < personnes.taille(); ++s) {
     reperer_repetitions(
         groupes.de(s), [&](uint32_t r) { return std::make_pair(resumes[r].type, resumes[r].date); },
@@ -187,23 +277,22 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const RepertoirePersonnes
         [&](uint32_t r) {
           bilans[r].exclue = true;
           resumes[r].exclue = true;
-          constats[r].drapeaux |= Constat::Repete;
+          constats[r].drapeaux = Constat::Repete;  // nothing else is reported on the row
+          repete[r] = 1;
+          ++repetes;
         });
   }
 
-  // The intake and exit of each person with assessments, by slot.
-  struct Parcours {
-    Date accueil;
-    std::optional<Date> sortie;
-    bool connu = false;  // the person has a row still counted
-  };
-  std::vector<Parcours> parcours(personnes.taille());
+  std::vector<Parcours>& parcours = brouillon.parcours;
+  parcours.assign(personnes.taille(), Parcours{});
   repertoire.pour_chaque_instantane([&](const LignePersonne& p) {
     if (const uint32_t s = personnes.slot(p.id); s != IndexIds::AUCUN) parcours[s] = {p.date_accueil, p.date_sortie, true};
   });
 
   // Person by person, in date order.
-  std::vector<uint32_t> lignes;
+  std::array<const DescriptionMesure*, MESURES_VARIATION.size()> descriptions{};
+  for (std::size_t v = 0; v < MESURES_VARIATION.size(); ++v) descriptions[v] = &description_mesure(MESURES_VARIATION[v]);
+  std::vector<uint32_t>& lignes = brouillon.lignes;
   for (uint32_t s = 0; s < personnes.taille(); ++s) {
     lignes.clear();
     for (const uint32_t r : groupes.de(s))
@@ -256,7 +345,7 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const RepertoirePersonnes
       const Resume& avant = resumes[lignes[k - 1]];
       for (std::size_t v = 0; v < MESURES_VARIATION.size(); ++v) {
         if (((avant.presentes & b.presentes) >> v & 1u) &&
-            variation_hors_seuil(MESURES_VARIATION[v], avant.valeurs[v], b.valeurs[v])) {
+            variation_hors_seuil(*descriptions[v], avant.valeurs[v], b.valeurs[v])) {
           c.drapeaux |= static_cast<uint16_t>(Constat::Variation << v);
           c.precedentes[v] = avant.valeurs[v];
           c.date_precedente = avant.date;
@@ -265,47 +354,52 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const RepertoirePersonnes
     }
   }
 
-  // Values far from all the others, measure by measure, all persons together. The values of
-  // every measure are gathered in one walk over the rows, and the rows are checked against
-  // every span in one more.
-  std::array<std::vector<double>, TOUTES_MESURES.size()> valeurs;
-  for (const LigneBilan& b : bilans) {
-    if (b.exclue) continue;
-    for (const auto [m, v] : b.valeurs)
-      if (!std::isnan(v)) valeurs[static_cast<std::size_t>(m)].push_back(v);
+  // Values far from all the others, measure by measure, all persons together, among the
+  // values gathered above: those of the rows found repeated since are dropped first.
+  if (repetes != 0) {
+    for (std::size_t i = 0; i < TOUTES_MESURES.size(); ++i) {
+      double* const v = valeurs[i].data();
+      uint32_t* const lignes_mesure = rangs[i].data();
+      std::size_t gardees = 0;
+      for (std::size_t k = 0; k < nombres[i]; ++k) {
+        v[gardees] = v[k];
+        lignes_mesure[gardees] = lignes_mesure[k];
+        gardees += repete[lignes_mesure[k]] ? 0 : 1;
+      }
+      nombres[i] = gardees;
+    }
+  }
+  std::array<double, TOUTES_MESURES.size()> plus_petites{};
+  std::array<double, TOUTES_MESURES.size()> plus_grandes{};
+  for (std::size_t i = 0; i < TOUTES_MESURES.size(); ++i) {
+    const double* const v = valeurs[i].data();
+    if (nombres[i] == 0) continue;
+    double bas = v[0], haut = v[0];
+    for (std::size_t k = 1; k < nombres[i]; ++k) {
+      bas = v[k] < bas ? v[k] : bas;
+      haut = haut < v[k] ? v[k] : haut;
+    }
+    plus_petites[i] = bas;
+    plus_grandes[i] = haut;
   }
   std::array<Etendue, TOUTES_MESURES.size()> etendues;
-  uint16_t mesures_etendues = 0;
   for (const Mesure m : TOUTES_MESURES) {
-    std::vector<double>& v = valeurs[static_cast<std::size_t>(m)];
+    const auto i = static_cast<std::size_t>(m);
+    const std::span<const double> v(valeurs[i].data(), nombres[i]);
     if (v.size() < 20) continue;
-    const auto [q1, q3] = quartiles(v);
+    const auto [q1, q3] = quartiles(v, plus_petites[i], plus_grandes[i], brouillon.contenu);
     const double ecart = q3 - q1;
     if (!(ecart > 0)) continue;
-    etendues[static_cast<std::size_t>(m)] = Etendue{q1 - 3 * ecart, q3 + 3 * ecart, texte_valeur(q1), texte_valeur(q3)};
-    mesures_etendues |= static_cast<uint16_t>(1u << static_cast<unsigned>(m));
-  }
-  if (mesures_etendues != 0) {
-    for (std::size_t r = 0; r < bilans.size(); ++r) {
-      if (bilans[r].exclue) continue;
-      for (const auto [m, v] : bilans[r].valeurs) {
-        const Etendue& e = etendues[static_cast<std::size_t>(m)];
-        if ((mesures_etendues >> static_cast<unsigned>(m)) & 1u && (v < e.bas || v > e.haut))
-          constats[r].eloignees |= static_cast<uint16_t>(1u << static_cast<unsigned>(m));
-      }
+    etendues[i] = Etendue{q1 - 3 * ecart, q3 + 3 * ecart, texte_valeur(q1), texte_valeur(q3)};
+    const Etendue& e = etendues[i];
+    const auto bit = static_cast<uint16_t>(1u << i);
+    for (std::size_t k = 0; k < v.size(); ++k) {
+      if (v[k] < e.bas || v[k] > e.haut) constats[rangs[i][k]].eloignees |= bit;
     }
   }
 
-  // Body-mass index from the assessment's own weight and height; no height above zero, no index.
   std::size_t nombre = 0;
-  for (std::size_t r = 0; r < bilans.size(); ++r) {
-    Constat& c = constats[r];
-    if (!bilans[r].exclue && bilans[r].valeurs.contains(Mesure::Taille)) {
-      const auto imc = indice_masse_corporelle(bilans[r].valeurs);
-      if (imc && (*imc < 13 || *imc > 70)) c.drapeaux |= Constat::Imc;
-    }
-    nombre += static_cast<std::size_t>(std::popcount(c.drapeaux) + std::popcount(c.eloignees));
-  }
+  for (const Constat& c : constats) nombre += static_cast<std::size_t>(std::popcount(c.drapeaux) + std::popcount(c.eloignees));
   signaler.reserver(nombre);
 
   // Written out row by row, each row's in the order of the checks.

@@ -64,6 +64,8 @@ class Signalement {
 
 // The rows of a dossier before any check, with `aujourdhui` set.
 DonneesControlees copier_lignes(const Dossier& dossier, Date aujourdhui);
+// The same rows written over those of `d`, in the memory they already have.
+void copier_lignes(const Dossier& dossier, Date aujourdhui, DonneesControlees& d);
 
 void controler_personnes(std::vector<LignePersonne>& personnes, Date aujourdhui, Signalement& signaler);
 void controler_bilans(std::vector<LigneBilan>& bilans, const RepertoirePersonnes& repertoire, Signalement& signaler);
@@ -97,21 +99,26 @@ std::string texte_valeur(double x);
 // keys each, on every pass).
 class PremieresCles {
  public:
-  explicit PremieresCles(std::size_t capacite);
+  PremieresCles() = default;
+  explicit PremieresCles(std::size_t capacite) { vider(capacite); }
+  // Forgets every key, keeping the memory, with room for `capacite` keys.
+  void vider(std::size_t capacite);
   // The row first met with the key; `ligne` itself when the key is new.
   uint32_t premiere(std::string_view cle, uint32_t ligne);
 
  private:
-  struct Case {
-    uint64_t empreinte = 0;
-    uint32_t debut = 0;
+  struct Cle {
+    uint32_t debut = 0;  // in `cles_`
     uint32_t taille = 0;
-    uint32_t ligne = UINT32_MAX;  // UINT32_MAX: empty
+    uint32_t ligne = 0;
   };
   void agrandir();
-  std::vector<Case> cases_;
+  // The table holds, per slot, the high half of the key's hash and one plus the key's number
+  // in `entrees_` (0: empty): eight bytes a slot, so that the table stays small enough to be
+  // found in the cache, and a key's text is read only when the hashes meet.
+  std::vector<uint64_t> cases_;
+  std::vector<Cle> entrees_;
   std::string cles_;
-  std::size_t nombre_ = 0;
 };
 
 // The rows must be given in ascending order; `texte` gives a view that stays valid during the

@@ -37,7 +37,11 @@ void grouper_par_personne(const std::vector<Ligne>& lignes, IndexIds& personnes,
 
 void controler_inscriptions(std::vector<LigneInscription>& inscriptions, Signalement& signaler) {
   enum Issue : uint8_t { Aucune, TropSuivies, FinAvantDebut, Repetee };
-  std::vector<uint8_t> issues(inscriptions.size(), Aucune);
+  // Only the memory of these is kept from one pass to the next.
+  thread_local std::vector<uint8_t> issues;
+  thread_local IndexIds personnes;
+  thread_local Groupes<> groupes;
+  issues.assign(inscriptions.size(), Aucune);
   std::size_t nombre = 0;
   for (std::size_t i = 0; i < inscriptions.size(); ++i) {
     LigneInscription& x = inscriptions[i];
@@ -55,8 +59,6 @@ void controler_inscriptions(std::vector<LigneInscription>& inscriptions, Signale
 
   // Same person, programme name (normalised), start and counts, among the rows still counted;
   // the end is not part of it.
-  IndexIds personnes;
-  Groupes<> groupes;
   grouper_par_personne(inscriptions, personnes, groupes);
   TextesNormalises normalises;
   for (uint32_t s = 0; s < personnes.taille(); ++s) {
@@ -102,15 +104,17 @@ void controler_inscriptions(std::vector<LigneInscription>& inscriptions, Signale
 void controler_orientations(std::vector<LigneOrientation>& orientations, const RepertoirePersonnes& repertoire,
                             Signalement& signaler) {
   // Same person, date, kind and partner (normalised), among the rows still counted.
-  std::vector<bool> repetees(orientations.size(), false);
-  IndexIds personnes;
-  Groupes<> groupes;
+  // Only the memory of these is kept from one pass to the next.
+  thread_local std::vector<uint8_t> repetees;
+  thread_local IndexIds personnes;
+  thread_local Groupes<> groupes;
+  repetees.assign(orientations.size(), 0);
   grouper_par_personne(orientations, personnes, groupes);
   TextesNormalises normalises;
   for (uint32_t s = 0; s < personnes.taille(); ++s) {
     reperer_repetitions(
         groupes.de(s), [&](uint32_t r) { return std::make_pair(orientations[r].date, orientations[r].type_orientation); },
-        [&](uint32_t r) { return normalises(orientations[r].partenaire); }, [&](uint32_t r) { repetees[r] = true; });
+        [&](uint32_t r) { return normalises(orientations[r].partenaire); }, [&](uint32_t r) { repetees[r] = 1; });
   }
 
   // A row gets the intake alert first, then the repetition alert; both may apply.

@@ -75,9 +75,12 @@ void controler_personnes(std::vector<LignePersonne>& personnes, Date aujourdhui,
   // the earlier rows (identifiers and duplicate keys already met) and on the row itself, and
   // the third pass changes nothing the first two read of a later row. The anomalies then come
   // out in row order.
-  std::string cle;
-  PremieresCles identifiants(personnes.size());
-  PremieresCles doublons(personnes.size());
+  // Only their memory is kept from one pass to the next.
+  thread_local std::string cle;
+  thread_local PremieresCles identifiants;
+  thread_local PremieresCles doublons;
+  identifiants.vider(personnes.size());
+  doublons.vider(personnes.size());
 
   for (std::size_t i = 0; i < personnes.size(); ++i) {
     LignePersonne& p = personnes[i];

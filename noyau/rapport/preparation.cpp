@@ -4,7 +4,10 @@
 #include <utility>
 
 RapportCalcule preparer_rapport(const Dossier& dossier, std::optional<int32_t> annee, Date aujourdhui) {
-  DonneesControlees donnees = controler(dossier, aujourdhui);
+  // Only the memory of the rows is kept from one call to the next (the screen runs this every
+  // frame, over ten thousand rows): the pass writes every row over again.
+  thread_local DonneesControlees donnees;
+  controler(dossier, aujourdhui, donnees);
   const bool choisie = annee && std::find(donnees.annees.begin(), donnees.annees.end(), *annee) != donnees.annees.end();
   const int32_t retenue = choisie ? *annee : donnees.annee_par_defaut;
   RapportCalcule r;

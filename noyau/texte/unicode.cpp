@@ -48,6 +48,10 @@ std::string_view sans_espaces_debut(std::string_view t) {
 }
 
 std::string_view sans_espaces_fin(std::string_view t) {
+  // An ASCII byte is a character of its own even after a broken sequence: a text ending with
+  // one that is not blank has nothing to remove (most texts).
+  if (!t.empty() && static_cast<unsigned char>(t.back()) < 0x80 && !est_espace_blanc(static_cast<unsigned char>(t.back())))
+    return t;
   // Walk forward, remembering where the last non-blank character ended.
   std::size_t pos = 0, fin = 0;
   while (pos < t.size()) {
@@ -153,6 +157,12 @@ void ajouter_majuscules(std::string& s, std::string_view t) {
   s.reserve(s.size() + t.size());
   std::size_t pos = 0;
   while (pos < t.size()) {
+    // Plain ASCII, most codes and names, read byte by byte without decoding.
+    if (const char o = t[pos]; static_cast<unsigned char>(o) < 0x80) {
+      s.push_back((o >= 'a' && o <= 'z') ? static_cast<char>(o - 0x20) : o);
+      ++pos;
+      continue;
+    }
     const char32_t c = decoder_utf8(t, pos);
     if (c < 0x80) {
       s.push_back(static_cast<char>((c >= 'a' && c <= 'z') ? c - 0x20 : c));
