@@ -68,15 +68,14 @@ void PremieresCles::agrandir() {
   for (const uint64_t c : anciennes) {
     if (c == 0) continue;
     const Cle& e = entrees_[(c & UINT32_MAX) - 1];
-    std::size_t i = std::hash<std::string_view>{}(std::string_view(cles_).substr(e.debut, e.taille)) & masque;
+    std::size_t i = empreinte(std::string_view(cles_).substr(e.debut, e.taille)) & masque;
     while (cases_[i] != 0) i = (i + 1) & masque;
     cases_[i] = c;
   }
 }
 
-uint32_t PremieresCles::premiere(std::string_view cle, uint32_t ligne) {
+uint32_t PremieresCles::premiere(std::string_view cle, uint64_t empreinte, uint32_t ligne) {
   if (2 * (entrees_.size() + 1) > cases_.size()) agrandir();
-  const uint64_t empreinte = std::hash<std::string_view>{}(cle);
   const uint64_t haute = empreinte & ~uint64_t{UINT32_MAX};
   const std::size_t masque = cases_.size() - 1;
   for (std::size_t i = empreinte & masque;; i = (i + 1) & masque) {
@@ -190,10 +189,15 @@ void copier_lignes(const Dossier& dossier, Date aujourdhui, DonneesControlees& d
   d.nombre_lignes = 0;
   d.annee_par_defaut = 0;
 
-  d.personnes.resize(dossier.personnes.size());
-  for (std::size_t i = 0; i < dossier.personnes.size(); ++i) {
-    const Personne& p = dossier.personnes[i];
-    LignePersonne& l = d.personnes[i];
+  // The next row to write: one kept from an earlier pass while there are, then a new one.
+  const auto suivante = [](auto& lignes, std::size_t& n) -> auto& {
+    return n < lignes.size() ? lignes[n++] : (++n, lignes.emplace_back());
+  };
+
+  std::size_t n = 0;
+  d.personnes.reserve(dossier.personnes.size());
+  for (const Personne& p : dossier.personnes) {
+    LignePersonne& l = suivante(d.personnes, n);
     l.id = p.id;
     l.code = p.code;
     l.nom = sans_espaces_autour(p.nom);
@@ -211,18 +215,18 @@ void copier_lignes(const Dossier& dossier, Date aujourdhui, DonneesControlees& d
     l.relance_12 = p.relance_12;
     l.exclue = false;
   }
+  d.personnes.resize(n);
 
   // Only the memory of these lookups is kept from one pass to the next.
   thread_local IndexIds personnes;
   personnes.construire(dossier.personnes.size(), [&](std::size_t i) { return dossier.personnes[i].id; });
   const auto existe = [&](uint32_t id) { return personnes.slot(id) != IndexIds::AUCUN; };
 
-  d.bilans.resize(dossier.bilans.size());
-  std::size_t n = 0;
+  d.bilans.clear();  // plain values: nothing to keep but the memory
+  d.bilans.reserve(dossier.bilans.size());
   for (const Bilan& b : dossier.bilans) {
-    if (existe(b.personne)) d.bilans[n++] = LigneBilan{b.id, b.personne, b.type_bilan, b.date, b.valeurs, false};
+    if (existe(b.personne)) d.bilans.push_back(LigneBilan{b.id, b.personne, b.type_bilan, b.date, b.valeurs, false});
   }
-  d.bilans.resize(n);
 
   n = 0;
   if (!dossier.inscriptions.empty()) {
@@ -230,11 +234,11 @@ void copier_lignes(const Dossier& dossier, Date aujourdhui, DonneesControlees& d
     programmes.construire(dossier.programmes.size(), [&](std::size_t i) { return dossier.programmes[i].id; });
     thread_local std::vector<PrevuesSuivies> comptes;
     prevues_suivies_par_inscription(dossier.seances, dossier.inscriptions, aujourdhui, comptes);
-    d.inscriptions.resize(dossier.inscriptions.size());
+    d.inscriptions.reserve(dossier.inscriptions.size());
     for (std::size_t k = 0; k < dossier.inscriptions.size(); ++k) {
       const Inscription& x = dossier.inscriptions[k];
       if (!existe(x.personne)) continue;
-      LigneInscription& l = d.inscriptions[n++];
+      LigneInscription& l = suivante(d.inscriptions, n);
       l.id = x.id;
       l.personne = x.personne;
       if (const uint32_t p = programmes.premier(x.programme); p != IndexIds::AUCUN) {
@@ -251,11 +255,11 @@ void copier_lignes(const Dossier& dossier, Date aujourdhui, DonneesControlees& d
   }
   d.inscriptions.resize(n);
 
-  d.orientations.resize(dossier.orientations.size());
+  d.orientations.reserve(dossier.orientations.size());
   n = 0;
   for (const Orientation& o : dossier.orientations) {
     if (!existe(o.personne)) continue;
-    LigneOrientation& l = d.orientations[n++];
+    LigneOrientation& l = suivante(d.orientations, n);
     l.id = o.id;
     l.personne = o.personne;
     l.date = o.date;

@@ -208,7 +208,7 @@ struct Brouillon {
   std::array<std::vector<double>, TOUTES_MESURES.size()> valeurs;  // of the rows still counted
   std::array<std::vector<uint32_t>, TOUTES_MESURES.size()> rangs;  // their rows
   std::vector<double> contenu;
-  std::vector<uint8_t> repetes;  // by row: found repeated in this pass
+  std::vector<uint32_t> repetees;  // the rows found repeated in this pass
 };
 
 }  // namespace
@@ -248,9 +248,14 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const RepertoirePersonnes
       }
     }
     if (b.exclue) continue;
-    for (const auto [m, v] : b.valeurs) {
+    // The measures taken, as bits, then visited bit by bit: one test per measure taken rather
+    // than one per measure that may be.
+    unsigned prises = 0;
+    for (const Mesure m : TOUTES_MESURES) prises |= static_cast<unsigned>(b.valeurs.contains(m)) << static_cast<unsigned>(m);
+    for (; prises != 0; prises &= prises - 1) {
+      const auto i = static_cast<std::size_t>(std::countr_zero(prises));
+      const double v = b.valeurs.find(static_cast<Mesure>(i))->second;
       if (std::isnan(v)) continue;
-      const auto i = static_cast<std::size_t>(m);
       valeurs[i][nombres[i]] = v;
       rangs[i][nombres[i]] = static_cast<uint32_t>(r);
       ++nombres[i];
@@ -267,9 +272,8 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const RepertoirePersonnes
   groupes.construire(personnes.taille(), resumes.size(), [&](std::size_t i) { return personnes.slot(resumes[i].personne); });
 
   // Same person, kind and date: the first row stays, every later one is left out.
-  std::size_t repetes = 0;
-  std::vector<uint8_t>& repete = brouillon.repetes;
-  repete.assign(bilans.size(), 0);
+  std::vector<uint32_t>& repetees = brouillon.repetees;
+  repetees.clear();
   for (uint32_t s = 0; s < personnes.taille(); ++s) {
     reperer_repetitions(
         groupes.de(s), [&](uint32_t r) { return std::make_pair(resumes[r].type, resumes[r].date); },
@@ -278,8 +282,7 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const RepertoirePersonnes
           bilans[r].exclue = true;
           resumes[r].exclue = true;
           constats[r].drapeaux = Constat::Repete;  // nothing else is reported on the row
-          repete[r] = 1;
-          ++repetes;
+          repetees.push_back(r);
         });
   }
 
@@ -356,31 +359,50 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const RepertoirePersonnes
 
   // Values far from all the others, measure by measure, all persons together, among the
   // values gathered above: those of the rows found repeated since are dropped first.
-  if (repetes != 0) {
-    for (std::size_t i = 0; i < TOUTES_MESURES.size(); ++i) {
-      double* const v = valeurs[i].data();
-      uint32_t* const lignes_mesure = rangs[i].data();
-      std::size_t gardees = 0;
-      for (std::size_t k = 0; k < nombres[i]; ++k) {
-        v[gardees] = v[k];
-        lignes_mesure[gardees] = lignes_mesure[k];
-        gardees += repete[lignes_mesure[k]] ? 0 : 1;
-      }
-      nombres[i] = gardees;
+  // Each measure's rows are ascending: the repeated rows are found in them by a search that
+  // starts where the last one ended, and the runs between them are moved down.
+  std::sort(repetees.begin(), repetees.end());
+  for (std::size_t i = 0; i < TOUTES_MESURES.size() && !repetees.empty(); ++i) {
+    double* const v = valeurs[i].data();
+    uint32_t* const lignes_mesure = rangs[i].data();
+    const std::size_t n = nombres[i];
+    std::size_t lu = 0, ecrit = 0;
+    for (const uint32_t r : repetees) {
+      const auto p = static_cast<std::size_t>(std::lower_bound(lignes_mesure + lu, lignes_mesure + n, r) - lignes_mesure);
+      if (p == n) break;
+      if (lignes_mesure[p] != r) continue;  // the row lacks the measure
+      std::copy(v + lu, v + p, v + ecrit);
+      std::copy(lignes_mesure + lu, lignes_mesure + p, lignes_mesure + ecrit);
+      ecrit += p - lu;
+      lu = p + 1;
     }
+    std::copy(v + lu, v + n, v + ecrit);
+    std::copy(lignes_mesure + lu, lignes_mesure + n, lignes_mesure + ecrit);
+    nombres[i] = ecrit + (n - lu);
   }
+  // The smallest and largest value of each measure, in four running pairs so that no
+  // comparison waits for the one before.
   std::array<double, TOUTES_MESURES.size()> plus_petites{};
   std::array<double, TOUTES_MESURES.size()> plus_grandes{};
   for (std::size_t i = 0; i < TOUTES_MESURES.size(); ++i) {
     const double* const v = valeurs[i].data();
-    if (nombres[i] == 0) continue;
-    double bas = v[0], haut = v[0];
-    for (std::size_t k = 1; k < nombres[i]; ++k) {
-      bas = v[k] < bas ? v[k] : bas;
-      haut = haut < v[k] ? v[k] : haut;
+    const std::size_t n = nombres[i];
+    if (n == 0) continue;
+    std::array<double, 4> bas{v[0], v[0], v[0], v[0]};
+    std::array<double, 4> haut = bas;
+    std::size_t k = 0;
+    for (; k + 4 <= n; k += 4) {
+      for (std::size_t j = 0; j < 4; ++j) {
+        bas[j] = v[k + j] < bas[j] ? v[k + j] : bas[j];
+        haut[j] = haut[j] < v[k + j] ? v[k + j] : haut[j];
+      }
     }
-    plus_petites[i] = bas;
-    plus_grandes[i] = haut;
+    for (; k < n; ++k) {
+      bas[0] = v[k] < bas[0] ? v[k] : bas[0];
+      haut[0] = haut[0] < v[k] ? v[k] : haut[0];
+    }
+    plus_petites[i] = std::min({bas[0], bas[1], bas[2], bas[3]});
+    plus_grandes[i] = std::max({haut[0], haut[1], haut[2], haut[3]});
   }
   std::array<Etendue, TOUTES_MESURES.size()> etendues;
   for (const Mesure m : TOUTES_MESURES) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -104,7 +105,13 @@ class PremieresCles {
   // Forgets every key, keeping the memory, with room for `capacite` keys.
   void vider(std::size_t capacite);
   // The row first met with the key; `ligne` itself when the key is new.
-  uint32_t premiere(std::string_view cle, uint32_t ligne);
+  uint32_t premiere(std::string_view cle, uint32_t ligne) { return premiere(cle, empreinte(cle), ligne); }
+  // The same with the key's `empreinte` worked out beforehand.
+  uint32_t premiere(std::string_view cle, uint64_t empreinte, uint32_t ligne);
+  static uint64_t empreinte(std::string_view cle) { return std::hash<std::string_view>{}(cle); }
+  // Asks the processor to bring in the slot a key of that hash starts from, ahead of the look-up:
+  // the table is too large for the cache, and the keys of later rows are known in advance.
+  void precharger(uint64_t empreinte) const { __builtin_prefetch(cases_.data() + (empreinte & (cases_.size() - 1))); }
 
  private:
   struct Cle {

@@ -13,10 +13,9 @@ namespace {
 constexpr std::string_view RAISON_NOMS = "mêmes nom, prénom et naissance";
 constexpr std::string_view RAISON_DATES = "mêmes date de naissance, sexe et date d'accueil";
 
-// The probable-duplicate key of a person, written into `cle`; its reason, or nothing when the
-// person has no key.
+// The probable-duplicate key of a person, appended to `cle`; its reason, or nothing (and
+// nothing appended) when the person has no key.
 std::optional<std::string_view> cle_doublon(const LignePersonne& p, std::string& cle) {
-  cle.clear();
   if (!p.naissance) return std::nullopt;
   const Naissance& n = *p.naissance;
   if (!p.nom.empty() && !p.prenom.empty()) {
@@ -75,21 +74,57 @@ void controler_personnes(std::vector<LignePersonne>& personnes, Date aujourdhui,
   // the earlier rows (identifiers and duplicate keys already met) and on the row itself, and
   // the third pass changes nothing the first two read of a later row. The anomalies then come
   // out in row order.
-  // Only their memory is kept from one pass to the next.
-  thread_local std::string cle;
+  //
+  // A row's two keys depend on the row alone, which its own checks change only after reading
+  // them: every key is made first, in one buffer, so that the walk can ask for the table slots
+  // of the rows a little ahead of it (the tables are larger than the cache).
+  // Only the memory of these is kept from one pass to the next.
+  struct Cles {
+    uint32_t fin_identifiant = 0;  // end of the row's keys in `textes`
+    uint32_t fin_doublon = 0;
+    uint64_t empreinte_identifiant = 0;
+    uint64_t empreinte_doublon = 0;
+    std::optional<std::string_view> raison;  // none: no duplicate key
+  };
+  thread_local std::string textes;
+  thread_local std::vector<Cles> cles;
   thread_local PremieresCles identifiants;
   thread_local PremieresCles doublons;
   identifiants.vider(personnes.size());
   doublons.vider(personnes.size());
+  textes.clear();
+  cles.resize(personnes.size());
+  for (std::size_t i = 0; i < personnes.size(); ++i) {
+    Cles& c = cles[i];
+    const std::size_t debut = textes.size();
+    ajouter_majuscules(textes, sans_espaces_autour(personnes[i].code));
+    c.fin_identifiant = static_cast<uint32_t>(textes.size());
+    c.empreinte_identifiant = PremieresCles::empreinte(std::string_view(textes).substr(debut));
+    c.raison = cle_doublon(personnes[i], textes);
+    c.fin_doublon = static_cast<uint32_t>(textes.size());
+    c.empreinte_doublon = PremieresCles::empreinte(std::string_view(textes).substr(c.fin_identifiant));
+  }
+  const auto cle_identifiant = [&](std::size_t i) {
+    const uint32_t debut = i == 0 ? 0 : cles[i - 1].fin_doublon;
+    return std::string_view(textes).substr(debut, cles[i].fin_identifiant - debut);
+  };
+  const auto cle_de_doublon = [&](std::size_t i) {
+    return std::string_view(textes).substr(cles[i].fin_identifiant, cles[i].fin_doublon - cles[i].fin_identifiant);
+  };
+  constexpr std::size_t AVANCE = 8;  // rows looked ahead
 
   for (std::size_t i = 0; i < personnes.size(); ++i) {
     LignePersonne& p = personnes[i];
+    if (i + AVANCE < personnes.size()) {
+      identifiants.precharger(cles[i + AVANCE].empreinte_identifiant);
+      if (cles[i + AVANCE].raison) doublons.precharger(cles[i + AVANCE].empreinte_doublon);
+    }
 
     // Repeated identifier (every row takes part): the first row keeps it, every later one is
     // left out.
-    cle.clear();
-    ajouter_majuscules(cle, sans_espaces_autour(p.code));
-    if (!cle.empty() && identifiants.premiere(cle, static_cast<uint32_t>(i)) != i) {
+    const std::string_view cle = cle_identifiant(i);
+    if (!cle.empty() &&
+        identifiants.premiere(cle, cles[i].empreinte_identifiant, static_cast<uint32_t>(i)) != i) {
       p.exclue = true;
       signaler(NatureLigne::Personne, i, p.id, Gravite::Erreur,
                joindre({"Identifiant « ", p.code, " » déjà utilisé par une autre personne : cette personne est ignorée."}),
@@ -99,8 +134,9 @@ void controler_personnes(std::vector<LignePersonne>& personnes, Date aujourdhui,
     if (p.exclue) continue;
 
     // Probable duplicate: reported against the first row of the key, nobody left out.
-    if (const auto raison = cle_doublon(p, cle)) {
-      if (const uint32_t j = doublons.premiere(cle, static_cast<uint32_t>(i)); j != i) {
+    if (const auto raison = cles[i].raison) {
+      if (const uint32_t j = doublons.premiere(cle_de_doublon(i), cles[i].empreinte_doublon, static_cast<uint32_t>(i));
+          j != i) {
         const LignePersonne& premiere = personnes[j];
         signaler(NatureLigne::Personne, i, p.id, Gravite::Alerte,
                  joindre({"Doublon probable avec ", premiere.code, " (", premiere.prenom, " ", premiere.nom, ") : ",

@@ -170,4 +170,83 @@ TEST(Controles, TexteNormalise) {
   for (const auto& [texte, attendu] : cas) EXPECT_EQ(normaliser_texte(texte), attendu) << texte;
 }
 
+// The pass keeps working memory from one run to the next, and can write into a result that
+// already holds another dossier's rows: nothing of an earlier run may show in a later one.
+std::vector<std::string> description(const DonneesControlees& c) {
+  std::vector<std::string> lignes;
+  const auto date = [](std::optional<Date> x) { return x ? std::to_string(x->jours_depuis_epoque()) : "-"; };
+  for (const LignePersonne& l : c.personnes) {
+    std::string t = "P " + std::to_string(l.id) + " " + l.code + "|" + l.nom + "|" + l.prenom + "|" +
+                    (l.naissance ? std::to_string(l.naissance->date.jours_depuis_epoque()) : "-") + "|" +
+                    date(l.date_accueil) + "|" + date(l.date_sortie) + "|" + std::to_string(l.pathologies.size()) +
+                    (l.exclue ? " exclue" : "");
+    lignes.push_back(t);
+  }
+  for (const LigneBilan& l : c.bilans)
+    lignes.push_back("B " + std::to_string(l.id) + " " + std::to_string(l.personne) + " " + date(l.date) + " " +
+                     std::to_string(l.valeurs.size()) + (l.exclue ? " exclue" : ""));
+  for (const LigneInscription& l : c.inscriptions)
+    lignes.push_back("I " + std::to_string(l.personne) + " " + l.nom_programme + " " + date(l.debut) + " " +
+                     date(l.fin) + " " + std::to_string(l.prevues) + "/" + std::to_string(l.suivies) +
+                     (l.exclue ? " exclue" : ""));
+  for (const LigneOrientation& l : c.orientations)
+    lignes.push_back("O " + std::to_string(l.personne) + " " + l.partenaire + " " + date(l.date) +
+                     (l.exclue ? " exclue" : ""));
+  for (const Anomalie& a : c.anomalies)
+    lignes.push_back("A " + a.identifiant + " " + std::to_string(a.ligne) + " " + a.message + " " + a.champ.value_or("-") +
+                     " " + a.valeur.value_or("-"));
+  for (const int32_t annee : c.annees) lignes.push_back("Y " + std::to_string(annee));
+  lignes.push_back("N " + std::to_string(c.nombre_lignes) + " " + std::to_string(c.annee_par_defaut));
+  return lignes;
+}
+
+TEST(Controles, PassesSuccessivesIndependantes) {
+  // A: every kind of finding, on enough assessments for the far-value check, with long texts.
+  Dossier a;
+  a.programmes = {programme(1, "Marche nordique du mardi matin – groupe 2")};
+  for (uint32_t i = 1; i <= 30; ++i) {
+    Personne p = personne(i, d(2024, 1, 1 + i % 20));
+    p.nom = "Nom de famille assez long " + std::to_string(i % 10);
+    p.naissance = Naissance::complete(d(1960, 1, 1));
+    p.pathologies = {Pathologie::Diabete, Pathologie::Cancer};
+    if (i % 7 == 0) p.date_sortie = d(2023, 6, 1);
+    if (i % 9 == 0 || i == 2) p.code = "b-1";
+    a.personnes.push_back(p);
+    a.bilans.push_back(bilan(i, TypeBilan::Initial, d(2024, 2, 1), {{Mesure::Poids, 70.0 + i % 5}, {Mesure::Taille, 170}}));
+    a.bilans.push_back(bilan(i, TypeBilan::Initial, d(2024, 2, 1)));
+    a.bilans.push_back(bilan(i, TypeBilan::Final, d(2024, 6, 1), {{Mesure::Poids, i == 3 ? 300.0 : 71.0}}));
+    a.inscriptions.push_back(inscription(i, 1, d(2024, 3, 1), {}, Historique{4, i % 4 == 0 ? 9u : 2u}));
+    a.inscriptions.push_back(inscription(i, 1, d(2024, 3, 1), {}, Historique{4, i % 4 == 0 ? 9u : 2u}));
+    a.orientations.push_back(orientation(i, d(2023, 1, 1), TypeOrientation::Club, "Association sportive du quartier"));
+    a.orientations.push_back(orientation(i, d(2023, 1, 1), TypeOrientation::Club, "ASSOCIATION sportive du quartier!"));
+  }
+  // B: other ids, fewer rows, other findings; its second row of each list was left out in A.
+  Dossier b;
+  b.programmes = {programme(8, "Gym")};
+  b.personnes = {personne(500, d(2025, 5, 1)), personne(7, d(2025, 5, 2))};
+  b.personnes[1].motif_sortie = MotifSortie::Autre;
+  b.bilans = {bilan(7, TypeBilan::Intermediaire, d(2025, 6, 1), {{Mesure::Poids, 20}, {Mesure::Taille, 180}}),
+              bilan(500, TypeBilan::Initial, d(2025, 6, 1))};
+  b.inscriptions = {inscription(500, 8, d(2025, 6, 1), d(2025, 5, 1)), inscription(7, 9, d(2025, 6, 1))};
+  b.orientations = {orientation(7, d(2025, 7, 1)), orientation(500, d(2025, 7, 1))};
+
+  const std::vector<std::string> seule_a = description(controler(a, AUJOURDHUI));
+  const std::vector<std::string> seule_b = description(controler(b, AUJOURDHUI));
+  ASSERT_GT(seule_a.size(), 200u);
+  for (int tour = 0; tour < 2; ++tour) {
+    EXPECT_EQ(description(controler(a, AUJOURDHUI)), seule_a);
+    EXPECT_EQ(description(controler(b, AUJOURDHUI)), seule_b);
+  }
+  for (const Dossier* apres : {&b, &a}) {
+    DonneesControlees sortie;
+    controler(apres == &b ? a : b, AUJOURDHUI, sortie);
+    controler(*apres, AUJOURDHUI, sortie);
+    EXPECT_EQ(description(sortie), apres == &b ? seule_b : seule_a);
+  }
+  DonneesControlees sortie;
+  controler(a, AUJOURDHUI, sortie);
+  controler(Dossier{}, AUJOURDHUI, sortie);
+  EXPECT_EQ(description(sortie), description(controler(Dossier{}, AUJOURDHUI)));
+}
+
 }  // namespace
