@@ -54,9 +54,11 @@ void valeurs_aux_rangs(std::span<const double> v, double bas, double haut, std::
   constexpr std::size_t SEAUX = 2048;
   // A bucket is a non-decreasing function of the value, so each holds a run of the sorted list.
   const double echelle = etendue > 0 && std::isfinite(etendue) ? static_cast<double>(SEAUX) / etendue : 0.0;
+  // Clamped to the first and last bucket without a branch (a place that is not a number, from
+  // values too far apart to subtract, goes to the first).
   const auto seau = [&](double x) {
     const double p = (x - bas) * echelle;
-    return p >= static_cast<double>(SEAUX - 1) ? SEAUX - 1 : static_cast<std::size_t>(p > 0 ? p : 0);
+    return static_cast<std::size_t>(std::min(std::max(0.0, p), static_cast<double>(SEAUX - 1)));
   };
   // Counted in four tables taken in turn: measures repeat the same few values, and counting
   // them all in one cell would make each count wait for the one before.

@@ -50,10 +50,14 @@ struct Populations {
   // order their first initial assessment appears among the rows.
   IndexIds avec_initial;
   std::vector<uint32_t> premier_initial;  // by number: row of the earliest, first in row order
+  std::vector<uint32_t> initiaux;         // initial assessments still counted, any year
 };
 
-Populations rassembler(const DonneesControlees& d, int32_t annee) {
-  Populations p;
+// Fills `p`, whatever it held: only its memory is kept from one call to the next.
+void rassembler(const DonneesControlees& d, int32_t annee, Populations& p) {
+  for (std::vector<uint32_t>* v : {&p.personnes, &p.nouveaux, &p.file_active, &p.bilans_annee,
+                                   &p.orientations_annee, &p.inscriptions_actives, &p.initiaux})
+    v->clear();
   const auto debut = Date::depuis_amj(annee, 1, 1);
   const auto fin = Date::depuis_amj(annee, 12, 31);
   if (debut && fin) {
@@ -73,7 +77,7 @@ Populations rassembler(const DonneesControlees& d, int32_t annee) {
     if (l.date_accueil <= p.fin && (!l.date_sortie || *l.date_sortie >= p.debut)) p.file_active.push_back(r);
   }
 
-  std::vector<uint32_t> initiaux;
+  std::vector<uint32_t>& initiaux = p.initiaux;
   for (std::size_t i = 0; i < d.bilans.size(); ++i) {
     const LigneBilan& b = d.bilans[i];
     if (b.exclue) continue;
@@ -96,7 +100,6 @@ Populations rassembler(const DonneesControlees& d, int32_t annee) {
     const Date fin_inscription = x.fin ? *x.fin : std::max(x.debut, d.aujourdhui);
     if (fin_inscription >= p.debut) p.inscriptions_actives.push_back(static_cast<uint32_t>(i));
   }
-  return p;
 }
 
 // The row of the person's first initial assessment, or none.
@@ -427,7 +430,9 @@ std::vector<MesureIndicateur> mesures_indicateurs() {
 Indicateurs calculer_indicateurs(const DonneesControlees& donnees, int32_t annee) {
   Indicateurs r;
   r.annee = annee;
-  const Populations p = rassembler(donnees, annee);
+  thread_local Populations populations;
+  rassembler(donnees, annee, populations);
+  const Populations& p = populations;
   activite(donnees, p, r);
   orientations_assiduite_sorties(donnees, p, r);
   profil(donnees, p, r);
