@@ -1,6 +1,7 @@
 #include "noyau/rapport/controles.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -180,7 +181,12 @@ std::string normaliser_texte(std::string_view texte) {
 
 // ---- The pass -----------------------------------------------------------------------------
 
-void copier_lignes(const Dossier& dossier, Date aujourdhui, DonneesControlees& d) {
+namespace {
+
+// `copier_lignes`, which also gives, when asked, the date that places each row in a year, in
+// the order of the rows, persons first.
+void copier(const Dossier& dossier, Date aujourdhui, DonneesControlees& d, std::vector<Date>* dates) {
+  if (dates) dates->clear();
   // Every row is written over in place: a text or list of a row kept from an earlier pass
   // takes the new one into the memory it already has.
   d.aujourdhui = aujourdhui;
@@ -214,6 +220,7 @@ void copier_lignes(const Dossier& dossier, Date aujourdhui, DonneesControlees& d
     l.relance_6 = p.relance_6;
     l.relance_12 = p.relance_12;
     l.exclue = false;
+    if (dates) dates->push_back(l.date_accueil);
   }
   d.personnes.resize(n);
 
@@ -225,7 +232,9 @@ void copier_lignes(const Dossier& dossier, Date aujourdhui, DonneesControlees& d
   d.bilans.clear();  // plain values: nothing to keep but the memory
   d.bilans.reserve(dossier.bilans.size());
   for (const Bilan& b : dossier.bilans) {
-    if (existe(b.personne)) d.bilans.push_back(LigneBilan{b.id, b.personne, b.type_bilan, b.date, b.valeurs, false});
+    if (!existe(b.personne)) continue;
+    d.bilans.push_back(LigneBilan{b.id, b.personne, b.type_bilan, b.date, b.valeurs, false});
+    if (dates) dates->push_back(b.date);
   }
 
   n = 0;
@@ -251,6 +260,7 @@ void copier_lignes(const Dossier& dossier, Date aujourdhui, DonneesControlees& d
       l.prevues = comptes[k].prevues;
       l.suivies = comptes[k].suivies;
       l.exclue = false;
+      if (dates) dates->push_back(l.debut);
     }
   }
   d.inscriptions.resize(n);
@@ -267,8 +277,15 @@ void copier_lignes(const Dossier& dossier, Date aujourdhui, DonneesControlees& d
     l.partenaire = o.partenaire;
     l.retour = o.retour;
     l.exclue = false;
+    if (dates) dates->push_back(l.date);
   }
   d.orientations.resize(n);
+}
+
+}  // namespace
+
+void copier_lignes(const Dossier& dossier, Date aujourdhui, DonneesControlees& d) {
+  copier(dossier, aujourdhui, d, nullptr);
 }
 
 DonneesControlees copier_lignes(const Dossier& dossier, Date aujourdhui) {
@@ -318,18 +335,11 @@ void ordonner_anomalies(std::vector<Anomalie>& anomalies, const DonneesControlee
   }
 }
 
-void trouver_annees(DonneesControlees& d) {
-  thread_local std::vector<Date> dates;  // only its memory is kept from one pass to the next
-  dates.clear();
-  dates.reserve(d.nombre_lignes + 1);
-  for (const LignePersonne& l : d.personnes)
-    if (!l.exclue) dates.push_back(l.date_accueil);
-  for (const LigneBilan& l : d.bilans)
-    if (!l.exclue) dates.push_back(l.date);
-  for (const LigneInscription& l : d.inscriptions)
-    if (!l.exclue) dates.push_back(l.debut);
-  for (const LigneOrientation& l : d.orientations)
-    if (!l.exclue) dates.push_back(l.date);
+namespace {
+
+// The years of `dates` and of today, into `annees` and `annee_par_defaut`. `dates` may be
+// reordered.
+void annees_des_dates(std::vector<Date>& dates, DonneesControlees& d) {
   dates.push_back(d.aujourdhui);
   const int32_t cette_annee = d.aujourdhui.annee();
 
@@ -377,12 +387,51 @@ void trouver_annees(DonneesControlees& d) {
       std::binary_search(d.annees.begin(), d.annees.end(), precedente) ? precedente : cette_annee;
 }
 
+// Where the rows of each list start in a list of all rows, persons first.
+std::array<std::size_t, 4> debuts_des_listes(const DonneesControlees& d) {
+  return {0, d.personnes.size(), d.personnes.size() + d.bilans.size(),
+          d.personnes.size() + d.bilans.size() + d.inscriptions.size()};
+}
+
+}  // namespace
+
+void trouver_annees(DonneesControlees& d) {
+  thread_local std::vector<Date> dates;  // only its memory is kept from one pass to the next
+  dates.clear();
+  dates.reserve(d.nombre_lignes + 1);
+  for (const LignePersonne& l : d.personnes)
+    if (!l.exclue) dates.push_back(l.date_accueil);
+  for (const LigneBilan& l : d.bilans)
+    if (!l.exclue) dates.push_back(l.date);
+  for (const LigneInscription& l : d.inscriptions)
+    if (!l.exclue) dates.push_back(l.debut);
+  for (const LigneOrientation& l : d.orientations)
+    if (!l.exclue) dates.push_back(l.date);
+  annees_des_dates(dates, d);
+}
+
 void controler(const Dossier& dossier, Date aujourdhui, DonneesControlees& d) {
-  copier_lignes(dossier, aujourdhui, d);
+  // The dates that place the rows in years are taken while the rows are copied, rather than
+  // by one more walk over all the rows once the checks are done: every row a check leaves out
+  // carries an anomaly of that check, so the rows left out are found from the anomalies, and
+  // their dates replaced by today's, whose year counts in any case.
+  thread_local std::vector<Date> dates;  // only its memory is kept from one pass to the next
+  copier(dossier, aujourdhui, d, &dates);
   d.anomalies = detecter_anomalies(d.personnes, d.bilans, d.inscriptions, d.orientations, aujourdhui);
   ordonner_anomalies(d.anomalies, d);
   d.nombre_lignes = d.personnes.size() + d.bilans.size() + d.inscriptions.size() + d.orientations.size();
-  trouver_annees(d);
+  const std::array<std::size_t, 4> debuts = debuts_des_listes(d);
+  for (const Anomalie& a : d.anomalies) {
+    bool exclue = false;
+    switch (a.nature) {
+      case NatureLigne::Personne: exclue = a.ligne < d.personnes.size() && d.personnes[a.ligne].exclue; break;
+      case NatureLigne::Bilan: exclue = a.ligne < d.bilans.size() && d.bilans[a.ligne].exclue; break;
+      case NatureLigne::Inscription: exclue = a.ligne < d.inscriptions.size() && d.inscriptions[a.ligne].exclue; break;
+      case NatureLigne::Orientation: exclue = a.ligne < d.orientations.size() && d.orientations[a.ligne].exclue; break;
+    }
+    if (exclue) dates[debuts[static_cast<std::size_t>(a.nature)] + a.ligne] = aujourdhui;
+  }
+  annees_des_dates(dates, d);
 }
 
 DonneesControlees controler(const Dossier& dossier, Date aujourdhui) {

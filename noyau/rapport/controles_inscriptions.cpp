@@ -24,13 +24,14 @@ class TextesNormalises {
   std::unordered_map<std::string_view, std::string> cache_;  // views of the rows' own texts
 };
 
-// The rows not left out, grouped by person, each group in row order.
-template <class Ligne>
-void grouper_par_personne(const std::vector<Ligne>& lignes, IndexIds& personnes, Groupes<>& groupes) {
-  personnes.construire(lignes.size(), [&](std::size_t i) { return lignes[i].personne; });
-  groupes.construire(personnes.taille(), lignes.size(), [&](std::size_t i) {
-    return lignes[i].exclue ? IndexIds::AUCUN : personnes.slot(lignes[i].personne);
-  });
+// The rows not left out, grouped by person, each group in row order; `personne` and `exclue`
+// give a row's person and whether it is left out, from short arrays beside the rows rather
+// than from the rows themselves.
+void grouper_par_personne(const std::vector<uint32_t>& personne, const std::vector<uint8_t>& exclue,
+                          IndexIds& personnes, Groupes<>& groupes) {
+  personnes.construire(personne.size(), [&](std::size_t i) { return personne[i]; });
+  groupes.construire(personnes.taille(), personne.size(),
+                     [&](std::size_t i) { return exclue[i] ? IndexIds::AUCUN : personnes.slot(personne[i]); });
 }
 
 }  // namespace
@@ -41,10 +42,20 @@ void controler_inscriptions(std::vector<LigneInscription>& inscriptions, Signale
   thread_local std::vector<uint8_t> issues;
   thread_local IndexIds personnes;
   thread_local Groupes<> groupes;
+  // What the comparison reads of each row, in row order: a group's rows lie anywhere in the list.
+  thread_local std::vector<std::tuple<Date, uint32_t, uint32_t>> cles;
+  thread_local std::vector<uint32_t> personne;
+  thread_local std::vector<uint8_t> exclue;
   issues.assign(inscriptions.size(), Aucune);
+  cles.resize(inscriptions.size());
+  personne.resize(inscriptions.size());
+  exclue.resize(inscriptions.size());
   std::size_t nombre = 0;
   for (std::size_t i = 0; i < inscriptions.size(); ++i) {
     LigneInscription& x = inscriptions[i];
+    cles[i] = std::make_tuple(x.debut, x.prevues, x.suivies);
+    personne[i] = x.personne;
+    exclue[i] = x.exclue;
     if (x.exclue) continue;
     if (x.suivies > x.prevues) {
       issues[i] = TropSuivies;
@@ -54,20 +65,17 @@ void controler_inscriptions(std::vector<LigneInscription>& inscriptions, Signale
       continue;
     }
     x.exclue = true;
+    exclue[i] = 1;
     ++nombre;
   }
 
   // Same person, programme name (normalised), start and counts, among the rows still counted;
   // the end is not part of it.
-  grouper_par_personne(inscriptions, personnes, groupes);
+  grouper_par_personne(personne, exclue, personnes, groupes);
   TextesNormalises normalises;
   for (uint32_t s = 0; s < personnes.taille(); ++s) {
     reperer_repetitions(
-        groupes.de(s),
-        [&](uint32_t r) {
-          const LigneInscription& x = inscriptions[r];
-          return std::make_tuple(x.debut, x.prevues, x.suivies);
-        },
+        groupes.de(s), [&](uint32_t r) { return cles[r]; },
         [&](uint32_t r) { return normalises(inscriptions[r].nom_programme); },
         [&](uint32_t r) {
           inscriptions[r].exclue = true;
@@ -108,12 +116,25 @@ void controler_orientations(std::vector<LigneOrientation>& orientations, const R
   thread_local std::vector<uint8_t> repetees;
   thread_local IndexIds personnes;
   thread_local Groupes<> groupes;
+  // What the comparison reads of each row, in row order: a group's rows lie anywhere in the list.
+  thread_local std::vector<std::pair<Date, TypeOrientation>> cles;
+  thread_local std::vector<uint32_t> personne;
+  thread_local std::vector<uint8_t> exclue;
   repetees.assign(orientations.size(), 0);
-  grouper_par_personne(orientations, personnes, groupes);
+  cles.resize(orientations.size());
+  personne.resize(orientations.size());
+  exclue.resize(orientations.size());
+  for (std::size_t i = 0; i < orientations.size(); ++i) {
+    const LigneOrientation& o = orientations[i];
+    cles[i] = {o.date, o.type_orientation};
+    personne[i] = o.personne;
+    exclue[i] = o.exclue;
+  }
+  grouper_par_personne(personne, exclue, personnes, groupes);
   TextesNormalises normalises;
   for (uint32_t s = 0; s < personnes.taille(); ++s) {
     reperer_repetitions(
-        groupes.de(s), [&](uint32_t r) { return std::make_pair(orientations[r].date, orientations[r].type_orientation); },
+        groupes.de(s), [&](uint32_t r) { return cles[r]; },
         [&](uint32_t r) { return normalises(orientations[r].partenaire); }, [&](uint32_t r) { repetees[r] = 1; });
   }
 
