@@ -54,11 +54,16 @@ void valeurs_aux_rangs(std::span<const double> v, double bas, double haut, std::
   constexpr std::size_t SEAUX = 2048;
   // A bucket is a non-decreasing function of the value, so each holds a run of the sorted list.
   const double echelle = etendue > 0 && std::isfinite(etendue) ? static_cast<double>(SEAUX) / etendue : 0.0;
-  // Clamped to the first and last bucket without a branch (a place that is not a number, from
-  // values too far apart to subtract, goes to the first).
-  const auto seau = [&](double x) {
-    const double p = (x - bas) * echelle;
-    return static_cast<std::size_t>(std::min(std::max(0.0, p), static_cast<double>(SEAUX - 1)));
+  // With a finite span above zero, x − bas lies between 0 and the span, so the place lies
+  // between 0 and SEAUX (at the largest value) and only the top needs clamping, done on the
+  // whole number without a branch. Otherwise (no span, or one so narrow that the scale is
+  // not a number) every value goes to the first bucket: any non-decreasing choice of bucket
+  // gives the same values at the ranks, and this one only takes longer.
+  const bool repartis = echelle > 0 && std::isfinite(echelle);
+  const auto seau = [&](double x) -> std::size_t {
+    if (!repartis) return 0;
+    const auto k = static_cast<int32_t>((x - bas) * echelle);
+    return static_cast<std::size_t>(k < int32_t{SEAUX - 1} ? k : int32_t{SEAUX - 1});
   };
   // Counted in four tables taken in turn: measures repeat the same few values, and counting
   // them all in one cell would make each count wait for the one before.
@@ -95,14 +100,13 @@ void valeurs_aux_rangs(std::span<const double> v, double bas, double haut, std::
   }
   contenu.resize(total);
   std::array<std::size_t, MAX> curseurs = places;
+  // Which wanted bucket each bucket is, if any: the walk then tests one byte per value.
+  constexpr uint8_t AUCUN = UINT8_MAX;
+  std::array<uint8_t, SEAUX> voulu{};
+  voulu.fill(AUCUN);
+  for (std::size_t j = 0; j < nombre; ++j) voulu[voulus[j]] = static_cast<uint8_t>(j);
   for (const double x : v) {
-    const std::size_t k = seau(x);
-    for (std::size_t j = 0; j < nombre; ++j) {
-      if (voulus[j] == k) {
-        contenu[curseurs[j]++] = x;
-        break;
-      }
-    }
+    if (const uint8_t j = voulu[seau(x)]; j != AUCUN) contenu[curseurs[j]++] = x;
   }
   for (std::size_t i = 0; i < rangs.size(); ++i) {
     const std::size_t j = de_rang[i];
