@@ -56,7 +56,10 @@ class Signalement {
   void operator()(NatureLigne nature, std::size_t ligne, uint32_t personne, Gravite gravite, std::string message,
                   std::optional<std::string> champ = std::nullopt, std::optional<std::string> valeur = std::nullopt);
   // Room for `n` more anomalies: a stage that knows how many it will write grows the list once.
-  void reserver(std::size_t n) { sortie_.reserve(sortie_.size() + n); }
+  void reserver(std::size_t n) {
+    // Grown by half at least, so that the stages one after the other move the list few times.
+    if (sortie_.size() + n > sortie_.capacity()) sortie_.reserve(std::max(sortie_.size() + n, sortie_.capacity() * 3 / 2));
+  }
 
  private:
   const RepertoirePersonnes& repertoire_;

@@ -51,12 +51,19 @@ struct Populations {
   IndexIds avec_initial;
   std::vector<uint32_t> premier_initial;  // by number: row of the earliest, first in row order
   std::vector<uint32_t> initiaux;         // initial assessments still counted, any year
+  // Of `personnes`, those whose exit may matter to the year: from a year and a month before
+  // its start (the longest follow-up horizon) up to its end. Every exit of the year and every
+  // follow-up call due in it is among them, and the walks that look for those read these few.
+  std::vector<uint32_t> sortants;
+  bool sortant(const LignePersonne& l) const {
+    return l.date_sortie && !(*l.date_sortie > fin) && !(debut.jours_depuis(*l.date_sortie) > 400);
+  }
 };
 
 // Fills `p`, whatever it held: only its memory is kept from one call to the next.
 void rassembler(const DonneesControlees& d, int32_t annee, Populations& p) {
   for (std::vector<uint32_t>* v : {&p.personnes, &p.nouveaux, &p.file_active, &p.bilans_annee,
-                                   &p.orientations_annee, &p.inscriptions_actives, &p.initiaux})
+                                   &p.orientations_annee, &p.inscriptions_actives, &p.initiaux, &p.sortants})
     v->clear();
   const auto debut = Date::depuis_amj(annee, 1, 1);
   const auto fin = Date::depuis_amj(annee, 12, 31);
@@ -75,6 +82,7 @@ void rassembler(const DonneesControlees& d, int32_t annee, Populations& p) {
     p.personnes.push_back(r);
     if (p.dans_annee(l.date_accueil)) p.nouveaux.push_back(r);
     if (l.date_accueil <= p.fin && (!l.date_sortie || *l.date_sortie >= p.debut)) p.file_active.push_back(r);
+    if (p.sortant(l)) p.sortants.push_back(r);
   }
 
   std::vector<uint32_t>& initiaux = p.initiaux;
@@ -178,7 +186,7 @@ void orientations_assiduite_sorties(const DonneesControlees& d, const Population
 
   r.motifs_sortie = repartition(libelle_motif_sortie);
   std::vector<double> durees;
-  for (const uint32_t i : p.personnes) {
+  for (const uint32_t i : p.sortants) {
     const LignePersonne& l = d.personnes[i];
     if (!l.date_sortie || !p.dans_annee(*l.date_sortie)) continue;
     ++r.sorties;
@@ -301,11 +309,10 @@ void resultats(const DonneesControlees& d, const Populations& p, Indicateurs& r)
 MaintienRelance maintien(const DonneesControlees& d, const Populations& p, int mois,
                          std::optional<Reponse> LignePersonne::*reponse, std::vector<uint32_t>& dues) {
   MaintienRelance m;
-  for (const uint32_t i : p.personnes) {
+  // An exit after the year, or more than a year and a month before it, cannot fall due in it:
+  // only the persons of `sortants` are looked at.
+  for (const uint32_t i : p.sortants) {
     const LignePersonne& l = d.personnes[i];
-    // An exit after the year, or more than a year and a month before it, cannot fall due in
-    // it: no month arithmetic for those.
-    if (!l.date_sortie || *l.date_sortie > p.fin || p.debut.jours_depuis(*l.date_sortie) > 400) continue;
     const Date echeance = l.date_sortie->plus_mois(mois).value_or(*l.date_sortie);
     if (!p.dans_annee(echeance) || echeance > d.aujourdhui) continue;
     dues.push_back(i);
@@ -367,7 +374,7 @@ void suivi_et_completude(const DonneesControlees& d, const Populations& p, Indic
                     sans(p.nouveaux, [&](const LignePersonne& l) { return premier_initial(d, p, l.id) != nullptr; })));
 
   std::vector<uint32_t> sorties;
-  for (const uint32_t i : p.personnes) {
+  for (const uint32_t i : p.sortants) {
     if (d.personnes[i].date_sortie && p.dans_annee(*d.personnes[i].date_sortie)) sorties.push_back(i);
   }
   c.push_back(ligne("motifSortie", "Motif de sortie (sorties de l\u2019année)", RUBRIQUE_PARCOURS, sorties.size(),
