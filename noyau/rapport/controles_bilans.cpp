@@ -151,8 +151,8 @@ struct Resume {
 };
 
 // A person's rows not left out, in date order, rows of one date in row order.
-void trier_par_date(std::vector<uint32_t>& lignes, const std::vector<Resume>& resumes) {
-  const auto avant = [&](uint32_t a, uint32_t b) { return resumes[a].date < resumes[b].date; };
+void trier_par_date(std::vector<uint32_t>& lignes, const std::vector<std::pair<TypeBilan, Date>>& cles) {
+  const auto avant = [&](uint32_t a, uint32_t b) { return cles[a].second < cles[b].second; };
   if (lignes.size() <= 20) {
     for (std::size_t i = 1; i < lignes.size(); ++i) {
       const uint32_t x = lignes[i];
@@ -215,6 +215,7 @@ struct Brouillon {
   std::array<std::vector<uint32_t>, TOUTES_MESURES.size()> rangs;  // their rows
   std::vector<double> contenu;
   std::vector<uint32_t> repetees;  // the rows found repeated in this pass
+  std::vector<std::pair<TypeBilan, Date>> cles;  // by row: what the repetition and the date order read
 };
 
 }  // namespace
@@ -225,6 +226,8 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const RepertoirePersonnes
   std::vector<Resume>& resumes = brouillon.resumes;
   constats.assign(bilans.size(), Constat{});
   resumes.resize(bilans.size());
+  std::vector<std::pair<TypeBilan, Date>>& cles = brouillon.cles;
+  cles.resize(bilans.size());
 
   // One walk over the rows (each holding every measure) gathers what every later check reads:
   // the short summary of each row, and the values of each measure with their rows, for the
@@ -244,6 +247,7 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const RepertoirePersonnes
     x.personne = b.personne;
     x.type = b.type_bilan;
     x.exclue = b.exclue;
+    cles[r] = {b.type_bilan, b.date};
     x.presentes = 0;
     for (std::size_t v = 0; v < MESURES_VARIATION.size(); ++v) {
       if (const auto q = b.valeurs.find(MESURES_VARIATION[v]); q != b.valeurs.end()) {
@@ -282,7 +286,7 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const RepertoirePersonnes
   repetees.clear();
   for (uint32_t s = 0; s < personnes.taille(); ++s) {
     reperer_repetitions(
-        groupes.de(s), [&](uint32_t r) { return std::make_pair(resumes[r].type, resumes[r].date); },
+        groupes.de(s), [&](uint32_t r) { return cles[r]; },
         [](uint32_t) { return std::string_view(); },
         [&](uint32_t r) {
           bilans[r].exclue = true;
@@ -307,7 +311,7 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const RepertoirePersonnes
     for (const uint32_t r : groupes.de(s))
       if (!resumes[r].exclue) lignes.push_back(r);
     if (lignes.empty()) continue;
-    trier_par_date(lignes, resumes);
+    trier_par_date(lignes, cles);
     const Parcours& personne = parcours[s];
 
     std::optional<Date> initial;  // the reference initial assessment's date

@@ -43,6 +43,14 @@ std::optional<std::string_view> cle_doublon(const LignePersonne& p, std::string&
   return std::nullopt;
 }
 
+// True when a full birth date lies far enough before `date` that the age there is three years
+// or more whatever the calendar: three years never span more than 1096 days (one of them
+// leap; a birth on 29 February completes its third year on 1 March, 1096 days on). The age
+// itself, which takes working out the calendar dates, is then needed only for the few others.
+bool trois_ans_revolus(const Naissance& n, Date date) {
+  return n.genre == GenreNaissance::Date && date.jours_depuis(n.date) >= 1096;
+}
+
 void controler_relances(const LignePersonne& p, std::size_t ligne, Date aujourdhui, Signalement& signaler) {
   struct Horizon {
     const std::optional<Reponse>& reponse;
@@ -149,7 +157,8 @@ void controler_personnes(std::vector<LignePersonne>& personnes, Date aujourdhui,
         signaler(NatureLigne::Personne, i, p.id, Gravite::Erreur,
                  "Date de naissance postérieure à la date d'accueil : âge non calculé.", "Date de naissance");
         p.naissance.reset();
-      } else if (const int64_t age = age_au(*p.naissance, p.date_accueil); age < 3) {
+      } else if (const int64_t age = trois_ans_revolus(*p.naissance, p.date_accueil) ? 3 : age_au(*p.naissance, p.date_accueil);
+                 age < 3) {
         signaler(NatureLigne::Personne, i, p.id, Gravite::Erreur,
                  joindre({"Âge à l'accueil de ", std::to_string(age), " an(s) : faute de frappe probable."}),
                  "Date de naissance");
