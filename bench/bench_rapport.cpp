@@ -38,6 +38,18 @@ void BM_Controler(benchmark::State& etat) {
 }
 BENCHMARK(BM_Controler)->Unit(benchmark::kMillisecond);
 
+// The same pass written each time into one result, as the report preparation does every
+// frame: the rows' memory is allocated once.
+void BM_ControlerMemeSortie(benchmark::State& etat) {
+  const Dossier& d = dossier();
+  DonneesControlees c;
+  for (auto _ : etat) {
+    controler(d, aujourdhui(), c);
+    benchmark::DoNotOptimize(c.anomalies.data());
+  }
+}
+BENCHMARK(BM_ControlerMemeSortie)->Unit(benchmark::kMillisecond);
+
 void BM_CopierLignes(benchmark::State& etat) {
   const Dossier& d = dossier();
   for (auto _ : etat) {
