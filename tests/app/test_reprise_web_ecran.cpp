@@ -11,6 +11,7 @@
 #include "app/ecrans/reprise_web.hpp"
 #include "app/reprise.hpp"
 #include "tests/app/banc_ecrans.hpp"
+#include "sources_essai.hpp"
 
 namespace {
 
