@@ -92,6 +92,7 @@ std::optional<std::vector<std::string>> lire_chaines(const ArchiveZip& archive, 
   if (!source) return std::nullopt;
   DecoupeurXml decoupeur(source_utf8(std::move(*source), max), max, {"si"});
   LecteurElements elements;
+  decoupeur.construire_arbres(elements.arbre());
   const auto garder = [&](const auto& si) {
     chaines.push_back(texte_riche(si));
     return true;
@@ -100,7 +101,7 @@ std::optional<std::vector<std::string>> lire_chaines(const ArchiveZip& archive, 
     const auto e = decoupeur.suivant();
     if (e.genre == DecoupeurXml::Genre::Erreur) return std::nullopt;
     if (e.genre == DecoupeurXml::Genre::Fini) break;
-    if (e.genre == DecoupeurXml::Genre::Capture && !elements.ajouter(e.texte, garder)) return std::nullopt;
+    if (e.genre == DecoupeurXml::Genre::Capture && !elements.ajouter(e, garder)) return std::nullopt;
   }
   if (!elements.vider(garder)) return std::nullopt;
   return chaines;
@@ -224,6 +225,7 @@ std::optional<FeuilleClasseur> lire_feuille(const ArchiveZip& archive, const std
   CollecteurFeuille collecteur(budget);
   LecteurLignes lignes(collecteur, ctx);
   LecteurElements elements;
+  decoupeur.construire_arbres(elements.arbre());
   const auto lire = [&](const auto& row) { return lignes.lire(row); };
   bool dans_donnees = false;
   for (;;) {
@@ -235,7 +237,7 @@ std::optional<FeuilleClasseur> lire_feuille(const ArchiveZip& archive, const std
       dans_donnees = true;
     } else if (e.genre == DecoupeurXml::Genre::Fin && local == "sheetData") {
       dans_donnees = false;
-    } else if (e.genre == DecoupeurXml::Genre::Capture && dans_donnees && !elements.ajouter(e.texte, lire)) {
+    } else if (e.genre == DecoupeurXml::Genre::Capture && dans_donnees && !elements.ajouter(e, lire)) {
       return std::nullopt;
     }
   }

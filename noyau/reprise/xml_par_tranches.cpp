@@ -180,6 +180,29 @@ std::optional<std::size_t> DecoupeurXml::fin_d_element(std::size_t debut, std::s
   }
 }
 
+std::optional<std::size_t> DecoupeurXml::fin_par_l_arbre(std::size_t debut, std::size_t apres_balise) {
+  // The tree ends the element where the careful search would: the markup it accepts holds
+  // no "<" but those of its tags, and they nest.
+  for (;;) {
+    std::size_t fin = 0;
+    switch (arbre_->analyser_debut(std::string_view(tampon_).substr(debut), fin)) {
+      case ArbreElement::Issue::Construit:
+        // Past the bound on an element, the careful search decides.
+        if (debut + fin - apres_balise > max_element_) return std::nullopt;
+        return debut + fin;
+      case ArbreElement::Issue::Refuse:
+        return std::nullopt;
+      case ArbreElement::Issue::Incomplet:
+        break;
+    }
+    // Read on, as much again as is held (so a long element is gone over a few times only).
+    const std::size_t tenu = tampon_.size() - debut;
+    if (tenu > max_element_) return std::nullopt;
+    assurer(tampon_.size() - pos_ + std::max(tenu, BLOC));
+    if (tampon_.size() - debut == tenu) return std::nullopt;
+  }
+}
+
 bool DecoupeurXml::capture(std::string_view nom) const {
   return std::find(captures_.begin(), captures_.end(), local(nom)) != captures_.end();
 }
@@ -222,17 +245,22 @@ DecoupeurXml::Evenement DecoupeurXml::suivant() {
     const std::string nom(tampon_, d, n);
     std::size_t fin = *k + 1;
     Genre genre = vide ? Genre::Vide : Genre::Debut;
+    bool arbre = false;
     if (capture(nom)) {
       genre = Genre::Capture;
       if (!vide) {
-        const auto e = fin_d_element(*k + 1, nom);
+        auto e = arbre_ ? fin_par_l_arbre(*j, *k + 1) : std::nullopt;
+        arbre = e.has_value();
+        if (!e) e = fin_d_element(*k + 1, nom);
         if (!e) return erreur();
         fin = *e;
+      } else if (arbre_) {
+        arbre = arbre_->analyser(std::string_view(tampon_).substr(*j, fin - *j));
       }
     }
     pos_ = fin;
     const std::string_view t = tampon_;
-    return {genre, t.substr(d, n), t.substr(*j, fin - *j)};
+    return {genre, t.substr(d, n), t.substr(*j, fin - *j), arbre};
   }
 }
 
@@ -430,19 +458,25 @@ std::optional<std::string_view> ArbreElement::decoder(std::string_view brut, boo
   return std::string_view(decodes_).substr(debut);
 }
 
-bool ArbreElement::analyser(std::string_view t) {
+bool ArbreElement::analyser(std::string_view element) {
+  std::size_t fin = 0;
+  return analyser_debut(element, fin) == Issue::Construit && fin == element.size();
+}
+
+ArbreElement::Issue ArbreElement::analyser_debut(std::string_view t, std::size_t& fin_element) {
   elements_.clear();
   attributs_.clear();
   ouverts_.clear();
   decodes_.clear();
   // A decoded text is never longer than its source: the views into this never move.
   decodes_.reserve(t.size());
+  constexpr Issue INCOMPLET = Issue::Incomplet, REFUSE = Issue::Refuse;
   const char* p = t.data();
   const char* const fin = p + t.size();
   while (p < fin) {
     if (*p != '<') {
       // A run of text, up to the next tag; none outside the element.
-      if (ouverts_.empty()) return false;
+      if (ouverts_.empty()) return REFUSE;
       const char* const debut = p;
       bool a_decoder = false;
       p = apres_blancs(p, fin);
@@ -453,38 +487,43 @@ bool ArbreElement::analyser(std::string_view t) {
           ++p;
           continue;
         }
-        if (*p == '\0') return false;
+        if (*p == '\0') return REFUSE;
         a_decoder = true;
         ++p;
       }
-      if (p + 1 >= fin) return false;
+      if (p + 1 >= fin) return INCOMPLET;
       Element& e = elements_[static_cast<std::size_t>(ouverts_.back())];
       // Blanks alone count as text only when they are all the element holds.
       if (!e.a_texte && (!que_blancs || (p[1] == '/' && e.premier_enfant < 0))) {
         e.texte = vue(debut, p);
         if (a_decoder) {
           const auto d = decoder(e.texte, false);
-          if (!d) return false;
+          if (!d) return REFUSE;
           e.texte = *d;
         }
         e.a_texte = true;
       }
       continue;
     }
-    if (p + 1 >= fin) return false;
+    if (p + 1 >= fin) return INCOMPLET;
     if (p[1] == '/') {
       // An end tag: the name of the element it closes, blanks, ">".
-      if (ouverts_.empty()) return false;
+      if (ouverts_.empty()) return REFUSE;
       const char* const fin_nom = apres_nom(p + 2, fin);
-      if (!memes(vue(p + 2, fin_nom), elements_[static_cast<std::size_t>(ouverts_.back())].nom)) return false;
+      if (fin_nom >= fin) return INCOMPLET;
+      if (!memes(vue(p + 2, fin_nom), elements_[static_cast<std::size_t>(ouverts_.back())].nom)) return REFUSE;
       p = apres_blancs(fin_nom, fin);
-      if (p >= fin || *p != '>') return false;
+      if (p >= fin) return INCOMPLET;
+      if (*p != '>') return REFUSE;
       ++p;
       ouverts_.pop_back();
-      if (ouverts_.empty()) return p == fin;
+      if (ouverts_.empty()) {
+        fin_element = static_cast<std::size_t>(p - t.data());
+        return Issue::Construit;
+      }
       continue;
     }
-    if (!classe(p + 1, DEBUT_NOM) || (ouverts_.empty() && !elements_.empty())) return false;
+    if (!classe(p + 1, DEBUT_NOM) || (ouverts_.empty() && !elements_.empty())) return REFUSE;
     // A start tag.
     const auto indice = static_cast<int32_t>(elements_.size());
     if (!ouverts_.empty()) {
@@ -499,45 +538,45 @@ bool ArbreElement::analyser(std::string_view t) {
     Element& e = elements_.emplace_back();
     const char* j = apres_nom(p + 1, fin);
     e.nom = vue(p + 1, j);
-    e.local = e.nom;
-    if (const std::size_t deux_points = e.nom.rfind(':'); deux_points != std::string_view::npos)
-      e.local.remove_prefix(deux_points + 1);
     e.premier_attribut = static_cast<uint32_t>(attributs_.size());
     bool ferme = false;  // an empty-element tag
     for (;;) {
       const char* k = apres_blancs(j, fin);
-      if (k >= fin) return false;
+      if (k >= fin) return INCOMPLET;
       if (*k == '>') {
         j = k + 1;
         break;
       }
       if (*k == '/') {
-        if (k + 1 >= fin || k[1] != '>') return false;
+        if (k + 1 >= fin) return INCOMPLET;
+        if (k[1] != '>') return REFUSE;
         ferme = true;
         j = k + 2;
         break;
       }
       // An attribute, after at least one blank: name, "=", a quoted value.
-      if (k == j || !classe(k, DEBUT_NOM)) return false;
+      if (k == j || !classe(k, DEBUT_NOM)) return REFUSE;
       const char* const fin_attr = apres_nom(k, fin);
       const char* q = apres_blancs(fin_attr, fin);
-      if (q >= fin || *q != '=') return false;
+      if (q >= fin) return INCOMPLET;
+      if (*q != '=') return REFUSE;
       q = apres_blancs(q + 1, fin);
-      if (q >= fin || (*q != '"' && *q != '\'')) return false;
+      if (q >= fin) return INCOMPLET;
+      if (*q != '"' && *q != '\'') return REFUSE;
       const char guillemet = *q;
       const char* v = q + 1;
       bool a_decoder = false;
       for (; v < fin && *v != guillemet; ++v) {
         if (!classe(v, ARRET_ATTRIBUT)) continue;
         // A "<" in a value is not XML, and the slicer would take it for markup.
-        if (*v == '\0' || *v == '<') return false;
+        if (*v == '\0' || *v == '<') return REFUSE;
         a_decoder |= *v != '"' && *v != '\'';
       }
-      if (v >= fin) return false;
+      if (v >= fin) return INCOMPLET;
       std::string_view valeur = vue(q + 1, v);
       if (a_decoder) {
         const auto d = decoder(valeur, true);
-        if (!d) return false;
+        if (!d) return REFUSE;
         valeur = *d;
       }
       attributs_.push_back({vue(k, fin_attr), valeur});
@@ -548,16 +587,19 @@ bool ArbreElement::analyser(std::string_view t) {
     if (!ferme) {
       ouverts_.push_back(indice);
     } else if (ouverts_.empty()) {
-      return p == fin;
+      fin_element = static_cast<std::size_t>(p - t.data());
+      return Issue::Construit;
     }
   }
-  return false;  // the text ends inside an element
+  return INCOMPLET;
 }
 
 std::string_view ArbreElement::Noeud::nom() const { return arbre_->elements_[static_cast<std::size_t>(i_)].nom; }
 
 std::string_view ArbreElement::Noeud::nom_local() const {
-  return arbre_->elements_[static_cast<std::size_t>(i_)].local;
+  const std::string_view n = nom();
+  const std::size_t p = n.rfind(':');
+  return p == std::string_view::npos ? n : n.substr(p + 1);
 }
 
 std::string_view ArbreElement::Noeud::texte() const { return arbre_->elements_[static_cast<std::size_t>(i_)].texte; }

@@ -24,6 +24,8 @@
 // on a failure (a damaged entry).
 using SourceOctets = std::function<std::optional<std::size_t>(char* tampon, std::size_t n)>;
 
+class ArbreElement;
+
 class DecoupeurXml {
  public:
   enum class Genre : uint8_t {
@@ -38,6 +40,7 @@ class DecoupeurXml {
     Genre genre;
     std::string_view nom;    // the qualified name (prefix included)
     std::string_view texte;  // the raw tag, or the captured element
+    bool arbre = false;      // the tree builder given holds the captured element's tree
   };
 
   // The largest element handed over: a row of every column of a sheet takes a few
@@ -49,7 +52,11 @@ class DecoupeurXml {
   DecoupeurXml(SourceOctets source, uint64_t max_octets, std::vector<std::string> captures,
                std::size_t max_element = TAILLE_ELEMENT_MAX);
 
-  // The next event. Its views stay valid until the next call.
+  // The trees of the captured elements are built into `arbre` as they are found, when it can
+  // build them: the element's end is then the one its tree gives, and its bytes are read once.
+  void construire_arbres(ArbreElement& arbre) { arbre_ = &arbre; }
+
+  // The next event. Its views, and the tree built, stay valid until the next call.
   Evenement suivant();
 
  private:
@@ -58,6 +65,8 @@ class DecoupeurXml {
   std::optional<std::size_t> fin_de_balise(std::size_t debut);  // index of the closing '>'
   std::optional<std::size_t> fin_de_speciale(std::size_t debut);  // after a comment, PI...
   std::optional<std::size_t> fin_d_element(std::size_t debut, std::string_view nom);
+  // The end of the element starting at `debut` by its tree, when the tree builder builds it.
+  std::optional<std::size_t> fin_par_l_arbre(std::size_t debut, std::size_t apres_balise);
   bool capture(std::string_view nom) const;
 
   SourceOctets source_;
@@ -69,6 +78,7 @@ class DecoupeurXml {
   std::vector<std::string> captures_;
   std::string tampon_;
   std::size_t pos_ = 0;
+  ArbreElement* arbre_ = nullptr;
 };
 
 // The source that gives the bytes of a text held in memory.
@@ -118,11 +128,19 @@ class ArbreElement {
   // Builds the tree of `element` (one element, from its "<" to its end); false when it is left
   // to pugixml. The tree views `element`, which must outlive it.
   bool analyser(std::string_view element);
+
+  enum class Issue : uint8_t {
+    Construit,  // the tree of the element at the start of the text, ending at `fin`
+    Incomplet,  // the text ends before the element does: more of it may tell
+    Refuse,     // left to pugixml
+  };
+  // The element at the start of `texte`, followed by anything.
+  Issue analyser_debut(std::string_view texte, std::size_t& fin);
   Noeud racine() const { return Noeud(this, elements_.empty() ? -1 : 0); }
 
  private:
   struct Element {
-    std::string_view nom, local;
+    std::string_view nom;
     std::string_view texte;
     uint32_t premier_attribut = 0, fin_attributs = 0;
     int32_t premier_enfant = -1, dernier_enfant = -1, suivant = -1;
@@ -180,10 +198,13 @@ class LecteurElements {
   // A slice is parsed once it reaches this size.
   static constexpr std::size_t TAILLE_TRANCHE = 1u << 20;
 
+  // For the slicer, which builds the trees as it finds the elements.
+  ArbreElement& arbre() { return arbre_; }
+
   template <class Traiter>
-  bool ajouter(std::string_view element, Traiter&& traiter) {
-    if (arbre_.analyser(element)) return vider(traiter) && traiter(arbre_.racine());
-    tranche_ += element;
+  bool ajouter(const DecoupeurXml::Evenement& e, Traiter&& traiter) {
+    if (e.arbre || arbre_.analyser(e.texte)) return vider(traiter) && traiter(arbre_.racine());
+    tranche_ += e.texte;
     return tranche_.size() < TAILLE_TRANCHE || vider(traiter);
   }
   // The elements still waiting in the slice.

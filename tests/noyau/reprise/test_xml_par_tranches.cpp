@@ -17,38 +17,76 @@ struct Vu {
   friend bool operator==(const Vu&, const Vu&) = default;
 };
 
-// Every event, read from a source giving `bloc` bytes at a time (cuts anywhere).
+// Every event, read from a source giving `bloc` bytes at a time (cuts anywhere), the same
+// whether the trees of the captured elements are built on the way or not. `arbres` gets the
+// captured elements whose tree was built.
 std::vector<Vu> evenements(const std::string& xml, std::size_t bloc = 3, uint64_t max = 1u << 20,
-                           std::size_t max_element = DecoupeurXml::TAILLE_ELEMENT_MAX) {
-  SourceOctets base = source_texte(xml);
-  SourceOctets par_blocs = [base, bloc](char* t, std::size_t n) { return base(t, std::min(n, bloc)); };
-  DecoupeurXml d(source_utf8(par_blocs, max), max, {"row"}, max_element);
-  std::vector<Vu> v;
-  for (;;) {
-    const auto e = d.suivant();
-    v.push_back({e.genre, std::string(e.nom), std::string(e.texte)});
-    if (e.genre == Genre::Fini || e.genre == Genre::Erreur) return v;
+                           std::size_t max_element = DecoupeurXml::TAILLE_ELEMENT_MAX,
+                           std::vector<std::string>* arbres = nullptr) {
+  std::vector<Vu> par_mode[2];
+  for (const bool construire : {false, true}) {
+    SourceOctets base = source_texte(xml);
+    SourceOctets par_blocs = [base, bloc](char* t, std::size_t n) { return base(t, std::min(n, bloc)); };
+    DecoupeurXml d(source_utf8(par_blocs, max), max, {"row"}, max_element);
+    ArbreElement arbre;
+    if (construire) d.construire_arbres(arbre);
+    std::vector<Vu>& v = par_mode[construire];
+    for (;;) {
+      const auto e = d.suivant();
+      v.push_back({e.genre, std::string(e.nom), std::string(e.texte)});
+      if (e.arbre) {
+        EXPECT_EQ(arbre.racine().nom(), e.nom);
+        if (arbres) arbres->emplace_back(e.texte);
+      }
+      if (e.genre == Genre::Fini || e.genre == Genre::Erreur) break;
+    }
   }
+  EXPECT_EQ(par_mode[0], par_mode[1]) << xml.substr(0, 200);
+  return par_mode[1];
 }
 
 TEST(DecoupeurXml, ElementsCapturesEntiersEtBalisesAutour) {
   const std::string ligne1 = "<row r=\"1\"><c a='>'><v>1</v></c><!-- </row> --><![CDATA[</row>]]></row>";
   const std::string ligne2 = "<x:row/>";
   const std::string xml = "<?xml version=\"1.0\"?><!DOCTYPE w [<!ENTITY e \"<row>\">]><w><sheetData>" + ligne1 +
-                          "text<?pi </row>?>" + ligne2 + "<row><row>imbriquée</row></row><row><rows/><row2>x</row2></rows></row></sheetData><e/></w>";
+                          "text<?pi </row>?>" + ligne2 + "<row><row>imbriquée</row></row><row><rows/><row2>x</row2></row></sheetData><e/></w>";
   const std::vector<Vu> attendu = {
       {Genre::Debut, "w", "<w>"},
       {Genre::Debut, "sheetData", "<sheetData>"},
       {Genre::Capture, "row", ligne1},
       {Genre::Capture, "x:row", ligne2},
       {Genre::Capture, "row", "<row><row>imbriquée</row></row>"},
-      {Genre::Capture, "row", "<row><rows/><row2>x</row2></rows></row>"},
+      {Genre::Capture, "row", "<row><rows/><row2>x</row2></row>"},
       {Genre::Fin, "sheetData", "</sheetData>"},
       {Genre::Vide, "e", "<e/>"},
       {Genre::Fin, "w", "</w>"},
       {Genre::Fini, "", ""},
   };
-  for (const std::size_t bloc : {1u, 3u, 7u, 65536u}) EXPECT_EQ(evenements(xml, bloc), attendu) << bloc;
+  for (const std::size_t bloc : {1u, 3u, 7u, 65536u}) {
+    std::vector<std::string> arbres;
+    EXPECT_EQ(evenements(xml, bloc, 1u << 20, DecoupeurXml::TAILLE_ELEMENT_MAX, &arbres), attendu) << bloc;
+    // The plain rows, not the one holding a comment and character data.
+    EXPECT_EQ(arbres, (std::vector<std::string>{ligne2, "<row><row>imbriquée</row></row>",
+                                                "<row><rows/><row2>x</row2></row>"}))
+        << bloc;
+  }
+  // A row far longer than what is read at a time, among short ones.
+  std::string longue = "<row>";
+  for (int i = 0; i < 20000; ++i) longue += "<c r=\"A" + std::to_string(i) + "\"><v>" + std::to_string(i) + "</v></c>";
+  longue += "</row>";
+  const std::vector<Vu> attendu_long = {{Genre::Debut, "w", "<w>"},
+                                        {Genre::Capture, "row", "<row/>"},
+                                        {Genre::Capture, "row", longue},
+                                        {Genre::Capture, "row", "<row>1</row>"},
+                                        {Genre::Fin, "w", "</w>"},
+                                        {Genre::Fini, "", ""}};
+  for (const std::size_t bloc : {1000u, 65536u}) {
+    std::vector<std::string> arbres;
+    EXPECT_EQ(evenements("<w><row/>" + longue + "<row>1</row></w>", bloc, 1u << 30, DecoupeurXml::TAILLE_ELEMENT_MAX,
+                         &arbres),
+              attendu_long);
+    EXPECT_EQ(arbres.size(), 3u);
+  }
 }
 
 TEST(DecoupeurXml, TexteCoupeOuTropLong) {
