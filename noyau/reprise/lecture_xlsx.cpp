@@ -111,20 +111,24 @@ std::optional<std::vector<std::string>> lire_chaines(const ArchiveZip& archive, 
 bool lire_reference(std::string_view r, uint64_t& ligne, uint64_t& colonne) {
   const char* p = r.data();
   const char* const fin = p + r.size();
+  const char* const debut_lettres = p;
   uint64_t c = 0;
-  std::size_t lettres = 0;
-  for (; p < fin && (*p | 0x20) >= 'a' && (*p | 0x20) <= 'z'; ++p, ++lettres) {
-    if (lettres >= 7) return false;
-    c = c * 26 + static_cast<uint64_t>((*p | 0x20) - 'a' + 1);
+  for (; p < fin; ++p) {
+    const unsigned lettre = static_cast<unsigned>(static_cast<unsigned char>(*p) | 0x20) - 'a';
+    if (lettre >= 26) break;
+    if (p - debut_lettres >= 7) return false;
+    c = c * 26 + lettre + 1;
   }
-  if (lettres == 0) return false;
+  if (p == debut_lettres) return false;
+  const char* const debut_chiffres = p;
   uint64_t l = 0;
-  std::size_t chiffres = 0;
-  for (; p < fin && *p >= '0' && *p <= '9'; ++p, ++chiffres) {
-    if (chiffres >= 12) return false;
-    l = l * 10 + static_cast<uint64_t>(*p - '0');
+  for (; p < fin; ++p) {
+    const unsigned chiffre = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+    if (chiffre >= 10) break;
+    if (p - debut_chiffres >= 12) return false;
+    l = l * 10 + chiffre;
   }
-  if (chiffres == 0 || p != fin || l == 0) return false;
+  if (p == debut_chiffres || p != fin || l == 0) return false;
   ligne = l - 1;
   colonne = c - 1;
   return true;

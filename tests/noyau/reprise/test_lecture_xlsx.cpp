@@ -150,6 +150,23 @@ TEST(LectureXlsx, LignesEtTextesPartagesLusDansLeurOrdreQuelQueSoitLeurBalisage)
   EXPECT_EQ(r2->feuilles_illisibles, std::vector<std::string>{"F"});
 }
 
+TEST(LectureXlsx, ReferencesLuesOuTenuesPourAbsentes) {
+  // A reference that is not one (too many letters or digits, row 0, anything after it)
+  // counts as absent: the cell follows the one before.
+  const auto o = classeur_xlsx(
+      {{"F", "",
+        feuille_xml("<row r=\"3\"><c r=\"b3\"><v>1</v></c><c r=\"ABCDEFGH3\"><v>2</v></c><c r=\"A0\"><v>3</v></c>"
+                    "<c r=\"D1234567890123\"><v>4</v></c><c r=\"A3 \"><v>5</v></c><c r=\"-A3\"><v>6</v></c>"
+                    "<c r=\"aB3\"><v>7</v></c><c r=\"K000000000012\"><v>8</v></c></row>")}});
+  const auto r = lire(o);
+  ASSERT_TRUE(r) << r.erreur();
+  const FeuilleClasseur& f = r->feuilles.at(0);
+  for (uint32_t colonne = 1; colonne <= 6; ++colonne)
+    EXPECT_EQ(valeur(f, 3, colonne), ValeurCellule(static_cast<double>(colonne))) << colonne;
+  EXPECT_EQ(valeur(f, 3, 27), ValeurCellule(7.0));
+  EXPECT_EQ(valeur(f, 12, 10), ValeurCellule(8.0));  // twelve digits at most
+}
+
 TEST(LectureXlsx, EtatsSysteme1904EtFeuilleManquante) {
   auto o = classeur_xlsx({{"Visible", "", feuille_xml("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c></row>")},
                           {"Masquée", "hidden", feuille_xml("")},
