@@ -593,28 +593,3 @@ ArbreElement::Issue ArbreElement::analyser_debut(std::string_view t, std::size_t
   }
   return INCOMPLET;
 }
-
-std::string_view ArbreElement::Noeud::nom() const { return arbre_->elements_[static_cast<std::size_t>(i_)].nom; }
-
-std::string_view ArbreElement::Noeud::nom_local() const {
-  const std::string_view n = nom();
-  const std::size_t p = n.rfind(':');
-  return p == std::string_view::npos ? n : n.substr(p + 1);
-}
-
-std::string_view ArbreElement::Noeud::texte() const { return arbre_->elements_[static_cast<std::size_t>(i_)].texte; }
-
-std::string_view ArbreElement::Noeud::attribut(std::string_view nom) const {
-  const Element& e = arbre_->elements_[static_cast<std::size_t>(i_)];
-  for (uint32_t k = e.premier_attribut; k < e.fin_attributs; ++k)
-    if (memes(arbre_->attributs_[k].nom, nom)) return arbre_->attributs_[k].valeur;
-  return {};
-}
-
-ArbreElement::Noeud ArbreElement::Noeud::premier_enfant() const {
-  return Noeud(arbre_, arbre_->elements_[static_cast<std::size_t>(i_)].premier_enfant);
-}
-
-ArbreElement::Noeud ArbreElement::Noeud::suivant() const {
-  return Noeud(arbre_, arbre_->elements_[static_cast<std::size_t>(i_)].suivant);
-}

@@ -11,6 +11,7 @@
 // The scanner knows comments, character data sections, processing instructions, the document
 // type declaration (skipped: no entity of it is ever expanded) and quoted attribute values; it
 // checks nothing else of the document, which pugixml then parses.
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -158,6 +159,37 @@ class ArbreElement {
   std::vector<int32_t> ouverts_;
   std::string decodes_;  // decoded texts: reserved to the element's size, so views stay valid
 };
+
+// Read once per node and cell: defined here so that they are inlined.
+inline std::string_view ArbreElement::Noeud::nom() const { return arbre_->elements_[static_cast<std::size_t>(i_)].nom; }
+
+inline std::string_view ArbreElement::Noeud::nom_local() const {
+  const std::string_view n = nom();
+  std::size_t i = n.size();
+  while (i > 0 && n[i - 1] != ':') --i;
+  return n.substr(i);
+}
+
+inline std::string_view ArbreElement::Noeud::texte() const {
+  return arbre_->elements_[static_cast<std::size_t>(i_)].texte;
+}
+
+inline std::string_view ArbreElement::Noeud::attribut(std::string_view nom) const {
+  const Element& e = arbre_->elements_[static_cast<std::size_t>(i_)];
+  for (uint32_t k = e.premier_attribut; k < e.fin_attributs; ++k) {
+    const Attribut& a = arbre_->attributs_[k];
+    if (a.nom.size() == nom.size() && std::equal(nom.begin(), nom.end(), a.nom.begin())) return a.valeur;
+  }
+  return {};
+}
+
+inline ArbreElement::Noeud ArbreElement::Noeud::premier_enfant() const {
+  return Noeud(arbre_, arbre_->elements_[static_cast<std::size_t>(i_)].premier_enfant);
+}
+
+inline ArbreElement::Noeud ArbreElement::Noeud::suivant() const {
+  return Noeud(arbre_, arbre_->elements_[static_cast<std::size_t>(i_)].suivant);
+}
 
 // A pugixml element seen as a node of `ArbreElement`, so one reading serves both trees.
 class NoeudPugi {
