@@ -7,6 +7,12 @@ BUILD_FUZZ ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
+# A compiler cache, when installed, makes a second build of unchanged sources nearly free, from
+# any clone: paths are taken relative to the clone, and the build folder does not count.
+LANCEUR := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
 .PHONY: all run test test-asan fuzz bench configure build deps-test deps-run clean deps-windows windows test-windows
 
 all: build
@@ -18,7 +24,7 @@ deps-run:
 	@scripts/installer-dependances run
 
 $(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(LANCEUR)
 
 configure: $(BUILD)/build.ninja
 
@@ -56,12 +62,15 @@ bench: deps-test
 
 # The Windows program, cross-built with mingw-w64 against libraries built from Debian's source
 # packages (kept in the user's cache, outside the clone): $(BUILD_WINDOWS)/app/dozar-kavel.exe.
+# Optimised like the Linux build but without debugging information, which no Windows debugger
+# here would read and which makes the cross-build half as slow again.
 deps-windows:
 	@scripts/installer-dependances windows
 
 windows: deps-windows
 	@prefixe=$$(JOBS=$(JOBS) scripts/dependances-windows | tail -n 1) && \
-	  cmake -S . -B $(BUILD_WINDOWS) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  cmake -S . -B $(BUILD_WINDOWS) -G Ninja -DCMAKE_BUILD_TYPE=Release $(LANCEUR) \
+	    -DCMAKE_C_FLAGS_RELEASE="-O2 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" \
 	    -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DDK_PREFIXE_WINDOWS="$$prefixe" \
 	    -DDK_CONSTRUCTION_LINUX="$(CURDIR)/$(BUILD)"
 	cmake --build $(BUILD_WINDOWS) -j $(JOBS) --target dozar-kavel

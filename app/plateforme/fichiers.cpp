@@ -124,6 +124,8 @@ std::string texte_erreur_systeme(int code) {
   std::wstring w = n ? std::wstring(tampon, n) : std::wstring();
   if (tampon) LocalFree(tampon);
   while (!w.empty() && (w.back() == L'\r' || w.back() == L'\n' || w.back() == L' ')) w.pop_back();
+  // A system without words for this number (Wine lacks some) still says something.
+  if (w.empty()) w = L"erreur syst\u00e8me";
   return utf8_depuis_large(w) + " (os error " + std::to_string(code) + ")";
 }
 
@@ -212,7 +214,11 @@ std::optional<IdentiteFichier> identite_fichier(const fs::path& chemin) {
                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return std::nullopt;
-  auto id = identite_de(h);
+  // A file deleted while another handle (our own lock) holds it keeps its name until that
+  // handle closes: it is gone all the same, and a save must not bring it back.
+  FILE_STANDARD_INFO info{};
+  const bool supprime = GetFileInformationByHandleEx(h, FileStandardInfo, &info, sizeof info) && info.DeletePending;
+  auto id = supprime ? std::nullopt : identite_de(h);
   CloseHandle(h);
   return id;
 }
@@ -280,9 +286,17 @@ Resultat<void> ecrire_atomique(const fs::path& demande, std::span<const uint8_t>
   const fs::path chemin = cible_des_liens(demande);
   const fs::path provisoire = fs::path(chemin.native() + L".provisoire");
   if (auto e = panne(EtapeFichier::Creation, provisoire)) return echec_systeme(*e);
-  if (!supprimer_provisoire_abandonne(provisoire)) return echec(TEXTE_ECRITURE_EN_COURS);
-  HANDLE h = CreateFileW(provisoire.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  // Created exclusively: two writers of the same target never write into one temporary file.
+  // A leftover of an interrupted save is removed only when found, and only if nobody holds it.
+  const auto creer = [&] {
+    return CreateFileW(provisoire.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                       nullptr);
+  };
+  HANDLE h = creer();
+  if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
+    if (!supprimer_provisoire_abandonne(provisoire)) return echec(TEXTE_ECRITURE_EN_COURS);
+    h = creer();
+  }
   if (h == INVALID_HANDLE_VALUE) {
     const int e = derniere_erreur();
     if (e == ERROR_FILE_EXISTS || e == ERROR_SHARING_VIOLATION) return echec(TEXTE_ECRITURE_EN_COURS);
@@ -763,12 +777,7 @@ Resultat<std::vector<uint8_t>> lire_fichier(const fs::path& chemin) {
 Resultat<std::vector<uint8_t>> lire_fichier(const fs::path& chemin, uint64_t maximum) {
   auto r = lire_chemin(chemin, std::min(maximum, TAILLE_MAX_LECTURE), false);
   // Above the caller's own cap, the system's words for a file too large.
-#ifdef _WIN32
-  constexpr int TROP_GRAND = ERROR_FILE_TOO_LARGE;
-#else
-  constexpr int TROP_GRAND = EFBIG;
-#endif
-  if (!r && r.erreur() == TEXTE_TROP_VOLUMINEUX) return echec_systeme(TROP_GRAND);
+  if (!r && r.erreur() == TEXTE_TROP_VOLUMINEUX) return echec_systeme(ERREUR_FICHIER_TROP_GRAND);
   return r;
 }
 

@@ -7,6 +7,7 @@
 //
 // Tests make any step fail through `definir_pannes`, to show that a failure at any point
 // leaves the files whole and the messages truthful.
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -56,6 +57,12 @@ inline constexpr const char* SUFFIXE_PROVISOIRE = ".provisoire";
 inline constexpr uint64_t TAILLE_MAX_LECTURE = uint64_t{1} << 30;
 // The error text of a file above that size.
 inline constexpr const char* TEXTE_TROP_VOLUMINEUX = "fichier trop volumineux (plus de 1 Gio)";
+// The system's error number of a file above the size its reader accepts.
+#ifdef _WIN32
+inline constexpr int ERREUR_FICHIER_TROP_GRAND = 223;  // ERROR_FILE_TOO_LARGE
+#else
+inline constexpr int ERREUR_FICHIER_TROP_GRAND = EFBIG;
+#endif
 // The error text of an atomic write that meets another one on the same target.
 inline constexpr const char* TEXTE_ECRITURE_EN_COURS =
     "un autre enregistrement de ce fichier est en cours (autre fenêtre ou autre ordinateur)";

@@ -22,6 +22,9 @@ Personne personne(uint32_t id, std::string prenom, std::string nom) {
 class ListeBeneficiaires : public BancEcrans {
  protected:
   void installer(Dossier dossier) {
+    // The dossier opened before is closed first: its lock's handle would keep Windows from
+    // replacing the file.
+    fermer_dossier(appli);
     const fs::path p = racine / "Centre.kvld";
     poser_dossier(p, dossier, cle_essai("code-du-centre"));
     ouvrir(p, "code-du-centre");

@@ -6,6 +6,7 @@
 #include "app/boucle.hpp"
 #include "app/confirmation.hpp"
 #include "app/navigation.hpp"
+#include "app/plateforme/fichiers.hpp"
 #include "tests/app/banc_ecrans.hpp"
 
 namespace {
@@ -219,7 +220,10 @@ TEST_F(FenetreConfirmation, QuitterEnEnregistrant) {
 
 TEST_F(FenetreConfirmation, UnEnregistrementRateLaisseLaFenetreOuverte) {
   demander_fermeture_fenetre();
-  fs::remove_all(racine);  // the dossier's folder is gone: the save fails
+  definir_pannes([](EtapeFichier e, const fs::path&) -> std::optional<int> {  // the disk refuses the save
+    if (e == EtapeFichier::Ecriture) return EIO;
+    return std::nullopt;
+  });
   cliquer(fenetre("##confirmation") / "Enregistrer");
   EXPECT_EQ(appli.confirmation, Confirmation::Quitter);
   EXPECT_FALSE(appli.quitter_confirme);
@@ -228,7 +232,6 @@ TEST_F(FenetreConfirmation, UnEnregistrementRateLaisseLaFenetreOuverte) {
   trame();
   EXPECT_FALSE(hote.fermee);
   EXPECT_TRUE(banc.affiche("Quitter sans enregistrer ?"));
-  fs::create_directories(racine);
 }
 
 TEST_F(FenetreConfirmation, QuitterSansEnregistrerOuAnnuler) {

@@ -19,6 +19,7 @@
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/navigateur.hpp"
+#include "tests/app/erreurs_systeme.hpp"
 
 namespace {
 
@@ -136,20 +137,23 @@ TEST_F(EnregistrementPage, EchecDEcritureAnnonceEtNOuvrePas) {
     });
     repondre(dossier_ / "cr.html");
     enregistrer();
-    EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "Le fichier n'a pas pu être enregistré : Permission denied (os error 13)"}));
+    EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "Le fichier n'a pas pu être enregistré : " + texte_erreur_systeme(EACCES)}));
     EXPECT_TRUE(ouverts_.empty());
   }
   // A folder that does not exist: the system's own error.
   definir_pannes({});
   repondre(dossier_ / "absent" / "cr.html");
   enregistrer();
-  EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "Le fichier n'a pas pu être enregistré : No such file or directory (os error 2)"}));
+  EXPECT_EQ(appli_.avis,
+            (Avis{Avis::Erreur, "Le fichier n'a pas pu être enregistré : " + texte_erreur_systeme(ERREUR_DOSSIER_ABSENT)}));
+#ifndef _WIN32
   // A named pipe nobody reads: refused at once rather than waited on.
   ASSERT_EQ(::mkfifo((dossier_ / "tube.html").c_str(), 0600), 0);
   repondre(dossier_ / "tube.html");
   enregistrer();
-  EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "Le fichier n'a pas pu être enregistré : No such device or address (os error 6)"}));
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "Le fichier n'a pas pu être enregistré : " + texte_erreur_systeme(ENXIO)}));
   EXPECT_TRUE(ouverts_.empty());
+#endif
 }
 
 TEST_F(EnregistrementPage, NavigateurIntrouvableLeMessageNeDitPasOuvert) {
@@ -220,7 +224,7 @@ TEST_F(SauvegardesRapport, RapportEchecsEtAnnulation) {
   });
   repondre(dossier_ / "r.html");
   rapport(2026);
-  EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "Le rapport n'a pas pu être enregistré : No space left on device (os error 28)"}));
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "Le rapport n'a pas pu être enregistré : " + texte_erreur_systeme(ENOSPC)}));
   EXPECT_TRUE(ouverts_.empty());
 
   definir_pannes({});
@@ -254,14 +258,14 @@ TEST_F(SauvegardesRapport, SyntheseEcriteSansOuvertureEtAnnoncee) {
     return std::nullopt;
   });
   enregistrer_synthese_csv(appli_, 2026);
-  EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "La synthèse n'a pas pu être enregistrée : Read-only file system (os error 30)"}));
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "La synthèse n'a pas pu être enregistrée : " + texte_erreur_systeme(EROFS)}));
 
   // Cancelled: the file stays as it was and so does the message.
   fs::remove(cible);
   repondre(std::nullopt);
   definir_pannes({});
   enregistrer_synthese_csv(appli_, 2026);
-  EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "La synthèse n'a pas pu être enregistrée : Read-only file system (os error 30)"}));
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "La synthèse n'a pas pu être enregistrée : " + texte_erreur_systeme(EROFS)}));
   EXPECT_TRUE(fs::is_empty(dossier_));
 }
 

@@ -16,6 +16,7 @@
 #include <sstream>
 
 #include "banc_coffre.hpp"
+#include "tests/app/erreurs_systeme.hpp"
 
 namespace {
 
@@ -141,14 +142,6 @@ TEST_F(EcritureAtomique, UnAutreEcrivainEnCoursFaitEchouer) {
   EXPECT_TRUE(provisoires().empty());
 }
 
-// The system's errors for a missing folder and for a folder where the file should be.
-#ifdef _WIN32
-constexpr int ERREUR_DOSSIER_ABSENT = 3;  // ERROR_PATH_NOT_FOUND
-constexpr int ERREUR_CIBLE_DOSSIER = 5;   // ERROR_ACCESS_DENIED
-#else
-constexpr int ERREUR_DOSSIER_ABSENT = ENOENT;
-constexpr int ERREUR_CIBLE_DOSSIER = EISDIR;
-#endif
 
 TEST_F(EcritureAtomique, EchecsSansFichierLaisse) {
   // Folder missing: fails at creation; neither the target nor a temporary file appears.
@@ -613,12 +606,12 @@ TEST_F(EnregistrerDossier, PannesAChaqueEtape) {
     ASSERT_TRUE(appli.avis);
     const std::string& t = appli.avis->texte;
     if (!c.dossier_ecrit) {
-      EXPECT_EQ(*appli.avis, (Avis{Avis::Erreur, "Enregistrement impossible : Input/output error (os error 5)"}));
+      EXPECT_EQ(*appli.avis, (Avis{Avis::Erreur, "Enregistrement impossible : " + texte_erreur_systeme(EIO)}));
       EXPECT_NE(appli.dossier_enregistre.structure.nom, appli.dossier.structure.nom) << "still modified";
     } else if (c.erreur_sauvegarde) {
       EXPECT_EQ(*appli.avis, (Avis{Avis::Erreur, "La sauvegarde du jour n'a pas pu être écrite dans " +
                                                      sauvegardes.string() +
-                                                     " : Input/output error (os error 5). Enregistré : " +
+                                                     " : " + texte_erreur_systeme(EIO) + ". Enregistré : " +
                                                      p.string()}));
     } else {
       EXPECT_EQ(*appli.avis, (Avis{Avis::Info, "Enregistré : " + p.string()})) << t;
@@ -739,10 +732,12 @@ TEST_F(EnregistrerDossier, FichierChangeSurLeDisqueEntreDeuxEnregistrements) {
   const CleDossier cle = cle_essai("code-dozar-1");
   struct Cas {
     const char* nom;
-    std::function<void()> changer;
+    std::function<bool()> changer;  // false: the system refused the change
   };
   const Cas cas[] = {
-      {"remplacé", [&] { poser_dossier(p, dossier_nomme("d'ailleurs"), cle); }},
+      // Windows lets another program replace a file held open only where renames follow POSIX
+      // (recent NTFS); elsewhere, and under Wine, the replacement is refused and the case is moot.
+      {"remplacé", [&] { return enregistrer_coffre(p, dossier_nomme("d'ailleurs"), cle).ok(); }},
       {"modifié sur place",
        [&] {
          std::fstream f(p, std::ios::in | std::ios::out | std::ios::binary);
@@ -750,8 +745,11 @@ TEST_F(EnregistrerDossier, FichierChangeSurLeDisqueEntreDeuxEnregistrements) {
          f.put('\x5A');
          f.close();
          fs::last_write_time(p, fs::last_write_time(p) + std::chrono::seconds(1));
+         return true;
        }},
-      {"supprimé", [&] { fs::remove(p); }},
+      // Wine keeps the name of a file deleted while a handle holds it, and cannot tell it is
+      // being deleted: there too the case is moot.
+      {"supprimé", [&] { return fs::remove(p) && !identite_fichier(p); }},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
@@ -760,7 +758,13 @@ TEST_F(EnregistrerDossier, FichierChangeSurLeDisqueEntreDeuxEnregistrements) {
     ouvrir(p, "code-dozar-1");
     appli.dossier.structure.nom = "premier";
     ASSERT_TRUE(enregistrer_dossier(appli, false)) << "nothing changed yet";
-    c.changer();
+    if (!c.changer()) {
+#ifdef _WIN32
+      continue;
+#endif
+      ADD_FAILURE() << "the change could not be made";
+      continue;
+    }
     const std::string sur_le_disque = existe(p) ? lire_texte(p) : "";
     appli.dossier.structure.nom = "second";
     EXPECT_FALSE(enregistrer_dossier(appli, false));

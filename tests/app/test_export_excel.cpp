@@ -14,6 +14,7 @@
 #include "app/plateforme/fichiers.hpp"
 #include "noyau/modele/modele.hpp"
 #include "tests/app/banc_ecrans.hpp"
+#include "tests/app/erreurs_systeme.hpp"
 #include "tests/noyau/documents/lecteur_classeur.hpp"
 
 namespace {
@@ -205,15 +206,10 @@ TEST_F(ExportExcel, UnEchecLaisseLAncienClasseurIntact) {
 }
 
 TEST_F(ExportExcel, DossierInaccessible) {
-#ifdef _WIN32
-  const int dossier_absent = 3;  // ERROR_PATH_NOT_FOUND
-#else
-  const int dossier_absent = ENOENT;
-#endif
   repondre(dossier_ / "absent" / "export.xlsx");
   exporter_vers_excel(appli_);
   EXPECT_EQ(appli_.avis,
-            (Avis{Avis::Erreur, "L'export n'a pas pu être enregistré : " + texte_erreur_systeme(dossier_absent)}));
+            (Avis{Avis::Erreur, "L'export n'a pas pu être enregistré : " + texte_erreur_systeme(ERREUR_DOSSIER_ABSENT)}));
 
   // A folder the user may not write into, holding an earlier workbook: the system refuses
   // the provisional file (simulated, since the superuser would be let through), and the

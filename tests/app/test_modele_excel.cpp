@@ -14,6 +14,7 @@
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "tests/app/banc_ecrans.hpp"
+#include "tests/app/erreurs_systeme.hpp"
 #include "tests/noyau/documents/lecteur_classeur.hpp"
 
 namespace {
@@ -77,7 +78,13 @@ TEST_F(ModeleExcel, EnregistreAvecLExtensionEtDitOu) {
     EXPECT_EQ(appli_.avis, (Avis{Avis::Info, message_succes(cible)})) << c.choisi;
     EXPECT_EQ(contenu(cible).substr(0, 2), "PK") << c.ecrit;
   }
+#ifdef _WIN32
+  // Names differing by case only are one file there: the second save replaced the first.
+  ASSERT_EQ(fichiers().size(), 2u);
+  EXPECT_EQ(fichiers()[1], "v1.2.xlsx");
+#else
   EXPECT_EQ(fichiers(), (std::vector<fs::path>{"MODELE.XLSX", "modele.xlsx", "v1.2.xlsx"}));
+#endif
   EXPECT_FALSE(appli_.ouverture.erreur_reprise_excel);
   ASSERT_EQ(demandes_.size(), 3u);
   const DemandeDialogue& dem = demandes_[0];
@@ -150,7 +157,7 @@ TEST_F(ModeleExcel, UnEchecVaDansLaCarteEtLaisseLAncienFichier) {
   appli_.ouverture.erreur_reprise_excel.reset();
   repondre(dossier_ / "absent" / "modele.xlsx");
   enregistrer_modele_excel(appli_);
-  EXPECT_EQ(appli_.ouverture.erreur_reprise_excel, ECHEC + texte_erreur_systeme(ENOENT));
+  EXPECT_EQ(appli_.ouverture.erreur_reprise_excel, ECHEC + texte_erreur_systeme(ERREUR_DOSSIER_ABSENT));
 
   // Saved at last, the template replaces the old file and the card no longer says it failed.
   appli_.ouverture.erreur_reprise_excel = ECHEC + texte_erreur_systeme(ENOSPC);

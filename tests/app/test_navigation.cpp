@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "app/navigation.hpp"
+#include "app/plateforme/fichiers.hpp"
 #include "noyau/affichage/format.hpp"
 #include "tests/app/banc_ecrans.hpp"
 
@@ -254,7 +255,7 @@ TEST_F(Panneaux, LeMenuResteEntierALaDroiteEtLeNomDuFichierCede) {
   const std::string nom =
       "Maison Sport-Santé du Lac - suivi des bénéficiaires et des programmes 2024-2026 (copie de travail du "
       "secrétariat).kvld";
-  appli.chemin_dossier = racine / nom;
+  appli.chemin_dossier = racine / chemin_depuis_texte(nom);
   appli.dossier.structure.nom = "Centre du Lac";  // "• modifié"
   for (const float largeur : {1320.f, 980.f}) {
     banc.redimensionner(ImVec2(largeur, 3200.f));

@@ -11,6 +11,7 @@
 #include "noyau/reprise/reconnaissance.hpp"
 #include "tests/app/banc_ecrans.hpp"
 #include "tests/noyau/reprise/feuilles_essai.hpp"
+#include "sources_essai.hpp"
 
 namespace {
 

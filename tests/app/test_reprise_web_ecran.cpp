@@ -11,6 +11,7 @@
 #include "app/ecrans/reprise_web.hpp"
 #include "app/reprise.hpp"
 #include "tests/app/banc_ecrans.hpp"
+#include "sources_essai.hpp"
 
 namespace {
 
@@ -159,7 +160,7 @@ TEST_F(CarteRepriseWeb, FichiersRefuses) {
   const Cas cas[] = {
       {bom, "Ce fichier n'est pas une sauvegarde de Dozar Kavel (JSON illisible)."},
       {latin1, "Impossible de lire " + texte_chemin(latin1) + " : stream did not contain valid UTF-8"},
-      {enorme, "Impossible de lire " + texte_chemin(enorme) + " : " + texte_erreur_systeme(EFBIG)},
+      {enorme, "Impossible de lire " + texte_chemin(enorme) + " : " + texte_erreur_systeme(ERREUR_FICHIER_TROP_GRAND)},
       {absent, "Impossible de lire " + texte_chemin(absent) + " : " + texte_erreur_systeme(ENOENT)},
   };
   for (const Cas& c : cas) {

@@ -9,6 +9,7 @@
 
 #include "noyau/documents/html.hpp"
 #include "tests/noyau/documents/analyse_html.hpp"
+#include "sources_essai.hpp"
 
 namespace {
 

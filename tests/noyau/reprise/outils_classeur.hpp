@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "noyau/reprise/classeur.hpp"
+#include "sources_essai.hpp"
 
 namespace essai_classeur {
 

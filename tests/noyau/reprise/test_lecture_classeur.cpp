@@ -208,7 +208,12 @@ TEST(LireClasseur, FichierTropGrand) {
 TEST(LireClasseur, NomInvalideRemplace) {
   const auto dossier = std::filesystem::temp_directory_path() / ("dk-nom-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dossier);
+#ifdef _WIN32
+  // Names there are UTF-16: a lone surrogate is what cannot be text.
+  const auto chemin = dossier / (std::wstring(L"caf") + wchar_t{0xD800} + L".xlsx");
+#else
   const auto chemin = dossier / "caf\xE9.xlsx";
+#endif
   { std::ofstream(chemin) << "pas un classeur"; }
   const auto r = lire_classeur(chemin);
   std::filesystem::remove_all(dossier);
