@@ -12,7 +12,6 @@ namespace {
 
 // Chart geometry, in the units of the SVG view box.
 constexpr double LARGEUR = 680;
-constexpr double HAUTEUR_COLONNES = 210;
 constexpr double BASE_COLONNES = 184;
 constexpr double HAUTEUR_UTILE_COLONNES = 164;
 constexpr double Y_MOIS = 202;

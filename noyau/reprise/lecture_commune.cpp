@@ -158,6 +158,17 @@ bool CollecteurFeuille::peut_ajouter(uint64_t n) const {
   return !refusee_ && tenues() <= max && n <= max - tenues();
 }
 
+std::size_t CollecteurFeuille::place_d_une_ligne() const {
+  // Every row is laid out as wide as the rectangle in the end, which is at least as wide as
+  // the rows so far: room for that many cells at once spares growing the row while it is read
+  // and again when it is laid out. Only while the rows so far at that width stay within the
+  // bound (beyond it the sheet is refused anyway), so that what is reserved never outgrows
+  // what a sheet may hold; else as many as the row before, as wide rows are rare.
+  const uint64_t largeur = fin_max_ - debut_min_;
+  if (largeur <= maximum() / lignes_.size()) return static_cast<std::size_t>(largeur);
+  return std::min<std::size_t>(lignes_.size() < 2 ? 1 : lignes_[lignes_.size() - 2].cellules.size(), 1u << 14);
+}
+
 void CollecteurFeuille::quitter_l_ordre() {
   dans_l_ordre_ = false;
   for (auto& l : lignes_)
@@ -189,10 +200,10 @@ bool CollecteurFeuille::ajouter(uint64_t ligne, uint64_t colonne, ValeurCellule 
         abandonner();
         return false;
       }
-      // Rows are mostly as wide as the one before: room for as many cells at once.
-      const std::size_t largeur = lignes_.empty() ? 1 : lignes_.back().cellules.size();
+      debut_min_ = std::min(debut_min_, c);
+      fin_max_ = std::max(fin_max_, uint64_t{c} + 1);
       lignes_.push_back({l, c, {}});
-      lignes_.back().cellules.reserve(std::min<std::size_t>(largeur, 1u << 14));
+      lignes_.back().cellules.reserve(place_d_une_ligne());
       lignes_.back().cellules.push_back(std::move(valeur));
       ++places_;
       return true;
@@ -209,6 +220,7 @@ bool CollecteurFeuille::ajouter(uint64_t ligne, uint64_t colonne, ValeurCellule 
       d.cellules.resize(d.cellules.size() + static_cast<std::size_t>(trou));
       d.cellules.push_back(std::move(valeur));
       places_ += trou + 1;
+      fin_max_ = std::max(fin_max_, uint64_t{c} + 1);
       return true;
     }
     quitter_l_ordre();

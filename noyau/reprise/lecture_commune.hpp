@@ -4,6 +4,7 @@
 // texts made valid UTF-8 whatever the file holds.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -100,10 +101,14 @@ class CollecteurFeuille {
   uint64_t tenues() const { return dans_l_ordre_ ? places_ : desordre_.size(); }
   void quitter_l_ordre();
   void abandonner();
+  std::size_t place_d_une_ligne() const;  // the cells to reserve for the row just begun
   BudgetLecture& budget_;
   bool dans_l_ordre_ = true;
   std::vector<LigneDense> lignes_;
   uint64_t places_ = 0;
+  // The columns the rows span so far: from the leftmost first cell to the rightmost last one.
+  uint32_t debut_min_ = std::numeric_limits<uint32_t>::max();
+  uint64_t fin_max_ = 0;
   std::vector<Entree> desordre_;
   uint64_t octets_textes_ = 0;
   bool refusee_ = false;

@@ -33,8 +33,6 @@ struct Styles {
   GenreNombre genre(uint64_t xf) const { return xf < genres.size() ? genres[xf] : GenreNombre::Nombre; }
 };
 
-constexpr unsigned OPTIONS_TEXTES = pugi::parse_ws_pcdata_single | pugi::parse_embed_pcdata;
-
 std::optional<Styles> lire_styles(const ArchiveZip& archive, const std::string& partie, uint64_t max) {
   Styles styles;
   if (partie.empty() || !archive.contient(partie)) return styles;
@@ -62,23 +60,29 @@ std::optional<Styles> lire_styles(const ArchiveZip& archive, const std::string& 
   return styles;
 }
 
+// The first child element with that local name; the nodes are those of `ArbreElement` or
+// pugixml's (`NoeudPugi`), read alike.
+template <class Noeud>
+Noeud enfant_nomme(const Noeud& n, std::string_view local) {
+  for (Noeud e = n.premier_enfant(); e; e = e.suivant())
+    if (e.nom_local() == local) return e;
+  return {};
+}
+
 // The text of a string item: its own text, or its rich runs joined; phonetic runs left out.
-std::string texte_riche(const pugi::xml_node& n) {
+template <class Noeud>
+std::string texte_riche(const Noeud& n) {
   std::string s;
-  for (pugi::xml_node e = n.first_child(); e; e = e.next_sibling()) {
-    if (e.type() != pugi::node_element) continue;
-    const std::string_view nom = nom_local(e.name());
+  for (Noeud e = n.premier_enfant(); e; e = e.suivant()) {
+    const std::string_view nom = e.nom_local();
     if (nom == "t") {
-      s += e.text().get();
+      s += e.texte();
     } else if (nom == "r") {
-      s += enfant(e, "t").text().get();
+      if (const Noeud t = enfant_nomme(e, "t")) s += t.texte();
     }
   }
   return decoder_echappements_ooxml(std::move(s));
 }
-
-// A slice of captured elements is parsed once it reaches this size.
-constexpr std::size_t TAILLE_TRANCHE = 1u << 20;
 
 std::optional<std::vector<std::string>> lire_chaines(const ArchiveZip& archive, const std::string& partie,
                                                      uint64_t max) {
@@ -87,43 +91,44 @@ std::optional<std::vector<std::string>> lire_chaines(const ArchiveZip& archive, 
   auto source = archive.source(partie);
   if (!source) return std::nullopt;
   DecoupeurXml decoupeur(source_utf8(std::move(*source), max), max, {"si"});
-  std::string tranche;
-  pugi::xml_document doc;
-  const auto vider = [&] {
-    if (!analyser_tranche(doc, tranche, OPTIONS_TEXTES)) return false;
-    for (pugi::xml_node si = doc.first_child(); si; si = si.next_sibling())
-      if (si.type() == pugi::node_element) chaines.push_back(texte_riche(si));
-    tranche.clear();
+  LecteurElements elements;
+  decoupeur.construire_arbres(elements.arbre());
+  const auto garder = [&](const auto& si) {
+    chaines.push_back(texte_riche(si));
     return true;
   };
   for (;;) {
     const auto e = decoupeur.suivant();
     if (e.genre == DecoupeurXml::Genre::Erreur) return std::nullopt;
     if (e.genre == DecoupeurXml::Genre::Fini) break;
-    if (e.genre != DecoupeurXml::Genre::Capture) continue;
-    tranche += e.texte;
-    if (tranche.size() >= TAILLE_TRANCHE && !vider()) return std::nullopt;
+    if (e.genre == DecoupeurXml::Genre::Capture && !elements.ajouter(e, garder)) return std::nullopt;
   }
-  if (!vider()) return std::nullopt;
+  if (!elements.vider(garder)) return std::nullopt;
   return chaines;
 }
 
 // "AB12" → row 11, column 27 (both from 0). False when the text is not a cell reference.
-bool lire_reference(const char* r, uint64_t& ligne, uint64_t& colonne) {
+bool lire_reference(std::string_view r, uint64_t& ligne, uint64_t& colonne) {
+  const char* p = r.data();
+  const char* const fin = p + r.size();
+  const char* const debut_lettres = p;
   uint64_t c = 0;
-  std::size_t i = 0;
-  for (; (r[i] >= 'A' && r[i] <= 'Z') || (r[i] >= 'a' && r[i] <= 'z'); ++i) {
-    if (i >= 7) return false;
-    c = c * 26 + static_cast<uint64_t>((r[i] | 0x20) - 'a' + 1);
+  for (; p < fin; ++p) {
+    const unsigned lettre = static_cast<unsigned>(static_cast<unsigned char>(*p) | 0x20) - 'a';
+    if (lettre >= 26) break;
+    if (p - debut_lettres >= 7) return false;
+    c = c * 26 + lettre + 1;
   }
-  if (i == 0) return false;
+  if (p == debut_lettres) return false;
+  const char* const debut_chiffres = p;
   uint64_t l = 0;
-  std::size_t chiffres = 0;
-  for (; r[i] >= '0' && r[i] <= '9'; ++i, ++chiffres) {
-    if (chiffres >= 12) return false;
-    l = l * 10 + static_cast<uint64_t>(r[i] - '0');
+  for (; p < fin; ++p) {
+    const unsigned chiffre = static_cast<unsigned>(static_cast<unsigned char>(*p)) - '0';
+    if (chiffre >= 10) break;
+    if (p - debut_chiffres >= 12) return false;
+    l = l * 10 + chiffre;
   }
-  if (chiffres == 0 || r[i] != '\0' || l == 0) return false;
+  if (p == debut_chiffres || p != fin || l == 0) return false;
   ligne = l - 1;
   colonne = c - 1;
   return true;
@@ -135,42 +140,42 @@ struct ContexteXlsx {
   bool systeme_1904;
 };
 
-ValeurCellule valeur_cellule(const pugi::xml_node& c, const ContexteXlsx& ctx) {
-  const char* t = c.attribute("t").value();
-  const pugi::xml_node v = enfant(c, "v");
-  const char* texte_v = v.text().get();
-  if (*t == '\0' || std::strcmp(t, "n") == 0) {
+template <class Noeud>
+ValeurCellule valeur_cellule(const Noeud& c, const ContexteXlsx& ctx) {
+  const std::string_view t = c.attribut("t");
+  const Noeud v = enfant_nomme(c, "v");
+  const std::string_view texte_v = v ? v.texte() : std::string_view();
+  if (t.empty() || t == "n") {
     // A formula without a cached result, or a formatted empty cell.
     if (!v) return CelluleVide{};
     const auto x = lire_double(texte_v);
     if (!x) return CelluleVide{};
-    const auto s = lire_entier(c.attribute("s").value());
+    const auto s = lire_entier(c.attribut("s"));
     return valeur_nombre(*x, ctx.styles.genre(s.value_or(0)), ctx.systeme_1904);
   }
-  if (std::strcmp(t, "s") == 0) {
+  if (t == "s") {
     const auto i = lire_entier(texte_v);
     if (!v || !i || *i >= ctx.chaines.size()) return CelluleVide{};
     return ctx.chaines[*i];
   }
-  if (std::strcmp(t, "str") == 0) {
+  if (t == "str") {
     if (!v) return CelluleVide{};
-    return decoder_echappements_ooxml(texte_v);
+    return decoder_echappements_ooxml(std::string(texte_v));
   }
-  if (std::strcmp(t, "inlineStr") == 0) {
-    if (const pugi::xml_node is = enfant(c, "is")) return texte_riche(is);
+  if (t == "inlineStr") {
+    if (const Noeud is = enfant_nomme(c, "is")) return texte_riche(is);
     if (!v) return CelluleVide{};
-    return decoder_echappements_ooxml(texte_v);
+    return decoder_echappements_ooxml(std::string(texte_v));
   }
-  if (std::strcmp(t, "b") == 0) {
-    const std::string_view b = texte_v;
-    if (b == "1" || b == "true") return true;
-    if (b == "0" || b == "false") return false;
+  if (t == "b") {
+    if (texte_v == "1" || texte_v == "true") return true;
+    if (texte_v == "0" || texte_v == "false") return false;
     return CelluleVide{};
   }
-  if (std::strcmp(t, "d") == 0) {
+  if (t == "d") {
     // An ISO 8601 date and time kept as its text.
     if (!v) return CelluleVide{};
-    std::string iso = texte_v;
+    std::string iso(texte_v);
     rendre_utf8_valide(iso);
     return iso;
   }
@@ -178,22 +183,23 @@ ValeurCellule valeur_cellule(const pugi::xml_node& c, const ContexteXlsx& ctx) {
   return CelluleVide{};
 }
 
-// The rows of a worksheet, read a slice at a time: rows and cells without a reference follow
-// the previous one.
+// The rows of a worksheet, one at a time: rows and cells without a reference follow the
+// previous one.
 class LecteurLignes {
  public:
   LecteurLignes(CollecteurFeuille& collecteur, const ContexteXlsx& ctx) : collecteur_(collecteur), ctx_(ctx) {}
 
-  bool lire(const pugi::xml_node& row) {
-    const auto r = lire_entier(row.attribute("r").value());
+  template <class Noeud>
+  bool lire(const Noeud& row) {
+    const auto r = lire_entier(row.attribut("r"));
     ligne_ = (r && *r >= 1) ? *r - 1 : (premiere_ ? 0 : ligne_ + 1);
     premiere_ = false;
     uint64_t colonne = 0;
     bool premiere_cellule = true;
-    for (pugi::xml_node c = row.first_child(); c; c = c.next_sibling()) {
-      if (c.type() != pugi::node_element || !nom_local_est(c, "c")) continue;
+    for (Noeud c = row.premier_enfant(); c; c = c.suivant()) {
+      if (c.nom_local() != "c") continue;
       uint64_t l = ligne_, col = 0;
-      if (!lire_reference(c.attribute("r").value(), l, col)) {
+      if (!lire_reference(c.attribut("r"), l, col)) {
         l = ligne_;
         col = premiere_cellule ? 0 : colonne + 1;
       }
@@ -217,20 +223,14 @@ std::optional<FeuilleClasseur> lire_feuille(const ArchiveZip& archive, const std
   auto source = archive.source(partie);
   if (!source) return std::nullopt;
   const uint64_t max = budget.limites().octets_entree;
-  // The rows are handed over whole, a slice of them parsed at a time: the sheet's text and
-  // tree are never held whole.
+  // The rows are handed over whole, each read as it comes: the sheet's text and tree are
+  // never held whole.
   DecoupeurXml decoupeur(source_utf8(std::move(*source), max), max, {"row"});
   CollecteurFeuille collecteur(budget);
   LecteurLignes lignes(collecteur, ctx);
-  std::string tranche;
-  pugi::xml_document doc;
-  const auto vider = [&] {
-    if (!analyser_tranche(doc, tranche, OPTIONS_TEXTES)) return false;
-    for (pugi::xml_node row = doc.first_child(); row; row = row.next_sibling())
-      if (row.type() == pugi::node_element && !lignes.lire(row)) return false;
-    tranche.clear();
-    return true;
-  };
+  LecteurElements elements;
+  decoupeur.construire_arbres(elements.arbre());
+  const auto lire = [&](const auto& row) { return lignes.lire(row); };
   bool dans_donnees = false;
   for (;;) {
     const auto e = decoupeur.suivant();
@@ -241,12 +241,11 @@ std::optional<FeuilleClasseur> lire_feuille(const ArchiveZip& archive, const std
       dans_donnees = true;
     } else if (e.genre == DecoupeurXml::Genre::Fin && local == "sheetData") {
       dans_donnees = false;
-    } else if (e.genre == DecoupeurXml::Genre::Capture && dans_donnees) {
-      tranche += e.texte;
-      if (tranche.size() >= TAILLE_TRANCHE && !vider()) return std::nullopt;
+    } else if (e.genre == DecoupeurXml::Genre::Capture && dans_donnees && !elements.ajouter(e, lire)) {
+      return std::nullopt;
     }
   }
-  if (!vider()) return std::nullopt;
+  if (!elements.vider(lire)) return std::nullopt;
   return collecteur.terminer(std::move(nom), visible);
 }
 

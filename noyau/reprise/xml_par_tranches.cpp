@@ -1,6 +1,7 @@
 #include "noyau/reprise/xml_par_tranches.hpp"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <utility>
 
@@ -133,6 +134,25 @@ std::optional<std::size_t> DecoupeurXml::fin_d_element(std::size_t debut, std::s
   std::size_t profondeur = 1;
   std::size_t i = debut;
   for (;;) {
+    // The tags of other names, nearly all of them, passed over straight in the bytes at hand;
+    // the others, and the last bytes, by the careful steps below.
+    const char* t = tampon_.data();
+    const std::size_t n = tampon_.size();
+    const std::size_t marge = nom_element.size() + 3;
+    while (i + marge < n) {
+      if (t[i] != '<') {
+        ++i;
+        continue;
+      }
+      if (i - debut > max_element_) return std::nullopt;
+      const char c = t[i + 1];
+      if (c == '!' || c == '?') break;
+      const std::size_t p = c == '/' ? i + 2 : i + 1;
+      const char apres = t[p + nom_element.size()];
+      if ((apres == '>' || apres == '/' || blanc(apres)) && std::equal(nom_element.begin(), nom_element.end(), t + p))
+        break;
+      i = p;
+    }
     const auto j = chercher("<", i);
     if (!j || *j - debut > max_element_ || !assurer(*j - pos_ + 2)) return std::nullopt;
     const char c = tampon_[*j + 1];
@@ -157,6 +177,29 @@ std::optional<std::size_t> DecoupeurXml::fin_d_element(std::size_t debut, std::s
     } else {
       i = *j + 1;
     }
+  }
+}
+
+std::optional<std::size_t> DecoupeurXml::fin_par_l_arbre(std::size_t debut, std::size_t apres_balise) {
+  // The tree ends the element where the careful search would: the markup it accepts holds
+  // no "<" but those of its tags, and they nest.
+  for (;;) {
+    std::size_t fin = 0;
+    switch (arbre_->analyser_debut(std::string_view(tampon_).substr(debut), fin)) {
+      case ArbreElement::Issue::Construit:
+        // Past the bound on an element, the careful search decides.
+        if (debut + fin - apres_balise > max_element_) return std::nullopt;
+        return debut + fin;
+      case ArbreElement::Issue::Refuse:
+        return std::nullopt;
+      case ArbreElement::Issue::Incomplet:
+        break;
+    }
+    // Read on, as much again as is held (so a long element is gone over a few times only).
+    const std::size_t tenu = tampon_.size() - debut;
+    if (tenu > max_element_) return std::nullopt;
+    assurer(tampon_.size() - pos_ + std::max(tenu, BLOC));
+    if (tampon_.size() - debut == tenu) return std::nullopt;
   }
 }
 
@@ -202,17 +245,22 @@ DecoupeurXml::Evenement DecoupeurXml::suivant() {
     const std::string nom(tampon_, d, n);
     std::size_t fin = *k + 1;
     Genre genre = vide ? Genre::Vide : Genre::Debut;
+    bool arbre = false;
     if (capture(nom)) {
       genre = Genre::Capture;
       if (!vide) {
-        const auto e = fin_d_element(*k + 1, nom);
+        auto e = arbre_ ? fin_par_l_arbre(*j, *k + 1) : std::nullopt;
+        arbre = e.has_value();
+        if (!e) e = fin_d_element(*k + 1, nom);
         if (!e) return erreur();
         fin = *e;
+      } else if (arbre_) {
+        arbre = arbre_->analyser(std::string_view(tampon_).substr(*j, fin - *j));
       }
     }
     pos_ = fin;
     const std::string_view t = tampon_;
-    return {genre, t.substr(d, n), t.substr(*j, fin - *j)};
+    return {genre, t.substr(d, n), t.substr(*j, fin - *j), arbre};
   }
 }
 
@@ -325,4 +373,223 @@ bool analyser_balise(pugi::xml_document& doc, std::string_view balise, std::stri
   if (!tampon.ends_with("/>") && tampon.ends_with(">")) tampon.insert(tampon.size() - 1, "/");
   return doc.load_buffer_inplace(tampon.data(), tampon.size(), pugi::parse_default, pugi::encoding_utf8).status ==
          pugi::status_ok;
+}
+
+namespace {
+
+// pugixml's classes of characters, for ASCII (a name outside ASCII is refused), and the bytes
+// that stop a run of text or an attribute value.
+enum : uint8_t {
+  DEBUT_NOM = 1,
+  SUITE_NOM = 2,
+  BLANC = 4,
+  ARRET_TEXTE = 8,     // "<", "&", "\r", null
+  ARRET_ATTRIBUT = 16,  // "<", "&", "\r", "\t", "\n", null, and both quotes
+};
+
+constexpr std::array<uint8_t, 256> CLASSES = [] {
+  std::array<uint8_t, 256> c{};
+  for (int i = 'a'; i <= 'z'; ++i) c[i] = DEBUT_NOM | SUITE_NOM;
+  for (int i = 'A'; i <= 'Z'; ++i) c[i] = DEBUT_NOM | SUITE_NOM;
+  c['_'] = c[':'] = DEBUT_NOM | SUITE_NOM;
+  for (int i = '0'; i <= '9'; ++i) c[i] = SUITE_NOM;
+  c['-'] = c['.'] = SUITE_NOM;
+  c[' '] = BLANC;
+  c['\t'] = c['\n'] = BLANC | ARRET_ATTRIBUT;
+  c['\r'] = BLANC | ARRET_TEXTE | ARRET_ATTRIBUT;
+  c['<'] = c['&'] = c[0] = ARRET_TEXTE | ARRET_ATTRIBUT;
+  c['"'] = c['\''] = ARRET_ATTRIBUT;
+  return c;
+}();
+
+bool classe(const char* p, uint8_t c) { return (CLASSES[static_cast<unsigned char>(*p)] & c) != 0; }
+
+const char* apres_nom(const char* p, const char* fin) {
+  while (p < fin && classe(p, SUITE_NOM)) ++p;
+  return p;
+}
+
+const char* apres_blancs(const char* p, const char* fin) {
+  while (p < fin && classe(p, BLANC)) ++p;
+  return p;
+}
+
+bool memes(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
+std::string_view vue(const char* debut, const char* fin) {
+  return {debut, static_cast<std::size_t>(fin - debut)};
+}
+
+}  // namespace
+
+std::optional<std::string_view> ArbreElement::decoder(std::string_view brut, bool attribut) {
+  const std::size_t debut = decodes_.size();
+  for (std::size_t i = 0; i < brut.size(); ++i) {
+    const char c = brut[i];
+    if (c == '\r') {
+      // "\r\n" and a lone "\r" make one line end; in an attribute, a blank.
+      decodes_.push_back(attribut ? ' ' : '\n');
+      if (i + 1 < brut.size() && brut[i + 1] == '\n') ++i;
+    } else if (attribut && (c == '\t' || c == '\n')) {
+      decodes_.push_back(' ');
+    } else if (c == '&') {
+      const std::string_view reste = brut.substr(i + 1);
+      if (reste.starts_with('#')) return std::nullopt;
+      static constexpr std::pair<std::string_view, char> ENTITES[] = {
+          {"amp;", '&'}, {"lt;", '<'}, {"gt;", '>'}, {"quot;", '"'}, {"apos;", '\''}};
+      char remplacement = '&';  // another "&" stays as it is
+      for (const auto& [nom, caractere] : ENTITES) {
+        if (reste.starts_with(nom)) {
+          remplacement = caractere;
+          i += nom.size();
+          break;
+        }
+      }
+      decodes_.push_back(remplacement);
+    } else {
+      decodes_.push_back(c);
+    }
+  }
+  return std::string_view(decodes_).substr(debut);
+}
+
+bool ArbreElement::analyser(std::string_view element) {
+  std::size_t fin = 0;
+  return analyser_debut(element, fin) == Issue::Construit && fin == element.size();
+}
+
+ArbreElement::Issue ArbreElement::analyser_debut(std::string_view t, std::size_t& fin_element) {
+  elements_.clear();
+  attributs_.clear();
+  ouverts_.clear();
+  decodes_.clear();
+  // A decoded text is never longer than its source: the views into this never move.
+  decodes_.reserve(t.size());
+  constexpr Issue INCOMPLET = Issue::Incomplet, REFUSE = Issue::Refuse;
+  const char* p = t.data();
+  const char* const fin = p + t.size();
+  while (p < fin) {
+    if (*p != '<') {
+      // A run of text, up to the next tag; none outside the element.
+      if (ouverts_.empty()) return REFUSE;
+      const char* const debut = p;
+      bool a_decoder = false;
+      p = apres_blancs(p, fin);
+      for (const char* q = debut; q < p; ++q) a_decoder |= *q == '\r';
+      const bool que_blancs = p < fin && *p == '<';
+      while (p < fin && *p != '<') {
+        if (!classe(p, ARRET_TEXTE)) {
+          ++p;
+          continue;
+        }
+        if (*p == '\0') return REFUSE;
+        a_decoder = true;
+        ++p;
+      }
+      if (p + 1 >= fin) return INCOMPLET;
+      Element& e = elements_[static_cast<std::size_t>(ouverts_.back())];
+      // Blanks alone count as text only when they are all the element holds.
+      if (!e.a_texte && (!que_blancs || (p[1] == '/' && e.premier_enfant < 0))) {
+        e.texte = vue(debut, p);
+        if (a_decoder) {
+          const auto d = decoder(e.texte, false);
+          if (!d) return REFUSE;
+          e.texte = *d;
+        }
+        e.a_texte = true;
+      }
+      continue;
+    }
+    if (p + 1 >= fin) return INCOMPLET;
+    if (p[1] == '/') {
+      // An end tag: the name of the element it closes, blanks, ">".
+      if (ouverts_.empty()) return REFUSE;
+      const char* const fin_nom = apres_nom(p + 2, fin);
+      if (fin_nom >= fin) return INCOMPLET;
+      if (!memes(vue(p + 2, fin_nom), elements_[static_cast<std::size_t>(ouverts_.back())].nom)) return REFUSE;
+      p = apres_blancs(fin_nom, fin);
+      if (p >= fin) return INCOMPLET;
+      if (*p != '>') return REFUSE;
+      ++p;
+      ouverts_.pop_back();
+      if (ouverts_.empty()) {
+        fin_element = static_cast<std::size_t>(p - t.data());
+        return Issue::Construit;
+      }
+      continue;
+    }
+    if (!classe(p + 1, DEBUT_NOM) || (ouverts_.empty() && !elements_.empty())) return REFUSE;
+    // A start tag.
+    const auto indice = static_cast<int32_t>(elements_.size());
+    if (!ouverts_.empty()) {
+      Element& parent = elements_[static_cast<std::size_t>(ouverts_.back())];
+      if (parent.dernier_enfant < 0) {
+        parent.premier_enfant = indice;
+      } else {
+        elements_[static_cast<std::size_t>(parent.dernier_enfant)].suivant = indice;
+      }
+      parent.dernier_enfant = indice;
+    }
+    Element& e = elements_.emplace_back();
+    const char* j = apres_nom(p + 1, fin);
+    e.nom = vue(p + 1, j);
+    e.premier_attribut = static_cast<uint32_t>(attributs_.size());
+    bool ferme = false;  // an empty-element tag
+    for (;;) {
+      const char* k = apres_blancs(j, fin);
+      if (k >= fin) return INCOMPLET;
+      if (*k == '>') {
+        j = k + 1;
+        break;
+      }
+      if (*k == '/') {
+        if (k + 1 >= fin) return INCOMPLET;
+        if (k[1] != '>') return REFUSE;
+        ferme = true;
+        j = k + 2;
+        break;
+      }
+      // An attribute, after at least one blank: name, "=", a quoted value.
+      if (k == j || !classe(k, DEBUT_NOM)) return REFUSE;
+      const char* const fin_attr = apres_nom(k, fin);
+      const char* q = apres_blancs(fin_attr, fin);
+      if (q >= fin) return INCOMPLET;
+      if (*q != '=') return REFUSE;
+      q = apres_blancs(q + 1, fin);
+      if (q >= fin) return INCOMPLET;
+      if (*q != '"' && *q != '\'') return REFUSE;
+      const char guillemet = *q;
+      const char* v = q + 1;
+      bool a_decoder = false;
+      for (; v < fin && *v != guillemet; ++v) {
+        if (!classe(v, ARRET_ATTRIBUT)) continue;
+        // A "<" in a value is not XML, and the slicer would take it for markup.
+        if (*v == '\0' || *v == '<') return REFUSE;
+        a_decoder |= *v != '"' && *v != '\'';
+      }
+      if (v >= fin) return INCOMPLET;
+      std::string_view valeur = vue(q + 1, v);
+      if (a_decoder) {
+        const auto d = decoder(valeur, true);
+        if (!d) return REFUSE;
+        valeur = *d;
+      }
+      attributs_.push_back({vue(k, fin_attr), valeur});
+      j = v + 1;
+    }
+    e.fin_attributs = static_cast<uint32_t>(attributs_.size());
+    p = j;
+    if (!ferme) {
+      ouverts_.push_back(indice);
+    } else if (ouverts_.empty()) {
+      fin_element = static_cast<std::size_t>(p - t.data());
+      return Issue::Construit;
+    }
+  }
+  return INCOMPLET;
 }

@@ -116,6 +116,57 @@ TEST(LectureXlsx, LignesEtCellulesSansReference) {
   EXPECT_EQ(valeur(f, 7, 0), ValeurCellule(8.0));   // damaged references count as absent
 }
 
+TEST(LectureXlsx, LignesEtTextesPartagesLusDansLeurOrdreQuelQueSoitLeurBalisage) {
+  // Plain rows and strings alternate with others holding a comment, a character data
+  // section or a character reference; rows without a number follow one another.
+  const std::string chaines = "<sst><si><t>zéro</t></si><si><t><![CDATA[un]]></t></si><si><t>deux</t></si>"
+                              "<si><!-- c --><t>trois&#33;</t></si><si><t>quatre</t></si></sst>";
+  const auto o = classeur_xlsx(
+      {{"F", "",
+        feuille_xml("<row><c t=\"s\"><v>0</v></c><c t=\"s\"><v>1</v></c></row>"
+                    "<row><!-- note --><c t=\"s\"><v>2</v></c></row>"
+                    "<row><c><v>3</v></c></row>"
+                    "<row><c t=\"inlineStr\"><is><t>&#52;</t></is></c><c t=\"s\"><v>3</v></c></row>"
+                    "<row><c><v><![CDATA[5]]></v></c></row>"
+                    "<row><c t=\"s\"><v>4</v></c></row>")}},
+      {}, chaines);
+  const auto r = lire(o);
+  ASSERT_TRUE(r) << r.erreur();
+  const FeuilleClasseur& f = r->feuilles.at(0);
+  EXPECT_EQ(valeur(f, 1, 0), texte("zéro"));
+  EXPECT_EQ(valeur(f, 1, 1), texte("un"));
+  EXPECT_EQ(valeur(f, 2, 0), texte("deux"));
+  EXPECT_EQ(valeur(f, 3, 0), ValeurCellule(3.0));
+  EXPECT_EQ(valeur(f, 4, 0), texte("4"));
+  EXPECT_EQ(valeur(f, 4, 1), texte("trois!"));
+  EXPECT_EQ(valeur(f, 5, 0), ValeurCellule(5.0));
+  EXPECT_EQ(valeur(f, 6, 0), texte("quatre"));
+  // A damaged row among plain ones refuses the sheet, wherever it stands.
+  const auto abimee = classeur_xlsx(
+      {{"F", "", feuille_xml("<row><c><v>1</v></c></row><row><!-- --><c></row><row><c><v>2</v></c></row>")}});
+  const auto r2 = lire(abimee);
+  ASSERT_TRUE(r2);
+  EXPECT_TRUE(r2->feuilles.empty());
+  EXPECT_EQ(r2->feuilles_illisibles, std::vector<std::string>{"F"});
+}
+
+TEST(LectureXlsx, ReferencesLuesOuTenuesPourAbsentes) {
+  // A reference that is not one (too many letters or digits, row 0, anything after it)
+  // counts as absent: the cell follows the one before.
+  const auto o = classeur_xlsx(
+      {{"F", "",
+        feuille_xml("<row r=\"3\"><c r=\"b3\"><v>1</v></c><c r=\"ABCDEFGH3\"><v>2</v></c><c r=\"A0\"><v>3</v></c>"
+                    "<c r=\"D1234567890123\"><v>4</v></c><c r=\"A3 \"><v>5</v></c><c r=\"-A3\"><v>6</v></c>"
+                    "<c r=\"aB3\"><v>7</v></c><c r=\"K000000000012\"><v>8</v></c></row>")}});
+  const auto r = lire(o);
+  ASSERT_TRUE(r) << r.erreur();
+  const FeuilleClasseur& f = r->feuilles.at(0);
+  for (uint32_t colonne = 1; colonne <= 6; ++colonne)
+    EXPECT_EQ(valeur(f, 3, colonne), ValeurCellule(static_cast<double>(colonne))) << colonne;
+  EXPECT_EQ(valeur(f, 3, 27), ValeurCellule(7.0));
+  EXPECT_EQ(valeur(f, 12, 10), ValeurCellule(8.0));  // twelve digits at most
+}
+
 TEST(LectureXlsx, EtatsSysteme1904EtFeuilleManquante) {
   auto o = classeur_xlsx({{"Visible", "", feuille_xml("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>1</v></c></row>")},
                           {"Masquée", "hidden", feuille_xml("")},
