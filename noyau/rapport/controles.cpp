@@ -233,7 +233,7 @@ void copier(const Dossier& dossier, Date aujourdhui, DonneesControlees& d, std::
   d.bilans.reserve(dossier.bilans.size());
   for (const Bilan& b : dossier.bilans) {
     if (!existe(b.personne)) continue;
-    d.bilans.push_back(LigneBilan{b.id, b.personne, b.type_bilan, b.date, b.valeurs, false});
+    d.bilans.emplace_back(b.id, b.personne, b.type_bilan, b.date, b.valeurs, false);  // made in place
     if (dates) dates->push_back(b.date);
   }
 
