@@ -62,11 +62,11 @@ bench: deps-test
 
 # The Windows program, cross-built with mingw-w64 against libraries built from Debian's source
 # packages (kept in the user's cache, outside the clone): $(BUILD_WINDOWS)/app/dozar-kavel.exe.
-# Optimised like the Linux build but without debugging information, which no Windows debugger
-# here would read and which makes the cross-build half as slow again.
 deps-windows:
 	@scripts/installer-dependances windows
 
+# Optimised like the Linux build but without debugging information, which no Windows debugger
+# here would read and which makes the cross-build half as slow again.
 windows: deps-windows
 	@prefixe=$$(JOBS=$(JOBS) scripts/dependances-windows | tail -n 1) && \
 	  cmake -S . -B $(BUILD_WINDOWS) -G Ninja -DCMAKE_BUILD_TYPE=Release $(LANCEUR) \

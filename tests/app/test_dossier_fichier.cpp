@@ -759,10 +759,9 @@ TEST_F(EnregistrerDossier, FichierChangeSurLeDisqueEntreDeuxEnregistrements) {
     appli.dossier.structure.nom = "premier";
     ASSERT_TRUE(enregistrer_dossier(appli, false)) << "nothing changed yet";
     if (!c.changer()) {
-#ifdef _WIN32
-      continue;
-#endif
+#ifndef _WIN32
       ADD_FAILURE() << "the change could not be made";
+#endif
       continue;
     }
     const std::string sur_le_disque = existe(p) ? lire_texte(p) : "";
