@@ -1,7 +1,7 @@
-// The report screen on the large benchmark dossier: the data-quality pass as a whole and stage
-// by stage, the figures of one year on its rows, the content of each tab built from them, and
-// headless frames of each tab, which run all of it again. The drawing of a tab is its frame
-// less the pass, the figures and the content.
+// The report screen on the large benchmark dossier (10,000 persons) and on one ten times larger:
+// the data-quality pass as a whole and stage by stage, the figures of one year on its rows, the
+// content of each tab built from them, and headless frames of each tab, which run all of it
+// again. The drawing of a tab is its frame less the pass, the figures and the content.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,15 +19,16 @@
 
 namespace {
 
-const Dossier& dossier() {
-  static const Dossier d = generer_dossier();
-  return d;
-}
+// The number of persons is each benchmark's first argument.
+const Dossier& dossier(const benchmark::State& etat) { return dossier_genere(static_cast<std::size_t>(etat.range(0))); }
+
+constexpr int64_t GRAND = 10000;
+constexpr int64_t TRES_GRAND = 100000;
 
 Date aujourdhui() { return *Date::depuis_amj(2025, 11, 17); }
 
 void BM_Controler(benchmark::State& etat) {
-  const Dossier& d = dossier();
+  const Dossier& d = dossier(etat);
   std::size_t anomalies = 0;
   for (auto _ : etat) {
     DonneesControlees c = controler(d, aujourdhui());
@@ -36,36 +37,36 @@ void BM_Controler(benchmark::State& etat) {
   }
   etat.counters["anomalies"] = static_cast<double>(anomalies);
 }
-BENCHMARK(BM_Controler)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Controler)->ArgName("personnes")->Arg(GRAND)->Arg(TRES_GRAND)->Unit(benchmark::kMillisecond);
 
 // The same pass written each time into one result, as the report preparation does every
 // frame: the rows' memory is allocated once.
 void BM_ControlerMemeSortie(benchmark::State& etat) {
-  const Dossier& d = dossier();
+  const Dossier& d = dossier(etat);
   DonneesControlees c;
   for (auto _ : etat) {
     controler(d, aujourdhui(), c);
     benchmark::DoNotOptimize(c.anomalies.data());
   }
 }
-BENCHMARK(BM_ControlerMemeSortie)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ControlerMemeSortie)->ArgName("personnes")->Arg(GRAND)->Arg(TRES_GRAND)->Unit(benchmark::kMillisecond);
 
 void BM_CopierLignes(benchmark::State& etat) {
-  const Dossier& d = dossier();
+  const Dossier& d = dossier(etat);
   for (auto _ : etat) {
     DonneesControlees c = copier_lignes(d, aujourdhui());
     benchmark::DoNotOptimize(c.personnes.data());
   }
 }
-BENCHMARK(BM_CopierLignes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopierLignes)->ArgName("personnes")->Arg(GRAND)->Arg(TRES_GRAND)->Unit(benchmark::kMillisecond);
 
 // One stage of the checks on fresh rows (copied outside the timing), the stages before it
 // already run so that it sees the rows as in the pass.
 enum Etape { Personnes, Bilans, Inscriptions, Orientations, OrdreEtAnnees };
 
 void BM_Etape(benchmark::State& etat) {
-  const auto etape = static_cast<Etape>(etat.range(0));
-  const DonneesControlees modele = copier_lignes(dossier(), aujourdhui());
+  const auto etape = static_cast<Etape>(etat.range(1));
+  const DonneesControlees modele = copier_lignes(dossier(etat), aujourdhui());
   // Kept across iterations so that releasing the previous copy stays outside the timing.
   DonneesControlees d;
   std::vector<Anomalie> anomalies;
@@ -96,33 +97,32 @@ void BM_Etape(benchmark::State& etat) {
   }
 }
 BENCHMARK(BM_Etape)
-    ->ArgName("etape")
-    ->Arg(Personnes)
-    ->Arg(Bilans)
-    ->Arg(Inscriptions)
-    ->Arg(Orientations)
-    ->Arg(OrdreEtAnnees)
+    ->ArgNames({"personnes", "etape"})
+    ->ArgsProduct({{GRAND, TRES_GRAND}, {Personnes, Bilans, Inscriptions, Orientations, OrdreEtAnnees}})
     ->Unit(benchmark::kMillisecond);
 
 // The figures of one year on the checked rows (the pass itself outside the timing).
 void BM_Indicateurs(benchmark::State& etat) {
-  const DonneesControlees c = controler(dossier(), aujourdhui());
-  const auto annee = static_cast<int32_t>(etat.range(0));
+  const DonneesControlees c = controler(dossier(etat), aujourdhui());
+  const auto annee = static_cast<int32_t>(etat.range(1));
   for (auto _ : etat) {
     Indicateurs r = calculer_indicateurs(c, annee);
     benchmark::DoNotOptimize(r.completude.data());
   }
 }
-BENCHMARK(BM_Indicateurs)->ArgName("annee")->Arg(2024)->Arg(2025)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Indicateurs)
+    ->ArgNames({"personnes", "annee"})
+    ->ArgsProduct({{GRAND, TRES_GRAND}, {2024, 2025}})
+    ->Unit(benchmark::kMillisecond);
 
 // The content of a tab on the figures of the default year: the report document (with its
 // header) or the coded-synthesis rows.
 void BM_ContenuOnglet(benchmark::State& etat) {
-  const RapportCalcule r = preparer_rapport(dossier(), std::nullopt, aujourdhui());
+  const RapportCalcule r = preparer_rapport(dossier(etat), std::nullopt, aujourdhui());
   for (auto _ : etat) {
-    if (etat.range(0) == 0) {
-      DocumentRapport doc =
-          construire_rapport_activite(r.indicateurs, r, entete_rapport(dossier(), r.indicateurs.annee, aujourdhui()));
+    if (etat.range(1) == 0) {
+      DocumentRapport doc = construire_rapport_activite(
+          r.indicateurs, r, entete_rapport(dossier(etat), r.indicateurs.annee, aujourdhui()));
       benchmark::DoNotOptimize(doc.blocs.data());
     } else {
       std::vector<LigneSynthese> lignes = synthese_codee(r.indicateurs);
@@ -130,16 +130,19 @@ void BM_ContenuOnglet(benchmark::State& etat) {
     }
   }
 }
-BENCHMARK(BM_ContenuOnglet)->ArgName("synthese")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ContenuOnglet)
+    ->ArgNames({"personnes", "synthese"})
+    ->ArgsProduct({{GRAND, TRES_GRAND}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 
 // A whole frame of the screen on each tab (0 report, 1 data quality, 2 coded synthesis; 3 the
 // data quality with every completeness row unfolded), the default year, at the top of the page.
 void BM_TrameRapport(benchmark::State& etat) {
-  Dossier d = dossier();
+  Dossier d = dossier(etat);
   ContexteSansFenetre contexte;
   EtatRapport etat_rapport;
-  etat_rapport.onglet = static_cast<OngletRapport>(std::min<int64_t>(etat.range(0), 2));
-  if (etat.range(0) == 3) {
+  etat_rapport.onglet = static_cast<OngletRapport>(std::min<int64_t>(etat.range(1), 2));
+  if (etat.range(1) == 3) {
     etat_rapport.onglet = OngletRapport::QualiteDonnees;
     for (const LigneCompletude& l : preparer_rapport(d, std::nullopt, aujourdhui()).indicateurs.completude)
       etat_rapport.deplies.push_back(l.code);
@@ -147,7 +150,10 @@ void BM_TrameRapport(benchmark::State& etat) {
   const Droits droits{aujourdhui(), 3};
   for (auto _ : etat) contexte.trame([&] { benchmark::DoNotOptimize(ecran_rapport(d, droits, etat_rapport)); });
 }
-BENCHMARK(BM_TrameRapport)->ArgName("onglet")->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrameRapport)
+    ->ArgNames({"personnes", "onglet"})
+    ->ArgsProduct({{GRAND, TRES_GRAND}, {0, 1, 2, 3}})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -134,6 +136,21 @@ void suivre_les_parcours(Dossier& d) {
 }
 
 }  // namespace
+
+TailleDossier TailleDossier::a_l_echelle(std::size_t personnes) {
+  const TailleDossier reference;
+  const auto regle = [&](std::size_t n) { return n * personnes / reference.personnes; };
+  TailleDossier t;
+  t.personnes = personnes;
+  t.bilans = regle(reference.bilans);
+  t.programmes = std::max<std::size_t>(1, regle(reference.programmes));
+  t.inscriptions = regle(reference.inscriptions);
+  t.seances = regle(reference.seances);
+  t.orientations = regle(reference.orientations);
+  t.prescripteurs = std::max<std::size_t>(1, regle(reference.prescripteurs));
+  t.prescriptions = regle(reference.prescriptions);
+  return t;
+}
 
 Dossier generer_dossier(const TailleDossier& t, uint64_t graine) {
   Alea a(graine);
@@ -316,4 +333,11 @@ Dossier generer_dossier(const TailleDossier& t, uint64_t graine) {
                                                                 false, ""};
   }
   return d;
+}
+
+const Dossier& dossier_genere(std::size_t personnes) {
+  static std::map<std::size_t, std::unique_ptr<const Dossier>> generes;
+  std::unique_ptr<const Dossier>& d = generes[personnes];
+  if (!d) d = std::make_unique<const Dossier>(generer_dossier(TailleDossier::a_l_echelle(personnes)));
+  return *d;
 }
