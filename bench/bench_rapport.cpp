@@ -51,10 +51,13 @@ void BM_ControlerMemeSortie(benchmark::State& etat) {
 }
 BENCHMARK(BM_ControlerMemeSortie)->ArgName("personnes")->Arg(GRAND)->Arg(TRES_GRAND)->Unit(benchmark::kMillisecond);
 
+// The rows made into a fresh result each time (the pass itself reuses the memory of one).
 void BM_CopierLignes(benchmark::State& etat) {
   const Dossier& d = dossier(etat);
+  PersonnesDesLignes qui;
+  CollecteBilans collecte;
   for (auto _ : etat) {
-    DonneesControlees c = copier_lignes(d, aujourdhui());
+    DonneesControlees c = copier_lignes(d, aujourdhui(), qui, collecte);
     benchmark::DoNotOptimize(c.personnes.data());
   }
 }
@@ -66,27 +69,31 @@ enum Etape { Personnes, Bilans, Inscriptions, Orientations, OrdreEtAnnees };
 
 void BM_Etape(benchmark::State& etat) {
   const auto etape = static_cast<Etape>(etat.range(1));
-  const DonneesControlees modele = copier_lignes(dossier(etat), aujourdhui());
+  PersonnesDesLignes qui;
+  CollecteBilans collecte;
+  const DonneesControlees modele = copier_lignes(dossier(etat), aujourdhui(), qui, collecte);
   // Kept across iterations so that releasing the previous copy stays outside the timing.
   DonneesControlees d;
   std::vector<Anomalie> anomalies;
   for (auto _ : etat) {
     etat.PauseTiming();
     d = modele;
+    collecte.commencer(d.bilans.size());  // gathered while the rows are made, in the pass
+    for (std::size_t r = 0; r < d.bilans.size(); ++r) collecte.ajouter(static_cast<uint32_t>(r), d.bilans[r]);
     anomalies.clear();
-    RepertoirePersonnes repertoire(d.personnes);
+    RepertoirePersonnes repertoire(d.personnes, qui.ids);
     Signalement signaler(repertoire, anomalies);
     if (etape != Personnes) controler_personnes(d.personnes, d.aujourdhui, signaler);
     repertoire.photographier();
-    if (etape > Bilans) controler_bilans(d.bilans, repertoire, signaler);
-    if (etape > Inscriptions) controler_inscriptions(d.inscriptions, signaler);
-    if (etape > Orientations) controler_orientations(d.orientations, repertoire, signaler);
+    if (etape > Bilans) controler_bilans(d.bilans, qui, collecte, repertoire, signaler);
+    if (etape > Inscriptions) controler_inscriptions(d.inscriptions, qui, signaler);
+    if (etape > Orientations) controler_orientations(d.orientations, qui, repertoire, signaler);
     etat.ResumeTiming();
     switch (etape) {
       case Personnes: controler_personnes(d.personnes, d.aujourdhui, signaler); break;
-      case Bilans: controler_bilans(d.bilans, repertoire, signaler); break;
-      case Inscriptions: controler_inscriptions(d.inscriptions, signaler); break;
-      case Orientations: controler_orientations(d.orientations, repertoire, signaler); break;
+      case Bilans: controler_bilans(d.bilans, qui, collecte, repertoire, signaler); break;
+      case Inscriptions: controler_inscriptions(d.inscriptions, qui, signaler); break;
+      case Orientations: controler_orientations(d.orientations, qui, repertoire, signaler); break;
       case OrdreEtAnnees:
         d.nombre_lignes = d.personnes.size() + d.bilans.size() + d.inscriptions.size() + d.orientations.size();
         ordonner_anomalies(anomalies, d);

@@ -331,6 +331,8 @@ class Valeurs {
 
   std::size_t size() const { return static_cast<std::size_t>(std::popcount(presentes_)); }
   bool empty() const { return presentes_ == 0; }
+  // The measures present, one bit each, bit m for the measure of number m.
+  uint16_t masque() const { return presentes_; }
   void clear() { presentes_ = 0; }
 
   iterator begin() { return {this, suivante(0)}; }

@@ -12,17 +12,36 @@
 #include "noyau/suivi/presences.hpp"
 #include "noyau/texte/unicode.hpp"
 
-// ---- Person rows by id --------------------------------------------------------------------
+// ---- The persons of the rows --------------------------------------------------------------
 
-RepertoirePersonnes::RepertoirePersonnes(const std::vector<LignePersonne>& personnes) : personnes_(personnes) {
-  ids_.construire(personnes.size(), [&](std::size_t i) { return personnes[i].id; });
+void PersonnesDesLignes::construire(const std::vector<LignePersonne>& personnes, const std::vector<LigneBilan>& b,
+                                    const std::vector<LigneInscription>& x, const std::vector<LigneOrientation>& o) {
+  // One list of every row's person, persons first: their ids take the first slots.
+  const std::size_t fin_p = personnes.size(), fin_b = fin_p + b.size(), fin_x = fin_b + x.size();
+  ids.construire(fin_x + o.size(), [&](std::size_t i) {
+    if (i < fin_p) return personnes[i].id;
+    if (i < fin_b) return b[i - fin_p].personne;
+    if (i < fin_x) return x[i - fin_b].personne;
+    return o[i - fin_x].personne;
+  });
+  bilans.resize(b.size());
+  for (std::size_t i = 0; i < b.size(); ++i) bilans[i] = ids.slot(b[i].personne);
+  inscriptions.resize(x.size());
+  for (std::size_t i = 0; i < x.size(); ++i) inscriptions[i] = ids.slot(x[i].personne);
+  orientations.resize(o.size());
+  for (std::size_t i = 0; i < o.size(); ++i) orientations[i] = ids.slot(o[i].personne);
+}
+
+RepertoirePersonnes::RepertoirePersonnes(const std::vector<LignePersonne>& personnes, const IndexIds& ids)
+    : personnes_(personnes), ids_(ids) {
   derniere_.assign(ids_.taille(), IndexIds::AUCUN);
   for (std::size_t i = 0; i < personnes.size(); ++i) derniere_[ids_.slot(personnes[i].id)] = static_cast<uint32_t>(i);
 }
 
-const std::string* RepertoirePersonnes::code(uint32_t personne) const {
+const std::string_view* RepertoirePersonnes::code(uint32_t personne) const {
   const uint32_t s = ids_.slot(personne);
-  return s == IndexIds::AUCUN ? nullptr : &personnes_[derniere_[s]].code;
+  if (s == IndexIds::AUCUN || derniere_[s] == IndexIds::AUCUN) return nullptr;
+  return &personnes_[derniere_[s]].code;
 }
 
 void RepertoirePersonnes::photographier() {
@@ -32,17 +51,11 @@ void RepertoirePersonnes::photographier() {
   }
 }
 
-const LignePersonne* RepertoirePersonnes::instantane(uint32_t personne) const {
-  const uint32_t s = ids_.slot(personne);
-  if (s == IndexIds::AUCUN || s >= retenue_.size() || retenue_[s] == IndexIds::AUCUN) return nullptr;
-  return &personnes_[retenue_[s]];
-}
-
 void Signalement::operator()(NatureLigne nature, std::size_t ligne, uint32_t personne, Gravite gravite,
                              std::string message, std::optional<std::string> champ,
                              std::optional<std::string> valeur) {
   Anomalie& a = sortie_.emplace_back();
-  if (const std::string* code = repertoire_.code(personne)) a.identifiant = *code;
+  if (const std::string_view* code = repertoire_.code(personne)) a.identifiant = *code;
   a.message = std::move(message);
   a.champ = std::move(champ);
   a.valeur = std::move(valeur);
@@ -117,30 +130,92 @@ std::string texte_valeur(double x) {
   return format_nombre(r / 10.0, 20, 0);
 }
 
-void ajouter_texte_normalise(std::string& sortie, std::string_view texte) {
+namespace {
+
+// What the fold then the key make of each character from U+00C0 to U+00FF (lower-cased first):
+// the base letter of the twenty accented ones, 'e' standing for æ (which gives "ae"), or 0 for a
+// character that becomes a blank.
+constexpr std::array<char, 64> LATIN1 = [] {
+  std::array<char, 64> t{};
+  const auto poser = [&](char32_t c, char l) {
+    t[c - 0xC0] = l;
+    if (c >= 0xE0 && c != 0xF7 && c != 0xFF) t[c - 0xE0] = l;  // its capital lower-cases to it
+  };
+  for (const char32_t c : {U'à', U'á', U'â', U'ä'}) poser(c, 'a');
+  poser(U'ç', 'c');
+  for (const char32_t c : {U'è', U'é', U'ê', U'ë'}) poser(c, 'e');
+  for (const char32_t c : {U'í', U'î', U'ï'}) poser(c, 'i');
+  for (const char32_t c : {U'ó', U'ô', U'ö'}) poser(c, 'o');
+  for (const char32_t c : {U'ù', U'ú', U'û', U'ü'}) poser(c, 'u');
+  poser(U'ÿ', 'y');
+  poser(U'æ', 'E');
+  return t;
+}();
+
+// The key of a text made only of ASCII and of the characters up to U+00FF, with Œ, œ and Ÿ
+// (most French names), appended without the folded copy; false, with nothing appended, for
+// any other text.
+bool ajouter_normalise_latin(std::string& sortie, std::string_view texte) {
   const std::size_t depart = sortie.size();
-  // Most names are plain ASCII, whose folding is the lower case of A to Z: read directly,
-  // without the folded copy (two keys per person on every pass).
-  // Written in place: the key is never longer than the text (a blank stands for at least one
-  // character dropped).
-  if (std::all_of(texte.begin(), texte.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
-    sortie.resize(depart + texte.size());
-    char* const debut = sortie.data() + depart;
-    char* fin = debut;
-    bool blanc = false;
-    for (char c : texte) {
+  // Written in place: the key is never longer than the text (a letter or "ae" stands for at
+  // least as many bytes, a blank for at least one character dropped).
+  sortie.resize(depart + texte.size());
+  char* const debut = sortie.data() + depart;
+  char* fin = debut;
+  bool blanc = false;
+  const auto lettres = [&](const char* l, std::size_t n) {
+    if (blanc && fin != debut) *fin++ = ' ';
+    blanc = false;
+    for (std::size_t k = 0; k < n; ++k) *fin++ = l[k];
+  };
+  for (std::size_t i = 0; i < texte.size();) {
+    char c = texte[i];
+    const auto o = static_cast<unsigned char>(c);
+    if (o < 0x80) {
+      ++i;
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
       if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-        if (blanc && fin != debut) *fin++ = ' ';
-        blanc = false;
-        *fin++ = c;
+        lettres(&c, 1);
       } else {
         blanc = true;
       }
+      continue;
     }
-    sortie.resize(static_cast<std::size_t>(fin - sortie.data()));
-    return;
+    const unsigned char suite = i + 1 < texte.size() ? static_cast<unsigned char>(texte[i + 1]) : 0;
+    if ((suite & 0xC0) != 0x80) {  // not a sequence of two bytes: the full road
+      sortie.resize(depart);
+      return false;
+    }
+    i += 2;
+    if (o == 0xC2) {
+      blanc = true;  // U+0080 to U+00BF: no letter is folded there
+    } else if (o == 0xC3) {
+      const char l = LATIN1[suite - 0x80];
+      if (l == 'E') {
+        lettres("ae", 2);
+      } else if (l != 0) {
+        lettres(&l, 1);
+      } else {
+        blanc = true;
+      }
+    } else if (o == 0xC5 && (suite == 0x92 || suite == 0x93)) {
+      lettres("oe", 2);  // Œ, œ
+    } else if (o == 0xC5 && suite == 0xB8) {
+      lettres("y", 1);  // Ÿ lower-cases to ÿ
+    } else {
+      sortie.resize(depart);
+      return false;
+    }
   }
+  sortie.resize(static_cast<std::size_t>(fin - sortie.data()));
+  return true;
+}
+
+}  // namespace
+
+void ajouter_texte_normalise(std::string& sortie, std::string_view texte) {
+  const std::size_t depart = sortie.size();
+  if (ajouter_normalise_latin(sortie, texte)) return;
   thread_local std::string plie;  // only its memory is kept from one call to the next
   plie.clear();
   ajouter_minuscules_sans_accents(plie, texte);
@@ -183,31 +258,46 @@ std::string normaliser_texte(std::string_view texte) {
 
 namespace {
 
+// The working memory of a pass, kept from one pass to the next so that a pass allocates none
+// of it again; every pass sets each part before reading it.
+struct MemoirePasse {
+  PersonnesDesLignes qui;
+  CollecteBilans collecte;
+  ComptesPresences presences;
+  IndexIds programmes;
+  std::vector<Date> dates;  // the date that places each row in a year, persons first
+};
+
+MemoirePasse& memoire_passe() {
+  thread_local MemoirePasse m;
+  return m;
+}
+
 // `copier_lignes`, which also gives, when asked, the date that places each row in a year, in
-// the order of the rows, persons first.
-void copier(const Dossier& dossier, Date aujourdhui, DonneesControlees& d, std::vector<Date>* dates) {
-  if (dates) dates->clear();
-  // Every row is written over in place: a text or list of a row kept from an earlier pass
-  // takes the new one into the memory it already has.
+// the order of the rows, persons first. The rows are plain values that refer to the records:
+// each is written whole, over whatever the list held.
+void copier(const Dossier& dossier, Date aujourdhui, DonneesControlees& d, PersonnesDesLignes& qui,
+            CollecteBilans& collecte, std::vector<Date>* dates) {
+  if (dates) {
+    dates->clear();
+    dates->reserve(dossier.personnes.size() + dossier.bilans.size() + dossier.inscriptions.size() +
+                   dossier.orientations.size() + 1);
+  }
   d.aujourdhui = aujourdhui;
   d.anomalies.clear();
   d.annees.clear();
   d.nombre_lignes = 0;
   d.annee_par_defaut = 0;
 
-  // The next row to write: one kept from an earlier pass while there are, then a new one.
-  const auto suivante = [](auto& lignes, std::size_t& n) -> auto& {
-    return n < lignes.size() ? lignes[n++] : (++n, lignes.emplace_back());
-  };
-
-  std::size_t n = 0;
-  d.personnes.reserve(dossier.personnes.size());
-  for (const Personne& p : dossier.personnes) {
-    LignePersonne& l = suivante(d.personnes, n);
+  const std::vector<Personne>& ps = dossier.personnes;
+  d.personnes.resize(ps.size());
+  for (std::size_t i = 0; i < ps.size(); ++i) {
+    const Personne& p = ps[i];
+    LignePersonne& l = d.personnes[i];
     l.id = p.id;
     l.code = p.code;
-    l.nom = sans_espaces_autour(p.nom);
-    l.prenom = sans_espaces_autour(p.prenom);
+    l.nom = rogner(p.nom);
+    l.prenom = rogner(p.prenom);
     l.naissance = p.naissance;
     l.sexe = p.sexe;
     l.date_accueil = p.date_accueil;
@@ -220,91 +310,116 @@ void copier(const Dossier& dossier, Date aujourdhui, DonneesControlees& d, std::
     l.relance_6 = p.relance_6;
     l.relance_12 = p.relance_12;
     l.exclue = false;
-    if (dates) dates->push_back(l.date_accueil);
+    if (dates) dates->push_back(p.date_accueil);
   }
-  d.personnes.resize(n);
 
-  // Only the memory of these lookups is kept from one pass to the next.
-  thread_local IndexIds personnes;
-  personnes.construire(dossier.personnes.size(), [&](std::size_t i) { return dossier.personnes[i].id; });
-  const auto existe = [&](uint32_t id) { return personnes.slot(id) != IndexIds::AUCUN; };
+  // The persons' slots: every other row's person is one of them (the others make no row).
+  IndexIds& ids = qui.ids;
+  ids.construire(ps.size(), [&](std::size_t i) { return ps[i].id; });
 
-  d.bilans.clear();  // plain values: nothing to keep but the memory
-  d.bilans.reserve(dossier.bilans.size());
+  // What the assessment checks read of each record is gathered here, while the record is at
+  // hand, rather than by a second walk over tens of thousands of records.
+  d.bilans.resize(dossier.bilans.size());
+  qui.bilans.resize(dossier.bilans.size());
+  collecte.commencer(dossier.bilans.size());
+  std::size_t n = 0;
   for (const Bilan& b : dossier.bilans) {
-    if (!existe(b.personne)) continue;
-    d.bilans.emplace_back(b.id, b.personne, b.type_bilan, b.date, b.valeurs, false);  // made in place
+    const uint32_t s = ids.slot(b.personne);
+    if (s == IndexIds::AUCUN) continue;
+    qui.bilans[n] = s;
+    LigneBilan& l = d.bilans[n];
+    l = LigneBilan{b.id, b.personne, b.type_bilan, b.date, &b.valeurs, false};
+    collecte.ajouter(static_cast<uint32_t>(n), l);
+    ++n;
     if (dates) dates->push_back(b.date);
   }
+  d.bilans.resize(n);
+  qui.bilans.resize(n);
 
+  const std::vector<Inscription>& xs = dossier.inscriptions;
+  d.inscriptions.resize(xs.size());
+  qui.inscriptions.resize(xs.size());
   n = 0;
-  if (!dossier.inscriptions.empty()) {
-    thread_local IndexIds programmes;
-    programmes.construire(dossier.programmes.size(), [&](std::size_t i) { return dossier.programmes[i].id; });
-    thread_local std::vector<PrevuesSuivies> comptes;
-    prevues_suivies_par_inscription(dossier.seances, dossier.inscriptions, aujourdhui, comptes);
-    d.inscriptions.reserve(dossier.inscriptions.size());
-    for (std::size_t k = 0; k < dossier.inscriptions.size(); ++k) {
-      const Inscription& x = dossier.inscriptions[k];
-      if (!existe(x.personne)) continue;
-      LigneInscription& l = suivante(d.inscriptions, n);
+  if (!xs.empty()) {
+    // The sessions each enrolment planned and the person attended, counted as the row is made.
+    MemoirePasse& m = memoire_passe();
+    m.presences.construire(dossier.seances, ids);
+    m.programmes.construire(dossier.programmes.size(), [&](std::size_t i) { return dossier.programmes[i].id; });
+    for (const Inscription& x : xs) {
+      const uint32_t s = ids.slot(x.personne);
+      if (s == IndexIds::AUCUN) continue;
+      const uint32_t p = m.programmes.premier(x.programme);
+      const PrevuesSuivies comptes = m.presences.compter(x, s, aujourdhui);
+      qui.inscriptions[n] = s;
+      LigneInscription& l = d.inscriptions[n++];
       l.id = x.id;
       l.personne = x.personne;
-      if (const uint32_t p = programmes.premier(x.programme); p != IndexIds::AUCUN) {
-        l.nom_programme = dossier.programmes[p].nom;
-      } else {
-        l.nom_programme.clear();
-      }
+      l.nom_programme = p == IndexIds::AUCUN ? std::string_view() : std::string_view(dossier.programmes[p].nom);
       l.debut = x.debut;
       l.fin = x.fin;
-      l.prevues = comptes[k].prevues;
-      l.suivies = comptes[k].suivies;
+      l.prevues = comptes.prevues;
+      l.suivies = comptes.suivies;
       l.exclue = false;
-      if (dates) dates->push_back(l.debut);
+      if (dates) dates->push_back(x.debut);
     }
   }
   d.inscriptions.resize(n);
+  qui.inscriptions.resize(n);
 
-  d.orientations.reserve(dossier.orientations.size());
+  d.orientations.resize(dossier.orientations.size());
+  qui.orientations.resize(dossier.orientations.size());
   n = 0;
   for (const Orientation& o : dossier.orientations) {
-    if (!existe(o.personne)) continue;
-    LigneOrientation& l = suivante(d.orientations, n);
-    l.id = o.id;
-    l.personne = o.personne;
-    l.date = o.date;
-    l.type_orientation = o.type_orientation;
-    l.partenaire = o.partenaire;
-    l.retour = o.retour;
-    l.exclue = false;
-    if (dates) dates->push_back(l.date);
+    const uint32_t s = ids.slot(o.personne);
+    if (s == IndexIds::AUCUN) continue;
+    qui.orientations[n] = s;
+    d.orientations[n++] = LigneOrientation{o.id, o.personne, o.date, o.type_orientation, o.partenaire, o.retour, false};
+    if (dates) dates->push_back(o.date);
   }
   d.orientations.resize(n);
+  qui.orientations.resize(n);
+}
+
+// The checks on rows whose persons are numbered, written into `anomalies` (emptied first).
+void detecter(DonneesControlees& d, const PersonnesDesLignes& qui, CollecteBilans& collecte,
+              std::vector<Anomalie>& anomalies) {
+  anomalies.clear();
+  RepertoirePersonnes repertoire(d.personnes, qui.ids);  // codes as stored, before any check
+  Signalement signaler(repertoire, anomalies);
+  controler_personnes(d.personnes, d.aujourdhui, signaler);
+  repertoire.photographier();
+  controler_bilans(d.bilans, qui, collecte, repertoire, signaler);
+  controler_inscriptions(d.inscriptions, qui, signaler);
+  controler_orientations(d.orientations, qui, repertoire, signaler);
 }
 
 }  // namespace
 
-void copier_lignes(const Dossier& dossier, Date aujourdhui, DonneesControlees& d) {
-  copier(dossier, aujourdhui, d, nullptr);
+void copier_lignes(const Dossier& dossier, Date aujourdhui, DonneesControlees& d, PersonnesDesLignes& qui,
+                   CollecteBilans& collecte) {
+  copier(dossier, aujourdhui, d, qui, collecte, nullptr);
 }
 
-DonneesControlees copier_lignes(const Dossier& dossier, Date aujourdhui) {
+DonneesControlees copier_lignes(const Dossier& dossier, Date aujourdhui, PersonnesDesLignes& qui,
+                                CollecteBilans& collecte) {
   DonneesControlees d;
-  copier_lignes(dossier, aujourdhui, d);
+  copier_lignes(dossier, aujourdhui, d, qui, collecte);
   return d;
 }
 
 std::vector<Anomalie> detecter_anomalies(std::vector<LignePersonne>& personnes, std::vector<LigneBilan>& bilans,
                                          std::vector<LigneInscription>& inscriptions,
                                          std::vector<LigneOrientation>& orientations, Date aujourdhui) {
+  PersonnesDesLignes qui;
+  qui.construire(personnes, bilans, inscriptions, orientations);
   std::vector<Anomalie> anomalies;
-  RepertoirePersonnes repertoire(personnes);  // codes as stored, before any check
+  RepertoirePersonnes repertoire(personnes, qui.ids);  // codes as stored, before any check
   Signalement signaler(repertoire, anomalies);
   controler_personnes(personnes, aujourdhui, signaler);
   repertoire.photographier();
-  controler_bilans(bilans, repertoire, signaler);
-  controler_inscriptions(inscriptions, signaler);
-  controler_orientations(orientations, repertoire, signaler);
+  controler_bilans(bilans, qui, repertoire, signaler);
+  controler_inscriptions(inscriptions, qui, signaler);
+  controler_orientations(orientations, qui, repertoire, signaler);
   return anomalies;
 }
 
@@ -343,37 +458,31 @@ void annees_des_dates(std::vector<Date>& dates, DonneesControlees& d) {
   dates.push_back(d.aujourdhui);
   const int32_t cette_annee = d.aujourdhui.annee();
 
-  // The years of a dossier span a few decades: the first day of each year of that span is
-  // worked out once, each date falls between two of them (a division by the mean length of a
-  // year gives the place, give or take one), and its year is marked in a table over the span.
-  // That costs one pass where working out every row's year, or sorting them, would cost many;
-  // a wider span is sorted.
+  // The dates of a dossier span a few decades: each date marks its day in a table over that
+  // span (a subtraction and a store per row), and each year of the span is then found marked
+  // or not by a look over its days. A wider span, which only a date typed far off gives, takes
+  // the way of working out each date's year.
   Date bas = dates[0], haut = dates[0];
   for (const Date x : dates) {
     bas = x < bas ? x : bas;
     haut = haut < x ? x : haut;
   }
   const int32_t premiere = bas.annee();
-  const int64_t etendue = int64_t{haut.annee()} - premiere + 1;
+  const int64_t jours = haut.jours_depuis(bas) + 1;
   d.annees.clear();
-  if (etendue <= 4096) {
-    const auto n = static_cast<std::size_t>(etendue);
-    std::vector<int64_t> debuts(n + 1);  // first day of each year, then of the year after the last
-    for (std::size_t k = 0; k <= n; ++k) {
-      const auto jour = Date::depuis_amj(premiere + static_cast<int32_t>(k), 1, 1);
-      debuts[k] = jour ? jour->jours_depuis_epoque() : INT64_MAX;  // past the calendar's end
+  if (jours <= 200000) {
+    thread_local std::vector<uint8_t> marques;  // only its memory is kept from one pass to the next
+    marques.assign(static_cast<std::size_t>(jours), 0);
+    for (const Date x : dates) marques[static_cast<std::size_t>(x.jours_depuis(bas))] = 1;
+    for (int32_t annee = premiere; annee <= haut.annee(); ++annee) {
+      // The year's days within the span.
+      const std::optional<Date> premier_jour = Date::depuis_amj(annee, 1, 1);
+      const std::optional<Date> dernier_jour = Date::depuis_amj(annee, 12, 31);
+      const int64_t debut = premier_jour ? std::max<int64_t>(premier_jour->jours_depuis(bas), 0) : 0;
+      const int64_t fin = dernier_jour ? std::min<int64_t>(dernier_jour->jours_depuis(bas), jours - 1) : jours - 1;
+      if (std::any_of(marques.begin() + debut, marques.begin() + fin + 1, [](uint8_t m) { return m != 0; }))
+        d.annees.push_back(annee);
     }
-    std::vector<bool> presentes(n, false);
-    const double par_jour = 1.0 / 365.2425;
-    for (const Date x : dates) {
-      const int64_t j = x.jours_depuis_epoque();
-      auto k = static_cast<std::size_t>(std::min(static_cast<double>(j - debuts[0]) * par_jour, static_cast<double>(n - 1)));
-      while (j < debuts[k]) --k;
-      while (j >= debuts[k + 1]) ++k;
-      presentes[k] = true;
-    }
-    for (std::size_t k = 0; k < n; ++k)
-      if (presentes[k]) d.annees.push_back(premiere + static_cast<int32_t>(k));
   } else {
     std::vector<int32_t> annees;
     annees.reserve(dates.size());
@@ -411,13 +520,14 @@ void trouver_annees(DonneesControlees& d) {
 }
 
 void controler(const Dossier& dossier, Date aujourdhui, DonneesControlees& d) {
-  // The dates that place the rows in years are taken while the rows are copied, rather than
-  // by one more walk over all the rows once the checks are done: every row a check leaves out
+  // The dates that place the rows in years are taken while the rows are made, rather than by
+  // one more walk over all the rows once the checks are done: every row a check leaves out
   // carries an anomaly of that check, so the rows left out are found from the anomalies, and
   // their dates replaced by today's, whose year counts in any case.
-  thread_local std::vector<Date> dates;  // only its memory is kept from one pass to the next
-  copier(dossier, aujourdhui, d, &dates);
-  d.anomalies = detecter_anomalies(d.personnes, d.bilans, d.inscriptions, d.orientations, aujourdhui);
+  MemoirePasse& m = memoire_passe();
+  std::vector<Date>& dates = m.dates;
+  copier(dossier, aujourdhui, d, m.qui, m.collecte, &dates);
+  detecter(d, m.qui, m.collecte, d.anomalies);
   ordonner_anomalies(d.anomalies, d);
   d.nombre_lignes = d.personnes.size() + d.bilans.size() + d.inscriptions.size() + d.orientations.size();
   const std::array<std::size_t, 4> debuts = debuts_des_listes(d);
@@ -438,4 +548,12 @@ DonneesControlees controler(const Dossier& dossier, Date aujourdhui) {
   DonneesControlees d;
   controler(dossier, aujourdhui, d);
   return d;
+}
+
+void vider_lignes(DonneesControlees& d) {
+  d.personnes.clear();
+  d.bilans.clear();
+  d.inscriptions.clear();
+  d.orientations.clear();
+  d.anomalies.clear();
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,16 +37,21 @@ struct Anomalie {
   friend bool operator==(const Anomalie&, const Anomalie&) = default;
 };
 
+// The rows refer to the dossier the pass ran on rather than copy it: their texts are views of
+// the records' own texts, and a person's pathologies and an assessment's values are the
+// record's own. So the pass copies no text, and no name outlives the dossier in its memory;
+// but a row is valid only while that dossier lives unchanged. A caller uses the rows for one
+// computation (a frame of a screen, a document) and keeps nothing that holds one past it.
 struct LignePersonne {
   uint32_t id = 0;
-  std::string code;    // as stored
-  std::string nom;     // trimmed
-  std::string prenom;  // trimmed
+  std::string_view code;    // as stored
+  std::string_view nom;     // trimmed
+  std::string_view prenom;  // trimmed
   std::optional<Naissance> naissance;
   std::optional<Sexe> sexe;
   Date date_accueil;
   std::optional<Origine> origine;
-  std::vector<Pathologie> pathologies;
+  std::span<const Pathologie> pathologies;
   std::optional<bool> ald;
   std::optional<Date> date_sortie;
   std::optional<MotifSortie> motif_sortie;
@@ -60,14 +66,14 @@ struct LigneBilan {
   uint32_t personne = 0;
   TypeBilan type_bilan = TypeBilan::Initial;
   Date date;
-  Valeurs valeurs;
+  const Valeurs* valeurs = nullptr;  // the record's own; never null in a row of the pass
   bool exclue = false;
 };
 
 struct LigneInscription {
   uint32_t id = 0;
   uint32_t personne = 0;
-  std::string nom_programme;  // empty when the programme no longer exists
+  std::string_view nom_programme;  // empty when the programme no longer exists
   Date debut;
   std::optional<Date> fin;
   uint32_t prevues = 0;  // sessions planned up to today, carried-over counts included
@@ -80,7 +86,7 @@ struct LigneOrientation {
   uint32_t personne = 0;
   Date date;
   TypeOrientation type_orientation = TypeOrientation::Club;
-  std::string partenaire;
+  std::string_view partenaire;
   std::optional<bool> retour;
   bool exclue = false;
 };
@@ -97,13 +103,17 @@ struct DonneesControlees {
   int32_t annee_par_defaut = 0;     // last year when it has data, else this year
 };
 
-// Copies the dossier into rows (an assessment, enrolment or orientation whose person does not
+// Makes the rows of the dossier (an assessment, enrolment or orientation whose person does not
 // exist is left out silently), runs the checks, sorts the anomalies and finds the years.
 DonneesControlees controler(const Dossier& dossier, Date aujourdhui);
 // The same pass written into `sortie`, whatever it held, in the memory it already has: a
-// caller that runs the pass over and over (every frame of a screen) keeps one `sortie` and
-// allocates its rows once. Nothing of what `sortie` held counts in the result.
+// caller that runs the pass over and over (every frame of a screen) keeps the memory of one
+// `sortie` and allocates its rows once. Nothing of what `sortie` held counts in the result.
 void controler(const Dossier& dossier, Date aujourdhui, DonneesControlees& sortie);
+// Empties the four lists of rows and the anomalies, keeping their memory: what a caller that
+// keeps `donnees` from one computation to the next does at the end of each, so that no row
+// holds a view of a dossier that may be changed or closed before the next.
+void vider_lignes(DonneesControlees& donnees);
 
 // The checks themselves, in their order: persons, then assessments, enrolments and
 // orientations, which see the person rows as the person checks left them. May flag rows and

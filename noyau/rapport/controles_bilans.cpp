@@ -42,6 +42,8 @@ bool variation_hors_seuil(const DescriptionMesure& d, double precedente, double 
 }
 
 constexpr std::array<Mesure, 3> MESURES_VARIATION = {Mesure::Poids, Mesure::Taille, Mesure::TourTaille};
+static_assert(MESURES_VARIATION[0] == Mesure{0} && MESURES_VARIATION[1] == Mesure{1} &&
+              MESURES_VARIATION[2] == Mesure{2});
 
 // The values the sorted list would hold at `rangs` (ascending, below the list's size), in
 // `sortie`; `bas` and `haut` are the smallest and the largest value. The values are spread over
@@ -49,7 +51,7 @@ constexpr std::array<Mesure, 3> MESURES_VARIATION = {Mesure::Poids, Mesure::Tail
 // gathered, in one more walk, and ordered. Same result as sorting, for two walks over the
 // values (tens of thousands per measure, on every pass).
 void valeurs_aux_rangs(std::span<const double> v, double bas, double haut, std::span<const std::size_t> rangs,
-                       std::span<double> sortie, std::vector<double>& contenu) {
+                       std::span<double> sortie, std::vector<double>& contenu, std::vector<uint16_t>& seaux) {
   const double etendue = haut - bas;
   constexpr std::size_t SEAUX = 2048;
   // A bucket is a non-decreasing function of the value, so each holds a run of the sorted list.
@@ -60,22 +62,27 @@ void valeurs_aux_rangs(std::span<const double> v, double bas, double haut, std::
   // not a number) every value goes to the first bucket: any non-decreasing choice of bucket
   // gives the same values at the ranks, and this one only takes longer.
   const bool repartis = echelle > 0 && std::isfinite(echelle);
-  const auto seau = [&](double x) -> std::size_t {
-    if (!repartis) return 0;
-    const auto k = static_cast<int32_t>((x - bas) * echelle);
-    return static_cast<std::size_t>(k < int32_t{SEAUX - 1} ? k : int32_t{SEAUX - 1});
-  };
+  // The bucket of each value, worked out once for the two walks below.
+  seaux.resize(v.size());
+  if (repartis) {
+    for (std::size_t k = 0; k < v.size(); ++k) {
+      const auto i = static_cast<int32_t>((v[k] - bas) * echelle);
+      seaux[k] = static_cast<uint16_t>(i < int32_t{SEAUX - 1} ? i : int32_t{SEAUX - 1});
+    }
+  } else {
+    std::fill(seaux.begin(), seaux.end(), uint16_t{0});
+  }
   // Counted in four tables taken in turn: measures repeat the same few values, and counting
   // them all in one cell would make each count wait for the one before.
   std::array<std::array<uint32_t, SEAUX + 1>, 4> comptes{};
   std::size_t pos = 0;
   for (; pos + 4 <= v.size(); pos += 4) {
-    ++comptes[0][seau(v[pos]) + 1];
-    ++comptes[1][seau(v[pos + 1]) + 1];
-    ++comptes[2][seau(v[pos + 2]) + 1];
-    ++comptes[3][seau(v[pos + 3]) + 1];
+    ++comptes[0][seaux[pos] + 1];
+    ++comptes[1][seaux[pos + 1] + 1];
+    ++comptes[2][seaux[pos + 2] + 1];
+    ++comptes[3][seaux[pos + 3] + 1];
   }
-  for (; pos < v.size(); ++pos) ++comptes[0][seau(v[pos]) + 1];
+  for (; pos < v.size(); ++pos) ++comptes[0][seaux[pos] + 1];
   std::array<uint32_t, SEAUX + 1>& debuts = comptes[0];
   for (std::size_t k = 0; k <= SEAUX; ++k) debuts[k] += comptes[1][k] + comptes[2][k] + comptes[3][k];
   for (std::size_t k = 0; k < SEAUX; ++k) debuts[k + 1] += debuts[k];
@@ -105,8 +112,8 @@ void valeurs_aux_rangs(std::span<const double> v, double bas, double haut, std::
   std::array<uint8_t, SEAUX> voulu{};
   voulu.fill(AUCUN);
   for (std::size_t j = 0; j < nombre; ++j) voulu[voulus[j]] = static_cast<uint8_t>(j);
-  for (const double x : v) {
-    if (const uint8_t j = voulu[seau(x)]; j != AUCUN) contenu[curseurs[j]++] = x;
+  for (std::size_t k = 0; k < v.size(); ++k) {
+    if (const uint8_t j = voulu[seaux[k]]; j != AUCUN) contenu[curseurs[j]++] = v[k];
   }
   for (std::size_t i = 0; i < rangs.size(); ++i) {
     const std::size_t j = de_rang[i];
@@ -121,7 +128,8 @@ void valeurs_aux_rangs(std::span<const double> v, double bas, double haut, std::
 
 // The first and third quartiles by linear interpolation between the two values around
 // q × (n − 1).
-std::pair<double, double> quartiles(std::span<const double> v, double bas, double haut, std::vector<double>& contenu) {
+std::pair<double, double> quartiles(std::span<const double> v, double bas, double haut, std::vector<double>& contenu,
+                                    std::vector<uint16_t>& seaux) {
   const double positions[2] = {0.25 * static_cast<double>(v.size() - 1), 0.75 * static_cast<double>(v.size() - 1)};
   std::array<std::size_t, 4> rangs{};
   for (std::size_t i = 0; i < 2; ++i) {
@@ -129,7 +137,7 @@ std::pair<double, double> quartiles(std::span<const double> v, double bas, doubl
     rangs[2 * i + 1] = static_cast<std::size_t>(std::ceil(positions[i]));
   }
   std::array<double, 4> valeurs{};
-  valeurs_aux_rangs(v, bas, haut, rangs, valeurs, contenu);
+  valeurs_aux_rangs(v, bas, haut, rangs, valeurs, contenu, seaux);
   const auto interpoler = [&](std::size_t i) {
     const double vb = valeurs[2 * i];
     if (rangs[2 * i + 1] == rangs[2 * i]) return vb;
@@ -138,21 +146,12 @@ std::pair<double, double> quartiles(std::span<const double> v, double bas, doubl
   return {interpoler(0), interpoler(1)};
 }
 
-// What the checks of one person read of a row, gathered in one walk over the rows: a person's
-// rows lie anywhere in the list, and reading them from this short array rather than from the
-// rows themselves (each holding every measure) keeps the walk person by person in the cache.
-struct Resume {
-  Date date;
-  uint32_t personne = 0;
-  TypeBilan type = TypeBilan::Initial;
-  bool exclue = false;
-  uint8_t presentes = 0;  // bit v: the measure v of MESURES_VARIATION is filled
-  std::array<double, 3> valeurs{};
-};
+using Cle = CollecteBilans::Cle;
+using Marques = CollecteBilans::Marques;
 
 // A person's rows not left out, in date order, rows of one date in row order.
-void trier_par_date(std::vector<uint32_t>& lignes, const std::vector<std::pair<TypeBilan, Date>>& cles) {
-  const auto avant = [&](uint32_t a, uint32_t b) { return cles[a].second < cles[b].second; };
+void trier_par_date(std::vector<uint32_t>& lignes, const std::vector<Cle>& cles) {
+  const auto avant = [&](uint32_t a, uint32_t b) { return cles[a].date < cles[b].date; };
   if (lignes.size() <= 20) {
     for (std::size_t i = 1; i < lignes.size(); ++i) {
       const uint32_t x = lignes[i];
@@ -165,26 +164,14 @@ void trier_par_date(std::vector<uint32_t>& lignes, const std::vector<std::pair<T
   }
 }
 
-// What the checks found on one row, written out afterwards in row order.
+// The dates and values the findings' messages quote. Each is written with the flag that quotes
+// it, and read only when that flag is set: the list is never cleared.
 struct Constat {
-  enum : uint16_t {
-    Repete = 1 << 0,
-    PlusieursInitiaux = 1 << 1,
-    AvantAccueil = 1 << 2,
-    SansInitial = 1 << 3,
-    AvantInitial = 1 << 4,
-    ApresFinal = 1 << 5,
-    ApresSortie = 1 << 6,
-    Imc = 1 << 7,
-    Variation = 1 << 8,  // then 1 << 9 and 1 << 10, in the order of MESURES_VARIATION
-  };
-  std::array<double, 3> precedentes{};  // the previous row's values, in the order of MESURES_VARIATION
-  Date date_precedente;                 // the date of the person's previous row in date order
-  Date initial;                           // the reference initial assessment's date
-  Date borne;                             // the reference final date, or the exit
+  std::array<double, 3> precedentes;  // the previous row's values, in the order of MESURES_VARIATION
+  Date date_precedente;               // the date of the person's previous row in date order
+  Date initial;                       // the reference initial assessment's date
+  Date borne;                         // the reference final date, or the exit
   Date accueil;
-  uint16_t drapeaux = 0;
-  uint16_t eloignees = 0;  // far values, one bit per measure in `Mesure` order
 };
 
 // The far-value span of one measure, when it has one.
@@ -195,7 +182,7 @@ struct Etendue {
   std::string q3;
 };
 
-// The intake and exit of each person with assessments, by slot.
+// The intake and exit of a person, by slot.
 struct Parcours {
   Date accueil;
   std::optional<Date> sortie;
@@ -205,167 +192,145 @@ struct Parcours {
 // The working memory of the checks, kept from one pass to the next so that a pass allocates
 // (and the system maps and clears) none of it again; every pass sets each part before reading it.
 struct Brouillon {
-  std::vector<Constat> constats;
-  std::vector<Resume> resumes;
-  IndexIds personnes;
-  Groupes<> groupes;
-  std::vector<Parcours> parcours;
+  std::vector<uint32_t> debuts;  // by slot: where its rows start in `ordre`; then the end
+  std::vector<uint32_t> curseurs;
+  std::vector<uint32_t> ordre;   // the rows, person by person, each person's in row order
+  std::vector<Constat> constats;  // by row
+  std::vector<Parcours> parcours;  // by slot
   std::vector<uint32_t> lignes;
-  std::array<std::vector<double>, TOUTES_MESURES.size()> valeurs;  // of the rows still counted
-  std::array<std::vector<uint32_t>, TOUTES_MESURES.size()> rangs;  // their rows
   std::vector<double> contenu;
+  std::vector<uint16_t> seaux;
   std::vector<uint32_t> repetees;  // the rows found repeated in this pass
-  std::vector<std::pair<TypeBilan, Date>> cles;  // by row: what the repetition and the date order read
 };
 
 }  // namespace
 
-void controler_bilans(std::vector<LigneBilan>& bilans, const RepertoirePersonnes& repertoire, Signalement& signaler) {
+void controler_bilans(std::vector<LigneBilan>& bilans, const PersonnesDesLignes& qui,
+                      const RepertoirePersonnes& repertoire, Signalement& signaler) {
+  CollecteBilans collecte;
+  collecte.commencer(bilans.size());
+  for (std::size_t r = 0; r < bilans.size(); ++r) collecte.ajouter(static_cast<uint32_t>(r), bilans[r]);
+  controler_bilans(bilans, qui, collecte, repertoire, signaler);
+}
+
+void controler_bilans(std::vector<LigneBilan>& bilans, const PersonnesDesLignes& qui, CollecteBilans& collecte,
+                      const RepertoirePersonnes& repertoire, Signalement& signaler) {
   thread_local Brouillon brouillon;
+  const std::size_t n = bilans.size();
+  const std::size_t nombre_slots = qui.nombre();
+  const std::vector<uint32_t>& slots = qui.bilans;
+  std::vector<Cle>& cles = collecte.cles;
+  auto& variations = collecte.variations;
+  std::vector<Marques>& marques = collecte.marques;
+  auto& valeurs = collecte.valeurs;
+  auto& rangs = collecte.rangs;
+
+  // Each person's rows, side by side in `ordre`: their numbers counted, then summed up, then
+  // each row put at its person's next place.
+  std::vector<uint32_t>& debuts = brouillon.debuts;
+  debuts.assign(nombre_slots + 1, 0);
+  for (std::size_t r = 0; r < n; ++r) ++debuts[slots[r] + 1];
+  for (std::size_t s = 0; s < nombre_slots; ++s) debuts[s + 1] += debuts[s];
+  std::vector<uint32_t>& curseurs = brouillon.curseurs;
+  curseurs.assign(debuts.begin(), debuts.end() - 1);
+  std::vector<uint32_t>& ordre = brouillon.ordre;
+  ordre.resize(n);
+  for (std::size_t r = 0; r < n; ++r) ordre[curseurs[slots[r]]++] = static_cast<uint32_t>(r);
   std::vector<Constat>& constats = brouillon.constats;
-  std::vector<Resume>& resumes = brouillon.resumes;
-  constats.assign(bilans.size(), Constat{});
-  resumes.resize(bilans.size());
-  std::vector<std::pair<TypeBilan, Date>>& cles = brouillon.cles;
-  cles.resize(bilans.size());
-
-  // One walk over the rows (each holding every measure) gathers what every later check reads:
-  // the short summary of each row, and the values of each measure with their rows, for the
-  // rows still counted; the body-mass index is checked on the way.
-  auto& valeurs = brouillon.valeurs;
-  auto& rangs = brouillon.rangs;
-  std::array<std::size_t, TOUTES_MESURES.size()> nombres{};
-  for (std::size_t m = 0; m < TOUTES_MESURES.size(); ++m) {
-    // Never shrunk, so that a pass clears nothing: `nombres` tells how much of each is used.
-    if (valeurs[m].size() < bilans.size()) valeurs[m].resize(bilans.size());
-    if (rangs[m].size() < bilans.size()) rangs[m].resize(bilans.size());
-  }
-  for (std::size_t r = 0; r < bilans.size(); ++r) {
-    const LigneBilan& b = bilans[r];
-    Resume& x = resumes[r];
-    x.date = b.date;
-    x.personne = b.personne;
-    x.type = b.type_bilan;
-    x.exclue = b.exclue;
-    cles[r] = {b.type_bilan, b.date};
-    x.presentes = 0;
-    for (std::size_t v = 0; v < MESURES_VARIATION.size(); ++v) {
-      if (const auto q = b.valeurs.find(MESURES_VARIATION[v]); q != b.valeurs.end()) {
-        x.presentes |= static_cast<uint8_t>(1u << v);
-        x.valeurs[v] = q->second;
-      } else {
-        x.valeurs[v] = 0;
-      }
-    }
-    if (b.exclue) continue;
-    // The measures taken, as bits, then visited bit by bit: one test per measure taken rather
-    // than one per measure that may be.
-    unsigned prises = 0;
-    for (const Mesure m : TOUTES_MESURES) prises |= static_cast<unsigned>(b.valeurs.contains(m)) << static_cast<unsigned>(m);
-    for (; prises != 0; prises &= prises - 1) {
-      const auto i = static_cast<std::size_t>(std::countr_zero(prises));
-      const double v = b.valeurs.find(static_cast<Mesure>(i))->second;
-      if (std::isnan(v)) continue;
-      valeurs[i][nombres[i]] = v;
-      rangs[i][nombres[i]] = static_cast<uint32_t>(r);
-      ++nombres[i];
-    }
-    if (b.valeurs.contains(Mesure::Taille)) {
-      const auto imc = indice_masse_corporelle(b.valeurs);
-      if (imc && (*imc < 13 || *imc > 70)) constats[r].drapeaux |= Constat::Imc;
-    }
-  }
-
-  IndexIds& personnes = brouillon.personnes;
-  personnes.construire(resumes.size(), [&](std::size_t i) { return resumes[i].personne; });
-  Groupes<>& groupes = brouillon.groupes;
-  groupes.construire(personnes.taille(), resumes.size(), [&](std::size_t i) { return personnes.slot(resumes[i].personne); });
+  if (constats.size() < n) constats.resize(n);
 
   // Same person, kind and date: the first row stays, every later one is left out.
   std::vector<uint32_t>& repetees = brouillon.repetees;
   repetees.clear();
-  for (uint32_t s = 0; s < personnes.taille(); ++s) {
+  for (std::size_t s = 0; s < nombre_slots; ++s) {
     reperer_repetitions(
-        groupes.de(s), [&](uint32_t r) { return cles[r]; },
+        std::span<const uint32_t>(ordre.data() + debuts[s], debuts[s + 1] - debuts[s]),
+        [&](uint32_t r) { return std::make_pair(cles[r].type, cles[r].date); },
         [](uint32_t) { return std::string_view(); },
         [&](uint32_t r) {
+          cles[r].exclue = true;
           bilans[r].exclue = true;
-          resumes[r].exclue = true;
-          constats[r].drapeaux = Constat::Repete;  // nothing else is reported on the row
+          marques[r].drapeaux = Marques::Repete;  // nothing else is reported on the row
           repetees.push_back(r);
         });
   }
 
   std::vector<Parcours>& parcours = brouillon.parcours;
-  parcours.assign(personnes.taille(), Parcours{});
-  repertoire.pour_chaque_instantane([&](const LignePersonne& p) {
-    if (const uint32_t s = personnes.slot(p.id); s != IndexIds::AUCUN) parcours[s] = {p.date_accueil, p.date_sortie, true};
-  });
+  parcours.assign(nombre_slots, Parcours{});
+  repertoire.pour_chaque_instantane(
+      [&](uint32_t s, const LignePersonne& p) { parcours[s] = {p.date_accueil, p.date_sortie, true}; });
 
   // Person by person, in date order.
   std::array<const DescriptionMesure*, MESURES_VARIATION.size()> descriptions{};
   for (std::size_t v = 0; v < MESURES_VARIATION.size(); ++v) descriptions[v] = &description_mesure(MESURES_VARIATION[v]);
   std::vector<uint32_t>& lignes = brouillon.lignes;
-  for (uint32_t s = 0; s < personnes.taille(); ++s) {
+  for (std::size_t s = 0; s < nombre_slots; ++s) {
     lignes.clear();
-    for (const uint32_t r : groupes.de(s))
-      if (!resumes[r].exclue) lignes.push_back(r);
+    for (uint32_t p = debuts[s]; p < debuts[s + 1]; ++p)
+      if (!cles[ordre[p]].exclue) lignes.push_back(ordre[p]);
     if (lignes.empty()) continue;
     trier_par_date(lignes, cles);
     const Parcours& personne = parcours[s];
 
     std::optional<Date> initial;  // the reference initial assessment's date
     for (const uint32_t r : lignes) {
-      if (resumes[r].type != TypeBilan::Initial) continue;
+      if (cles[r].type != TypeBilan::Initial) continue;
       if (initial) {
-        constats[r].drapeaux |= Constat::PlusieursInitiaux;
+        marques[r].drapeaux |= Marques::PlusieursInitiaux;
         constats[r].initial = *initial;
       } else {
-        initial = resumes[r].date;
+        initial = cles[r].date;
       }
     }
     std::optional<Date> final;
     for (const uint32_t r : lignes) {
-      if (resumes[r].type == TypeBilan::Final && (!initial || resumes[r].date >= *initial)) {
-        final = resumes[r].date;
+      if (cles[r].type == TypeBilan::Final && (!initial || cles[r].date >= *initial)) {
+        final = cles[r].date;
         break;
       }
     }
 
     for (std::size_t k = 0; k < lignes.size(); ++k) {
-      const Resume& b = resumes[lignes[k]];
-      Constat& c = constats[lignes[k]];
+      const uint32_t r = lignes[k];
+      const Cle& b = cles[r];
+      uint16_t& drapeaux = marques[r].drapeaux;
       if (personne.connu && b.date < personne.accueil) {
-        c.drapeaux |= Constat::AvantAccueil;
-        c.accueil = personne.accueil;
+        drapeaux |= Marques::AvantAccueil;
+        constats[r].accueil = personne.accueil;
       }
       if (b.type != TypeBilan::Initial) {
         if (!initial) {
-          c.drapeaux |= Constat::SansInitial;
+          drapeaux |= Marques::SansInitial;
         } else if (b.date < *initial) {
-          c.drapeaux |= Constat::AvantInitial;
-          c.initial = *initial;
+          drapeaux |= Marques::AvantInitial;
+          constats[r].initial = *initial;
         }
       }
       if (final && *final < b.date) {
-        c.drapeaux |= Constat::ApresFinal;
-        c.borne = *final;
+        drapeaux |= Marques::ApresFinal;
+        constats[r].borne = *final;
       } else if (personne.connu && personne.sortie && *personne.sortie < b.date) {
-        c.drapeaux |= Constat::ApresSortie;
-        c.borne = *personne.sortie;
+        drapeaux |= Marques::ApresSortie;
+        constats[r].borne = *personne.sortie;
       }
       if (k == 0) continue;
-      const Resume& avant = resumes[lignes[k - 1]];
+      const uint32_t r_avant = lignes[k - 1];
+      const uint8_t communes = cles[r_avant].presentes & b.presentes;
+      if (communes == 0) continue;
+      const std::array<double, 3>& avant = variations[r_avant];
+      const std::array<double, 3>& actuelles = variations[r];
       for (std::size_t v = 0; v < MESURES_VARIATION.size(); ++v) {
-        if (((avant.presentes & b.presentes) >> v & 1u) &&
-            variation_hors_seuil(*descriptions[v], avant.valeurs[v], b.valeurs[v])) {
-          c.drapeaux |= static_cast<uint16_t>(Constat::Variation << v);
-          c.precedentes[v] = avant.valeurs[v];
-          c.date_precedente = avant.date;
+        if (((communes >> v) & 1u) && variation_hors_seuil(*descriptions[v], avant[v], actuelles[v])) {
+          drapeaux |= static_cast<uint16_t>(Marques::Variation << v);
+          constats[r].precedentes[v] = avant[v];
+          constats[r].date_precedente = cles[r_avant].date;
         }
       }
     }
   }
+
+  std::array<std::size_t, TOUTES_MESURES.size()> nombres{};
+  for (std::size_t m = 0; m < TOUTES_MESURES.size(); ++m) nombres[m] = collecte.nombre(m);
 
   // Values far from all the others, measure by measure, all persons together, among the
   // values gathered above: those of the rows found repeated since are dropped first.
@@ -375,20 +340,21 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const RepertoirePersonnes
   for (std::size_t i = 0; i < TOUTES_MESURES.size() && !repetees.empty(); ++i) {
     double* const v = valeurs[i].data();
     uint32_t* const lignes_mesure = rangs[i].data();
-    const std::size_t n = nombres[i];
+    const std::size_t total = nombres[i];
     std::size_t lu = 0, ecrit = 0;
     for (const uint32_t r : repetees) {
-      const auto p = static_cast<std::size_t>(std::lower_bound(lignes_mesure + lu, lignes_mesure + n, r) - lignes_mesure);
-      if (p == n) break;
+      const auto p =
+          static_cast<std::size_t>(std::lower_bound(lignes_mesure + lu, lignes_mesure + total, r) - lignes_mesure);
+      if (p == total) break;
       if (lignes_mesure[p] != r) continue;  // the row lacks the measure
       std::copy(v + lu, v + p, v + ecrit);
       std::copy(lignes_mesure + lu, lignes_mesure + p, lignes_mesure + ecrit);
       ecrit += p - lu;
       lu = p + 1;
     }
-    std::copy(v + lu, v + n, v + ecrit);
-    std::copy(lignes_mesure + lu, lignes_mesure + n, lignes_mesure + ecrit);
-    nombres[i] = ecrit + (n - lu);
+    std::copy(v + lu, v + total, v + ecrit);
+    std::copy(lignes_mesure + lu, lignes_mesure + total, lignes_mesure + ecrit);
+    nombres[i] = ecrit + (total - lu);
   }
   // The smallest and largest value of each measure, in four running pairs so that no
   // comparison waits for the one before.
@@ -396,18 +362,18 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const RepertoirePersonnes
   std::array<double, TOUTES_MESURES.size()> plus_grandes{};
   for (std::size_t i = 0; i < TOUTES_MESURES.size(); ++i) {
     const double* const v = valeurs[i].data();
-    const std::size_t n = nombres[i];
-    if (n == 0) continue;
+    const std::size_t total = nombres[i];
+    if (total == 0) continue;
     std::array<double, 4> bas{v[0], v[0], v[0], v[0]};
     std::array<double, 4> haut = bas;
     std::size_t k = 0;
-    for (; k + 4 <= n; k += 4) {
+    for (; k + 4 <= total; k += 4) {
       for (std::size_t j = 0; j < 4; ++j) {
         bas[j] = v[k + j] < bas[j] ? v[k + j] : bas[j];
         haut[j] = haut[j] < v[k + j] ? v[k + j] : haut[j];
       }
     }
-    for (; k < n; ++k) {
+    for (; k < total; ++k) {
       bas[0] = v[k] < bas[0] ? v[k] : bas[0];
       haut[0] = haut[0] < v[k] ? v[k] : haut[0];
     }
@@ -419,79 +385,84 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const RepertoirePersonnes
     const auto i = static_cast<std::size_t>(m);
     const std::span<const double> v(valeurs[i].data(), nombres[i]);
     if (v.size() < 20) continue;
-    const auto [q1, q3] = quartiles(v, plus_petites[i], plus_grandes[i], brouillon.contenu);
+    const auto [q1, q3] = quartiles(v, plus_petites[i], plus_grandes[i], brouillon.contenu, brouillon.seaux);
     const double ecart = q3 - q1;
     if (!(ecart > 0)) continue;
     etendues[i] = Etendue{q1 - 3 * ecart, q3 + 3 * ecart, texte_valeur(q1), texte_valeur(q3)};
     const Etendue& e = etendues[i];
     const auto bit = static_cast<uint16_t>(1u << i);
     for (std::size_t k = 0; k < v.size(); ++k) {
-      if (v[k] < e.bas || v[k] > e.haut) constats[rangs[i][k]].eloignees |= bit;
+      if (v[k] < e.bas || v[k] > e.haut) marques[rangs[i][k]].eloignees |= bit;
     }
   }
 
   std::size_t nombre = 0;
-  for (const Constat& c : constats) nombre += static_cast<std::size_t>(std::popcount(c.drapeaux) + std::popcount(c.eloignees));
+  for (const Marques& m : marques) {
+    if (m.drapeaux != 0 || m.eloignees != 0)
+      nombre += static_cast<std::size_t>(std::popcount(m.drapeaux) + std::popcount(m.eloignees));
+  }
   signaler.reserver(nombre);
 
   // Written out row by row, each row's in the order of the checks.
-  for (std::size_t r = 0; r < bilans.size(); ++r) {
+  for (std::size_t r = 0; r < n; ++r) {
+    const Marques& m = marques[r];
+    if (m.drapeaux == 0 && m.eloignees == 0) continue;
     const Constat& c = constats[r];
-    if (c.drapeaux == 0 && c.eloignees == 0) continue;
     const LigneBilan& b = bilans[r];
+    const Valeurs& valeurs_b = *b.valeurs;
     const auto alerte = [&](std::string message, std::optional<std::string> champ = {},
                             std::optional<std::string> valeur = {}) {
       signaler(NatureLigne::Bilan, r, b.personne, Gravite::Alerte, std::move(message), std::move(champ),
                std::move(valeur));
     };
     const std::string& type = type_minuscules(b.type_bilan);
-    if (c.drapeaux & Constat::Repete) {
+    if (m.drapeaux & Marques::Repete) {
       alerte(joindre({"Même bilan (", type, " du ", texte_date(b.date), ") déjà enregistré : compté une seule fois."}));
       continue;
     }
-    if (c.drapeaux & Constat::PlusieursInitiaux) {
+    if (m.drapeaux & Marques::PlusieursInitiaux) {
       alerte(joindre({"Plusieurs bilans initiaux pour cette personne : celui du ", texte_date(c.initial), " est retenu."}),
              "Type de bilan", std::string(libelle_type_bilan(TypeBilan::Initial)));
     }
-    if (c.drapeaux & Constat::AvantAccueil) {
+    if (m.drapeaux & Marques::AvantAccueil) {
       alerte(joindre({"Bilan daté du ", texte_date(b.date), ", avant l'accueil (", texte_date(c.accueil), ")."}),
              "Date du bilan");
     }
-    if (c.drapeaux & Constat::SansInitial) {
+    if (m.drapeaux & Marques::SansInitial) {
       alerte(joindre({"Bilan ", type, " sans bilan initial : l'évolution ne peut pas être calculée."}), "Type de bilan",
              std::string(libelle_type_bilan(b.type_bilan)));
-    } else if (c.drapeaux & Constat::AvantInitial) {
+    } else if (m.drapeaux & Marques::AvantInitial) {
       alerte(joindre({"Bilan ", type, " daté avant le bilan initial (", texte_date(c.initial), ")."}), "Date du bilan");
     }
-    if (c.drapeaux & Constat::ApresFinal) {
+    if (m.drapeaux & Marques::ApresFinal) {
       alerte(joindre({"Bilan ", type, " du ", texte_date(b.date), ", après le bilan final du ", texte_date(c.borne),
                       " : vérifier la date ou le type du bilan."}),
              "Date du bilan");
-    } else if (c.drapeaux & Constat::ApresSortie) {
+    } else if (m.drapeaux & Marques::ApresSortie) {
       alerte(joindre({"Bilan ", type, " du ", texte_date(b.date), ", après la sortie du parcours (", texte_date(c.borne),
                       ") : vérifier la date du bilan ou de la sortie."}),
              "Date du bilan");
     }
     for (std::size_t v = 0; v < MESURES_VARIATION.size(); ++v) {
-      if (!(c.drapeaux & (Constat::Variation << v))) continue;
-      const Mesure m = MESURES_VARIATION[v];
-      std::string valeur = texte_valeur(b.valeurs.at(m));
-      std::string message = joindre({libelle(m), " : de ", texte_valeur(c.precedentes[v]), " à ", valeur,
+      if (!(m.drapeaux & (Marques::Variation << v))) continue;
+      const Mesure mesure = MESURES_VARIATION[v];
+      std::string valeur = texte_valeur(valeurs_b.at(mesure));
+      std::string message = joindre({libelle(mesure), " : de ", texte_valeur(c.precedentes[v]), " à ", valeur,
                                      " depuis le bilan du ", texte_date(c.date_precedente), ", variation inhabituelle."});
-      alerte(std::move(message), std::string(libelle(m)), std::move(valeur));
+      alerte(std::move(message), std::string(libelle(mesure)), std::move(valeur));
     }
-    for (const Mesure m : TOUTES_MESURES) {
-      if (!(c.eloignees & (1u << static_cast<unsigned>(m)))) continue;
-      const Etendue& e = etendues[static_cast<std::size_t>(m)];
-      std::string valeur = texte_valeur(b.valeurs.at(m));
-      std::string message = joindre({libelle(m), " = ", valeur, " : valeur très éloignée des autres mesures (", e.q1,
-                                     " à ", e.q3, " pour la moitié des personnes)."});
-      alerte(std::move(message), std::string(libelle(m)), std::move(valeur));
+    for (const Mesure mesure : TOUTES_MESURES) {
+      if (!(m.eloignees & (1u << static_cast<unsigned>(mesure)))) continue;
+      const Etendue& e = etendues[static_cast<std::size_t>(mesure)];
+      std::string valeur = texte_valeur(valeurs_b.at(mesure));
+      std::string message = joindre({libelle(mesure), " = ", valeur, " : valeur très éloignée des autres mesures (",
+                                     e.q1, " à ", e.q3, " pour la moitié des personnes)."});
+      alerte(std::move(message), std::string(libelle(mesure)), std::move(valeur));
     }
-    if (c.drapeaux & Constat::Imc) {
-      alerte(joindre({"IMC calculé de ", texte_valeur(*indice_masse_corporelle(b.valeurs)),
+    if (m.drapeaux & Marques::Imc) {
+      alerte(joindre({"IMC calculé de ", texte_valeur(*indice_masse_corporelle(valeurs_b)),
                       " : vérifier le poids et la taille."}),
-             std::string(libelle(Mesure::Poids)), texte_valeur(b.valeurs.at(Mesure::Poids)));
+             std::string(libelle(Mesure::Poids)), texte_valeur(valeurs_b.at(Mesure::Poids)));
     }
   }
 }

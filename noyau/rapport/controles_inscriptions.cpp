@@ -14,7 +14,7 @@ namespace {
 // repeat across many rows.
 class TextesNormalises {
  public:
-  std::string_view operator()(const std::string& texte) {
+  std::string_view operator()(std::string_view texte) {
     auto [it, nouveau] = cache_.try_emplace(texte);
     if (nouveau) it->second = normaliser_texte(texte);
     return it->second;
@@ -24,37 +24,32 @@ class TextesNormalises {
   std::unordered_map<std::string_view, std::string> cache_;  // views of the rows' own texts
 };
 
-// The rows not left out, grouped by person, each group in row order; `personne` and `exclue`
+// The rows not left out, grouped by person, each group in row order; `slots` and `exclue`
 // give a row's person and whether it is left out, from short arrays beside the rows rather
 // than from the rows themselves.
-void grouper_par_personne(const std::vector<uint32_t>& personne, const std::vector<uint8_t>& exclue,
-                          IndexIds& personnes, Groupes<>& groupes) {
-  personnes.construire(personne.size(), [&](std::size_t i) { return personne[i]; });
-  groupes.construire(personnes.taille(), personne.size(),
-                     [&](std::size_t i) { return exclue[i] ? IndexIds::AUCUN : personnes.slot(personne[i]); });
+void grouper_par_personne(const PersonnesDesLignes& qui, const std::vector<uint32_t>& slots,
+                          const std::vector<uint8_t>& exclue, Groupes<>& groupes) {
+  groupes.construire(qui.nombre(), slots.size(), [&](std::size_t i) { return exclue[i] ? IndexIds::AUCUN : slots[i]; });
 }
 
 }  // namespace
 
-void controler_inscriptions(std::vector<LigneInscription>& inscriptions, Signalement& signaler) {
+void controler_inscriptions(std::vector<LigneInscription>& inscriptions, const PersonnesDesLignes& qui,
+                            Signalement& signaler) {
   enum Issue : uint8_t { Aucune, TropSuivies, FinAvantDebut, Repetee };
   // Only the memory of these is kept from one pass to the next.
   thread_local std::vector<uint8_t> issues;
-  thread_local IndexIds personnes;
   thread_local Groupes<> groupes;
   // What the comparison reads of each row, in row order: a group's rows lie anywhere in the list.
   thread_local std::vector<std::tuple<Date, uint32_t, uint32_t>> cles;
-  thread_local std::vector<uint32_t> personne;
   thread_local std::vector<uint8_t> exclue;
   issues.assign(inscriptions.size(), Aucune);
   cles.resize(inscriptions.size());
-  personne.resize(inscriptions.size());
   exclue.resize(inscriptions.size());
   std::size_t nombre = 0;
   for (std::size_t i = 0; i < inscriptions.size(); ++i) {
     LigneInscription& x = inscriptions[i];
     cles[i] = std::make_tuple(x.debut, x.prevues, x.suivies);
-    personne[i] = x.personne;
     exclue[i] = x.exclue;
     if (x.exclue) continue;
     if (x.suivies > x.prevues) {
@@ -71,9 +66,9 @@ void controler_inscriptions(std::vector<LigneInscription>& inscriptions, Signale
 
   // Same person, programme name (normalised), start and counts, among the rows still counted;
   // the end is not part of it.
-  grouper_par_personne(personne, exclue, personnes, groupes);
+  grouper_par_personne(qui, qui.inscriptions, exclue, groupes);
   TextesNormalises normalises;
-  for (uint32_t s = 0; s < personnes.taille(); ++s) {
+  for (uint32_t s = 0; s < qui.nombre(); ++s) {
     reperer_repetitions(
         groupes.de(s), [&](uint32_t r) { return cles[r]; },
         [&](uint32_t r) { return normalises(inscriptions[r].nom_programme); },
@@ -109,30 +104,26 @@ void controler_inscriptions(std::vector<LigneInscription>& inscriptions, Signale
   }
 }
 
-void controler_orientations(std::vector<LigneOrientation>& orientations, const RepertoirePersonnes& repertoire,
-                            Signalement& signaler) {
+void controler_orientations(std::vector<LigneOrientation>& orientations, const PersonnesDesLignes& qui,
+                            const RepertoirePersonnes& repertoire, Signalement& signaler) {
   // Same person, date, kind and partner (normalised), among the rows still counted.
   // Only the memory of these is kept from one pass to the next.
   thread_local std::vector<uint8_t> repetees;
-  thread_local IndexIds personnes;
   thread_local Groupes<> groupes;
   // What the comparison reads of each row, in row order: a group's rows lie anywhere in the list.
   thread_local std::vector<std::pair<Date, TypeOrientation>> cles;
-  thread_local std::vector<uint32_t> personne;
   thread_local std::vector<uint8_t> exclue;
   repetees.assign(orientations.size(), 0);
   cles.resize(orientations.size());
-  personne.resize(orientations.size());
   exclue.resize(orientations.size());
   for (std::size_t i = 0; i < orientations.size(); ++i) {
     const LigneOrientation& o = orientations[i];
     cles[i] = {o.date, o.type_orientation};
-    personne[i] = o.personne;
     exclue[i] = o.exclue;
   }
-  grouper_par_personne(personne, exclue, personnes, groupes);
+  grouper_par_personne(qui, qui.orientations, exclue, groupes);
   TextesNormalises normalises;
-  for (uint32_t s = 0; s < personnes.taille(); ++s) {
+  for (uint32_t s = 0; s < qui.nombre(); ++s) {
     reperer_repetitions(
         groupes.de(s), [&](uint32_t r) { return cles[r]; },
         [&](uint32_t r) { return normalises(orientations[r].partenaire); }, [&](uint32_t r) { repetees[r] = 1; });
@@ -142,7 +133,7 @@ void controler_orientations(std::vector<LigneOrientation>& orientations, const R
   for (std::size_t i = 0; i < orientations.size(); ++i) {
     LigneOrientation& o = orientations[i];
     if (o.exclue) continue;
-    const LignePersonne* personne = repertoire.instantane(o.personne);
+    const LignePersonne* personne = repertoire.instantane_par_slot(qui.orientations[i]);
     if (personne && o.date < personne->date_accueil) {
       signaler(NatureLigne::Orientation, i, o.personne, Gravite::Alerte,
                joindre({"Orientation datée du ", texte_date(o.date), ", avant l'accueil (",

@@ -1,7 +1,9 @@
 // Checks on the person rows: a repeated identifier, probable duplicates of one person, an
 // impossible birth date or age, an exit before the intake, exit and follow-up information
 // that cannot be right yet.
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "noyau/rapport/controles_etapes.hpp"
@@ -13,8 +15,20 @@ namespace {
 constexpr std::string_view RAISON_NOMS = "mêmes nom, prénom et naissance";
 constexpr std::string_view RAISON_DATES = "mêmes date de naissance, sexe et date d'accueil";
 
+// A day as four bytes, its number: the keys are only compared, never shown, and a day's number
+// stands for it as surely as its text "%Y-%m-%d" and costs no calendar work.
+void ajouter_jour(std::string& cle, Date d) {
+  const auto jour = static_cast<int32_t>(d.jours_depuis_epoque());  // the calendar spans fewer days
+  char octets[sizeof jour];
+  std::memcpy(octets, &jour, sizeof jour);
+  cle.append(octets, sizeof jour);
+}
+
 // The probable-duplicate key of a person, appended to `cle`; its reason, or nothing (and
-// nothing appended) when the person has no key.
+// nothing appended) when the person has no key. The names are normalised, the birth and the
+// intake written as day numbers (a year alone as itself, tagged apart from a full date), the
+// sex as its number: two persons have the same key exactly when their names, birth, sex and
+// intake read the same in the forms the rule compares.
 std::optional<std::string_view> cle_doublon(const LignePersonne& p, std::string& cle) {
   if (!p.naissance) return std::nullopt;
   const Naissance& n = *p.naissance;
@@ -23,24 +37,42 @@ std::optional<std::string_view> cle_doublon(const LignePersonne& p, std::string&
     ajouter_texte_normalise(cle, p.nom);
     cle += '|';
     ajouter_texte_normalise(cle, p.prenom);
-    cle += '|';
+    cle += '|';  // neither key holds one: what follows is the birth
     if (n.genre == GenreNaissance::Date) {
-      ecrire_date_iso(cle, n.date);
+      cle += 'D';
+      ajouter_jour(cle, n.date);
     } else {
-      cle += std::to_string(n.annee);
+      cle += 'A';
+      char octets[sizeof n.annee];
+      std::memcpy(octets, &n.annee, sizeof n.annee);
+      cle.append(octets, sizeof n.annee);
     }
     return RAISON_NOMS;
   }
   if (n.genre == GenreNaissance::Date && p.sexe) {
     cle += "D|";
-    ecrire_date_iso(cle, n.date);
-    cle += '|';
-    cle += libelle_sexe(*p.sexe);
-    cle += '|';
-    ecrire_date_iso(cle, p.date_accueil);
+    ajouter_jour(cle, n.date);
+    cle += static_cast<char>(*p.sexe);
+    ajouter_jour(cle, p.date_accueil);
     return RAISON_DATES;
   }
   return std::nullopt;
+}
+
+// The identifier key: the code without its blanks around, upper-cased; plain ASCII (nearly
+// every code) without decoding.
+void ajouter_cle_identifiant(std::string& cle, std::string_view code) {
+  code = rogner(code);
+  if (std::any_of(code.begin(), code.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+    ajouter_majuscules(cle, code);
+    return;
+  }
+  const std::size_t depart = cle.size();
+  cle.resize(depart + code.size());
+  for (std::size_t i = 0; i < code.size(); ++i) {
+    const char c = code[i];
+    cle[depart + i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
 }
 
 // True when a full birth date lies far enough before `date` that the age there is three years
@@ -105,7 +137,7 @@ void controler_personnes(std::vector<LignePersonne>& personnes, Date aujourdhui,
   for (std::size_t i = 0; i < personnes.size(); ++i) {
     Cles& c = cles[i];
     const std::size_t debut = textes.size();
-    ajouter_majuscules(textes, sans_espaces_autour(personnes[i].code));
+    ajouter_cle_identifiant(textes, personnes[i].code);
     c.fin_identifiant = static_cast<uint32_t>(textes.size());
     c.empreinte_identifiant = PremieresCles::empreinte(std::string_view(textes).substr(debut));
     c.raison = cle_doublon(personnes[i], textes);
@@ -136,7 +168,7 @@ void controler_personnes(std::vector<LignePersonne>& personnes, Date aujourdhui,
       p.exclue = true;
       signaler(NatureLigne::Personne, i, p.id, Gravite::Erreur,
                joindre({"Identifiant « ", p.code, " » déjà utilisé par une autre personne : cette personne est ignorée."}),
-               "Identifiant", p.code);
+               "Identifiant", std::string(p.code));
       continue;
     }
     if (p.exclue) continue;

@@ -284,8 +284,8 @@ void resultats(const DonneesControlees& d, const Populations& p, Indicateurs& r)
     double initiales = 0, suivis = 0, ecarts = 0;
     uint64_t progres = 0;
     for (const auto& [initial, suivi] : paires) {
-      const auto vi = m.valeur(initial->valeurs, suivi->valeurs);
-      const auto vf = m.valeur(suivi->valeurs, initial->valeurs);
+      const auto vi = m.valeur(*initial->valeurs, *suivi->valeurs);
+      const auto vf = m.valeur(*suivi->valeurs, *initial->valeurs);
       if (!vi || !vf) continue;
       ++res.effectif;
       initiales += *vi;
@@ -403,7 +403,7 @@ void suivi_et_completude(const DonneesControlees& d, const Populations& p, Indic
     c.push_back(ligne("test." + std::string(nom_variante(m)), std::string(description_mesure(m).libelle),
                       RUBRIQUE_TESTS, initiaux_annee.size(), [&](std::size_t k) -> std::optional<uint32_t> {
                         const LigneBilan& b = d.bilans[initiaux_annee[k]];
-                        return b.valeurs.contains(m) ? std::nullopt : std::optional<uint32_t>(b.personne);
+                        return b.valeurs->contains(m) ? std::nullopt : std::optional<uint32_t>(b.personne);
                       }));
   }
 }

@@ -5,7 +5,8 @@
 
 RapportCalcule preparer_rapport(const Dossier& dossier, std::optional<int32_t> annee, Date aujourdhui) {
   // Only the memory of the rows is kept from one call to the next (the screen runs this every
-  // frame, over ten thousand rows): the pass writes every row over again.
+  // frame, over ten thousand rows): the pass writes every row over again, and the rows, which
+  // refer to the dossier, are emptied before the call returns.
   thread_local DonneesControlees donnees;
   controler(dossier, aujourdhui, donnees);
   const bool choisie = annee && std::find(donnees.annees.begin(), donnees.annees.end(), *annee) != donnees.annees.end();
@@ -16,6 +17,7 @@ RapportCalcule preparer_rapport(const Dossier& dossier, std::optional<int32_t> a
   r.annees = std::move(donnees.annees);
   r.nombre_lignes = donnees.nombre_lignes;
   r.annee_par_defaut = donnees.annee_par_defaut;
+  vider_lignes(donnees);
   return r;
 }
 

@@ -28,61 +28,6 @@ PrevuesSuivies avec_historique(PrevuesSuivies c, const Inscription& i) {
   return c;
 }
 
-// How many of a programme's sessions fall within a period, by a lookup rather than a search:
-// per programme, the number of its sessions up to each day of its span, when that span is not
-// much longer than its number of sessions (a month per session, or about ten years); else two binary
-// searches over its dates.
-class SeancesJusquA {
- public:
-  void construire(const std::vector<Seance>& liste) {
-    seances_.construire(liste);
-    const SeancesParProgramme& seances = seances_;
-    cumuls_.clear();
-    blocs_.assign(seances.nombre_programmes(), Bloc{});
-    for (std::size_t p = 0; p < blocs_.size(); ++p) {
-      const std::span<const Date> dates = seances.groupe(static_cast<uint32_t>(p)).dates;
-      Bloc& b = blocs_[p];
-      b.nombre = static_cast<uint32_t>(dates.size());
-      if (dates.empty()) continue;
-      const int64_t etendue = dates.back().jours_depuis(dates.front()) + 1;
-      if (etendue > 32 * int64_t{b.nombre} + 4096) continue;
-      b.premier = dates.front();
-      b.etendue = etendue;
-      b.debut = cumuls_.size();
-      cumuls_.resize(b.debut + static_cast<std::size_t>(etendue), 0);
-      for (const Date d : dates) ++cumuls_[b.debut + static_cast<std::size_t>(d.jours_depuis(b.premier))];
-      for (std::size_t t = 1; t < static_cast<std::size_t>(etendue); ++t) cumuls_[b.debut + t] += cumuls_[b.debut + t - 1];
-    }
-  }
-
-  uint32_t entre(uint32_t programme, Date debut, Date fin) const {
-    if (fin < debut) return 0;
-    const uint32_t slot = seances_.numero(programme);
-    if (slot == IndexIds::AUCUN) return 0;
-    const Bloc& b = blocs_[slot];
-    if (b.etendue == 0) return static_cast<uint32_t>(seances_.entre(programme, debut, fin).dates.size());
-    return jusqu_au(b, fin.jours_depuis(b.premier)) - jusqu_au(b, debut.jours_depuis(b.premier) - 1);
-  }
-
- private:
-  struct Bloc {
-    uint32_t nombre = 0;
-    Date premier;
-    int64_t etendue = 0;  // 0: no table, search the dates
-    std::size_t debut = 0;
-  };
-  // The sessions up to the day `t` days after the first one, that day included.
-  uint32_t jusqu_au(const Bloc& b, int64_t t) const {
-    if (t < 0) return 0;
-    if (t >= b.etendue) return b.nombre;
-    return cumuls_[b.debut + static_cast<std::size_t>(t)];
-  }
-
-  SeancesParProgramme seances_;
-  std::vector<Bloc> blocs_;
-  std::vector<uint32_t> cumuls_;
-};
-
 // Bytewise order of UTF-8 texts, a prefix first: what std::string_view's comparison does.
 bool avant(std::string_view a, std::string_view b) { return a < b; }
 
@@ -100,57 +45,94 @@ PrevuesSuivies seances_prevues_suivies(const std::vector<Seance>& seances, const
   return avec_historique(c, inscription);
 }
 
-void prevues_suivies_par_inscription(const std::vector<Seance>& seances, std::span<const Inscription> inscriptions,
-                                     Date reference, std::vector<PrevuesSuivies>& comptes) {
-  // Only the memory of these lookups is kept from one call to the next: allocating them
-  // afresh at every frame costs more than filling them.
-  thread_local SeancesJusquA prevues;
-  prevues.construire(seances);
-  thread_local IndexIds personnes;
-  personnes.construire(inscriptions.size(), [&](std::size_t i) { return inscriptions[i].personne; });
-  // Each person's enrolments, with what the matching needs copied beside them: walking a
-  // group never goes back to the enrolments scattered in the list.
-  struct Periode {
-    uint32_t rang;
-    uint32_t programme;
-    Date debut;
-    Date borne;
-  };
-  thread_local Groupes<Periode> par_personne;
-  par_personne.construire(
-      personnes.taille(), inscriptions.size(), [&](std::size_t i) { return personnes.slot(inscriptions[i].personne); },
-      [&](std::size_t i) {
-        const Inscription& e = inscriptions[i];
-        return Periode{static_cast<uint32_t>(i), e.programme, e.debut, borne_de(e, reference)};
-      });
+void SeancesJusquA::construire(const std::vector<Seance>& liste) {
+  seances_.construire(liste);
+  const SeancesParProgramme& seances = seances_;
+  cumuls_.clear();
+  blocs_.assign(seances.nombre_programmes(), Bloc{});
+  for (std::size_t p = 0; p < blocs_.size(); ++p) {
+    const std::span<const Date> dates = seances.groupe(static_cast<uint32_t>(p)).dates;
+    Bloc& b = blocs_[p];
+    b.nombre = static_cast<uint32_t>(dates.size());
+    if (dates.empty()) continue;
+    const int64_t etendue = dates.back().jours_depuis(dates.front()) + 1;
+    if (etendue > 32 * int64_t{b.nombre} + 4096) continue;
+    b.premier = dates.front();
+    b.etendue = etendue;
+    b.debut = cumuls_.size();
+    cumuls_.resize(b.debut + static_cast<std::size_t>(etendue), 0);
+    for (const Date d : dates) ++cumuls_[b.debut + static_cast<std::size_t>(d.jours_depuis(b.premier))];
+    for (std::size_t t = 1; t < static_cast<std::size_t>(etendue); ++t)
+      cumuls_[b.debut + t] += cumuls_[b.debut + t - 1];
+  }
+}
 
-  comptes.assign(inscriptions.size(), PrevuesSuivies{});
-  // Attended: each person present at a session (once, however often listed) counts it for
-  // those of their enrolments in its programme whose period holds its date.
-  thread_local std::vector<uint32_t> uniques;
+uint32_t SeancesJusquA::entre(uint32_t programme, Date debut, Date fin) const {
+  if (fin < debut) return 0;
+  const uint32_t slot = seances_.numero(programme);
+  if (slot == IndexIds::AUCUN) return 0;
+  const Bloc& b = blocs_[slot];
+  if (b.etendue == 0) return static_cast<uint32_t>(seances_.entre(programme, debut, fin).dates.size());
+  return jusqu_au(b, fin.jours_depuis(b.premier)) - jusqu_au(b, debut.jours_depuis(b.premier) - 1);
+}
+
+void ComptesPresences::construire(const std::vector<Seance>& seances, const IndexIds& personnes) {
+  prevues_.construire(seances);
+  // Each person present at a session (once, however often listed), with the session's
+  // programme and date; then grouped by person, in session order.
+  entrees_.clear();
   for (const Seance& s : seances) {
     std::span<const uint32_t> presents(s.presents);
     if (!std::is_sorted(presents.begin(), presents.end()) ||
         std::adjacent_find(presents.begin(), presents.end()) != presents.end()) {
-      uniques.assign(presents.begin(), presents.end());
-      std::sort(uniques.begin(), uniques.end());
-      uniques.erase(std::unique(uniques.begin(), uniques.end()), uniques.end());
-      presents = uniques;
+      uniques_.assign(presents.begin(), presents.end());
+      std::sort(uniques_.begin(), uniques_.end());
+      uniques_.erase(std::unique(uniques_.begin(), uniques_.end()), uniques_.end());
+      presents = uniques_;
     }
     for (const uint32_t personne : presents) {
-      for (const Periode& e : par_personne.de(personnes.slot(personne))) {
-        if (e.programme == s.programme && s.date >= e.debut && s.date <= e.borne) {
-          comptes[e.rang].suivies = somme_bornee(comptes[e.rang].suivies, 1);
-        }
-      }
+      if (const uint32_t slot = personnes.slot(personne); slot != IndexIds::AUCUN)
+        entrees_.push_back({slot, Presence{s.programme, s.date}});
     }
   }
-  // Planned: the programme's sessions within the period.
-  for (std::size_t k = 0; k < inscriptions.size(); ++k) {
-    const Inscription& i = inscriptions[k];
-    comptes[k].prevues = prevues.entre(i.programme, i.debut, borne_de(i, reference));
-    comptes[k] = avec_historique(comptes[k], i);
+  presences_.construire(
+      personnes.taille(), entrees_.size(), [&](std::size_t i) { return entrees_[i].first; },
+      [&](std::size_t i) { return entrees_[i].second; });
+}
+
+PrevuesSuivies ComptesPresences::compter(const Inscription& inscription, uint32_t slot, Date reference) const {
+  const Date borne = borne_de(inscription, reference);
+  PrevuesSuivies c;
+  c.prevues = prevues_.entre(inscription.programme, inscription.debut, borne);
+  for (const Presence& p : presences_.de(slot)) {
+    if (p.programme == inscription.programme && p.date >= inscription.debut && p.date <= borne)
+      c.suivies = somme_bornee(c.suivies, 1);
   }
+  return avec_historique(c, inscription);
+}
+
+void prevues_suivies_par_inscription(const std::vector<Seance>& seances, std::span<const Inscription> inscriptions,
+                                     Date reference, std::vector<PrevuesSuivies>& comptes) {
+  // Only the memory of these is kept from one call to the next.
+  thread_local IndexIds personnes;
+  thread_local std::vector<uint32_t> slots;
+  personnes.construire(inscriptions.size(), [&](std::size_t i) { return inscriptions[i].personne; });
+  slots.resize(inscriptions.size());
+  for (std::size_t i = 0; i < inscriptions.size(); ++i) slots[i] = personnes.slot(inscriptions[i].personne);
+  prevues_suivies_par_inscription(seances, inscriptions, reference, personnes, slots, comptes);
+}
+
+void prevues_suivies_par_inscription(const std::vector<Seance>& seances, std::span<const Inscription> inscriptions,
+                                     Date reference, const IndexIds& personnes, std::span<const uint32_t> slots,
+                                     std::vector<PrevuesSuivies>& comptes) {
+  // Only the memory of the lookups is kept from one call to the next: allocating them afresh
+  // at every frame costs more than filling them.
+  thread_local ComptesPresences presences;
+  presences.construire(seances, personnes);
+  comptes.resize(inscriptions.size());
+  for (std::size_t k = 0; k < inscriptions.size(); ++k)
+    comptes[k] =
+        slots[k] == IndexIds::AUCUN ? PrevuesSuivies{} : presences.compter(inscriptions[k], slots[k], reference);
 }
 
 void trier_inscrits_par_nom(std::vector<Inscrit>& inscrits) {

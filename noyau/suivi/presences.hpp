@@ -37,6 +37,63 @@ PrevuesSuivies seances_prevues_suivies(const std::vector<Seance>& seances, const
 // frame, such as the programme cards.
 void prevues_suivies_par_inscription(const std::vector<Seance>& seances, std::span<const Inscription> inscriptions,
                                      Date reference, std::vector<PrevuesSuivies>& comptes);
+// The same for a caller that has numbered the persons already (the data-quality pass):
+// `personnes` gives every person id a slot, and `slots[i]` is the slot of the person of the
+// i-th enrolment, or IndexIds::AUCUN for an enrolment not to count, whose entry stays at zero.
+void prevues_suivies_par_inscription(const std::vector<Seance>& seances, std::span<const Inscription> inscriptions,
+                                     Date reference, const IndexIds& personnes, std::span<const uint32_t> slots,
+                                     std::vector<PrevuesSuivies>& comptes);
+
+// How many of a programme's sessions fall within a period, by a lookup rather than a search:
+// per programme, the number of its sessions up to each day of its span, when that span is not
+// much longer than its number of sessions (a month per session, or about ten years); else two
+// binary searches over its dates.
+class SeancesJusquA {
+ public:
+  void construire(const std::vector<Seance>& seances);
+  // The programme's sessions dated from `debut` to `fin`, both included.
+  uint32_t entre(uint32_t programme, Date debut, Date fin) const;
+
+ private:
+  struct Bloc {
+    uint32_t nombre = 0;
+    Date premier;
+    int64_t etendue = 0;  // 0: no table, search the dates
+    std::size_t debut = 0;
+  };
+  // The sessions up to the day `t` days after the first one, that day included.
+  uint32_t jusqu_au(const Bloc& b, int64_t t) const {
+    if (t < 0) return 0;
+    if (t >= b.etendue) return b.nombre;
+    return cumuls_[b.debut + static_cast<std::size_t>(t)];
+  }
+
+  SeancesParProgramme seances_;
+  std::vector<Bloc> blocs_;
+  std::vector<uint32_t> cumuls_;
+};
+
+// The attendance of enrolments counted many at once: built in one walk over the sessions (the
+// presences of each person, in session order, once per session), after which the counts of an
+// enrolment cost two look-ups and a walk over its own person's presences. The pass and the
+// screens that count every enrolment each frame build one, reusing its memory.
+class ComptesPresences {
+ public:
+  // `personnes` gives a slot to each person to count; the presences of other ids are left out.
+  void construire(const std::vector<Seance>& seances, const IndexIds& personnes);
+  // The counts of `seances_prevues_suivies` for an enrolment whose person has the slot `slot`.
+  PrevuesSuivies compter(const Inscription& inscription, uint32_t slot, Date reference) const;
+
+ private:
+  struct Presence {
+    uint32_t programme;
+    Date date;
+  };
+  SeancesJusquA prevues_;
+  std::vector<std::pair<uint32_t, Presence>> entrees_;  // (slot, presence), in session order
+  Groupes<Presence> presences_;                          // by slot
+  std::vector<uint32_t> uniques_;
+};
 
 using Inscrit = std::pair<const Inscription*, const Personne*>;
 

@@ -168,6 +168,13 @@ TEST(Controles, TexteNormalise) {
       {"@[`{Z", "z"},
   };
   for (const auto& [texte, attendu] : cas) EXPECT_EQ(normaliser_texte(texte), attendu) << texte;
+
+  // Texts of ASCII and Latin-1 letters (and Œ, œ, Ÿ) take a road of their own; a letter from
+  // elsewhere, which becomes a blank dropped at the end, sends the same text the general way.
+  const char* latins[] = {"ÀÁÂÃÄÅÆÇ ÈÉÊËÌÍÎÏ", "ÐÑÒÓÔÕÖ×ØÙÚÛÜÝÞß", "àáâãäåæçèéêëìíîï", "ðñòóôõö÷øùúûüýþÿ",
+                          "Œuvre cœur Ÿvette", "« Zoé »\u00A0µ·¿ 12", "l'Haÿ-les-Roses", "Hélène-Gaëlle MÜLLER"};
+  for (const char* t : latins) EXPECT_EQ(normaliser_texte(t), normaliser_texte(std::string(t) + "Ω")) << t;
+  EXPECT_EQ(normaliser_texte("ÀÁÂÃÄÅÆÇ"), "aaa a aec");
 }
 
 // The pass keeps working memory from one run to the next, and can write into a result that
@@ -176,7 +183,8 @@ std::vector<std::string> description(const DonneesControlees& c) {
   std::vector<std::string> lignes;
   const auto date = [](std::optional<Date> x) { return x ? std::to_string(x->jours_depuis_epoque()) : "-"; };
   for (const LignePersonne& l : c.personnes) {
-    std::string t = "P " + std::to_string(l.id) + " " + l.code + "|" + l.nom + "|" + l.prenom + "|" +
+    std::string t = "P " + std::to_string(l.id) + " " + std::string(l.code) + "|" + std::string(l.nom) + "|" +
+                    std::string(l.prenom) + "|" +
                     (l.naissance ? std::to_string(l.naissance->date.jours_depuis_epoque()) : "-") + "|" +
                     date(l.date_accueil) + "|" + date(l.date_sortie) + "|" + std::to_string(l.pathologies.size()) +
                     (l.exclue ? " exclue" : "");
@@ -184,13 +192,13 @@ std::vector<std::string> description(const DonneesControlees& c) {
   }
   for (const LigneBilan& l : c.bilans)
     lignes.push_back("B " + std::to_string(l.id) + " " + std::to_string(l.personne) + " " + date(l.date) + " " +
-                     std::to_string(l.valeurs.size()) + (l.exclue ? " exclue" : ""));
+                     std::to_string(l.valeurs->size()) + (l.exclue ? " exclue" : ""));
   for (const LigneInscription& l : c.inscriptions)
-    lignes.push_back("I " + std::to_string(l.personne) + " " + l.nom_programme + " " + date(l.debut) + " " +
-                     date(l.fin) + " " + std::to_string(l.prevues) + "/" + std::to_string(l.suivies) +
+    lignes.push_back("I " + std::to_string(l.personne) + " " + std::string(l.nom_programme) + " " + date(l.debut) +
+                     " " + date(l.fin) + " " + std::to_string(l.prevues) + "/" + std::to_string(l.suivies) +
                      (l.exclue ? " exclue" : ""));
   for (const LigneOrientation& l : c.orientations)
-    lignes.push_back("O " + std::to_string(l.personne) + " " + l.partenaire + " " + date(l.date) +
+    lignes.push_back("O " + std::to_string(l.personne) + " " + std::string(l.partenaire) + " " + date(l.date) +
                      (l.exclue ? " exclue" : ""));
   for (const Anomalie& a : c.anomalies)
     lignes.push_back("A " + a.identifiant + " " + std::to_string(a.ligne) + " " + a.message + " " + a.champ.value_or("-") +

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <deque>
 #include <limits>
 
 #include "noyau/rapport/indicateurs.hpp"
@@ -8,19 +9,27 @@
 
 namespace {
 
+// The rows refer to texts, pathologies and values that outlive them, as the dossier's records do
+// in the pass: those of these tests are kept here until the tests end.
+template <class T>
+const T& garder(T valeur) {
+  static std::deque<T> gardes;
+  return gardes.emplace_back(std::move(valeur));
+}
+
 // Rows built directly, as the data-quality pass would hand them over: the figures read them
 // as they are.
 LignePersonne lp(uint32_t id, Date accueil, std::optional<Date> sortie = {}) {
   LignePersonne p;
   p.id = id;
-  p.code = "B-" + std::to_string(id);
+  p.code = garder("B-" + std::to_string(id));
   p.date_accueil = accueil;
   p.date_sortie = sortie;
   return p;
 }
 
 LigneBilan lb(uint32_t personne, TypeBilan type, Date date, Valeurs valeurs = {}) {
-  return LigneBilan{0, personne, type, date, valeurs, false};
+  return LigneBilan{0, personne, type, date, &garder(std::move(valeurs)), false};
 }
 
 LigneInscription li(uint32_t personne, Date debut, std::optional<Date> fin, uint32_t prevues, uint32_t suivies) {
@@ -238,7 +247,7 @@ TEST(Indicateurs, SexesOriginesPathologiesAld) {
     LignePersonne p = lp(id, d(2025, 6, 1));
     p.sexe = sexe;
     p.origine = origine;
-    p.pathologies = std::move(pathologies);
+    p.pathologies = garder(std::move(pathologies));
     p.ald = ald;
     return p;
   };
@@ -437,7 +446,7 @@ TEST(Indicateurs, TableDeCompletude) {
   b.origine = Origine::Autre;
   LignePersonne c = lp(3, d(2025, 2, 1));
   c.origine = Origine::Prescription;
-  c.pathologies = {Pathologie::Aucune};
+  c.pathologies = garder(std::vector<Pathologie>{Pathologie::Aucune});
   const DonneesControlees donnees = lignes(
       FIN_2025, {a, b, c, lp(4, d(2020, 1, 1))},
       {lb(2, I, d(2025, 3, 1), {{Mesure::Poids, 70}}), lb(2, I, d(2025, 3, 8), {{Mesure::Poids, 71}}),
