@@ -4,6 +4,7 @@
 
 #include "app/champ_code.hpp"
 #include "app/plateforme/fichiers.hpp"
+#include "app/plateforme/memoire.hpp"
 #include "noyau/modele/copie.hpp"
 
 void afficher_info(Appli& appli, std::string texte) {
@@ -55,6 +56,8 @@ void reinitialiser(Appli& appli) {
   appli.etat_seances = EtatSeances::initial(appli.aujourdhui);
   appli.etat_financeurs = EtatFinanceurs::initial(appli.aujourdhui);
   appli.etat_prescripteurs = {};
+  // What the screens and the checks kept of the dossier between frames goes with it.
+  oublier_donnees_dossier();
 }
 
 void fermer_dossier(Appli& appli) {

@@ -23,6 +23,7 @@
 #include "app/navigation.hpp"
 #include "app/outils.hpp"
 #include "app/plateforme/fichiers.hpp"
+#include "app/plateforme/memoire.hpp"
 #include "app/prefs.hpp"
 #include "app/theme.hpp"
 #include "app/verrou.hpp"
@@ -296,6 +297,7 @@ void dessiner_trame(GLFWwindow* fenetre, Appli& appli, Hote& hote) {
 }
 
 int executer_programme() {
+  proteger_memoire_processus();
   const OptionsFenetre options = options_fenetre();
   const Icone icone = icone_embarquee();  // stops the program when the image does not decode
   if (!glfwInit()) {

@@ -141,6 +141,7 @@ std::string encoder_url(std::string_view texte) {
 #include <utility>
 
 #include "app/theme.hpp"
+#include "noyau/base/memoire_travail.hpp"
 
 namespace {
 
@@ -259,7 +260,8 @@ struct MemoireDate {
 };
 
 std::unordered_map<ImGuiID, MemoireDate>& memoire_dates() {
-  static std::unordered_map<ImGuiID, MemoireDate> memoire;
+  thread_local Travail<std::unordered_map<ImGuiID, MemoireDate>> travail;  // dates being typed
+  std::unordered_map<ImGuiID, MemoireDate>& memoire = *travail;
   static ImGuiContext* contexte = nullptr;
   if (contexte != ImGui::GetCurrentContext()) {
     memoire.clear();
@@ -303,7 +305,8 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
 
 // The notes of the texts not taken, for the toolkit context in use.
 std::vector<SaisieRejetee>& saisies_rejetees() {
-  static std::vector<SaisieRejetee> notes;
+  thread_local Travail<std::vector<SaisieRejetee>> travail;  // what was typed and refused
+  std::vector<SaisieRejetee>& notes = *travail;
   static ImGuiContext* contexte = nullptr;
   if (contexte != ImGui::GetCurrentContext()) {
     notes.clear();

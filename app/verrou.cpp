@@ -10,6 +10,7 @@
 #include "app/dossier_fichier.hpp"
 #include "app/fenetre.hpp"
 #include "app/outils.hpp"
+#include "app/plateforme/memoire.hpp"
 #include "app/theme.hpp"
 
 uint32_t delai_verrouillage_secondes(uint32_t verrouillage_minutes) {
@@ -41,6 +42,8 @@ void verrouiller(Appli& appli) {
   // A code being typed in a window that the lock hides (the change of code) leaves the
   // toolkit's copy behind: the window's own secret texts keep it for after the unlock.
   effacer_saisie_boite_a_outils();
+  // The dossier stays, hidden; what the screens and the checks kept of it between frames goes.
+  oublier_donnees_dossier();
 }
 
 std::optional<double> tester_verrouillage(Appli& appli) {

@@ -8,6 +8,7 @@
 #include "app/ecrans/disposition.hpp"
 #include "app/outils.hpp"
 #include "app/theme.hpp"
+#include "noyau/base/memoire_travail.hpp"
 #include "noyau/modele/noms.hpp"
 
 std::string texte_nombre_personnes(std::size_t nombre) { return std::to_string(nombre) + " personne(s)"; }
@@ -141,7 +142,8 @@ std::optional<Aller> liste_beneficiaires(const Dossier& dossier, const Droits& d
   // The rows follow the search and the filter as they stand now; a change made below shows
   // from the next frame.
   // Only the memory of the rows is kept from one frame to the next.
-  thread_local LignesBeneficiaires lignes;
+  thread_local Travail<LignesBeneficiaires> memoire_lignes;
+  LignesBeneficiaires& lignes = *memoire_lignes;
   lignes.choisir(dossier, filtre, droits.aujourdhui, recherche);
   panneau(palette().fond_doux, [&] {
     recherche_personnes(recherche, filtre, lignes.taille());

@@ -16,6 +16,7 @@
 #include "app/theme.hpp"
 #include "noyau/suivi/beneficiaires.hpp"
 #include "noyau/affichage/format.hpp"
+#include "noyau/base/memoire_travail.hpp"
 #include "noyau/modele/noms.hpp"
 #include "noyau/texte/unicode.hpp"
 
@@ -76,7 +77,8 @@ namespace {
 // The remembered texts of the birth fields, per field identity, for the toolkit context in
 // use (a new context starts afresh).
 std::unordered_map<ImGuiID, SaisieNaissance>& memoire_naissances() {
-  static std::unordered_map<ImGuiID, SaisieNaissance> memoire;
+  thread_local Travail<std::unordered_map<ImGuiID, SaisieNaissance>> travail;
+  std::unordered_map<ImGuiID, SaisieNaissance>& memoire = *travail;
   static ImGuiContext* contexte = nullptr;
   if (contexte != ImGui::GetCurrentContext()) {
     memoire.clear();

@@ -11,6 +11,7 @@
 #include "app/outils.hpp"
 #include "app/theme.hpp"
 #include "noyau/affichage/format.hpp"
+#include "noyau/base/memoire_travail.hpp"
 #include "noyau/texte/unicode.hpp"
 
 std::array<TuileChiffre, 4> tuiles_chiffres_suivi(const ChiffresSuivi& c) {
@@ -263,7 +264,8 @@ void colonne_seances_echeances(const Dossier& dossier, const Droits& droits, std
 std::optional<Aller> ecran_suivi(const Dossier& dossier, const Droits& droits, EtatAFaire& etat) {
   // The items of the frame in their compact form; only the memory of the list is kept from
   // one frame to the next.
-  thread_local std::vector<ActionBrute> actions;
+  thread_local Travail<std::vector<ActionBrute>> memoire_actions;
+  std::vector<ActionBrute>& actions = *memoire_actions;
   calculer_actions_brutes(dossier, droits.aujourdhui, modules_de(droits), actions);
   const ChiffresSuivi chiffres = calculer_chiffres_suivi(dossier, droits.aujourdhui);
   const float largeur = ImGui::GetContentRegionAvail().x;

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "noyau/affichage/format.hpp"
+#include "noyau/base/memoire_travail.hpp"
 #include "noyau/modele/noms.hpp"
 #include "noyau/rapport/controles_etapes.hpp"
 #include "noyau/suivi/presences.hpp"
@@ -216,7 +217,8 @@ bool ajouter_normalise_latin(std::string& sortie, std::string_view texte) {
 void ajouter_texte_normalise(std::string& sortie, std::string_view texte) {
   const std::size_t depart = sortie.size();
   if (ajouter_normalise_latin(sortie, texte)) return;
-  thread_local std::string plie;  // only its memory is kept from one call to the next
+  thread_local Travail<std::string> memoire_plie;  // only its memory is kept from one call to the next
+  std::string& plie = *memoire_plie;
   plie.clear();
   ajouter_minuscules_sans_accents(plie, texte);
   bool blanc = false;  // a run of other characters is pending
@@ -269,8 +271,8 @@ struct MemoirePasse {
 };
 
 MemoirePasse& memoire_passe() {
-  thread_local MemoirePasse m;
-  return m;
+  thread_local Travail<MemoirePasse> memoire;
+  return *memoire;
 }
 
 // `copier_lignes`, which also gives, when asked, the date that places each row in a year, in
@@ -471,7 +473,8 @@ void annees_des_dates(std::vector<Date>& dates, DonneesControlees& d) {
   const int64_t jours = haut.jours_depuis(bas) + 1;
   d.annees.clear();
   if (jours <= 200000) {
-    thread_local std::vector<uint8_t> marques;  // only its memory is kept from one pass to the next
+    thread_local Travail<std::vector<uint8_t>> memoire_marques;  // only its memory is kept from one pass to the next
+    std::vector<uint8_t>& marques = *memoire_marques;
     marques.assign(static_cast<std::size_t>(jours), 0);
     for (const Date x : dates) marques[static_cast<std::size_t>(x.jours_depuis(bas))] = 1;
     for (int32_t annee = premiere; annee <= haut.annee(); ++annee) {
@@ -505,7 +508,8 @@ std::array<std::size_t, 4> debuts_des_listes(const DonneesControlees& d) {
 }  // namespace
 
 void trouver_annees(DonneesControlees& d) {
-  thread_local std::vector<Date> dates;  // only its memory is kept from one pass to the next
+  thread_local Travail<std::vector<Date>> memoire_dates;  // only its memory is kept from one pass to the next
+  std::vector<Date>& dates = *memoire_dates;
   dates.clear();
   dates.reserve(d.nombre_lignes + 1);
   for (const LignePersonne& l : d.personnes)

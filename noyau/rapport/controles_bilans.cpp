@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "noyau/modele/mesures.hpp"
+#include "noyau/base/memoire_travail.hpp"
 #include "noyau/rapport/controles_etapes.hpp"
 #include "noyau/texte/unicode.hpp"
 
@@ -215,7 +216,8 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const PersonnesDesLignes&
 
 void controler_bilans(std::vector<LigneBilan>& bilans, const PersonnesDesLignes& qui, CollecteBilans& collecte,
                       const RepertoirePersonnes& repertoire, Signalement& signaler) {
-  thread_local Brouillon brouillon;
+  thread_local Travail<Brouillon> memoire_brouillon;
+  Brouillon& brouillon = *memoire_brouillon;
   const std::size_t n = bilans.size();
   const std::size_t nombre_slots = qui.nombre();
   const std::vector<uint32_t>& slots = qui.bilans;

@@ -8,6 +8,8 @@
 
 #include "noyau/rapport/controles_etapes.hpp"
 
+#include "noyau/base/memoire_travail.hpp"
+
 namespace {
 
 // The normalised form of each distinct text, made once: names of programmes and partners
@@ -38,11 +40,15 @@ void controler_inscriptions(std::vector<LigneInscription>& inscriptions, const P
                             Signalement& signaler) {
   enum Issue : uint8_t { Aucune, TropSuivies, FinAvantDebut, Repetee };
   // Only the memory of these is kept from one pass to the next.
-  thread_local std::vector<uint8_t> issues;
-  thread_local Groupes<> groupes;
+  thread_local Travail<std::vector<uint8_t>> memoire_issues;
+  std::vector<uint8_t>& issues = *memoire_issues;
+  thread_local Travail<Groupes<>> memoire_groupes;
+  Groupes<>& groupes = *memoire_groupes;
   // What the comparison reads of each row, in row order: a group's rows lie anywhere in the list.
-  thread_local std::vector<std::tuple<Date, uint32_t, uint32_t>> cles;
-  thread_local std::vector<uint8_t> exclue;
+  thread_local Travail<std::vector<std::tuple<Date, uint32_t, uint32_t>>> memoire_cles;
+  std::vector<std::tuple<Date, uint32_t, uint32_t>>& cles = *memoire_cles;
+  thread_local Travail<std::vector<uint8_t>> memoire_exclue;
+  std::vector<uint8_t>& exclue = *memoire_exclue;
   issues.assign(inscriptions.size(), Aucune);
   cles.resize(inscriptions.size());
   exclue.resize(inscriptions.size());
@@ -108,11 +114,15 @@ void controler_orientations(std::vector<LigneOrientation>& orientations, const P
                             const RepertoirePersonnes& repertoire, Signalement& signaler) {
   // Same person, date, kind and partner (normalised), among the rows still counted.
   // Only the memory of these is kept from one pass to the next.
-  thread_local std::vector<uint8_t> repetees;
-  thread_local Groupes<> groupes;
+  thread_local Travail<std::vector<uint8_t>> memoire_repetees;
+  std::vector<uint8_t>& repetees = *memoire_repetees;
+  thread_local Travail<Groupes<>> memoire_groupes;
+  Groupes<>& groupes = *memoire_groupes;
   // What the comparison reads of each row, in row order: a group's rows lie anywhere in the list.
-  thread_local std::vector<std::pair<Date, TypeOrientation>> cles;
-  thread_local std::vector<uint8_t> exclue;
+  thread_local Travail<std::vector<std::pair<Date, TypeOrientation>>> memoire_cles;
+  std::vector<std::pair<Date, TypeOrientation>>& cles = *memoire_cles;
+  thread_local Travail<std::vector<uint8_t>> memoire_exclue;
+  std::vector<uint8_t>& exclue = *memoire_exclue;
   repetees.assign(orientations.size(), 0);
   cles.resize(orientations.size());
   exclue.resize(orientations.size());

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "noyau/rapport/controles_etapes.hpp"
+#include "noyau/base/memoire_travail.hpp"
 #include "noyau/suivi/beneficiaires.hpp"
 #include "noyau/texte/unicode.hpp"
 
@@ -126,10 +127,14 @@ void controler_personnes(std::vector<LignePersonne>& personnes, Date aujourdhui,
     uint64_t empreinte_doublon = 0;
     std::optional<std::string_view> raison;  // none: no duplicate key
   };
-  thread_local std::string textes;
-  thread_local std::vector<Cles> cles;
-  thread_local PremieresCles identifiants;
-  thread_local PremieresCles doublons;
+  thread_local Travail<std::string> memoire_textes;
+  std::string& textes = *memoire_textes;
+  thread_local Travail<std::vector<Cles>> memoire_cles;
+  std::vector<Cles>& cles = *memoire_cles;
+  thread_local Travail<PremieresCles> memoire_identifiants;
+  PremieresCles& identifiants = *memoire_identifiants;
+  thread_local Travail<PremieresCles> memoire_doublons;
+  PremieresCles& doublons = *memoire_doublons;
   identifiants.vider(personnes.size());
   doublons.vider(personnes.size());
   textes.clear();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <compare>
 
+#include "noyau/base/memoire_travail.hpp"
 #include "noyau/modele/index_ids.hpp"
 #include "noyau/suivi/beneficiaires.hpp"
 
@@ -437,7 +438,8 @@ std::vector<MesureIndicateur> mesures_indicateurs() {
 Indicateurs calculer_indicateurs(const DonneesControlees& donnees, int32_t annee) {
   Indicateurs r;
   r.annee = annee;
-  thread_local Populations populations;
+  thread_local Travail<Populations> memoire_populations;
+  Populations& populations = *memoire_populations;
   rassembler(donnees, annee, populations);
   const Populations& p = populations;
   activite(donnees, p, r);

@@ -1,5 +1,7 @@
 #include "noyau/rapport/preparation.hpp"
 
+#include "noyau/base/memoire_travail.hpp"
+
 #include <algorithm>
 #include <utility>
 
@@ -7,7 +9,8 @@ RapportCalcule preparer_rapport(const Dossier& dossier, std::optional<int32_t> a
   // Only the memory of the rows is kept from one call to the next (the screen runs this every
   // frame, over ten thousand rows): the pass writes every row over again, and the rows, which
   // refer to the dossier, are emptied before the call returns.
-  thread_local DonneesControlees donnees;
+  thread_local Travail<DonneesControlees> memoire_donnees;
+  DonneesControlees& donnees = *memoire_donnees;
   controler(dossier, aujourdhui, donnees);
   const bool choisie = annee && std::find(donnees.annees.begin(), donnees.annees.end(), *annee) != donnees.annees.end();
   const int32_t retenue = choisie ? *annee : donnees.annee_par_defaut;

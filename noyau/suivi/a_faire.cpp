@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "noyau/affichage/format.hpp"
+#include "noyau/base/memoire_travail.hpp"
 #include "noyau/modele/index_ids.hpp"
 #include "noyau/modele/noms.hpp"
 
@@ -453,12 +454,18 @@ std::string_view libelle_action_a_faire(GenreAFaire genre) {
 
 void calculer_actions_brutes(const Dossier& d, Date aujourdhui, ModulesActifs modules,
                              std::vector<ActionBrute>& sortie) {
-  thread_local Index index;
-  thread_local std::vector<ActionBrute> actions;
-  thread_local std::vector<uint32_t> ordre;
-  thread_local std::vector<uint32_t> tampon;
-  thread_local std::vector<Date> dates;
-  thread_local std::vector<ActionBrute> prescriptions;
+  thread_local Travail<Index> memoire_index;
+  Index& index = *memoire_index;
+  thread_local Travail<std::vector<ActionBrute>> memoire_actions;
+  std::vector<ActionBrute>& actions = *memoire_actions;
+  thread_local Travail<std::vector<uint32_t>> memoire_ordre;
+  std::vector<uint32_t>& ordre = *memoire_ordre;
+  thread_local Travail<std::vector<uint32_t>> memoire_tampon;
+  std::vector<uint32_t>& tampon = *memoire_tampon;
+  thread_local Travail<std::vector<Date>> memoire_dates;
+  std::vector<Date>& dates = *memoire_dates;
+  thread_local Travail<std::vector<ActionBrute>> memoire_prescriptions;
+  std::vector<ActionBrute>& prescriptions = *memoire_prescriptions;
   index.construire(d, aujourdhui, modules.prescripteurs);
   actions.clear();
 
@@ -571,8 +578,10 @@ ChiffresSuivi calculer_chiffres_suivi(const Dossier& d, Date aujourdhui) {
   };
 
   // The enrolments of each programme met in sessions; only the memory is kept between calls.
-  thread_local IndexIds programmes;
-  thread_local Groupes<> inscriptions;
+  thread_local Travail<IndexIds> memoire_programmes;
+  IndexIds& programmes = *memoire_programmes;
+  thread_local Travail<Groupes<>> memoire_inscriptions;
+  Groupes<>& inscriptions = *memoire_inscriptions;
   programmes.construire(d.seances.size(), [&](std::size_t i) { return d.seances[i].programme; });
   inscriptions.construire(programmes.taille(), d.inscriptions.size(),
                           [&](std::size_t i) { return programmes.slot(d.inscriptions[i].programme); });

@@ -7,6 +7,7 @@
 #include <utf8proc.h>
 
 #include "noyau/affichage/format.hpp"
+#include "noyau/base/memoire_travail.hpp"
 #include "noyau/texte/unicode.hpp"
 
 namespace {
@@ -166,7 +167,8 @@ void LignesBeneficiaires::ordonner(std::size_t debut, std::size_t fin) {
 
 std::vector<const Personne*> choisir_beneficiaires(const Dossier& dossier, FiltreBeneficiaires filtre,
                                                    Date aujourdhui, std::string_view recherche) {
-  thread_local LignesBeneficiaires lignes;  // only its memory is kept between calls
+  thread_local Travail<LignesBeneficiaires> memoire_lignes;  // only its memory is kept between calls
+  LignesBeneficiaires& lignes = *memoire_lignes;
   lignes.choisir(dossier, filtre, aujourdhui, recherche);
   lignes.ordonner(0, lignes.taille());
   std::vector<const Personne*> sortie;

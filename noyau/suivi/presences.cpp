@@ -4,6 +4,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "noyau/base/memoire_travail.hpp"
 #include "noyau/modele/index_ids.hpp"
 #include "noyau/modele/noms.hpp"
 #include "noyau/texte/unicode.hpp"
@@ -114,8 +115,10 @@ PrevuesSuivies ComptesPresences::compter(const Inscription& inscription, uint32_
 void prevues_suivies_par_inscription(const std::vector<Seance>& seances, std::span<const Inscription> inscriptions,
                                      Date reference, std::vector<PrevuesSuivies>& comptes) {
   // Only the memory of these is kept from one call to the next.
-  thread_local IndexIds personnes;
-  thread_local std::vector<uint32_t> slots;
+  thread_local Travail<IndexIds> memoire_personnes;
+  IndexIds& personnes = *memoire_personnes;
+  thread_local Travail<std::vector<uint32_t>> memoire_slots;
+  std::vector<uint32_t>& slots = *memoire_slots;
   personnes.construire(inscriptions.size(), [&](std::size_t i) { return inscriptions[i].personne; });
   slots.resize(inscriptions.size());
   for (std::size_t i = 0; i < inscriptions.size(); ++i) slots[i] = personnes.slot(inscriptions[i].personne);
@@ -127,7 +130,8 @@ void prevues_suivies_par_inscription(const std::vector<Seance>& seances, std::sp
                                      std::vector<PrevuesSuivies>& comptes) {
   // Only the memory of the lookups is kept from one call to the next: allocating them afresh
   // at every frame costs more than filling them.
-  thread_local ComptesPresences presences;
+  thread_local Travail<ComptesPresences> memoire_presences;
+  ComptesPresences& presences = *memoire_presences;
   presences.construire(seances, personnes);
   comptes.resize(inscriptions.size());
   for (std::size_t k = 0; k < inscriptions.size(); ++k)

@@ -1,5 +1,6 @@
 #include "noyau/suivi/programmes.hpp"
 
+#include "noyau/base/memoire_travail.hpp"
 #include "noyau/modele/identifiants.hpp"
 #include "noyau/modele/index_ids.hpp"
 #include "noyau/suivi/presences.hpp"
@@ -35,19 +36,23 @@ std::string message_programme_supprime(std::string_view nom) {
 
 std::vector<ChiffresProgramme> chiffres_programmes(const Dossier& d, Date aujourdhui) {
   // Only the memory of these lookups is kept from one call to the next.
-  thread_local IndexIds programmes;
+  thread_local Travail<IndexIds> memoire_programmes;
+  IndexIds& programmes = *memoire_programmes;
   programmes.construire(d.programmes.size(), [&](std::size_t i) { return d.programmes[i].id; });
-  thread_local IndexIds personnes;
+  thread_local Travail<IndexIds> memoire_personnes;
+  IndexIds& personnes = *memoire_personnes;
   personnes.construire(d.personnes.size(), [&](std::size_t i) { return d.personnes[i].id; });
   // The exit of the first person of each id, side by side: the enrolments ask for it in no
   // particular order, and the persons themselves are large records.
-  thread_local std::vector<std::optional<Date>> sorties;
+  thread_local Travail<std::vector<std::optional<Date>>> memoire_sorties;
+  std::vector<std::optional<Date>>& sorties = *memoire_sorties;
   sorties.assign(personnes.taille(), std::nullopt);
   for (std::size_t i = 0; i < d.personnes.size(); ++i) {
     const uint32_t slot = personnes.slot(d.personnes[i].id);
     if (personnes.premier(d.personnes[i].id) == i) sorties[slot] = d.personnes[i].date_sortie;
   }
-  thread_local std::vector<PrevuesSuivies> comptes;
+  thread_local Travail<std::vector<PrevuesSuivies>> memoire_comptes;
+  std::vector<PrevuesSuivies>& comptes = *memoire_comptes;
   prevues_suivies_par_inscription(d.seances, d.inscriptions, aujourdhui, comptes);
 
   std::vector<ChiffresProgramme> par_slot(programmes.taille());

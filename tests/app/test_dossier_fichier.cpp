@@ -17,6 +17,7 @@
 
 #include "banc_coffre.hpp"
 #include "tests/app/erreurs_systeme.hpp"
+#include "tests/app/memoire_processus.hpp"
 
 namespace {
 
@@ -313,44 +314,6 @@ TEST_F(OuvrirDossier, RefusGardeToutEnPlace) {
 }
 
 #ifndef _WIN32
-// Counts the places where the 32 bytes occur in the writable memory of the process. The bytes
-// are given masked (each XOR 0x5A), so that the pattern itself lies nowhere in memory.
-int occurrences_en_memoire(const std::array<uint8_t, 32>& masque) {
-  std::ifstream cartes("/proc/self/maps");
-  const int mem = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
-  if (mem < 0) return -1;
-  std::vector<uint8_t> tampon(1 << 20);
-  int trouvees = 0;
-  std::string ligne;
-  while (std::getline(cartes, ligne)) {
-    std::istringstream l(ligne);
-    std::string zone, droits;
-    l >> zone >> droits;
-    if (droits.size() < 2 || droits[0] != 'r' || droits[1] != 'w') continue;
-    const std::size_t tiret = zone.find('-');
-    uint64_t debut = std::stoull(zone.substr(0, tiret), nullptr, 16);
-    const uint64_t fin = std::stoull(zone.substr(tiret + 1), nullptr, 16);
-    // Read in pieces that overlap by 31 bytes, so that no occurrence falls between two.
-    while (debut < fin) {
-      const std::size_t voulu = static_cast<std::size_t>(std::min<uint64_t>(tampon.size(), fin - debut));
-      const ssize_t n = ::pread(mem, tampon.data(), voulu, static_cast<off_t>(debut));
-      if (n <= 0) break;
-      const uint8_t premier = masque[0] ^ 0x5A;
-      for (std::size_t i = 0; i + 32 <= static_cast<std::size_t>(n); ++i) {
-        if (tampon[i] != premier) continue;
-        std::size_t k = 1;
-        while (k < 32 && tampon[i + k] == (masque[k] ^ 0x5A)) ++k;
-        if (k == 32) ++trouvees;
-      }
-      if (static_cast<std::size_t>(n) < voulu || debut + static_cast<uint64_t>(n) >= fin) break;
-      debut += static_cast<uint64_t>(n) - 31;
-    }
-  }
-  std::memset(tampon.data(), 0, tampon.size());
-  ::close(mem);
-  return trouvees;
-}
-
 // After a dossier is closed, its derived key is found nowhere in the process: neither in the
 // heap nor in the stack that the derivation and the ciphers used (the registers a library call
 // saves there included).

@@ -1,0 +1,74 @@
+#include "app/plateforme/memoire.hpp"
+
+#include <imgui.h>
+#include <sodium.h>
+
+#include <cstdlib>
+#include <new>
+
+#include "noyau/base/memoire_travail.hpp"
+
+#ifdef _WIN32
+#include <malloc.h>
+#include <windows.h>
+#include <werapi.h>
+#else
+#include <malloc.h>
+#include <sys/prctl.h>
+#endif
+
+namespace {
+
+// The bytes of the block the allocator gave for `p`, all of which it may hold data in.
+std::size_t taille_bloc(void* p) {
+#ifdef _WIN32
+  return _msize(p);
+#else
+  return malloc_usable_size(p);
+#endif
+}
+
+void liberer_en_effacant(void* p) noexcept {
+  if (p == nullptr) return;
+  sodium_memzero(p, taille_bloc(p));
+  std::free(p);
+}
+
+void* allouer_boite_a_outils(std::size_t n, void*) { return std::malloc(n); }
+void liberer_boite_a_outils(void* p, void*) { liberer_en_effacant(p); }
+
+// Deeper than the frames of any screen drawn before the dossier is closed.
+constexpr std::size_t PILE_A_EFFACER = 128 * 1024;
+
+__attribute__((noinline)) void effacer_pile() { sodium_stackzero(PILE_A_EFFACER); }
+
+}  // namespace
+
+// The program's release of memory: what `new` took from `malloc` goes back to `free`, wiped.
+// (The aligned forms, which no part of the program uses, keep the library's own.)
+void operator delete(void* p) noexcept { liberer_en_effacant(p); }
+void operator delete[](void* p) noexcept { liberer_en_effacant(p); }
+void operator delete(void* p, std::size_t) noexcept { liberer_en_effacant(p); }
+void operator delete[](void* p, std::size_t) noexcept { liberer_en_effacant(p); }
+
+void interdire_vidage_memoire() {
+#ifdef _WIN32
+  // WER_FAULT_REPORTING_FLAG_NOHEAP, which the cross-compiler's headers do not name.
+  constexpr DWORD SANS_TAS = 1;
+  WerSetFlags(SANS_TAS);
+#else
+  prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+#endif
+}
+
+void effacer_blocs_boite_a_outils() { ImGui::SetAllocatorFunctions(allouer_boite_a_outils, liberer_boite_a_outils); }
+
+void proteger_memoire_processus() {
+  interdire_vidage_memoire();
+  effacer_blocs_boite_a_outils();
+}
+
+void oublier_donnees_dossier() {
+  oublier_memoire_travail();
+  effacer_pile();
+}
