@@ -137,7 +137,8 @@ void dialogue_choisir_sauvegarde(Appli& appli) {
   appli.ouverture.erreur_restauration.reset();
 }
 
-std::optional<std::string> sauvegarde_du_jour(Appli& appli, const CleDossier* cle_precedente) {
+std::optional<std::string> sauvegarde_du_jour(Appli& appli, std::span<const uint8_t> octets,
+                                              const CleDossier* cle_precedente) {
   appli.sauvegardes_listees.reset();
   if (!appli.chemin_dossier) return std::nullopt;
   const fs::path& chemin = *appli.chemin_dossier;
@@ -150,8 +151,8 @@ std::optional<std::string> sauvegarde_du_jour(Appli& appli, const CleDossier* cl
   const CleDossier* cle = appli.cle_dossier ? &*appli.cle_dossier : nullptr;
   auto du_dossier = [&](const fs::path& p) { return scelle_avec_une(p, {cle, cle_precedente}); };
 
-  auto octets = lire_fichier(chemin);
-  if (!octets) return message(octets.erreur());
+  // Nothing sealed is nothing to keep: an empty file never replaces a backup.
+  if (octets.size() < TAILLE_MIN_COFFRE) return message("le contenu à sauvegarder est vide");
   if (auto cree = creer_dossiers(dossier); !cree) return message(cree.erreur());
   const std::string radical = radical_dossier(chemin);
   const std::string nom_ecrit = nom_sauvegarde_du_jour(radical, aujourdhui);
@@ -165,7 +166,7 @@ std::optional<std::string> sauvegarde_du_jour(Appli& appli, const CleDossier* cl
                      " » s'y trouve déjà et n'est pas une sauvegarde de ce dossier (un autre dossier du même "
                      "nom, ou un autre code) : ce fichier est laissé tel quel");
   }
-  if (auto ecrit = ecrire_atomique(chemin_ecrit, *octets); !ecrit) return message(ecrit.erreur());
+  if (auto ecrit = ecrire_atomique(chemin_ecrit, octets); !ecrit) return message(ecrit.erreur());
 
   auto noms = lister_noms(dossier);
   if (!noms) return message(noms.erreur());
@@ -253,7 +254,7 @@ void restaurer_sauvegarde(Appli& appli, fs::path sauvegarde, bool choisir_emplac
     auto ouvert = dechiffrer_dossier(*octets, code.view());
     if (!ouvert) return ouvert;
     // Not over a dossier that another window or computer has open.
-    if (verrouiller_cible(cible, verrou)) return echec(MESSAGE_DEJA_OUVERT);
+    if (auto refus = verrouiller_cible(cible, verrou)) return echec(message_deja_ouvert(*refus));
     if (existe(cible)) {
       auto actuel = lire_fichier(cible);
       if (!actuel) return echec("Impossible de lire " + texte_chemin(cible) + " : " + actuel.erreur());
@@ -302,6 +303,7 @@ void restaurer_sauvegarde(Appli& appli, fs::path sauvegarde, bool choisir_emplac
   installer_dossier(appli, std::move(resultat->dossier));
   remplacer_cle(appli, std::move(resultat->cle));
   appli.verrou_dossier = std::move(verrou);
+  texte += texte_support_sans_verrous(appli.verrou_dossier);
   appli.prefs.dernier_fichier = texte_chemin(cible);
   appli.chemin_dossier = std::move(cible);
   afficher_info(appli, std::move(texte));
@@ -398,7 +400,9 @@ void changer_code(Appli& appli) {
   auto cle = deriver_cle(nouveau.view(), octets_aleatoires());
   if (!cle) return refus(afficher_erreur_coffre(cle.erreur()));
   CleDossier nouvelle = std::move(cle).valeur();
-  if (auto ecrit = enregistrer_coffre(*appli.chemin_dossier, appli.dossier, nouvelle, &appli.verrou_dossier); !ecrit) {
+  std::vector<uint8_t> scelles;
+  if (auto ecrit = enregistrer_coffre(*appli.chemin_dossier, appli.dossier, nouvelle, &appli.verrou_dossier, &scelles);
+      !ecrit) {
     effacer_cle(nouvelle);
     return refus("Le dossier n'a pas pu être réécrit : " + ecrit.erreur() + ". Le code n'a pas changé.");
   }
@@ -407,7 +411,7 @@ void changer_code(Appli& appli) {
   appli.cle_dossier = nouvelle;
   appli.dossier_enregistre = cloner_dossier(appli.dossier);
   // Today's backup, if any, was sealed under the old key: it is still the dossier's.
-  auto erreur_sauvegarde = sauvegarde_du_jour(appli, &ancienne);
+  auto erreur_sauvegarde = sauvegarde_du_jour(appli, scelles, &ancienne);
   const fs::path chemin = *appli.chemin_dossier;
   const auto dossiers = dossiers_de_sauvegarde(appli, chemin);
   const BilanRechiffrement bilan = rechiffrer_sauvegardes(chemin, dossiers, ancienne, nouvelle);
