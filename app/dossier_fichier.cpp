@@ -46,9 +46,9 @@ std::string texte_cible_ouverte(const ErreurVerrou& refus) {
 std::string texte_support_sans_verrous(const VerrouFichier& verrou) {
   if (!verrou.sans_verrou_systeme()) return {};
   if (const FichierVerrou* f = verrou.fichier_verrou())
-    return " Ce support ne gère pas les verrous de fichiers : le fichier « " + texte_nom_fichier(f->chemin()) +
+    return "Ce support ne gère pas les verrous de fichiers : le fichier « " + texte_nom_fichier(f->chemin()) +
            " », posé à côté, signale aux autres postes que le dossier est ouvert ici.";
-  return " Ce support ne gère pas les verrous de fichiers et aucun fichier de verrou n'a pu être posé à côté : "
+  return "Ce support ne gère pas les verrous de fichiers et aucun fichier de verrou n'a pu être posé à côté : "
          "le dossier ne pourra pas y être enregistré.";
 }
 
@@ -166,7 +166,9 @@ void ouvrir_dossier(Appli& appli, fs::path chemin, TexteSecret code) {
   remplacer_cle(appli, std::move(ouvert->cle));
   appli.verrou_dossier = std::move(verrou);
   appli.prefs.dernier_fichier = texte_chemin(chemin);
-  afficher_info(appli, message_ouverture(chemin) + texte_support_sans_verrous(appli.verrou_dossier));
+  std::string texte = message_ouverture(chemin);
+  if (auto support = texte_support_sans_verrous(appli.verrou_dossier); !support.empty()) texte += ". " + support;
+  afficher_info(appli, std::move(texte));
   appli.chemin_dossier = std::move(chemin);
 }
 
@@ -219,7 +221,8 @@ IssueCreation creer_dossier_fichier(Appli& appli, const std::string& titre, std:
   remplacer_cle(appli, std::move(cree->cle));
   appli.verrou_dossier = std::move(cree->verrou);
   appli.prefs.dernier_fichier = texte_chemin(*chemin);
-  std::string texte = message(*chemin) + texte_support_sans_verrous(appli.verrou_dossier);
+  std::string texte = message(*chemin);
+  if (auto support = texte_support_sans_verrous(appli.verrou_dossier); !support.empty()) texte += " " + support;
   appli.chemin_dossier = std::move(*chemin);
   auto erreur_sauvegarde = sauvegarde_du_jour(appli, cree->scelles);
   afficher_resultat(appli, std::move(texte), std::move(erreur_sauvegarde));
@@ -310,7 +313,11 @@ bool enregistrer_dossier(Appli& appli, bool copie) {
     return enregistrer_coffre(cible, appli.dossier, *appli.cle_dossier, &verrou_copie, &scelles);
   }();
   if (!ecrit) {
-    afficher_erreur(appli, "Enregistrement impossible : " + ecrit.erreur());
+    std::string texte = "Enregistrement impossible : " + ecrit.erreur();
+    // Another program wrote or took the file meanwhile: the edits stay here, to be put elsewhere.
+    if (texte.ends_with("il n'est pas écrasé"))
+      texte += ". Vos modifications sont gardées ici : enregistrez-les ailleurs avec « Enregistrer une copie… ».";
+    afficher_erreur(appli, texte);
     return false;
   }
   if (ailleurs) appli.verrou_dossier = std::move(verrou_copie);

@@ -29,8 +29,8 @@ inline constexpr const char* TEXTE_CIBLE_OUVERTE =
 // The two above, naming the holder when its lock file tells who.
 std::string message_deja_ouvert(const ErreurVerrou& refus);
 std::string texte_cible_ouverte(const ErreurVerrou& refus);
-// Said after the opening of a dossier held without the file system's lock (a share whose
-// server keeps none): how it is marked open instead; empty otherwise.
+// The sentence said after the opening of a dossier held without the file system's lock (a
+// share whose server keeps none): how it is marked open instead; empty otherwise.
 std::string texte_support_sans_verrous(const VerrouFichier& verrou);
 
 // The path unchanged when its file name's extension already is `extension` (ASCII letters

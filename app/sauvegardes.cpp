@@ -303,7 +303,7 @@ void restaurer_sauvegarde(Appli& appli, fs::path sauvegarde, bool choisir_emplac
   installer_dossier(appli, std::move(resultat->dossier));
   remplacer_cle(appli, std::move(resultat->cle));
   appli.verrou_dossier = std::move(verrou);
-  texte += texte_support_sans_verrous(appli.verrou_dossier);
+  if (auto support = texte_support_sans_verrous(appli.verrou_dossier); !support.empty()) texte += " " + support;
   appli.prefs.dernier_fichier = texte_chemin(cible);
   appli.chemin_dossier = std::move(cible);
   afficher_info(appli, std::move(texte));

@@ -233,7 +233,9 @@ std::string ecrire_contenu_verrou(const ContenuVerrou& c) {
 }
 
 std::optional<ContenuVerrou> lire_contenu_verrou(std::string_view texte) {
-  if (!texte.starts_with(ENTETE)) return std::nullopt;
+  // Every line ends with a line break: a file cut short (its holder stopped while writing it)
+  // does not.
+  if (!texte.starts_with(ENTETE) || !texte.ends_with('\n')) return std::nullopt;
   ContenuVerrou c;
   unsigned vus = 0;
   std::size_t pos = ENTETE.size();
@@ -259,7 +261,6 @@ std::optional<ContenuVerrou> lire_contenu_verrou(std::string_view texte) {
     else if (cle == "jeton") c.jeton = v, vus |= 256;
     if (!lu) return std::nullopt;
   }
-  // A file cut short (its holder stopped while writing it) is not a lock file.
   if (vus != 511 || c.jeton.empty()) return std::nullopt;
   return c;
 }
@@ -407,7 +408,7 @@ Resultat<std::unique_ptr<FichierVerrou>, ErreurVerrou> FichierVerrou::prendre(co
 
 std::optional<std::string> FichierVerrou::confirmer() {
   const std::string ailleurs =
-      "le dossier a été ouvert entre-temps dans une autre fenêtre ou sur un autre ordinateur";
+      "le dossier a été ouvert entre-temps dans une autre fenêtre ou sur un autre ordinateur : il n'est pas écrasé";
   if (!existe(chemin_)) {
     // Removed by hand meanwhile: made again, unless another program was quicker.
     int erreur = 0;
@@ -416,7 +417,7 @@ std::optional<std::string> FichierVerrou::confirmer() {
     if (p == AUCUNE) {
       if (deja) {
         const auto lu = lire_verrou(chemin_);
-        return lu ? "le dossier a été ouvert entre-temps " + decrire_detenteur(*lu) : ailleurs;
+        return lu ? "le dossier a été ouvert entre-temps " + decrire_detenteur(*lu) + " : il n'est pas écrasé" : ailleurs;
       }
       return "le fichier de verrou " + texte_chemin(chemin_) + " n'a pas pu être recréé : " +
              texte_erreur_systeme(erreur);
@@ -435,5 +436,5 @@ std::optional<std::string> FichierVerrou::confirmer() {
     lu = lire_verrou(chemin_);
     if (lu && lu->jeton == etat_->contenu.jeton) return std::nullopt;
   }
-  return lu ? "le dossier a été ouvert entre-temps " + decrire_detenteur(*lu) : ailleurs;
+  return lu ? "le dossier a été ouvert entre-temps " + decrire_detenteur(*lu) + " : il n'est pas écrasé" : ailleurs;
 }

@@ -592,14 +592,23 @@ EtatVerrou verrouiller_descripteur(int fd, short genre) {
   const int e = poser_verrou(fd, genre);
   if (pris_ailleurs(e)) return EtatVerrou::PrisAilleurs;
   if (e != 0) return EtatVerrou::Absent;
+  // The second description asks for the lock as another program would; one that may only
+  // be read (a read-only file) asks whether it could have it.
   const std::string lien = "/proc/self/fd/" + std::to_string(fd);
-  const int autre = ::open(lien.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int autre = ::open(lien.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+  const bool ecriture = autre >= 0;
+  if (!ecriture) autre = ::open(lien.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (autre < 0) return EtatVerrou::Tenu;  // cannot be told
-  struct flock l {};
-  l.l_type = F_WRLCK;
-  l.l_whence = SEEK_SET;
-  const bool vu = ::fcntl(autre, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
-  ::close(autre);
+  bool vu;
+  if (ecriture) {
+    vu = pris_ailleurs(poser_verrou(autre, F_WRLCK));
+  } else {
+    struct flock l {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    vu = ::fcntl(autre, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+  }
+  ::close(autre);  // a lock granted to it goes with it
   return vu ? EtatVerrou::Tenu : EtatVerrou::Absent;
 }
 

@@ -13,6 +13,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <fuse.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -26,7 +27,7 @@ static int g_dossier = -1;  // the folder behind the mount
 static int g_accorde = 0;   // grant every lock instead of refusing it
 
 // The path inside the folder, relative to it ("." for the root).
-static const char* rel(const char* chemin) { return chemin[1] ? chemin + 1 : "."; }
+static const char* rel(const char* chemin) { return (chemin != NULL && chemin[1]) ? chemin + 1 : "."; }
 
 static void* init(struct fuse_conn_info* conn, struct fuse_config* cfg) {
   (void)conn;
@@ -53,18 +54,27 @@ static int p_readlink(const char* chemin, char* tampon, size_t taille) {
   return 0;
 }
 
-static int p_readdir(const char* chemin, void* tampon, fuse_fill_dir_t remplir, off_t decalage,
-                     struct fuse_file_info* fi, enum fuse_readdir_flags drapeaux) {
-  (void)decalage;
-  (void)fi;
-  (void)drapeaux;
+// Folders are read through the handle opendir keeps: with nullpath_ok, readdir may get no path.
+static int p_opendir(const char* chemin, struct fuse_file_info* fi) {
   int fd = openat(g_dossier, rel(chemin), O_RDONLY | O_DIRECTORY);
   if (fd < 0) return -errno;
   DIR* d = fdopendir(fd);
   if (d == NULL) {
+    int e = errno;
     close(fd);
-    return -errno;
+    return -e;
   }
+  fi->fh = (uint64_t)(uintptr_t)d;
+  return 0;
+}
+
+static int p_readdir(const char* chemin, void* tampon, fuse_fill_dir_t remplir, off_t decalage,
+                     struct fuse_file_info* fi, enum fuse_readdir_flags drapeaux) {
+  (void)chemin;
+  (void)decalage;
+  (void)drapeaux;
+  DIR* d = (DIR*)(uintptr_t)fi->fh;
+  rewinddir(d);
   struct dirent* e;
   while ((e = readdir(d)) != NULL) {
     struct stat st;
@@ -73,7 +83,12 @@ static int p_readdir(const char* chemin, void* tampon, fuse_fill_dir_t remplir, 
     st.st_mode = (mode_t)(e->d_type << 12);
     if (remplir(tampon, e->d_name, &st, 0, 0)) break;
   }
-  closedir(d);
+  return 0;
+}
+
+static int p_releasedir(const char* chemin, struct fuse_file_info* fi) {
+  (void)chemin;
+  closedir((DIR*)(uintptr_t)fi->fh);
   return 0;
 }
 
@@ -227,7 +242,9 @@ static const struct fuse_operations operations = {
     .getxattr = p_getxattr,
     .listxattr = p_listxattr,
     .removexattr = p_removexattr,
+    .opendir = p_opendir,
     .readdir = p_readdir,
+    .releasedir = p_releasedir,
     .init = init,
     .create = p_create,
     .lock = p_lock,
