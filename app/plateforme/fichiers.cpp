@@ -839,9 +839,10 @@ Resultat<void> ecrire_atomique(const fs::path& demande, std::span<const uint8_t>
   if (remplace_un_fichier) {
     // A group the writer is not a member of cannot be kept: the file then goes to the
     // writer's own group, which gets none of the rights the old group had.
+    struct stat neuf {};
+    ::fstat(fd, &neuf);
     const bool groupe_garde =
-        remplace.st_gid == [&] { struct stat s {}; ::fstat(fd, &s); return s.st_gid; }() ||
-        ::fchown(fd, static_cast<uid_t>(-1), remplace.st_gid) == 0;
+        neuf.st_gid == remplace.st_gid || ::fchown(fd, static_cast<uid_t>(-1), remplace.st_gid) == 0;
     ::fchmod(fd, remplace.st_mode & (groupe_garde ? 0777 : 0707));
     copier_attributs(chemin, fd, !groupe_garde);
   }
