@@ -741,21 +741,29 @@ Resultat<std::vector<uint8_t>> lire_fichier(const VerrouFichier& verrou, const f
   return lire_descripteur(static_cast<int>(AccesVerrou::poignee(verrou)), TAILLE_MAX_LECTURE, false);
 }
 
-bool supprimer_provisoire_abandonne(const fs::path& provisoire) {
-  if (panne(EtapeFichier::Suppression, provisoire)) return false;
+namespace {
+
+enum class Laisse : uint8_t { Supprime, EnCours, Incertain };
+
+// A temporary file found under the name of the one about to be made: removed when nobody
+// writes it; kept when another program does, or when that cannot be told (no real lock on
+// its file system).
+Laisse supprimer_laisse(const fs::path& provisoire) {
+  if (panne(EtapeFichier::Suppression, provisoire)) return Laisse::EnCours;
   const int fd = ::open(provisoire.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT) return true;
+    if (errno == ENOENT) return Laisse::Supprime;
     // A link planted under the temporary name is nobody's write in progress.
-    if (errno == ELOOP) return ::unlink(provisoire.c_str()) == 0 || errno == ENOENT;
-    return false;
+    if (errno == ELOOP) return ::unlink(provisoire.c_str()) == 0 || errno == ENOENT ? Laisse::Supprime : Laisse::EnCours;
+    return Laisse::EnCours;
   }
   // A writer holds the lock of its temporary file from its creation to its rename. Without a
   // real lock (refused, or granted to everybody), a file being written cannot be told from a
   // leftover: it stays.
-  if (verrouiller_descripteur(fd, F_WRLCK) != EtatVerrou::Tenu) {
+  const EtatVerrou etat = verrouiller_descripteur(fd, F_WRLCK);
+  if (etat != EtatVerrou::Tenu) {
     ::close(fd);
-    return false;
+    return etat == EtatVerrou::PrisAilleurs ? Laisse::EnCours : Laisse::Incertain;
   }
   // Once the lock is granted, the name must still be this file: a writer may have renamed it
   // meanwhile and made a new one under the name.
@@ -764,7 +772,13 @@ bool supprimer_provisoire_abandonne(const fs::path& provisoire) {
   if (::fstat(fd, &tenu) == 0 && ::lstat(provisoire.c_str(), &nomme) == 0 && meme_noeud(tenu, nomme))
     supprime = ::unlink(provisoire.c_str()) == 0 || errno == ENOENT;
   ::close(fd);
-  return supprime;
+  return supprime ? Laisse::Supprime : Laisse::EnCours;
+}
+
+}  // namespace
+
+bool supprimer_provisoire_abandonne(const fs::path& provisoire) {
+  return supprimer_laisse(provisoire) == Laisse::Supprime;
 }
 
 namespace {
@@ -818,9 +832,11 @@ Resultat<void> ecrire_atomique(const fs::path& demande, std::span<const uint8_t>
   constexpr int drapeaux = O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
   int fd = ::open(provisoire.c_str(), drapeaux, 0600);
   if (fd < 0 && errno == EEXIST) {
-    const bool laisse = tenu ? (::unlink(provisoire.c_str()) == 0 || errno == ENOENT)
-                                       : supprimer_provisoire_abandonne(provisoire);
-    if (!laisse) return echec(TEXTE_ECRITURE_EN_COURS);
+    const Laisse laisse = tenu ? (::unlink(provisoire.c_str()) == 0 || errno == ENOENT ? Laisse::Supprime : Laisse::EnCours)
+                               : supprimer_laisse(provisoire);
+    if (laisse == Laisse::Incertain)
+      return echec(std::string(TEXTE_PROVISOIRE_INCERTAIN) + " : « " + texte_nom_fichier(provisoire) + " »");
+    if (laisse != Laisse::Supprime) return echec(TEXTE_ECRITURE_EN_COURS);
     fd = ::open(provisoire.c_str(), drapeaux, 0600);
     if (fd < 0 && errno == EEXIST) return echec(TEXTE_ECRITURE_EN_COURS);
   }

@@ -68,6 +68,11 @@ inline constexpr int ERREUR_FICHIER_TROP_GRAND = EFBIG;
 // while it was being written: the write is given up rather than undo the other's.
 inline constexpr const char* TEXTE_CIBLE_CHANGEE =
     "le fichier a été modifié ou remplacé par un autre programme pendant l'enregistrement : il n'est pas écrasé";
+// The start of the error text of an atomic write that meets the temporary file of another
+// where no lock tells whether it is still being written; its name follows (" : « … »").
+inline constexpr const char* TEXTE_PROVISOIRE_INCERTAIN =
+    "un fichier provisoire d'un autre enregistrement est déjà là, et ce support ne permet pas de savoir s'il "
+    "est encore en cours d'écriture (autre fenêtre ou autre ordinateur) ; s'il ne l'est plus, supprimez-le";
 // The error text of an atomic write that meets another one on the same target.
 inline constexpr const char* TEXTE_ECRITURE_EN_COURS =
     "un autre enregistrement de ce fichier est en cours (autre fenêtre ou autre ordinateur)";

@@ -372,7 +372,7 @@ TEST_P(PartageSansVerrou, LeProvisoireDUnAutreEcrivainReste) {
     const std::string avant = lire_texte(p);
     auto r = ecrire_atomique(p, octets_de("nouveau"));
     ASSERT_FALSE(r.ok());
-    EXPECT_EQ(r.erreur(), TEXTE_ECRITURE_EN_COURS);
+    EXPECT_EQ(r.erreur(), std::string(TEXTE_PROVISOIRE_INCERTAIN) + " : « Dozar.kvld.provisoire »");
     EXPECT_EQ(lire_texte(provisoire), "l'autre écrit");
     EXPECT_EQ(lire_texte(p), avant);
     EXPECT_FALSE(supprimer_provisoire_abandonne(provisoire));
@@ -459,7 +459,8 @@ TEST_P(PartageSansVerrou, DeuxProcessusEcriventEnMemeTemps) {
     for (int i = 0; i < 60; ++i) {
       auto ecrit = enregistrer_coffre(p, dossier_nomme("enfant " + std::to_string(n), 50), cle);
       if (!ecrit) {
-        if (ecrit.erreur() != TEXTE_ECRITURE_EN_COURS) ::_exit(21);
+        if (ecrit.erreur() != TEXTE_ECRITURE_EN_COURS && !ecrit.erreur().starts_with(TEXTE_PROVISOIRE_INCERTAIN))
+          ::_exit(21);
         continue;
       }
       // The stand-in may fail a read of a file replaced while it is being read: only what is
