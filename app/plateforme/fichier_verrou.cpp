@@ -267,7 +267,8 @@ std::optional<ContenuVerrou> lire_contenu_verrou(std::string_view texte) {
 
 bool verrou_perime(const ContenuVerrou& c, const InstanceProgramme& ici, int64_t maintenant,
                    const std::function<bool(uint64_t, uint64_t)>& vivant) {
-  if (c.instance.machine == ici.machine) {
+  // Computers copied from one image may share a machine identifier: the name tells them apart.
+  if (c.instance.machine == ici.machine && c.instance.poste == ici.poste) {
     if (c.instance.demarrage != ici.demarrage) return true;
     return !vivant(c.instance.processus, c.instance.debut_processus);
   }

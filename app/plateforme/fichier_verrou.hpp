@@ -6,9 +6,9 @@
 // rewrites it every minute while the dossier is open and removes it at closing.
 //
 // A lock file is stale, and may be taken over, when:
-//  - it comes from this computer (same machine identifier) and either the computer has started
-//    again since (another boot identifier) or its process is gone (no process with that number
-//    and that start time);
+//  - it comes from this computer (same machine identifier and name) and either the computer
+//    has started again since (another boot identifier) or its process is gone (no process with
+//    that number and that start time);
 //  - it comes from another computer and has not been rewritten for 15 minutes by this
 //    computer's clock (its holder stopped without closing, or sleeps: on waking, its next save
 //    finds the token changed and refuses to write);

@@ -26,8 +26,6 @@
 
 namespace {
 
-std::span<const uint8_t> octets_de(std::string_view t) { return {reinterpret_cast<const uint8_t*>(t.data()), t.size()}; }
-
 ContenuVerrou contenu_exemple() {
   ContenuVerrou c;
   c.instance = {"marie", "ACCUEIL", "machine-1", "demarrage-1", 4242, 777};
@@ -60,6 +58,9 @@ TEST(FichierVerrou, RegleDuVerrouPerime) {
   redemarre.demarrage = "demarrage-2";
   InstanceProgramme autre_poste = meme_poste;
   autre_poste.machine = "machine-2";
+  InstanceProgramme copie_d_image = meme_poste;  // same machine identifier, another name
+  copie_d_image.poste = "ANTENNE";
+  copie_d_image.demarrage = "demarrage-9";
   const auto vivant = [](uint64_t pid, uint64_t debut) { return pid == 4242 && debut == 777; };
   const auto mort = [](uint64_t, uint64_t) { return false; };
   struct Cas {
@@ -76,6 +77,7 @@ TEST(FichierVerrou, RegleDuVerrouPerime) {
       {"autre poste, rafraîchi il y a 15 minutes", autre_poste, c.vu + PEREMPTION_VERROU_S, true, false},
       {"autre poste, plus rafraîchi depuis 15 minutes", autre_poste, c.vu + PEREMPTION_VERROU_S + 1, true, true},
       {"autre poste, horloge en avance sur la nôtre", autre_poste, c.vu - 3600, false, false},
+      {"poste copié de la même image, autre nom", copie_d_image, c.vu + 60, false, false},
   };
   for (const Cas& k : cas) {
     SCOPED_TRACE(k.nom);
@@ -101,6 +103,8 @@ TEST(FichierVerrou, CeProcessusEstVivantUnAutreNon) {
 }
 
 #ifndef _WIN32
+
+std::span<const uint8_t> octets_de(std::string_view t) { return {reinterpret_cast<const uint8_t*>(t.data()), t.size()}; }
 
 using EcritureAtomiquePartagee = BancCoffre;
 
@@ -215,9 +219,13 @@ struct Montage {
   std::string refus;  // why it could not be mounted
 };
 
+std::map<std::string, Montage>& montages() {
+  static std::map<std::string, Montage> m;
+  return m;
+}
+
 Montage& montage(const std::string& genre) {
-  static std::map<std::string, Montage> montages;
-  auto [it, nouveau] = montages.try_emplace(genre);
+  auto [it, nouveau] = montages().try_emplace(genre);
   Montage& m = it->second;
   if (!nouveau) return m;
   if (::access("/dev/fuse", R_OK | W_OK) != 0) {
@@ -252,8 +260,7 @@ Montage& montage(const std::string& genre) {
 }
 
 void demonter_tout() {
-  for (const char* genre : {"refuse", "accorde"}) {
-    Montage& m = montage(genre);
+  for (auto& [genre, m] : montages()) {
     if (m.serveur <= 0) continue;
     if (::umount2(m.point.c_str(), MNT_DETACH) != 0) {
       const pid_t f = ::fork();
