@@ -4,16 +4,16 @@
 
 #include <vector>
 
-#include "app/champ_code.hpp"
-#include "app/dossier_fichier.hpp"
-#include "app/modele_excel.hpp"
+#include "app/kit/champ_code.hpp"
+#include "app/operations/dossier_fichier.hpp"
+#include "app/operations/modele_excel.hpp"
 #include "app/ecrans/reprise_excel.hpp"
 #include "app/ecrans/reprise_web.hpp"
-#include "app/outils.hpp"
+#include "app/kit/outils.hpp"
 #include "app/plateforme/fichiers.hpp"
-#include "app/reprise.hpp"
-#include "app/sauvegardes.hpp"
-#include "app/theme.hpp"
+#include "app/operations/reprise.hpp"
+#include "app/operations/sauvegardes.hpp"
+#include "app/kit/theme.hpp"
 #include "noyau/fichier/coffre.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/texte/unicode.hpp"

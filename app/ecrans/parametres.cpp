@@ -11,11 +11,11 @@
 
 #include "app/appli.hpp"
 #include "app/ecrans/ouverture.hpp"
-#include "app/outils.hpp"
+#include "app/kit/outils.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
-#include "app/sauvegardes.hpp"
-#include "app/theme.hpp"
+#include "app/operations/sauvegardes.hpp"
+#include "app/kit/theme.hpp"
 #include "app/version.hpp"
 
 namespace {

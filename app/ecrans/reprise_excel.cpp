@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/outils.hpp"
-#include "app/reprise.hpp"
-#include "app/theme.hpp"
+#include "app/kit/outils.hpp"
+#include "app/operations/reprise.hpp"
+#include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/reprise/dates_cellules.hpp"
 #include "noyau/reprise/reconnaissance.hpp"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/outils.hpp"
-#include "app/theme.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
 #include "tests/app/banc_ecrans.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ecrans/reprise_excel.hpp"
-#include "app/reprise.hpp"
+#include "app/operations/reprise.hpp"
 #include "noyau/reprise/reconnaissance.hpp"
 #include "tests/noyau/reprise/feuilles_essai.hpp"
 

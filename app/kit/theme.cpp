@@ -1,4 +1,4 @@
-#include "app/theme.hpp"
+#include "app/kit/theme.hpp"
 
 #include <algorithm>
 #include <atomic>

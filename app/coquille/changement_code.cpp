@@ -1,14 +1,14 @@
-#include "app/changement_code.hpp"
+#include "app/coquille/changement_code.hpp"
 
 #include <imgui.h>
 
 #include <string>
 
-#include "app/champ_code.hpp"
-#include "app/confirmation.hpp"
-#include "app/outils.hpp"
-#include "app/sauvegardes.hpp"
-#include "app/theme.hpp"
+#include "app/kit/champ_code.hpp"
+#include "app/coquille/confirmation.hpp"
+#include "app/kit/outils.hpp"
+#include "app/operations/sauvegardes.hpp"
+#include "app/kit/theme.hpp"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "app/sauvegardes.hpp"
+#include "app/operations/sauvegardes.hpp"
 
 #include <algorithm>
 #include <initializer_list>
 #include <new>
 #include <utility>
 
-#include "app/dossier_fichier.hpp"
+#include "app/operations/dossier_fichier.hpp"
 #include "app/plateforme/alea.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"

@@ -1,4 +1,4 @@
-#include "app/dossier_fichier.hpp"
+#include "app/operations/dossier_fichier.hpp"
 
 #include <new>
 #include <utility>
@@ -6,7 +6,7 @@
 #include "app/plateforme/alea.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
-#include "app/sauvegardes.hpp"
+#include "app/operations/sauvegardes.hpp"
 #include "noyau/modele/copie.hpp"
 #include "noyau/texte/unicode.hpp"
 

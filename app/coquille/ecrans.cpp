@@ -1,4 +1,4 @@
-#include "app/ecrans.hpp"
+#include "app/coquille/ecrans.hpp"
 
 #include <imgui.h>
 
@@ -9,10 +9,10 @@
 #include <utility>
 #include <variant>
 
-#include "app/confirmation.hpp"
-#include "app/courriers.hpp"
-#include "app/documents.hpp"
-#include "app/feuilles.hpp"
+#include "app/coquille/confirmation.hpp"
+#include "app/operations/courriers.hpp"
+#include "app/operations/documents.hpp"
+#include "app/operations/feuilles.hpp"
 #include "app/ecrans/beneficiaires.hpp"
 #include "app/ecrans/bilans.hpp"
 #include "app/ecrans/fiche.hpp"
@@ -23,8 +23,8 @@
 #include "app/ecrans/rapport.hpp"
 #include "app/ecrans/seances.hpp"
 #include "app/ecrans/suivi.hpp"
-#include "app/outils.hpp"
-#include "app/theme.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
 #include "noyau/modele/copie.hpp"
 #include "noyau/modele/identifiants.hpp"
 #include "noyau/modele/noms.hpp"

@@ -1,10 +1,10 @@
-#include "app/courriers.hpp"
+#include "app/operations/courriers.hpp"
 
 #include <type_traits>
 #include <utility>
 #include <variant>
 
-#include "app/documents.hpp"
+#include "app/operations/documents.hpp"
 #include "noyau/documents/html.hpp"
 #include "noyau/documents/lettres.hpp"
 

@@ -1,4 +1,4 @@
-#include "app/boucle.hpp"
+#include "app/coquille/boucle.hpp"
 
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>
@@ -15,17 +15,17 @@
 #include <optional>
 #include <vector>
 
-#include "app/changement_code.hpp"
-#include "app/confirmation.hpp"
-#include "app/dossier_fichier.hpp"
-#include "app/fenetre.hpp"
-#include "app/fin_session.hpp"
-#include "app/navigation.hpp"
-#include "app/outils.hpp"
+#include "app/coquille/changement_code.hpp"
+#include "app/coquille/confirmation.hpp"
+#include "app/operations/dossier_fichier.hpp"
+#include "app/coquille/fenetre.hpp"
+#include "app/plateforme/fin_session.hpp"
+#include "app/coquille/navigation.hpp"
+#include "app/kit/outils.hpp"
 #include "app/plateforme/fichiers.hpp"
-#include "app/prefs.hpp"
-#include "app/theme.hpp"
-#include "app/verrou.hpp"
+#include "app/coquille/prefs.hpp"
+#include "app/kit/theme.hpp"
+#include "app/coquille/verrou.hpp"
 
 #ifdef _WIN32
 #include "app/plateforme/windows.hpp"

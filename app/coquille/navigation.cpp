@@ -1,4 +1,4 @@
-#include "app/navigation.hpp"
+#include "app/coquille/navigation.hpp"
 
 #include <imgui.h>
 
@@ -6,14 +6,14 @@
 #include <cfloat>
 #include <string>
 
-#include "app/boucle.hpp"
-#include "app/dossier_fichier.hpp"
-#include "app/ecrans/disposition.hpp"
-#include "app/ecrans.hpp"
-#include "app/export_excel.hpp"
-#include "app/outils.hpp"
-#include "app/theme.hpp"
-#include "app/verrou.hpp"
+#include "app/coquille/boucle.hpp"
+#include "app/operations/dossier_fichier.hpp"
+#include "app/kit/disposition.hpp"
+#include "app/coquille/ecrans.hpp"
+#include "app/operations/export_excel.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
+#include "app/coquille/verrou.hpp"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "app/ecrans/disposition.hpp"
+#include "app/kit/disposition.hpp"
 
 #include <algorithm>
 #include <cfloat>
 #include <cstdio>
 #include <string>
 
-#include "app/outils.hpp"
+#include "app/kit/outils.hpp"
 
 ImVec2 taille_texte(ImFont* f, float taille, std::string_view texte) {
   return f->CalcTextSizeA(taille, FLT_MAX, 0.f, texte.data(), texte.data() + texte.size());

@@ -1,7 +1,7 @@
-#include "app/export_excel.hpp"
+#include "app/operations/export_excel.hpp"
 
-#include "app/classeur_atomique.hpp"
-#include "app/dossier_fichier.hpp"
+#include "app/operations/classeur_atomique.hpp"
+#include "app/operations/dossier_fichier.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "noyau/documents/classeur.hpp"

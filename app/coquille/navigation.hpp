@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/appli.hpp"
-#include "app/ecrans.hpp"
+#include "app/coquille/ecrans.hpp"
 
 // An entry of the navigation panel.
 struct EntreeNavigation {

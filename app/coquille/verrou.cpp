@@ -1,16 +1,16 @@
-#include "app/verrou.hpp"
+#include "app/coquille/verrou.hpp"
 
 #include <imgui.h>
 
 #include <algorithm>
 #include <utility>
 
-#include "app/boucle.hpp"
-#include "app/champ_code.hpp"
-#include "app/dossier_fichier.hpp"
-#include "app/fenetre.hpp"
-#include "app/outils.hpp"
-#include "app/theme.hpp"
+#include "app/coquille/boucle.hpp"
+#include "app/kit/champ_code.hpp"
+#include "app/operations/dossier_fichier.hpp"
+#include "app/coquille/fenetre.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
 
 uint32_t delai_verrouillage_secondes(uint32_t verrouillage_minutes) {
   switch (verrouillage_minutes) {

@@ -1,9 +1,9 @@
-#include "app/feuilles.hpp"
+#include "app/operations/feuilles.hpp"
 
 #include <algorithm>
 #include <string>
 
-#include "app/documents.hpp"
+#include "app/operations/documents.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "noyau/documents/compte_rendu_subvention.hpp"
 #include "noyau/documents/html.hpp"

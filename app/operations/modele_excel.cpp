@@ -1,11 +1,11 @@
-#include "app/modele_excel.hpp"
+#include "app/operations/modele_excel.hpp"
 
 #include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "app/classeur_atomique.hpp"
-#include "app/dossier_fichier.hpp"
+#include "app/operations/classeur_atomique.hpp"
+#include "app/operations/dossier_fichier.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "noyau/reprise/modele_excel.hpp"

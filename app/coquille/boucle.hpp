@@ -4,7 +4,7 @@
 //     the quit confirmation when changes are unsaved), the save asked by the end of the
 //     session, and the flag the end-of-session guard reads;
 //   - `mise_a_jour` right after: draws the whole window (see its steps below);
-//   - `sauver_preferences` (app/prefs.hpp) every 30 seconds and when the program ends;
+//   - `sauver_preferences` (app/coquille/prefs.hpp) every 30 seconds and when the program ends;
 //   - `en_sortie` once, after the window has closed: saves unsaved changes unless quitting
 //     was confirmed.
 // The loop waits for input with a deadline, so an idle window costs no processor time: it
@@ -31,7 +31,7 @@ void mise_a_jour(Appli& appli, Hote& hote);
 
 void en_sortie(Appli& appli);
 
-// The typed texts that the fields of this frame did not take (app/outils.hpp), in the message
+// The typed texts that the fields of this frame did not take (app/kit/outils.hpp), in the message
 // bar: joined to the message the frame has just shown (`avant` being the message before the
 // frame), else as an error message of their own. That notice, while still shown, is kept after
 // the next message that replaces it (a person added, by the click that left the field,

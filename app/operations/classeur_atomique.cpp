@@ -1,4 +1,4 @@
-#include "app/classeur_atomique.hpp"
+#include "app/operations/classeur_atomique.hpp"
 
 #include <cerrno>
 

@@ -1,11 +1,11 @@
-#include "app/reprise.hpp"
+#include "app/operations/reprise.hpp"
 
 #include <optional>
 #include <utility>
 
-#include "app/dossier_fichier.hpp"
+#include "app/operations/dossier_fichier.hpp"
 #include "app/ecrans/reprise_excel.hpp"
-#include "app/outils.hpp"
+#include "app/kit/outils.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/navigateur.hpp"

@@ -1,8 +1,8 @@
-#include "app/documents.hpp"
+#include "app/operations/documents.hpp"
 
 #include <utility>
 
-#include "app/dossier_fichier.hpp"
+#include "app/operations/dossier_fichier.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/navigateur.hpp"
 #include "noyau/documents/html.hpp"

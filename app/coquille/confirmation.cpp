@@ -1,14 +1,14 @@
-#include "app/confirmation.hpp"
+#include "app/coquille/confirmation.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
 
 #include <string_view>
 
-#include "app/dossier_fichier.hpp"
-#include "app/fenetre.hpp"
-#include "app/outils.hpp"
-#include "app/theme.hpp"
+#include "app/operations/dossier_fichier.hpp"
+#include "app/coquille/fenetre.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/modele/noms.hpp"
 #include "noyau/suivi/programmes.hpp"

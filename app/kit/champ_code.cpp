@@ -1,4 +1,4 @@
-#include "app/champ_code.hpp"
+#include "app/kit/champ_code.hpp"
 
 #include <imgui_internal.h>
 #include <sodium.h>

@@ -1,4 +1,4 @@
-#include "app/fin_session.hpp"
+#include "app/plateforme/fin_session.hpp"
 
 #ifdef _WIN32
 #include "app/plateforme/windows.hpp"

@@ -1,4 +1,4 @@
-#include "app/outils.hpp"
+#include "app/kit/outils.hpp"
 
 #include "noyau/affichage/format.hpp"
 #include "noyau/modele/noms.hpp"
@@ -140,7 +140,7 @@ std::string encoder_url(std::string_view texte) {
 #include <unordered_map>
 #include <utility>
 
-#include "app/theme.hpp"
+#include "app/kit/theme.hpp"
 
 namespace {
 

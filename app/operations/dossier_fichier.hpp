@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "app/appli.hpp"
-#include "app/sauvegardes.hpp"
+#include "app/operations/sauvegardes.hpp"
 #include "noyau/fichier/coffre.hpp"
 #include "noyau/base/resultat.hpp"
 #include "noyau/base/secret.hpp"

@@ -1,4 +1,4 @@
-#include "app/fenetre.hpp"
+#include "app/coquille/fenetre.hpp"
 
 #include <GLFW/glfw3.h>
 #include <stb/stb_image.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/prefs.hpp"
+#include "app/coquille/prefs.hpp"
 #include "app/ressources.hpp"
 
 OptionsFenetre options_fenetre() {

@@ -1,4 +1,4 @@
-#include "app/prefs.hpp"
+#include "app/coquille/prefs.hpp"
 
 #include <cstdint>
 #include <cstdlib>
