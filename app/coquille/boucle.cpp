@@ -105,6 +105,26 @@ bool modifications_de_la_trame(const Appli& appli) {
   return a_des_modifications(appli);
 }
 
+void trame_verrouillee(Appli& appli, Hote& hote) {
+  traiter_fermeture_verrouille(appli, hote);
+  envoyer_titre_fenetre(appli, hote, titre_fenetre(appli));
+  const ImGuiViewport* vue = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(vue->Pos);
+  ImGui::SetNextWindowSize(vue->Size);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.f, 0.f));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.f);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, palette().fond);
+  ImGui::Begin("##verrou", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus);
+  const bool soumis = panneau_verrouille(appli);
+  ImGui::End();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(3);
+  if (soumis) tenter_deverrouillage(appli);
+}
+
 void avant_affichage(Appli& appli, Hote& hote) {
   if (const auto reste = tester_verrouillage(appli))
     hote.demander_repeinte_dans(std::min(*reste, REVEIL_MAXIMAL_SECONDES));
@@ -150,7 +170,7 @@ void mise_a_jour(Appli& appli, Hote& hote) {
   envoyer_titre_fenetre(appli, hote, titre_fenetre(appli, modifie));
   // 5-6. The palette is read by every drawing function; the panels.
   const std::optional<Avis> avis_avant = appli.avis;
-  dessiner_panneaux(appli);
+  dessiner_panneaux(appli, modifie);
   annoncer_saisies_rejetees(appli, avis_avant);
   // 7. The confirmation window, when one is pending.
   fenetre_confirmation(appli, hote);

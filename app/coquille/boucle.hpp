@@ -29,6 +29,11 @@ void avant_affichage(Appli& appli, Hote& hote);
 // immediate repaint while a grid is still fitting its columns.
 void mise_a_jour(Appli& appli, Hote& hote);
 
+// The whole frame while locked: the close request, the title without the modified marker, one
+// central panel with the lock screen (app/coquille/verrou.hpp), the unlock attempt. Nothing
+// else is drawn.
+void trame_verrouillee(Appli& appli, Hote& hote);
+
 void en_sortie(Appli& appli);
 
 // The typed texts that the fields of this frame did not take (app/kit/outils.hpp), in the message
@@ -40,8 +45,8 @@ void annoncer_saisies_rejetees(Appli& appli, const std::optional<Avis>& avant);
 
 // The unsaved-changes test of the current frame as the frame loop made it before the panels:
 // the comparison reads the whole dossier, so the title and the top bar's marker share one.
-// Valid only until something in the frame edits or saves the dossier: the panels ask it before
-// their buttons, never after a screen has been drawn.
+// Valid only until something in the frame edits or saves the dossier: the frame loop hands it
+// to the panels before their buttons, never after a screen has been drawn.
 bool modifications_de_la_trame(const Appli& appli);
 
 // Sends the title to the window only when it differs from the last one sent.

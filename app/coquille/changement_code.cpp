@@ -7,7 +7,7 @@
 #include "app/kit/champ_code.hpp"
 #include "app/coquille/confirmation.hpp"
 #include "app/kit/outils.hpp"
-#include "app/operations/sauvegardes.hpp"
+#include "app/operations/dossier_fichier.hpp"
 #include "app/kit/theme.hpp"
 
 namespace {

@@ -12,7 +12,12 @@
 #include "app/coquille/confirmation.hpp"
 #include "app/operations/courriers.hpp"
 #include "app/operations/documents.hpp"
+#include "app/operations/dossier_fichier.hpp"
 #include "app/operations/feuilles.hpp"
+#include "app/operations/modele_excel.hpp"
+#include "app/operations/reprise.hpp"
+#include "app/operations/restauration.hpp"
+#include "app/operations/sauvegardes.hpp"
 #include "app/ecrans/beneficiaires.hpp"
 #include "app/ecrans/bilans.hpp"
 #include "app/ecrans/fiche.hpp"
@@ -23,6 +28,7 @@
 #include "app/ecrans/rapport.hpp"
 #include "app/ecrans/seances.hpp"
 #include "app/ecrans/suivi.hpp"
+#include "app/kit/champ_code.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "noyau/modele/copie.hpp"
@@ -326,14 +332,55 @@ void prescripteurs(Appli& appli, const Droits& droits) {
 
 }  // namespace
 
+void appliquer_action_ouverture(Appli& appli, ActionOuverture action) {
+  // A request that carries a code took it out of its field: the toolkit's own copy of the text
+  // being typed is wiped too, whatever the operation makes of the code.
+  if (porte_un_code(action)) effacer_saisie_boite_a_outils();
+  std::visit(
+      [&](auto& d) {
+        using D = std::decay_t<decltype(d)>;
+        if constexpr (std::is_same_v<D, ActionOuverture::Ouvrir>) {
+          ouvrir_dossier(appli, std::move(d.chemin), std::move(d.code));
+        } else if constexpr (std::is_same_v<D, ActionOuverture::ChoisirFichier>) {
+          dialogue_ouvrir_dossier(appli);
+        } else if constexpr (std::is_same_v<D, ActionOuverture::CreerDossier>) {
+          creer_dossier(appli, std::move(d.nom), std::move(d.code));
+        } else if constexpr (std::is_same_v<D, ActionOuverture::ChoisirSauvegardeWeb>) {
+          choisir_sauvegarde_web(appli);
+        } else if constexpr (std::is_same_v<D, ActionOuverture::ReprendreWeb>) {
+          creer_dossier_repris_web(appli, std::move(d.nom), std::move(d.code));
+        } else if constexpr (std::is_same_v<D, ActionOuverture::ChoisirSauvegardeAilleurs>) {
+          dialogue_choisir_sauvegarde(appli);
+        } else if constexpr (std::is_same_v<D, ActionOuverture::Restaurer>) {
+          restaurer_sauvegarde(appli, std::move(d.chemin), d.ailleurs, std::move(d.code));
+        } else if constexpr (std::is_same_v<D, ActionOuverture::ChoisirClasseur>) {
+          choisir_classeur_a_reprendre(appli);
+        } else if constexpr (std::is_same_v<D, ActionOuverture::ModeleExcel>) {
+          enregistrer_modele_excel(appli);
+        } else if constexpr (std::is_same_v<D, ActionOuverture::EcrireSupport>) {
+          ecrire_support_reprise(appli);
+        } else if constexpr (std::is_same_v<D, ActionOuverture::ReprendreExcel>) {
+          creer_dossier_repris_excel(appli, std::move(d.nom), std::move(d.code));
+        }
+      },
+      action.demande);
+}
+
 void afficher_ecran(Appli& appli) {
   const Droits droits = calculer_droits(appli);
   if (appli.ecran == Ecran::Parametres) {
-    ecran_parametres(appli);
+    std::optional<SauvegardesDossier> sauvegardes;
+    if (appli.dossier_ouvert && appli.chemin_dossier) {
+      sauvegardes = SauvegardesDossier{dossier_sauvegardes_par_defaut(*appli.chemin_dossier),
+                                       lister_sauvegardes(appli, *appli.chemin_dossier)};
+    }
+    ecran_parametres(appli, sauvegardes);
     return;
   }
   if (!appli.dossier_ouvert) {
-    if (std::optional<ActionOuverture> action = ecran_ouverture(appli)) {
+    std::vector<SauvegardeTrouvee> sauvegardes;
+    if (const auto reference = dossier_de_reference(appli)) sauvegardes = lister_sauvegardes(appli, *reference);
+    if (std::optional<ActionOuverture> action = ecran_ouverture(appli, sauvegardes)) {
       appliquer_action_ouverture(appli, std::move(*action));
     }
     return;

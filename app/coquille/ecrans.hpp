@@ -1,6 +1,6 @@
 #pragma once
-// The central area: which screen is drawn each frame, what every screen receives (`Droits`),
-// the navigation requests screens return (`Aller`) and how they are applied after drawing.
+// The central area: which screen is drawn each frame, the rights it receives and how the
+// requests screens return (app/ecrans/commun.hpp) are carried out after drawing.
 //
 // Adding a screen (each later screen plugs in with a small, additive edit):
 //  1. its state record becomes a field of `Appli`, reset where `installer_dossier` and
@@ -8,7 +8,7 @@
 //  2. `afficher_ecran` (ecrans.cpp) gains its `case Ecran::…`: call the screen with the
 //     dossier, `Droits` and its state, then hand its request to `appliquer_navigation`, to the
 //     pending confirmation (`demander_confirmation`), or to the document it asks for;
-//  3. `ecran_disponible` (below) answers true for it: from then on the navigation panel lists
+//  3. `ecran_disponible` (app/ecrans/commun.hpp) answers true for it: from then on the navigation panel lists
 //     it and the requests that lead to it are carried out;
 //  4. the `Aller` variants that lead to it update its state in `appliquer_navigation` where a
 //     comment marks the place;
@@ -18,80 +18,19 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "app/appli.hpp"
+#include "app/ecrans/commun.hpp"
 #include "noyau/texte/dates.hpp"
 #include "noyau/modele/modele.hpp"
 
-// What every screen receives, computed once per frame.
-struct Droits {
-  Date aujourdhui;
-  uint8_t modules = 0;  // bit 0: Prescripteurs on, bit 1: Financeurs on
-
-  bool module_actif(Module m) const { return (modules >> static_cast<uint8_t>(m)) & 1u; }
-};
-
+// The rights of the frame, computed once per frame.
 Droits calculer_droits(const Appli& appli);
-
-// A navigation request, returned by a screen and applied after drawing.
-struct Aller {
-  struct Beneficiaires {};
-  struct NouvellePersonne {};
-  struct Fiche {
-    uint32_t personne;
-  };
-  struct BilansPersonne {
-    std::optional<uint32_t> personne;
-  };
-  struct NouveauBilan {
-    uint32_t personne;
-  };
-  struct Seances {};
-  struct Programme {
-    uint32_t programme;
-  };
-  struct Seance {
-    uint32_t programme;
-    Date date;
-  };
-  struct Rapport {
-    std::optional<int32_t> annee;
-  };
-  struct Prescripteur {
-    std::optional<uint32_t> prescripteur;
-  };
-  struct Financeurs {};
-
-  std::variant<Beneficiaires, NouvellePersonne, Fiche, BilansPersonne, NouveauBilan, Seances, Programme, Seance,
-               Rapport, Prescripteur, Financeurs>
-      cible;
-};
 
 // Applies a request after drawing. A request for a screen this version does not have yet is
 // ignored: the user stays where they are rather than on an empty page.
 void appliquer_navigation(Appli& appli, const Aller& aller);
-
-// Whether a screen exists in this version. The others have no entry in the navigation panel,
-// no shortcut of another screen is shown towards them, a request for one is ignored, and the
-// dispatcher sends a stray one back to "À faire".
-constexpr bool ecran_disponible(Ecran ecran) {
-  switch (ecran) {
-    case Ecran::Ouverture:
-    case Ecran::AFaire:
-    case Ecran::Beneficiaires:
-    case Ecran::Fiche:
-    case Ecran::Seances:
-    case Ecran::Bilans:
-    case Ecran::Financeurs:
-    case Ecran::Prescripteurs:
-    case Ecran::Rapport:
-    case Ecran::Parametres:
-      return true;
-  }
-  return false;
-}
 
 // The screen a request leads to.
 Ecran ecran_vise(const Aller& aller);
@@ -109,6 +48,13 @@ inline constexpr std::string_view MESSAGE_IDENTIFIANTS_EPUISES =
 // (the card of the new person opens and the message bar confirms). A refused person goes back
 // into `personne_nouvelle` as it was, with the reason in the message bar.
 bool ajouter_personne_nouvelle(Appli& appli, Personne personne);
+
+// ---- The opening screen's requests ------------------------------------------------------
+
+struct ActionOuverture;
+// Carries out the opening screen's request after the frame (opening, creating, restoring, the
+// takeovers); a request that carries a code first wipes the toolkit's copy of the typed text.
+void appliquer_action_ouverture(Appli& appli, ActionOuverture action);
 
 // ---- Drawing ----------------------------------------------------------------------------
 

@@ -6,7 +6,6 @@
 #include <cfloat>
 #include <string>
 
-#include "app/coquille/boucle.hpp"
 #include "app/operations/dossier_fichier.hpp"
 #include "app/kit/disposition.hpp"
 #include "app/coquille/ecrans.hpp"
@@ -209,9 +208,8 @@ bool barre_haute_sur_deux_rangees(const Appli& appli, float largeur, bool modifi
   return largeur < largeur_menu_dossier(ImGui::GetStyle().FramePadding.x) + espacement + marque + TITRE_MINIMAL;
 }
 
-void barre_haute(Appli& appli) {
+void barre_haute(Appli& appli, bool modifie) {
   const Palette& p = palette();
-  const bool modifie = modifications_de_la_trame(appli);
   // The menu keeps its place at the right edge; the file name takes what is left before it
   // (and before the modified marker), shortened with "…" and whole on hover. A window too
   // narrow for the menu and a useful part of the name puts the menu on a second row.
@@ -281,7 +279,7 @@ float hauteur_message(const Appli& appli, float largeur) {
 
 }  // namespace
 
-void dessiner_panneaux(Appli& appli) {
+void dessiner_panneaux(Appli& appli, bool modifie) {
   const ImGuiViewport* vue = ImGui::GetMainViewport();
   const Palette& p = palette();
   const ImVec2 origine = vue->Pos;
@@ -297,11 +295,11 @@ void dessiner_panneaux(Appli& appli) {
   ImGui::PushFont(police(StyleTexte::Bouton));
   const float rangee = ImGui::GetFrameHeight();
   ImGui::PopFont();
-  const bool deux_rangees = barre_haute_sur_deux_rangees(appli, droite - 48.f, modifications_de_la_trame(appli));
+  const bool deux_rangees = barre_haute_sur_deux_rangees(appli, droite - 48.f, modifie);
   const float haut = 20.f + (deux_rangees ? 2.f * rangee + ImGui::GetStyle().ItemSpacing.y : rangee);
   if (debut_panneau("##haut", ImVec2(origine.x + LARGEUR_NAVIGATION, origine.y), ImVec2(droite, haut), p.fond,
                     ImVec2(24.f, 10.f))) {
-    barre_haute(appli);
+    barre_haute(appli, modifie);
   }
   ImGui::End();
 

@@ -28,9 +28,10 @@ void choisir_entree(Appli& appli, Ecran entree);
 // The persons whose pathway is still running on that day (no exit date, or a later one).
 std::size_t personnes_en_parcours(const Dossier& dossier, Date jour);
 
-// The bars' contents, each drawn in its own panel.
+// The bars' contents, each drawn in its own panel. `modifie` is the unsaved-changes test of the
+// frame, made by the frame loop before the panels (the comparison reads the whole dossier).
 void panneau_navigation(Appli& appli);
-void barre_haute(Appli& appli);
+void barre_haute(Appli& appli, bool modifie);
 void menu_dossier(Appli& appli);
 // The width the dossier menu takes with that side margin in its buttons, the spaces between
 // them included.
@@ -41,5 +42,5 @@ bool barre_haute_sur_deux_rangees(const Appli& appli, float largeur, bool modifi
 void barre_message(Appli& appli);
 
 // The four panels of an unlocked frame, in order: navigation, top bar, message bar (while a
-// message exists), and the central panel with the current screen.
-void dessiner_panneaux(Appli& appli);
+// message exists), and the central panel with the current screen; `modifie` as for the top bar.
+void dessiner_panneaux(Appli& appli, bool modifie);

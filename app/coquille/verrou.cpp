@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/coquille/boucle.hpp"
 #include "app/kit/champ_code.hpp"
 #include "app/operations/dossier_fichier.hpp"
 #include "app/coquille/fenetre.hpp"
@@ -164,24 +163,4 @@ void tenter_deverrouillage(Appli& appli) {
     appli.erreur_deverrouillage = "Code incorrect.";
   }
   code.effacer();
-}
-
-void trame_verrouillee(Appli& appli, Hote& hote) {
-  traiter_fermeture_verrouille(appli, hote);
-  envoyer_titre_fenetre(appli, hote, titre_fenetre(appli));
-  const ImGuiViewport* vue = ImGui::GetMainViewport();
-  ImGui::SetNextWindowPos(vue->Pos);
-  ImGui::SetNextWindowSize(vue->Size);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.f, 0.f));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.f);
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, palette().fond);
-  ImGui::Begin("##verrou", nullptr,
-               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoBringToFrontOnFocus);
-  const bool soumis = panneau_verrouille(appli);
-  ImGui::End();
-  ImGui::PopStyleColor();
-  ImGui::PopStyleVar(3);
-  if (soumis) tenter_deverrouillage(appli);
 }

@@ -48,7 +48,3 @@ bool panneau_verrouille(Appli& appli);
 // The unlock attempt after a submission: the typed code is taken out of the field and wiped
 // after the check; a wrong code (or no key) gives "Code incorrect.".
 void tenter_deverrouillage(Appli& appli);
-
-// The whole frame while locked: the close request, the title without the modified marker, one
-// central panel with the lock screen, the unlock attempt. Nothing else is drawn.
-void trame_verrouillee(Appli& appli, Hote& hote);

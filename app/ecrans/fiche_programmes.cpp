@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/kit/disposition.hpp"
-#include "app/coquille/ecrans.hpp"
+#include "app/ecrans/commun.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "noyau/suivi/presences.hpp"

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "app/kit/outils.hpp"
-#include "app/operations/reprise.hpp"
 #include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/reprise/dates_cellules.hpp"
@@ -199,10 +198,6 @@ bool avec_classeur(EtatOuverture& etat, RepriseExcel& reprise, std::optional<Act
 }  // namespace
 
 // ---- Rules ------------------------------------------------------------------------------
-
-bool correspondance_utilisable(const RepriseExcel& reprise) {
-  return verifier_correspondance(reprise.plan).empty() && !reprise.resultat.dossier.personnes.empty();
-}
 
 std::string libelle_colonne(const FeuilleClasseur& feuille, std::size_t ligne_entete, std::size_t colonne) {
   const std::string lettres = lettres_colonne(feuille, colonne);

@@ -105,27 +105,6 @@ std::string texte_pastille_relance(const EcheanceAnnee& echeance, Date aujourdhu
   return {};
 }
 
-// ---- mailto links -----------------------------------------------------------------------
-
-std::string encoder_url(std::string_view texte) {
-  static constexpr char HEX[] = "0123456789ABCDEF";
-  std::string sortie;
-  sortie.reserve(texte.size());
-  for (const char c : texte) {
-    const auto o = static_cast<unsigned char>(c);
-    const bool garde = (o >= 'A' && o <= 'Z') || (o >= 'a' && o <= 'z') || (o >= '0' && o <= '9') || o == '-' ||
-                       o == '.' || o == '_' || o == '~';
-    if (garde) {
-      sortie.push_back(c);
-    } else {
-      sortie.push_back('%');
-      sortie.push_back(HEX[o >> 4]);
-      sortie.push_back(HEX[o & 0x0F]);
-    }
-  }
-  return sortie;
-}
-
 // =========================================================================================
 // Widgets
 // =========================================================================================

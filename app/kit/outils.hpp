@@ -1,8 +1,8 @@
 #pragma once
 // The shared inputs and widgets every screen is drawn with, and the rules behind them. The
 // rules come first, apart from the drawing, so that tests call them without a window: what a
-// date field shows and accepts, the lines of a capped list, the free-text warnings, the text
-// of a deadline badge, and the percent-encoding of mailto links.
+// date field shows and accepts, the lines of a capped list, the free-text warnings, and the
+// text of a deadline badge.
 #include <imgui.h>
 
 #include <cstddef>
@@ -75,12 +75,6 @@ std::vector<std::string_view> avertissements_texte_libre(std::string_view texte)
 // "Aujourd'hui" or "Dans {} jour{}", "À venir", "Date à fixer". The day count uses `aujourdhui`;
 // the state itself was fixed when the occurrences were computed.
 std::string texte_pastille_relance(const EcheanceAnnee& echeance, Date aujourdhui);
-
-// ---- mailto links -----------------------------------------------------------------------
-
-// Percent-encoding of the UTF-8 bytes: letters, digits and "-._~" are kept, every other byte
-// becomes "%" and two upper-case hexadecimal digits.
-std::string encoder_url(std::string_view texte);
 
 // =========================================================================================
 // Widgets. Each is a free function drawn in the current window of the toolkit, with the

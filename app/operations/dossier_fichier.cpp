@@ -150,13 +150,6 @@ void ouvrir_dossier(Appli& appli, fs::path chemin, TexteSecret code) {
   appli.chemin_dossier = std::move(chemin);
 }
 
-std::optional<std::string> verifier_code_confirme(std::string_view code, std::string_view confirmation) {
-  if (nombre_caracteres(code) < LONGUEUR_MIN_CODE)
-    return afficher_erreur_coffre({ErreurCoffre::CodeTropCourt});
-  if (code == confirmation) return std::nullopt;
-  return std::string("Les deux saisies du code ne sont pas identiques.");
-}
-
 Resultat<CoffreCree> creer_coffre(const fs::path& chemin, Dossier dossier, std::string_view code) {
   const Sel sel = octets_aleatoires();
   if (nombre_caracteres(code) < LONGUEUR_MIN_CODE)
@@ -319,4 +312,49 @@ void installer_dossier(Appli& appli, Dossier dossier) {
   appli.erreur_deverrouillage.reset();
   appli.code_deverrouillage.effacer();
   appli.derniere_activite = temps_systeme_100ns();
+}
+
+void changer_code(Appli& appli) {
+  if (!appli.changement_code) return;
+  ChangementCode& fenetre = *appli.changement_code;
+  // The three texts leave the window now; they are wiped when this function returns.
+  const TexteSecret actuel = std::move(fenetre.code_actuel);
+  const TexteSecret nouveau = std::move(fenetre.nouveau_code);
+  const TexteSecret confirmation = std::move(fenetre.confirmation_code);
+
+  auto refus = [&](std::string message) { appli.changement_code->erreur = std::move(message); };
+  if (!appli.chemin_dossier || !appli.cle_dossier) return refus("Aucun dossier ouvert.");
+  if (!verifier_code(*appli.cle_dossier, actuel.view())) return refus("Ancien code incorrect.");
+  if (auto m = verifier_code_confirme(nouveau.view(), confirmation.view())) return refus(std::move(*m));
+  if (nouveau.view() == actuel.view()) return refus("Le nouveau code doit être différent de l'ancien.");
+  if (appli.prefs.dossier_sauvegardes && !est_dossier(chemin_depuis_texte(*appli.prefs.dossier_sauvegardes)))
+    return refus("Le dossier des sauvegardes " + *appli.prefs.dossier_sauvegardes +
+                 " n'est pas accessible (support débranché ?) : ses sauvegardes ne pourraient pas "
+                 "être rechiffrées et s'ouvriraient encore avec l'ancien code. Rebranchez-le, ou "
+                 "revenez au dossier par défaut dans Paramètres, puis changez le code. Le code n'a "
+                 "pas changé.");
+  // A file changed by another program since it was opened here is not overwritten.
+  if (auto change = fichier_change_ailleurs(appli))
+    return refus("Le dossier n'a pas pu être réécrit : " + *change + ". Le code n'a pas changé.");
+  auto cle = deriver_cle(nouveau.view(), octets_aleatoires());
+  if (!cle) return refus(afficher_erreur_coffre(cle.erreur()));
+  CleDossier nouvelle = std::move(cle).valeur();
+  if (auto ecrit = enregistrer_coffre(*appli.chemin_dossier, appli.dossier, nouvelle, &appli.verrou_dossier); !ecrit) {
+    effacer_cle(nouvelle);
+    return refus("Le dossier n'a pas pu être réécrit : " + ecrit.erreur() + ". Le code n'a pas changé.");
+  }
+
+  CleDossier ancienne = std::move(*appli.cle_dossier);
+  appli.cle_dossier = nouvelle;
+  appli.dossier_enregistre = cloner_dossier(appli.dossier);
+  // Today's backup, if any, was sealed under the old key: it is still the dossier's.
+  auto erreur_sauvegarde = sauvegarde_du_jour(appli, &ancienne);
+  const fs::path chemin = *appli.chemin_dossier;
+  const auto dossiers = dossiers_de_sauvegarde(appli, chemin);
+  const BilanRechiffrement bilan = rechiffrer_sauvegardes(chemin, dossiers, ancienne, nouvelle);
+  effacer_cle(ancienne);
+  effacer_cle(nouvelle);
+  afficher_resultat(appli, formuler_message_rechiffrement(bilan.rechiffrees, bilan.echecs, bilan.illisibles),
+                    std::move(erreur_sauvegarde));
+  appli.changement_code.reset();
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Putting a dossier file on the disk and taking it back: the dialogs that choose a dossier
 // file, opening with the code, creating a new dossier, saving (to its file or to a copy),
-// writing a dossier under a key, installing a dossier in the application state, and the rule a
-// new code must meet. Messages go to the status bar or to the opening screen's error lines.
+// writing a dossier under a key, installing a dossier in the application state, and the change
+// of code. Messages go to the status bar or to the opening screen's error lines.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -42,9 +42,6 @@ void dialogue_ouvrir_dossier(Appli& appli);
 
 // Opens the file with the code; the code is wiped whatever the outcome.
 void ouvrir_dossier(Appli& appli, std::filesystem::path chemin, TexteSecret code);
-
-// Nothing when the new code is acceptable, else the message to show.
-std::optional<std::string> verifier_code_confirme(std::string_view code, std::string_view confirmation);
 
 struct CoffreCree {
   CleDossier cle;
@@ -92,3 +89,8 @@ bool enregistrer_dossier(Appli& appli, bool copie);
 
 // Makes the dossier the open one and puts every screen back to its start.
 void installer_dossier(Appli& appli, Dossier dossier);
+
+// Carries out the change of code typed in the change-of-code window: the file rewritten under a
+// new key, today's backup, every backup re-encrypted (sauvegardes.hpp). On success the window
+// closes and the status bar reports the re-encryption; on a refusal the window shows why.
+void changer_code(Appli& appli);

@@ -4,8 +4,6 @@
 #include <utility>
 
 #include "app/operations/dossier_fichier.hpp"
-#include "app/ecrans/reprise_excel.hpp"
-#include "app/kit/outils.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/navigateur.hpp"
@@ -109,6 +107,25 @@ void creer_dossier_repris_web(Appli& appli, std::string nom, TexteSecret code) {
                ". Vérifiez quelques fiches, puis supprimez le fichier de sauvegarde de la version en ligne.";
       });
   if (issue == IssueCreation::Annulee) appli.ouverture.reprise_web = std::move(reprise);
+}
+
+std::string encoder_url(std::string_view texte) {
+  static constexpr char HEX[] = "0123456789ABCDEF";
+  std::string sortie;
+  sortie.reserve(texte.size());
+  for (const char c : texte) {
+    const auto o = static_cast<unsigned char>(c);
+    const bool garde = (o >= 'A' && o <= 'Z') || (o >= 'a' && o <= 'z') || (o >= '0' && o <= '9') || o == '-' ||
+                       o == '.' || o == '_' || o == '~';
+    if (garde) {
+      sortie.push_back(c);
+    } else {
+      sortie.push_back('%');
+      sortie.push_back(HEX[o >> 4]);
+      sortie.push_back(HEX[o & 0x0F]);
+    }
+  }
+  return sortie;
 }
 
 std::string lien_support_reprise() {

@@ -1,16 +1,14 @@
 #pragma once
-// The data takeover's operations, carried out by the opening screen after drawing: choosing a
-// workbook (read, recognised and taken over in memory), creating the taken-over dossier as a new
-// encrypted file, and the support mail.
+// The data takeover's operations, carried out by the dispatcher after the opening screen is
+// drawn: choosing a workbook (read, recognised and taken over in memory), creating the
+// taken-over dossier as a new encrypted file, and the support mail.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "app/appli.hpp"
+#include "app/ecrans/etat_reprise.hpp"
 #include "noyau/base/secret.hpp"
-
-// The support's address: in the support mail and in the help line of the takeover card.
-inline constexpr std::string_view ADRESSE_SUPPORT = "reprise@velbrune.fr";
 
 // "Fichier Excel à reprendre": a chosen file drops the takeover under way; the workbook is read
 // whole, its plan recognised and the takeover read once into `reprise_excel`, or the reader's
@@ -37,6 +35,10 @@ void choisir_sauvegarde_web(Appli& appli);
 // path): the backup's own dossier is written. A cancelled dialog keeps the backup; a failed
 // creation drops it (to be chosen again) and leaves its message under the creation card.
 void creer_dossier_repris_web(Appli& appli, std::string nom, TexteSecret code);
+
+// Percent-encoding of the UTF-8 bytes: letters, digits and "-._~" are kept, every other byte
+// becomes "%" and two upper-case hexadecimal digits.
+std::string encoder_url(std::string_view texte);
 
 // The support mail as a mailto link: the subject and the prefilled body, percent-encoded.
 std::string lien_support_reprise();

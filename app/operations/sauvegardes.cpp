@@ -5,13 +5,9 @@
 #include <new>
 #include <utility>
 
-#include "app/operations/dossier_fichier.hpp"
 #include "app/plateforme/alea.hpp"
-#include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/horloge.hpp"
-#include "noyau/modele/copie.hpp"
-#include "noyau/affichage/format.hpp"
 
 namespace fs = std::filesystem;
 
@@ -56,11 +52,6 @@ Resultat<bool> scelle_avec_une(const fs::path& chemin, std::initializer_list<con
   for (const CleDossier* cle : cles)
     if (cle && scelle_avec(*debut, *cle)) return true;
   return false;
-}
-
-void remplacer_cle(Appli& appli, CleDossier cle) {
-  if (appli.cle_dossier) effacer_cle(*appli.cle_dossier);
-  appli.cle_dossier = std::move(cle);
 }
 
 }  // namespace
@@ -124,19 +115,6 @@ std::vector<SauvegardeTrouvee> lister_sauvegardes(Appli& appli, const fs::path& 
   return appli.sauvegardes_listees->liste;
 }
 
-void dialogue_choisir_sauvegarde(Appli& appli) {
-  DemandeDialogue d;
-  d.genre = GenreDialogue::Ouvrir;
-  d.titre = "Sauvegarde à restaurer";
-  d.nom_filtre = NOM_FILTRE_DOSSIER;
-  d.extension = std::string(EXTENSION_DOSSIER);
-  ReponseDialogue r = montrer_dialogue(d);
-  if (r.erreur) afficher_erreur(appli, *r.erreur);
-  if (!r.chemin) return;
-  appli.ouverture.sauvegarde_choisie = SauvegardeChoisie{std::move(*r.chemin), true};
-  appli.ouverture.erreur_restauration.reset();
-}
-
 std::optional<std::string> sauvegarde_du_jour(Appli& appli, const CleDossier* cle_precedente) {
   appli.sauvegardes_listees.reset();
   if (!appli.chemin_dossier) return std::nullopt;
@@ -191,120 +169,6 @@ std::optional<std::string> sauvegarde_du_jour(Appli& appli, const CleDossier* cl
     (void)supprimer_fichier(dossier / chemin_depuis_texte(candidats[i].second));
   }
   return std::nullopt;
-}
-
-void restaurer_sauvegarde(Appli& appli, fs::path sauvegarde, bool choisir_emplacement, TexteSecret code) {
-  EtatOuverture& o = appli.ouverture;
-  const std::string nom_sauvegarde = texte_nom_fichier(sauvegarde);
-  const std::optional<EntreeSauvegarde> lecture = lire_nom_sauvegarde(nom_sauvegarde);
-
-  const auto dernier = [&]() -> std::optional<fs::path> {
-    if (appli.dernier_chemin) return appli.dernier_chemin;
-    if (appli.prefs.dernier_fichier) return chemin_depuis_texte(*appli.prefs.dernier_fichier);
-    return std::nullopt;
-  }();
-
-  fs::path cible;
-  if (choisir_emplacement) {
-    const std::string propose = lecture ? lecture->nom : radical_dossier(sauvegarde);
-    std::optional<fs::path> depart;
-    const fs::path dossier_sauvegarde = sauvegarde.parent_path();
-    if (dossier_sauvegarde.has_filename() && dossier_sauvegarde.filename() == NOM_DOSSIER_SAUVEGARDES) {
-      if (dossier_sauvegarde.has_parent_path()) depart = dossier_sauvegarde.parent_path();
-    } else if (dernier && dernier->has_parent_path()) {
-      depart = dernier->parent_path();
-    } else {
-      depart = dossier_sauvegarde;
-    }
-    auto choisi = dialogue_enregistrer_dossier(appli, "Où ranger le dossier restauré ?", propose, depart);
-    if (!choisi) {
-      code.effacer();
-      return;
-    }
-    cible = std::move(*choisi);
-  } else {
-    if (!dernier) {
-      code.effacer();
-      return;
-    }
-    cible = *dernier;
-    if (lecture && lecture->nom != forme_nfc(radical_dossier(cible))) {
-      code.effacer();
-      o.erreur_restauration = "Cette sauvegarde est celle d'un autre dossier que « " +
-                              texte_nom_fichier(cible) +
-                              " ». Pour la restaurer, prenez-la avec « Choisir une sauvegarde… ».";
-      return;
-    }
-  }
-
-  fs::path dossier_copie = dossier_sauvegardes_par_defaut(cible);
-  if (appli.prefs.dossier_sauvegardes) {
-    fs::path choisi = chemin_depuis_texte(*appli.prefs.dossier_sauvegardes);
-    if (est_dossier(choisi)) dossier_copie = std::move(choisi);
-  }
-  const DateHeure maintenant = date_heure_locale();
-
-  // Steps that may fail; the code and the listing cache are dealt with whatever the outcome.
-  std::optional<std::string> copie_gardee;
-  VerrouFichier verrou;
-  auto restaurer = [&]() -> Resultat<DossierDechiffre> {
-    auto octets = lire_fichier(sauvegarde);
-    if (!octets) return echec("Impossible de lire " + texte_chemin(sauvegarde) + " : " + octets.erreur());
-    auto ouvert = dechiffrer_dossier(*octets, code.view());
-    if (!ouvert) return ouvert;
-    // Not over a dossier that another window or computer has open.
-    if (verrouiller_cible(cible, verrou)) return echec(MESSAGE_DEJA_OUVERT);
-    if (existe(cible)) {
-      auto actuel = lire_fichier(cible);
-      if (!actuel) return echec("Impossible de lire " + texte_chemin(cible) + " : " + actuel.erreur());
-      if (auto cree = creer_dossiers(dossier_copie); !cree)
-        return echec("Impossible de créer " + texte_chemin(dossier_copie) + " : " + cree.erreur());
-      const std::string radical = radical_dossier(cible);
-      std::string nom;
-      for (unsigned compteur = 1;; ++compteur) {
-        nom = nom_avant_restauration(radical, maintenant.date, maintenant.heure, maintenant.minute, compteur);
-        if (!existe(dossier_copie / chemin_depuis_texte(nom))) break;
-      }
-      if (auto ecrit = ecrire_atomique(dossier_copie / chemin_depuis_texte(nom), *actuel); !ecrit)
-        return echec("Le dossier actuel n'a pas pu être mis de côté : " + ecrit.erreur());
-      copie_gardee = std::move(nom);
-    }
-    if (auto ecrit = ecrire_atomique(cible, *octets, &verrou); !ecrit)
-      return echec("La sauvegarde n'a pas pu être restaurée : " + ecrit.erreur());
-    return ouvert;
-  };
-  auto resultat = [&]() -> Resultat<DossierDechiffre> {
-    try {
-      return restaurer();
-    } catch (const std::bad_alloc&) {
-      return echec("Impossible de lire " + texte_chemin(sauvegarde) + " : mémoire insuffisante");
-    }
-  }();
-  code.effacer();
-  appli.sauvegardes_listees.reset();
-  if (!resultat) {
-    o.erreur_restauration = resultat.erreur();
-    return;
-  }
-
-  std::string texte;
-  if (lecture) {
-    const MomentSauvegarde& m = lecture->moment;
-    std::optional<HeureMinute> heure;
-    if (m.genre == MomentSauvegarde::AvantRestauration) heure = HeureMinute{m.heure, m.minute};
-    texte = "Sauvegarde du " + date_longue_heure(m.date, heure) + " restaurée.";
-  } else {
-    texte = "Sauvegarde " + nom_sauvegarde + " restaurée.";
-  }
-  if (copie_gardee) texte += " L'état précédent du dossier est gardé dans « " + *copie_gardee + " ».";
-
-  appli.ouverture = EtatOuverture{};
-  installer_dossier(appli, std::move(resultat->dossier));
-  remplacer_cle(appli, std::move(resultat->cle));
-  appli.verrou_dossier = std::move(verrou);
-  appli.prefs.dernier_fichier = texte_chemin(cible);
-  appli.chemin_dossier = std::move(cible);
-  afficher_info(appli, std::move(texte));
 }
 
 BilanRechiffrement rechiffrer_sauvegardes(const fs::path& dossier, const std::vector<fs::path>& dossiers,
@@ -371,49 +235,4 @@ std::string formuler_message_rechiffrement(uint32_t rechiffrees, uint32_t echecs
   m += " Les copies faites hors de l'application (copies enregistrées, Drive, Time Machine) "
        "s'ouvrent encore avec l'ancien code.";
   return m;
-}
-
-void changer_code(Appli& appli) {
-  if (!appli.changement_code) return;
-  ChangementCode& fenetre = *appli.changement_code;
-  // The three texts leave the window now; they are wiped when this function returns.
-  const TexteSecret actuel = std::move(fenetre.code_actuel);
-  const TexteSecret nouveau = std::move(fenetre.nouveau_code);
-  const TexteSecret confirmation = std::move(fenetre.confirmation_code);
-
-  auto refus = [&](std::string message) { appli.changement_code->erreur = std::move(message); };
-  if (!appli.chemin_dossier || !appli.cle_dossier) return refus("Aucun dossier ouvert.");
-  if (!verifier_code(*appli.cle_dossier, actuel.view())) return refus("Ancien code incorrect.");
-  if (auto m = verifier_code_confirme(nouveau.view(), confirmation.view())) return refus(std::move(*m));
-  if (nouveau.view() == actuel.view()) return refus("Le nouveau code doit être différent de l'ancien.");
-  if (appli.prefs.dossier_sauvegardes && !est_dossier(chemin_depuis_texte(*appli.prefs.dossier_sauvegardes)))
-    return refus("Le dossier des sauvegardes " + *appli.prefs.dossier_sauvegardes +
-                 " n'est pas accessible (support débranché ?) : ses sauvegardes ne pourraient pas "
-                 "être rechiffrées et s'ouvriraient encore avec l'ancien code. Rebranchez-le, ou "
-                 "revenez au dossier par défaut dans Paramètres, puis changez le code. Le code n'a "
-                 "pas changé.");
-  // A file changed by another program since it was opened here is not overwritten.
-  if (auto change = fichier_change_ailleurs(appli))
-    return refus("Le dossier n'a pas pu être réécrit : " + *change + ". Le code n'a pas changé.");
-  auto cle = deriver_cle(nouveau.view(), octets_aleatoires());
-  if (!cle) return refus(afficher_erreur_coffre(cle.erreur()));
-  CleDossier nouvelle = std::move(cle).valeur();
-  if (auto ecrit = enregistrer_coffre(*appli.chemin_dossier, appli.dossier, nouvelle, &appli.verrou_dossier); !ecrit) {
-    effacer_cle(nouvelle);
-    return refus("Le dossier n'a pas pu être réécrit : " + ecrit.erreur() + ". Le code n'a pas changé.");
-  }
-
-  CleDossier ancienne = std::move(*appli.cle_dossier);
-  appli.cle_dossier = nouvelle;
-  appli.dossier_enregistre = cloner_dossier(appli.dossier);
-  // Today's backup, if any, was sealed under the old key: it is still the dossier's.
-  auto erreur_sauvegarde = sauvegarde_du_jour(appli, &ancienne);
-  const fs::path chemin = *appli.chemin_dossier;
-  const auto dossiers = dossiers_de_sauvegarde(appli, chemin);
-  const BilanRechiffrement bilan = rechiffrer_sauvegardes(chemin, dossiers, ancienne, nouvelle);
-  effacer_cle(ancienne);
-  effacer_cle(nouvelle);
-  afficher_resultat(appli, formuler_message_rechiffrement(bilan.rechiffrees, bilan.echecs, bilan.illisibles),
-                    std::move(erreur_sauvegarde));
-  appli.changement_code.reset();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The backups of a dossier: the folders where they lie, their listing (newest first, with a
-// short-lived cache), the daily backup and its rotation, restoring a backup, and the change of
-// code with the re-encryption of every backup.
+// short-lived cache), the daily backup and its rotation, and the re-encryption of every backup
+// after a change of code. Restoring a backup is in restauration.hpp, the change of code itself
+// in dossier_fichier.hpp: both rewrite the dossier file, which this file never does.
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -45,9 +46,6 @@ void trier_sauvegardes_recentes(std::vector<SauvegardeTrouvee>& liste);
 // Ascending date, then file name byte by byte; stable.
 void trier_sauvegardes_par_date(std::vector<std::pair<Date, std::string>>& liste);
 
-// "Sauvegarde à restaurer": records the file picked for a restore.
-void dialogue_choisir_sauvegarde(Appli& appli);
-
 // Copies the dossier file as just written into the backups folder under the day's name and
 // keeps the 14 newest daily backups. The message of a failure, or nothing.
 //
@@ -58,10 +56,6 @@ void dialogue_choisir_sauvegarde(Appli& appli);
 // is not the dossier's is left untouched and reported. Temporary files of the dossier's
 // backups left by an interrupted write are removed.
 std::optional<std::string> sauvegarde_du_jour(Appli& appli, const CleDossier* cle_precedente = nullptr);
-
-// Puts a backup back in service (see the opening screen); the code is wiped whatever happens.
-void restaurer_sauvegarde(Appli& appli, std::filesystem::path sauvegarde, bool choisir_emplacement,
-                          TexteSecret code);
 
 // A backups folder that is there but could not be read.
 struct DossierIllisible {
@@ -88,7 +82,3 @@ BilanRechiffrement rechiffrer_sauvegardes(const std::filesystem::path& dossier,
 // The closing text of a change of code; each folder that could not be read is named.
 std::string formuler_message_rechiffrement(uint32_t rechiffrees, uint32_t echecs,
                                            const std::vector<DossierIllisible>& illisibles = {});
-
-// Carries out the change of code typed in the change-of-code window: on success the window
-// closes and the status bar reports the re-encryption; on a refusal the window shows why.
-void changer_code(Appli& appli);

@@ -18,6 +18,7 @@
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/horloge.hpp"
+#include "app/operations/restauration.hpp"
 #include "app/operations/sauvegardes.hpp"
 #include "noyau/fichier/coffre.hpp"
 
