@@ -148,6 +148,8 @@ void ouvrir_dossier(Appli& appli, fs::path chemin, TexteSecret code) {
   appli.prefs.dernier_fichier = texte_chemin(chemin);
   afficher_info(appli, message_ouverture(chemin));
   appli.chemin_dossier = std::move(chemin);
+  // A change of code stopped before its end is carried on now that the new key is known.
+  if (auto reprise = reprendre_rechiffrement(appli)) appli.avis = std::move(*reprise);
 }
 
 std::optional<std::string> verifier_code_confirme(std::string_view code, std::string_view confirmation) {
