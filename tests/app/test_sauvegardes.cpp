@@ -665,10 +665,11 @@ TEST_F(ChangementDeCode, ArretOuRefusAvantLaReecritureNeChangeRien) {
   const std::string dossier_avant = lire_texte(dossier);
   const std::string vieille_avant = lire_texte(vieille);
   const fs::path fiche = chemin_rechiffrement(dossier);
+  const auto provisoire_de = [](fs::path p) { return p += SUFFIXE_PROVISOIRE; };
 
   // Stopped once the record is written, as the dossier's rewrite begins.
   definir_pannes([&](EtapeFichier e, const fs::path& p) -> std::optional<int> {
-    if (e == EtapeFichier::Creation && p == fs::path(dossier.native() + SUFFIXE_PROVISOIRE)) throw Arret{};
+    if (e == EtapeFichier::Creation && p == provisoire_de(dossier)) throw Arret{};
     return std::nullopt;
   });
   EXPECT_THROW(demander("ancien-code", "nouveau-code", "nouveau-code"), Arret);
@@ -684,7 +685,7 @@ TEST_F(ChangementDeCode, ArretOuRefusAvantLaReecritureNeChangeRien) {
     EtapeFichier etape;
     fs::path chemin;
   };
-  const Cas cas[] = {{"relevé refusé", EtapeFichier::Creation, fs::path(fiche.native() + SUFFIXE_PROVISOIRE)},
+  const Cas cas[] = {{"relevé refusé", EtapeFichier::Creation, provisoire_de(fiche)},
                      {"dossier refusé", EtapeFichier::Renommage, dossier}};
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
