@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "app/export_excel.hpp"
-#include "app/modele_excel.hpp"
+#include "app/operations/export_excel.hpp"
+#include "app/operations/modele_excel.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "noyau/modele/modele.hpp"
