@@ -1,6 +1,5 @@
 #include "app/plateforme/memoire.hpp"
 
-#include <imgui.h>
 #include <sodium.h>
 
 #include <cstdlib>
@@ -28,21 +27,18 @@ std::size_t taille_bloc(void* p) {
 #endif
 }
 
-void liberer_en_effacant(void* p) noexcept {
-  if (p == nullptr) return;
-  sodium_memzero(p, taille_bloc(p));
-  std::free(p);
-}
-
-void* allouer_boite_a_outils(std::size_t n, void*) { return std::malloc(n); }
-void liberer_boite_a_outils(void* p, void*) { liberer_en_effacant(p); }
-
 // Deeper than the frames of any screen drawn before the dossier is closed.
 constexpr std::size_t PILE_A_EFFACER = 128 * 1024;
 
 __attribute__((noinline)) void effacer_pile() { sodium_stackzero(PILE_A_EFFACER); }
 
 }  // namespace
+
+void liberer_en_effacant(void* p) noexcept {
+  if (p == nullptr) return;
+  sodium_memzero(p, taille_bloc(p));
+  std::free(p);
+}
 
 // The program's release of memory: what `new` took from `malloc` goes back to `free`, wiped.
 // (The aligned forms, which no part of the program uses, keep the library's own.)
@@ -59,13 +55,6 @@ void interdire_vidage_memoire() {
 #else
   prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 #endif
-}
-
-void effacer_blocs_boite_a_outils() { ImGui::SetAllocatorFunctions(allouer_boite_a_outils, liberer_boite_a_outils); }
-
-void proteger_memoire_processus() {
-  interdire_vidage_memoire();
-  effacer_blocs_boite_a_outils();
 }
 
 void oublier_donnees_dossier() {

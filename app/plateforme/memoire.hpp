@@ -2,22 +2,22 @@
 // The process's memory as a dossier's data asks: nothing of it written out by the system, and
 // nothing of it left behind in memory given back.
 //
-//  - Every block the program gives back to the allocator (a C++ `delete`, a release by the
-//    toolkit) is first overwritten with zeros: the names, dates and values of a dossier do not
-//    stay in memory that was released (the records of a closed dossier, a list that grew).
-//  - `proteger_memoire_processus`, at start: on Linux the process is not dumpable (no core
-//    file, and no other process of the same user may attach to it or read its memory); on
-//    Windows the crash reports leave the heap out (Windows Error Reporting still takes the
-//    stacks, and a process of the same user may still read this one's memory). The toolkit's
-//    blocks go through the wiping release.
+//  - Every block the program gives back to the allocator (a C++ `delete`) is first overwritten
+//    with zeros: the names, dates and values of a dossier do not stay in memory that was
+//    released (the records of a closed dossier, a list that grew). The toolkit's own blocks go
+//    the same way through `liberer_en_effacant` (the widget kit hands it to the toolkit).
+//  - `interdire_vidage_memoire`, at start: on Linux the process is not dumpable (no core file,
+//    and no other process of the same user may attach to it or read its memory); on Windows the
+//    crash reports leave the heap out (Windows Error Reporting still takes the stacks, and a
+//    process of the same user may still read this one's memory).
 //  - `oublier_donnees_dossier`, when the dossier is closed or locked: every working buffer that
 //    the pass and the screens keep between frames is wiped and released, and the stack below
 //    the caller, where the frames just drawn left their texts, is overwritten.
+#include <cstddef>
 
-void proteger_memoire_processus();
-
-// The parts of `proteger_memoire_processus`, for the tests.
 void interdire_vidage_memoire();
-void effacer_blocs_boite_a_outils();
+
+// Releases a block that `malloc` gave, every byte of it overwritten with zeros first.
+void liberer_en_effacant(void* p) noexcept;
 
 void oublier_donnees_dossier();
