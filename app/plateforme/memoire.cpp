@@ -10,7 +10,6 @@
 #ifdef _WIN32
 #include <malloc.h>
 #include <windows.h>
-#include <werapi.h>
 #else
 #include <malloc.h>
 #include <sys/prctl.h>
@@ -49,9 +48,15 @@ void operator delete[](void* p, std::size_t) noexcept { liberer_en_effacant(p); 
 
 void interdire_vidage_memoire() {
 #ifdef _WIN32
-  // WER_FAULT_REPORTING_FLAG_NOHEAP, which the cross-compiler's headers do not name.
+  // Windows Error Reporting's WerSetFlags with WER_FAULT_REPORTING_FLAG_NOHEAP (1), looked up
+  // in the system's library: the cross-compiler's header for it does not compile, and a system
+  // without it (Wine) simply keeps its own reports.
+  using FonctionDrapeaux = HRESULT(WINAPI*)(DWORD);
   constexpr DWORD SANS_TAS = 1;
-  WerSetFlags(SANS_TAS);
+  if (const HMODULE noyau = GetModuleHandleW(L"kernel32.dll")) {
+    if (const FARPROC f = GetProcAddress(noyau, "WerSetFlags"))
+      reinterpret_cast<FonctionDrapeaux>(reinterpret_cast<void*>(f))(SANS_TAS);
+  }
 #else
   prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
 #endif
