@@ -295,6 +295,8 @@ void Banc::preparer_entrees() {
     clic_ = 0;
     entree_injectee_ = true;
   }
+  io.MouseWheel = molette_;
+  molette_ = 0.f;
   if (!saisie_.empty()) {
     io.AddInputCharactersUTF8(saisie_.c_str());
     saisie_.clear();
@@ -318,7 +320,7 @@ void Banc::trame(const std::function<void()>& dessin) {
 
 void Banc::trame_appli(Appli& appli, HoteBanc& hote) {
   hote.debut_trame(entree_injectee_ || !relacher_.empty() || !appuyer_.empty() || !saisie_.empty() || souris_ ||
-                   clic_ != 0);
+                   clic_ != 0 || molette_ != 0.f);
   entree_injectee_ = false;
   trame([&] {
     avant_affichage(appli, hote);
@@ -347,6 +349,8 @@ void Banc::appuyer(int touche, bool ctrl) {
 }
 
 void Banc::activer(ImGuiID id) { activer_ = id; }
+
+void Banc::molette(float crans) { molette_ = crans; }
 
 ImGuiID Banc::id(std::initializer_list<std::string_view> chemin) {
   ImGuiID graine = 0;

@@ -103,6 +103,7 @@ class Banc {
   void cliquer_en(ImVec2 position);  // pressed at the next frame, released at the one after
   void taper(std::string_view texte);
   void appuyer(int touche, bool ctrl = false);  // pressed for one frame
+  void molette(float crans);                    // the wheel turned (negative: down the page)
   void activer(ImGuiID id);
 
   static ImGuiID id(std::initializer_list<std::string_view> chemin);
@@ -135,6 +136,7 @@ class Banc {
   int clic_ = 0;  // 2: press at next frame, 1: release at next frame
   std::string saisie_;
   ImGuiID activer_ = 0;
+  float molette_ = 0.f;
   bool entree_injectee_ = false;
 };
 

@@ -203,7 +203,8 @@ std::vector<Defaut> verifier_rien_coupe(const ImDrawData& donnees, std::string_v
   return defauts;
 }
 
-std::vector<Defaut> verifier_scene(Banc& banc, const Scene& scene, Date aujourdhui) {
+void dessiner_scene(Banc& banc, const Scene& scene, Date aujourdhui,
+                    const std::function<void(Appli&, HoteBanc&)>& ensuite) {
   ImGui::SetCurrentContext(banc.contexte());
   // The application as the program creates it, without touching the fonts the banc shares.
   Appli appli;
@@ -212,18 +213,7 @@ std::vector<Defaut> verifier_scene(Banc& banc, const Scene& scene, Date aujourdh
   reinitialiser(appli);
   scene.preparer(appli);
   HoteBanc hote;
-
-  std::vector<Defaut> defauts;
-  const auto verifier = [&] {
-    for (Defaut& d : verifier_rien_coupe(*ImGui::GetDrawData(), scene.nom)) {
-      const bool deja = std::any_of(defauts.begin(), defauts.end(), [&](const Defaut& e) {
-        return e.texte == d.texte && e.barre_verticale == d.barre_verticale;
-      });
-      if (!deja) defauts.push_back(std::move(d));
-    }
-  };
   const auto trame = [&] { banc.trame_appli(appli, hote); };
-
   // The frames the smoke test draws before its picture.
   if (scene.apres_premiere_trame) {
     trame();
@@ -233,20 +223,34 @@ std::vector<Defaut> verifier_scene(Banc& banc, const Scene& scene, Date aujourdh
   } else {
     for (int t = 0; t < 4; ++t) trame();
   }
-  verifier();
+  ensuite(appli, hote);
+}
 
-  // Then down the page, a screenful at a time less a margin, so that a line cut by the bottom
-  // edge of one screenful shows whole in the next.
-  if (appli.verrouille) return defauts;
-  const std::string nom = Banc::nom_enfant("##centre", cle_defilement(appli));
-  for (int page = 0; page < 60; ++page) {
-    ImGuiWindow* zone = ImGui::FindWindowByName(nom.c_str());
-    if (zone == nullptr || zone->Scroll.y >= zone->ScrollMax.y) break;
-    const float pas = std::max(100.f, zone->InnerRect.GetHeight() - 120.f);
-    ImGui::SetScrollY(zone, std::min(zone->ScrollMax.y, zone->Scroll.y + pas));
-    trame();
-    trame();
+std::vector<Defaut> verifier_scene(Banc& banc, const Scene& scene, Date aujourdhui) {
+  std::vector<Defaut> defauts;
+  const auto verifier = [&] {
+    for (Defaut& d : verifier_rien_coupe(*ImGui::GetDrawData(), scene.nom)) {
+      const bool deja = std::any_of(defauts.begin(), defauts.end(), [&](const Defaut& e) {
+        return e.texte == d.texte && e.barre_verticale == d.barre_verticale;
+      });
+      if (!deja) defauts.push_back(std::move(d));
+    }
+  };
+  dessiner_scene(banc, scene, aujourdhui, [&](Appli& appli, HoteBanc& hote) {
     verifier();
-  }
+    // Then down the page, a screenful at a time less a margin, so that a line cut by the
+    // bottom edge of one screenful shows whole in the next.
+    if (appli.verrouille) return;
+    const std::string nom = Banc::nom_enfant("##centre", cle_defilement(appli));
+    for (int page = 0; page < 60; ++page) {
+      ImGuiWindow* zone = ImGui::FindWindowByName(nom.c_str());
+      if (zone == nullptr || zone->Scroll.y >= zone->ScrollMax.y) break;
+      const float pas = std::max(100.f, zone->InnerRect.GetHeight() - 120.f);
+      ImGui::SetScrollY(zone, std::min(zone->ScrollMax.y, zone->Scroll.y + pas));
+      banc.trame_appli(appli, hote);
+      banc.trame_appli(appli, hote);
+      verifier();
+    }
+  });
   return defauts;
 }

@@ -14,6 +14,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "noyau/texte/dates.hpp"
 
 class Banc;
+class HoteBanc;
+struct Appli;
 struct Scene;
 
 struct Defaut {
@@ -37,6 +40,12 @@ std::string decrire(const Defaut& d);
 // The faults of the frame just rendered in the current toolkit context (its windows tell which
 // areas scroll), named after `scene`.
 std::vector<Defaut> verifier_rien_coupe(const ImDrawData& donnees, std::string_view scene);
+
+// Draws a scene headless in the banc as the smoke test draws it before its picture, with the
+// application made as the program makes it (`aujourdhui` its today), then hands it to
+// `ensuite` (its frames still to be drawn in the banc with the host given).
+void dessiner_scene(Banc& banc, const Scene& scene, Date aujourdhui,
+                    const std::function<void(Appli&, HoteBanc&)>& ensuite);
 
 // Draws a scene headless in the banc, at the banc's size and theme (and whatever else the banc
 // was given, such as a display scale), as the smoke test draws it, then down the whole page a
