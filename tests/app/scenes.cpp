@@ -318,6 +318,20 @@ const Scene SCENES[] = {
        verrouiller(appli);
        appli.erreur_deverrouillage = "Code incorrect.";
      }},
+    // The code being checked (the check itself never comes: the scene shows the frame before it).
+    {"verrou-verification",
+     [](Appli& appli) {
+       ouvrir_dossier_de_demonstration(appli);
+       verrouiller(appli);
+       appli.erreur_deverrouillage = "Code incorrect.";
+       appli.travail_code = TravailCode{[](Appli&) {}, -1000};
+     }},
+    {"ouverture-verification",
+     [](Appli& appli) {
+       appli.dernier_chemin = "/tmp/Centre 2024.kvld";
+       appli.ouverture.travail = TravailOuverture::Ouvrir;
+       appli.travail_code = TravailCode{[](Appli&) {}, -1000};
+     }},
     {"parametres",
      [](Appli& appli) {
        ouvrir_dossier_de_demonstration(appli);
