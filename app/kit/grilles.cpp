@@ -61,16 +61,48 @@ void GrillePaires::paire(std::string_view texte) {
 
 // ---- Grid in an area that scrolls sideways ----------------------------------------------
 
-float GrilleDefilante::largeur_minimale(std::span<const ColonneGrille> colonnes) {
-  float poids = 0.f;
-  for (const ColonneGrille& c : colonnes) poids += c.poids;
-  // Shared by weight, the width must give each column at least its minimum.
-  float contenu = 0.f;
-  for (const ColonneGrille& c : colonnes) {
-    if (c.poids > 0.f) contenu = std::max(contenu, c.minimum * poids / c.poids);
+namespace {
+
+// The widths of the columns in `contenu` points: each its share by weight, except those whose
+// share would be under their minimum, which keep their minimum and leave the rest to the others,
+// again by weight. So the columns fit as soon as their minimums do.
+std::vector<float> largeurs_colonnes(std::span<const ColonneGrille> colonnes, float contenu) {
+  std::vector<float> largeurs(colonnes.size(), 0.f);
+  std::vector<bool> au_minimum(colonnes.size(), false);
+  for (bool change = true; change;) {
+    change = false;
+    float reste = contenu;
+    float poids = 0.f;
+    for (std::size_t i = 0; i < colonnes.size(); ++i) {
+      if (au_minimum[i]) {
+        reste -= colonnes[i].minimum;
+      } else {
+        poids += colonnes[i].poids;
+      }
+    }
+    for (std::size_t i = 0; i < colonnes.size(); ++i) {
+      if (au_minimum[i]) {
+        largeurs[i] = colonnes[i].minimum;
+        continue;
+      }
+      largeurs[i] = poids > 0.f ? std::max(0.f, reste) * colonnes[i].poids / poids : 0.f;
+      if (largeurs[i] < colonnes[i].minimum) {
+        au_minimum[i] = true;
+        change = true;
+      }
+    }
   }
-  const float n = static_cast<float>(colonnes.size());
-  return std::ceil(contenu + 2.f * ImGui::GetStyle().CellPadding.x * n + 1.f);
+  return largeurs;
+}
+
+float marges_colonnes(std::size_t n) { return 2.f * ImGui::GetStyle().CellPadding.x * static_cast<float>(n) + 1.f; }
+
+}  // namespace
+
+float GrilleDefilante::largeur_minimale(std::span<const ColonneGrille> colonnes) {
+  float contenu = 0.f;
+  for (const ColonneGrille& c : colonnes) contenu += c.minimum;
+  return std::ceil(contenu + marges_colonnes(colonnes.size()));
 }
 
 float GrilleDefilante::hauteur_entete() {
@@ -100,11 +132,15 @@ GrilleDefilante::GrilleDefilante(const char* zone, const char* grille, std::span
                                                                    ImGuiWindowFlags_NoBackground);
   ImGui::PopStyleVar();
   if (!zone_) return;
+  const float largeur = std::max(disponible, necessaire);
   ouverte_ = ImGui::BeginTable(grille, static_cast<int>(colonnes.size()), options | ImGuiTableFlags_SizingStretchProp,
-                               ImVec2(std::max(disponible, necessaire), 0.f));
+                               ImVec2(largeur, 0.f));
   if (!ouverte_) return;
-  for (const ColonneGrille& c : colonnes) {
-    ImGui::TableSetupColumn(c.titre, ImGuiTableColumnFlags_WidthStretch, c.poids);
+  // The toolkit shares the width in proportion to the weights it is given: given the widths
+  // themselves, it lays the columns out at those widths.
+  const std::vector<float> largeurs = largeurs_colonnes(colonnes, largeur - marges_colonnes(colonnes.size()));
+  for (std::size_t i = 0; i < colonnes.size(); ++i) {
+    ImGui::TableSetupColumn(colonnes[i].titre, ImGuiTableColumnFlags_WidthStretch, std::max(1.f, largeurs[i]));
   }
 }
 

@@ -193,6 +193,25 @@ TEST(DocumentALEcran, TableauEntierMoletteEtBarreNulle) {
   EXPECT_GT(ImGui::FindWindowByName("##page")->Scroll.y, 0.f);
 }
 
+// Short texts that a narrow window must not break over two lines: on their row when they fit
+// there, else whole under it.
+TEST(UneLigne, LesTextesCourtsNeSeCoupentPasEnDeuxLignes) {
+  struct Cas {
+    const char* scene;
+    const char* texte;
+  };
+  const Cas cas[] = {
+      {"beneficiaires", "18 personne(s)"},
+  };
+  for (const Cas& c : cas) {
+    for (const Taille& t : TAILLES) {
+      Banc banc(false, t.taille);
+      dessiner_scene(banc, *scene_nommee(c.scene), JOUR,
+                     [&](Appli&, HoteBanc&) { EXPECT_TRUE(banc.affiche(c.texte)) << c.scene << ", " << t.nom << "\n" << banc.texte(); });
+    }
+  }
+}
+
 // ---- Every scene ---------------------------------------------------------------------------
 
 class RienCoupe : public testing::TestWithParam<const char*> {};
