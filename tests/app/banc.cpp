@@ -297,6 +297,11 @@ void Banc::preparer_entrees() {
   }
   io.MouseWheel = molette_;
   molette_ = 0.f;
+  if (bouton_) {
+    io.MouseDown[0] = *bouton_;
+    bouton_.reset();
+    entree_injectee_ = true;
+  }
   if (!saisie_.empty()) {
     io.AddInputCharactersUTF8(saisie_.c_str());
     saisie_.clear();
@@ -320,7 +325,7 @@ void Banc::trame(const std::function<void()>& dessin) {
 
 void Banc::trame_appli(Appli& appli, HoteBanc& hote) {
   hote.debut_trame(entree_injectee_ || !relacher_.empty() || !appuyer_.empty() || !saisie_.empty() || souris_ ||
-                   clic_ != 0 || molette_ != 0.f);
+                   clic_ != 0 || molette_ != 0.f || bouton_);
   entree_injectee_ = false;
   trame([&] {
     avant_affichage(appli, hote);
@@ -340,6 +345,13 @@ void Banc::cliquer_en(ImVec2 position) {
   souris_ = position;
   clic_ = 2;
 }
+
+void Banc::presser_souris(ImVec2 position) {
+  souris_ = position;
+  bouton_ = true;
+}
+
+void Banc::relacher_souris() { bouton_ = false; }
 
 void Banc::taper(std::string_view texte) { saisie_.append(texte); }
 
