@@ -235,7 +235,7 @@ void formulaire_echeance(Financeurs& financeurs, EtatFinanceurs& etat, ActionFin
   ImGui::SameLine();
   champ_texte_indice("pour", nouvelle.pour, 180.f, "Pour (facultatif)");
   ImGui::SameLine();
-  ImGui::Checkbox("Chaque année", &nouvelle.annuelle);
+  case_a_cocher("Chaque année", &nouvelle.annuelle);
   ImGui::SameLine();
   const bool vide = sans_espaces_autour(nouvelle.libelle).empty();
   ImGui::BeginDisabled(vide);

@@ -23,7 +23,7 @@ namespace {
 // A multi-line editor with a hint shown while it is empty (the toolkit's multi-line field has
 // none). True when the text changed in this frame.
 bool editeur_avec_indice(const std::string& id, std::string& texte, float hauteur, std::string_view indice) {
-  const bool change = ImGui::InputTextMultiline(id.c_str(), &texte, ImVec2(-FLT_MIN, hauteur));
+  const bool change = champ_multiligne(id.c_str(), texte, ImVec2(-FLT_MIN, hauteur), 0, indice);
   if (texte.empty()) {
     const ImVec2 coin = ImGui::GetItemRectMin();
     const ImVec2 marge = ImGui::GetStyle().FramePadding;

@@ -43,21 +43,9 @@ std::string titre_carte_subvention(const Subvention& subvention) {
 namespace {
 
 // The toolkit's text area on a growing text, with a hint while it is empty.
-int agrandir_texte(ImGuiInputTextCallbackData* donnees) {
-  if (donnees->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-    auto* texte = static_cast<std::string*>(donnees->UserData);
-    texte->resize(static_cast<std::size_t>(donnees->BufTextLen));
-    donnees->Buf = texte->data();
-  }
-  return 0;
-}
-
 void zone_texte(const char* id, std::string& texte, std::string_view indice, float hauteur) {
   const std::string indice_texte(indice);
-  ImGui::InputTextEx(id, indice_texte.c_str(), texte.data(), static_cast<int>(texte.capacity()) + 1,
-                     ImVec2(ImGui::GetContentRegionAvail().x, hauteur),
-                     static_cast<ImGuiInputTextFlags>(ImGuiInputTextFlags_Multiline) | ImGuiInputTextFlags_CallbackResize,
-                     agrandir_texte, &texte);
+  champ_multiligne_indice(id, indice_texte.c_str(), texte, ImVec2(ImGui::GetContentRegionAvail().x, hauteur));
 }
 
 // The toolkit's number field on an amount, which never takes a non-finite value.
@@ -77,7 +65,7 @@ bool bouton_suppression(std::string_view texte) {
   ImGui::PushFont(police(Famille::Proportionnelle, 13.f));
   ImGui::PushStyleColor(ImGuiCol_Text, palette().erreur);
   const std::string etiquette(texte);
-  const bool clique = ImGui::SmallButton(etiquette.c_str());
+  const bool clique = petit_bouton(etiquette.c_str());
   ImGui::PopStyleColor();
   ImGui::PopFont();
   return clique;
@@ -96,7 +84,7 @@ void texte_a_droite(std::string_view texte) {
 void tableau_subventions(const Financeurs& financeurs, EtatFinanceurs& etat) {
   constexpr std::array<const char*, 6> ENTETES = {"Financeur", "Exercice", "Accordé", "Versé", "Compte rendu dû le",
                                                   ""};
-  if (!ImGui::BeginTable("financeurs-subventions", static_cast<int>(ENTETES.size()),
+  if (!debut_tableau("financeurs-subventions", static_cast<int>(ENTETES.size()),
                          ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg)) {
     return;
   }
@@ -107,7 +95,7 @@ void tableau_subventions(const Financeurs& financeurs, EtatFinanceurs& etat) {
   // The link's own width: fitted to its frameless text, the column would clip it.
   ImGui::TableSetupColumn("ouvrir", ImGuiTableColumnFlags_WidthFixed,
                           largeur_bouton(police(Famille::Proportionnelle, 13.f), "Ouvrir") + 8.f);
-  ImGui::TableNextRow();
+  ligne_entete_tableau();
   for (std::size_t i = 0; i < ENTETES.size(); ++i) {
     ImGui::TableNextColumn();
     if (i == 2 || i == 3) {
@@ -146,7 +134,7 @@ void tableau_subventions(const Financeurs& financeurs, EtatFinanceurs& etat) {
     if (bouton_lien("Ouvrir").clique) ouvrir_subvention(etat, s.id);
     ImGui::PopID();
   }
-  ImGui::EndTable();
+  fin_tableau();
 }
 
 void carte_subventions(Financeurs& financeurs, EtatFinanceurs& etat, ActionFinanceurs& action) {
@@ -190,10 +178,10 @@ void formulaire_subvention(Subvention& subvention) {
     pousser_id("", subvention.id);
     ImGui::SetNextItemWidth(300.f);
     const std::string ferme(libelle_type_financeur(subvention.financeur));
-    if (ImGui::BeginCombo("##financeur", ferme.c_str())) {
+    if (debut_liste("##financeur", ferme.c_str())) {
       static constexpr auto financeurs = toutes_variantes<Financeur>();
       liste_choix(std::span<const Financeur>(financeurs), subvention.financeur, libelle_type_financeur);
-      ImGui::EndCombo();
+      fin_liste();
     }
     ImGui::PopID();
     ImGui::PopID();

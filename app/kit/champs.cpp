@@ -1,5 +1,6 @@
 #include "app/kit/champs.hpp"
 
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <algorithm>
@@ -156,6 +157,59 @@ void forme_attendue(std::string_view forme) {
 
 namespace {
 
+// The record of a text field just drawn: named by `nom` when given, else by the label before
+// it on its line, else by its hint; its value is its text.
+void noter_champ_texte(ImGuiID id, std::string_view nom, std::string_view indice, std::string_view texte,
+                       uint32_t etats, bool lecture_seule = false) {
+  if (!enregistrement_accessible()) return;
+  ElementAccessible e;
+  e.role = RoleAccessible::ChampTexte;
+  e.id = id;
+  e.nom = nom;
+  e.description = indice;
+  e.valeur = texte;
+  e.etats = etats | etat_accessible::Focalisable | (lecture_seule ? etat_accessible::LectureSeule : 0u);
+  e.actions = bit_action(GenreAction::Focaliser) | (lecture_seule ? 0 : bit_action(GenreAction::SaisirTexte));
+  noter_accessible(e);
+}
+
+// The toolkit's text field (single- or multi-line, with a hint when given) with the record of
+// a field and the requests of readers: a new text is taken as typed text.
+Interaction champ_toolkit(const char* etiquette, const char* indice, std::string& texte, bool multiligne, ImVec2 taille,
+                          ImGuiInputTextFlags options, std::string_view description) {
+  const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
+  const bool lecture_seule = (options & ImGuiInputTextFlags_ReadOnly) != 0;
+  const auto d = demande_accessible(id);
+  const bool remplace = !lecture_seule && remplacer_texte_accessible(d, id);
+  if (remplace) texte.assign(d->texte.view());
+  bool modifie = false;
+  if (multiligne && indice != nullptr) {
+    // The toolkit's multi-line field with a hint, on a text that grows as it is typed.
+    const auto agrandir = [](ImGuiInputTextCallbackData* d) {
+      if (d->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+        auto* t = static_cast<std::string*>(d->UserData);
+        t->resize(static_cast<std::size_t>(d->BufTextLen));
+        d->Buf = t->data();
+      }
+      return 0;
+    };
+    modifie = ImGui::InputTextEx(etiquette, indice, texte.data(), static_cast<int>(texte.capacity()) + 1, taille,
+                                 options | ImGuiInputTextFlags_Multiline | ImGuiInputTextFlags_CallbackResize,
+                                 agrandir, &texte);
+  } else if (multiligne) {
+    modifie = ImGui::InputTextMultiline(etiquette, &texte, taille, options);
+  } else if (indice != nullptr) {
+    modifie = ImGui::InputTextWithHint(etiquette, indice, &texte, options);
+  } else {
+    modifie = ImGui::InputText(etiquette, &texte, options);
+  }
+  Interaction r = interaction_element(false);
+  r.modifie = modifie || remplace;
+  noter_champ_texte(id, texte_visible(etiquette), description, texte, multiligne ? etat_accessible::MultiLigne : 0u,
+                    lecture_seule);
+  return r;
+}
+
 // The remembered texts of the date fields, per field identity, for the toolkit context in
 // use (tests create and drop contexts; a new one starts afresh). Whether the field had the
 // focus at its last drawing is kept too: the focus may leave it for a field drawn after it in
@@ -190,13 +244,20 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
   ImGui::PushStyleColor(ImGuiCol_Text, invalide ? p.erreur : p.encre);
   ImGui::SetNextItemWidth(124.f);
   ImGui::PushOverrideID(id);
-  const bool modifie = ImGui::InputTextWithHint("##date", "jj/mm/aaaa", &texte);
+  const ImGuiID champ = accessibilite_concernee() ? ImGui::GetID("##date") : 0;
+  const auto d = demande_accessible(champ);
+  // A reader's new text is taken as typed text.
+  const bool remplace = remplacer_texte_accessible(d, champ);
+  if (remplace) texte.assign(d->texte.view());
+  const bool modifie = ImGui::InputTextWithHint("##date", "jj/mm/aaaa", &texte) || remplace;
   ImGui::PopID();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
 
   ResultatChampDate r;
   r.reponse = interaction_element(false);
+  r.reponse.modifie = r.reponse.modifie || remplace;
+  noter_champ_texte(champ, nom, "jj/mm/aaaa", texte, invalide ? etat_accessible::Invalide : 0u);
   const bool quitte = r.reponse.desactive || (etait_actif && !r.reponse.actif);
   const std::string tape = invalide && quitte ? texte : std::string();
   r.change = apres_edition_champ_date(texte, invalide, modifie, quitte, date);
@@ -250,7 +311,25 @@ Interaction champ_texte_indice(std::string_view id, std::string& texte, float la
   ImGui::SetNextItemWidth(largeur);
   const std::string etiquette = "##" + std::string(id);
   const std::string indice_texte(indice);
-  ImGui::InputTextWithHint(etiquette.c_str(), indice_texte.c_str(), &texte);
+  Interaction r = champ_toolkit(etiquette.c_str(), indice_texte.c_str(), texte, false, ImVec2(0.f, 0.f), 0, indice);
   ImGui::PopStyleVar();
-  return interaction_element(false);
+  return r;
+}
+
+bool champ_saisie(const char* etiquette, std::string& texte, ImGuiInputTextFlags options) {
+  return champ_toolkit(etiquette, nullptr, texte, false, ImVec2(0.f, 0.f), options, {}).modifie;
+}
+
+bool champ_saisie_indice(const char* etiquette, const char* indice, std::string& texte, ImGuiInputTextFlags options) {
+  return champ_toolkit(etiquette, indice, texte, false, ImVec2(0.f, 0.f), options, indice ? indice : "").modifie;
+}
+
+bool champ_multiligne(const char* etiquette, std::string& texte, ImVec2 taille, ImGuiInputTextFlags options,
+                      std::string_view indice) {
+  return champ_toolkit(etiquette, nullptr, texte, true, taille, options, indice).modifie;
+}
+
+bool champ_multiligne_indice(const char* etiquette, const char* indice, std::string& texte, ImVec2 taille,
+                             ImGuiInputTextFlags options) {
+  return champ_toolkit(etiquette, indice, texte, true, taille, options, indice ? indice : "").modifie;
 }

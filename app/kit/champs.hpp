@@ -101,5 +101,18 @@ void forme_attendue(std::string_view forme);
 // empty.
 Interaction champ_texte_indice(std::string_view id, std::string& texte, float largeur, std::string_view indice,
                                float hauteur = 28.f);
+// The toolkit's text fields under a fixed label (what follows "##" is not shown), editing
+// `texte`; true when the text changed this frame (typed, or set by a screen reader). A field
+// without a visible label is named for readers by the label drawn before it on its line.
+bool champ_saisie(const char* etiquette, std::string& texte, ImGuiInputTextFlags options = 0);
+// The same with a hint shown while empty (also the field's name for readers when no label
+// stands before it).
+bool champ_saisie_indice(const char* etiquette, const char* indice, std::string& texte, ImGuiInputTextFlags options = 0);
+// A multi-line field of the given size; `indice` is what readers are told it is for.
+bool champ_multiligne(const char* etiquette, std::string& texte, ImVec2 taille = ImVec2(0.f, 0.f),
+                      ImGuiInputTextFlags options = 0, std::string_view indice = {});
+// A multi-line field showing its hint while empty (the hint also tells readers what it is for).
+bool champ_multiligne_indice(const char* etiquette, const char* indice, std::string& texte,
+                             ImVec2 taille = ImVec2(0.f, 0.f), ImGuiInputTextFlags options = 0);
 // The free-text warnings of a field, under it, in red at 12.5 points.
 void avertir_texte_libre(std::string_view texte);
