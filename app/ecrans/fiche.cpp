@@ -88,7 +88,7 @@ std::unordered_map<ImGuiID, SaisieNaissance>& memoire_naissances() {
 void etiquette(const char* texte) {
   ImGui::TableNextColumn();
   ImGui::AlignTextToFramePadding();
-  texte_simple(texte);
+  libelle_simple(texte);
 }
 
 template <class E>

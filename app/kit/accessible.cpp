@@ -1,6 +1,7 @@
 #include "app/kit/accessible.hpp"
 
 #include <algorithm>
+#include <string>
 #include <cfloat>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct Tableau {
   int colonne = -1;
   bool entete = false;
   uint16_t lignes = 0;  // rows made so far
+  std::vector<std::string> entetes;  // the header row's text of each column
 };
 
 // The last label drawn, which a control without a name after it on its line takes.
@@ -82,8 +84,10 @@ uint32_t empiler(const NoeudAccessible& n, uint32_t parent, std::string_view nom
 uint32_t melanger(uint32_t a, uint32_t b) { return ImHashData(&b, sizeof b, a); }
 
 // The parent of a record made now: the top of the stack, where the cell of the open table's
-// current row and column is made first when the toolkit moved to another cell.
-uint32_t parent_courant() {
+// current row and column is made first when the toolkit moved to another cell. A row is
+// identified by the table and by the first record drawn in it (`graine`, its id or its
+// text's): the row of a person keeps its id wherever the list is scrolled.
+uint32_t parent_courant(uint32_t graine = 0) {
   Enregistreur& e = enr();
   if (!e.tableaux.empty()) {
     Tableau& t = e.tableaux.back();
@@ -97,13 +101,13 @@ uint32_t parent_courant() {
         t.colonne = -1;
         NoeudAccessible n;
         n.role = RoleAccessible::Ligne;
-        n.id = melanger(e.arbre[e.pile.back().noeud].id, static_cast<uint32_t>(t.ligne) + 1);
+        n.id = melanger(e.arbre[e.pile.back().noeud].id, graine != 0 ? graine : static_cast<uint32_t>(t.ligne) + 1);
         n.ligne = t.lignes++;
         n.etats = etat_accessible::Visible;
         empiler(n, e.pile.back().noeud, {}, Niveau::Ligne);
         t.entete = false;
       }
-      if (t.table->CurrentColumn != t.colonne) {
+      if (t.table->CurrentColumn >= 0 && t.table->CurrentColumn != t.colonne) {
         if (e.pile.back().niveau == Niveau::Cellule) depiler();
         t.colonne = t.table->CurrentColumn;
         NoeudAccessible n;
@@ -146,7 +150,8 @@ bool est_controle(RoleAccessible r) {
 
 uint32_t noter(const ElementAccessible& x, const ImRect& rect, bool visible, bool libelle) {
   Enregistreur& e = enr();
-  const uint32_t parent = parent_courant();
+  const uint32_t graine = x.id != 0 ? x.id : ImHashData(x.nom.data(), x.nom.size(), static_cast<uint32_t>(x.role));
+  const uint32_t parent = parent_courant(graine);
   NoeudAccessible n;
   n.role = x.role;
   n.id = x.id != 0 ? x.id : ImHashData(x.nom.data(), x.nom.size(), e.arbre[parent].id ^ static_cast<uint32_t>(x.role));
@@ -157,10 +162,19 @@ uint32_t noter(const ElementAccessible& x, const ImRect& rect, bool visible, boo
   n.niveau = x.niveau;
   std::string_view nom = x.nom;
   std::string_view description = x.description;
-  // A control without a name: the label before it on its line, else its hint.
+  // Copied: adding records may move the parent's.
+  const RoleAccessible role_parent = e.arbre[parent].role;
+  const uint16_t colonne = e.arbre[parent].colonne;
+  Tableau* tableau = e.tableaux.empty() ? nullptr : &e.tableaux.back();
+  // A control without a name: in a table, its column's header; else the label before it on its
+  // line; else its hint.
   if (nom.empty() && est_controle(x.role)) {
     const Libelle& l = e.libelle;
-    if (l.noeud != AUCUN_NOEUD && l.conteneur == conteneur(parent) && rect.Min.y < l.bas && l.haut < rect.Max.y) {
+    if (tableau && role_parent == RoleAccessible::Cellule && colonne < tableau->entetes.size() &&
+        !tableau->entetes[colonne].empty()) {
+      e.nom.assign(tableau->entetes[colonne]);
+      nom = e.nom;
+    } else if (l.noeud != AUCUN_NOEUD && l.conteneur == conteneur(parent) && rect.Min.y < l.bas && l.haut < rect.Max.y) {
       e.nom.assign(e.arbre.nom(e.arbre[l.noeud]));
       nom = e.nom;
       // A form's label names its field and is not read twice.
@@ -173,6 +187,10 @@ uint32_t noter(const ElementAccessible& x, const ImRect& rect, bool visible, boo
   placer(n, rect);
   const uint32_t i = e.arbre.ajouter(n, parent, nom, description, x.valeur);
   etendre(e.pile.back().rect, rect);
+  if (tableau && role_parent == RoleAccessible::EnTeteColonne && x.role == RoleAccessible::Texte) {
+    if (tableau->entetes.size() <= colonne) tableau->entetes.resize(colonne + 1u);
+    tableau->entetes[colonne].assign(x.nom);
+  }
   if (x.role == RoleAccessible::Texte) {
     e.libelle = {i, conteneur(parent), rect.Min.y, rect.Max.y, libelle};
   } else if (est_controle(x.role)) {

@@ -43,6 +43,11 @@ void texte_simple(std::string_view texte) {
   noter_texte_accessible(texte);
 }
 
+void libelle_simple(std::string_view texte) {
+  texte_brut(texte);
+  noter_libelle(texte);
+}
+
 Interaction texte_discret(std::string_view texte) {
   return texte_colore(texte, palette().encre_douce, police(Famille::Proportionnelle, 13.f));
 }

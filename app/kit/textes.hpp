@@ -16,6 +16,9 @@ Interaction texte_colore(std::string_view texte, ImU32 couleur, ImFont* police =
 void libelle(std::string_view texte);
 // A text as it stands, in the current font and colour, unwrapped.
 void texte_simple(std::string_view texte);
+// The same as the label of the field drawn after it on its line (readers take it as the
+// field's name).
+void libelle_simple(std::string_view texte);
 
 // Muted secondary text at 13 points, wrapping.
 Interaction texte_discret(std::string_view texte);
