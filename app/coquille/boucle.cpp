@@ -28,6 +28,7 @@
 #include "app/coquille/verrou.hpp"
 
 #ifdef _WIN32
+#include "app/plateforme/accessibilite_windows.hpp"
 #include "app/plateforme/windows.hpp"
 #else
 #include "app/plateforme/accessibilite_linux.hpp"
@@ -388,6 +389,9 @@ int executer_programme() {
   // Screen readers: the window is served on the accessibility bus once one is enabled there.
   auto accessibilite =
       std::make_unique<AccessibiliteLinux>([] { glfwPostEmptyEvent(); }, &reveiller_glfw, options.titre);
+#else
+  // Screen readers: the window answers UI Automation's clients; the records start at the first.
+  auto accessibilite = std::make_unique<AccessibiliteWindows>(fenetre, &reveiller_glfw);
 #endif
   definir_reveil_actions(&reveiller_glfw);
 
@@ -458,6 +462,13 @@ int executer_programme() {
       accessibilite->definir_fenetre(x, y, points > 0.f ? static_cast<float>(l) / points : 1.f,
                                      glfwGetWindowAttrib(fenetre, GLFW_FOCUSED) != 0);
     }
+#else
+    if (accessibilite->active()) {
+      int l = 0, h = 0;
+      glfwGetWindowSize(fenetre, &l, &h);
+      const float points = ImGui::GetIO().DisplaySize.x;
+      accessibilite->definir_echelle(points > 0.f ? static_cast<float>(l) / points : 1.f);
+    }
 #endif
     dessiner_trame(fenetre, *appli, hote);
     if (capture != nullptr && ++trames_faites >= trames_capture && !capture_faite) {
@@ -479,10 +490,8 @@ int executer_programme() {
   sauver();
   en_sortie(*appli);
   // The watching threads stop before the window system goes away.
-  definir_reveil_actions({});
-#ifndef _WIN32
   accessibilite.reset();
-#endif
+  definir_reveil_actions({});
   suivi_theme.reset();
 #ifndef _WIN32
   garde.reset();

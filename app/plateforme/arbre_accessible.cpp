@@ -239,9 +239,13 @@ void publier_arbre(ArbreAccessible& nouveau) {
 const ArbreAccessible& arbre_publie() { return etat().publie; }
 
 bool demander_action(uint32_t id, GenreAction genre, std::string_view texte) {
+  return demander_action(etat().publie, id, genre, texte);
+}
+
+bool demander_action(const ArbreAccessible& arbre, uint32_t id, GenreAction genre, std::string_view texte) {
   Etat& e = etat();
-  const NoeudAccessible* n = e.publie.par_id(id);
-  if (n == nullptr || !e.publie.accepte(*n, genre)) return false;
+  const NoeudAccessible* n = arbre.par_id(id);
+  if (n == nullptr || !arbre.accepte(*n, genre)) return false;
   {
     std::lock_guard verrou(e.verrou);
     DemandeAccessible d;

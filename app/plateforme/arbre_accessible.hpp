@@ -230,6 +230,10 @@ struct DemandeAccessible {
 // request (a locked tree: only the lock screen's field and button); false otherwise. Calls
 // the wake-up function so that the window draws the next frame at once.
 bool demander_action(uint32_t id, GenreAction genre, std::string_view texte = {});
+// The same, checked against `arbre` rather than the published tree: a provider that answers
+// readers on other threads checks its own copy of the last tree (which it holds locked), since
+// the published one belongs to the thread that draws.
+bool demander_action(const ArbreAccessible& arbre, uint32_t id, GenreAction genre, std::string_view texte = {});
 // The function that wakes the frame loop (from the thread that queues requests).
 void definir_reveil_actions(std::function<void()> reveil);
 // Whether requests wait for the next frame.
