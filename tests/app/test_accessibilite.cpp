@@ -385,6 +385,30 @@ TEST_F(AccessibiliteFiche, CaseCocheeParLeLecteurEtTableaux) {
               personne().pathologies.end());
   EXPECT_TRUE(Lecture{}.a.par_id(id)->etats & etat_accessible::Coche);
   EXPECT_TRUE(a_des_modifications(appli));
+  // A drop-down list opened by a reader: its lines are its children; one pressed is chosen and
+  // closes the list.
+  const NoeudAccessible* sexe = Lecture{}.trouver(RoleAccessible::ListeDeroulante, "Sexe");
+  ASSERT_NE(sexe, nullptr);
+  EXPECT_EQ(Lecture{}.a.valeur(*sexe), "—");
+  EXPECT_EQ(sexe->nombre_enfants, 0u);
+  const uint32_t id_sexe = sexe->id;
+  ASSERT_TRUE(demander_action(id_sexe, GenreAction::Appuyer));
+  trames_d_une_entree();
+  sexe = Lecture{}.a.par_id(id_sexe);
+  ASSERT_NE(sexe, nullptr);
+  EXPECT_TRUE(sexe->etats & etat_accessible::Deplie);
+  ASSERT_GE(sexe->nombre_enfants, 3u);
+  const NoeudAccessible& femme = Lecture{}.a[Lecture{}.a.enfant(*sexe, 1)];
+  EXPECT_EQ(femme.role, RoleAccessible::ElementListe);
+  EXPECT_EQ(Lecture{}.a.nom(femme), "Femme");
+  ASSERT_TRUE(demander_action(femme.id, GenreAction::Appuyer));
+  trames_d_une_entree();
+  EXPECT_EQ(personne().sexe, Sexe::Femme);
+  sexe = Lecture{}.a.par_id(id_sexe);
+  ASSERT_NE(sexe, nullptr);
+  EXPECT_FALSE(sexe->etats & etat_accessible::Deplie);
+  EXPECT_EQ(Lecture{}.a.valeur(*sexe), "Femme");
+
   // A check box cannot be pressed as a button, and a text has no request at all.
   EXPECT_FALSE(demander_action(id, GenreAction::Appuyer));
   EXPECT_FALSE(demander_action(Lecture{}.trouver(RoleAccessible::Titre, "Jeanne Martin")->id, GenreAction::Appuyer));

@@ -1,8 +1,8 @@
 """A screen reader's walk through the program, over the accessibility bus (AT-SPI).
 
-Run by scripts/accessibilite-atspi inside a private D-Bus session where the accessibility bus
+Run by scripts/lecteur-ecran inside a private D-Bus session where the accessibility bus
 runs and the program was started; finds everything by roles and names alone, as a reader does:
-  client_atspi.py <dossier file the save dialog answers>
+  lecteur_ecran.py <dossier file the save dialog answers>
 Exit status 0 when every step holds; the first failure is printed and ends the walk.
 """
 
