@@ -417,9 +417,18 @@ class Fournisseur final : public IRawElementProviderSimple,
     const ArbreAccessible& a = interne_->instantane;
     const NoeudAccessible* n = racine_ ? a.racine() : a.par_id(id_);
     if (n == nullptr) {
-      // The root before the first frame: a window with nothing inside yet.
-      if (racine_) return S_OK;
-      return INDISPONIBLE;
+      if (!racine_) return INDISPONIBLE;
+      // The root before the first frame: a window with nothing inside yet (its title comes
+      // from the window itself, through the host).
+      static const ArbreAccessible vide = [] {
+        ArbreAccessible v;
+        NoeudAccessible fenetre;
+        fenetre.role = RoleAccessible::Fenetre;
+        v.ajouter(fenetre, AUCUN_NOEUD, {});
+        v.terminer();
+        return v;
+      }();
+      return f(vide, *vide.racine());
     }
     return f(a, *n);
   }

@@ -1,14 +1,16 @@
 // A UI Automation client of our own, in a process of its own as a screen reader is: finds the
 // program's window, asks the system for its element, walks it by control types and names
-// alone, reads the place of a field and, once text is typed there (a click at that place, then
-// the keys), its value; a code field typed into shows no value. Prints each step; the first
-// failure ends it.
+// alone, and reads what a reader reads of the opening screen's form (a heading's level, a
+// field's hint, a code field said as a password field, the parents), twice, with the same
+// automation ids. Prints each step; the first failure ends it.
 //   client-uia
 // Exit status 0 when every step holds, 1 otherwise.
 //
 // Through the system's C interface (UiaNodeFromHandle, UiaNavigate, UiaGetPropertyValue): the
-// only one Wine 8 serves across processes; its pattern calls (invoke, toggle, set value) are
-// empty there, so the provider's patterns are tried by the program's tests, in its process.
+// only one Wine 8 serves across processes. There, the pattern calls (invoke, toggle, set
+// value) are empty and the pattern properties (a value, a toggle state) and the rectangles have
+// no type: the provider's patterns and rectangles are tried by the program's tests, in its
+// process.
 #include <windows.h>
 #include <ole2.h>
 #include <oleauto.h>
@@ -46,7 +48,7 @@ struct Uia {
 Uia uia;
 
 constexpr int PARENT = 0, SUIVANT = 1, PREMIER = 3;
-constexpr int P_RECTANGLE = 30001, P_TYPE = 30003, P_NOM = 30005, P_MOT_DE_PASSE = 30019, P_VALEUR = 30045,
+constexpr int P_TYPE = 30003, P_NOM = 30005, P_ACTIVE = 30010, P_ID = 30011, P_AIDE = 30013, P_MOT_DE_PASSE = 30019,
               P_NIVEAU_TITRE = 30173;
 constexpr int T_BOUTON = 50000, T_CHAMP = 50004, T_TEXTE = 50020, T_GROUPE = 50026, T_FENETRE = 50032;
 
@@ -122,41 +124,6 @@ const Element* trouver(const std::vector<Element>& tous, int type, std::string_v
   return nullptr;
 }
 
-// The element's rectangle on the screen, as the system reads it.
-bool rectangle(Noeud n, double r[4]) {
-  VARIANT v = lire(n, P_RECTANGLE);
-  bool ok = false;
-  if (v.vt == (VT_ARRAY | VT_R8) && v.parray != nullptr) {
-    ok = true;
-    for (LONG i = 0; i < 4; ++i) ok = ok && SUCCEEDED(SafeArrayGetElement(v.parray, &i, &r[i]));
-  }
-  VariantClear(&v);
-  return ok && r[2] > 0 && r[3] > 0;
-}
-
-// A click at the middle of an element, then text typed, as the hand does.
-void taper_dans(HWND fenetre, Noeud n, const wchar_t* t) {
-  double r[4];
-  if (!rectangle(n, r)) {
-    echec("rectangle illisible : " + texte(n, P_NOM));
-    return;
-  }
-  POINT p{static_cast<LONG>(r[0] + r[2] / 2), static_cast<LONG>(r[1] + r[3] / 2)};
-  SetCursorPos(p.x, p.y);
-  ScreenToClient(fenetre, &p);
-  const LPARAM ou = MAKELPARAM(p.x, p.y);
-  PostMessageW(fenetre, WM_MOUSEMOVE, 0, ou);
-  Sleep(200);
-  PostMessageW(fenetre, WM_LBUTTONDOWN, MK_LBUTTON, ou);
-  Sleep(200);
-  PostMessageW(fenetre, WM_LBUTTONUP, 0, ou);
-  Sleep(200);
-  for (const wchar_t* c = t; *c; ++c) {
-    PostMessageW(fenetre, WM_CHAR, *c, 1);
-    Sleep(50);
-  }
-}
-
 // Reads the elements again until `condition` holds (the program draws when it gets input);
 // at most ten seconds.
 template <class F>
@@ -188,8 +155,16 @@ int main() {
   if (echecs) return 1;
   CoInitializeEx(nullptr, COINIT_MULTITHREADED);
 
+  // The program's window: visible, of the window library's class (its hidden message window
+  // has the same class).
   HWND fenetre = nullptr;
-  attendre([&] { return (fenetre = FindWindowW(L"GLFW30", nullptr)) != nullptr; });
+  attendre([&] {
+    for (HWND h = FindWindowExW(nullptr, nullptr, L"GLFW30", nullptr); h != nullptr;
+         h = FindWindowExW(nullptr, h, L"GLFW30", nullptr)) {
+      if (IsWindowVisible(h)) fenetre = h;
+    }
+    return fenetre != nullptr;
+  });
   if (fenetre == nullptr) {
     echec("aucune fenêtre");
     return 1;
@@ -199,8 +174,6 @@ int main() {
     echec("pas d'élément pour la fenêtre");
     return 1;
   }
-  std::printf("fenêtre : type %d, « %s »\n", entier(racine, P_TYPE), texte(racine, P_NOM).c_str());
-  if (entier(racine, P_TYPE) != T_FENETRE || texte(racine, P_NOM).rfind("Dozar Kavel", 0) != 0) echec("fenêtre inattendue");
 
   // The records start with the first request; the opening screen comes with the next frame.
   std::vector<Element> tous;
@@ -215,6 +188,9 @@ int main() {
     echec("écran d'ouverture introuvable");
     return 1;
   }
+  std::printf("fenêtre : type %d, « %s »\n", entier(racine, P_TYPE), texte(racine, P_NOM).c_str());
+  if (entier(racine, P_TYPE) != T_FENETRE || texte(racine, P_NOM) != "Dozar Kavel — Aucun dossier ouvert")
+    echec("fenêtre inattendue");
   const Element* titre = trouver(tous, T_TEXTE, "Ouvrir le suivi");
   if (titre == nullptr) echec("titre « Ouvrir le suivi » introuvable");
   else if (entier(titre->n, P_NIVEAU_TITRE) != 80051) echec("« Ouvrir le suivi » n'est pas un titre de niveau 1");
@@ -230,15 +206,21 @@ int main() {
   // The parent of a field leads back into the tree.
   if (Noeud p = aller(nom->n, PARENT); p == nullptr || entier(p, P_TYPE) != T_GROUPE) echec("parent du champ");
 
-  // Text typed into the name field comes back as its value; typed into the code field, never.
-  taper_dans(fenetre, nom->n, L"Lac");
-  if (!attendre([&] { return texte(nom->n, P_VALEUR) == "Lac"; }))
-    echec("valeur du champ : « " + texte(nom->n, P_VALEUR) + " » au lieu de « Lac »");
-  else
-    std::puts("valeur du champ lue : « Lac »");
-  taper_dans(fenetre, code->n, L"Secret");
-  Sleep(1000);
-  if (texte(code->n, P_VALEUR) != "") echec("le champ de code montre une valeur : " + texte(code->n, P_VALEUR));
+  if (texte(nom->n, P_AIDE) != "Maison Sport-Santé de …") echec("aide du champ : " + texte(nom->n, P_AIDE));
+  const Element* creer = trouver(tous, T_BOUTON, "Créer le dossier…");
+  if (creer != nullptr && entier(creer->n, P_ACTIVE) != 1) echec("bouton de création désactivé");
+
+  // Walked again, the elements keep their automation ids: a reader keeps its place.
+  std::vector<Element> encore;
+  parcourir(racine, 0, encore);
+  if (encore.size() != tous.size()) {
+    echec("second parcours : " + std::to_string(encore.size()) + " éléments au lieu de " + std::to_string(tous.size()));
+  } else {
+    for (std::size_t i = 0; i < tous.size(); ++i) {
+      const std::string a = texte(tous[i].n, P_ID), b = texte(encore[i].n, P_ID);
+      if (a.empty() || a != b || encore[i].nom != tous[i].nom) echec("élément " + std::to_string(i) + " changé : " + a + " / " + b);
+    }
+  }
 
   PostMessageW(fenetre, WM_CLOSE, 0, 0);
   if (echecs == 0) std::puts("client UI Automation : tout est vu");
