@@ -344,6 +344,29 @@ TEST_F(ProviderUia, RacineTypesNomsEtValeurs) {
   EXPECT_EQ(etat, uia::BasculeOui);
   EXPECT_TRUE(std::find(personne().pathologies.begin(), personne().pathologies.end(), Pathologie::Diabete) !=
               personne().pathologies.end());
+  // The drop-down list expanded, its line invoked, the list collapsed with its new value;
+  // expanding what is open asks nothing more.
+  Element sexe = client->exiger(uia::ListeDeroulante, "Sexe");
+  Ref<uia::IExpandCollapseProvider> d =
+      sexe.motif<uia::IExpandCollapseProvider>(UIA_ExpandCollapsePatternId, uia::IID_Deplier);
+  ASSERT_TRUE(d);
+  ASSERT_EQ(d->get_ExpandCollapseState(&etat), S_OK);
+  EXPECT_EQ(etat, uia::Replie);
+  ASSERT_EQ(d->Expand(), S_OK);
+  trames_d_une_entree();
+  ASSERT_EQ(d->get_ExpandCollapseState(&etat), S_OK);
+  EXPECT_EQ(etat, uia::Deplie);
+  EXPECT_EQ(d->Expand(), S_OK);
+  Element femme = sexe.aller(NavigateDirection_FirstChild).aller(NavigateDirection_NextSibling);
+  EXPECT_EQ(femme.type(), uia::ElementListe);
+  ASSERT_EQ(femme.nom(), "Femme");
+  ASSERT_EQ(femme.motif<uia::IInvokeProvider>(UIA_InvokePatternId, uia::IID_Invoquer)->Invoke(), S_OK);
+  trames_d_une_entree();
+  EXPECT_EQ(personne().sexe, Sexe::Femme);
+  ASSERT_EQ(d->get_ExpandCollapseState(&etat), S_OK);
+  EXPECT_EQ(etat, uia::Replie);
+  EXPECT_EQ(sexe.valeur(), "Femme");
+
   // A check box is not invoked, and a text has no pattern.
   EXPECT_FALSE(diabete.motif<uia::IInvokeProvider>(UIA_InvokePatternId, uia::IID_Invoquer));
   EXPECT_FALSE(titre.motif<uia::IValueProvider>(UIA_ValuePatternId, uia::IID_Valeur));
