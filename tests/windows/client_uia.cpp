@@ -222,6 +222,10 @@ int main() {
     }
   }
 
+  for (const std::vector<Element>* v : {&tous, &encore}) {
+    for (const Element& e : *v) uia.liberer(e.n);
+  }
+  uia.liberer(racine);
   PostMessageW(fenetre, WM_CLOSE, 0, 0);
   if (echecs == 0) std::puts("client UI Automation : tout est vu");
   return echecs == 0 ? 0 : 1;
