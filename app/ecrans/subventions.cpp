@@ -34,12 +34,6 @@ std::string titre_carte_subvention(const Subvention& subvention) {
 
 namespace {
 
-// The toolkit's text area on a growing text, with a hint while it is empty.
-void zone_texte(const char* id, std::string& texte, std::string_view indice, float hauteur) {
-  const std::string indice_texte(indice);
-  champ_multiligne_indice(id, indice_texte.c_str(), texte, ImVec2(ImGui::GetContentRegionAvail().x, hauteur));
-}
-
 // A small button whose text is 13 points in the error colour.
 bool bouton_suppression(std::string_view texte) {
   ImGui::PushFont(police(Famille::Proportionnelle, 13.f));
@@ -223,7 +217,7 @@ void carte_subvention(Financeurs& financeurs, std::size_t index, EtatFinanceurs&
       ImGui::PushID(zone.cle.data(), zone.cle.data() + zone.cle.size());
       libelle(zone.titre);
       std::string& texte = textes[std::string(zone.cle)];
-      zone_texte("##texte", texte, zone.indice, 84.f);
+      texte_multiligne("##texte", texte, ImVec2(0.f, 84.f), zone.indice);
       avertir_texte_libre(texte);
       espace(6);
       ImGui::PopID();

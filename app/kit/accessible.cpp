@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <cfloat>
+#include <utility>
 #include <vector>
 
 bool g_enregistrement_accessible = false;
@@ -344,7 +345,10 @@ void ouvrir_tableau_accessible(std::string_view nom) {
   n.id = t->ID;
   n.etats = etat_accessible::Visible;
   empiler(n, parent, nom, Niveau::Tableau);
-  e.tableaux.push_back({t, e.pile.size()});
+  Tableau tableau;
+  tableau.table = t;
+  tableau.profondeur = e.pile.size();
+  e.tableaux.push_back(std::move(tableau));
   e.libelle = {};
 }
 

@@ -263,7 +263,9 @@ TEST_F(Accessibilite, DemandesDuLecteurCommeSaisiesEtClics) {
   EXPECT_NE(l.trouver(RoleAccessible::Onglet, "À faire"), nullptr);
   EXPECT_FALSE(l.fuite());
   for (const EvenementAccessible& e : evenements) {
-    if (const NoeudAccessible* n = l.a.par_id(e.id)) EXPECT_FALSE(contient_un_caractere_du_code(l.a.nom(*n)));
+    if (const NoeudAccessible* n = l.a.par_id(e.id)) {
+      EXPECT_FALSE(contient_un_caractere_du_code(l.a.nom(*n)));
+    }
   }
 
   // A request for a record the frame no longer has is refused.
@@ -328,6 +330,26 @@ TEST_F(Accessibilite, VerrouilleSeulsLeChampEtLeBoutonDuVerrou) {
   EXPECT_TRUE(demander(RoleAccessible::Bouton, "Déverrouiller", GenreAction::Appuyer));
   EXPECT_FALSE(appli.verrouille);
   EXPECT_FALSE(Lecture{}.fuite());
+}
+
+// A multi-line area (drawn wrapped at rest by the kit): told as a multi-line field of its hint,
+// and a text set by a reader is taken as typed.
+TEST_F(Accessibilite, ZoneMultiligneDecriteEtEcriteParLeLecteur) {
+  ouvrir(poser("Centre.kvld", "Centre", CODE), CODE);
+  appli.ecran = Ecran::Rapport;
+  trame(2);
+  const std::string_view indice = "Nouveau créneau, partenariat, événement… Pas de nom de personne.";
+  // Without a label on its line, the hint names it.
+  const NoeudAccessible* zone = Lecture{}.trouver(RoleAccessible::ChampTexte, indice);
+  ASSERT_NE(zone, nullptr);
+  EXPECT_TRUE(zone->etats & etat_accessible::MultiLigne);
+  const uint32_t id = zone->id;
+  ASSERT_TRUE(demander_action(id, GenreAction::SaisirTexte, "Fête du sport au lac"));
+  trames_d_une_entree();
+  ASSERT_EQ(appli.dossier.faits_marquants.size(), 1u);
+  EXPECT_EQ(appli.dossier.faits_marquants.begin()->second, "Fête du sport au lac");
+  ASSERT_NE(Lecture{}.a.par_id(id), nullptr);
+  EXPECT_EQ(Lecture{}.a.valeur(*Lecture{}.a.par_id(id)), "Fête du sport au lac");
 }
 
 TEST_F(Accessibilite, SansLecteurRienNEstFaitEtLaFenetreEstLaMeme) {
