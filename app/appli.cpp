@@ -41,6 +41,7 @@ void reinitialiser(Appli& appli) {
     appli.cle_dossier.reset();
   }
   appli.verrou_dossier.liberer();
+  appli.zone_dossier.liberer();
   appli.verrouille = false;
   appli.erreur_deverrouillage.reset();
   appli.code_deverrouillage.effacer();

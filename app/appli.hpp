@@ -138,6 +138,10 @@ struct Appli {
   // The open dossier's file, locked while it is open in this window; its identity tells a save
   // whether something else changed the file since it was opened or last saved.
   VerrouFichier verrou_dossier;
+  // The open dossier's file on its way to and from the disk: the opening decrypts into it and
+  // every save writes and seals its text in it, so that a large dossier's pages are mapped
+  // once. Between uses it holds no plaintext; it is released when the dossier closes.
+  ZoneSecrete zone_dossier;
   uint64_t derniere_activite = 0;
   Date aujourdhui;
   bool dossier_ouvert = false;

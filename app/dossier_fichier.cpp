@@ -125,7 +125,7 @@ void ouvrir_dossier(Appli& appli, fs::path chemin, TexteSecret code) {
       ouvert = illisible(octets.erreur());
     } else {
       try {
-        ouvert = dechiffrer_dossier(*octets, code.view());
+        ouvert = dechiffrer_dossier(*octets, code.view(), appli.zone_dossier);
       } catch (const std::bad_alloc&) {
         ouvert = illisible("mémoire insuffisante");
       }
@@ -214,15 +214,20 @@ void creer_dossier(Appli& appli, std::string nom, TexteSecret code) {
 }
 
 Resultat<void> enregistrer_coffre(const fs::path& chemin, const Dossier& dossier, const CleDossier& cle,
-                                  VerrouFichier* verrou) {
-  // The file being replaced tells the size of the text to expect, with some room to grow; a
-  // file larger than any dossier (one chosen by mistake for a copy) tells nothing.
-  std::error_code ec;
-  const auto taille = fs::file_size(chemin, ec);
-  const std::size_t prevue =
-      ec || taille > TAILLE_MAX_LECTURE ? 0 : static_cast<std::size_t>(taille + taille / 8);
+                                  VerrouFichier* verrou, ZoneSecrete* zone) {
+  ZoneSecrete propre;
+  ZoneSecrete& z = zone != nullptr ? *zone : propre;
+  // The previous save (or the opening) sized the zone; otherwise the file being replaced tells
+  // the size of the text to expect, with some room to grow. A file larger than any dossier (one
+  // chosen by mistake for a copy) tells nothing.
+  std::size_t prevue = z.size() + z.size() / 8;
+  if (prevue == 0) {
+    std::error_code ec;
+    const auto taille = fs::file_size(chemin, ec);
+    prevue = ec || taille > TAILLE_MAX_LECTURE ? 0 : static_cast<std::size_t>(taille + taille / 8);
+  }
   try {
-    const std::vector<uint8_t> octets = chiffrer_dossier(dossier, cle, generer_nonce(), prevue);
+    const std::span<const uint8_t> octets = chiffrer_dossier_dans(z, dossier, cle, generer_nonce(), prevue);
     return ecrire_atomique(chemin, octets, verrou);
   } catch (const std::bad_alloc&) {
     return echec("mémoire insuffisante");
@@ -280,9 +285,10 @@ bool enregistrer_dossier(Appli& appli, bool copie) {
                                    identite_cible->noeud == tenu->noeud);
   VerrouFichier verrou_copie;
   auto ecrit = [&]() -> Resultat<void> {
-    if (!ailleurs) return enregistrer_coffre(cible, appli.dossier, *appli.cle_dossier, &appli.verrou_dossier);
+    if (!ailleurs)
+      return enregistrer_coffre(cible, appli.dossier, *appli.cle_dossier, &appli.verrou_dossier, &appli.zone_dossier);
     if (auto refus = verrouiller_cible(cible, verrou_copie)) return echec(std::move(*refus));
-    return enregistrer_coffre(cible, appli.dossier, *appli.cle_dossier, &verrou_copie);
+    return enregistrer_coffre(cible, appli.dossier, *appli.cle_dossier, &verrou_copie, &appli.zone_dossier);
   }();
   if (!ecrit) {
     afficher_erreur(appli, "Enregistrement impossible : " + ecrit.erreur());

@@ -74,9 +74,12 @@ IssueCreation creer_dossier_fichier(Appli& appli, const std::string& titre, std:
 void creer_dossier(Appli& appli, std::string nom, TexteSecret code);
 
 // Seals the dossier under the key with a fresh nonce and writes it atomically; with a lock, the
-// lock moves to the new file (see `ecrire_atomique`). A lack of memory is an error.
+// lock moves to the new file (see `ecrire_atomique`). A lack of memory is an error. With a zone
+// (the open dossier's, kept from one save to the next), the file is made in it and stays there
+// until its next use; without, in a zone of its own released on return.
 Resultat<void> enregistrer_coffre(const std::filesystem::path& chemin, const Dossier& dossier,
-                                  const CleDossier& cle, VerrouFichier* verrou = nullptr);
+                                  const CleDossier& cle, VerrouFichier* verrou = nullptr,
+                                  ZoneSecrete* zone = nullptr);
 
 // Takes the lock of a file about to be replaced by a dossier (a copy's or a restore's target):
 // the message to show when another window or computer holds it open, else nothing; the lock

@@ -398,7 +398,9 @@ void changer_code(Appli& appli) {
   auto cle = deriver_cle(nouveau.view(), octets_aleatoires());
   if (!cle) return refus(afficher_erreur_coffre(cle.erreur()));
   CleDossier nouvelle = std::move(cle).valeur();
-  if (auto ecrit = enregistrer_coffre(*appli.chemin_dossier, appli.dossier, nouvelle, &appli.verrou_dossier); !ecrit) {
+  if (auto ecrit = enregistrer_coffre(*appli.chemin_dossier, appli.dossier, nouvelle, &appli.verrou_dossier,
+                                     &appli.zone_dossier);
+      !ecrit) {
     effacer_cle(nouvelle);
     return refus("Le dossier n'a pas pu être réécrit : " + ecrit.erreur() + ". Le code n'a pas changé.");
   }

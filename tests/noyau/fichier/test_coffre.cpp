@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -320,6 +321,56 @@ TEST_F(DossierDansLeFichier, MessagesDeRefus) {
   auto zero = dechiffrer_dossier(sceller_coffre(cle, octets("{\"format\":0}"), nonce_fixe(1)), CODE);
   ASSERT_TRUE(zero.ok());
   EXPECT_EQ(zero->dossier.format, 0u);
+}
+
+bool zone_effacee(const ZoneSecrete& zone, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (zone.data()[i] != 0) return false;
+  return true;
+}
+
+// The zone a save keeps: the file made in it is the one the buffers of before made, a second
+// save of a smaller dossier leaves nothing of the first, and an opening leaves no plaintext.
+TEST_F(DossierDansLeFichier, ZoneGardeeDUneUtilisationALAutre) {
+  Dossier grand;
+  // Escaped characters make the text longer than the writer's estimate: the zone grows while
+  // the text is written.
+  grand.structure.nom = std::string(200000, '\x01') + "é";
+  for (uint32_t i = 1; i <= 300; ++i) {
+    Personne p;
+    p.id = i;
+    p.code = "B-" + std::to_string(i);
+    p.nom = "Lefèvre \"" + std::to_string(i) + "\"";
+    grand.personnes.push_back(p);
+  }
+  Dossier petit;
+  petit.structure.nom = "Maison";
+
+  ZoneSecrete zone;
+  const std::vector<uint8_t> attendu_grand = chiffrer_dossier(grand, cle, nonce_fixe(1));
+  const auto f1 = chiffrer_dossier_dans(zone, grand, cle, nonce_fixe(1));
+  EXPECT_EQ(std::vector<uint8_t>(f1.begin(), f1.end()), attendu_grand);
+  const std::vector<uint8_t> attendu_petit = chiffrer_dossier(petit, cle, nonce_fixe(2));
+  const auto f2 = chiffrer_dossier_dans(zone, petit, cle, nonce_fixe(2), attendu_grand.size());
+  EXPECT_EQ(std::vector<uint8_t>(f2.begin(), f2.end()), attendu_petit);
+  // The first file's bytes were wiped before the second was written over them.
+  EXPECT_TRUE(zone_effacee(zone, 0) && std::all_of(zone.data() + attendu_petit.size(),
+                                                    zone.data() + attendu_grand.size(),
+                                                    [](uint8_t o) { return o == 0; }));
+  zone.effacer();
+  EXPECT_TRUE(zone_effacee(zone, attendu_petit.size()));
+
+  // Opened through the zone: the dossier read, the text wiped, room kept for the next save.
+  auto lu = dechiffrer_dossier(attendu_grand, CODE, zone);
+  ASSERT_TRUE(lu.ok()) << lu.erreur();
+  EXPECT_TRUE(egalite_dossier(lu->dossier, grand));
+  EXPECT_EQ(zone.size(), 0u);
+  EXPECT_GE(zone.capacite(), attendu_grand.size());
+  EXPECT_TRUE(zone_effacee(zone, attendu_grand.size() - TAILLE_MIN_COFFRE));
+  // A refused text is wiped too.
+  const auto abime = sceller_coffre(cle, octets("{\"structure\":{\"nom\":\"secret \xFF\"}}"), nonce_fixe(3));
+  EXPECT_FALSE(dechiffrer_dossier(abime, CODE, zone).ok());
+  EXPECT_TRUE(zone_effacee(zone, abime.size()));
 }
 
 TEST(Utf8Valide, FormesRefusees) {
