@@ -18,6 +18,7 @@
 #include "app/changement_code.hpp"
 #include "app/confirmation.hpp"
 #include "app/dossier_fichier.hpp"
+#include "app/export_excel.hpp"
 #include "app/fenetre.hpp"
 #include "app/fin_session.hpp"
 #include "app/navigation.hpp"
@@ -149,6 +150,9 @@ void mise_a_jour(Appli& appli, Hote& hote) {
   g_test_trame = {&appli, ImGui::GetFrameCount(), modifie};
   envoyer_titre_fenetre(appli, hote, titre_fenetre(appli, modifie));
   // 5-6. The palette is read by every drawing function; the panels.
+  // An Excel export writing on its own thread: its progress, then its outcome, in the message
+  // bar; frames keep coming while it runs so that the progress moves.
+  if (suivre_export_excel(appli)) hote.demander_repeinte_dans(0.25);
   const std::optional<Avis> avis_avant = appli.avis;
   dessiner_panneaux(appli);
   annoncer_saisies_rejetees(appli, avis_avant);

@@ -125,7 +125,7 @@ void ouvrir_dossier(Appli& appli, fs::path chemin, TexteSecret code) {
       ouvert = illisible(octets.erreur());
     } else {
       try {
-        ouvert = dechiffrer_dossier(*octets, code.view(), appli.zone_dossier);
+        ouvert = dechiffrer_dossier_sur_place(*octets, code.view());
       } catch (const std::bad_alloc&) {
         ouvert = illisible("mémoire insuffisante");
       }

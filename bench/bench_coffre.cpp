@@ -6,12 +6,13 @@
 // Measured: a save as the program makes it (the text written and sealed in the zone kept from
 // the previous save), the same through fresh buffers as the saves made before the zone (text
 // into a growing wiping buffer, sealed into a new vector), and an opening without its
-// derivation (decryption into the kept zone, UTF-8 check, reading the dossier). On a busy
+// derivation (decryption where the file's bytes lie, UTF-8 check, reading the dossier). On a busy
 // machine, run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true so
 // that the sizes are measured side by side.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -108,17 +109,24 @@ void BM_EnregistrerFichier(benchmark::State& state) {
 }
 BENCHMARK(BM_EnregistrerFichier)->Apply(tailles);
 
-// An opening without its derivation: header checks, authenticated decryption into the kept
-// zone, UTF-8 check and reading the dossier (and dropping it, as the loop must).
+// An opening without its derivation, from the file's bytes as read: header checks,
+// authenticated decryption where the bytes lie, UTF-8 check and reading the dossier. The
+// bytes read afresh and the dossier dropped between rounds are left out of the time.
 void BM_OuvrirSansDerivation(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   const auto& f = fichier_de(n);
-  ZoneSecrete zone;
+  std::vector<uint8_t> lu(f.size());
   for (auto _ : state) {
-    auto entete = lire_entete_coffre(f);
-    auto d = dechiffrer_avec_cle(f, *entete, cle_bench(), zone);
+    state.PauseTiming();
+    std::copy(f.begin(), f.end(), lu.begin());
+    state.ResumeTiming();
+    auto entete = lire_entete_coffre(lu);
+    auto d = dechiffrer_avec_cle(lu, *entete, cle_bench());
     if (!d) state.SkipWithError(d.erreur().c_str());
     benchmark::DoNotOptimize(d);
+    state.PauseTiming();
+    d = echec(std::string());
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.size()));
 }
@@ -151,9 +159,8 @@ BENCHMARK(BM_LireTexteSeulement)->Apply(tailles);
 // A whole opening with the code, as the opening screen does it.
 void BM_DechiffrerDossier(benchmark::State& state) {
   const auto& f = fichier_de(10000);
-  ZoneSecrete zone;
   for (auto _ : state) {
-    auto d = dechiffrer_dossier(f, CODE, zone);
+    auto d = dechiffrer_dossier(f, CODE);
     benchmark::DoNotOptimize(d);
   }
 }

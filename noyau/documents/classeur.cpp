@@ -128,7 +128,10 @@ std::vector<uint32_t> largeurs_colonnes(const FeuilleExport& f) {
   return largeurs;
 }
 
-Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles, const std::string& chemin) {
+Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles, const std::string& chemin,
+                                      const SuiviEcritureClasseur& suivre) {
+  constexpr std::size_t PAS_SUIVI = 4096;
+  std::size_t ecrites = 0;
   // Rows go to the file as they are written, texts inline: a large dossier's workbook is
   // written in half the memory and faster than with every cell held until the end.
   lxw_workbook_options options{};
@@ -164,6 +167,7 @@ Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles
     }
     for (std::size_t i = 0; i < f.lignes.size(); ++i) {
       if (i + 1 > LXW_ROW_MAX - 1) return erreur(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
+      if (suivre && ++ecrites % PAS_SUIVI == 0 && !suivre(ecrites)) return echec(TEXTE_ECRITURE_ARRETEE);
       const auto ligne_xl = static_cast<lxw_row_t>(i + 1);
       const std::span<const CelluleExport> ligne = f.lignes[i];
       for (std::size_t j = 0; j < ligne.size(); ++j) {
@@ -190,6 +194,7 @@ Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles
         if (e) return erreur(e);
       }
     }
+    if (suivre && !suivre(ecrites)) return echec(TEXTE_ECRITURE_ARRETEE);
     worksheet_freeze_panes(ws, 1, 0);
     if (!f.colonnes.empty()) {
       const auto derniere_col = static_cast<lxw_col_t>(f.colonnes.size() - 1);

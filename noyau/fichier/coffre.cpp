@@ -319,10 +319,12 @@ bool est_utf8_valide(std::span<const uint8_t> o) {
 
 namespace {
 
-// The zone wiped of what a use wrote into it, whatever way the use ends.
-struct EffacementZone {
-  ZoneSecrete& zone;
-  ~EffacementZone() { zone.effacer(); }
+// The plaintext decrypted in the file's own buffer, wiped whatever way the reading ends.
+struct EffacementClair {
+  std::span<uint8_t> clair;
+  ~EffacementClair() {
+    if (!clair.empty()) sodium_memzero(clair.data(), clair.size());
+  }
 };
 
 // The dossier read from the decrypted text, which must be UTF-8 and hold nothing after the
@@ -355,28 +357,24 @@ Resultat<Dossier> lire_texte_dechiffre(std::span<const uint8_t> clair) {
 
 }  // namespace
 
-Resultat<Dossier> dechiffrer_avec_cle(std::span<const uint8_t> fichier, const EnteteCoffre& e, const CleDossier& cle,
-                                      ZoneSecrete& zone) {
+Resultat<Dossier> dechiffrer_avec_cle(std::span<uint8_t> fichier, const EnteteCoffre& e, const CleDossier& cle) {
   if (fichier.size() < TAILLE_MIN_COFFRE) return echec(afficher_erreur_coffre({ErreurCoffre::FichierAbime}));
-  zone.effacer();
-  const EffacementZone garde{zone};
-  const std::size_t n = fichier.size() - TAILLE_MIN_COFFRE;
-  // Room for the first save's file as well, a little larger than this one: the same pages serve.
-  zone.reserver(std::max(zone.capacite(), fichier.size() + fichier.size() / 8));
-  zone.redimensionner(n);
   initialiser_sodium();
+  const std::size_t n = fichier.size() - TAILLE_MIN_COFFRE;
+  uint8_t* corps = fichier.data() + TAILLE_ENTETE_COFFRE;
   unsigned long long longueur = 0;
-  // The tag is verified before anything is decrypted.
-  const int refus = crypto_aead_xchacha20poly1305_ietf_decrypt(
-      zone.data(), &longueur, nullptr, fichier.data() + TAILLE_ENTETE_COFFRE, fichier.size() - TAILLE_ENTETE_COFFRE,
-      fichier.data(), TAILLE_ENTETE_COFFRE, e.nonce.data(), cle.cle_chiffrement.data());
+  // The tag is verified before anything is decrypted; the stream is then XORed byte for byte,
+  // so the plaintext may take the ciphertext's place: no second buffer of the dossier's size.
+  const int refus = crypto_aead_xchacha20poly1305_ietf_decrypt(corps, &longueur, nullptr, corps, n + TAILLE_TAG_COFFRE,
+                                                               fichier.data(), TAILLE_ENTETE_COFFRE, e.nonce.data(),
+                                                               cle.cle_chiffrement.data());
   effacer_pile();
   if (refus != 0) return echec(afficher_erreur_coffre({ErreurCoffre::FichierAbime}));
-  return lire_texte_dechiffre(zone.octets());
+  const EffacementClair garde{std::span<uint8_t>(corps, n)};
+  return lire_texte_dechiffre(garde.clair);
 }
 
-Resultat<DossierDechiffre> dechiffrer_dossier(std::span<const uint8_t> fichier, std::string_view code,
-                                              ZoneSecrete& zone) {
+Resultat<DossierDechiffre> dechiffrer_dossier_sur_place(std::span<uint8_t> fichier, std::string_view code) {
   // The checks and their order are those of `ouvrir_coffre`; only the plaintext's place differs.
   auto entete = lire_entete_coffre(fichier);
   if (!entete) return echec(afficher_erreur_coffre(entete.erreur()));
@@ -386,15 +384,15 @@ Resultat<DossierDechiffre> dechiffrer_dossier(std::span<const uint8_t> fichier, 
   if (!egal_16(d->octets.data() + 32, e.temoin.data()))
     return echec(afficher_erreur_coffre({ErreurCoffre::CodeIncorrect}));
   CleDossier cle = cle_depuis_octets(*d, e.sel, {e.cout_memoire_kio, e.cout_temps, e.parallelisme});
-  auto lu = dechiffrer_avec_cle(fichier, e, cle, zone);
+  auto lu = dechiffrer_avec_cle(fichier, e, cle);
   // On a failing path the key is wiped by its destructor.
   if (!lu) return echec(std::move(lu).erreur());
   return DossierDechiffre{std::move(cle), std::move(lu).valeur()};
 }
 
 Resultat<DossierDechiffre> dechiffrer_dossier(std::span<const uint8_t> fichier, std::string_view code) {
-  ZoneSecrete zone;
-  return dechiffrer_dossier(fichier, code, zone);
+  std::vector<uint8_t> copie(fichier.begin(), fichier.end());
+  return dechiffrer_dossier_sur_place(copie, code);
 }
 
 std::span<const uint8_t> chiffrer_dossier_dans(ZoneSecrete& zone, const Dossier& dossier, const CleDossier& cle,

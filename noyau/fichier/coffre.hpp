@@ -186,14 +186,13 @@ struct DossierDechiffre {
 // file text for a plaintext that is not UTF-8, "Dossier illisible : …" for refused JSON, or the
 // newer-format text for a `format` of 2 or more.
 Resultat<DossierDechiffre> dechiffrer_dossier(std::span<const uint8_t> fichier, std::string_view code);
-// The same decrypting into a zone kept for the saves that follow (made large enough for the
-// first one); the zone is wiped of the text before the call returns, whatever its outcome.
-Resultat<DossierDechiffre> dechiffrer_dossier(std::span<const uint8_t> fichier, std::string_view code,
-                                              ZoneSecrete& zone);
-// What follows the derivation in that opening: the body decrypted into the zone under the key
-// found for the header, and the dossier read from it; the zone is wiped of the text on return.
-Resultat<Dossier> dechiffrer_avec_cle(std::span<const uint8_t> fichier, const EnteteCoffre& entete,
-                                      const CleDossier& cle, ZoneSecrete& zone);
+// The same decrypting the body where it lies in the caller's buffer (the file just read), so
+// that no second buffer of the dossier's size is made: once the tag is verified the plaintext
+// replaces the ciphertext, and it is wiped before the call returns, whatever its outcome.
+Resultat<DossierDechiffre> dechiffrer_dossier_sur_place(std::span<uint8_t> fichier, std::string_view code);
+// What follows the derivation in that opening: the body decrypted in place under the key found
+// for the header, and the dossier read from it; the plaintext is wiped on return.
+Resultat<Dossier> dechiffrer_avec_cle(std::span<uint8_t> fichier, const EnteteCoffre& entete, const CleDossier& cle);
 
 // The file's bytes for the dossier sealed under the key with the nonce. `taille_prevue`, the
 // expected length of the JSON text when the caller knows it (the size of the file it replaces),

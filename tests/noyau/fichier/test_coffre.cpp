@@ -360,17 +360,30 @@ TEST_F(DossierDansLeFichier, ZoneGardeeDUneUtilisationALAutre) {
   zone.effacer();
   EXPECT_TRUE(zone_effacee(zone, attendu_petit.size()));
 
-  // Opened through the zone: the dossier read, the text wiped, room kept for the next save.
-  auto lu = dechiffrer_dossier(attendu_grand, CODE, zone);
+}
+
+// Opened where the file's bytes lie: the dossier read, the plaintext wiped from the buffer,
+// whatever the outcome; the header and the tag are left.
+TEST_F(DossierDansLeFichier, OuvertureSurPlaceSansClairLaisse) {
+  Dossier d;
+  d.structure.nom = "Maison secrète";
+  std::vector<uint8_t> f = chiffrer_dossier(d, cle, nonce_fixe(1));
+  const std::vector<uint8_t> scelle = f;
+  auto lu = dechiffrer_dossier_sur_place(f, CODE);
   ASSERT_TRUE(lu.ok()) << lu.erreur();
-  EXPECT_TRUE(egalite_dossier(lu->dossier, grand));
-  EXPECT_EQ(zone.size(), 0u);
-  EXPECT_GE(zone.capacite(), attendu_grand.size());
-  EXPECT_TRUE(zone_effacee(zone, attendu_grand.size() - TAILLE_MIN_COFFRE));
-  // A refused text is wiped too.
-  const auto abime = sceller_coffre(cle, octets("{\"structure\":{\"nom\":\"secret \xFF\"}}"), nonce_fixe(3));
-  EXPECT_FALSE(dechiffrer_dossier(abime, CODE, zone).ok());
-  EXPECT_TRUE(zone_effacee(zone, abime.size()));
+  EXPECT_TRUE(egalite_dossier(lu->dossier, d));
+  const auto corps_efface = [](const std::vector<uint8_t>& o) {
+    return std::all_of(o.begin() + TAILLE_ENTETE_COFFRE, o.end() - TAILLE_TAG_COFFRE, [](uint8_t x) { return x == 0; });
+  };
+  EXPECT_TRUE(corps_efface(f));
+  EXPECT_TRUE(std::equal(f.begin(), f.begin() + TAILLE_ENTETE_COFFRE, scelle.begin()));
+  // A refused text is wiped too; a wrong code or a damaged tag decrypts nothing.
+  f = sceller_coffre(cle, octets("{\"structure\":{\"nom\":\"secret \xFF\"}}"), nonce_fixe(3));
+  EXPECT_FALSE(dechiffrer_dossier_sur_place(f, CODE).ok());
+  EXPECT_TRUE(corps_efface(f));
+  f = scelle;
+  EXPECT_EQ(dechiffrer_dossier_sur_place(f, "mauvais-code").erreur(), "Code incorrect.");
+  EXPECT_EQ(f, scelle);
 }
 
 TEST(Utf8Valide, FormesRefusees) {
