@@ -1,5 +1,7 @@
 #include "noyau/fichier/coffre.hpp"
 
+#include "noyau/modele/json.hpp"
+
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -350,6 +352,16 @@ TEST_F(DossierDansLeFichier, ZoneGardeeDUneUtilisationALAutre) {
   const std::vector<uint8_t> attendu_grand = chiffrer_dossier(grand, cle, nonce_fixe(1));
   const auto f1 = chiffrer_dossier_dans(zone, grand, cle, nonce_fixe(1));
   EXPECT_EQ(std::vector<uint8_t>(f1.begin(), f1.end()), attendu_grand);
+  // The body encrypted in place is the one the cipher gives from a separate buffer.
+  std::string texte;
+  ecrire_dossier_json(grand, texte);
+  std::vector<uint8_t> corps(texte.size() + TAILLE_TAG_COFFRE);
+  unsigned long long longueur = 0;
+  crypto_aead_xchacha20poly1305_ietf_encrypt(corps.data(), &longueur, reinterpret_cast<const uint8_t*>(texte.data()),
+                                             texte.size(), attendu_grand.data(), TAILLE_ENTETE_COFFRE, nullptr,
+                                             nonce_fixe(1).data(), cle.cle_chiffrement.data());
+  EXPECT_TRUE(std::equal(corps.begin(), corps.end(), attendu_grand.begin() + TAILLE_ENTETE_COFFRE,
+                         attendu_grand.end()));
   const std::vector<uint8_t> attendu_petit = chiffrer_dossier(petit, cle, nonce_fixe(2));
   const auto f2 = chiffrer_dossier_dans(zone, petit, cle, nonce_fixe(2), attendu_grand.size());
   EXPECT_EQ(std::vector<uint8_t>(f2.begin(), f2.end()), attendu_petit);
