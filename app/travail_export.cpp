@@ -4,7 +4,7 @@
 #include <new>
 #include <utility>
 
-#include "app/fin_session.hpp"
+#include "app/plateforme/fin_session.hpp"
 #include "app/plateforme/fichiers.hpp"
 
 std::string message_export_reussi(const std::filesystem::path& cible, std::size_t feuilles) {

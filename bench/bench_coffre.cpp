@@ -18,7 +18,7 @@
 #include <memory>
 #include <string_view>
 
-#include "app/dossier_fichier.hpp"
+#include "app/operations/dossier_fichier.hpp"
 #include "bench/commun/generateur.hpp"
 #include "noyau/fichier/coffre.hpp"
 #include "noyau/modele/json.hpp"

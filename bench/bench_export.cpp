@@ -9,7 +9,7 @@
 #include <map>
 #include <memory>
 
-#include "app/export_excel.hpp"
+#include "app/operations/export_excel.hpp"
 #include "bench/commun/generateur.hpp"
 #include "noyau/documents/classeur.hpp"
 #include "noyau/documents/export_excel.hpp"

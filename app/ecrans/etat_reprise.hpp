@@ -1,7 +1,9 @@
 #pragma once
-// What the opening screen keeps of a data takeover under way, from one frame to the next. A
-// plain record with no toolkit in it, so that the application state stays free of drawing code.
+// What the opening screen keeps of a data takeover under way, from one frame to the next, and
+// what its cards share with the takeover's operations (app/operations/reprise.hpp). Plain
+// records with no toolkit in them, so that the application state stays free of drawing code.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "noyau/reprise/classeur.hpp"
@@ -25,3 +27,9 @@ struct RepriseWeb {
   Dossier dossier;
   std::vector<std::string> avertissements;  // the conversion's warnings, in order
 };
+
+// The plan has no blocking problem and the result holds at least one person.
+bool correspondance_utilisable(const RepriseExcel& reprise);
+
+// The support's address: in the support mail and in the help line of the takeover card.
+inline constexpr std::string_view ADRESSE_SUPPORT = "reprise@velbrune.fr";

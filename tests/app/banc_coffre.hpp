@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "app/appli.hpp"
-#include "app/dossier_fichier.hpp"
+#include "app/operations/dossier_fichier.hpp"
 #include "app/plateforme/alea.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/horloge.hpp"
-#include "app/sauvegardes.hpp"
+#include "app/operations/restauration.hpp"
+#include "app/operations/sauvegardes.hpp"
 #include "noyau/fichier/coffre.hpp"
 
 namespace fs = std::filesystem;

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/documents.hpp"
+#include "app/operations/documents.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/navigateur.hpp"

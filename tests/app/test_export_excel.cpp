@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/export_excel.hpp"
+#include "app/operations/export_excel.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
-#include "app/verrou.hpp"
+#include "app/coquille/verrou.hpp"
 #include "noyau/modele/modele.hpp"
 #include "tests/app/banc_ecrans.hpp"
 #include "tests/app/erreurs_systeme.hpp"
