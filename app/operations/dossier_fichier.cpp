@@ -7,6 +7,7 @@
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/operations/sauvegardes.hpp"
+#include "noyau/fichier/rechiffrement.hpp"
 #include "noyau/modele/copie.hpp"
 #include "noyau/texte/unicode.hpp"
 
@@ -148,6 +149,8 @@ void ouvrir_dossier(Appli& appli, fs::path chemin, TexteSecret code) {
   appli.prefs.dernier_fichier = texte_chemin(chemin);
   afficher_info(appli, message_ouverture(chemin));
   appli.chemin_dossier = std::move(chemin);
+  // A change of code stopped before its end is carried on now that the new key is known.
+  if (auto reprise = reprendre_rechiffrement(appli)) appli.avis = std::move(*reprise);
 }
 
 Resultat<CoffreCree> creer_coffre(const fs::path& chemin, Dossier dossier, std::string_view code) {
@@ -345,11 +348,35 @@ void changer_code(Appli& appli) {
   auto cle = deriver_cle(nouveau.view(), octets_aleatoires());
   if (!cle) return refus(afficher_erreur_coffre(cle.erreur()));
   CleDossier nouvelle = std::move(cle).valeur();
-  if (auto ecrit = enregistrer_coffre(*appli.chemin_dossier, appli.dossier, nouvelle, &appli.verrou_dossier,
-                                     &appli.zone_dossier);
-      !ecrit) {
+  const fs::path chemin = *appli.chemin_dossier;
+  auto refus_reecriture = [&](const std::string& erreur) {
     effacer_cle(nouvelle);
-    return refus("Le dossier n'a pas pu être réécrit : " + ecrit.erreur() + ". Le code n'a pas changé.");
+    return refus("Le dossier n'a pas pu être réécrit : " + erreur + ". Le code n'a pas changé.");
+  };
+
+  // The replaced keys are recorded beside the dossier before it is rewritten, so that a change
+  // stopped before every backup is sealed again is carried on at the next opening. A record left
+  // by an earlier stopped change is kept in it.
+  const fs::path fiche = chemin_rechiffrement(chemin);
+  std::optional<std::vector<uint8_t>> fiche_precedente;
+  std::vector<CleDossier> anciennes;
+  if (existe(fiche)) {
+    if (auto lue = lire_fichier(fiche)) {
+      if (auto cles = ouvrir_rechiffrement(*lue, *appli.cle_dossier)) anciennes = std::move(*cles);
+      fiche_precedente = std::move(*lue);
+    }
+  }
+  anciennes.push_back(*appli.cle_dossier);
+  if (auto ecrit = ecrire_atomique(fiche, ecrire_rechiffrement(anciennes, nouvelle, generer_nonce())); !ecrit)
+    return refus_reecriture(ecrit.erreur());
+  if (auto ecrit = enregistrer_coffre(chemin, appli.dossier, nouvelle, &appli.verrou_dossier, &appli.zone_dossier);
+      !ecrit) {
+    // The record goes back to what it was: the change did not take place.
+    if (fiche_precedente)
+      (void)ecrire_atomique(fiche, *fiche_precedente);
+    else
+      (void)supprimer_fichier(fiche);
+    return refus_reecriture(ecrit.erreur());
   }
 
   CleDossier ancienne = std::move(*appli.cle_dossier);
@@ -357,9 +384,11 @@ void changer_code(Appli& appli) {
   appli.dossier_enregistre = cloner_dossier(appli.dossier);
   // Today's backup, if any, was sealed under the old key: it is still the dossier's.
   auto erreur_sauvegarde = sauvegarde_du_jour(appli, &ancienne);
-  const fs::path chemin = *appli.chemin_dossier;
   const auto dossiers = dossiers_de_sauvegarde(appli, chemin);
-  const BilanRechiffrement bilan = rechiffrer_sauvegardes(chemin, dossiers, ancienne, nouvelle);
+  const BilanRechiffrement bilan = rechiffrer_sauvegardes(chemin, dossiers, anciennes, nouvelle);
+  // The report below tells what could not be done, once; the record has done its work.
+  (void)supprimer_fichier(fiche);
+  for (CleDossier& c : anciennes) effacer_cle(c);
   effacer_cle(ancienne);
   effacer_cle(nouvelle);
   afficher_resultat(appli, formuler_message_rechiffrement(bilan.rechiffrees, bilan.echecs, bilan.illisibles),

@@ -23,8 +23,8 @@ std::string nom_fichier_export(std::string_view nom_structure, Date aujourdhui) 
 Resultat<std::size_t> enregistrer_export_excel(const std::vector<FeuilleExport>& feuilles, const fs::path& cible,
                                                const SuiviEcritureClasseur& suivre) {
   std::size_t nombre = 0;
-  auto r = ecrire_classeur_atomique(cible, [&](const std::string& nom) -> Resultat<void> {
-    auto ecrit = ecrire_classeur(feuilles, nom, suivre);
+  auto r = ecrire_classeur_atomique(cible, [&](const std::string& nom, int* erreur_c) -> Resultat<void> {
+    auto ecrit = ecrire_classeur(feuilles, nom, suivre, erreur_c);
     if (!ecrit) return echec(std::move(ecrit).erreur());
     nombre = *ecrit;
     return {};
@@ -48,7 +48,7 @@ Resultat<std::size_t> exporter(std::shared_ptr<Dossier> copie, Date aujourdhui, 
   suivi.lignes_total.store(total);
   suivi.etape.store(SuiviExport::Lignes);
   std::size_t nombre = 0;
-  auto r = ecrire_classeur_atomique(cible, [&](const std::string& nom) -> Resultat<void> {
+  auto r = ecrire_classeur_atomique(cible, [&](const std::string& nom, int* erreur_c) -> Resultat<void> {
     std::function<void(const std::function<bool()>&)> pause;
     {
       const std::lock_guard<std::mutex> garde(g_verrou_pause);
@@ -59,7 +59,7 @@ Resultat<std::size_t> exporter(std::shared_ptr<Dossier> copie, Date aujourdhui, 
       suivi.lignes_ecrites.store(lignes);
       if (lignes >= total) suivi.etape.store(SuiviExport::Fichier);
       return !suivi.annule.load();
-    });
+    }, erreur_c);
     if (!ecrit) return echec(std::move(ecrit).erreur());
     nombre = *ecrit;
     return {};

@@ -1,6 +1,7 @@
 #include "app/plateforme/fichiers.hpp"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -127,6 +128,19 @@ std::string texte_erreur_systeme(int code) {
   // A system without words for this number (Wine lacks some) still says something.
   if (w.empty()) w = L"erreur syst\u00e8me";
   return utf8_depuis_large(w) + " (os error " + std::to_string(code) + ")";
+}
+
+void effacer_erreur_c() {
+  errno = 0;
+  _doserrno = 0;
+}
+
+// The C library of Windows keeps the system's own error number beside its errno when a file
+// operation fails: that one has the system's words.
+std::string texte_erreur_c(int numero) {
+  const unsigned long systeme = _doserrno;
+  if (systeme != 0) return texte_erreur_systeme(static_cast<int>(systeme));
+  return std::string(std::strerror(numero)) + " (os error " + std::to_string(numero) + ")";
 }
 
 std::string texte_chemin(const fs::path& chemin) { return utf8_depuis_large(chemin.native()); }
@@ -463,6 +477,10 @@ std::string texte_erreur_systeme(int code) {
   return std::string(t) + " (os error " + std::to_string(code) + ")";
 }
 
+void effacer_erreur_c() { errno = 0; }
+
+std::string texte_erreur_c(int numero) { return texte_erreur_systeme(numero); }
+
 std::string texte_chemin(const fs::path& chemin) { return utf8_valide(chemin.native()); }
 
 fs::path chemin_depuis_texte(const std::string& texte) { return fs::path(texte); }
@@ -787,6 +805,20 @@ Resultat<std::vector<uint8_t>> lire_debut_fichier(const fs::path& chemin, std::s
 
 Resultat<void> ecrire_fichier(const fs::path& chemin, std::string_view texte) {
   return ecrire_fichier(chemin, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(texte.data()), texte.size()));
+}
+
+Resultat<void> ecrire_document(const fs::path& chemin, std::string_view texte) {
+  std::error_code ec;
+  const fs::file_type genre = fs::status(chemin, ec).type();
+  if (!ec && genre != fs::file_type::regular && genre != fs::file_type::directory &&
+      genre != fs::file_type::not_found) {
+#ifdef _WIN32
+    return echec_systeme(ERROR_INVALID_PARAMETER);
+#else
+    return echec_systeme(EINVAL);
+#endif
+  }
+  return ecrire_atomique(chemin, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(texte.data()), texte.size()));
 }
 
 std::string texte_nom_fichier(const fs::path& chemin) {

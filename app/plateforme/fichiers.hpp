@@ -42,6 +42,12 @@ std::optional<int> panne(EtapeFichier etape, const std::filesystem::path& chemin
 // "No such file or directory (os error 2)".
 std::string texte_erreur_systeme(int code);
 
+// A library that works through the C library's files (the workbook writer) leaves its error
+// number there: `effacer_erreur_c` clears it before the call, `texte_erreur_c` gives the number
+// it left in the system's words, like `texte_erreur_systeme`.
+void effacer_erreur_c();
+std::string texte_erreur_c(int numero);
+
 // A path as text: its characters, each invalid sequence replaced by U+FFFD.
 std::string texte_chemin(const std::filesystem::path& chemin);
 // The last component (file name) as text; empty when the path has none.
@@ -147,10 +153,14 @@ bool supprimer_provisoire_abandonne(const std::filesystem::path& provisoire);
 std::filesystem::path cible_des_liens(const std::filesystem::path& chemin);
 
 // Writes the bytes straight into the file, creating it (owner-only permissions) or emptying
-// it first: the documents (pages, CSV) written where the user chose. On failure the file is
-// left as the failed write left it.
+// it first. On failure the file is left as the failed write left it.
 Resultat<void> ecrire_fichier(const std::filesystem::path& chemin, std::span<const uint8_t> octets);
 Resultat<void> ecrire_fichier(const std::filesystem::path& chemin, std::string_view texte);
+
+// A document (page, CSV file) written where the user chose, through the atomic write: a failure
+// (a full disk) leaves an earlier file of that name whole. A place that holds something else
+// than a plain file or a folder (a named pipe, a device) is refused and left as it is.
+Resultat<void> ecrire_document(const std::filesystem::path& chemin, std::string_view texte);
 
 // Creates the folder and every missing parent, flushing the folder that holds each new one. An
 // existing folder is a success.

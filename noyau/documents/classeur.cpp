@@ -129,7 +129,7 @@ std::vector<uint32_t> largeurs_colonnes(const FeuilleExport& f) {
 }
 
 Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles, const std::string& chemin,
-                                      const SuiviEcritureClasseur& suivre) {
+                                      const SuiviEcritureClasseur& suivre, int* erreur_c) {
   constexpr std::size_t PAS_SUIVI = 4096;
   std::size_t ecrites = 0;
   // Rows go to the file as they are written, texts inline: a large dossier's workbook is
@@ -208,7 +208,7 @@ Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles
     }
   }
   // Closing serialises and writes the file, then frees the workbook whatever happens.
-  const lxw_error e = workbook_close(classeur.release());
+  const auto e = static_cast<lxw_error>(fermer_classeur(classeur.release(), erreur_c));
   if (e) return erreur(e);
   return feuilles.size();
 }

@@ -42,6 +42,7 @@ inline constexpr const char* TEXTE_ECRITURE_ARRETEE = "écriture arrêtée";
 // Writes the sheets into a new workbook at `chemin`, replacing any file there. Returns the
 // number of worksheets written, or the writer's description of the first error; on a data
 // error (a date out of range, a text too long, too many rows), or when stopped, nothing is
-// written at all.
+// written at all. On a failure of the file itself, `erreur_c`, when given, receives the C
+// library's error number.
 Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles, const std::string& chemin,
-                                      const SuiviEcritureClasseur& suivre = nullptr);
+                                      const SuiviEcritureClasseur& suivre = nullptr, int* erreur_c = nullptr);
