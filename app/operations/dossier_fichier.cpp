@@ -5,6 +5,7 @@
 
 #include "app/plateforme/alea.hpp"
 #include "app/plateforme/dialogues.hpp"
+#include "app/plateforme/fichier_verrou.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/operations/sauvegardes.hpp"
 #include "noyau/fichier/rechiffrement.hpp"
@@ -32,6 +33,25 @@ void remplacer_cle(Appli& appli, CleDossier cle) {
 std::string message_ouverture(const fs::path& chemin) { return "Dossier ouvert : " + texte_chemin(chemin); }
 
 }  // namespace
+
+std::string message_deja_ouvert(const ErreurVerrou& refus) {
+  if (refus.detenteur.empty()) return MESSAGE_DEJA_OUVERT;
+  return "Ce dossier est déjà ouvert " + refus.detenteur + " : fermez-le là-bas avant de l'ouvrir ici.";
+}
+
+std::string texte_cible_ouverte(const ErreurVerrou& refus) {
+  if (refus.detenteur.empty()) return TEXTE_CIBLE_OUVERTE;
+  return "ce fichier est ouvert " + refus.detenteur;
+}
+
+std::string texte_support_sans_verrous(const VerrouFichier& verrou) {
+  if (!verrou.sans_verrou_systeme()) return {};
+  if (const FichierVerrou* f = verrou.fichier_verrou())
+    return "Ce support ne gère pas les verrous de fichiers : le fichier « " + texte_nom_fichier(f->chemin()) +
+           " », posé à côté, signale aux autres postes que le dossier est ouvert ici.";
+  return "Ce support ne gère pas les verrous de fichiers et aucun fichier de verrou n'a pu être posé à côté : "
+         "le dossier ne pourra pas y être enregistré.";
+}
 
 fs::path avec_extension(fs::path chemin, std::string_view extension) {
   if (!chemin.has_filename()) return chemin;
@@ -116,7 +136,7 @@ void ouvrir_dossier(Appli& appli, fs::path chemin, TexteSecret code) {
   if (etranger) {
     ouvert = echec(afficher_erreur_coffre(*etranger));
   } else if (auto pris = verrouiller_fichier(chemin); !pris) {
-    ouvert = pris.erreur().deja_ouvert ? echec(MESSAGE_DEJA_OUVERT) : illisible(pris.erreur().texte);
+    ouvert = pris.erreur().deja_ouvert ? echec(message_deja_ouvert(pris.erreur())) : illisible(pris.erreur().texte);
   } else {
     verrou = std::move(pris).valeur();
     // Read through the locked file itself: the content and the identity recorded belong to
@@ -147,7 +167,9 @@ void ouvrir_dossier(Appli& appli, fs::path chemin, TexteSecret code) {
   remplacer_cle(appli, std::move(ouvert->cle));
   appli.verrou_dossier = std::move(verrou);
   appli.prefs.dernier_fichier = texte_chemin(chemin);
-  afficher_info(appli, message_ouverture(chemin));
+  std::string texte = message_ouverture(chemin);
+  if (auto support = texte_support_sans_verrous(appli.verrou_dossier); !support.empty()) texte += ". " + support;
+  afficher_info(appli, std::move(texte));
   appli.chemin_dossier = std::move(chemin);
   // A change of code stopped before its end is carried on now that the new key is known.
   if (auto reprise = reprendre_rechiffrement(appli)) appli.avis = std::move(*reprise);
@@ -162,15 +184,16 @@ Resultat<CoffreCree> creer_coffre(const fs::path& chemin, Dossier dossier, std::
   if (!d) return echec(afficher_erreur_coffre(d.erreur()));
   CleDossier cle = cle_depuis_octets(*d, sel, p);
   VerrouFichier verrou;
+  ZoneSecrete zone;
   auto ecrit = [&]() -> Resultat<void> {
-    if (auto refus = verrouiller_cible(chemin, verrou)) return echec(std::move(*refus));
-    return enregistrer_coffre(chemin, dossier, cle, &verrou);
+    if (auto refus = verrouiller_cible(chemin, verrou)) return echec(texte_cible_ouverte(*refus));
+    return enregistrer_coffre(chemin, dossier, cle, &verrou, &zone);
   }();
   if (!ecrit) {
     effacer_cle(cle);
     return echec("Le dossier n'a pas pu être enregistré : " + ecrit.erreur());
   }
-  return CoffreCree{std::move(cle), std::move(dossier), std::move(verrou)};
+  return CoffreCree{std::move(cle), std::move(dossier), std::move(verrou), std::move(zone)};
 }
 
 IssueCreation creer_dossier_fichier(Appli& appli, const std::string& titre, std::string nom, TexteSecret code,
@@ -195,8 +218,11 @@ IssueCreation creer_dossier_fichier(Appli& appli, const std::string& titre, std:
   appli.verrou_dossier = std::move(cree->verrou);
   appli.prefs.dernier_fichier = texte_chemin(*chemin);
   std::string texte = message(*chemin);
+  if (auto support = texte_support_sans_verrous(appli.verrou_dossier); !support.empty()) texte += " " + support;
   appli.chemin_dossier = std::move(*chemin);
-  auto erreur_sauvegarde = sauvegarde_du_jour(appli);
+  // The zone the file was made in becomes the open dossier's; today's backup is made of it.
+  appli.zone_dossier = std::move(cree->zone);
+  auto erreur_sauvegarde = sauvegarde_du_jour(appli, appli.zone_dossier.octets());
   afficher_resultat(appli, std::move(texte), std::move(erreur_sauvegarde));
   return IssueCreation::Reussie;
 }
@@ -213,9 +239,9 @@ Resultat<void> enregistrer_coffre(const fs::path& chemin, const Dossier& dossier
                                   VerrouFichier* verrou, ZoneSecrete* zone) {
   ZoneSecrete propre;
   ZoneSecrete& z = zone != nullptr ? *zone : propre;
-  // The previous save (or the opening) sized the zone; otherwise the file being replaced tells
-  // the size of the text to expect, with some room to grow. A file larger than any dossier (one
-  // chosen by mistake for a copy) tells nothing.
+  // The previous save sized the zone; otherwise the file being replaced tells the size of the
+  // text to expect, with some room to grow. A file larger than any dossier (one chosen by
+  // mistake for a copy) tells nothing.
   std::size_t prevue = z.size() + z.size() / 8;
   if (prevue == 0) {
     std::error_code ec;
@@ -230,14 +256,14 @@ Resultat<void> enregistrer_coffre(const fs::path& chemin, const Dossier& dossier
   }
 }
 
-std::optional<std::string> verrouiller_cible(const fs::path& cible, VerrouFichier& verrou) {
+std::optional<ErreurVerrou> verrouiller_cible(const fs::path& cible, VerrouFichier& verrou) {
   verrou.liberer();
   if (!existe(cible)) return std::nullopt;
   auto pris = verrouiller_fichier(cible);
   if (pris) {
     verrou = std::move(pris).valeur();
   } else if (pris.erreur().deja_ouvert) {
-    return std::string(TEXTE_CIBLE_OUVERTE);
+    return std::move(pris).erreur();
   }
   // Otherwise (a folder, a file that cannot be opened) the write itself tells what is wrong.
   return std::nullopt;
@@ -283,11 +309,15 @@ bool enregistrer_dossier(Appli& appli, bool copie) {
   auto ecrit = [&]() -> Resultat<void> {
     if (!ailleurs)
       return enregistrer_coffre(cible, appli.dossier, *appli.cle_dossier, &appli.verrou_dossier, &appli.zone_dossier);
-    if (auto refus = verrouiller_cible(cible, verrou_copie)) return echec(std::move(*refus));
+    if (auto refus = verrouiller_cible(cible, verrou_copie)) return echec(texte_cible_ouverte(*refus));
     return enregistrer_coffre(cible, appli.dossier, *appli.cle_dossier, &verrou_copie, &appli.zone_dossier);
   }();
   if (!ecrit) {
-    afficher_erreur(appli, "Enregistrement impossible : " + ecrit.erreur());
+    std::string texte = "Enregistrement impossible : " + ecrit.erreur();
+    // Another program wrote or took the file meanwhile: the edits stay here, to be put elsewhere.
+    if (texte.ends_with("il n'est pas écrasé"))
+      texte += ". Vos modifications sont gardées ici : enregistrez-les ailleurs avec « Enregistrer une copie… ».";
+    afficher_erreur(appli, texte);
     return false;
   }
   if (ailleurs) appli.verrou_dossier = std::move(verrou_copie);
@@ -295,7 +325,7 @@ bool enregistrer_dossier(Appli& appli, bool copie) {
   appli.prefs.dernier_fichier = texte_chemin(cible);
   std::string message = "Enregistré : " + texte_chemin(cible);
   appli.chemin_dossier = std::move(cible);
-  auto erreur_sauvegarde = sauvegarde_du_jour(appli);
+  auto erreur_sauvegarde = sauvegarde_du_jour(appli, appli.zone_dossier.octets());
   afficher_resultat(appli, std::move(message), std::move(erreur_sauvegarde));
   return true;
 }
@@ -383,7 +413,7 @@ void changer_code(Appli& appli) {
   appli.cle_dossier = nouvelle;
   appli.dossier_enregistre = cloner_dossier(appli.dossier);
   // Today's backup, if any, was sealed under the old key: it is still the dossier's.
-  auto erreur_sauvegarde = sauvegarde_du_jour(appli, &ancienne);
+  auto erreur_sauvegarde = sauvegarde_du_jour(appli, appli.zone_dossier.octets(), &ancienne);
   const auto dossiers = dossiers_de_sauvegarde(appli, chemin);
   const BilanRechiffrement bilan = rechiffrer_sauvegardes(chemin, dossiers, anciennes, nouvelle);
   // The report below tells what could not be done, once; the record has done its work.

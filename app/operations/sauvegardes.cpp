@@ -116,7 +116,8 @@ std::vector<SauvegardeTrouvee> lister_sauvegardes(Appli& appli, const fs::path& 
   return appli.sauvegardes_listees->liste;
 }
 
-std::optional<std::string> sauvegarde_du_jour(Appli& appli, const CleDossier* cle_precedente) {
+std::optional<std::string> sauvegarde_du_jour(Appli& appli, std::span<const uint8_t> octets,
+                                              const CleDossier* cle_precedente) {
   appli.sauvegardes_listees.reset();
   if (!appli.chemin_dossier) return std::nullopt;
   const fs::path& chemin = *appli.chemin_dossier;
@@ -129,8 +130,8 @@ std::optional<std::string> sauvegarde_du_jour(Appli& appli, const CleDossier* cl
   const CleDossier* cle = appli.cle_dossier ? &*appli.cle_dossier : nullptr;
   auto du_dossier = [&](const fs::path& p) { return scelle_avec_une(p, {cle, cle_precedente}); };
 
-  auto octets = lire_fichier(chemin);
-  if (!octets) return message(octets.erreur());
+  // Nothing sealed is nothing to keep: an empty file never replaces a backup.
+  if (octets.size() < TAILLE_MIN_COFFRE) return message("le contenu à sauvegarder est vide");
   if (auto cree = creer_dossiers(dossier); !cree) return message(cree.erreur());
   const std::string radical = radical_dossier(chemin);
   const std::string nom_ecrit = nom_sauvegarde_du_jour(radical, aujourdhui);
@@ -144,7 +145,7 @@ std::optional<std::string> sauvegarde_du_jour(Appli& appli, const CleDossier* cl
                      " » s'y trouve déjà et n'est pas une sauvegarde de ce dossier (un autre dossier du même "
                      "nom, ou un autre code) : ce fichier est laissé tel quel");
   }
-  if (auto ecrit = ecrire_atomique(chemin_ecrit, *octets); !ecrit) return message(ecrit.erreur());
+  if (auto ecrit = ecrire_atomique(chemin_ecrit, octets); !ecrit) return message(ecrit.erreur());
 
   auto noms = lister_noms(dossier);
   if (!noms) return message(noms.erreur());

@@ -47,8 +47,10 @@ void trier_sauvegardes_recentes(std::vector<SauvegardeTrouvee>& liste);
 // Ascending date, then file name byte by byte; stable.
 void trier_sauvegardes_par_date(std::vector<std::pair<Date, std::string>>& liste);
 
-// Copies the dossier file as just written into the backups folder under the day's name and
-// keeps the 14 newest daily backups. The message of a failure, or nothing.
+// Writes the dossier's bytes as just sealed and written to its file (`octets`, kept in memory:
+// the file is not read back, since another program may have replaced it meanwhile) into the
+// backups folder under the day's name, and keeps the 14 newest daily backups. The message of a
+// failure, or nothing.
 //
 // A file counts as a backup of the open dossier only when its name says so and its header
 // was sealed under the dossier's key (or under `cle_precedente`, the key a change of code
@@ -56,7 +58,8 @@ void trier_sauvegardes_par_date(std::vector<std::pair<Date, std::string>>& liste
 // and a backup under an earlier code is never deleted on a guess. A file of today's name that
 // is not the dossier's is left untouched and reported. Temporary files of the dossier's
 // backups left by an interrupted write are removed.
-std::optional<std::string> sauvegarde_du_jour(Appli& appli, const CleDossier* cle_precedente = nullptr);
+std::optional<std::string> sauvegarde_du_jour(Appli& appli, std::span<const uint8_t> octets,
+                                              const CleDossier* cle_precedente = nullptr);
 
 // A backups folder that is there but could not be read.
 struct DossierIllisible {

@@ -73,6 +73,14 @@ TEST_F(DossiersSauvegarde, CacheDeCinqSecondes) {
   EXPECT_EQ(lister_sauvegardes(appli, racine / "." / "Dozar.kvld").size(), 4u) << "another path";
 }
 
+// The daily backup of what the dossier file holds, as a save makes it of the bytes it wrote.
+std::optional<std::string> sauvegarde_du_fichier(Appli& appli) {
+  std::vector<uint8_t> octets;
+  if (appli.chemin_dossier)
+    if (auto o = lire_fichier(*appli.chemin_dossier)) octets = std::move(*o);
+  return sauvegarde_du_jour(appli, octets);
+}
+
 // A backup belongs to its dossier by its name and by the key its header was sealed under.
 class SauvegardeDuJour : public BancCoffre {
  protected:
@@ -92,7 +100,7 @@ class SauvegardeDuJour : public BancCoffre {
   // The dossier file as a save leaves it, then its daily backup.
   std::optional<std::string> sauvegarder(const std::string& nom) {
     poser_dossier(p, dossier_nomme(nom), cle);
-    return sauvegarde_du_jour(appli);
+    return sauvegarde_du_fichier(appli);
   }
 
   std::vector<std::string> quotidiennes_de_dozar() const {
@@ -106,7 +114,7 @@ class SauvegardeDuJour : public BancCoffre {
 };
 
 TEST_F(SauvegardeDuJour, UneParJourEtQuatorzeGardees) {
-  EXPECT_EQ(sauvegarde_du_jour(appli), std::nullopt) << "no path: nothing";
+  EXPECT_EQ(sauvegarde_du_fichier(appli), std::nullopt) << "no path: nothing";
   EXPECT_TRUE(fs::is_empty(s));
   appli.chemin_dossier = p;
   // 20 daily backups of earlier days, 2 copies kept before restores, another dossier's backups.
@@ -158,7 +166,7 @@ TEST_F(SauvegardeDuJour, DeuxDossiersDeMemeNomUnDossierDeSauvegardes) {
   // Accueil saves first today: its oldest goes, Antenne's series is whole.
   poser_dossier(a, dossier_nomme("accueil du jour"), cle);
   appli.chemin_dossier = a;
-  EXPECT_EQ(sauvegarde_du_jour(appli), std::nullopt);
+  EXPECT_EQ(sauvegarde_du_fichier(appli), std::nullopt);
   EXPECT_EQ(nom_dans(commun / "Dozar 2026-03-06.kvld", "code-dozar-1"), "accueil du jour");
   EXPECT_FALSE(fs::exists(commun / "Dozar 2026-01-01.kvld"));
   EXPECT_TRUE(fs::exists(commun / "Dozar 2026-01-02.kvld"));
@@ -169,7 +177,7 @@ TEST_F(SauvegardeDuJour, DeuxDossiersDeMemeNomUnDossierDeSauvegardes) {
   poser_dossier(b, dossier_nomme("antenne du jour"), cle_b);
   appli.chemin_dossier = b;
   appli.cle_dossier = cle_b;
-  const auto message = sauvegarde_du_jour(appli);
+  const auto message = sauvegarde_du_fichier(appli);
   EXPECT_EQ(message, "La sauvegarde du jour n'a pas pu être écrite dans " + commun.string() +
                          " : « Dozar 2026-03-06.kvld » s'y trouve déjà et n'est pas une sauvegarde de ce "
                          "dossier (un autre dossier du même nom, ou un autre code) : ce fichier est laissé tel quel.");
@@ -187,7 +195,7 @@ TEST_F(SauvegardeDuJour, DeuxDossiersDeMemeNomUnDossierDeSauvegardes) {
 
   // The next day Antenne writes its own backup and prunes back to its 14.
   maintenant.date = jour(2026, 3, 7);
-  EXPECT_EQ(sauvegarde_du_jour(appli), std::nullopt);
+  EXPECT_EQ(sauvegarde_du_fichier(appli), std::nullopt);
   EXPECT_EQ(nom_dans(commun / "Dozar 2026-03-07.kvld", "code-antenne"), "antenne du jour");
   EXPECT_FALSE(fs::exists(commun / "Dozar 2026-02-01.kvld"));
   EXPECT_FALSE(fs::exists(commun / "Dozar 2026-02-02.kvld"));
@@ -217,7 +225,7 @@ TEST_F(SauvegardeDuJour, DossierChoisiCreeEtErreurs) {
   const fs::path choisi = racine / chemin_depuis_texte("Clé") / "sous" / "dossier";
   appli.prefs.dossier_sauvegardes = texte_chemin(choisi);
   appli.sauvegardes_listees = CacheSauvegardes{};
-  EXPECT_EQ(sauvegarde_du_jour(appli), std::nullopt);
+  EXPECT_EQ(sauvegarde_du_fichier(appli), std::nullopt);
   EXPECT_FALSE(appli.sauvegardes_listees) << "the cache is emptied";
   EXPECT_EQ(lire_texte(choisi / "Dozar 2026-03-06.kvld"), lire_texte(p));
   EXPECT_TRUE(fs::is_empty(s));
@@ -225,7 +233,7 @@ TEST_F(SauvegardeDuJour, DossierChoisiCreeEtErreurs) {
   definir_pannes([](EtapeFichier e, const fs::path&) -> std::optional<int> {
     return e == EtapeFichier::Listage ? std::optional<int>(EACCES) : std::nullopt;
   });
-  EXPECT_EQ(sauvegarde_du_jour(appli), "La sauvegarde du jour n'a pas pu être écrite dans " + texte_chemin(choisi) +
+  EXPECT_EQ(sauvegarde_du_fichier(appli), "La sauvegarde du jour n'a pas pu être écrite dans " + texte_chemin(choisi) +
                                            " : " + texte_erreur_systeme(EACCES) + ".");
   // Today's backup already there but unreadable: whose it is cannot be told, so it stays.
   const std::string du_jour = lire_texte(choisi / "Dozar 2026-03-06.kvld");
@@ -234,13 +242,23 @@ TEST_F(SauvegardeDuJour, DossierChoisiCreeEtErreurs) {
     return e == EtapeFichier::Lecture && chemin == choisi / "Dozar 2026-03-06.kvld" ? std::optional<int>(EIO)
                                                                                      : std::nullopt;
   });
-  EXPECT_EQ(sauvegarde_du_jour(appli), "La sauvegarde du jour n'a pas pu être écrite dans " + texte_chemin(choisi) +
+  EXPECT_EQ(sauvegarde_du_fichier(appli), "La sauvegarde du jour n'a pas pu être écrite dans " + texte_chemin(choisi) +
                                            " : " + texte_erreur_systeme(EIO) + ".");
   definir_pannes({});
   EXPECT_EQ(lire_texte(choisi / "Dozar 2026-03-06.kvld"), du_jour);
-  fs::remove(p);
-  EXPECT_EQ(sauvegarde_du_jour(appli), "La sauvegarde du jour n'a pas pu être écrite dans " + texte_chemin(choisi) +
-                                           " : " + texte_erreur_systeme(ENOENT) + ".");
+  // The backup is made of the bytes written, not of the file read back: what another program
+  // put in the file meanwhile (an empty file, another dossier) never reaches it, and nothing
+  // empty replaces a backup.
+  const auto scelles = lire_fichier(p);
+  ASSERT_TRUE(scelles.ok());
+  for (const char* autre : {"", "remplacé par un autre programme"}) {
+    ecrire_texte(p, autre);
+    EXPECT_EQ(sauvegarde_du_jour(appli, *scelles), std::nullopt);
+    EXPECT_EQ(lire_texte(choisi / "Dozar 2026-03-06.kvld"), std::string(scelles->begin(), scelles->end()));
+  }
+  EXPECT_EQ(sauvegarde_du_jour(appli, {}), "La sauvegarde du jour n'a pas pu être écrite dans " + texte_chemin(choisi) +
+                                              " : le contenu à sauvegarder est vide.");
+  EXPECT_EQ(lire_texte(choisi / "Dozar 2026-03-06.kvld"), std::string(scelles->begin(), scelles->end()));
 }
 
 // Restoring a backup ----------------------------------------------------------------------------
