@@ -2,6 +2,13 @@
 // (meant to grow like the dossier: at most about twelve times the time for ten times the
 // data), writing the workbook, and the whole work of the export's thread once the file is
 // chosen (provisional file, read back, atomic replacement). Run by hand.
+//
+// Between rounds the C library keeps the blocks under 32 MiB it was given back and reuses them,
+// but maps every larger block afresh: from the second round on, the sheets of 10,000 persons are
+// built in memory already touched, those of 100,000 persons (whose arrays of cells pass 32 MiB)
+// in new pages that fault in one by one. Comparing the two sizes as they come compares warm
+// memory with cold. The program's export builds its sheets once, in new memory at any size: to
+// measure that at both sizes, run with GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
