@@ -35,8 +35,16 @@ enum : uint32_t {
   FMT = 44,
   XF = 47,
   CELL_RSTRING = 62,
+  BEGIN_SHEET = 129,
+  END_SHEET = 130,
+  BEGIN_BOOK = 131,
+  END_BOOK = 132,
   WB_PROP = 153,
   BUNDLE_SH = 156,
+  BEGIN_SST = 159,
+  END_SST = 160,
+  BEGIN_STYLE_SHEET = 278,
+  END_STYLE_SHEET = 279,
   BEGIN_CELL_XFS = 617,
   END_CELL_XFS = 618,
 };
@@ -46,11 +54,36 @@ struct Enregistrement {
   std::span<const uint8_t> donnees;
 };
 
-// Reads the records of a part, every size checked against the bytes left.
+// The records of a part, every size checked against the bytes left. A part opens with its own
+// record (`debut`) and closes with another (`fin`); the records between them are given one by
+// one. A part that opens otherwise, or that ends, or is cut inside a record, before its closing
+// record is damaged (cut short, overwritten): what it holds cannot be trusted whole.
 class Enregistrements {
  public:
-  explicit Enregistrements(std::span<const uint8_t> o) : o_(o) {}
+  Enregistrements(std::span<const uint8_t> o, uint32_t debut, uint32_t fin) : o_(o), fin_(fin) {
+    const auto premier = lire();
+    if (!premier || premier->type != debut) etat_ = Etat::Endommagee;
+  }
+  // The next record inside the part; nothing at its closing record or at the damage.
   std::optional<Enregistrement> suivant() {
+    if (etat_ != Etat::EnCours) return std::nullopt;
+    auto e = lire();
+    if (!e) {
+      etat_ = Etat::Endommagee;
+      return std::nullopt;
+    }
+    if (e->type == fin_) {
+      etat_ = Etat::Fermee;
+      return std::nullopt;
+    }
+    return e;
+  }
+  // Once the records are walked: whether the part reached its closing record.
+  bool entiere() const { return etat_ == Etat::Fermee; }
+
+ private:
+  enum class Etat : uint8_t { EnCours, Fermee, Endommagee };
+  std::optional<Enregistrement> lire() {
     uint32_t type = 0, taille = 0;
     // The type in one or two bytes, the size in at most four, seven bits each.
     for (int k = 0; k < 2; ++k) {
@@ -70,11 +103,15 @@ class Enregistrements {
     pos_ += taille;
     return e;
   }
-
- private:
   std::span<const uint8_t> o_;
+  uint32_t fin_;
   std::size_t pos_ = 0;
+  Etat etat_ = Etat::EnCours;
 };
+
+std::span<const uint8_t> octets_de(const std::string& s) {
+  return std::span(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+}
 
 // Reads the fields of one record, each checked against its end.
 class Champs {
@@ -130,7 +167,7 @@ std::optional<std::vector<GenreNombre>> lire_styles(const ArchiveZip& archive, c
   if (partie.empty() || !archive.contient(partie)) return genres;
   const auto octets = archive.lire(partie, max);
   if (!octets) return std::nullopt;
-  Enregistrements enr(std::span(reinterpret_cast<const uint8_t*>(octets->data()), octets->size()));
+  Enregistrements enr(octets_de(*octets), BEGIN_STYLE_SHEET, END_STYLE_SHEET);
   std::unordered_map<uint32_t, GenreNombre> codes;
   std::vector<uint32_t> formats;
   bool dans_xf_cellules = false;
@@ -149,6 +186,7 @@ std::optional<std::vector<GenreNombre>> lire_styles(const ArchiveZip& archive, c
       if (c.ok()) formats.push_back(format);
     }
   }
+  if (!enr.entiere()) return std::nullopt;
   genres.reserve(formats.size());
   for (const uint32_t f : formats) {
     const auto it = codes.find(f);
@@ -163,7 +201,7 @@ std::optional<std::vector<std::string>> lire_chaines(const ArchiveZip& archive, 
   if (partie.empty() || !archive.contient(partie)) return chaines;
   const auto octets = archive.lire(partie, max);
   if (!octets) return std::nullopt;
-  Enregistrements enr(std::span(reinterpret_cast<const uint8_t*>(octets->data()), octets->size()));
+  Enregistrements enr(octets_de(*octets), BEGIN_SST, END_SST);
   while (const auto e = enr.suivant()) {
     if (e->type != SST_ITEM) continue;
     Champs c(e->donnees);
@@ -171,6 +209,7 @@ std::optional<std::vector<std::string>> lire_chaines(const ArchiveZip& archive, 
     auto s = c.texte();
     chaines.push_back(s ? std::move(*s) : std::string());
   }
+  if (!enr.entiere()) return std::nullopt;
   return chaines;
 }
 
@@ -186,7 +225,7 @@ std::optional<FeuilleClasseur> lire_feuille(const ArchiveZip& archive, const std
   if (partie.empty()) return std::nullopt;
   const auto octets = archive.lire(partie, budget.limites().octets_entree);
   if (!octets) return std::nullopt;
-  Enregistrements enr(std::span(reinterpret_cast<const uint8_t*>(octets->data()), octets->size()));
+  Enregistrements enr(octets_de(*octets), BEGIN_SHEET, END_SHEET);
   CollecteurFeuille collecteur(budget);
   uint64_t ligne = 0;
   uint64_t colonne = 0;
@@ -248,6 +287,8 @@ std::optional<FeuilleClasseur> lire_feuille(const ArchiveZip& archive, const std
     if (!c.ok()) continue;  // a record cut short holds no value
     if (!collecteur.ajouter(ligne, colonne, std::move(v))) return std::nullopt;
   }
+  // A part cut short or overwritten may have lost any of its cells.
+  if (!enr.entiere()) return std::nullopt;
   return collecteur.terminer(std::move(nom), visible);
 }
 
@@ -274,7 +315,7 @@ Resultat<Classeur> lire_xlsb(std::span<const uint8_t> octets, const LimitesLectu
   };
   std::vector<Declaree> declarees;
   bool systeme_1904 = false;
-  Enregistrements enr(std::span(reinterpret_cast<const uint8_t*>(octets_classeur->data()), octets_classeur->size()));
+  Enregistrements enr(octets_de(*octets_classeur), BEGIN_BOOK, END_BOOK);
   while (const auto e = enr.suivant()) {
     Champs c(e->donnees);
     if (e->type == WB_PROP) {
@@ -289,6 +330,8 @@ Resultat<Classeur> lire_xlsb(std::span<const uint8_t> octets, const LimitesLectu
       declarees.push_back({std::move(*nom), etat == 0, id ? std::move(*id) : std::string()});
     }
   }
+  // A workbook part cut short may have lost sheets.
+  if (!enr.entiere()) return echec("classeur illisible");
 
   const RelationPaquet* rel_styles = relation_de_type(*relations_classeur, "styles");
   const auto genres = lire_styles(*archive, rel_styles ? rel_styles->cible : std::string(), max);
