@@ -358,5 +358,6 @@ Resultat<Classeur> lire_xls(std::span<const uint8_t> octets, const LimitesLectur
   BudgetLecture budget(limites);
   Classeur classeur;
   for (const FeuilleXls& f : g->feuilles) ranger_feuille(classeur, f.nom, lire_feuille(*flux, f, *g, budget));
+  classeur.trop_volumineux = budget.depasse();
   return classeur;
 }

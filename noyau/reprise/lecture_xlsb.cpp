@@ -348,5 +348,6 @@ Resultat<Classeur> lire_xlsb(std::span<const uint8_t> octets, const LimitesLectu
     auto feuille = rel ? lire_feuille(*archive, rel->cible, d.nom, d.visible, ctx, budget) : std::nullopt;
     ranger_feuille(classeur, std::move(d.nom), std::move(feuille));
   }
+  classeur.trop_volumineux = budget.depasse();
   return classeur;
 }

@@ -322,5 +322,6 @@ Resultat<Classeur> lire_xlsx(std::span<const uint8_t> octets, const LimitesLectu
     auto feuille = rel ? lire_feuille(*archive, rel->cible, nom, visible, ctx, budget) : std::nullopt;
     ranger_feuille(classeur, std::move(nom), std::move(feuille));
   }
+  classeur.trop_volumineux = budget.depasse();
   return classeur;
 }

@@ -62,7 +62,9 @@ TEST_P(ClasseurComplet, FeuillesEtValeurs) {
   EXPECT_EQ(v.premiere_ligne, 1u);
   EXPECT_EQ(v.premiere_colonne, 0u);
   ASSERT_EQ(v.lignes.size(), 18u);
-  for (const auto& l : v.lignes) EXPECT_EQ(l.size(), 2u);
+  // Each row ends with its own last value: the label alone when the value is empty.
+  for (const auto& l : v.lignes) EXPECT_TRUE(l.size() == 2u || l.size() == 1u) << l.size();
+  EXPECT_EQ(v.lignes[16].size(), 1u);
   EXPECT_EQ(valeur(v, 1, 0), texte("date et heure"));
   for (const auto& c : VALEURS) EXPECT_EQ(valeur(v, c.ligne, 1), ods ? c.ods : c.xlsx) << "ligne " << c.ligne;
   // The formula without a cached result: empty where nothing computed it, computed by the
@@ -78,7 +80,9 @@ TEST_P(ClasseurComplet, FeuillesEtValeurs) {
   EXPECT_EQ(d.premiere_ligne, 5u);
   EXPECT_EQ(d.premiere_colonne, 2u);
   ASSERT_EQ(d.lignes.size(), 5u);
-  for (const auto& l : d.lignes) EXPECT_EQ(l.size(), 4u);
+  std::vector<std::size_t> largeurs;
+  for (const auto& l : d.lignes) largeurs.push_back(l.size());
+  EXPECT_EQ(largeurs, (std::vector<std::size_t>{1, 0, 2, 0, 4}));
   EXPECT_EQ(d.lignes[0][0], texte("coin"));
   EXPECT_EQ(d.lignes[2][1], texte("milieu"));
   EXPECT_EQ(d.lignes[4][3], ValeurCellule(9.0));
@@ -198,11 +202,20 @@ TEST(LireClasseur, TubeNommeRefuseSansAttendre) {
 #endif
 
 TEST(LireClasseur, FichierTropGrand) {
+  // Neither read nor taken for a protected file: the message says the file is too large, and
+  // by how much.
   LimitesLecture limites;
   limites.octets_fichier = 1000;
   const auto r = lire_classeur(fixture("complet.xlsx"), limites);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.erreur(), message_classeur_illisible("complet.xlsx"));
+  EXPECT_EQ(r.erreur(), message_fichier_trop_volumineux("complet.xlsx", limites));
+  EXPECT_EQ(r.erreur(),
+            "Ce fichier est trop volumineux pour être repris (complet.xlsx) : un classeur à reprendre ne doit pas "
+            "dépasser 1\u202F000 octets. Enregistrez-en une copie sans les images ni les feuilles qui ne sont pas à "
+            "reprendre, puis réessayez.");
+  EXPECT_NE(message_fichier_trop_volumineux("x.xlsx", {}).find("ne doit pas dépasser 128 Mo."), std::string::npos);
+  const std::vector<uint8_t> octets(1001, 'x');
+  EXPECT_EQ(lire_classeur_octets("x.xlsx", octets, limites).erreur(), message_fichier_trop_volumineux("x.xlsx", limites));
 }
 
 TEST(LireClasseur, NomInvalideRemplace) {
