@@ -301,6 +301,19 @@ std::optional<FeuilleClasseur> CollecteurFeuille::terminer(std::string nom, bool
   return f;
 }
 
+bool TextesPartages::ajouter(std::string_view texte) {
+  if (fins_.size() >= maximum_ || texte.size() > std::numeric_limits<uint32_t>::max() - octets_.size()) return false;
+  octets_ += texte;
+  fins_.push_back(static_cast<uint32_t>(octets_.size()));
+  return true;
+}
+
+Classeur classeur_trop_volumineux() {
+  Classeur c;
+  c.trop_volumineux = true;
+  return c;
+}
+
 void ranger_feuille(Classeur& classeur, std::string nom, std::optional<FeuilleClasseur> feuille) {
   if (feuille) {
     classeur.feuilles.push_back(std::move(*feuille));

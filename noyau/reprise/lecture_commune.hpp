@@ -125,6 +125,31 @@ class CollecteurFeuille {
   bool refusee_ = false;
 };
 
+// The shared texts of a workbook, end to end in one buffer: an empty text costs its place in
+// the index and nothing more. Never more of them than the cells a workbook may hold: each is
+// there for cells to refer to, and a file declaring more than could ever be referred to (a few
+// hundred kilobytes can declare fifty million empty texts) is refused for its size.
+class TextesPartages {
+ public:
+  explicit TextesPartages(const LimitesLecture& limites) : maximum_(limites.cellules_classeur) {}
+  // False, and nothing added, once the maximum is reached (or 4 GB of text, far past the bound
+  // on a part's bytes).
+  bool ajouter(std::string_view texte);
+  std::size_t taille() const { return fins_.size(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t debut = i == 0 ? 0 : fins_[i - 1];
+    return std::string_view(octets_).substr(debut, fins_[i] - debut);
+  }
+
+ private:
+  uint64_t maximum_;
+  std::string octets_;
+  std::vector<uint32_t> fins_;  // where each text ends in `octets_`
+};
+
+// A workbook refused for holding more than the bounds allow, before any sheet was read.
+Classeur classeur_trop_volumineux();
+
 // Appends the sheet to the workbook, or its name to the unreadable ones.
 void ranger_feuille(Classeur& classeur, std::string nom, std::optional<FeuilleClasseur> feuille);
 
