@@ -3,6 +3,8 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <new>
+#include <string>
 #include <utility>
 
 #include "app/outils.hpp"
@@ -148,7 +150,11 @@ bool avec_classeur(EtatOuverture& etat, RepriseExcel& reprise, std::optional<Act
     }
   }
   // The sections above showed the plan before the change; everything below uses the new one.
-  if (changement) appliquer_changement(reprise, *changement, aujourdhui);
+  if (changement && !appliquer_changement(reprise, *changement, aujourdhui)) {
+    // The takeover read again did not fit in memory: the workbook is given up, with the reason.
+    etat.erreur_reprise_excel = std::string(TEXTE_MEMOIRE_REPRISE_EXCEL);
+    return true;
+  }
 
   espace(8);
   const std::vector<std::string> problemes = verifier_correspondance(reprise.plan);
@@ -265,7 +271,7 @@ EnteteTable entete_table(const RepriseExcel& reprise, const FormatTable& format)
           manque_obligatoire};
 }
 
-void appliquer_changement(RepriseExcel& reprise, const ChangementPlan& changement, Date aujourdhui) {
+bool appliquer_changement(RepriseExcel& reprise, const ChangementPlan& changement, Date aujourdhui) {
   std::visit(
       [&](const auto& d) {
         using D = std::decay_t<decltype(d)>;
@@ -292,7 +298,13 @@ void appliquer_changement(RepriseExcel& reprise, const ChangementPlan& changemen
         }
       },
       changement.demande);
-  reprise.resultat = reprendre_classeur(reprise.classeur, reprise.plan, aujourdhui);
+  try {
+    reprise.resultat = reprendre_classeur(reprise.classeur, reprise.plan, aujourdhui);
+  } catch (const std::bad_alloc&) {
+    reprise.resultat = {};
+    return false;
+  }
+  return true;
 }
 
 std::vector<std::string> encadres_reprise(const RepriseExcel& reprise) {

@@ -63,6 +63,12 @@ inline constexpr int ERREUR_FICHIER_TROP_GRAND = 223;  // ERROR_FILE_TOO_LARGE
 #else
 inline constexpr int ERREUR_FICHIER_TROP_GRAND = EFBIG;
 #endif
+// The system's error number of a reading that found no memory to hold the file.
+#ifdef _WIN32
+inline constexpr int ERREUR_MEMOIRE_INSUFFISANTE = 8;  // ERROR_NOT_ENOUGH_MEMORY
+#else
+inline constexpr int ERREUR_MEMOIRE_INSUFFISANTE = ENOMEM;
+#endif
 // The error text of an atomic write that meets another one on the same target.
 inline constexpr const char* TEXTE_ECRITURE_EN_COURS =
     "un autre enregistrement de ce fichier est en cours (autre fenêtre ou autre ordinateur)";

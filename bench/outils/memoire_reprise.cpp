@@ -1,7 +1,7 @@
 // Reads one takeover file as the program does, so that its peak memory can be measured with
 // `/usr/bin/time -v` (scripts/mesurer-memoire-reprise), and writes the files measured:
 //
-//   memoire-reprise classeur FICHIER             the workbook reading of the Excel takeover
+//   memoire-reprise classeur FICHIER             the workbook's reading, plan and takeover
 //   memoire-reprise web FICHIER                  the web backup's reading and conversion
 //   memoire-reprise ecrire-web FICHIER PERSONNES a web backup of the generated dossier, scaled
 //
@@ -13,14 +13,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/plateforme/fichiers.hpp"
 #include "app/reprise.hpp"
 #include "bench/commun/generateur.hpp"
 #include "bench/commun/sauvegarde_web.hpp"
-#include "noyau/fichier/sauvegarde.hpp"
-#include "noyau/modele/noms.hpp"
 #include "noyau/reprise/classeur.hpp"
-#include "noyau/reprise/web_sauvegarde.hpp"
 
 namespace {
 
@@ -40,32 +36,21 @@ TailleDossier taille_pour(std::size_t personnes) {
 }
 
 int classeur(const char* chemin) {
-  const auto r = lire_classeur(chemin);
+  const auto r = lire_classeur_a_reprendre(chemin, *Date::depuis_amj(2025, 6, 30));
   if (!r) {
     std::printf("message : %s\n", r.erreur().c_str());
     return 0;
   }
   std::size_t lignes = 0;
-  for (const auto& f : r->feuilles) lignes += f.lignes.size();
-  std::printf("%zu feuille(s), %zu ligne(s), %zu illisible(s)\n", r->feuilles.size(), lignes,
-              r->feuilles_illisibles.size());
+  for (const auto& f : r->classeur.feuilles) lignes += f.lignes.size();
+  std::printf("%zu feuille(s), %zu ligne(s), %zu illisible(s), %zu personne(s) reprise(s)\n",
+              r->classeur.feuilles.size(), lignes, r->classeur.feuilles_illisibles.size(),
+              r->resultat.dossier.personnes.size());
   return 0;
 }
 
 int web(const char* chemin) {
-  Resultat<std::vector<uint8_t>> octets = lire_fichier(chemin, TAILLE_MAX_SAUVEGARDE_WEB);
-  if (!octets) {
-    std::printf("message : Impossible de lire %s : %s\n", chemin, octets.erreur().c_str());
-    return 0;
-  }
-  std::string texte(octets->begin(), octets->end());
-  octets->clear();
-  octets->shrink_to_fit();
-  if (utf8_valide(texte) != texte) {
-    std::printf("message : pas UTF-8\n");
-    return 0;
-  }
-  const auto r = lire_sauvegarde_web(texte, "");
+  const auto r = lire_fichier_sauvegarde_web(chemin);
   if (!r) {
     std::printf("message : %s\n", r.erreur().c_str());
     return 0;

@@ -60,6 +60,8 @@ class CodesPris {
  public:
   void reserver(std::size_t n) { pris_.reserve(n); }
   void ajouter(std::string_view code);
+  // The codes taken, each once.
+  std::size_t taille() const { return pris_.size(); }
   // The code `prochain_identifiant` would give over the codes added so far; it is added.
   std::string prendre_suivant();
 
