@@ -1,7 +1,10 @@
 #pragma once
 // What the opening screen keeps of a data takeover under way, from one frame to the next. A
 // plain record with no toolkit in it, so that the application state stays free of drawing code.
+#include <cstddef>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "noyau/reprise/classeur.hpp"
@@ -16,6 +19,10 @@ struct RepriseExcel {
   Classeur classeur;
   PlanReprise plan;
   ResultatReprise resultat;
+  // The previews of the mapped columns by sheet, header row, column and kind of field, each made
+  // once: the cells never change, and the preview of a column holding fewer than three values
+  // walks every row of its sheet (a million for a stray cell at the bottom).
+  mutable std::map<std::tuple<std::size_t, std::size_t, std::size_t, int>, std::string> apercus = {};
 };
 
 // A web edition backup loaded for a takeover: read and converted once when chosen. Its dossier

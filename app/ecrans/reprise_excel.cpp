@@ -86,9 +86,20 @@ void liste_choix_colonne(const FeuilleClasseur& feuille, const Correspondance& c
   }
 }
 
+// The preview of a mapped column, made at its first showing.
+const std::string& apercu_garde(const RepriseExcel& reprise, const Correspondance& c, std::size_t colonne,
+                                NatureColonne nature) {
+  const auto cle = std::make_tuple(c.feuille.value_or(0), c.ligne_entete, colonne, static_cast<int>(nature.genre));
+  auto it = reprise.apercus.find(cle);
+  if (it == reprise.apercus.end())
+    it = reprise.apercus.emplace(cle, apercu_colonne(reprise.classeur.feuilles[*c.feuille], c.ligne_entete, colonne, nature))
+             .first;
+  return it->second;
+}
+
 // The grid of the table's columns: label, chooser, preview.
-void grille_correspondance(const FormatTable& format, const FeuilleClasseur& feuille, const Correspondance& c,
-                           std::optional<ChangementPlan>& changement) {
+void grille_correspondance(const RepriseExcel& reprise, const FormatTable& format, const FeuilleClasseur& feuille,
+                           const Correspondance& c, std::optional<ChangementPlan>& changement) {
   const std::string forme(forme_textuelle(format.table));
   const std::string id = "excel-colonnes-" + forme;
   if (!ImGui::BeginTable(id.c_str(), 3, ImGuiTableFlags_SizingFixedFit)) return;
@@ -112,7 +123,7 @@ void grille_correspondance(const FormatTable& format, const FeuilleClasseur& feu
     }
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();
-    if (actuelle != nullptr) texte_une_ligne(apercu_colonne(feuille, c.ligne_entete, *actuelle, colonne.nature), palette().encre_douce);
+    if (actuelle != nullptr) texte_une_ligne(apercu_garde(reprise, c, *actuelle, colonne.nature), palette().encre_douce);
   }
   ImGui::EndTable();
 }
@@ -123,7 +134,7 @@ void cadre_table_reprise(const RepriseExcel& reprise, const FormatTable& format,
   choix_feuille(reprise, format, feuille, changement);
   if (!feuille) return;
   espace(4);
-  grille_correspondance(format, *feuille, *correspondance_de(reprise, format.table), changement);
+  grille_correspondance(reprise, format, *feuille, *correspondance_de(reprise, format.table), changement);
 }
 
 

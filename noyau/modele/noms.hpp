@@ -19,6 +19,9 @@
 // letters (ñ, ø, œ, ì…) are kept as they are.
 std::string minuscules_sans_accents(std::string_view texte);
 void ajouter_minuscules_sans_accents(std::string& sortie, std::string_view texte);
+// The second step of that fold, on one lower-case character: the plain letter of the twenty
+// accented ones, any other character as it is.
+char32_t lettre_sans_accent(char32_t minuscule);
 
 // The number written at the end of a code ("B-0042" gives 42), trailing white space ignored;
 // nothing when the code does not end with digits or the number exceeds 32 bits.
