@@ -1,6 +1,6 @@
 #pragma once
 // Reading a workbook chosen for a takeover: every sheet with its name, whether it is visible,
-// and the rectangle of its cells as rows of cell values, read whole into memory once.
+// and its cells as rows of cell values, read whole into memory once.
 //
 // Five formats are read: the compound-file workbook of older spreadsheet versions (xls, xla),
 // the Office Open XML workbook (xlsx, xlsm, xlam), its binary form (xlsb) and the OpenDocument

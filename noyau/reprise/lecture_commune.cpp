@@ -201,37 +201,40 @@ bool CollecteurFeuille::ajouter(uint64_t ligne, uint64_t colonne, ValeurCellule 
     if (lignes_.empty() || l > lignes_.back().numero) {
       // A new row: what the rows would hold with it, its first column perhaps moving every
       // row's start to the left.
+      // Rows usually share their width: room for as many cells as the row before spares
+      // growing this one while it is read. That room is held, and counted, from now on.
+      const std::size_t place =
+          lignes_.empty() ? 1 : std::max<std::size_t>(1, std::min<std::size_t>(lignes_.back().cellules.size(), 1u << 14));
       const uint32_t premier = lignes_.empty() ? l : lignes_.front().numero;
       const uint32_t debut = std::min(debut_min_, c);
       const uint64_t cout =
-          cout_des_lignes(places_ + 1, somme_debuts_ + c, lignes_.size() + 1, debut, uint64_t{l} - premier + 1);
+          cout_des_lignes(places_ + place, somme_debuts_ + c, lignes_.size() + 1, debut, uint64_t{l} - premier + 1);
       if (cout > maximum()) {
         abandonner(true);
         return false;
       }
-      // Rows usually share their width: room for as many cells as the row before spares
-      // growing this one while it is read.
-      const std::size_t place = lignes_.empty() ? 1 : std::min<std::size_t>(lignes_.back().cellules.size(), 1u << 14);
       debut_min_ = debut;
       somme_debuts_ += c;
-      lignes_.push_back({l, c, {}});
+      lignes_.push_back({l, c, place, {}});
       lignes_.back().cellules.reserve(place);
       lignes_.back().cellules.push_back(std::move(valeur));
-      ++places_;
+      places_ += place;
       return true;
     }
     LigneDense& d = lignes_.back();
     const uint64_t suivante = uint64_t{d.debut} + d.cellules.size();
     if (l == d.numero && c >= suivante) {
-      // The gap before the value is held too.
-      const uint64_t trou = c - suivante;
-      if (trou == std::numeric_limits<uint64_t>::max() || !peut_ajouter(trou + 1)) {
+      // The gap before the value is held too; what goes past the room made for the row counts.
+      const uint64_t taille = uint64_t{c} + 1 - d.debut;
+      const uint64_t en_plus = taille > d.comptees ? taille - d.comptees : 0;
+      if (!peut_ajouter(en_plus)) {
         abandonner(true);
         return false;
       }
-      d.cellules.resize(d.cellules.size() + static_cast<std::size_t>(trou));
+      d.cellules.resize(static_cast<std::size_t>(taille) - 1);
       d.cellules.push_back(std::move(valeur));
-      places_ += trou + 1;
+      d.comptees += en_plus;
+      places_ += en_plus;
       return true;
     }
     quitter_l_ordre();
@@ -270,7 +273,7 @@ std::optional<FeuilleClasseur> CollecteurFeuille::terminer(std::string nom, bool
     // Back into rows, as if they had come in order.
     dans_l_ordre_ = true;
     for (auto& e : desordre_) {
-      if (lignes_.empty() || lignes_.back().numero != e.ligne) lignes_.push_back({e.ligne, debut, {}});
+      if (lignes_.empty() || lignes_.back().numero != e.ligne) lignes_.push_back({e.ligne, debut, 0, {}});
       auto& cellules = lignes_.back().cellules;
       const std::size_t j = e.colonne - debut;
       if (cellules.size() <= j) cellules.resize(j + 1);

@@ -1,5 +1,5 @@
 #pragma once
-// What the four workbook parsers share: the cells of a sheet gathered into its rectangle
+// What the four workbook parsers share: the cells of a sheet gathered into its rows
 // within the reading's bounds, numbers turned into dates or numbers by their format, and
 // texts made valid UTF-8 whatever the file holds.
 #include <cstddef>
@@ -96,7 +96,8 @@ class CollecteurFeuille {
  private:
   struct LigneDense {
     uint32_t numero;
-    uint32_t debut;  // column of cellules[0]
+    uint32_t debut;    // column of cellules[0]
+    uint64_t comptees;  // the cells counted for the row: its cells, or the room made for them
     std::vector<ValeurCellule> cellules;  // the gaps between values held as empty cells
   };
   struct Entree {
@@ -117,7 +118,7 @@ class CollecteurFeuille {
   BudgetLecture& budget_;
   bool dans_l_ordre_ = true;
   std::vector<LigneDense> lignes_;
-  uint64_t places_ = 0;        // the cells of the rows, gaps included
+  uint64_t places_ = 0;        // the cells of the rows, gaps included (or the room made for them)
   uint64_t somme_debuts_ = 0;  // the first columns of the rows, added up
   uint32_t debut_min_ = std::numeric_limits<uint32_t>::max();
   std::vector<Entree> desordre_;

@@ -246,6 +246,25 @@ TEST(CollecteurFeuille, BornesDeLaFeuilleEtDuClasseur) {
   }
   EXPECT_TRUE(budget.depasse());
   {
+    // Each row gets room for as many cells as the row before, and that room counts: a narrow
+    // row after a row as wide as the sheet holds a row's width. Four wide and four narrow rows
+    // alternating hold about 131,000 cells.
+    LimitesLecture larges;
+    larges.cellules_feuille = 100'000;
+    BudgetLecture autre(larges);
+    CollecteurFeuille c(autre);
+    bool lu = true;
+    for (uint32_t l = 0; l < 8 && lu; l += 2) {
+      lu = c.ajouter(l, 0, 1.0) && c.ajouter(l, 16'383, 1.0) && c.ajouter(l + 1, 0, 1.0);
+    }
+    EXPECT_FALSE(lu);
+    // A wide row once, then narrow ones: only the row after it is given its width.
+    CollecteurFeuille d(autre);
+    EXPECT_TRUE(d.ajouter(0, 0, 1.0) && d.ajouter(0, 16'383, 1.0));
+    for (uint32_t l = 1; l < 10'000; ++l) ASSERT_TRUE(d.ajouter(l, 0, 1.0)) << l;
+    EXPECT_TRUE(d.terminer("large puis étroite", true));
+  }
+  {
     // A row number that cannot be shown from 1 in 32 bits: unreadable, not too large.
     BudgetLecture autre(limites);
     CollecteurFeuille c(autre);
