@@ -185,7 +185,8 @@ class SourceTexte {
 // hands it out: with its header, by steps of 16 bytes.
 uint64_t tas(const std::string& t) { return t.capacity() > 15 ? (t.capacity() + 1 + 8 + 15) / 16 * 16 : 0; }
 
-// What one more entry of a hash map keyed by a text takes: its node and its bucket.
+// What one more entry of a hash table keyed by a text takes: its node (the text's own record
+// inside it) and its bucket.
 constexpr uint64_t ENTREE_TABLE = 72;
 
 template <class Source>
@@ -253,8 +254,7 @@ class Conversion {
       const std::size_t avant = codes_.taille();
       codes_.ajouter(code);
       // A code already taken takes nothing more.
-      return codes_.taille() == avant ||
-             prendre(ENTREE_TABLE + sizeof(std::string) + (code.size() > 15 ? code.size() + 1 : 0));
+      return codes_.taille() == avant || prendre(ENTREE_TABLE + (code.size() > 15 ? code.size() + 1 : 0));
     });
   }
 
