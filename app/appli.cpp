@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/champ_code.hpp"
+#include "app/kit/champ_code.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "noyau/modele/copie.hpp"
 

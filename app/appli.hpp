@@ -15,7 +15,7 @@
 #include "app/ecrans/etat_rapport.hpp"
 #include "app/ecrans/etat_reprise.hpp"
 #include "app/ecrans/etat_seances.hpp"
-#include "app/fin_session.hpp"
+#include "app/plateforme/fin_session.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/horloge.hpp"
 #include "app/ecrans/etats_suivi.hpp"

@@ -1,6 +1,6 @@
-// Dozar Kavel: the window and its frame loop (app/boucle.hpp).
-#include "app/boucle.hpp"
-#include "app/fin_session.hpp"
+// Dozar Kavel: the window and its frame loop (app/coquille/boucle.hpp).
+#include "app/coquille/boucle.hpp"
+#include "app/plateforme/fin_session.hpp"
 
 int main() {
 #ifndef _WIN32

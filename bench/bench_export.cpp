@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "app/export_excel.hpp"
+#include "app/operations/export_excel.hpp"
 #include "bench/commun/generateur.hpp"
 #include "noyau/documents/classeur.hpp"
 #include "noyau/documents/export_excel.hpp"

@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "app/ecrans/fiche.hpp"
-#include "app/outils.hpp"
-#include "app/theme.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
 #include "bench/commun/generateur.hpp"
 #include "noyau/suivi/fiche.hpp"
 #include "noyau/suivi/inscriptions.hpp"

@@ -13,8 +13,8 @@
 #include <filesystem>
 
 #include "app/ecrans/reprise_excel.hpp"
-#include "app/outils.hpp"
-#include "app/theme.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
 #include "bench/commun/classeur_modele.hpp"
 #include "noyau/reprise/dossier_repris.hpp"
 #include "noyau/reprise/reconnaissance.hpp"

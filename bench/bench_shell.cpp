@@ -12,10 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "app/boucle.hpp"
-#include "app/fenetre.hpp"
-#include "app/theme.hpp"
-#include "app/verrou.hpp"
+#include "app/coquille/boucle.hpp"
+#include "app/coquille/fenetre.hpp"
+#include "app/kit/theme.hpp"
+#include "app/coquille/verrou.hpp"
 #include "bench/commun/generateur.hpp"
 #include "noyau/fichier/coffre.hpp"
 #include "noyau/modele/copie.hpp"

@@ -6,8 +6,8 @@
 
 #include "app/ecrans/beneficiaires.hpp"
 #include "app/ecrans/suivi.hpp"
-#include "app/outils.hpp"
-#include "app/theme.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
 #include "bench/commun/generateur.hpp"
 #include "bench/commun/trame_sans_fenetre.hpp"
 #include "noyau/suivi/a_faire.hpp"

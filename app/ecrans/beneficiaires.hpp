@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/ecrans.hpp"
+#include "app/ecrans/commun.hpp"
 #include "noyau/suivi/beneficiaires.hpp"
 #include "noyau/modele/modele.hpp"
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/outils.hpp"
-#include "app/theme.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/modele/noms.hpp"
 

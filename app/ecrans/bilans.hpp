@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <variant>
 
-#include "app/ecrans.hpp"
+#include "app/ecrans/commun.hpp"
 #include "app/ecrans/etat_bilans.hpp"
 #include "noyau/modele/modele.hpp"
 

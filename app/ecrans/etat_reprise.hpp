@@ -1,9 +1,11 @@
 #pragma once
-// What the opening screen keeps of a data takeover under way, from one frame to the next. A
-// plain record with no toolkit in it, so that the application state stays free of drawing code.
+// What the opening screen keeps of a data takeover under way, from one frame to the next, and
+// what its cards share with the takeover's operations (app/operations/reprise.hpp). Plain
+// records with no toolkit in them, so that the application state stays free of drawing code.
 #include <cstddef>
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -32,3 +34,15 @@ struct RepriseWeb {
   Dossier dossier;
   std::vector<std::string> avertissements;  // the conversion's warnings, in order
 };
+
+// The plan has no blocking problem and the result holds at least one person.
+bool correspondance_utilisable(const RepriseExcel& reprise);
+
+// The support's address: in the support mail and in the help line of the takeover card.
+inline constexpr std::string_view ADRESSE_SUPPORT = "reprise@velbrune.fr";
+
+// Why a workbook, or the takeover read again after a change of its mapping, was given up: the
+// memory ran out.
+inline constexpr std::string_view TEXTE_MEMOIRE_REPRISE_EXCEL =
+    "Mémoire insuffisante pour reprendre ce fichier : fermez d'autres programmes, ou enregistrez-en une copie "
+    "qui ne garde que les feuilles à reprendre, puis réessayez.";

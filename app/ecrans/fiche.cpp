@@ -7,13 +7,13 @@
 #include <span>
 #include <unordered_map>
 
-#include "app/ecrans/disposition.hpp"
+#include "app/kit/disposition.hpp"
 #include "app/ecrans/fiche_orientations.hpp"
 #include "app/ecrans/fiche_prescriptions.hpp"
 #include "app/ecrans/fiche_programmes.hpp"
 #include "app/ecrans/fiche_sante.hpp"
-#include "app/outils.hpp"
-#include "app/theme.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
 #include "noyau/suivi/beneficiaires.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/modele/noms.hpp"

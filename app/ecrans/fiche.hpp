@@ -13,7 +13,7 @@
 #include <string_view>
 #include <variant>
 
-#include "app/ecrans.hpp"
+#include "app/ecrans/commun.hpp"
 #include "app/ecrans/etats_suivi.hpp"
 #include "noyau/documents/courriers.hpp"
 #include "noyau/modele/modele.hpp"

@@ -6,9 +6,9 @@
 
 #include <array>
 
-#include "app/ecrans/disposition.hpp"
-#include "app/outils.hpp"
-#include "app/theme.hpp"
+#include "app/kit/disposition.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/texte/unicode.hpp"
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "app/ecrans/disposition.hpp"
-#include "app/outils.hpp"
+#include "app/kit/disposition.hpp"
+#include "app/kit/outils.hpp"
 #include "noyau/suivi/fiche.hpp"
 #include "noyau/affichage/format.hpp"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/ecrans/fiche.hpp"
-#include "app/theme.hpp"
+#include "app/kit/theme.hpp"
 #include "noyau/modele/modele.hpp"
 #include "noyau/modele/noms.hpp"
 

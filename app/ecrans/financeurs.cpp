@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "app/ecrans/disposition.hpp"
+#include "app/kit/disposition.hpp"
 #include "app/ecrans/subventions.hpp"
-#include "app/outils.hpp"
-#include "app/theme.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/suivi/financeurs.hpp"
 #include "noyau/texte/unicode.hpp"

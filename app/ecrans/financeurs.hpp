@@ -10,7 +10,7 @@
 #include <string>
 #include <variant>
 
-#include "app/ecrans.hpp"
+#include "app/ecrans/commun.hpp"
 #include "app/ecrans/etat_financeurs.hpp"
 #include "noyau/modele/modele.hpp"
 #include "noyau/suivi/echeances.hpp"

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "app/ecrans/disposition.hpp"
-#include "app/outils.hpp"
-#include "app/theme.hpp"
+#include "app/kit/disposition.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
 
 void centrer_dans_ligne_inscription(float hauteur) {
   ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(0.f, (HAUTEUR_LIGNE_INSCRIPTION - hauteur) * 0.5f));

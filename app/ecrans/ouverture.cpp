@@ -4,16 +4,12 @@
 
 #include <vector>
 
-#include "app/champ_code.hpp"
-#include "app/dossier_fichier.hpp"
-#include "app/modele_excel.hpp"
+#include "app/kit/champ_code.hpp"
 #include "app/ecrans/reprise_excel.hpp"
 #include "app/ecrans/reprise_web.hpp"
-#include "app/outils.hpp"
+#include "app/kit/outils.hpp"
 #include "app/plateforme/fichiers.hpp"
-#include "app/reprise.hpp"
-#include "app/sauvegardes.hpp"
-#include "app/theme.hpp"
+#include "app/kit/theme.hpp"
 #include "noyau/fichier/coffre.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/texte/unicode.hpp"
@@ -231,11 +227,14 @@ void dialogue_code_sauvegarde(TexteSecret& code, bool& valide) {
 
 // ---- Screen -----------------------------------------------------------------------------
 
-std::optional<ActionOuverture> ecran_ouverture(Appli& appli) {
+std::optional<std::filesystem::path> dossier_de_reference(const Appli& appli) {
   std::optional<std::filesystem::path> reference = appli.dernier_chemin;
   if (!reference && appli.prefs.dernier_fichier) reference = chemin_depuis_texte(*appli.prefs.dernier_fichier);
-  std::vector<SauvegardeTrouvee> sauvegardes;
-  if (reference) sauvegardes = lister_sauvegardes(appli, *reference);
+  return reference;
+}
+
+std::optional<ActionOuverture> ecran_ouverture(Appli& appli, const std::vector<SauvegardeTrouvee>& sauvegardes) {
+  const std::optional<std::filesystem::path> reference = dossier_de_reference(appli);
 
   std::optional<ActionOuverture> demande;
   entete_page("dossier de suivi", "Ouvrir le suivi");
@@ -257,40 +256,6 @@ bool porte_un_code(const ActionOuverture& action) {
         return std::is_same_v<D, ActionOuverture::Ouvrir> || std::is_same_v<D, ActionOuverture::CreerDossier> ||
                std::is_same_v<D, ActionOuverture::ReprendreWeb> ||
                std::is_same_v<D, ActionOuverture::Restaurer> || std::is_same_v<D, ActionOuverture::ReprendreExcel>;
-      },
-      action.demande);
-}
-
-void appliquer_action_ouverture(Appli& appli, ActionOuverture action) {
-  // A request that carries a code took it out of its field: the toolkit's own copy of the text
-  // being typed is wiped too, whatever the operation makes of the code.
-  if (porte_un_code(action)) effacer_saisie_boite_a_outils();
-  std::visit(
-      [&](auto& d) {
-        using D = std::decay_t<decltype(d)>;
-        if constexpr (std::is_same_v<D, ActionOuverture::Ouvrir>) {
-          ouvrir_dossier(appli, std::move(d.chemin), std::move(d.code));
-        } else if constexpr (std::is_same_v<D, ActionOuverture::ChoisirFichier>) {
-          dialogue_ouvrir_dossier(appli);
-        } else if constexpr (std::is_same_v<D, ActionOuverture::CreerDossier>) {
-          creer_dossier(appli, std::move(d.nom), std::move(d.code));
-        } else if constexpr (std::is_same_v<D, ActionOuverture::ChoisirSauvegardeWeb>) {
-          choisir_sauvegarde_web(appli);
-        } else if constexpr (std::is_same_v<D, ActionOuverture::ReprendreWeb>) {
-          creer_dossier_repris_web(appli, std::move(d.nom), std::move(d.code));
-        } else if constexpr (std::is_same_v<D, ActionOuverture::ChoisirSauvegardeAilleurs>) {
-          dialogue_choisir_sauvegarde(appli);
-        } else if constexpr (std::is_same_v<D, ActionOuverture::Restaurer>) {
-          restaurer_sauvegarde(appli, std::move(d.chemin), d.ailleurs, std::move(d.code));
-        } else if constexpr (std::is_same_v<D, ActionOuverture::ChoisirClasseur>) {
-          choisir_classeur_a_reprendre(appli);
-        } else if constexpr (std::is_same_v<D, ActionOuverture::ModeleExcel>) {
-          enregistrer_modele_excel(appli);
-        } else if constexpr (std::is_same_v<D, ActionOuverture::EcrireSupport>) {
-          ecrire_support_reprise(appli);
-        } else if constexpr (std::is_same_v<D, ActionOuverture::ReprendreExcel>) {
-          creer_dossier_repris_excel(appli, std::move(d.nom), std::move(d.code));
-        }
       },
       action.demande);
 }

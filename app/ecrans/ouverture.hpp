@@ -1,14 +1,15 @@
 #pragma once
 // The opening screen, shown while no dossier is open: open the last dossier with the code,
 // pick another file, restore a backup, create a new encrypted dossier, and how the data are
-// protected. Drawing edits only `Appli::ouverture` and yields at most one request, which
-// `appliquer_action_ouverture` carries out after the frame.
+// protected. Drawing edits only `Appli::ouverture` and yields at most one request, which the
+// dispatcher carries out after the frame.
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include <imgui.h>
 
@@ -57,8 +58,14 @@ struct ActionOuverture {
 // Whether the request carries a code typed in a field.
 bool porte_un_code(const ActionOuverture& action);
 
-std::optional<ActionOuverture> ecran_ouverture(Appli& appli);
-void appliquer_action_ouverture(Appli& appli, ActionOuverture action);
+// The dossier whose backups the restore card lists: the last one chosen or opened here, else
+// the last one of the preferences.
+std::optional<std::filesystem::path> dossier_de_reference(const Appli& appli);
+
+// The screen, with the backups of the reference dossier (newest first) as the dispatcher
+// listed them before drawing; its request is carried out by the dispatcher after the frame
+// (`appliquer_action_ouverture`, app/coquille/ecrans.hpp).
+std::optional<ActionOuverture> ecran_ouverture(Appli& appli, const std::vector<SauvegardeTrouvee>& sauvegardes);
 
 // ---- The new-dossier form, shared with the data takeovers -------------------------------
 

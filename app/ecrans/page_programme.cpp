@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <string>
 
-#include "app/ecrans/disposition.hpp"
+#include "app/kit/disposition.hpp"
 #include "app/ecrans/inscriptions.hpp"
 #include "app/ecrans/parametres.hpp"
-#include "app/outils.hpp"
-#include "app/theme.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/modele/noms.hpp"
 

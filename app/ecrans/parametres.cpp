@@ -11,11 +11,10 @@
 
 #include "app/appli.hpp"
 #include "app/ecrans/ouverture.hpp"
-#include "app/outils.hpp"
+#include "app/kit/outils.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
-#include "app/sauvegardes.hpp"
-#include "app/theme.hpp"
+#include "app/kit/theme.hpp"
 #include "app/version.hpp"
 
 namespace {
@@ -321,7 +320,8 @@ void section_dossier_sauvegardes(bool dossier_choisi, DemandesDossier& demandes)
 
 bool est_dossier_existant(const std::string& chemin) { return est_dossier(chemin_depuis_texte(chemin)); }
 
-DemandesDossier carte_dossier(Appli& appli, const std::filesystem::path& chemin) {
+DemandesDossier carte_dossier(Appli& appli, const std::filesystem::path& chemin,
+                              const SauvegardesDossier& sauvegardes) {
   DemandesDossier demandes;
   carte("Dossier de suivi", std::nullopt, [&] {
     const Palette& p = pal();
@@ -334,7 +334,7 @@ DemandesDossier carte_dossier(Appli& appli, const std::filesystem::path& chemin)
     espace(8);
     texte_colore("Sauvegardes automatiques", p.encre, police(Famille::Gras, 15.f));
     const std::optional<std::string>& choisi = appli.prefs.dossier_sauvegardes;
-    const std::string dossier = choisi ? *choisi : texte_chemin(dossier_sauvegardes_par_defaut(chemin));
+    const std::string dossier = choisi ? *choisi : texte_chemin(sauvegardes.dossier_par_defaut);
     texte_colore("Dossier : " + dossier, p.encre);
     const bool inaccessible = choisi && !est_dossier_existant(*choisi);
     if (inaccessible) {
@@ -343,7 +343,7 @@ DemandesDossier carte_dossier(Appli& appli, const std::filesystem::path& chemin)
           "Rebranchez-le, ou revenez au dossier par défaut.",
           p.erreur);
     }
-    if (const auto ligne = ligne_compte_sauvegardes(lister_sauvegardes(appli, chemin), inaccessible)) {
+    if (const auto ligne = ligne_compte_sauvegardes(sauvegardes.liste, inaccessible)) {
       texte_colore(*ligne, p.encre);
     }
     texte_discret(
@@ -475,7 +475,7 @@ void section_structure(Structure& structure, std::string& lieu_signature) {
   });
 }
 
-void ecran_parametres(Appli& appli) {
+void ecran_parametres(Appli& appli, const std::optional<SauvegardesDossier>& sauvegardes) {
   entete_page("réglages et aide", "Paramètres");
   std::optional<BasculeModule> bascule;
   carte("Modules", "Une case décochée retire le module du menu de ce dossier, sans effacer ses données.",
@@ -485,9 +485,9 @@ void ecran_parametres(Appli& appli) {
     section_parcours(appli.dossier.reglages);
     section_structure(appli.dossier.structure, appli.dossier.parametres.lieu_signature);
   }
-  if (appli.dossier_ouvert && appli.chemin_dossier) {
+  if (appli.dossier_ouvert && appli.chemin_dossier && sauvegardes) {
     const std::filesystem::path chemin = *appli.chemin_dossier;
-    appliquer_demandes_dossier(appli, carte_dossier(appli, chemin));
+    appliquer_demandes_dossier(appli, carte_dossier(appli, chemin, *sauvegardes));
   }
   cartes_aide();
 }

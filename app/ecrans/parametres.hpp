@@ -4,6 +4,7 @@
 // the help cards. It edits the dossier and the preferences in place; nothing reaches the disk
 // before the next save (dossier) or the next write of the preferences.
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,7 +66,14 @@ std::string_view indice_lieu_signature(const Structure& structure);
 
 // ---- Screen -----------------------------------------------------------------------------
 
-void ecran_parametres(Appli& appli);
+// What the dossier card shows of the backups, read from the disk by the dispatcher before the
+// screen is drawn, while a dossier file is open.
+struct SauvegardesDossier {
+  std::filesystem::path dossier_par_defaut;  // "Sauvegardes" beside the dossier file
+  std::vector<SauvegardeTrouvee> liste;      // the dossier's backups, newest first
+};
+
+void ecran_parametres(Appli& appli, const std::optional<SauvegardesDossier>& sauvegardes);
 
 // The cards of the pathway and of the structure, shown while a dossier is open.
 void section_parcours(Reglages& reglages);

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/ecrans.hpp"
+#include "app/ecrans/commun.hpp"
 #include "app/ecrans/etat_prescripteurs.hpp"
 #include "noyau/modele/modele.hpp"
 #include "noyau/suivi/prescripteurs.hpp"

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/ecrans/disposition.hpp"
-#include "app/outils.hpp"
-#include "app/theme.hpp"
+#include "app/kit/disposition.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/suivi/beneficiaires.hpp"
 #include "noyau/suivi/presences.hpp"

@@ -7,10 +7,10 @@
 #include <string>
 #include <utility>
 
-#include "app/ecrans/disposition.hpp"
+#include "app/kit/disposition.hpp"
 #include "app/ecrans/rapport_onglets.hpp"
-#include "app/outils.hpp"
-#include "app/theme.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/rapport/rapport_activite.hpp"
 #include "noyau/texte/unicode.hpp"

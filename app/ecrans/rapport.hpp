@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "app/ecrans.hpp"
+#include "app/ecrans/commun.hpp"
 #include "app/ecrans/etat_rapport.hpp"
 #include "noyau/modele/modele.hpp"
 #include "noyau/rapport/controles.hpp"

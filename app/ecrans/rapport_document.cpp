@@ -9,10 +9,10 @@
 #include <type_traits>
 #include <vector>
 
-#include "app/ecrans/disposition.hpp"
+#include "app/kit/disposition.hpp"
 #include "app/ecrans/rapport_onglets.hpp"
-#include "app/outils.hpp"
-#include "app/theme.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
 #include "noyau/texte/unicode.hpp"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/ecrans/disposition.hpp"
+#include "app/kit/disposition.hpp"
 #include "app/ecrans/rapport_onglets.hpp"
-#include "app/outils.hpp"
-#include "app/theme.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
 #include "noyau/modele/index_ids.hpp"
 #include "noyau/modele/noms.hpp"
 

@@ -7,9 +7,8 @@
 #include <string>
 #include <utility>
 
-#include "app/outils.hpp"
-#include "app/reprise.hpp"
-#include "app/theme.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/reprise/dates_cellules.hpp"
 #include "noyau/reprise/reconnaissance.hpp"
@@ -216,10 +215,6 @@ bool avec_classeur(EtatOuverture& etat, RepriseExcel& reprise, std::optional<Act
 }  // namespace
 
 // ---- Rules ------------------------------------------------------------------------------
-
-bool correspondance_utilisable(const RepriseExcel& reprise) {
-  return verifier_correspondance(reprise.plan).empty() && !reprise.resultat.dossier.personnes.empty();
-}
 
 std::string libelle_colonne(const FeuilleClasseur& feuille, std::size_t ligne_entete, std::size_t colonne) {
   const std::string lettres = lettres_colonne(feuille, colonne);

@@ -35,9 +35,6 @@ struct ChangementPlan {
 
 // ---- Rules ------------------------------------------------------------------------------
 
-// The plan has no blocking problem and the result holds at least one person.
-bool correspondance_utilisable(const RepriseExcel& reprise);
-
 // How a sheet column is shown: "C · Date du bilan" (its letters in the workbook, a middle dot,
 // its header's words), or "Colonne AB" without header text.
 std::string libelle_colonne(const FeuilleClasseur& feuille, std::size_t ligne_entete, std::size_t colonne);

@@ -2,8 +2,8 @@
 
 #include <utility>
 
-#include "app/outils.hpp"
-#include "app/theme.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
 #include "noyau/modele/modele.hpp"
 
 namespace {

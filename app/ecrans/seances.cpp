@@ -2,12 +2,12 @@
 
 #include <imgui.h>
 
-#include "app/ecrans/disposition.hpp"
+#include "app/kit/disposition.hpp"
 #include "app/ecrans/emargement.hpp"
 #include "app/ecrans/page_programme.hpp"
 #include "app/ecrans/programmes.hpp"
-#include "app/outils.hpp"
-#include "app/theme.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/suivi/presences.hpp"
 #include "noyau/suivi/programmes.hpp"

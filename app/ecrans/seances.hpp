@@ -10,7 +10,7 @@
 #include <string>
 #include <variant>
 
-#include "app/ecrans.hpp"
+#include "app/ecrans/commun.hpp"
 #include "app/ecrans/etat_seances.hpp"
 #include "noyau/documents/feuille_emargement.hpp"
 #include "noyau/modele/modele.hpp"

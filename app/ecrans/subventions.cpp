@@ -8,9 +8,9 @@
 #include <cmath>
 #include <vector>
 
-#include "app/ecrans/disposition.hpp"
-#include "app/outils.hpp"
-#include "app/theme.hpp"
+#include "app/kit/disposition.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/modele/financeurs.hpp"
 #include "noyau/modele/modele.hpp"

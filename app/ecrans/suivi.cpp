@@ -6,10 +6,10 @@
 #include <cfloat>
 #include <set>
 
-#include "app/ecrans/disposition.hpp"
-#include "app/ecrans.hpp"
-#include "app/outils.hpp"
-#include "app/theme.hpp"
+#include "app/kit/disposition.hpp"
+#include "app/ecrans/commun.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/texte/unicode.hpp"
 

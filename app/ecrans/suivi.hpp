@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/ecrans.hpp"
+#include "app/ecrans/commun.hpp"
 #include "app/ecrans/etats_suivi.hpp"
 #include "noyau/suivi/a_faire.hpp"
 #include "noyau/suivi/echeances.hpp"

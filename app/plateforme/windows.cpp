@@ -13,7 +13,7 @@
 #include <GLFW/glfw3.h>
 #include <GLFW/glfw3native.h>
 
-#include "app/fin_session.hpp"
+#include "app/plateforme/fin_session.hpp"
 
 namespace {
 

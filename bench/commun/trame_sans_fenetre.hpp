@@ -4,8 +4,8 @@
 // screen at the width of the central area.
 #include <imgui.h>
 
-#include "app/outils.hpp"
-#include "app/theme.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
 
 class ContexteSansFenetre {
  public:

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "app/dossier_fichier.hpp"
+#include "app/operations/dossier_fichier.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "bench/commun/generateur.hpp"
 

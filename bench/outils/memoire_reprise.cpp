@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/reprise.hpp"
+#include "app/operations/reprise.hpp"
 #include "bench/commun/generateur.hpp"
 #include "bench/commun/sauvegarde_web.hpp"
 #include "noyau/reprise/classeur.hpp"

@@ -94,6 +94,12 @@ std::size_t nombre_caracteres(std::string_view code) {
   }));
 }
 
+std::optional<std::string> verifier_code_confirme(std::string_view code, std::string_view confirmation) {
+  if (nombre_caracteres(code) < LONGUEUR_MIN_CODE) return afficher_erreur_coffre({ErreurCoffre::CodeTropCourt});
+  if (code == confirmation) return std::nullopt;
+  return std::string("Les deux saisies du code ne sont pas identiques.");
+}
+
 uint32_t crc32_ieee(std::span<const uint8_t> octets) {
   uLong crc = crc32(0L, Z_NULL, 0);
   // zlib takes lengths as uInt: feed large buffers in pieces.

@@ -14,6 +14,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -126,6 +127,10 @@ struct CoffreOuvert {
 // Number of characters of a code: its Unicode scalar values, counted as the bytes that are not
 // UTF-8 continuation bytes. The code is neither trimmed nor normalised.
 std::size_t nombre_caracteres(std::string_view code);
+
+// The rule a new code must meet, typed twice: nothing when it is acceptable, else the message
+// to show.
+std::optional<std::string> verifier_code_confirme(std::string_view code, std::string_view confirmation);
 
 // Argon2id (version 0x13), 48-byte output, no secret, no associated data. Any refusal of the
 // derivation (costs the algorithm rejects, an over-long password) is FichierAbime.

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <unordered_map>
 
-#include "app/boucle.hpp"
-#include "app/theme.hpp"
+#include "app/coquille/boucle.hpp"
+#include "app/kit/theme.hpp"
 
 void HoteBanc::debut_trame(bool activite) {
   fermeture_ = fermeture_a_la_prochaine;

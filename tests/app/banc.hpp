@@ -44,7 +44,7 @@
 #include <vector>
 
 #include "app/appli.hpp"
-#include "app/fenetre.hpp"
+#include "app/coquille/fenetre.hpp"
 
 // The window as the application's hooks see it, for tests.
 class HoteBanc final : public Hote {

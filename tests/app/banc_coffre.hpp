@@ -13,12 +13,13 @@
 #include <vector>
 
 #include "app/appli.hpp"
-#include "app/dossier_fichier.hpp"
+#include "app/operations/dossier_fichier.hpp"
 #include "app/plateforme/alea.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/horloge.hpp"
-#include "app/sauvegardes.hpp"
+#include "app/operations/restauration.hpp"
+#include "app/operations/sauvegardes.hpp"
 #include "noyau/fichier/coffre.hpp"
 
 namespace fs = std::filesystem;
@@ -72,9 +73,10 @@ class BancCoffre : public ::testing::Test {
   Appli appli;
 
   void SetUp() override {
-    racine = fs::temp_directory_path() /
-             ("dk-coffre-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-              "-" + std::to_string(::getpid()));
+    // A parameterised test's name holds a "/".
+    std::string nom = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(nom.begin(), nom.end(), '/', '-');
+    racine = fs::temp_directory_path() / ("dk-coffre-" + nom + "-" + std::to_string(::getpid()));
     fs::remove_all(racine);
     fs::create_directories(racine);
     definir_horloge({[this] { return maintenant; }, [this] { return systeme; }, [this] { return monotone; }});

@@ -8,7 +8,7 @@
 
 #include <string_view>
 
-#include "app/ecrans.hpp"
+#include "app/coquille/ecrans.hpp"
 #include "noyau/modele/copie.hpp"
 #include "tests/app/banc.hpp"
 #include "tests/app/banc_coffre.hpp"

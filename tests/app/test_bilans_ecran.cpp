@@ -4,9 +4,9 @@
 #include <cfloat>
 #include <string>
 
-#include "app/confirmation.hpp"
+#include "app/coquille/confirmation.hpp"
 #include "app/ecrans/bilans.hpp"
-#include "app/theme.hpp"
+#include "app/kit/theme.hpp"
 #include "tests/app/banc.hpp"
 #include "tests/app/banc_ecrans.hpp"
 

@@ -3,9 +3,9 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
-#include "app/boucle.hpp"
-#include "app/confirmation.hpp"
-#include "app/navigation.hpp"
+#include "app/coquille/boucle.hpp"
+#include "app/coquille/confirmation.hpp"
+#include "app/coquille/navigation.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "tests/app/banc_ecrans.hpp"
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/courriers.hpp"
-#include "app/documents.hpp"
+#include "app/operations/courriers.hpp"
+#include "app/operations/documents.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/navigateur.hpp"
 #include "tests/noyau/documents/analyse_html.hpp"

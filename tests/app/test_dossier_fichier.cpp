@@ -198,16 +198,6 @@ TEST(AvecExtension, CasDuNomDeFichier) {
     EXPECT_EQ(texte_chemin(avec_extension(chemin_depuis_texte(c.entree), c.extension)), c.attendu) << c.entree;
 }
 
-TEST(VerifierCodeConfirme, LongueurPuisEgalite) {
-  const std::string court = "abcdefg";
-  EXPECT_EQ(verifier_code_confirme(court, "autre chose"), "Le code doit compter au moins 8 caractères.");
-  EXPECT_EQ(verifier_code_confirme("ééééééé", "ééééééé"), "Le code doit compter au moins 8 caractères.");
-  EXPECT_EQ(verifier_code_confirme("abcdefgh", "abcdefgh"), std::nullopt);
-  // Same look, other composition: not identical.
-  EXPECT_EQ(verifier_code_confirme("caf\xC3\xA9-code", "cafe\xCC\x81-code"),
-            "Les deux saisies du code ne sont pas identiques.");
-}
-
 using OuvrirDossier = BancCoffre;
 
 TEST_F(OuvrirDossier, OuvreInstalleEtEffaceLesCodes) {
@@ -584,7 +574,8 @@ TEST_F(EnregistrerDossier, PannesAChaqueEtape) {
       {"écriture de la sauvegarde", EtapeFichier::Ecriture, true, true, true},
       {"vidage de la sauvegarde", EtapeFichier::Vidage, true, true, true},
       {"renommage de la sauvegarde", EtapeFichier::Renommage, true, true, true},
-      {"relecture du dossier écrit", EtapeFichier::Lecture, false, true, true},
+      // The backup is made of the bytes written: the dossier file is not read back.
+      {"lecture du dossier écrit", EtapeFichier::Lecture, false, true, false},
       {"listage pour la rotation", EtapeFichier::Listage, true, true, true},
       {"suppression", EtapeFichier::Suppression, true, true, false},
   };

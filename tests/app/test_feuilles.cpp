@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/feuilles.hpp"
+#include "app/operations/feuilles.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/navigateur.hpp"
 #include "tests/app/banc_seances.hpp"

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/navigation.hpp"
+#include "app/coquille/navigation.hpp"
 #include "app/plateforme/navigateur.hpp"
 #include "tests/app/banc_fiche.hpp"
 

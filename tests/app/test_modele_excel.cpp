@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/modele_excel.hpp"
+#include "app/operations/modele_excel.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "tests/app/banc_ecrans.hpp"

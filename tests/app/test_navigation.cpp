@@ -4,7 +4,7 @@
 
 #include <limits>
 
-#include "app/navigation.hpp"
+#include "app/coquille/navigation.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "noyau/affichage/format.hpp"
 #include "tests/app/banc_ecrans.hpp"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/outils.hpp"
-#include "app/theme.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
 #include "tests/app/banc_ecrans.hpp"
 
 namespace {
@@ -147,22 +147,6 @@ TEST(AvertirTexteLibre, LignesEtOrdre) {
     if (c.diagnostic) attendu.push_back(AVERTISSEMENT_DIAGNOSTIC);
     EXPECT_EQ(avertissements_texte_libre(c.texte), attendu) << c.texte;
   }
-}
-
-TEST(EncoderUrl, OctetsGardesEtEchappes) {
-  struct Cas {
-    const char* texte;
-    const char* attendu;
-  };
-  const Cas cas[] = {
-      {"", ""},
-      {"AZaz09-._~", "AZaz09-._~"},
-      {"a b", "a%20b"},
-      {"é", "%C3%A9"},
-      {"Reprise de données", "Reprise%20de%20donn%C3%A9es"},
-      {"a&b=c?d/e+f%\n", "a%26b%3Dc%3Fd%2Fe%2Bf%25%0A"},
-  };
-  for (const Cas& c : cas) EXPECT_EQ(encoder_url(c.texte), c.attendu) << c.texte;
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/documents.hpp"
+#include "app/operations/documents.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/navigateur.hpp"
 #include "bench/commun/generateur.hpp"

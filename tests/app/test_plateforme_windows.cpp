@@ -19,7 +19,7 @@
 #include "app/plateforme/alea.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
-#include "app/prefs.hpp"
+#include "app/coquille/prefs.hpp"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "app/ecrans/prescripteurs.hpp"
-#include "app/navigation.hpp"
+#include "app/coquille/navigation.hpp"
 #include "app/plateforme/navigateur.hpp"
 #include "tests/app/banc_fiche.hpp"
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/ecrans/reprise_excel.hpp"
-#include "app/reprise.hpp"
+#include "app/operations/reprise.hpp"
 #include "noyau/reprise/reconnaissance.hpp"
 #include "tests/noyau/reprise/feuilles_essai.hpp"
 
@@ -201,6 +201,22 @@ TEST(CorrespondanceUtilisable, PlanSansProblemeEtAuMoinsUnePersonne) {
   EXPECT_FALSE(correspondance_utilisable(r));
   const RepriseExcel sans = charger({feuille("Notes", {entetes({"Remarque"}), {t("rien")}})});
   EXPECT_FALSE(correspondance_utilisable(sans));
+}
+
+TEST(EncoderUrl, OctetsGardesEtEchappes) {
+  struct Cas {
+    const char* texte;
+    const char* attendu;
+  };
+  const Cas cas[] = {
+      {"", ""},
+      {"AZaz09-._~", "AZaz09-._~"},
+      {"a b", "a%20b"},
+      {"é", "%C3%A9"},
+      {"Reprise de données", "Reprise%20de%20donn%C3%A9es"},
+      {"a&b=c?d/e+f%\n", "a%26b%3Dc%3Fd%2Fe%2Bf%25%0A"},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(encoder_url(c.texte), c.attendu) << c.texte;
 }
 
 TEST(LienSupport, SujetEtCorpsEncodes) {

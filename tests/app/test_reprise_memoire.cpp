@@ -18,7 +18,7 @@
 
 #include "app/ecrans/reprise_excel.hpp"
 #include "app/plateforme/fichiers.hpp"
-#include "app/reprise.hpp"
+#include "app/operations/reprise.hpp"
 #include "tests/noyau/reprise/ecrivain_zip.hpp"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "app/ecrans/reprise_web.hpp"
-#include "app/reprise.hpp"
+#include "app/operations/reprise.hpp"
 #include "tests/app/banc_ecrans.hpp"
 #include "sources_essai.hpp"
 

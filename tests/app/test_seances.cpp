@@ -5,8 +5,8 @@
 
 #include "app/ecrans/programmes.hpp"
 #include "app/ecrans/seances.hpp"
-#include "app/navigation.hpp"
-#include "app/outils.hpp"
+#include "app/coquille/navigation.hpp"
+#include "app/kit/outils.hpp"
 #include "noyau/affichage/format.hpp"
 #include "tests/app/banc_seances.hpp"
 

@@ -13,10 +13,10 @@
 #include <thread>
 #include <utility>
 
-#include "app/boucle.hpp"
-#include "app/fin_session.hpp"
+#include "app/coquille/boucle.hpp"
+#include "app/plateforme/fin_session.hpp"
 #include "app/plateforme/horloge.hpp"
-#include "app/verrou.hpp"
+#include "app/coquille/verrou.hpp"
 #include "noyau/fichier/coffre.hpp"
 #include "noyau/modele/copie.hpp"
 #include "tests/app/banc.hpp"

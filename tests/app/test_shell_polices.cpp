@@ -6,10 +6,10 @@
 
 #include <string_view>
 
-#include "app/champ_code.hpp"
-#include "app/confirmation.hpp"
-#include "app/theme.hpp"
-#include "app/verrou.hpp"
+#include "app/kit/champ_code.hpp"
+#include "app/coquille/confirmation.hpp"
+#include "app/kit/theme.hpp"
+#include "app/coquille/verrou.hpp"
 #include "noyau/rapport/preparation.hpp"
 #include "tests/app/banc_ecrans.hpp"
 #include "tests/app/dossier_exemple.hpp"

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/boucle.hpp"
+#include "app/coquille/boucle.hpp"
 #include "app/plateforme/fichiers.hpp"
-#include "app/prefs.hpp"
+#include "app/coquille/prefs.hpp"
 
 namespace {
 

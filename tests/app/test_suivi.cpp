@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "app/ecrans/suivi.hpp"
-#include "app/navigation.hpp"
-#include "app/outils.hpp"
+#include "app/coquille/navigation.hpp"
+#include "app/kit/outils.hpp"
 #include "tests/app/banc_ecrans.hpp"
 #include "tests/app/dossier_exemple.hpp"
 

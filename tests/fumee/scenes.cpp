@@ -25,15 +25,15 @@
 #include <functional>
 #include <string>
 
-#include "app/boucle.hpp"
-#include "app/confirmation.hpp"
-#include "app/dossier_fichier.hpp"
-#include "app/ecrans.hpp"
-#include "app/fenetre.hpp"
-#include "app/fin_session.hpp"
+#include "app/coquille/boucle.hpp"
+#include "app/coquille/confirmation.hpp"
+#include "app/operations/dossier_fichier.hpp"
+#include "app/coquille/ecrans.hpp"
+#include "app/coquille/fenetre.hpp"
+#include "app/plateforme/fin_session.hpp"
 #include "app/plateforme/fichiers.hpp"
-#include "app/theme.hpp"
-#include "app/verrou.hpp"
+#include "app/kit/theme.hpp"
+#include "app/coquille/verrou.hpp"
 #include "noyau/reprise/reconnaissance.hpp"
 #include "noyau/suivi/bilans.hpp"
 #include "noyau/fichier/coffre.hpp"

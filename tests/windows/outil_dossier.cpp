@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "app/appli.hpp"
-#include "app/dossier_fichier.hpp"
+#include "app/operations/dossier_fichier.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "noyau/fichier/coffre.hpp"
 #include "noyau/modele/json.hpp"

@@ -334,3 +334,13 @@ TEST(Utf8Valide, FormesRefusees) {
 }
 
 }  // namespace
+
+TEST(VerifierCodeConfirme, LongueurPuisEgalite) {
+  const std::string court = "abcdefg";
+  EXPECT_EQ(verifier_code_confirme(court, "autre chose"), "Le code doit compter au moins 8 caractères.");
+  EXPECT_EQ(verifier_code_confirme("ééééééé", "ééééééé"), "Le code doit compter au moins 8 caractères.");
+  EXPECT_EQ(verifier_code_confirme("abcdefgh", "abcdefgh"), std::nullopt);
+  // Same look, other composition: not identical.
+  EXPECT_EQ(verifier_code_confirme("caf\xC3\xA9-code", "cafe\xCC\x81-code"),
+            "Les deux saisies du code ne sont pas identiques.");
+}

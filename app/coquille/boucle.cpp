@@ -1,0 +1,442 @@
+#include "app/coquille/boucle.hpp"
+
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "app/coquille/changement_code.hpp"
+#include "app/coquille/confirmation.hpp"
+#include "app/operations/dossier_fichier.hpp"
+#include "app/coquille/fenetre.hpp"
+#include "app/plateforme/fin_session.hpp"
+#include "app/coquille/navigation.hpp"
+#include "app/kit/outils.hpp"
+#include "app/plateforme/fichiers.hpp"
+#include "app/coquille/prefs.hpp"
+#include "app/kit/theme.hpp"
+#include "app/coquille/verrou.hpp"
+
+#ifdef _WIN32
+#include "app/plateforme/windows.hpp"
+#endif
+
+// ---- Hooks ------------------------------------------------------------------------------
+
+void envoyer_titre_fenetre(Appli& appli, Hote& hote, const std::string& titre) {
+  if (titre == appli.titre_fenetre) return;
+  hote.envoyer_titre(titre);
+  appli.titre_fenetre = titre;
+}
+
+bool raccourci_enregistrer() {
+  ImGuiIO& io = ImGui::GetIO();
+  const bool commande = io.ConfigMacOSXBehaviors ? io.KeySuper : io.KeyCtrl;
+  if (!commande || io.KeyAlt || !ImGui::IsKeyPressed(GLFW_KEY_S, false)) return false;
+  // Consumed: no widget sees the key nor a character it may have produced.
+  io.KeysDown[GLFW_KEY_S] = false;
+  io.KeysDownDuration[GLFW_KEY_S] = -1.f;
+  for (int i = io.InputQueueCharacters.Size - 1; i >= 0; --i) {
+    const ImWchar c = io.InputQueueCharacters[i];
+    if (c == 's' || c == 'S' || c == 0x13) io.InputQueueCharacters.erase(io.InputQueueCharacters.Data + i);
+  }
+  return true;
+}
+
+namespace {
+
+// The unsaved-changes test as `avant_affichage` left it: the title of the same frame reuses it
+// unless a save came in between, since nothing else touches the dossier before the panels are
+// drawn. The comparison reads the whole dossier, so it is made once instead of twice.
+struct TestDeLaTrame {
+  const Appli* appli = nullptr;
+  int trame = -1;
+  bool modifie = false;
+};
+TestDeLaTrame g_test_trame;
+
+}  // namespace
+
+namespace {
+
+// The message bar's notice of typed texts not taken, while it is the message shown.
+struct AvisSaisies {
+  const Appli* appli = nullptr;
+  std::string texte;
+};
+AvisSaisies g_avis_saisies;
+
+}  // namespace
+
+void annoncer_saisies_rejetees(Appli& appli, const std::optional<Avis>& avant) {
+  const std::string notes = message_saisies_rejetees(prendre_saisies_rejetees());
+  const bool nouveau = appli.avis && appli.avis != avant;
+  // A click on a button leaves the field when pressed and acts when released, a frame or more
+  // later: the notice still shown then stays after the message that replaces it ("… est
+  // ajouté(e) au suivi." for a person added without the birth typed).
+  std::string texte;
+  if (nouveau && avant && g_avis_saisies.appli == &appli && avant->texte == g_avis_saisies.texte) {
+    texte = g_avis_saisies.texte;
+  }
+  if (!notes.empty()) texte += (texte.empty() ? "" : " ") + notes;
+  if (texte.empty()) return;
+  if (nouveau) {
+    appli.avis->texte += ' ';
+    appli.avis->texte += texte;
+    g_avis_saisies = {};
+    return;
+  }
+  afficher_erreur(appli, texte);
+  g_avis_saisies = {&appli, texte};
+}
+
+bool modifications_de_la_trame(const Appli& appli) {
+  if (g_test_trame.appli == &appli && g_test_trame.trame == ImGui::GetFrameCount()) return g_test_trame.modifie;
+  return a_des_modifications(appli);
+}
+
+void trame_verrouillee(Appli& appli, Hote& hote) {
+  traiter_fermeture_verrouille(appli, hote);
+  envoyer_titre_fenetre(appli, hote, titre_fenetre(appli));
+  const ImGuiViewport* vue = ImGui::GetMainViewport();
+  ImGui::SetNextWindowPos(vue->Pos);
+  ImGui::SetNextWindowSize(vue->Size);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.f, 0.f));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.f);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, palette().fond);
+  ImGui::Begin("##verrou", nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoBringToFrontOnFocus);
+  const bool soumis = panneau_verrouille(appli);
+  ImGui::End();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(3);
+  if (soumis) tenter_deverrouillage(appli);
+}
+
+void avant_affichage(Appli& appli, Hote& hote) {
+  if (const auto reste = tester_verrouillage(appli))
+    hote.demander_repeinte_dans(std::min(*reste, REVEIL_MAXIMAL_SECONDES));
+  if (appli.dossier_ouvert && appli.cle_dossier) traiter_fermeture_verrouille(appli, hote);
+
+  bool modifie = a_des_modifications(appli);
+  if (!appli.verrouille && hote.fermeture_demandee() && modifie && !appli.quitter_confirme) {
+    hote.annuler_fermeture();
+    hote.restaurer_et_focaliser();
+    appli.confirmation = Confirmation::Quitter;
+  }
+
+  if (appli.partage->fin_de_session_demandee.exchange(false)) {
+    if (modifie && !appli.quitter_confirme && enregistrer_dossier(appli, false)) appli.quitter_confirme = true;
+    // Closed whatever the outcome: a failed save brings the quit confirmation (or, locked, a
+    // new silent attempt) at the next frame.
+    hote.demander_fermeture();
+    modifie = a_des_modifications(appli);
+  }
+
+  publier_blocage(*appli.partage, modifie && !appli.quitter_confirme);
+  g_test_trame = {&appli, ImGui::GetFrameCount(), modifie};
+}
+
+void mise_a_jour(Appli& appli, Hote& hote) {
+  // 1. A frame never draws the dossier once its delay has run out.
+  (void)tester_verrouillage(appli);
+  // 2. Locked: the lock screen alone; pending windows wait for the unlock.
+  if (appli.verrouille) {
+    trame_verrouillee(appli, hote);
+    return;
+  }
+  // 3. Save shortcut; without an open dossier and its key there is nothing to save.
+  bool enregistre = false;
+  if (raccourci_enregistrer() && appli.dossier_ouvert && appli.cle_dossier) {
+    (void)enregistrer_dossier(appli, false);
+    enregistre = true;
+  }
+  // 4. Window title, with the modified marker (a save made just above already shows).
+  if (enregistre) g_test_trame.trame = -1;
+  const bool modifie = modifications_de_la_trame(appli);
+  g_test_trame = {&appli, ImGui::GetFrameCount(), modifie};
+  envoyer_titre_fenetre(appli, hote, titre_fenetre(appli, modifie));
+  // 5-6. The palette is read by every drawing function; the panels.
+  const std::optional<Avis> avis_avant = appli.avis;
+  dessiner_panneaux(appli, modifie);
+  annoncer_saisies_rejetees(appli, avis_avant);
+  // 7. The confirmation window, when one is pending.
+  fenetre_confirmation(appli, hote);
+  // 8. The change-of-code window, when open.
+  fenetre_changement_code(appli);
+  // 9. Any input of this frame that counts as use of the program.
+  if (hote.activite_utilisateur()) appli.derniere_activite = temps_systeme_100ns();
+  // 10. Wake up when the lock is due, even without input.
+  if (appli.dossier_ouvert && appli.cle_dossier && !appli.verrouille) {
+    const double reste = secondes_avant_verrouillage(temps_systeme_100ns(), appli.derniere_activite,
+                                                     appli.dossier.parametres.verrouillage_minutes);
+    hote.demander_repeinte_dans(std::min(reste, REVEIL_MAXIMAL_SECONDES));
+  }
+  // 11. A grid that has just appeared is laid out from the frames that follow: draw them now
+  // rather than at the next input.
+  if (grilles_en_ajustement()) hote.demander_repeinte_dans(0.0);
+}
+
+void en_sortie(Appli& appli) {
+  if (a_des_modifications(appli) && !appli.quitter_confirme) (void)enregistrer_dossier(appli, false);
+}
+
+std::unique_ptr<Appli> creer_appli(const ContexteCreation& contexte) {
+  if (ImGui::GetCurrentContext() != nullptr) {
+    charger_polices(*ImGui::GetIO().Fonts);
+    appliquer_theme(lire_theme_bureau());
+  }
+  auto appli = std::make_unique<Appli>();
+  appli->aujourdhui = date_locale();
+  appli->prefs = lire_preferences(contexte.stockage);
+  appli->partage = std::make_shared<PartageFenetre>();
+  appli->derniere_activite = temps_systeme_100ns();
+  reinitialiser(*appli);
+  if (appli->prefs.dernier_fichier) {
+    const auto chemin = chemin_depuis_texte(*appli->prefs.dernier_fichier);
+    // Through links: a link left where the dossier was, pointing nowhere, offers nothing.
+    std::error_code ec;
+    if (std::filesystem::exists(chemin, ec)) appli->dernier_chemin = chemin;
+  }
+#ifdef _WIN32
+  if (contexte.fenetre != nullptr) installer_garde_fenetre(contexte.fenetre, *appli->partage);
+#endif
+  return appli;
+}
+
+// ---- The real window --------------------------------------------------------------------
+
+namespace {
+
+// The window as the hooks see it, over GLFW. Input callbacks note whether something arrived
+// and whether it counts as use of the program; the toolkit's backend chains to them.
+class HoteGlfw final : public Hote {
+ public:
+  explicit HoteGlfw(GLFWwindow* fenetre) : fenetre_(fenetre) {
+    glfwSetWindowUserPointer(fenetre, this);
+    glfwSetKeyCallback(fenetre, [](GLFWwindow* f, int, int, int, int) { de(f)->noter(true); });
+    glfwSetCharCallback(fenetre, [](GLFWwindow* f, unsigned int) { de(f)->noter(true); });
+    glfwSetCursorPosCallback(fenetre, [](GLFWwindow* f, double, double) { de(f)->noter(true); });
+    glfwSetMouseButtonCallback(fenetre, [](GLFWwindow* f, int, int, int) { de(f)->noter(true); });
+    glfwSetScrollCallback(fenetre, [](GLFWwindow* f, double, double) { de(f)->noter(true); });
+    glfwSetCursorEnterCallback(fenetre, [](GLFWwindow* f, int) { de(f)->noter(false); });
+    glfwSetWindowFocusCallback(fenetre, [](GLFWwindow* f, int) { de(f)->noter(false); });
+    glfwSetWindowRefreshCallback(fenetre, [](GLFWwindow* f) { de(f)->noter(false); });
+    glfwSetFramebufferSizeCallback(fenetre, [](GLFWwindow* f, int, int) { de(f)->noter(false); });
+    glfwSetWindowIconifyCallback(fenetre, [](GLFWwindow* f, int) { de(f)->noter(false); });
+  }
+
+  // Takes what arrived since the last frame.
+  bool prendre_evenements() {
+    const bool e = evenement_;
+    evenement_ = false;
+    return e;
+  }
+  void debut_trame() {
+    fermeture_ = glfwWindowShouldClose(fenetre_) != 0;
+    annulee_ = false;
+    activite_trame_ = activite_;
+    activite_ = false;
+  }
+  bool doit_fermer() const { return fermeture_ && !annulee_; }
+  double echeance() const { return echeance_; }
+  void oublier_echeance() { echeance_ = std::numeric_limits<double>::infinity(); }
+
+  bool fermeture_demandee() const override { return fermeture_ && !annulee_; }
+  bool activite_utilisateur() const override { return activite_trame_; }
+  void annuler_fermeture() override {
+    annulee_ = true;
+    glfwSetWindowShouldClose(fenetre_, GLFW_FALSE);
+  }
+  void demander_fermeture() override {
+    glfwSetWindowShouldClose(fenetre_, GLFW_TRUE);
+    glfwPostEmptyEvent();
+  }
+  void restaurer_et_focaliser() override {
+    if (glfwGetWindowAttrib(fenetre_, GLFW_ICONIFIED)) glfwRestoreWindow(fenetre_);
+    glfwFocusWindow(fenetre_);
+  }
+  void envoyer_titre(const std::string& titre) override { glfwSetWindowTitle(fenetre_, titre.c_str()); }
+  void demander_repeinte_dans(double secondes) override {
+    echeance_ = std::min(echeance_, glfwGetTime() + std::max(0.0, secondes));
+  }
+
+ private:
+  static HoteGlfw* de(GLFWwindow* f) { return static_cast<HoteGlfw*>(glfwGetWindowUserPointer(f)); }
+  void noter(bool activite) {
+    evenement_ = true;
+    if (activite) activite_ = true;
+  }
+
+  GLFWwindow* fenetre_;
+  bool evenement_ = true;
+  bool activite_ = false;
+  bool activite_trame_ = false;
+  bool fermeture_ = false;
+  bool annulee_ = false;
+  double echeance_ = std::numeric_limits<double>::infinity();
+};
+
+// A repaint asked from another thread (the end-of-session signal, a change of the desktop's
+// theme): the loop draws a frame when it wakes.
+std::atomic<bool> g_repeinte_demandee{false};
+void reveiller_glfw() {
+  g_repeinte_demandee.store(true);
+  glfwPostEmptyEvent();
+}
+
+}  // namespace
+
+void dessiner_trame(GLFWwindow* fenetre, Appli& appli, Hote& hote) {
+  ImGui_ImplOpenGL3_NewFrame();
+  ImGui_ImplGlfw_NewFrame();
+  ImGui::NewFrame();
+  avant_affichage(appli, hote);
+  mise_a_jour(appli, hote);
+  ImGui::Render();
+  int l = 0, h = 0;
+  glfwGetFramebufferSize(fenetre, &l, &h);
+  glViewport(0, 0, l, h);
+  const ImVec4 fond = ImGui::ColorConvertU32ToFloat4(palette().fond);
+  glClearColor(fond.x, fond.y, fond.z, 1.f);
+  glClear(GL_COLOR_BUFFER_BIT);
+  ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+int executer_programme() {
+  const OptionsFenetre options = options_fenetre();
+  const Icone icone = icone_embarquee();  // stops the program when the image does not decode
+  if (!glfwInit()) {
+    std::fputs("Impossible d'ouvrir une fenêtre : le système graphique n'est pas disponible.\n", stderr);
+    return 1;
+  }
+  GLFWwindow* fenetre = creer_fenetre(options, icone);
+  if (fenetre == nullptr) {
+    std::fputs("Impossible d'ouvrir une fenêtre : OpenGL 3.3 n'est pas disponible.\n", stderr);
+    glfwTerminate();
+    return 1;
+  }
+  glfwMakeContextCurrent(fenetre);
+  glfwSwapInterval(1);
+
+  const char* capture = std::getenv("DOZAR_KAVEL_CAPTURE");
+  int trames_capture = 5;
+  if (const char* n = std::getenv("DOZAR_KAVEL_TRAMES")) trames_capture = std::clamp(std::atoi(n), 1, 1000);
+
+  // Installed before the toolkit's backend, which keeps them and calls them after its own.
+  HoteGlfw hote(fenetre);
+  IMGUI_CHECKVERSION();
+  ImGui::CreateContext();
+  ImGuiIO& io = ImGui::GetIO();
+  io.IniFilename = nullptr;
+  io.LogFilename = nullptr;
+  io.ConfigInputTextCursorBlink = false;  // a blinking caret would wake an idle window
+  ImGui_ImplGlfw_InitForOpenGL(fenetre, true);
+  ImGui_ImplOpenGL3_Init("#version 330 core");
+
+  std::optional<Stockage> stockage;
+  if (const auto chemin = Stockage::chemin_par_defaut()) stockage.emplace(*chemin);
+  ContexteCreation contexte;
+  contexte.stockage = stockage ? &*stockage : nullptr;
+  contexte.fenetre = fenetre;
+  std::unique_ptr<Appli> appli = creer_appli(contexte);
+  definir_reveil(&reveiller_glfw);
+#ifndef _WIN32
+  auto garde = std::make_unique<GardeSignaux>(*appli->partage);
+#endif
+  auto suivi_theme = std::make_unique<SuiviThemeBureau>(visuels_sombres(), &reveiller_glfw);
+
+  auto sauver = [&] {
+    if (!stockage) return;
+    sauver_preferences(*appli, *stockage);
+    (void)stockage->enregistrer();  // a failed write is tried again at the next save
+  };
+  constexpr double INTERVALLE_SAUVEGARDE = 30.0;
+  double prochaine_sauvegarde = glfwGetTime() + INTERVALLE_SAUVEGARDE;
+
+  int a_dessiner = 2;
+  int trames_faites = 0;
+  bool capture_faite = false;
+  bool capture_reussie = false;
+  for (;;) {
+    if (a_dessiner == 0 && capture == nullptr) {
+      double echeance = hote.echeance();
+      // Unsaved preferences wake the loop at the next periodic save.
+      if (stockage && stockage->lire(CLE_PREFS) != ecrire_prefs(appli->prefs))
+        echeance = std::min(echeance, prochaine_sauvegarde);
+      const double maintenant = glfwGetTime();
+      if (std::isinf(echeance))
+        glfwWaitEvents();
+      else if (echeance > maintenant)
+        glfwWaitEventsTimeout(echeance - maintenant);
+      else
+        glfwPollEvents();
+    } else {
+      glfwPollEvents();
+    }
+    // The toolkit shows the effect of an input one frame later (hover, a click that changes
+    // the screen): each input gets two frames.
+    if (hote.prendre_evenements()) a_dessiner = std::max(a_dessiner, 2);
+    if (g_repeinte_demandee.exchange(false)) a_dessiner = std::max(a_dessiner, 1);
+    if (glfwGetTime() >= hote.echeance()) {
+      a_dessiner = std::max(a_dessiner, 1);
+      hote.oublier_echeance();
+    }
+    if (glfwWindowShouldClose(fenetre) || capture != nullptr) a_dessiner = std::max(a_dessiner, 1);
+    if (a_dessiner == 0) {
+      if (glfwGetTime() >= prochaine_sauvegarde) {
+        sauver();
+        prochaine_sauvegarde = glfwGetTime() + INTERVALLE_SAUVEGARDE;
+      }
+      continue;
+    }
+    --a_dessiner;
+
+    const bool sombre = suivi_theme->sombre_demande();
+    if (sombre != visuels_sombres()) appliquer_theme(sombre);
+
+    hote.debut_trame();
+    dessiner_trame(fenetre, *appli, hote);
+    if (capture != nullptr && ++trames_faites >= trames_capture && !capture_faite) {
+      capture_faite = true;
+      capture_reussie = capturer_fenetre(fenetre, capture);
+      if (!capture_reussie) std::fprintf(stderr, "Capture impossible : %s\n", capture);
+      hote.demander_fermeture();
+    }
+    glfwSwapBuffers(fenetre);
+    if (hote.doit_fermer()) break;
+    if (glfwGetTime() >= prochaine_sauvegarde) {
+      sauver();
+      prochaine_sauvegarde = glfwGetTime() + INTERVALLE_SAUVEGARDE;
+    }
+  }
+
+  // The window is gone for the user; what is left is saving.
+  glfwHideWindow(fenetre);
+  sauver();
+  en_sortie(*appli);
+  // The watching threads stop before the window system goes away.
+  suivi_theme.reset();
+#ifndef _WIN32
+  garde.reset();
+#endif
+  definir_reveil(nullptr);
+  ImGui_ImplOpenGL3_Shutdown();
+  ImGui_ImplGlfw_Shutdown();
+  ImGui::DestroyContext();
+  glfwDestroyWindow(fenetre);
+  glfwTerminate();
+  return (capture != nullptr && !capture_reussie) ? 1 : 0;
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The frame loop and the hooks it calls on `Appli`, in this order:
+//   - `avant_affichage` at the start of every frame: inactivity lock, a close request (asks
+//     the quit confirmation when changes are unsaved), the save asked by the end of the
+//     session, and the flag the end-of-session guard reads;
+//   - `mise_a_jour` right after: draws the whole window (see its steps below);
+//   - `sauver_preferences` (app/coquille/prefs.hpp) every 30 seconds and when the program ends;
+//   - `en_sortie` once, after the window has closed: saves unsaved changes unless quitting
+//     was confirmed.
+// The loop waits for input with a deadline, so an idle window costs no processor time: it
+// wakes for input, for the repaint requests of the hooks (the inactivity lock asks for one at
+// most every 5 seconds while a dossier is open) and for the system side of the guard.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/appli.hpp"
+
+class Hote;
+class Stockage;
+struct GLFWwindow;
+
+void avant_affichage(Appli& appli, Hote& hote);
+
+// In this order: the lock test; the locked frame alone while locked; Ctrl+S; the window title;
+// the panels (navigation, top bar, message bar while a message exists, central panel with the
+// current screen) and the typed texts they did not take; the confirmation window; the
+// change-of-code window; the user activity of the frame; the repaint request for the lock; an
+// immediate repaint while a grid is still fitting its columns.
+void mise_a_jour(Appli& appli, Hote& hote);
+
+// The whole frame while locked: the close request, the title without the modified marker, one
+// central panel with the lock screen (app/coquille/verrou.hpp), the unlock attempt. Nothing
+// else is drawn.
+void trame_verrouillee(Appli& appli, Hote& hote);
+
+void en_sortie(Appli& appli);
+
+// The typed texts that the fields of this frame did not take (app/kit/outils.hpp), in the message
+// bar: joined to the message the frame has just shown (`avant` being the message before the
+// frame), else as an error message of their own. That notice, while still shown, is kept after
+// the next message that replaces it (a person added, by the click that left the field,
+// without the birth typed).
+void annoncer_saisies_rejetees(Appli& appli, const std::optional<Avis>& avant);
+
+// The unsaved-changes test of the current frame as the frame loop made it before the panels:
+// the comparison reads the whole dossier, so the title and the top bar's marker share one.
+// Valid only until something in the frame edits or saves the dossier: the frame loop hands it
+// to the panels before their buttons, never after a screen has been drawn.
+bool modifications_de_la_trame(const Appli& appli);
+
+// Sends the title to the window only when it differs from the last one sent.
+void envoyer_titre_fenetre(Appli& appli, Hote& hote, const std::string& titre);
+
+// Ctrl+S (Command+S on macOS) pressed in this frame; the key is consumed so no widget sees it.
+bool raccourci_enregistrer();
+
+// What the application is created from: the per-user storage (absent when none can be
+// named) and the native window (absent in tests).
+struct ContexteCreation {
+  Stockage* stockage = nullptr;
+  GLFWwindow* fenetre = nullptr;
+};
+
+// Builds the application before the first frame: fonts, visual sets and text styles in the
+// current toolkit context, today's date, the preferences, `Appli` in the no-dossier state on
+// the opening screen, the last dossier when its file still exists, and on Windows the window
+// procedure of the end-of-session guard.
+std::unique_ptr<Appli> creer_appli(const ContexteCreation& contexte);
+
+// One frame of the real window: the toolkit's new frame, both hooks, then the drawing on the
+// window's background colour (not yet shown: the caller swaps the buffers).
+void dessiner_trame(GLFWwindow* fenetre, Appli& appli, Hote& hote);
+
+// The whole program: window, toolkit, application, frame loop, exit. Returns the exit status.
+// With DOZAR_KAVEL_CAPTURE=<file.png> it draws DOZAR_KAVEL_TRAMES frames (5 by default),
+// writes a PNG image of the window and ends (used by the smoke test under a virtual display).
+int executer_programme();

@@ -1,0 +1,202 @@
+#include "app/coquille/confirmation.hpp"
+
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <string_view>
+
+#include "app/operations/dossier_fichier.hpp"
+#include "app/coquille/fenetre.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
+#include "noyau/affichage/format.hpp"
+#include "noyau/modele/noms.hpp"
+#include "noyau/suivi/programmes.hpp"
+#include "noyau/suivi/suppressions.hpp"
+
+namespace {
+
+template <class T>
+const T* trouver(const std::vector<T>& liste, uint32_t id) {
+  for (const T& x : liste) {
+    if (x.id == id) return &x;
+  }
+  return nullptr;
+}
+
+std::string nom_personne(const Appli& appli, uint32_t id) {
+  const Personne* p = trouver(appli.dossier.personnes, id);
+  return p ? nom_affiche(*p) : std::string();
+}
+
+std::string nom_programme(const Appli& appli, uint32_t id) {
+  const Programme* p = trouver(appli.dossier.programmes, id);
+  return p ? p->nom : std::string();
+}
+
+}  // namespace
+
+TextesConfirmation textes_confirmation(const Appli& appli, Confirmation confirmation) {
+  const uint32_t cible = appli.cible_confirmation;
+  switch (confirmation) {
+    case Confirmation::Quitter:
+      return {"Quitter sans enregistrer ?", "Le dossier a des modifications non enregistrées.", "Enregistrer",
+              "Quitter sans enregistrer"};
+    case Confirmation::FermerDossier:
+      return {"Fermer sans enregistrer ?", "Le dossier a des modifications non enregistrées.", "Enregistrer",
+              "Fermer sans enregistrer"};
+    case Confirmation::SupprimerPersonne:
+      return {"Supprimer cette personne ?",
+              nom_personne(appli, cible) +
+                  " et toutes ses données (bilans, inscriptions, présences, orientations et prescriptions) seront "
+                  "retirées du suivi. Le fichier n'est modifié qu'à l'enregistrement.",
+              "Supprimer", std::nullopt};
+    case Confirmation::RetirerBilan:
+      return {"Retirer ce bilan ?", "Ses mesures seront retirées du suivi.", "Retirer le bilan", std::nullopt};
+    case Confirmation::SupprimerProgramme:
+      return {"Supprimer ce programme ?",
+              "« " + nom_programme(appli, cible) +
+                  " », ses inscriptions et ses séances émargées seront retirés du suivi : l'assiduité des personnes "
+                  "inscrites ne les comptera plus. Pour garder l'historique, archivez plutôt le programme.",
+              "Supprimer", std::nullopt};
+    case Confirmation::SupprimerSeance: {
+      const Seance* s = trouver(appli.dossier.seances, cible);
+      return {"Supprimer cette séance ?",
+              "La séance du " + (s ? format_date(s->date) : std::string()) + " et ses présences seront retirées du suivi.",
+              "Supprimer la séance", std::nullopt};
+    }
+  }
+  return {};
+}
+
+void demander_confirmation(Appli& appli, Confirmation confirmation, uint32_t cible) {
+  appli.confirmation = confirmation;
+  appli.cible_confirmation = cible;
+}
+
+void oublier_personne(Appli& appli, uint32_t personne) {
+  appli.personne_choisie.reset();
+  oublier_personne_bilans(appli.etat_bilans, personne);
+  oublier_personne_seances(appli.etat_seances, personne);
+  if (appli.etat_fiche.personne == personne) appli.etat_fiche = EtatFiche::au_depart(appli.aujourdhui);
+}
+
+bool repondre_confirmation(Appli& appli, ReponseConfirmation reponse) {
+  if (!appli.confirmation || reponse == ReponseConfirmation::Aucune) return false;
+  const Confirmation confirmation = *appli.confirmation;
+  const uint32_t cible = appli.cible_confirmation;
+  appli.confirmation.reset();
+  if (reponse == ReponseConfirmation::Annulee) return false;
+
+  switch (confirmation) {
+    case Confirmation::Quitter:
+      appli.quitter_confirme = true;
+      return true;
+    case Confirmation::FermerDossier:
+      reinitialiser(appli);
+      afficher_info(appli, reponse == ReponseConfirmation::Confirmee
+                               ? "Dossier enregistré et fermé."
+                               : "Dossier fermé sans enregistrer les dernières modifications.");
+      return false;
+    case Confirmation::SupprimerPersonne: {
+      const std::string nom = nom_personne(appli, cible);
+      supprimer_personne(appli.dossier, cible);
+      oublier_personne(appli, cible);
+      appli.ecran = Ecran::Beneficiaires;
+      afficher_info(appli, nom + " a été retiré(e) du suivi avec toutes ses données.");
+      return false;
+    }
+    case Confirmation::RetirerBilan:
+      retirer_bilan(appli.dossier, cible);
+      oublier_bilan(appli.etat_bilans, cible);
+      return false;
+    case Confirmation::SupprimerProgramme: {
+      const std::string nom = nom_programme(appli, cible);
+      supprimer_programme(appli.dossier, cible);
+      montrer_liste_programmes(appli.etat_seances);
+      afficher_info(appli, message_programme_supprime(nom));
+      return false;
+    }
+    case Confirmation::SupprimerSeance:
+      supprimer_seance(appli.dossier, cible);
+      return false;
+  }
+  return false;
+}
+
+// ---- The window -------------------------------------------------------------------------
+
+FenetreModale::FenetreModale(const char* id, float largeur) {
+  ImGuiViewport* vue = ImGui::GetMainViewport();
+  // The backdrop: a dimmed window over everything, in front of every panel, that takes the
+  // pointer so nothing behind answers.
+  ImGui::SetNextWindowPos(vue->Pos);
+  ImGui::SetNextWindowSize(vue->Size);
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ImGui::GetColorU32(ImGuiCol_ModalWindowDimBg));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 0.f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowBorderSize, 0.f);
+  const std::string fond = std::string(id) + "##fond";
+  ImGui::Begin(fond.c_str(), nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
+                   ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBringToFrontOnFocus);
+  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  ImGui::End();
+  ImGui::PopStyleVar(2);
+  ImGui::PopStyleColor();
+
+  // The window itself, centred, in front of its backdrop and holding the keyboard focus.
+  const float marge = ImGui::GetStyle().WindowPadding.x;
+  ImGui::SetNextWindowPos(ImVec2(vue->Pos.x + vue->Size.x * 0.5f, vue->Pos.y + vue->Size.y * 0.5f), ImGuiCond_Always,
+                          ImVec2(0.5f, 0.5f));
+  ImGui::SetNextWindowSizeConstraints(ImVec2(largeur + 2 * marge, 0.f), ImVec2(largeur + 2 * marge, FLT_MAX));
+  ImGui::Begin(id, nullptr,
+               ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoMove |
+                   ImGuiWindowFlags_NoSavedSettings);
+  ImGuiWindow* fenetre = ImGui::GetCurrentWindow();
+  ImGui::BringWindowToDisplayFront(fenetre);
+  if (ImGui::GetCurrentContext()->NavWindow != fenetre) ImGui::FocusWindow(fenetre);
+}
+
+FenetreModale::~FenetreModale() { ImGui::End(); }
+
+namespace {
+
+// The buttons of the window, left to right, and the answer of this frame.
+ReponseConfirmation boutons_enregistrer_quitter(Appli& appli, Confirmation confirmation,
+                                                const TextesConfirmation& textes) {
+  ReponseConfirmation reponse = ReponseConfirmation::Aucune;
+  const bool enregistre = confirmation == Confirmation::Quitter || confirmation == Confirmation::FermerDossier;
+  if (bouton_principal(textes.bouton).clique) {
+    // Saving first: a failed save leaves the window open, its error in the message bar.
+    if (!enregistre || enregistrer_dossier(appli, false)) reponse = ReponseConfirmation::Confirmee;
+  }
+  if (textes.second) {
+    ImGui::SameLine();
+    if (bouton_secondaire(*textes.second).clique) reponse = ReponseConfirmation::NonEnregistree;
+  }
+  ImGui::SameLine();
+  ImGui::PushFont(police(StyleTexte::Bouton));
+  if (ImGui::Button("Annuler")) reponse = ReponseConfirmation::Annulee;
+  ImGui::PopFont();
+  return reponse;
+}
+
+void dialogue_modifications_non_enregistrees(Appli& appli, Hote& hote) {
+  const Confirmation confirmation = *appli.confirmation;
+  const TextesConfirmation textes = textes_confirmation(appli, confirmation);
+  ReponseConfirmation reponse;
+  {
+    FenetreModale fenetre("##confirmation", 400.f);
+    titre_section(textes.titre);
+    texte_colore(textes.texte, ImGui::GetColorU32(ImGuiCol_Text));
+    espace(10);
+    reponse = boutons_enregistrer_quitter(appli, confirmation, textes);
+  }
+  if (repondre_confirmation(appli, reponse)) hote.demander_fermeture();
+}
+
+}  // namespace
+
+void fenetre_confirmation(Appli& appli, Hote& hote) {
+  if (appli.confirmation) dialogue_modifications_non_enregistrees(appli, hote);
+}

@@ -1,0 +1,166 @@
+#include "app/coquille/verrou.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "app/kit/champ_code.hpp"
+#include "app/operations/dossier_fichier.hpp"
+#include "app/coquille/fenetre.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
+
+uint32_t delai_verrouillage_secondes(uint32_t verrouillage_minutes) {
+  switch (verrouillage_minutes) {
+    case 5: return 300;
+    case 15: return 900;
+    case 30: return 1800;
+    default: return 600;
+  }
+}
+
+bool delai_ecoule(uint64_t maintenant, uint64_t derniere_activite, uint32_t verrouillage_minutes) {
+  if (maintenant < derniere_activite) return true;  // the clock went back
+  return (maintenant - derniere_activite) / UNITES_PAR_SECONDE >= delai_verrouillage_secondes(verrouillage_minutes);
+}
+
+double secondes_avant_verrouillage(uint64_t maintenant, uint64_t derniere_activite, uint32_t verrouillage_minutes) {
+  const uint64_t delai = uint64_t{delai_verrouillage_secondes(verrouillage_minutes)} * UNITES_PAR_SECONDE;
+  if (maintenant < derniere_activite) return 0.0;
+  const uint64_t ecoule = maintenant - derniere_activite;
+  if (ecoule >= delai) return 0.0;
+  return static_cast<double>(delai - ecoule) / static_cast<double>(UNITES_PAR_SECONDE);
+}
+
+void verrouiller(Appli& appli) {
+  appli.verrouille = true;
+  appli.erreur_deverrouillage.reset();
+  appli.code_deverrouillage.effacer();
+  // A code being typed in a window that the lock hides (the change of code) leaves the
+  // toolkit's copy behind: the window's own secret texts keep it for after the unlock.
+  effacer_saisie_boite_a_outils();
+}
+
+std::optional<double> tester_verrouillage(Appli& appli) {
+  if (!appli.dossier_ouvert || !appli.cle_dossier || appli.verrouille) return std::nullopt;
+  const uint64_t maintenant = temps_systeme_100ns();
+  const uint32_t minutes = appli.dossier.parametres.verrouillage_minutes;
+  if (delai_ecoule(maintenant, appli.derniere_activite, minutes)) {
+    verrouiller(appli);
+    return std::nullopt;
+  }
+  return secondes_avant_verrouillage(maintenant, appli.derniere_activite, minutes);
+}
+
+void traiter_fermeture_verrouille(Appli& appli, Hote& hote) {
+  if (!appli.verrouille) return;
+  if (!hote.fermeture_demandee() || appli.quitter_confirme || !a_des_modifications(appli)) return;
+  // No question can be asked: the lock screen must not show the dossier.
+  if (enregistrer_dossier(appli, false)) {
+    appli.quitter_confirme = true;
+    return;
+  }
+  hote.annuler_fermeture();
+  if (appli.avis)
+    appli.erreur_deverrouillage = appli.avis->texte;
+  else
+    appli.erreur_deverrouillage.reset();
+}
+
+// ---- Drawing ----------------------------------------------------------------------------
+
+namespace {
+
+// `n` points of space added to the spacing the toolkit already leaves between two items.
+void espace_en_plus(float n) { ImGui::SetCursorPosY(ImGui::GetCursorPosY() + n); }
+
+// Places the next item of width `largeur` in the middle of the column.
+void centrer(float largeur, float x0, float disponible) {
+  ImGui::SetCursorPosX(x0 + std::max(0.f, (disponible - largeur) / 2.f));
+}
+
+void texte_centre(const char* texte, ImFont* police_texte, ImU32 couleur, float x0, float disponible) {
+  ImGui::PushFont(police_texte);
+  const float largeur = ImGui::CalcTextSize(texte).x;
+  if (largeur <= disponible) {
+    centrer(largeur, x0, disponible);
+    ImGui::PushStyleColor(ImGuiCol_Text, couleur);
+    ImGui::TextUnformatted(texte);
+    ImGui::PopStyleColor();
+  } else {
+    ImGui::SetCursorPosX(x0);
+    ImGui::PushTextWrapPos(x0 + disponible);
+    ImGui::PushStyleColor(ImGuiCol_Text, couleur);
+    ImGui::TextUnformatted(texte);
+    ImGui::PopStyleColor();
+    ImGui::PopTextWrapPos();
+  }
+  ImGui::PopFont();
+}
+
+// The width `bouton_principal` gives its text (bold 15-point text and the frame padding), to
+// centre it before it is drawn.
+float largeur_bouton_principal(const char* texte) {
+  ImGui::PushFont(police(Famille::Gras, 15.f));
+  const float l = ImGui::CalcTextSize(texte).x + 2.f * ImGui::GetStyle().FramePadding.x;
+  ImGui::PopFont();
+  return l;
+}
+
+}  // namespace
+
+bool ecran_verrouillage(Appli& appli) {
+  const Palette& p = palette();
+  const float x0 = ImGui::GetCursorPosX();
+  const float disponible = ImGui::GetContentRegionAvail().x;
+  espace_en_plus(90.f);
+  texte_centre("( maison sport-santé )", police(Famille::Proportionnelle, 12.5f), p.lien, x0, disponible);
+  texte_centre("Dozar Kavel", police(Famille::Affiche, 26.f, 0.6f), p.encre, x0, disponible);
+  espace_en_plus(22.f);
+  texte_centre("Dossier verrouillé", police(Famille::Gras, 20.f), p.encre, x0, disponible);
+  const std::string& nom = appli.dossier.structure.nom;
+  texte_centre(nom.empty() ? " " : nom.c_str(), police(StyleTexte::Corps), p.encre, x0, disponible);
+  espace_en_plus(4.f);
+  texte_centre("Saisissez le code de la structure pour reprendre là où vous en étiez.",
+               police(Famille::Proportionnelle, 13.f), p.encre_douce, x0, disponible);
+  espace_en_plus(12.f);
+
+  // The field takes the keyboard focus whenever nothing else is being used, so the user can
+  // type at once; a click in progress elsewhere (the button) keeps its pointer.
+  ImGuiStorage* memoire = ImGui::GetStateStorage();
+  const ImGuiID cle_focus = ImGui::GetID("##focus-code");
+  if (memoire->GetBool(cle_focus, true) && !ImGui::IsAnyItemActive() && !ImGui::IsAnyMouseDown())
+    ImGui::SetKeyboardFocusHere();
+  centrer(280.f, x0, disponible);
+  const ReponseChampCode champ =
+      champ_code("##code-deverrouillage", appli.code_deverrouillage, 280.f, 30.f, "Code de la structure");
+  bool soumis = champ.entree;
+  if (appli.erreur_deverrouillage) {
+    espace_en_plus(4.f);
+    texte_centre(appli.erreur_deverrouillage->c_str(), police(StyleTexte::Corps), p.erreur, x0, disponible);
+  }
+  espace_en_plus(10.f);
+  centrer(largeur_bouton_principal("Déverrouiller"), x0, disponible);
+  if (bouton_principal("Déverrouiller").clique) soumis = true;
+  memoire->SetBool(cle_focus, !champ.actif && !soumis);
+  return soumis;
+}
+
+bool panneau_verrouille(Appli& appli) {
+  const bool soumis = ecran_verrouillage(appli);
+  return soumis && !appli.code_deverrouillage.empty();
+}
+
+void tenter_deverrouillage(Appli& appli) {
+  TexteSecret code = std::move(appli.code_deverrouillage);  // the field is left empty
+  appli.code_deverrouillage.effacer();
+  if (appli.cle_dossier && verifier_code(*appli.cle_dossier, code.view())) {
+    appli.verrouille = false;
+    appli.erreur_deverrouillage.reset();
+    appli.derniere_activite = temps_systeme_100ns();
+  } else {
+    appli.erreur_deverrouillage = "Code incorrect.";
+  }
+  code.effacer();
+}

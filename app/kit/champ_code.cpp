@@ -1,0 +1,90 @@
+#include "app/kit/champ_code.hpp"
+
+#include <imgui_internal.h>
+#include <sodium.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t CAPACITE_MINIMALE = 64;
+
+int rappel_taille(ImGuiInputTextCallbackData* d) {
+  if (d->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    auto* texte = static_cast<TexteSecret*>(d->UserData);
+    // Growing moves the text to a larger buffer; the secret text's allocator wipes the old one.
+    texte->resize(static_cast<std::size_t>(d->BufSize));
+    d->Buf = texte->data();
+  }
+  return 0;
+}
+
+// Wipes the elements of a toolkit vector from `debut` to the end of its capacity.
+template <class T>
+void effacer_vecteur(ImVector<T>& v, int debut = 0) {
+  if (v.Data == nullptr || debut >= v.Capacity) return;
+  if (debut < 0) debut = 0;
+  sodium_memzero(v.Data + debut, static_cast<std::size_t>(v.Capacity - debut) * sizeof(T));
+}
+
+// The field just left may have handed the toolkit's state over to another field that took the
+// focus in the same click: that field keeps its text, only what lies beyond it is wiped.
+void effacer_restes() {
+  ImGuiContext* contexte = ImGui::GetCurrentContext();
+  ImGuiInputTextState& etat = contexte->InputTextState;
+  if (etat.ID != 0 && contexte->ActiveId == etat.ID) {
+    effacer_vecteur(etat.TextW, etat.CurLenW + 1);
+    effacer_vecteur(etat.TextA, etat.CurLenA + 1);
+    const int initial = etat.InitialTextA.Data != nullptr ? static_cast<int>(strnlen(etat.InitialTextA.Data, static_cast<std::size_t>(etat.InitialTextA.Capacity))) : 0;
+    effacer_vecteur(etat.InitialTextA, initial + 1);
+    return;
+  }
+  effacer_saisie_boite_a_outils();
+}
+
+}  // namespace
+
+ReponseChampCode champ_code(const char* id, TexteSecret& code, float largeur, float hauteur, const char* indice) {
+  if (code.capacity() < CAPACITE_MINIMALE) code.reserve(CAPACITE_MINIMALE);
+  // The toolkit edits a NUL-terminated buffer: the whole capacity is made part of the text for
+  // the call (zeros after the typed characters), then the length is set back.
+  code.resize(code.capacity());
+  ImGuiStyle& style = ImGui::GetStyle();
+  const ImVec2 padding = style.FramePadding;
+  if (hauteur > 0.f) {
+    const float py = (hauteur - ImGui::GetFontSize()) / 2.f;
+    ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(padding.x, py > 0.f ? py : 0.f));
+  }
+  if (largeur > 0.f) ImGui::SetNextItemWidth(largeur);
+  const ImGuiInputTextFlags drapeaux =
+      ImGuiInputTextFlags_Password | ImGuiInputTextFlags_NoUndoRedo | ImGuiInputTextFlags_CallbackResize;
+  ReponseChampCode r;
+  r.modifie = ImGui::InputTextWithHint(id, indice != nullptr ? indice : "", code.data(), code.size(), drapeaux,
+                                       rappel_taille, &code);
+  if (hauteur > 0.f) ImGui::PopStyleVar();
+  r.actif = ImGui::IsItemActive();
+  r.quitte = ImGui::IsItemDeactivated();
+  r.entree = r.quitte && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
+                          ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)));
+  // Bytes left behind the new end by a shorter edit are wiped before the length is set back.
+  const std::size_t longueur = std::strlen(code.data());
+  sodium_memzero(code.data() + longueur, code.size() - longueur);
+  code.resize(longueur);
+  if (r.quitte) effacer_restes();
+  return r;
+}
+
+void effacer_saisie_boite_a_outils() {
+  ImGuiContext* contexte = ImGui::GetCurrentContext();
+  if (contexte == nullptr) return;
+  ImGuiInputTextState& etat = contexte->InputTextState;
+  if (etat.ID != 0 && contexte->ActiveId == etat.ID) ImGui::ClearActiveID();
+  effacer_vecteur(etat.TextW);
+  effacer_vecteur(etat.TextA);
+  effacer_vecteur(etat.InitialTextA);
+  sodium_memzero(&etat.Stb, sizeof etat.Stb);
+  etat.CurLenW = 0;
+  etat.CurLenA = 0;
+  etat.TextAIsValid = false;
+  etat.ID = 0;
+}

@@ -1,0 +1,256 @@
+#include "app/kit/champs.hpp"
+
+#include <imgui_stdlib.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+#include <utility>
+
+#include "app/kit/interne.hpp"
+#include "app/kit/textes.hpp"
+#include "app/kit/theme.hpp"
+#include "noyau/affichage/format.hpp"
+#include "noyau/modele/noms.hpp"
+#include "noyau/texte/unicode.hpp"
+
+using namespace kit_interne;
+
+// ---- Date field -------------------------------------------------------------------------
+
+namespace {
+
+std::string texte_de_date(const std::optional<Date>& date) { return date ? format_date(*date) : std::string(); }
+
+}  // namespace
+
+std::string texte_champ_date(const SaisieDate* memoire, const std::optional<Date>& date) {
+  if (memoire && memoire->date == date) return memoire->texte;
+  return texte_de_date(date);
+}
+
+bool texte_date_invalide(std::string_view texte) {
+  const std::string_view t = sans_espaces_autour(texte);
+  return !t.empty() && !lire_date(t);
+}
+
+bool lire_texte_date(std::string_view texte, std::optional<Date>& date) {
+  const std::string_view t = sans_espaces_autour(texte);
+  if (t.empty()) {
+    if (!date) return false;
+    date.reset();
+    return true;
+  }
+  const std::optional<Date> lue = lire_date(t);
+  if (!lue || lue == date) return false;
+  date = lue;
+  return true;
+}
+
+void restaurer_texte_date(std::string& texte, const std::optional<Date>& date) { texte = texte_de_date(date); }
+
+bool apres_edition_champ_date(std::string& texte, bool invalide_avant, bool texte_modifie, bool focus_perdu,
+                              std::optional<Date>& date) {
+  const bool change = texte_modifie && lire_texte_date(texte, date);
+  if (invalide_avant && focus_perdu) restaurer_texte_date(texte, date);
+  return change;
+}
+
+// ---- Free-text warning ------------------------------------------------------------------
+
+std::vector<std::string_view> avertissements_texte_libre(std::string_view texte) {
+  // Wording that gives away a diagnosis, a birth date or a social-security mention; compared
+  // as plain substrings of the lower-cased text, so they match inside longer words too.
+  static constexpr std::string_view MOTS[] = {
+      "né le",      "née le",       "diagnostic",  "patient m.", "patiente mme",
+      "patient mme", "atteint de", "atteinte de", "n° ss",      "sécurité sociale",
+  };
+  std::vector<std::string_view> lignes;
+  if (texte.empty()) return lignes;
+  if (contient_numero_secu(texte)) lignes.push_back(AVERTISSEMENT_NUMERO_SECU);
+  const std::string bas = minuscules(texte);
+  for (std::string_view mot : MOTS) {
+    if (bas.find(mot) != std::string::npos) {
+      lignes.push_back(AVERTISSEMENT_DIAGNOSTIC);
+      break;
+    }
+  }
+  return lignes;
+}
+
+void avertir_texte_libre(std::string_view texte) {
+  for (std::string_view ligne : avertissements_texte_libre(texte)) {
+    texte_colore(ligne, palette().erreur, police(Famille::Proportionnelle, 12.5f));
+  }
+}
+
+// ---- Typed texts not taken --------------------------------------------------------------
+
+namespace {
+
+// The notes of the texts not taken, for the toolkit context in use.
+std::vector<SaisieRejetee>& saisies_rejetees() {
+  static std::vector<SaisieRejetee> notes;
+  static ImGuiContext* contexte = nullptr;
+  if (contexte != ImGui::GetCurrentContext()) {
+    notes.clear();
+    contexte = ImGui::GetCurrentContext();
+  }
+  return notes;
+}
+
+}  // namespace
+
+void noter_saisie_rejetee(std::string_view champ, std::string_view texte, std::string_view forme) {
+  saisies_rejetees().push_back(
+      SaisieRejetee{std::string(champ), std::string(sans_espaces_autour(texte)), std::string(forme)});
+}
+
+std::vector<SaisieRejetee> prendre_saisies_rejetees() { return std::exchange(saisies_rejetees(), {}); }
+
+std::string message_saisies_rejetees(const std::vector<SaisieRejetee>& saisies) {
+  std::string message;
+  for (const SaisieRejetee& s : saisies) {
+    if (!message.empty()) message += ' ';
+    if (!s.champ.empty()) message += s.champ + " : ";
+    message += "« " + s.texte + " » n'a pas été pris en compte (forme attendue : " + s.forme + ").";
+  }
+  return message;
+}
+
+void forme_attendue(std::string_view forme) {
+  // A line floating over what lies under the field rather than a line of the layout: the page
+  // does not move when it comes and goes, so a click on a button below, which leaves the
+  // field, lands where it was aimed. Its size is given, so that it shows from its first frame.
+  const ImVec2 champ_bas(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y);
+  char nom[32];
+  std::snprintf(nom, sizeof nom, "##forme-%08X", ImGui::GetItemID());
+  const std::string texte = "Forme attendue : " + std::string(forme);
+  ImFont* f = police(StyleTexte::Petit);
+  const ImVec2 taille = f->CalcTextSizeA(f->FontSize, FLT_MAX, 0.f, texte.data(), texte.data() + texte.size());
+  const ImVec2 marge(8.f, 4.f);
+  ImGui::SetNextWindowPos(ImVec2(champ_bas.x, champ_bas.y + 2.f));
+  ImGui::SetNextWindowSize(ImVec2(std::ceil(taille.x) + 2.f * marge.x, std::ceil(taille.y) + 2.f * marge.y));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, marge);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6.f);
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1.f, 1.f));
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, palette().fond);
+  constexpr ImGuiWindowFlags options = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
+                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                       ImGuiWindowFlags_NoNav;
+  if (ImGui::Begin(nom, nullptr, options)) {
+    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+    AvecPolice avec(f);
+    ImGui::PushStyleColor(ImGuiCol_Text, palette().erreur);
+    texte_brut(texte);
+    ImGui::PopStyleColor();
+  }
+  ImGui::End();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar(3);
+}
+
+// ---- Fields -----------------------------------------------------------------------------
+
+namespace {
+
+// The remembered texts of the date fields, per field identity, for the toolkit context in
+// use (tests create and drop contexts; a new one starts afresh). Whether the field had the
+// focus at its last drawing is kept too: the focus may leave it for a field drawn after it in
+// the same frame (Tab, or a click handled later in the frame), which the toolkit does not
+// report as the field being left.
+struct MemoireDate {
+  SaisieDate saisie;
+  bool actif = false;
+};
+
+std::unordered_map<ImGuiID, MemoireDate>& memoire_dates() {
+  static std::unordered_map<ImGuiID, MemoireDate> memoire;
+  static ImGuiContext* contexte = nullptr;
+  if (contexte != ImGui::GetCurrentContext()) {
+    memoire.clear();
+    contexte = ImGui::GetCurrentContext();
+  }
+  return memoire;
+}
+
+ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::string_view nom) {
+  auto& memoire = memoire_dates();
+  const auto trouve = memoire.find(id);
+  const bool etait_actif = trouve != memoire.end() && trouve->second.actif;
+  std::string texte = texte_champ_date(trouve == memoire.end() ? nullptr : &trouve->second.saisie, date);
+  const bool invalide = texte_date_invalide(texte);
+
+  const Palette& p = palette();
+  AvecPolice police_corps(police(StyleTexte::Corps));
+  const float marge_y = std::max(0.f, (28.f - ImGui::GetFontSize()) * 0.5f);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, marge_y));
+  ImGui::PushStyleColor(ImGuiCol_Text, invalide ? p.erreur : p.encre);
+  ImGui::SetNextItemWidth(124.f);
+  ImGui::PushOverrideID(id);
+  const bool modifie = ImGui::InputTextWithHint("##date", "jj/mm/aaaa", &texte);
+  ImGui::PopID();
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar();
+
+  ResultatChampDate r;
+  r.reponse = interaction_element(false);
+  const bool quitte = r.reponse.desactive || (etait_actif && !r.reponse.actif);
+  const std::string tape = invalide && quitte ? texte : std::string();
+  r.change = apres_edition_champ_date(texte, invalide, modifie, quitte, date);
+  if (invalide && quitte) {
+    noter_saisie_rejetee(nom, tape, FORME_DATE);
+  } else if (invalide) {
+    forme_attendue(FORME_DATE);
+  }
+  memoire[id] = MemoireDate{SaisieDate{std::move(texte), date}, r.reponse.actif};
+  return r;
+}
+
+}  // namespace
+
+ResultatChampDate champ_date(std::string_view id, std::optional<Date>& date, std::string_view nom) {
+  ImGui::PushID(id.data(), id.data() + id.size());
+  const ImGuiID cle = ImGui::GetID("champ-date");
+  ImGui::PopID();
+  return champ_date_id(cle, date, nom);
+}
+
+ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::optional<Date>& date,
+                             std::string_view nom) {
+  ImGui::PushID(id.data(), id.data() + id.size());
+  ImGui::PushID(static_cast<int>(enregistrement));
+  const ImGuiID cle = ImGui::GetID("champ-date");
+  ImGui::PopID();
+  ImGui::PopID();
+  return champ_date_id(cle, date, nom);
+}
+
+ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::optional<uint32_t> second,
+                             std::optional<Date>& date, std::string_view nom) {
+  ImGui::PushID(id.data(), id.data() + id.size());
+  ImGui::PushID(static_cast<int>(enregistrement));
+  ImGui::PushID(second ? static_cast<int>(*second) : -1);
+  ImGui::PushID(second ? 1 : 0);
+  const ImGuiID cle = ImGui::GetID("champ-date");
+  ImGui::PopID();
+  ImGui::PopID();
+  ImGui::PopID();
+  ImGui::PopID();
+  return champ_date_id(cle, date, nom);
+}
+
+Interaction champ_texte_indice(std::string_view id, std::string& texte, float largeur, std::string_view indice,
+                               float hauteur) {
+  AvecPolice p(police(StyleTexte::Corps));
+  const float marge_y = std::max(0.f, (hauteur - ImGui::GetFontSize()) * 0.5f);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, marge_y));
+  ImGui::SetNextItemWidth(largeur);
+  const std::string etiquette = "##" + std::string(id);
+  const std::string indice_texte(indice);
+  ImGui::InputTextWithHint(etiquette.c_str(), indice_texte.c_str(), &texte);
+  ImGui::PopStyleVar();
+  return interaction_element(false);
+}

@@ -1,0 +1,105 @@
+#pragma once
+// Fields: the date field and its rules, the single-line field with a hint, the free-text
+// warnings, and the typed texts that a field did not take. The code field is in champ_code.hpp.
+#include <imgui.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/kit/base.hpp"
+#include "noyau/texte/dates.hpp"
+
+// ---- Date field -------------------------------------------------------------------------
+
+// What a date field keeps between frames, per field identity: the text as the user left it
+// and the date that text was made for (or last read as).
+struct SaisieDate {
+  std::string texte;
+  std::optional<Date> date;
+};
+
+// The text to show this frame: the remembered text while the date is still the one it was
+// made for, else the date written "%d/%m/%Y" (empty without a date). A date changed by the
+// caller therefore replaces whatever was being typed.
+std::string texte_champ_date(const SaisieDate* memoire, const std::optional<Date>& date);
+
+// A text that is neither empty (once trimmed) nor readable as a date.
+bool texte_date_invalide(std::string_view texte);
+
+// The user changed the text: an empty text clears the date, a readable one replaces it.
+// Returns true when the date changed. A text still being typed leaves the date alone.
+bool lire_texte_date(std::string_view texte, std::optional<Date>& date);
+
+// Leaving a field whose text did not read: the text goes back to the current date.
+void restaurer_texte_date(std::string& texte, const std::optional<Date>& date);
+
+// What a date field does once the toolkit has edited `texte` this frame: reads a changed
+// text, and restores the text of the date when the field is left while its text (as shown
+// before the edit) did not read. Returns true when the date changed.
+bool apres_edition_champ_date(std::string& texte, bool invalide_avant, bool texte_modifie, bool focus_perdu,
+                              std::optional<Date>& date);
+
+// ---- Free-text warning ------------------------------------------------------------------
+
+inline constexpr std::string_view AVERTISSEMENT_NUMERO_SECU =
+    "Ce texte contient un numéro de sécurité sociale : Dozar Kavel n'en a pas besoin, retirez-le.";
+inline constexpr std::string_view AVERTISSEMENT_DIAGNOSTIC =
+    "Ce texte semble contenir un diagnostic : les pathologies se choisissent dans la liste de la "
+    "fiche, jamais en texte libre.";
+
+// The warning lines to show under a free-text field, in order: the social-security line,
+// then the diagnosis line. The text itself is never changed.
+std::vector<std::string_view> avertissements_texte_libre(std::string_view texte);
+
+// ---- Typed texts not taken --------------------------------------------------------------
+//
+// A date or a birth typed in a form that cannot be read is not taken: the field turns red,
+// says under it the form it expects, and goes back to the stored value when it is left. That
+// moment is noted here with the field's name, and the frame loop puts the notes into the
+// message bar after the screen is drawn, so that the user learns that the text was dropped
+// (joined to the message of the same frame, such as a person just added without it).
+struct SaisieRejetee {
+  std::string champ;  // the field's caption; empty when the caller gave none
+  std::string texte;  // what was typed
+  std::string forme;  // the expected form
+};
+void noter_saisie_rejetee(std::string_view champ, std::string_view texte, std::string_view forme);
+// The notes since the last call, in order, for the toolkit context in use.
+std::vector<SaisieRejetee> prendre_saisies_rejetees();
+// "Naissance : « 2027 » n'a pas été pris en compte (forme attendue : jj/mm/aaaa, ou l'année
+// seule)." for each note, joined by a blank.
+std::string message_saisies_rejetees(const std::vector<SaisieRejetee>& saisies);
+
+// ---- Fields -----------------------------------------------------------------------------
+
+// A date field, 124 × 28, editing an optional date in place. It keeps the text typed per
+// field identity: typing "5/3/2024" or "2024-03-05" sets the date; erasing clears the date. An
+// unreadable text turns red with the expected form under the field, and goes back to the date
+// when the field is left; `nom` (the field's caption, "Date d'accueil") then names it in the
+// message bar (see "Typed texts not taken" above).
+struct ResultatChampDate {
+  bool change = false;  // the date changed this frame
+  Interaction reponse;
+};
+ResultatChampDate champ_date(std::string_view id, std::optional<Date>& date, std::string_view nom = {});
+ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::optional<Date>& date,
+                             std::string_view nom = {});
+ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::optional<uint32_t> second,
+                             std::optional<Date>& date, std::string_view nom = {});
+
+// The expected forms said under a field whose text does not read.
+inline constexpr std::string_view FORME_DATE = "jj/mm/aaaa";
+inline constexpr std::string_view FORME_NAISSANCE = "jj/mm/aaaa, ou l'année seule";
+// The red line "Forme attendue : {}" under the field just drawn, floating over what lies
+// below it (the page does not move when it comes and goes).
+void forme_attendue(std::string_view forme);
+
+// A single-line field of the given width, 28 high (or `hauteur`), showing the hint while it is
+// empty.
+Interaction champ_texte_indice(std::string_view id, std::string& texte, float largeur, std::string_view indice,
+                               float hauteur = 28.f);
+// The free-text warnings of a field, under it, in red at 12.5 points.
+void avertir_texte_libre(std::string_view texte);

@@ -1,0 +1,168 @@
+#include "app/kit/grilles.hpp"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+
+#include "app/kit/interne.hpp"
+#include "app/kit/textes.hpp"
+#include "app/kit/theme.hpp"
+
+using namespace kit_interne;
+
+// ---- Two-column grid --------------------------------------------------------------------
+
+bool debut_grille(const char* id) {
+  if (!ImGui::BeginTable(id, 2, ImGuiTableFlags_SizingFixedFit)) return false;
+  ImGui::TableSetupColumn("libelles", ImGuiTableColumnFlags_WidthFixed);
+  ImGui::TableSetupColumn("champs", ImGuiTableColumnFlags_WidthStretch);
+  return true;
+}
+
+void ligne_grille(std::string_view texte) {
+  ImGui::TableNextRow();
+  ImGui::TableNextColumn();
+  ImGui::AlignTextToFramePadding();
+  libelle(texte);
+  ImGui::TableNextColumn();
+}
+
+// ---- Grid in an area that scrolls sideways ----------------------------------------------
+
+float GrilleDefilante::largeur_minimale(std::span<const ColonneGrille> colonnes) {
+  float poids = 0.f;
+  for (const ColonneGrille& c : colonnes) poids += c.poids;
+  // Shared by weight, the width must give each column at least its minimum.
+  float contenu = 0.f;
+  for (const ColonneGrille& c : colonnes) {
+    if (c.poids > 0.f) contenu = std::max(contenu, c.minimum * poids / c.poids);
+  }
+  const float n = static_cast<float>(colonnes.size());
+  return std::ceil(contenu + 2.f * ImGui::GetStyle().CellPadding.x * n + 1.f);
+}
+
+GrilleDefilante::GrilleDefilante(const char* zone, const char* grille, std::span<const ColonneGrille> colonnes,
+                                 std::size_t lignes, float hauteur_contenu, ImGuiTableFlags options)
+    : colonnes_(colonnes) {
+  const ImGuiStyle& style = ImGui::GetStyle();
+  hauteur_ligne_ = std::ceil(hauteur_contenu + 2.f * style.CellPadding.y);
+  // A grid whose columns have no caption has no header row (an attendance grid, a list).
+  const bool avec_entete =
+      std::any_of(colonnes.begin(), colonnes.end(), [](const ColonneGrille& c) { return c.titre[0] != '\0'; });
+  const float entete = avec_entete ? std::ceil(police(StyleTexte::Petit)->FontSize + 2.f * style.CellPadding.y) : 0.f;
+  const float disponible = ImGui::GetContentRegionAvail().x;
+  const float necessaire = largeur_minimale(colonnes);
+  const bool defile = necessaire > disponible;
+  const float hauteur = entete + hauteur_ligne_ * static_cast<float>(lignes) + (defile ? style.ScrollbarSize : 0.f);
+  // The content is as wide as the columns need and as high as nothing: the area scrolls only
+  // sideways, the wheel scrolls the page.
+  ImGui::SetNextWindowContentSize(ImVec2(std::max(disponible, necessaire), FLT_MIN));
+  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.f, 0.f));
+  zone_ = ImGui::BeginChild(zone, ImVec2(0.f, hauteur), false, ImGuiWindowFlags_HorizontalScrollbar |
+                                                                   ImGuiWindowFlags_NoBackground);
+  ImGui::PopStyleVar();
+  if (!zone_) return;
+  ouverte_ = ImGui::BeginTable(grille, static_cast<int>(colonnes.size()), options | ImGuiTableFlags_SizingStretchProp,
+                               ImVec2(std::max(disponible, necessaire), 0.f));
+  if (!ouverte_) return;
+  for (const ColonneGrille& c : colonnes) {
+    ImGui::TableSetupColumn(c.titre, ImGuiTableColumnFlags_WidthStretch, c.poids);
+  }
+}
+
+GrilleDefilante::~GrilleDefilante() {
+  if (ouverte_) ImGui::EndTable();
+  ImGui::EndChild();  // ended whether or not it was visible, as the toolkit asks
+}
+
+void GrilleDefilante::entete() {
+  if (std::none_of(colonnes_.begin(), colonnes_.end(), [](const ColonneGrille& c) { return c.titre[0] != '\0'; })) {
+    return;
+  }
+  ImGui::TableNextRow(0, std::ceil(police(StyleTexte::Petit)->FontSize + 2.f * ImGui::GetStyle().CellPadding.y));
+  for (const ColonneGrille& c : colonnes_) {
+    ImGui::TableNextColumn();
+    if (c.titre[0] != '\0') texte_une_ligne(c.titre, palette().encre_douce, police(StyleTexte::Petit));
+  }
+}
+
+void GrilleDefilante::ligne() { ImGui::TableNextRow(0, hauteur_ligne_); }
+
+bool grilles_en_ajustement() {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  for (int n = 0; n < g.Tables.GetMapSize(); ++n) {
+    ImGuiTable* grille = g.Tables.TryGetMapData(n);
+    if (grille == nullptr || grille->LastFrameActive != g.FrameCount) continue;
+    for (int c = 0; c < grille->ColumnsCount; ++c) {
+      if (grille->Columns[c].AutoFitQueue != 0) return true;
+    }
+  }
+  return false;
+}
+
+// ---- Capped list ------------------------------------------------------------------------
+
+std::vector<std::string> lignes_liste_limitee(const std::vector<std::string>& textes) {
+  return lignes_liste_limitee(textes.size(), [&](std::size_t i) { return textes[i]; });
+}
+
+std::vector<std::string> lignes_liste_limitee(std::size_t nombre, const std::function<std::string(std::size_t)>& texte) {
+  const std::size_t montrees = std::min(nombre, LIGNES_LISTE_LIMITEE);
+  std::vector<std::string> lignes;
+  lignes.reserve(montrees + 1);
+  for (std::size_t i = 0; i < montrees; ++i) lignes.push_back("•  " + texte(i));
+  if (nombre > montrees) lignes.push_back("… et " + std::to_string(nombre - montrees) + " autre(s).");
+  return lignes;
+}
+
+void liste_limitee(const std::vector<std::string>& textes) {
+  for (const std::string& ligne : lignes_liste_limitee(textes)) texte_discret(ligne);
+}
+
+void liste_limitee(std::size_t nombre, const std::function<std::string(std::size_t)>& texte) {
+  for (const std::string& ligne : lignes_liste_limitee(nombre, texte)) texte_discret(ligne);
+}
+
+// ---- Drop-down lists --------------------------------------------------------------------
+
+bool ligne_choix_saisie(uint32_t id, std::string_view texte, bool choisi) {
+  ImGuiWindow* fenetre = ImGui::GetCurrentWindow();
+  ImVec2 pos = ImGui::GetCursorScreenPos();
+  pos.y += fenetre->DC.CurrLineTextBaseOffset;
+  const float taille = ImGui::GetFontSize();
+  const ImVec2 mesure(largeur_texte(ImGui::GetFont(), taille, texte), taille);
+  char nom[24];
+  std::snprintf(nom, sizeof nom, "##saisi-%u", id);
+  // Laid out as wide as the text (a drop-down list fits its widest entry), and, like a line
+  // with a label, selected across the whole width.
+  const bool clique = ImGui::Selectable(nom, choisi, ImGuiSelectableFlags_SpanAvailWidth, mesure);
+  if (ImGui::IsItemVisible()) {
+    fenetre->DrawList->AddText(ImGui::GetFont(), taille, pos, ImGui::GetColorU32(ImGuiCol_Text), texte.data(),
+                               texte.data() + texte.size());
+  }
+  return clique;
+}
+
+bool debut_liste_saisie(const char* id, std::string_view apercu) {
+  ImGuiContext& g = *ImGui::GetCurrentContext();
+  ImGuiWindow* fenetre = ImGui::GetCurrentWindow();
+  ImFont* f = ImGui::GetFont();
+  const float taille = ImGui::GetFontSize();
+  const ImVec2 marge = ImGui::GetStyle().FramePadding;
+  const ImU32 encre = ImGui::GetColorU32(ImGuiCol_Text);
+  // The toolkit would draw the closed text as a label (cut at "##"): it leaves the box empty
+  // and tells where the text goes.
+  g.ComboPreviewData.PreviewRect = ImRect();
+  const bool ouverte = ImGui::BeginCombo(id, "", ImGuiComboFlags_CustomPreview);
+  const ImRect zone = g.ComboPreviewData.PreviewRect;
+  g.ComboPreviewData.PreviewRect = ImRect();
+  if (zone.GetWidth() <= 0.f) return ouverte;  // not drawn (out of sight)
+  const std::string montre = texte_coupe(apercu, f, taille, zone.GetWidth() - 2.f * marge.x);
+  fenetre->DrawList->PushClipRect(zone.Min, zone.Max, true);
+  fenetre->DrawList->AddText(f, taille, ImVec2(zone.Min.x + marge.x, zone.Min.y + marge.y), encre, montre.data(),
+                             montre.data() + montre.size());
+  fenetre->DrawList->PopClipRect();
+  if (!ouverte && montre.size() != apercu.size() && ImGui::IsItemHovered()) infobulle_texte_entier(apercu, nullptr);
+  return ouverte;
+}

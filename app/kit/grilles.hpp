@@ -1,0 +1,150 @@
+#pragma once
+// Grids and lists: the two-column grid of a form, the grid of records in an area that scrolls
+// sideways, capped lists, and the bodies and boxes of drop-down lists.
+#include <imgui.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/kit/base.hpp"
+
+// ---- Two-column grid --------------------------------------------------------------------
+
+// A two-column grid: labels in a first column as wide as its widest label, fields in the
+// second, which takes the rest of the width (so its texts wrap). End it with ImGui::EndTable.
+bool debut_grille(const char* id);
+// Starts a row: the label in the first column, the cursor left in the second.
+void ligne_grille(std::string_view texte);
+
+// ---- Grid in an area that scrolls sideways ----------------------------------------------
+//
+// A grid of records (the beneficiaries list, a card's enrolments) inside an area that scrolls
+// horizontally: the columns share the width by their weights and never get narrower than their
+// minimum; when the window is too narrow for the minimums, the area scrolls sideways instead of
+// squeezing the columns. Rows have one fixed height, so the area is exactly as high as the
+// header and the rows and the page keeps the vertical scrolling (the toolkit's list clipper
+// works inside it). Cells cut their long texts with `texte_une_ligne` or `lien_saisi`.
+//
+//   const ColonneGrille colonnes[] = {{"Personne", 2.f, 160.f}, {"Accueil", 1.f, largeur_date}};
+//   GrilleDefilante grille("zone-personnes", "grille-personnes", colonnes, n, ImGui::GetFrameHeight());
+//   if (grille) {
+//     grille.entete();
+//     for (...) { grille.ligne(); ImGui::TableNextColumn(); ... }
+//   }
+struct ColonneGrille {
+  const char* titre;  // the caption of the header row ("" for none)
+  float poids;        // share of the width
+  float minimum;      // the narrowest the column may get, in points (contents only)
+};
+
+class GrilleDefilante {
+ public:
+  // `hauteur_contenu`: the height of the tallest cell of a row (a button, a field).
+  GrilleDefilante(const char* zone, const char* grille, std::span<const ColonneGrille> colonnes, std::size_t lignes,
+                  float hauteur_contenu, ImGuiTableFlags options = ImGuiTableFlags_RowBg);
+  ~GrilleDefilante();
+  GrilleDefilante(const GrilleDefilante&) = delete;
+  GrilleDefilante& operator=(const GrilleDefilante&) = delete;
+
+  explicit operator bool() const { return ouverte_; }
+  // The header row: each column's caption (`legende`). A grid whose columns all have an empty
+  // caption has no header row: the area leaves no room for it and this draws nothing.
+  void entete();
+  // Starts a row of the fixed height.
+  void ligne();
+
+  // The width the columns need at least, spacing included.
+  static float largeur_minimale(std::span<const ColonneGrille> colonnes);
+
+ private:
+  std::span<const ColonneGrille> colonnes_;
+  float hauteur_ligne_ = 0.f;
+  bool zone_ = false;
+  bool ouverte_ = false;
+};
+
+// Whether a grid drawn in this frame is still fitting its columns to their contents: the
+// toolkit measures a new grid's cells in its first frames and lays it out from what it
+// measured, so a grid that has just appeared is squeezed until the next frame is drawn. The
+// frame loop asks for more frames while this holds (a few frames, not a busy loop).
+bool grilles_en_ajustement();
+
+// ---- Capped list ------------------------------------------------------------------------
+
+inline constexpr std::size_t LIGNES_LISTE_LIMITEE = 50;
+
+// The lines a capped list draws: "•  {}" for each of the first 50 texts, then, when more
+// remain, "… et {} autre(s).".
+std::vector<std::string> lignes_liste_limitee(const std::vector<std::string>& textes);
+// The same over `nombre` texts made on demand by `texte(i)`: only the 50 shown are made.
+std::vector<std::string> lignes_liste_limitee(std::size_t nombre, const std::function<std::string(std::size_t)>& texte);
+
+// "•  " and each of the first 50 texts, then "… et {} autre(s)." for the rest.
+void liste_limitee(const std::vector<std::string>& textes);
+void liste_limitee(std::size_t nombre, const std::function<std::string(std::size_t)>& texte);
+
+// ---- Drop-down lists --------------------------------------------------------------------
+
+// A selectable line (a drop-down list's entry, a chooser's row) showing a typed text whole,
+// identified by `id`, in the current font; true when clicked (see "Typed texts in widgets" in
+// textes.hpp).
+bool ligne_choix_saisie(uint32_t id, std::string_view texte, bool choisi);
+
+// Opens a drop-down list whose closed text is typed text: `id` is the list's fixed identifier
+// ("##programme"), the width is set before it as for any drop-down. The text is cut with "…" to
+// the box and shown whole on hover. Close it with ImGui::EndCombo when it returns true.
+bool debut_liste_saisie(const char* id, std::string_view apercu);
+
+// Bodies of drop-down lists (the caller opens the combo box around them): one selectable line
+// per value, the current one selected; choosing another value sets it and returns true.
+template <class T, class Libelle>
+bool liste_choix(std::span<const T> valeurs, T& courant, Libelle libelle) {
+  bool change = false;
+  for (std::size_t i = 0; i < valeurs.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    const std::string_view texte = libelle(valeurs[i]);
+    const std::string etiquette(texte);
+    if (ImGui::Selectable(etiquette.c_str(), valeurs[i] == courant) && !(valeurs[i] == courant)) {
+      courant = valeurs[i];
+      change = true;
+    }
+    ImGui::PopID();
+  }
+  return change;
+}
+// The same over an optional current value (none selects no line).
+template <class T, class Libelle>
+bool liste_choix(std::span<const T> valeurs, std::optional<T>& courant, Libelle libelle) {
+  bool change = false;
+  for (std::size_t i = 0; i < valeurs.size(); ++i) {
+    ImGui::PushID(static_cast<int>(i));
+    const bool choisi = courant && *courant == valeurs[i];
+    const std::string etiquette(libelle(valeurs[i]));
+    if (ImGui::Selectable(etiquette.c_str(), choisi) && !choisi) {
+      courant = valeurs[i];
+      change = true;
+    }
+    ImGui::PopID();
+  }
+  return change;
+}
+// Enumeration codes (prescriber and prescription forms).
+template <class T, class Libelle>
+bool liste_choix_code(std::span<const T> valeurs, T& courant, Libelle libelle) {
+  return liste_choix(valeurs, courant, libelle);
+}
+template <class T, class Libelle>
+bool liste_choix_code(std::span<const T> valeurs, std::optional<T>& courant, Libelle libelle) {
+  return liste_choix(valeurs, courant, libelle);
+}
+// 32-bit numbers (the lock delay).
+template <class Libelle>
+bool liste_choix_valeur(std::span<const uint32_t> valeurs, uint32_t& courant, Libelle libelle) {
+  return liste_choix(valeurs, courant, libelle);
+}

@@ -1,0 +1,64 @@
+#include "app/kit/interne.hpp"
+
+#include <cfloat>
+#include <string>
+
+namespace kit_interne {
+
+void texte_brut(std::string_view texte) { ImGui::TextUnformatted(texte.data(), texte.data() + texte.size()); }
+
+Interaction bouton_plein(std::string_view texte, ImFont* police, ImU32 fond, ImU32 encre, float hauteur_min) {
+  AvecPolice p(police);
+  const float taille = ImGui::GetFontSize();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const float marge_y = std::max(style.FramePadding.y, (hauteur_min - taille) * 0.5f);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(style.FramePadding.x, marge_y));
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameRounding, 32.f);
+  ImGui::PushStyleVar(ImGuiStyleVar_FrameBorderSize, 0.f);
+  ImGui::PushStyleColor(ImGuiCol_Button, fond);
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, fond);
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, fond);
+  ImGui::PushStyleColor(ImGuiCol_Text, encre);
+  const std::string etiquette(texte);
+  const bool clique = ImGui::Button(etiquette.c_str());
+  ImGui::PopStyleColor(4);
+  ImGui::PopStyleVar(3);
+  return interaction_element(clique);
+}
+
+Interaction lien_dessine(ImGuiID id, std::string_view montre, float largeur, ImU32 couleur) {
+  ImGuiWindow* fenetre = ImGui::GetCurrentWindow();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  ImFont* f = ImGui::GetFont();
+  const float taille = ImGui::GetFontSize();
+  const ImVec2 taille_item(std::max(1.f, largeur), taille + 2.f * style.FramePadding.y);
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  const ImRect cadre(pos, ImVec2(pos.x + taille_item.x, pos.y + taille_item.y));
+  // Laid out as a frameless button: its text on the line of the other widgets' texts.
+  ImGui::ItemSize(taille_item, style.FramePadding.y);
+  if (!ImGui::ItemAdd(cadre, id)) return {};
+  bool survole = false;
+  bool tenu = false;
+  const bool clique = ImGui::ButtonBehavior(cadre, id, &survole, &tenu);
+  ImGui::RenderNavHighlight(cadre, id);
+  fenetre->DrawList->AddText(f, taille, ImVec2(pos.x, pos.y + style.FramePadding.y), ImGui::GetColorU32(couleur),
+                             montre.data(), montre.data() + montre.size());
+  Interaction r = interaction_element(clique);
+  if (r.survole) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  return r;
+}
+
+float largeur_texte(ImFont* f, float taille, std::string_view texte) {
+  return f->CalcTextSizeA(taille, FLT_MAX, 0.f, texte.data(), texte.data() + texte.size()).x;
+}
+
+void infobulle_texte_entier(std::string_view texte, const char* infobulle) {
+  ImGui::BeginTooltip();
+  ImGui::PushTextWrapPos(ImGui::GetFontSize() * 60.f);
+  texte_brut(texte);
+  if (infobulle) ImGui::TextUnformatted(infobulle);
+  ImGui::PopTextWrapPos();
+  ImGui::EndTooltip();
+}
+
+}  // namespace kit_interne

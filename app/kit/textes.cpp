@@ -1,0 +1,92 @@
+#include "app/kit/textes.hpp"
+
+#include <algorithm>
+
+#include "app/kit/interne.hpp"
+#include "app/kit/theme.hpp"
+
+using namespace kit_interne;
+
+// ---- Texts ------------------------------------------------------------------------------
+
+Interaction texte_colore(std::string_view texte, ImU32 couleur, ImFont* p) {
+  AvecPolice avec(p ? p : police(StyleTexte::Corps));
+  ImGui::PushStyleColor(ImGuiCol_Text, couleur);
+  ImGui::PushTextWrapPos(0.f);
+  texte_brut(texte);
+  ImGui::PopTextWrapPos();
+  ImGui::PopStyleColor();
+  return interaction_element(ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left));
+}
+
+void libelle(std::string_view texte) {
+  AvecPolice avec(police(StyleTexte::Corps));
+  ImGui::PushStyleColor(ImGuiCol_Text, palette().encre);
+  texte_brut(texte);
+  ImGui::PopStyleColor();
+}
+
+Interaction texte_discret(std::string_view texte) {
+  return texte_colore(texte, palette().encre_douce, police(Famille::Proportionnelle, 13.f));
+}
+
+Interaction legende(std::string_view texte) {
+  return texte_colore(texte, palette().encre_douce, police(Famille::Proportionnelle, 12.5f));
+}
+
+void titre_section(std::string_view texte) {
+  texte_colore(texte, ImGui::GetColorU32(ImGuiCol_Text), police(Famille::Gras, 18.f, 0.2f));
+}
+
+void entete_page(std::string_view surtitre, std::string_view titre) {
+  const Palette& p = palette();
+  espace(8);
+  texte_colore("( " + std::string(surtitre) + " )", p.lien, police(Famille::Proportionnelle, 14.f));
+  texte_colore(titre, p.encre, police(Famille::Affiche, 34.f, 0.8f));
+  espace(8);
+}
+
+void chiffre_cle(std::string_view valeur, std::string_view legende_chiffre) {
+  const Palette& p = palette();
+  texte_colore(valeur, p.encre, police(Famille::Gras, 17.f));
+  texte_colore(legende_chiffre, p.encre_douce, police(Famille::Proportionnelle, 13.f));
+  espace(10);
+}
+
+// ---- Typed texts in widgets -------------------------------------------------------------
+
+std::string texte_coupe(std::string_view texte, ImFont* f, float taille, float largeur) {
+  if (f == nullptr || largeur_texte(f, taille, texte) <= largeur) return std::string(texte);
+  constexpr std::string_view POINTS = "\u2026";
+  const float echelle = taille / f->FontSize;
+  float reste = largeur - largeur_texte(f, taille, POINTS);
+  const char* debut = texte.data();
+  const char* fin = debut + texte.size();
+  const char* s = debut;
+  while (s < fin) {
+    unsigned int c = 0;
+    const int n = ImTextCharFromUtf8(&c, s, fin);
+    if (n <= 0) break;
+    const float avance = f->GetCharAdvance(static_cast<ImWchar>(c)) * echelle;
+    if (avance > reste) break;
+    reste -= avance;
+    s += n;
+  }
+  std::string_view garde(debut, static_cast<std::size_t>(s - debut));
+  while (!garde.empty() && (garde.back() == ' ' || garde.back() == '\t')) garde.remove_suffix(1);
+  std::string coupe(garde);
+  coupe += POINTS;
+  return coupe;
+}
+
+Interaction texte_une_ligne(std::string_view texte, ImU32 couleur, ImFont* f, float largeur) {
+  AvecPolice avec(f ? f : police(StyleTexte::Corps));
+  const float place = largeur > 0.f ? largeur : ImGui::GetContentRegionAvail().x;
+  const std::string montre = texte_coupe(texte, ImGui::GetFont(), ImGui::GetFontSize(), std::max(0.f, place));
+  ImGui::PushStyleColor(ImGuiCol_Text, couleur);
+  texte_brut(montre);
+  ImGui::PopStyleColor();
+  Interaction r = interaction_element(false);
+  if (r.survole && montre.size() != texte.size()) infobulle_texte_entier(texte, nullptr);
+  return r;
+}
