@@ -137,7 +137,7 @@ void suivre_les_parcours(Dossier& d) {
 
 }  // namespace
 
-TailleDossier TailleDossier::a_l_echelle(std::size_t personnes) {
+TailleDossier taille_pour(std::size_t personnes) {
   const TailleDossier reference;
   const auto regle = [&](std::size_t n) { return n * personnes / reference.personnes; };
   TailleDossier t;
@@ -338,6 +338,6 @@ Dossier generer_dossier(const TailleDossier& t, uint64_t graine) {
 const Dossier& dossier_genere(std::size_t personnes) {
   static std::map<std::size_t, std::unique_ptr<const Dossier>> generes;
   std::unique_ptr<const Dossier>& d = generes[personnes];
-  if (!d) d = std::make_unique<const Dossier>(generer_dossier(TailleDossier::a_l_echelle(personnes)));
+  if (!d) d = std::make_unique<const Dossier>(generer_dossier(taille_pour(personnes)));
   return *d;
 }

@@ -17,14 +17,14 @@ struct TailleDossier {
   std::size_t orientations = 10000;
   std::size_t prescripteurs = 2000;
   std::size_t prescriptions = 15000;
-
-  // Every list scaled from these counts to `personnes` persons (at least one programme and one
-  // prescriber): 1,000 gives a tenth of the dossier, 100,000 ten times it.
-  static TailleDossier a_l_echelle(std::size_t personnes);
 };
+
+// Every list scaled from the default sizes (10,000 persons) to the given number of persons,
+// so that 100,000 persons is ten times the data.
+TailleDossier taille_pour(std::size_t personnes);
 
 Dossier generer_dossier(const TailleDossier& taille = {}, uint64_t graine = 1);
 
-// The dossier of `TailleDossier::a_l_echelle(personnes)` and the first seed, generated at the
+// The dossier of `taille_pour(personnes)` and the first seed, generated at the
 // first call for that size and kept until the program ends: benchmarks at several sizes.
 const Dossier& dossier_genere(std::size_t personnes);

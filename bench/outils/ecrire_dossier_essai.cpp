@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  Dossier dossier = generer_dossier(TailleDossier::a_l_echelle(personnes));
+  Dossier dossier = generer_dossier(taille_pour(personnes));
   const std::size_t n = dossier.personnes.size();
   const std::size_t bilans = dossier.bilans.size();
   auto cree = creer_coffre(chemin, std::move(dossier), argv[2]);
