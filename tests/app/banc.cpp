@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "app/coquille/boucle.hpp"
 #include "app/kit/theme.hpp"
@@ -38,39 +40,47 @@ void ImTextCharToUtf8Ajout(std::string& s, unsigned int c) {
   s.append(ImTextCharToUtf8(tampon, c));
 }
 
-// One atlas for every test context of the process: building it is the slow part.
-ImFontAtlas& atlas_partage() {
-  static ImFontAtlas* atlas = [] {
-    auto* a = IM_NEW(ImFontAtlas)();
-    charger_polices(*a);
-    unsigned char* pixels = nullptr;
-    int l = 0, h = 0;
-    a->GetTexDataAsRGBA32(&pixels, &l, &h);
-    return a;
-  }();
-  return *atlas;
-}
-
-// What a glyph quad of the atlas stands for.
+// What a glyph quad of an atlas stands for.
 struct Glyphe {
   unsigned int caractere;
   const ImFont* police;
-  float avance;  // pen advance, in pixels
+  float avance;  // pen advance, in points
   float x0;      // left of the quad from the pen
   float y0;      // top of the quad from the top of the line
 };
 
-// Every glyph of every font, by the texture coordinates of its top-left corner: a text quad
-// in the draw data is recognised by them.
-const std::unordered_map<uint64_t, Glyphe>& glyphes_par_uv() {
-  static const std::unordered_map<uint64_t, Glyphe> table = [] {
-    std::unordered_map<uint64_t, Glyphe> t;
-    for (const ImFont* f : atlas_partage().Fonts)
+}  // namespace
+
+// An atlas of the program's fonts at one scale, with every glyph of every font by the texture
+// coordinates of its top-left corner: a text quad in the draw data is recognised by them.
+struct Banc::Polices {
+  ImFontAtlas* atlas = nullptr;
+  std::unordered_map<uint64_t, Glyphe> glyphes;
+
+  void cuire(float echelle) {
+    charger_polices(*atlas, echelle);
+    unsigned char* pixels = nullptr;
+    int l = 0, h = 0;
+    atlas->GetTexDataAsRGBA32(&pixels, &l, &h);
+    glyphes.clear();
+    for (const ImFont* f : atlas->Fonts)
       for (const ImFontGlyph& g : f->Glyphs)
-        if (g.Visible) t.emplace(cle_uv(g.U0, g.V0), Glyphe{g.Codepoint, f, g.AdvanceX, g.X0, g.Y0});
-    return t;
-  }();
-  return table;
+        if (g.Visible) glyphes.emplace(cle_uv(g.U0, g.V0), Glyphe{g.Codepoint, f, g.AdvanceX, g.X0, g.Y0});
+  }
+};
+
+namespace {
+
+// One atlas per scale for every test context of the process: building it is the slow part.
+Banc::Polices& polices_partagees(float echelle) {
+  static std::vector<std::pair<float, Banc::Polices*>> cuites;
+  for (auto& [e, p] : cuites)
+    if (e == echelle) return *p;
+  auto* p = new Banc::Polices;
+  p->atlas = IM_NEW(ImFontAtlas)();
+  p->cuire(echelle);
+  cuites.emplace_back(echelle, p);
+  return *p;
 }
 
 // Reads back the text of the frame from its draw data: each text quad gives its character;
@@ -78,7 +88,8 @@ const std::unordered_map<uint64_t, Glyphe>& glyphes_par_uv() {
 // gives a blank, a wider gap (two items side by side) a tab. `places` receives, for each byte
 // of the text, the rectangle of the glyph it belongs to (an empty one for the blanks, tabs and
 // line ends put in between).
-std::string lire_texte_affiche(const ImDrawData* donnees, std::vector<ImRect>& rectangles) {
+std::string lire_texte_affiche(const ImDrawData* donnees, const std::unordered_map<uint64_t, Glyphe>& table,
+                               std::vector<ImRect>& rectangles) {
   std::string resultat;
   rectangles.clear();
   if (donnees == nullptr) return resultat;
@@ -86,7 +97,6 @@ std::string lire_texte_affiche(const ImDrawData* donnees, std::vector<ImRect>& r
     resultat += c;
     rectangles.emplace_back();
   };
-  const auto& table = glyphes_par_uv();
   struct Place {
     float ligne;
     float plume;
@@ -154,14 +164,14 @@ std::string sans_espaces_insecables(std::string_view extrait) {
 
 }  // namespace
 
-Banc::Banc(bool sombre, ImVec2 taille) {
-  ImFontAtlas& atlas = atlas_partage();
-  contexte_ = ImGui::CreateContext(&atlas);
+Banc::Banc(bool sombre, ImVec2 taille, float echelle) : polices_(&polices_partagees(echelle)) {
+  contexte_ = ImGui::CreateContext(polices_->atlas);
   ImGui::SetCurrentContext(contexte_);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
   io.DisplaySize = taille;
+  io.DisplayFramebufferScale = ImVec2(echelle, echelle);
   io.DeltaTime = 1.f / 60.f;
   io.ConfigInputTextCursorBlink = false;
   // The key codes of the real window's backend.
@@ -191,7 +201,27 @@ Banc::Banc(bool sombre, ImVec2 taille) {
   appliquer_theme(sombre);
 }
 
-Banc::~Banc() { ImGui::DestroyContext(contexte_); }
+Banc::~Banc() {
+  ImGui::DestroyContext(contexte_);
+  if (propres_) IM_DELETE(propres_->atlas);
+}
+
+void Banc::changer_echelle(float echelle) {
+  ImGui::SetCurrentContext(contexte_);
+  if (!propres_) {
+    // An atlas of the context's own from now on, the one the program rebakes in place: the
+    // shared ones stay as they are for the other benches.
+    propres_ = std::make_unique<Polices>();
+    propres_->atlas = IM_NEW(ImFontAtlas)();
+    propres_->cuire(ImGui::GetIO().DisplayFramebufferScale.x);
+    ImGui::GetIO().Fonts = propres_->atlas;
+    polices_ = propres_.get();
+  }
+  propres_->cuire(echelle);
+  ImGui::GetIO().DisplayFramebufferScale = ImVec2(echelle, echelle);
+}
+
+float Banc::echelle() const { return contexte_->IO.DisplayFramebufferScale.x; }
 
 void Banc::preparer_entrees() {
   ImGuiIO& io = ImGui::GetIO();
@@ -233,7 +263,7 @@ void Banc::trame(const std::function<void()>& dessin) {
   ImGui::NewFrame();
   dessin();
   ImGui::Render();
-  texte_ = lire_texte_affiche(ImGui::GetDrawData(), rectangles_);
+  texte_ = lire_texte_affiche(ImGui::GetDrawData(), polices_->glyphes, rectangles_);
 }
 
 void Banc::trame_appli(Appli& appli, HoteBanc& hote) {
@@ -280,6 +310,28 @@ ImGuiID Banc::id_enfant(std::string_view parent, std::string_view enfant) {
 }
 
 ImGuiID Banc::id_actif() const { return contexte_->ActiveId; }
+
+std::vector<Banc::Caractere> Banc::caracteres() const {
+  std::vector<Caractere> r;
+  for (std::size_t i = 0; i < texte_.size(); ++i) {
+    if (rectangles_[i].GetWidth() <= 0.f) continue;
+    if (!r.empty() && i > 0 && rectangles_[i].Min.x == rectangles_[i - 1].Min.x &&
+        rectangles_[i].Min.y == rectangles_[i - 1].Min.y && (static_cast<unsigned char>(texte_[i]) & 0xC0) == 0x80) {
+      r.back().texte += texte_[i];  // the next byte of the same character
+      continue;
+    }
+    r.push_back({std::string(1, texte_[i]), rectangles_[i].Min});
+  }
+  return r;
+}
+
+std::optional<ImRect> Banc::rectangle_focalise() const {
+  const ImGuiContext& g = *contexte_;
+  if (g.NavId == 0 || g.NavWindow == nullptr || !g.NavIdIsAlive) return std::nullopt;
+  const ImRect r = g.NavWindow->NavRectRel[g.NavLayer];
+  const ImVec2 o = g.NavWindow->DC.CursorStartPos;
+  return ImRect(r.Min.x + o.x, r.Min.y + o.y, r.Max.x + o.x, r.Max.y + o.y);
+}
 
 void dessiner_dans_fenetre(const char* nom, const std::function<void()>& contenu) {
   const ImGuiViewport* vue = ImGui::GetMainViewport();

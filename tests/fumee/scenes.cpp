@@ -529,6 +529,7 @@ int fin_de_session(const char* fichier, const char* code) {
   ImGui_ImplOpenGL3_Init("#version 330 core");
   ContexteCreation contexte;
   contexte.fenetre = fenetre;
+  contexte.echelle = echelle_fenetre(fenetre);
   std::unique_ptr<Appli> appli = creer_appli(contexte);
   definir_reveil([] { glfwPostEmptyEvent(); });
   ouvrir_dossier(*appli, chemin_depuis_texte(fichier), TexteSecret(code));
@@ -552,6 +553,7 @@ int fin_de_session(const char* fichier, const char* code) {
   }
   en_sortie(*appli);
   definir_reveil(nullptr);
+  liberer_texture_polices();
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplGlfw_Shutdown();
   ImGui::DestroyContext();
@@ -594,6 +596,7 @@ int main(int argc, char** argv) {
   ImGui_ImplGlfw_InitForOpenGL(fenetre, true);
   ImGui_ImplOpenGL3_Init("#version 330 core");
   ContexteCreation contexte;
+  contexte.echelle = echelle_fenetre(fenetre);
   std::unique_ptr<Appli> appli = creer_appli(contexte);
   appliquer_theme(sombre);
   scene->preparer(*appli);
@@ -619,6 +622,7 @@ int main(int argc, char** argv) {
   } else {
     for (int t = 0; t < 4; ++t) trame(t == 3);
   }
+  liberer_texture_polices();
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplGlfw_Shutdown();
   ImGui::DestroyContext();
