@@ -1,7 +1,8 @@
 // The display's scale: baking the fonts at each scale (its time, and the size of the texture
 // the renderer uploads), and whole frames of the application with the large dossier open, one
-// per screen, at 100 % and 200 %: the layout is the same in points, the glyphs have four times
-// as many texels, and the text is moved onto the pixel grid after each frame.
+// per screen, at 100 %, 150 % and 200 %: the layout is the same in points, the glyphs have more
+// texels, and at 150 % the text is moved onto the pixel grid after each frame (at whole scales
+// it is there already).
 #include <benchmark/benchmark.h>
 
 #include <imgui.h>
@@ -109,15 +110,15 @@ void BM_TramePrescripteurs(benchmark::State& s) { trames(s, Ecran::Prescripteurs
 void BM_TrameFinanceurs(benchmark::State& s) { trames(s, Ecran::Financeurs); }
 void BM_TrameParametres(benchmark::State& s) { trames(s, Ecran::Parametres); }
 void BM_TrameRapport(benchmark::State& s) { trames(s, Ecran::Rapport); }
-BENCHMARK(BM_TrameAFaire)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TrameBeneficiaires)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TrameFiche)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TrameSeances)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TrameBilans)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TramePrescripteurs)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TrameFinanceurs)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TrameParametres)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TrameRapport)->Arg(100)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrameAFaire)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrameBeneficiaires)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrameFiche)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrameSeances)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrameBilans)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TramePrescripteurs)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrameFinanceurs)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrameParametres)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrameRapport)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

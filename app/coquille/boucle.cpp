@@ -322,6 +322,10 @@ void passer_en_points(GLFWwindow* fenetre, float echelle) {
   };
   io.DisplaySize = ImVec2(en_points(pl), en_points(ph));
   io.DisplayFramebufferScale = ImVec2(echelle, echelle);
+  // The toolkit's tolerances for curves (rounded corners, circles) are meant in pixels.
+  ImGuiStyle& style = ImGui::GetStyle();
+  style.CurveTessellationTol = 1.25f / echelle;
+  style.CircleTessellationMaxError = 0.30f / echelle;
   if (io.MousePos.x != -FLT_MAX && io.MousePos.y != -FLT_MAX) {
     io.MousePos.x *= static_cast<float>(pl) / static_cast<float>(l) / echelle;
     io.MousePos.y *= static_cast<float>(ph) / static_cast<float>(h) / echelle;

@@ -3,6 +3,17 @@
 // on the pixel grid, and a change of scale between two frames that loses nothing typed.
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
+#include <GLFW/glfw3.h>
+#ifdef _WIN32
+#define GLFW_EXPOSE_NATIVE_WIN32
+#include <GLFW/glfw3native.h>
+#endif
 #include <imgui_internal.h>
 
 #include <algorithm>
@@ -15,11 +26,16 @@
 #include <vector>
 
 #include "app/coquille/confirmation.hpp"
+#include "app/coquille/fenetre.hpp"
 #include "app/coquille/verrou.hpp"
 #include "app/kit/champ_code.hpp"
 #include "app/kit/echelle.hpp"
 #include "app/kit/theme.hpp"
+#include "app/plateforme/fin_session.hpp"
 #include "noyau/rapport/preparation.hpp"
+#ifdef _WIN32
+#include "app/plateforme/windows.hpp"
+#endif
 #include "tests/app/banc_ecrans.hpp"
 #include "tests/app/dossier_exemple.hpp"
 
@@ -247,5 +263,71 @@ TEST_F(EcransALEchelle, ChaqueEcranGardeSaMiseEnPageEnPoints) {
   }
   EXPECT_TRUE(polices_non_cuites().empty());
 }
+
+#ifdef _WIN32
+// Windows stretches the window of a program that does not declare itself aware of each
+// monitor's scale, and blurs it; the program declares it in its manifest.
+TEST(EchelleWindows, LeProgrammeSeDeclareAuFaitDeLEchelleDeChaqueEcran) {
+  wchar_t valeur[128] = {};
+  SIZE_T longueur = 0;
+  ASSERT_TRUE(QueryActCtxSettingsW(0, nullptr, L"http://schemas.microsoft.com/SMI/2016/WindowsSettings",
+                                   L"dpiAwareness", valeur, 128, &longueur))
+      << GetLastError();
+  EXPECT_EQ(std::wstring(valeur), L"PerMonitorV2, PerMonitor");
+  EXPECT_EQ(GetAwarenessFromDpiAwarenessContext(GetThreadDpiAwarenessContext()), DPI_AWARENESS_PER_MONITOR_AWARE);
+}
+
+// The window moves to a monitor of another scale: it takes the rectangle Windows suggests and
+// its minimum size becomes 980 × 640 points at the new scale, also on the way back to a lower
+// scale, where the old minimum in pixels would have stopped it short.
+TEST(EchelleWindows, LaFenetreSuitLeRectangleProposeParWindows) {
+  // Windows keeps a window within the screen's size: the window at 125 % needs 1,300 × 900
+  // pixels (Wine, in the very first run of a new prefix, takes its screen for 1024 × 768).
+  if (GetSystemMetrics(SM_CXMAXTRACK) < 1320 || GetSystemMetrics(SM_CYMAXTRACK) < 940)
+    GTEST_SKIP() << "écran trop petit pour une fenêtre à 125 %";
+  if (!glfwInit()) GTEST_SKIP() << "pas de fenêtre possible";
+  const OptionsFenetre options = options_fenetre();
+  GLFWwindow* fenetre = creer_fenetre(options, icone_embarquee());
+  if (fenetre == nullptr) {
+    glfwTerminate();
+    GTEST_SKIP() << "pas de fenêtre OpenGL possible";
+  }
+  static PartageFenetre partage;
+  ASSERT_TRUE(installer_garde_fenetre(fenetre, partage));
+  static int changements = 0;
+  suivre_echelle_fenetre(fenetre, options, [](GLFWwindow*) { ++changements; });
+  HWND h = glfwGetWin32Window(fenetre);
+  const DWORD style = static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE));
+  const DWORD etendu = static_cast<DWORD>(GetWindowLongW(h, GWL_EXSTYLE));
+  // Windows suggests the window's rectangle for the same size in points.
+  const auto changer_d_ecran = [&](UINT ppp, LONG largeur, LONG hauteur) {
+    RECT r{40, 30, 40 + largeur, 30 + hauteur};
+    AdjustWindowRectEx(&r, style, FALSE, etendu);
+    SendMessageW(h, WM_DPICHANGED, MAKEWPARAM(ppp, ppp), reinterpret_cast<LPARAM>(&r));
+  };
+  const auto interieur = [&] {
+    RECT c{};
+    GetClientRect(h, &c);
+    return std::pair<LONG, LONG>{c.right - c.left, c.bottom - c.top};
+  };
+  const auto reduire = [&] { SetWindowPos(h, nullptr, 0, 0, 300, 200, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE); };
+  using Taille = std::pair<LONG, LONG>;
+
+  changer_d_ecran(120, 1300, 900);  // 125 %
+  EXPECT_EQ(interieur(), (Taille{1300, 900}));
+  EXPECT_EQ(changements, 1);
+  reduire();
+  EXPECT_EQ(interieur(), (Taille{1225, 800}));
+
+  changer_d_ecran(96, 1000, 700);  // back to 100 %
+  EXPECT_EQ(interieur(), (Taille{1000, 700}));
+  EXPECT_EQ(changements, 2);
+  reduire();
+  EXPECT_EQ(interieur(), (Taille{980, 640}));
+
+  glfwDestroyWindow(fenetre);
+  glfwTerminate();
+}
+#endif
 
 }  // namespace
