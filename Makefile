@@ -5,6 +5,8 @@ BUILD_WINDOWS ?= build-windows
 BUILD_ASAN ?= build-asan
 BUILD_FUZZ ?= build-fuzz
 FUZZ_SECONDS ?= 60
+# CI's short run of each fuzz target on its seeds.
+FUZZ_CI_SECONDS ?= 3
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 # A compiler cache, when installed, makes a second build of unchanged sources nearly free, from
@@ -13,7 +15,7 @@ LANCEUR := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_C_COMPILER_LAUNCH
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all run test test-asan fuzz bench configure build deps-test deps-run clean deps-windows windows test-windows
+.PHONY: all run test test-asan fuzz fuzz-ci fuzz-build bench configure build deps-test deps-run clean deps-windows windows test-windows
 
 all: build
 
@@ -48,11 +50,19 @@ test-asan: deps-test
 	  ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
 
 # Every fuzz target for FUZZ_SECONDS seconds each (libFuzzer, clang).
-fuzz:
-	@scripts/installer-dependances fuzz
-	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDK_FUZZ=ON
-	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzz_tout
+fuzz: fuzz-build
 	scripts/lancer-fuzz $(BUILD_FUZZ)/fuzz $(FUZZ_SECONDS)
+
+# What CI runs: every fuzz target built, then each run FUZZ_CI_SECONDS seconds from its seeds
+# alone (a fresh corpus), so that none of them can stop building or crash on its seeds unseen.
+fuzz-ci: fuzz-build
+	rm -rf $(BUILD_FUZZ)/fuzz/corpus
+	scripts/lancer-fuzz $(BUILD_FUZZ)/fuzz $(FUZZ_CI_SECONDS)
+
+fuzz-build:
+	@scripts/installer-dependances fuzz
+	CC=clang CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDK_FUZZ=ON $(LANCEUR)
+	cmake --build $(BUILD_FUZZ) -j $(JOBS) --target fuzz_tout
 
 # Benchmarks, run by hand: figures are reported, never asserted.
 bench: deps-test

@@ -50,16 +50,23 @@ void retirer(const fs::path& chemin) {
 
 }  // namespace
 
-Resultat<void> ecrire_classeur_atomique(const fs::path& cible,
-                                        const std::function<Resultat<void>(const std::string& nom)>& ecrire) {
+Resultat<void> ecrire_classeur_atomique(const fs::path& demande, const EcrivainClasseur& ecrire) {
+  // Resolved once: a target reached through a symbolic link is written beside the file the link
+  // names, where the atomic write puts its own provisional file. A name made from the link would
+  // leave the whole workbook in clear beside the link.
+  const fs::path cible = cible_des_liens(demande);
   // The provisional name is the atomic write's own: once the workbook is read back, that write
   // replaces the provisional file with its own and renames it over the target.
   fs::path provisoire = cible;
   provisoire += SUFFIXE_PROVISOIRE;  // on Windows native() is a wide string
   if (auto r = preparer_provisoire(provisoire); !r) return r;
-  if (auto r = ecrire(nom_pour_classeur(provisoire)); !r) {
+  effacer_erreur_c();
+  int erreur_c = 0;
+  if (auto r = ecrire(nom_pour_classeur(provisoire), &erreur_c); !r) {
+    // The system's words for a failure of the file itself (a full disk), not the library's.
+    const std::string texte = erreur_c != 0 ? texte_erreur_c(erreur_c) : r.erreur();
     retirer(provisoire);
-    return r;
+    return echec(texte);
   }
   auto octets = lire_fichier(provisoire);
   if (!octets) {

@@ -32,7 +32,9 @@ std::optional<fs::path> choisir_et_ecrire(Appli& appli, const DemandeDialogue& d
   }
   if (!reponse.chemin) return std::nullopt;
   fs::path chemin = avec_extension(*reponse.chemin, demande.extension);
-  if (auto ecrit = ecrire_fichier(chemin, produire()); !ecrit) {
+  // Written like the dossier, through a provisional file: a full disk leaves an earlier document
+  // of that name whole.
+  if (auto ecrit = ecrire_document(chemin, produire()); !ecrit) {
     afficher_erreur(appli, std::string(prefixe_erreur) + ecrit.erreur());
     return std::nullopt;
   }

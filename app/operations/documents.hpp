@@ -1,7 +1,7 @@
 #pragma once
 // Documents leaving the dossier as ordinary files: the save dialog, the forced extension, the
-// plain write (no temporary file: the file is the user's, where the user chose), the opening
-// of HTML pages in the browser and the status message with its warning. Every document saver
+// atomic write (a failed write, a full disk, leaves an earlier file of that name whole), the
+// opening of HTML pages in the browser and the status message with its warning. Every document saver
 // goes through these steps, between two frames, on the GUI thread.
 #include <filesystem>
 #include <functional>

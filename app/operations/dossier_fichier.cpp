@@ -5,8 +5,10 @@
 
 #include "app/plateforme/alea.hpp"
 #include "app/plateforme/dialogues.hpp"
+#include "app/plateforme/fichier_verrou.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/operations/sauvegardes.hpp"
+#include "noyau/fichier/rechiffrement.hpp"
 #include "noyau/modele/copie.hpp"
 #include "noyau/texte/unicode.hpp"
 
@@ -31,6 +33,25 @@ void remplacer_cle(Appli& appli, CleDossier cle) {
 std::string message_ouverture(const fs::path& chemin) { return "Dossier ouvert : " + texte_chemin(chemin); }
 
 }  // namespace
+
+std::string message_deja_ouvert(const ErreurVerrou& refus) {
+  if (refus.detenteur.empty()) return MESSAGE_DEJA_OUVERT;
+  return "Ce dossier est déjà ouvert " + refus.detenteur + " : fermez-le là-bas avant de l'ouvrir ici.";
+}
+
+std::string texte_cible_ouverte(const ErreurVerrou& refus) {
+  if (refus.detenteur.empty()) return TEXTE_CIBLE_OUVERTE;
+  return "ce fichier est ouvert " + refus.detenteur;
+}
+
+std::string texte_support_sans_verrous(const VerrouFichier& verrou) {
+  if (!verrou.sans_verrou_systeme()) return {};
+  if (const FichierVerrou* f = verrou.fichier_verrou())
+    return "Ce support ne gère pas les verrous de fichiers : le fichier « " + texte_nom_fichier(f->chemin()) +
+           " », posé à côté, signale aux autres postes que le dossier est ouvert ici.";
+  return "Ce support ne gère pas les verrous de fichiers et aucun fichier de verrou n'a pu être posé à côté : "
+         "le dossier ne pourra pas y être enregistré.";
+}
 
 fs::path avec_extension(fs::path chemin, std::string_view extension) {
   if (!chemin.has_filename()) return chemin;
@@ -115,7 +136,7 @@ void ouvrir_dossier(Appli& appli, fs::path chemin, TexteSecret code) {
   if (etranger) {
     ouvert = echec(afficher_erreur_coffre(*etranger));
   } else if (auto pris = verrouiller_fichier(chemin); !pris) {
-    ouvert = pris.erreur().deja_ouvert ? echec(MESSAGE_DEJA_OUVERT) : illisible(pris.erreur().texte);
+    ouvert = pris.erreur().deja_ouvert ? echec(message_deja_ouvert(pris.erreur())) : illisible(pris.erreur().texte);
   } else {
     verrou = std::move(pris).valeur();
     // Read through the locked file itself: the content and the identity recorded belong to
@@ -146,8 +167,12 @@ void ouvrir_dossier(Appli& appli, fs::path chemin, TexteSecret code) {
   remplacer_cle(appli, std::move(ouvert->cle));
   appli.verrou_dossier = std::move(verrou);
   appli.prefs.dernier_fichier = texte_chemin(chemin);
-  afficher_info(appli, message_ouverture(chemin));
+  std::string texte = message_ouverture(chemin);
+  if (auto support = texte_support_sans_verrous(appli.verrou_dossier); !support.empty()) texte += ". " + support;
+  afficher_info(appli, std::move(texte));
   appli.chemin_dossier = std::move(chemin);
+  // A change of code stopped before its end is carried on now that the new key is known.
+  if (auto reprise = reprendre_rechiffrement(appli)) appli.avis = std::move(*reprise);
 }
 
 Resultat<CoffreCree> creer_coffre(const fs::path& chemin, Dossier dossier, std::string_view code) {
@@ -159,15 +184,16 @@ Resultat<CoffreCree> creer_coffre(const fs::path& chemin, Dossier dossier, std::
   if (!d) return echec(afficher_erreur_coffre(d.erreur()));
   CleDossier cle = cle_depuis_octets(*d, sel, p);
   VerrouFichier verrou;
+  std::vector<uint8_t> scelles;
   auto ecrit = [&]() -> Resultat<void> {
-    if (auto refus = verrouiller_cible(chemin, verrou)) return echec(std::move(*refus));
-    return enregistrer_coffre(chemin, dossier, cle, &verrou);
+    if (auto refus = verrouiller_cible(chemin, verrou)) return echec(texte_cible_ouverte(*refus));
+    return enregistrer_coffre(chemin, dossier, cle, &verrou, &scelles);
   }();
   if (!ecrit) {
     effacer_cle(cle);
     return echec("Le dossier n'a pas pu être enregistré : " + ecrit.erreur());
   }
-  return CoffreCree{std::move(cle), std::move(dossier), std::move(verrou)};
+  return CoffreCree{std::move(cle), std::move(dossier), std::move(verrou), std::move(scelles)};
 }
 
 IssueCreation creer_dossier_fichier(Appli& appli, const std::string& titre, std::string nom, TexteSecret code,
@@ -192,8 +218,9 @@ IssueCreation creer_dossier_fichier(Appli& appli, const std::string& titre, std:
   appli.verrou_dossier = std::move(cree->verrou);
   appli.prefs.dernier_fichier = texte_chemin(*chemin);
   std::string texte = message(*chemin);
+  if (auto support = texte_support_sans_verrous(appli.verrou_dossier); !support.empty()) texte += " " + support;
   appli.chemin_dossier = std::move(*chemin);
-  auto erreur_sauvegarde = sauvegarde_du_jour(appli);
+  auto erreur_sauvegarde = sauvegarde_du_jour(appli, cree->scelles);
   afficher_resultat(appli, std::move(texte), std::move(erreur_sauvegarde));
   return IssueCreation::Reussie;
 }
@@ -207,7 +234,7 @@ void creer_dossier(Appli& appli, std::string nom, TexteSecret code) {
 }
 
 Resultat<void> enregistrer_coffre(const fs::path& chemin, const Dossier& dossier, const CleDossier& cle,
-                                  VerrouFichier* verrou) {
+                                  VerrouFichier* verrou, std::vector<uint8_t>* scelles) {
   // The file being replaced tells the size of the text to expect, with some room to grow; a
   // file larger than any dossier (one chosen by mistake for a copy) tells nothing.
   std::error_code ec;
@@ -215,21 +242,23 @@ Resultat<void> enregistrer_coffre(const fs::path& chemin, const Dossier& dossier
   const std::size_t prevue =
       ec || taille > TAILLE_MAX_LECTURE ? 0 : static_cast<std::size_t>(taille + taille / 8);
   try {
-    const std::vector<uint8_t> octets = chiffrer_dossier(dossier, cle, generer_nonce(), prevue);
-    return ecrire_atomique(chemin, octets, verrou);
+    std::vector<uint8_t> octets = chiffrer_dossier(dossier, cle, generer_nonce(), prevue);
+    auto ecrit = ecrire_atomique(chemin, octets, verrou);
+    if (ecrit && scelles) *scelles = std::move(octets);
+    return ecrit;
   } catch (const std::bad_alloc&) {
     return echec("mémoire insuffisante");
   }
 }
 
-std::optional<std::string> verrouiller_cible(const fs::path& cible, VerrouFichier& verrou) {
+std::optional<ErreurVerrou> verrouiller_cible(const fs::path& cible, VerrouFichier& verrou) {
   verrou.liberer();
   if (!existe(cible)) return std::nullopt;
   auto pris = verrouiller_fichier(cible);
   if (pris) {
     verrou = std::move(pris).valeur();
   } else if (pris.erreur().deja_ouvert) {
-    return std::string(TEXTE_CIBLE_OUVERTE);
+    return std::move(pris).erreur();
   }
   // Otherwise (a folder, a file that cannot be opened) the write itself tells what is wrong.
   return std::nullopt;
@@ -272,13 +301,19 @@ bool enregistrer_dossier(Appli& appli, bool copie) {
   const bool ailleurs = choisie && !(tenu && identite_cible && identite_cible->peripherique == tenu->peripherique &&
                                    identite_cible->noeud == tenu->noeud);
   VerrouFichier verrou_copie;
+  std::vector<uint8_t> scelles;
   auto ecrit = [&]() -> Resultat<void> {
-    if (!ailleurs) return enregistrer_coffre(cible, appli.dossier, *appli.cle_dossier, &appli.verrou_dossier);
-    if (auto refus = verrouiller_cible(cible, verrou_copie)) return echec(std::move(*refus));
-    return enregistrer_coffre(cible, appli.dossier, *appli.cle_dossier, &verrou_copie);
+    if (!ailleurs)
+      return enregistrer_coffre(cible, appli.dossier, *appli.cle_dossier, &appli.verrou_dossier, &scelles);
+    if (auto refus = verrouiller_cible(cible, verrou_copie)) return echec(texte_cible_ouverte(*refus));
+    return enregistrer_coffre(cible, appli.dossier, *appli.cle_dossier, &verrou_copie, &scelles);
   }();
   if (!ecrit) {
-    afficher_erreur(appli, "Enregistrement impossible : " + ecrit.erreur());
+    std::string texte = "Enregistrement impossible : " + ecrit.erreur();
+    // Another program wrote or took the file meanwhile: the edits stay here, to be put elsewhere.
+    if (texte.ends_with("il n'est pas écrasé"))
+      texte += ". Vos modifications sont gardées ici : enregistrez-les ailleurs avec « Enregistrer une copie… ».";
+    afficher_erreur(appli, texte);
     return false;
   }
   if (ailleurs) appli.verrou_dossier = std::move(verrou_copie);
@@ -286,7 +321,7 @@ bool enregistrer_dossier(Appli& appli, bool copie) {
   appli.prefs.dernier_fichier = texte_chemin(cible);
   std::string message = "Enregistré : " + texte_chemin(cible);
   appli.chemin_dossier = std::move(cible);
-  auto erreur_sauvegarde = sauvegarde_du_jour(appli);
+  auto erreur_sauvegarde = sauvegarde_du_jour(appli, scelles);
   afficher_resultat(appli, std::move(message), std::move(erreur_sauvegarde));
   return true;
 }
@@ -339,19 +374,47 @@ void changer_code(Appli& appli) {
   auto cle = deriver_cle(nouveau.view(), octets_aleatoires());
   if (!cle) return refus(afficher_erreur_coffre(cle.erreur()));
   CleDossier nouvelle = std::move(cle).valeur();
-  if (auto ecrit = enregistrer_coffre(*appli.chemin_dossier, appli.dossier, nouvelle, &appli.verrou_dossier); !ecrit) {
+  const fs::path chemin = *appli.chemin_dossier;
+  auto refus_reecriture = [&](const std::string& erreur) {
     effacer_cle(nouvelle);
-    return refus("Le dossier n'a pas pu être réécrit : " + ecrit.erreur() + ". Le code n'a pas changé.");
+    return refus("Le dossier n'a pas pu être réécrit : " + erreur + ". Le code n'a pas changé.");
+  };
+
+  // The replaced keys are recorded beside the dossier before it is rewritten, so that a change
+  // stopped before every backup is sealed again is carried on at the next opening. A record left
+  // by an earlier stopped change is kept in it.
+  const fs::path fiche = chemin_rechiffrement(chemin);
+  std::optional<std::vector<uint8_t>> fiche_precedente;
+  std::vector<CleDossier> anciennes;
+  if (existe(fiche)) {
+    if (auto lue = lire_fichier(fiche)) {
+      if (auto cles = ouvrir_rechiffrement(*lue, *appli.cle_dossier)) anciennes = std::move(*cles);
+      fiche_precedente = std::move(*lue);
+    }
+  }
+  anciennes.push_back(*appli.cle_dossier);
+  if (auto ecrit = ecrire_atomique(fiche, ecrire_rechiffrement(anciennes, nouvelle, generer_nonce())); !ecrit)
+    return refus_reecriture(ecrit.erreur());
+  std::vector<uint8_t> scelles;
+  if (auto ecrit = enregistrer_coffre(chemin, appli.dossier, nouvelle, &appli.verrou_dossier, &scelles); !ecrit) {
+    // The record goes back to what it was: the change did not take place.
+    if (fiche_precedente)
+      (void)ecrire_atomique(fiche, *fiche_precedente);
+    else
+      (void)supprimer_fichier(fiche);
+    return refus_reecriture(ecrit.erreur());
   }
 
   CleDossier ancienne = std::move(*appli.cle_dossier);
   appli.cle_dossier = nouvelle;
   appli.dossier_enregistre = cloner_dossier(appli.dossier);
   // Today's backup, if any, was sealed under the old key: it is still the dossier's.
-  auto erreur_sauvegarde = sauvegarde_du_jour(appli, &ancienne);
-  const fs::path chemin = *appli.chemin_dossier;
+  auto erreur_sauvegarde = sauvegarde_du_jour(appli, scelles, &ancienne);
   const auto dossiers = dossiers_de_sauvegarde(appli, chemin);
-  const BilanRechiffrement bilan = rechiffrer_sauvegardes(chemin, dossiers, ancienne, nouvelle);
+  const BilanRechiffrement bilan = rechiffrer_sauvegardes(chemin, dossiers, anciennes, nouvelle);
+  // The report below tells what could not be done, once; the record has done its work.
+  (void)supprimer_fichier(fiche);
+  for (CleDossier& c : anciennes) effacer_cle(c);
   effacer_cle(ancienne);
   effacer_cle(nouvelle);
   afficher_resultat(appli, formuler_message_rechiffrement(bilan.rechiffrees, bilan.echecs, bilan.illisibles),

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/appli.hpp"
 #include "app/operations/sauvegardes.hpp"
@@ -25,6 +26,12 @@ inline constexpr const char* MESSAGE_DEJA_OUVERT =
 // The same when the file is about to be replaced (embedded after "… : ").
 inline constexpr const char* TEXTE_CIBLE_OUVERTE =
     "ce fichier est ouvert dans une autre fenêtre ou sur un autre ordinateur";
+// The two above, naming the holder when its lock file tells who.
+std::string message_deja_ouvert(const ErreurVerrou& refus);
+std::string texte_cible_ouverte(const ErreurVerrou& refus);
+// The sentence said after the opening of a dossier held without the file system's lock (a
+// share whose server keeps none): how it is marked open instead; empty otherwise.
+std::string texte_support_sans_verrous(const VerrouFichier& verrou);
 
 // The path unchanged when its file name's extension already is `extension` (ASCII letters
 // compared without case), else the path with "." and the extension added to its file name.
@@ -46,7 +53,8 @@ void ouvrir_dossier(Appli& appli, std::filesystem::path chemin, TexteSecret code
 struct CoffreCree {
   CleDossier cle;
   Dossier dossier;
-  VerrouFichier verrou;  // the new file, locked
+  VerrouFichier verrou;          // the new file, locked
+  std::vector<uint8_t> scelles;  // the bytes written, for the first daily backup
 };
 
 // Makes a key from the code (new salt, current costs) and writes the sealed dossier to the
@@ -71,14 +79,16 @@ IssueCreation creer_dossier_fichier(Appli& appli, const std::string& titre, std:
 void creer_dossier(Appli& appli, std::string nom, TexteSecret code);
 
 // Seals the dossier under the key with a fresh nonce and writes it atomically; with a lock, the
-// lock moves to the new file (see `ecrire_atomique`). A lack of memory is an error.
+// lock moves to the new file (see `ecrire_atomique`). With `scelles`, the bytes written are
+// given back there (the daily backup is made of them). A lack of memory is an error.
 Resultat<void> enregistrer_coffre(const std::filesystem::path& chemin, const Dossier& dossier,
-                                  const CleDossier& cle, VerrouFichier* verrou = nullptr);
+                                  const CleDossier& cle, VerrouFichier* verrou = nullptr,
+                                  std::vector<uint8_t>* scelles = nullptr);
 
 // Takes the lock of a file about to be replaced by a dossier (a copy's or a restore's target):
-// the message to show when another window or computer holds it open, else nothing; the lock
-// is left empty when the file does not exist or cannot be locked.
-std::optional<std::string> verrouiller_cible(const std::filesystem::path& cible, VerrouFichier& verrou);
+// the refusal when another window or computer holds it open, else nothing; the lock is left
+// empty when the file does not exist or cannot be locked.
+std::optional<ErreurVerrou> verrouiller_cible(const std::filesystem::path& cible, VerrouFichier& verrou);
 
 // When the open dossier's file is no longer the one opened or last saved here (replaced or
 // edited by another program, a synchronised folder), the text telling so; else nothing.

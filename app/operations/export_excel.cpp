@@ -16,8 +16,8 @@ std::string nom_fichier_export(std::string_view nom_structure, Date aujourdhui) 
 
 Resultat<std::size_t> enregistrer_export_excel(const std::vector<FeuilleExport>& feuilles, const fs::path& cible) {
   std::size_t nombre = 0;
-  auto r = ecrire_classeur_atomique(cible, [&](const std::string& nom) -> Resultat<void> {
-    auto ecrit = ecrire_classeur(feuilles, nom);
+  auto r = ecrire_classeur_atomique(cible, [&](const std::string& nom, int* erreur_c) -> Resultat<void> {
+    auto ecrit = ecrire_classeur(feuilles, nom, erreur_c);
     if (!ecrit) return echec(std::move(ecrit).erreur());
     nombre = *ecrit;
     return {};

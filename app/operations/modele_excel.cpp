@@ -29,7 +29,9 @@ void enregistrer_modele_excel(Appli& appli) {
   const std::filesystem::path cible = avec_extension(*reponse.chemin, "xlsx");
   const std::vector<FeuilleModele> feuilles = formats_modele();
   const auto r =
-      ecrire_classeur_atomique(cible, [&](const std::string& nom) { return ecrire_modele_excel(feuilles, nom); });
+      ecrire_classeur_atomique(cible, [&](const std::string& nom, int* erreur_c) {
+        return ecrire_modele_excel(feuilles, nom, erreur_c);
+      });
   if (!r) {
     appli.ouverture.erreur_reprise_excel = std::string(ECHEC_MODELE) + r.erreur();
     return;

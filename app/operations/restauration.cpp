@@ -94,7 +94,7 @@ void restaurer_sauvegarde(Appli& appli, fs::path sauvegarde, bool choisir_emplac
     auto ouvert = dechiffrer_dossier(*octets, code.view());
     if (!ouvert) return ouvert;
     // Not over a dossier that another window or computer has open.
-    if (verrouiller_cible(cible, verrou)) return echec(MESSAGE_DEJA_OUVERT);
+    if (auto refus = verrouiller_cible(cible, verrou)) return echec(message_deja_ouvert(*refus));
     if (existe(cible)) {
       auto actuel = lire_fichier(cible);
       if (!actuel) return echec("Impossible de lire " + texte_chemin(cible) + " : " + actuel.erreur());
@@ -143,6 +143,7 @@ void restaurer_sauvegarde(Appli& appli, fs::path sauvegarde, bool choisir_emplac
   installer_dossier(appli, std::move(resultat->dossier));
   remplacer_cle(appli, std::move(resultat->cle));
   appli.verrou_dossier = std::move(verrou);
+  if (auto support = texte_support_sans_verrous(appli.verrou_dossier); !support.empty()) texte += " " + support;
   appli.prefs.dernier_fichier = texte_chemin(cible);
   appli.chemin_dossier = std::move(cible);
   afficher_info(appli, std::move(texte));

@@ -8,6 +8,7 @@
 #include "app/plateforme/alea.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/horloge.hpp"
+#include "noyau/fichier/rechiffrement.hpp"
 
 namespace fs = std::filesystem;
 
@@ -115,7 +116,8 @@ std::vector<SauvegardeTrouvee> lister_sauvegardes(Appli& appli, const fs::path& 
   return appli.sauvegardes_listees->liste;
 }
 
-std::optional<std::string> sauvegarde_du_jour(Appli& appli, const CleDossier* cle_precedente) {
+std::optional<std::string> sauvegarde_du_jour(Appli& appli, std::span<const uint8_t> octets,
+                                              const CleDossier* cle_precedente) {
   appli.sauvegardes_listees.reset();
   if (!appli.chemin_dossier) return std::nullopt;
   const fs::path& chemin = *appli.chemin_dossier;
@@ -128,8 +130,8 @@ std::optional<std::string> sauvegarde_du_jour(Appli& appli, const CleDossier* cl
   const CleDossier* cle = appli.cle_dossier ? &*appli.cle_dossier : nullptr;
   auto du_dossier = [&](const fs::path& p) { return scelle_avec_une(p, {cle, cle_precedente}); };
 
-  auto octets = lire_fichier(chemin);
-  if (!octets) return message(octets.erreur());
+  // Nothing sealed is nothing to keep: an empty file never replaces a backup.
+  if (octets.size() < TAILLE_MIN_COFFRE) return message("le contenu à sauvegarder est vide");
   if (auto cree = creer_dossiers(dossier); !cree) return message(cree.erreur());
   const std::string radical = radical_dossier(chemin);
   const std::string nom_ecrit = nom_sauvegarde_du_jour(radical, aujourdhui);
@@ -143,7 +145,7 @@ std::optional<std::string> sauvegarde_du_jour(Appli& appli, const CleDossier* cl
                      " » s'y trouve déjà et n'est pas une sauvegarde de ce dossier (un autre dossier du même "
                      "nom, ou un autre code) : ce fichier est laissé tel quel");
   }
-  if (auto ecrit = ecrire_atomique(chemin_ecrit, *octets); !ecrit) return message(ecrit.erreur());
+  if (auto ecrit = ecrire_atomique(chemin_ecrit, octets); !ecrit) return message(ecrit.erreur());
 
   auto noms = lister_noms(dossier);
   if (!noms) return message(noms.erreur());
@@ -171,10 +173,22 @@ std::optional<std::string> sauvegarde_du_jour(Appli& appli, const CleDossier* cl
   return std::nullopt;
 }
 
+fs::path chemin_rechiffrement(const fs::path& dossier) {
+  fs::path p = dossier;
+  p += SUFFIXE_RECHIFFREMENT;
+  return p;
+}
+
 BilanRechiffrement rechiffrer_sauvegardes(const fs::path& dossier, const std::vector<fs::path>& dossiers,
-                                          const CleDossier& ancienne_cle, const CleDossier& nouvelle_cle) {
+                                          std::span<const CleDossier> anciennes, const CleDossier& nouvelle_cle) {
   BilanRechiffrement bilan;
   const std::string radical_nfc = forme_nfc(radical_dossier(dossier));
+  // The key, among the replaced ones, the header was sealed under.
+  const auto ancienne_de = [&](std::span<const uint8_t> octets) -> const CleDossier* {
+    for (const CleDossier& c : anciennes)
+      if (scelle_avec(octets, c)) return &c;
+    return nullptr;
+  };
   std::vector<fs::path> faits;
   for (const fs::path& d : dossiers) {
     if (std::any_of(faits.begin(), faits.end(), [&](const fs::path& f) { return memes_chemins(f, d); }))
@@ -189,31 +203,55 @@ BilanRechiffrement rechiffrer_sauvegardes(const fs::path& dossier, const std::ve
     }
     supprimer_provisoires_laisses(radical_nfc, d, *noms);
     for (const SauvegardeTrouvee& s : sauvegardes_parmi(radical_nfc, d, *noms)) {
+      // Counted as still under the old code: a plain file whose header shows a replaced key and
+      // whose content that key opens, and that could not be sealed again. A folder or a named
+      // pipe of a backup's name, a damaged copy, a file under any other key are none.
+      bool sous_l_ancien_code = false;
       try {
         auto octets = lire_fichier(s.chemin);
         if (!octets) {
-          ++bilan.echecs;
+          // Too large or out of memory: its header still tells whether it is under the old code.
+          auto debut = lire_debut_fichier(s.chemin, TAILLE_MIN_COFFRE);
+          if (debut && ancienne_de(*debut)) ++bilan.echecs;
           continue;
         }
         // Already under the new key (today's backup, for one), or not this dossier's at all.
-        if (scelle_avec(*octets, nouvelle_cle) || !scelle_avec(*octets, ancienne_cle)) continue;
-        auto clair = ouvrir_avec_cle(*octets, ancienne_cle);
-        if (!clair) {
-          ++bilan.echecs;
-          continue;
-        }
+        if (scelle_avec(*octets, nouvelle_cle)) continue;
+        const CleDossier* ancienne = ancienne_de(*octets);
+        if (!ancienne) continue;
+        auto clair = ouvrir_avec_cle(*octets, *ancienne);
+        if (!clair) continue;
+        sous_l_ancien_code = true;
         const auto scelle = sceller_coffre(nouvelle_cle, *clair, generer_nonce());
         if (ecrire_atomique(s.chemin, scelle))
           ++bilan.rechiffrees;
         else
           ++bilan.echecs;
       } catch (const std::bad_alloc&) {
-        ++bilan.echecs;
+        if (sous_l_ancien_code) ++bilan.echecs;
       }
     }
   }
   return bilan;
 }
+
+namespace {
+
+// The sentences on the backups that still open with the old code, each with its leading blank.
+std::string phrases_ancien_code(uint32_t echecs, const std::vector<DossierIllisible>& illisibles) {
+  std::string m;
+  if (echecs == 1)
+    m += " 1 sauvegarde n'a pas pu être rechiffrée et s'ouvre encore avec l'ancien code.";
+  else if (echecs >= 2)
+    m += " " + std::to_string(echecs) +
+         " sauvegardes n'ont pas pu être rechiffrées et s'ouvrent encore avec l'ancien code.";
+  for (const DossierIllisible& d : illisibles)
+    m += " Le dossier des sauvegardes " + texte_chemin(d.chemin) + " n'a pas pu être lu (" + d.erreur +
+         ") : les sauvegardes qu'il contient n'ont pas été rechiffrées et s'ouvrent encore avec l'ancien code.";
+  return m;
+}
+
+}  // namespace
 
 std::string formuler_message_rechiffrement(uint32_t rechiffrees, uint32_t echecs,
                                            const std::vector<DossierIllisible>& illisibles) {
@@ -224,15 +262,53 @@ std::string formuler_message_rechiffrement(uint32_t rechiffrees, uint32_t echecs
     m = "Code changé : 1 sauvegarde rechiffrée avec le nouveau code.";
   else
     m = "Code changé : " + std::to_string(rechiffrees) + " sauvegardes rechiffrées avec le nouveau code.";
-  if (echecs == 1)
-    m += " 1 sauvegarde n'a pas pu être rechiffrée et s'ouvre encore avec l'ancien code.";
-  else if (echecs >= 2)
-    m += " " + std::to_string(echecs) +
-         " sauvegardes n'ont pas pu être rechiffrées et s'ouvrent encore avec l'ancien code.";
-  for (const DossierIllisible& d : illisibles)
-    m += " Le dossier des sauvegardes " + texte_chemin(d.chemin) + " n'a pas pu être lu (" + d.erreur +
-         ") : les sauvegardes qu'il contient n'ont pas été rechiffrées et s'ouvrent encore avec l'ancien code.";
+  m += phrases_ancien_code(echecs, illisibles);
   m += " Les copies faites hors de l'application (copies enregistrées, Drive, Time Machine) "
        "s'ouvrent encore avec l'ancien code.";
   return m;
+}
+
+std::optional<Avis> formuler_message_reprise(const BilanRechiffrement& bilan) {
+  const uint32_t r = bilan.rechiffrees;
+  if (r == 0 && bilan.echecs == 0 && bilan.illisibles.empty()) return std::nullopt;
+  std::string m = "Le dernier changement de code avait été interrompu : ";
+  if (r == 0)
+    m += "aucune sauvegarde n'a pu être rechiffrée.";
+  else if (r == 1)
+    m += "1 sauvegarde restée sous l'ancien code vient d'être rechiffrée avec le nouveau code.";
+  else
+    m += std::to_string(r) + " sauvegardes restées sous l'ancien code viennent d'être rechiffrées avec le nouveau code.";
+  m += phrases_ancien_code(bilan.echecs, bilan.illisibles);
+  const bool reste = bilan.echecs > 0 || !bilan.illisibles.empty();
+  return Avis{reste ? Avis::Erreur : Avis::Info, std::move(m)};
+}
+
+std::optional<Avis> reprendre_rechiffrement(Appli& appli) {
+  if (!appli.chemin_dossier || !appli.cle_dossier) return std::nullopt;
+  const fs::path& chemin = *appli.chemin_dossier;
+  const fs::path fiche = chemin_rechiffrement(chemin);
+  if (!existe(fiche)) return std::nullopt;
+  auto octets = lire_fichier(fiche);
+  if (!octets) return std::nullopt;  // tried again at the next opening
+  const CleDossier& cle = *appli.cle_dossier;
+  auto anciennes = ouvrir_rechiffrement(*octets, cle);
+  if (!anciennes) {
+    // The record is written before the dossier: a change stopped in between leaves the dossier
+    // under a key the record names as replaced, and nothing to carry on. A record sealed under
+    // yet another key is left as it is.
+    auto empreintes = lire_empreintes_rechiffrement(*octets);
+    const EmpreinteCle actuelle = empreinte_cle(cle);
+    if (empreintes && std::find(empreintes->begin(), empreintes->end(), actuelle) != empreintes->end())
+      (void)supprimer_fichier(fiche);
+    return std::nullopt;
+  }
+  // An unplugged backups folder: its backups cannot be reached now; later, once it is back.
+  if (appli.prefs.dossier_sauvegardes && !est_dossier(chemin_depuis_texte(*appli.prefs.dossier_sauvegardes)))
+    return std::nullopt;
+  const BilanRechiffrement bilan =
+      rechiffrer_sauvegardes(chemin, dossiers_de_sauvegarde(appli, chemin), *anciennes, cle);
+  appli.sauvegardes_listees.reset();
+  // Told once, like the change of code's own report: what could not be done stays as it is.
+  (void)supprimer_fichier(fiche);
+  return formuler_message_reprise(bilan);
 }

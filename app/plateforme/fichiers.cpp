@@ -1,10 +1,12 @@
 #include "app/plateforme/fichiers.hpp"
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <utility>
 
+#include "app/plateforme/fichier_verrou.hpp"
 #include "noyau/fichier/sauvegarde.hpp"
 
 #ifdef _WIN32
@@ -13,19 +15,28 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #endif
 
 // The inside of a lock, for the functions of this file only.
 struct AccesVerrou {
-  static VerrouFichier faire(std::intptr_t poignee, bool verrouille, std::optional<IdentiteFichier> identite) {
+  static VerrouFichier faire(std::intptr_t poignee, bool verrouille, std::optional<IdentiteFichier> identite,
+                             std::unique_ptr<FichierVerrou> fichier_verrou = nullptr) {
     VerrouFichier v;
     v.poignee_ = poignee;
     v.verrouille_ = verrouille;
     v.identite_ = identite;
+    v.fichier_verrou_ = std::move(fichier_verrou);
     return v;
   }
   static std::intptr_t poignee(const VerrouFichier& v) { return v.poignee_; }
+  // The lock file the lock holds for this target, if any.
+  static FichierVerrou* fichier_pour(VerrouFichier& v, const std::filesystem::path& cible) {
+    if (!v.fichier_verrou_ || !memes_chemins(v.fichier_verrou_->dossier(), cible)) return nullptr;
+    return v.fichier_verrou_.get();
+  }
+  static std::unique_ptr<FichierVerrou> extraire(VerrouFichier& v) { return std::move(v.fichier_verrou_); }
 };
 
 namespace fs = std::filesystem;
@@ -59,10 +70,13 @@ std::optional<int> panne(EtapeFichier etape, const fs::path& chemin) {
 
 bool memes_chemins(const fs::path& a, const fs::path& b) { return composants(a) == composants(b); }
 
+VerrouFichier::VerrouFichier() = default;
+
 VerrouFichier::VerrouFichier(VerrouFichier&& autre) noexcept
     : poignee_(std::exchange(autre.poignee_, -1)),
       verrouille_(std::exchange(autre.verrouille_, false)),
-      identite_(std::exchange(autre.identite_, std::nullopt)) {}
+      identite_(std::exchange(autre.identite_, std::nullopt)),
+      fichier_verrou_(std::move(autre.fichier_verrou_)) {}
 
 VerrouFichier& VerrouFichier::operator=(VerrouFichier&& autre) noexcept {
   if (this != &autre) {
@@ -70,11 +84,28 @@ VerrouFichier& VerrouFichier::operator=(VerrouFichier&& autre) noexcept {
     poignee_ = std::exchange(autre.poignee_, -1);
     verrouille_ = std::exchange(autre.verrouille_, false);
     identite_ = std::exchange(autre.identite_, std::nullopt);
+    fichier_verrou_ = std::move(autre.fichier_verrou_);
   }
   return *this;
 }
 
 VerrouFichier::~VerrouFichier() { liberer(); }
+
+namespace {
+
+// A lock file for a target about to be written where the file system grants no lock, or the
+// error to report.
+Resultat<std::unique_ptr<FichierVerrou>> prendre_fichier_verrou(const fs::path& chemin) {
+  auto pris = FichierVerrou::prendre(chemin);
+  if (!pris) {
+    const ErreurVerrou& e = pris.erreur();
+    if (!e.deja_ouvert) return echec(e.texte);
+    return echec(e.detenteur.empty() ? std::string(TEXTE_ECRITURE_EN_COURS) : "ce fichier est ouvert " + e.detenteur);
+  }
+  return std::move(pris).valeur();
+}
+
+}  // namespace
 
 fs::path cible_des_liens(const fs::path& chemin) {
   fs::path p = chemin;
@@ -127,6 +158,19 @@ std::string texte_erreur_systeme(int code) {
   // A system without words for this number (Wine lacks some) still says something.
   if (w.empty()) w = L"erreur syst\u00e8me";
   return utf8_depuis_large(w) + " (os error " + std::to_string(code) + ")";
+}
+
+void effacer_erreur_c() {
+  errno = 0;
+  _doserrno = 0;
+}
+
+// The C library of Windows keeps the system's own error number beside its errno when a file
+// operation fails: that one has the system's words.
+std::string texte_erreur_c(int numero) {
+  const unsigned long systeme = _doserrno;
+  if (systeme != 0) return texte_erreur_systeme(static_cast<int>(systeme));
+  return std::string(std::strerror(numero)) + " (os error " + std::to_string(numero) + ")";
 }
 
 std::string texte_chemin(const fs::path& chemin) { return utf8_depuis_large(chemin.native()); }
@@ -207,6 +251,9 @@ void VerrouFichier::liberer() {
   poignee_ = -1;
   verrouille_ = false;
   identite_.reset();
+  // A lock file goes with it, but not from a process made by copying this one.
+  FichierVerrou::abandonner_dans_copie(fichier_verrou_);
+  fichier_verrou_.reset();
 }
 
 std::optional<IdentiteFichier> identite_fichier(const fs::path& chemin) {
@@ -223,7 +270,14 @@ std::optional<IdentiteFichier> identite_fichier(const fs::path& chemin) {
   return id;
 }
 
-Resultat<VerrouFichier, ErreurVerrou> verrouiller_fichier(const fs::path& chemin) {
+namespace {
+
+enum class EtatVerrou : uint8_t { Tenu, PrisAilleurs, Absent };
+
+// Opens the file and takes its lock, without waiting; tells whether the lock is a real one: a
+// redirector may refuse locks (ERROR_NOT_SUPPORTED, ERROR_INVALID_FUNCTION…) or grant every one,
+// so a second handle of the same file must then be refused.
+Resultat<std::pair<HANDLE, EtatVerrou>, ErreurVerrou> verrouiller_systeme(const fs::path& chemin) {
   // Every sharing allowed: the program itself reads the file for the daily backup and replaces
   // it by a rename while the lock is held.
   constexpr DWORD partage = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -232,18 +286,45 @@ Resultat<VerrouFichier, ErreurVerrou> verrouiller_fichier(const fs::path& chemin
   if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_ACCESS_DENIED)
     h = CreateFileW(chemin.c_str(), GENERIC_READ, partage, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE)
-    return Echec<ErreurVerrou>{ErreurVerrou{false, texte_erreur_systeme(derniere_erreur())}};
+    return Echec<ErreurVerrou>{ErreurVerrou{false, texte_erreur_systeme(derniere_erreur()), {}}};
   OVERLAPPED ov = zone_du_verrou();
-  bool verrouille = true;
   if (!LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &ov)) {
     const DWORD e = GetLastError();
     if (e == ERROR_LOCK_VIOLATION || e == ERROR_IO_PENDING) {
       CloseHandle(h);
-      return Echec<ErreurVerrou>{ErreurVerrou{true, {}}};
+      return Echec<ErreurVerrou>{ErreurVerrou{true, {}, {}}};
     }
-    verrouille = false;  // a file system without locks: the identity still guards the saves
+    return std::pair{h, EtatVerrou::Absent};
   }
-  return AccesVerrou::faire(reinterpret_cast<std::intptr_t>(h), verrouille, identite_de(h));
+  EtatVerrou etat = EtatVerrou::Tenu;
+  HANDLE autre = CreateFileW(chemin.c_str(), GENERIC_READ, partage, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (autre != INVALID_HANDLE_VALUE) {
+    OVERLAPPED ov2 = zone_du_verrou();
+    if (LockFileEx(autre, LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &ov2)) {
+      UnlockFileEx(autre, 0, 1, 0, &ov2);
+      etat = EtatVerrou::Absent;
+    }
+    CloseHandle(autre);
+  }
+  return std::pair{h, etat};
+}
+
+}  // namespace
+
+Resultat<VerrouFichier, ErreurVerrou> verrouiller_fichier(const fs::path& chemin) {
+  auto pris = verrouiller_systeme(chemin);
+  if (!pris) return Echec<ErreurVerrou>{std::move(pris).erreur()};
+  const auto [h, etat] = *pris;
+  if (etat == EtatVerrou::Tenu) return AccesVerrou::faire(reinterpret_cast<std::intptr_t>(h), true, identite_de(h));
+  // No real lock on this file system: a lock file beside the file stands in for it (one that
+  // cannot be made leaves the file held without it).
+  auto fichier = FichierVerrou::prendre(cible_des_liens(chemin));
+  if (!fichier && fichier.erreur().deja_ouvert) {
+    CloseHandle(h);
+    return Echec<ErreurVerrou>{std::move(fichier).erreur()};
+  }
+  return AccesVerrou::faire(reinterpret_cast<std::intptr_t>(h), false, identite_de(h),
+                            fichier ? std::move(fichier).valeur() : nullptr);
 }
 
 Resultat<std::vector<uint8_t>> lire_fichier(const VerrouFichier& verrou, const fs::path& chemin) {
@@ -286,6 +367,10 @@ Resultat<void> ecrire_atomique(const fs::path& demande, std::span<const uint8_t>
   const fs::path chemin = cible_des_liens(demande);
   const fs::path provisoire = fs::path(chemin.native() + L".provisoire");
   if (auto e = panne(EtapeFichier::Creation, provisoire)) return echec_systeme(*e);
+  // The lock file of a target held without a real lock must still be this program's.
+  FichierVerrou* tenu = verrou ? AccesVerrou::fichier_pour(*verrou, chemin) : nullptr;
+  if (tenu)
+    if (auto perdu = tenu->confirmer()) return echec(std::move(*perdu));
   // Created exclusively: two writers of the same target never write into one temporary file.
   // A leftover of an interrupted save is removed only when found, and only if nobody holds it.
   const auto creer = [&] {
@@ -324,19 +409,37 @@ Resultat<void> ecrire_atomique(const fs::path& demande, std::span<const uint8_t>
   if (!FlushFileBuffers(h)) return abandon(derniere_erreur());
   CloseHandle(h);
   h = INVALID_HANDLE_VALUE;
+  // The target must still be the file the lock holds, and its lock file still this program's.
+  if (verrou) {
+    if (verrou->identite() && identite_fichier(chemin) != verrou->identite()) {
+      DeleteFileW(provisoire.c_str());
+      return echec(TEXTE_CIBLE_CHANGEE);
+    }
+    if (tenu)
+      if (auto perdu = tenu->confirmer()) {
+        DeleteFileW(provisoire.c_str());
+        return echec(std::move(*perdu));
+      }
+  }
   if (auto e = panne(EtapeFichier::Renommage, chemin)) return abandon(*e);
   // The lock's handle would make the replacing rename fail on file systems without POSIX
   // renames (a USB stick): it is let go for the rename and taken again on the new file.
   const bool reprendre = verrou != nullptr;
+  std::unique_ptr<FichierVerrou> fichier_verrou = tenu ? AccesVerrou::extraire(*verrou) : nullptr;
   if (verrou) verrou->liberer();
   auto reverrouiller = [&] {
     if (!reprendre) return;
-    auto v = verrouiller_fichier(chemin);
-    if (v) {
-      *verrou = std::move(v).valeur();
-    } else {
-      *verrou = AccesVerrou::faire(-1, false, identite_fichier(chemin));
+    auto v = verrouiller_systeme(chemin);
+    if (!v) {
+      *verrou = AccesVerrou::faire(-1, false, identite_fichier(chemin), std::move(fichier_verrou));
+      return;
     }
+    const auto [nouvelle, etat] = *v;
+    // Where the system grants no lock, a lock file stands in (taken now for a new target).
+    if (etat != EtatVerrou::Tenu && !fichier_verrou)
+      if (auto f = prendre_fichier_verrou(chemin)) fichier_verrou = std::move(f).valeur();
+    *verrou = AccesVerrou::faire(reinterpret_cast<std::intptr_t>(nouvelle), etat == EtatVerrou::Tenu,
+                                 identite_de(nouvelle), std::move(fichier_verrou));
   };
   if (const int e = renommer_par_dessus(provisoire, chemin); e != 0) {
     if (e != ERROR_ACCESS_DENIED) {
@@ -463,6 +566,10 @@ std::string texte_erreur_systeme(int code) {
   return std::string(t) + " (os error " + std::to_string(code) + ")";
 }
 
+void effacer_erreur_c() { errno = 0; }
+
+std::string texte_erreur_c(int numero) { return texte_erreur_systeme(numero); }
+
 std::string texte_chemin(const fs::path& chemin) { return utf8_valide(chemin.native()); }
 
 fs::path chemin_depuis_texte(const std::string& texte) { return fs::path(texte); }
@@ -493,6 +600,43 @@ int poser_verrou(int fd, short genre) {
 
 // The answers of a lock held by another open description.
 bool pris_ailleurs(int erreur) { return erreur == EAGAIN || erreur == EACCES; }
+
+enum class EtatVerrou : uint8_t { Tenu, PrisAilleurs, Absent };
+
+// Takes the lock of the whole file through its open description, without waiting, and tells
+// whether it is a real one: a file system may refuse locks (ENOLCK, EINVAL…) or say yes to
+// every one, so another description of the same file must then see it.
+EtatVerrou verrouiller_descripteur(int fd, short genre) {
+  const int e = poser_verrou(fd, genre);
+  if (pris_ailleurs(e)) return EtatVerrou::PrisAilleurs;
+  if (e != 0) return EtatVerrou::Absent;
+  // The second description asks for the lock as another program would; one that may only
+  // be read (a read-only file) asks whether it could have it.
+  const std::string lien = "/proc/self/fd/" + std::to_string(fd);
+  int autre = ::open(lien.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
+  const bool ecriture = autre >= 0;
+  if (!ecriture) autre = ::open(lien.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (autre < 0) return EtatVerrou::Tenu;  // cannot be told
+  bool vu;
+  if (ecriture) {
+    vu = pris_ailleurs(poser_verrou(autre, F_WRLCK));
+  } else {
+    struct flock l {};
+    l.l_type = F_WRLCK;
+    l.l_whence = SEEK_SET;
+    vu = ::fcntl(autre, F_OFD_GETLK, &l) == 0 && l.l_type != F_UNLCK;
+  }
+  ::close(autre);  // a lock granted to it goes with it
+  return vu ? EtatVerrou::Tenu : EtatVerrou::Absent;
+}
+
+// Removes the temporary file only while its name is still the file written here: another
+// writer's file under the name is not ours to remove.
+void supprimer_si_le_sien(int fd, const fs::path& provisoire) {
+  struct stat tenu {}, nomme {};
+  if (::fstat(fd, &tenu) == 0 && ::lstat(provisoire.c_str(), &nomme) == 0 && meme_noeud(tenu, nomme))
+    ::unlink(provisoire.c_str());
+}
 
 // Reads from the start of an open file; beyond `maximum` bytes, the file is refused, or cut
 // when `couper` is set.
@@ -562,6 +706,9 @@ void VerrouFichier::liberer() {
   poignee_ = -1;
   verrouille_ = false;
   identite_.reset();
+  // A lock file goes with it, but not from a process made by copying this one.
+  FichierVerrou::abandonner_dans_copie(fichier_verrou_);
+  fichier_verrou_.reset();
 }
 
 std::optional<IdentiteFichier> identite_fichier(const fs::path& chemin) {
@@ -582,11 +729,11 @@ Resultat<VerrouFichier, ErreurVerrou> verrouiller_fichier(const fs::path& chemin
       fd = ouvrir_fichier_simple(chemin, O_RDONLY, erreur);
       genre = F_RDLCK;
     }
-    if (fd < 0) return Echec<ErreurVerrou>{ErreurVerrou{false, texte_erreur_systeme(erreur)}};
-    const int e = poser_verrou(fd, genre);
-    if (pris_ailleurs(e)) {
+    if (fd < 0) return Echec<ErreurVerrou>{ErreurVerrou{false, texte_erreur_systeme(erreur), {}}};
+    const EtatVerrou etat = verrouiller_descripteur(fd, genre);
+    if (etat == EtatVerrou::PrisAilleurs) {
       ::close(fd);
-      return Echec<ErreurVerrou>{ErreurVerrou{true, {}}};
+      return Echec<ErreurVerrou>{ErreurVerrou{true, {}, {}}};
     }
     struct stat tenu {}, nomme {};
     ::fstat(fd, &tenu);
@@ -594,8 +741,16 @@ Resultat<VerrouFichier, ErreurVerrou> verrouiller_fichier(const fs::path& chemin
       ::close(fd);
       continue;
     }
-    // Without locks on this file system (e == ENOLCK, EINVAL…), the identity still guards saves.
-    return AccesVerrou::faire(fd, e == 0, identite_de(tenu));
+    if (etat == EtatVerrou::Tenu) return AccesVerrou::faire(fd, true, identite_de(tenu));
+    // No real lock on this file system: a lock file beside the file stands in for it. One
+    // that cannot be made (a folder that may only be read) leaves the file held without it:
+    // a write then needs it and says why it cannot.
+    auto fichier = FichierVerrou::prendre(cible_des_liens(chemin));
+    if (!fichier && fichier.erreur().deja_ouvert) {
+      ::close(fd);
+      return Echec<ErreurVerrou>{std::move(fichier).erreur()};
+    }
+    return AccesVerrou::faire(fd, false, identite_de(tenu), fichier ? std::move(fichier).valeur() : nullptr);
   }
 }
 
@@ -604,19 +759,29 @@ Resultat<std::vector<uint8_t>> lire_fichier(const VerrouFichier& verrou, const f
   return lire_descripteur(static_cast<int>(AccesVerrou::poignee(verrou)), TAILLE_MAX_LECTURE, false);
 }
 
-bool supprimer_provisoire_abandonne(const fs::path& provisoire) {
-  if (panne(EtapeFichier::Suppression, provisoire)) return false;
+namespace {
+
+enum class Laisse : uint8_t { Supprime, EnCours, Incertain };
+
+// A temporary file found under the name of the one about to be made: removed when nobody
+// writes it; kept when another program does, or when that cannot be told (no real lock on
+// its file system).
+Laisse supprimer_laisse(const fs::path& provisoire) {
+  if (panne(EtapeFichier::Suppression, provisoire)) return Laisse::EnCours;
   const int fd = ::open(provisoire.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT) return true;
+    if (errno == ENOENT) return Laisse::Supprime;
     // A link planted under the temporary name is nobody's write in progress.
-    if (errno == ELOOP) return ::unlink(provisoire.c_str()) == 0 || errno == ENOENT;
-    return false;
+    if (errno == ELOOP) return ::unlink(provisoire.c_str()) == 0 || errno == ENOENT ? Laisse::Supprime : Laisse::EnCours;
+    return Laisse::EnCours;
   }
-  // A writer holds the lock of its temporary file from its creation to its rename.
-  if (pris_ailleurs(poser_verrou(fd, F_WRLCK))) {
+  // A writer holds the lock of its temporary file from its creation to its rename. Without a
+  // real lock (refused, or granted to everybody), a file being written cannot be told from a
+  // leftover: it stays.
+  const EtatVerrou etat = verrouiller_descripteur(fd, F_WRLCK);
+  if (etat != EtatVerrou::Tenu) {
     ::close(fd);
-    return false;
+    return etat == EtatVerrou::PrisAilleurs ? Laisse::EnCours : Laisse::Incertain;
   }
   // Once the lock is granted, the name must still be this file: a writer may have renamed it
   // meanwhile and made a new one under the name.
@@ -625,42 +790,103 @@ bool supprimer_provisoire_abandonne(const fs::path& provisoire) {
   if (::fstat(fd, &tenu) == 0 && ::lstat(provisoire.c_str(), &nomme) == 0 && meme_noeud(tenu, nomme))
     supprime = ::unlink(provisoire.c_str()) == 0 || errno == ENOENT;
   ::close(fd);
-  return supprime;
+  return supprime ? Laisse::Supprime : Laisse::EnCours;
 }
+
+}  // namespace
+
+bool supprimer_provisoire_abandonne(const fs::path& provisoire) {
+  return supprimer_laisse(provisoire) == Laisse::Supprime;
+}
+
+namespace {
+
+// The extended attributes of the file replaced (its ACLs among them) put on the new one, each
+// where the system allows; with `sans_groupe` (the group could not be kept), the ACL gives the
+// file's new group no right, as the mode does.
+void copier_attributs(const fs::path& remplace, int fd, bool sans_groupe) {
+  std::vector<char> noms(1024);
+  ssize_t n;
+  for (;;) {
+    n = ::listxattr(remplace.c_str(), noms.data(), noms.size());
+    if (n >= 0 || errno != ERANGE || noms.size() > (1u << 20)) break;
+    noms.resize(noms.size() * 4);
+  }
+  if (n <= 0) return;
+  std::vector<char> valeur;
+  for (const char* nom = noms.data(); nom < noms.data() + n; nom += std::strlen(nom) + 1) {
+    const ssize_t t = ::getxattr(remplace.c_str(), nom, nullptr, 0);
+    if (t < 0 || t > (1 << 20)) continue;
+    valeur.resize(static_cast<std::size_t>(t) + 1);
+    const ssize_t lu = ::getxattr(remplace.c_str(), nom, valeur.data(), valeur.size());
+    if (lu < 0) continue;
+    if (sans_groupe && std::strcmp(nom, "system.posix_acl_access") == 0) {
+      // Version 2 header (4 bytes), then entries of tag (2), permissions (2), id (4); the
+      // owning group's entry is tag 4.
+      for (std::size_t i = 4; i + 8 <= static_cast<std::size_t>(lu); i += 8)
+        if (valeur[i] == 4 && valeur[i + 1] == 0) valeur[i + 2] = valeur[i + 3] = 0;
+    }
+    (void)::fsetxattr(fd, nom, valeur.data(), static_cast<std::size_t>(lu), 0);
+  }
+}
+
+}  // namespace
 
 Resultat<void> ecrire_atomique(const fs::path& demande, std::span<const uint8_t> octets, VerrouFichier* verrou) {
   const fs::path chemin = cible_des_liens(demande);
   const fs::path provisoire = fs::path(chemin.native() + SUFFIXE_PROVISOIRE);
   if (auto e = panne(EtapeFichier::Creation, provisoire)) return echec_systeme(*e);
-  // The permissions and group of the file replaced stay; a new file is owner-only.
+  // The lock file of a target held without a real lock must still be this program's: then
+  // nobody else writes this target, and a leftover temporary file of it is this program's own.
+  FichierVerrou* tenu = verrou ? AccesVerrou::fichier_pour(*verrou, chemin) : nullptr;
+  if (tenu)
+    if (auto perdu = tenu->confirmer()) return echec(std::move(*perdu));
+  std::unique_ptr<FichierVerrou> nouveau;  // one taken by this write
+  // The permissions, group and extended attributes of the file replaced stay; a new file is
+  // owner-only.
   struct stat remplace {};
   const bool remplace_un_fichier = ::stat(chemin.c_str(), &remplace) == 0 && S_ISREG(remplace.st_mode);
   // Created exclusively: two writers of the same target never write into one temporary file.
   constexpr int drapeaux = O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
   int fd = ::open(provisoire.c_str(), drapeaux, 0600);
   if (fd < 0 && errno == EEXIST) {
-    if (!supprimer_provisoire_abandonne(provisoire)) return echec(TEXTE_ECRITURE_EN_COURS);
+    const Laisse laisse = tenu ? (::unlink(provisoire.c_str()) == 0 || errno == ENOENT ? Laisse::Supprime : Laisse::EnCours)
+                               : supprimer_laisse(provisoire);
+    if (laisse == Laisse::Incertain)
+      return echec(std::string(TEXTE_PROVISOIRE_INCERTAIN) + " : « " + texte_nom_fichier(provisoire) + " »");
+    if (laisse != Laisse::Supprime) return echec(TEXTE_ECRITURE_EN_COURS);
     fd = ::open(provisoire.c_str(), drapeaux, 0600);
     if (fd < 0 && errno == EEXIST) return echec(TEXTE_ECRITURE_EN_COURS);
   }
   if (fd < 0) return echec_systeme(errno);
   // Held until the rename, so that nobody takes this file for a leftover meanwhile.
-  const int verrou_pose = poser_verrou(fd, F_WRLCK);
-  if (pris_ailleurs(verrou_pose)) {
+  const EtatVerrou verrou_pose = verrouiller_descripteur(fd, F_WRLCK);
+  if (verrou_pose == EtatVerrou::PrisAilleurs) {
     ::close(fd);
     return echec(TEXTE_ECRITURE_EN_COURS);
   }
-  if (remplace_un_fichier) {
-    if (::fchown(fd, static_cast<uid_t>(-1), remplace.st_gid) != 0) {
-      // Not a member of that group: the file stays in the writer's own.
-    }
-    ::fchmod(fd, remplace.st_mode & 0777);
-  }
   auto abandon = [&](std::string message) {
-    ::unlink(provisoire.c_str());
+    supprimer_si_le_sien(fd, provisoire);
     ::close(fd);
     return echec(std::move(message));
   };
+  if (remplace_un_fichier) {
+    // A group the writer is not a member of cannot be kept: the file then goes to the
+    // writer's own group, which gets none of the rights the old group had.
+    struct stat neuf {};
+    ::fstat(fd, &neuf);
+    const bool groupe_garde =
+        neuf.st_gid == remplace.st_gid || ::fchown(fd, static_cast<uid_t>(-1), remplace.st_gid) == 0;
+    ::fchmod(fd, remplace.st_mode & (groupe_garde ? 0777 : 0707));
+    copier_attributs(chemin, fd, !groupe_garde);
+  }
+  // A target held without a real lock and none yet stood in for it (a new dossier on such a
+  // file system): its lock file is taken now, before anything replaces the target.
+  if (verrou && !tenu && verrou_pose != EtatVerrou::Tenu) {
+    auto f = prendre_fichier_verrou(chemin);
+    if (!f) return abandon(f.erreur());
+    nouveau = std::move(f).valeur();
+  }
   std::size_t pos = 0;
   while (pos < octets.size()) {
     if (auto e = panne(EtapeFichier::Ecriture, provisoire)) return abandon(texte_erreur_systeme(*e));
@@ -681,13 +907,28 @@ Resultat<void> ecrire_atomique(const fs::path& demande, std::span<const uint8_t>
     ::close(fd);
     return echec(TEXTE_ECRITURE_EN_COURS);
   }
+  if (verrou) {
+    // The target must still be the file this lock holds, and its lock file still this
+    // program's: otherwise another program wrote or took it meanwhile.
+    if (verrou->identite() && identite_fichier(chemin) != verrou->identite()) return abandon(TEXTE_CIBLE_CHANGEE);
+    if (FichierVerrou* f = tenu ? tenu : nouveau.get())
+      if (auto perdu = f->confirmer()) return abandon(std::move(*perdu));
+  }
   if (auto e = panne(EtapeFichier::Renommage, chemin)) return abandon(texte_erreur_systeme(*e));
   if (::rename(provisoire.c_str(), chemin.c_str()) != 0) return abandon(texte_erreur_systeme(errno));
   vider_dossier(chemin.parent_path());
+  // What the target now names must be the file written here, whole.
+  struct stat en_place {};
+  if (::stat(chemin.c_str(), &en_place) != 0 || !meme_noeud(ecrit, en_place) ||
+      static_cast<uint64_t>(en_place.st_size) != octets.size()) {
+    ::close(fd);
+    return echec(TEXTE_ECRITURE_EN_COURS);
+  }
   if (verrou) {
     // The descriptor already holds the lock of what is now the target: the lock passes to the
     // new file with no moment where the path is unlocked.
-    *verrou = AccesVerrou::faire(fd, verrou_pose == 0, identite_de(ecrit));
+    auto fichier_verrou = nouveau ? std::move(nouveau) : (tenu ? AccesVerrou::extraire(*verrou) : nullptr);
+    *verrou = AccesVerrou::faire(fd, verrou_pose == EtatVerrou::Tenu, identite_de(ecrit), std::move(fichier_verrou));
   } else {
     ::close(fd);
   }
@@ -787,6 +1028,20 @@ Resultat<std::vector<uint8_t>> lire_debut_fichier(const fs::path& chemin, std::s
 
 Resultat<void> ecrire_fichier(const fs::path& chemin, std::string_view texte) {
   return ecrire_fichier(chemin, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(texte.data()), texte.size()));
+}
+
+Resultat<void> ecrire_document(const fs::path& chemin, std::string_view texte) {
+  std::error_code ec;
+  const fs::file_type genre = fs::status(chemin, ec).type();
+  if (!ec && genre != fs::file_type::regular && genre != fs::file_type::directory &&
+      genre != fs::file_type::not_found) {
+#ifdef _WIN32
+    return echec_systeme(ERROR_INVALID_PARAMETER);
+#else
+    return echec_systeme(EINVAL);
+#endif
+  }
+  return ecrire_atomique(chemin, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(texte.data()), texte.size()));
 }
 
 std::string texte_nom_fichier(const fs::path& chemin) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -42,6 +43,12 @@ std::optional<int> panne(EtapeFichier etape, const std::filesystem::path& chemin
 // "No such file or directory (os error 2)".
 std::string texte_erreur_systeme(int code);
 
+// A library that works through the C library's files (the workbook writer) leaves its error
+// number there: `effacer_erreur_c` clears it before the call, `texte_erreur_c` gives the number
+// it left in the system's words, like `texte_erreur_systeme`.
+void effacer_erreur_c();
+std::string texte_erreur_c(int numero);
+
 // A path as text: its characters, each invalid sequence replaced by U+FFFD.
 std::string texte_chemin(const std::filesystem::path& chemin);
 // The last component (file name) as text; empty when the path has none.
@@ -63,6 +70,15 @@ inline constexpr int ERREUR_FICHIER_TROP_GRAND = 223;  // ERROR_FILE_TOO_LARGE
 #else
 inline constexpr int ERREUR_FICHIER_TROP_GRAND = EFBIG;
 #endif
+// The error text of an atomic write whose target was replaced or changed by another program
+// while it was being written: the write is given up rather than undo the other's.
+inline constexpr const char* TEXTE_CIBLE_CHANGEE =
+    "le fichier a été modifié ou remplacé par un autre programme pendant l'enregistrement : il n'est pas écrasé";
+// The start of the error text of an atomic write that meets the temporary file of another
+// where no lock tells whether it is still being written; its name follows (" : « … »").
+inline constexpr const char* TEXTE_PROVISOIRE_INCERTAIN =
+    "un fichier provisoire d'un autre enregistrement est déjà là, et ce support ne permet pas de savoir s'il "
+    "est encore en cours d'écriture (autre fenêtre ou autre ordinateur) ; s'il ne l'est plus, supprimez-le";
 // The error text of an atomic write that meets another one on the same target.
 inline constexpr const char* TEXTE_ECRITURE_EN_COURS =
     "un autre enregistrement de ce fichier est en cours (autre fenêtre ou autre ordinateur)";
@@ -88,13 +104,17 @@ struct IdentiteFichier {
 // The identity of the file the path names (links followed), or nothing when there is none.
 std::optional<IdentiteFichier> identite_fichier(const std::filesystem::path& chemin);
 
+class FichierVerrou;
+
 // An open dossier file and the advisory lock held on it while it is open in this window. The
 // lock belongs to the open file (an open-file-description lock, or a byte-range lock beyond
 // the end of the file under Windows), so it falls with the process: a crash leaves nothing
-// behind. Where the file system grants no lock, the file is still held and its identity known.
+// behind. Where the file system grants no lock, or grants one to everybody (a share whose
+// server keeps none), a lock file beside the dossier stands in for it (see fichier_verrou.hpp);
+// the file is held and its identity known all the same.
 class VerrouFichier {
  public:
-  VerrouFichier() = default;
+  VerrouFichier();
   VerrouFichier(VerrouFichier&& autre) noexcept;
   VerrouFichier& operator=(VerrouFichier&& autre) noexcept;
   VerrouFichier(const VerrouFichier&) = delete;
@@ -103,11 +123,15 @@ class VerrouFichier {
 
   // A file is held.
   bool tenu() const { return poignee_ != -1; }
-  // The lock was granted on it.
+  // The file system's lock was granted on it.
   bool verrouille() const { return verrouille_; }
+  // Held on a file system that grants no real lock.
+  bool sans_verrou_systeme() const { return tenu() && !verrouille_; }
+  // The lock file standing in for the lock, when one is held.
+  const FichierVerrou* fichier_verrou() const { return fichier_verrou_.get(); }
   // The identity of the file when it was locked or last written through the atomic write.
   const std::optional<IdentiteFichier>& identite() const { return identite_; }
-  // Closes the file; the lock goes with it.
+  // Closes the file; the lock goes with it (a lock file is removed).
   void liberer();
 
  private:
@@ -115,11 +139,13 @@ class VerrouFichier {
   std::intptr_t poignee_ = -1;  // a file descriptor, or a Windows handle
   bool verrouille_ = false;
   std::optional<IdentiteFichier> identite_;
+  std::unique_ptr<FichierVerrou> fichier_verrou_;
 };
 
 struct ErreurVerrou {
   bool deja_ouvert = false;  // another window or another computer holds the lock
   std::string texte;         // the system error otherwise
+  std::string detenteur;     // who holds it, when a lock file tells ("par marie sur le poste …")
 };
 
 // Opens the file and takes its lock, without waiting.
@@ -131,26 +157,38 @@ Resultat<std::vector<uint8_t>> lire_fichier(const VerrouFichier& verrou, const s
 
 // Writes the bytes so that the target holds either its old content or the whole new one:
 // "{target}.provisoire" is created exclusively (a leftover of an earlier failure is removed
-// first, one being written by another program is not), written, flushed and renamed over the
-// target, then the folder is flushed. A target that is a symbolic link is resolved, so that the
-// file it names is replaced beside itself. The new file keeps the permissions of the file it
-// replaces; a new one is owner-only. On any failure the temporary file it made is removed and
-// the target is untouched. With a lock, the lock moves to the new file and records its identity.
+// first, but only when its lock could be taken: one being written by another program, or one
+// on a file system without locks, is not), written, flushed and renamed over the target, then
+// the folder is flushed. A target that is a symbolic link is resolved, so that the file it
+// names is replaced beside itself. The new file keeps the permissions, the group (where the
+// system allows) and the extended attributes (ACLs among them) of the file it replaces; a new
+// one is owner-only. On any failure the temporary file it made is removed and the target is
+// untouched. The temporary file is renamed only while it is still the one written here.
+//
+// With a lock: the target must still be the file the lock holds (else TEXTE_CIBLE_CHANGEE), and
+// a lock file standing in for the lock must still be this program's; a leftover temporary file
+// of the target is then this program's own and is removed. Where the file system grants no
+// lock, a lock file is taken for a target that has none yet. The lock moves to the new file
+// and records its identity.
 Resultat<void> ecrire_atomique(const std::filesystem::path& chemin, std::span<const uint8_t> octets,
                                VerrouFichier* verrou = nullptr);
 
 // Removes a temporary file of an atomic write that nobody is writing any more; false when
-// another program is writing it (or it cannot be told).
+// another program is writing it, or when that cannot be told (no lock on its file system).
 bool supprimer_provisoire_abandonne(const std::filesystem::path& provisoire);
 
 // The file a path names once the symbolic links of its last component are followed.
 std::filesystem::path cible_des_liens(const std::filesystem::path& chemin);
 
 // Writes the bytes straight into the file, creating it (owner-only permissions) or emptying
-// it first: the documents (pages, CSV) written where the user chose. On failure the file is
-// left as the failed write left it.
+// it first. On failure the file is left as the failed write left it.
 Resultat<void> ecrire_fichier(const std::filesystem::path& chemin, std::span<const uint8_t> octets);
 Resultat<void> ecrire_fichier(const std::filesystem::path& chemin, std::string_view texte);
+
+// A document (page, CSV file) written where the user chose, through the atomic write: a failure
+// (a full disk) leaves an earlier file of that name whole. A place that holds something else
+// than a plain file or a folder (a named pipe, a device) is refused and left as it is.
+Resultat<void> ecrire_document(const std::filesystem::path& chemin, std::string_view texte);
 
 // Creates the folder and every missing parent, flushing the folder that holds each new one. An
 // existing folder is a success.

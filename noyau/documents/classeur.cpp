@@ -118,7 +118,8 @@ std::vector<uint32_t> largeurs_colonnes(const FeuilleExport& f) {
   return largeurs;
 }
 
-Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles, const std::string& chemin) {
+Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles, const std::string& chemin,
+                                      int* erreur_c) {
   // Rows go to the file as they are written, texts inline: a large dossier's workbook is
   // written in half the memory and faster than with every cell held until the end.
   lxw_workbook_options options{};
@@ -185,7 +186,7 @@ Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles
     }
   }
   // Closing serialises and writes the file, then frees the workbook whatever happens.
-  const lxw_error e = workbook_close(classeur.release());
+  const auto e = static_cast<lxw_error>(fermer_classeur(classeur.release(), erreur_c));
   if (e) return erreur(e);
   return feuilles.size();
 }

@@ -33,5 +33,7 @@ std::vector<uint32_t> largeurs_colonnes(const FeuilleExport& feuille);
 
 // Writes the sheets into a new workbook at `chemin`, replacing any file there. Returns the
 // number of worksheets written, or the writer's description of the first error; on a data
-// error (a date out of range, a text too long, too many rows) nothing is written at all.
-Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles, const std::string& chemin);
+// error (a date out of range, a text too long, too many rows) nothing is written at all. On a
+// failure of the file itself, `erreur_c`, when given, receives the C library's error number.
+Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles, const std::string& chemin,
+                                      int* erreur_c = nullptr);

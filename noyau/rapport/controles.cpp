@@ -233,7 +233,8 @@ void copier(const Dossier& dossier, Date aujourdhui, DonneesControlees& d, std::
   d.bilans.reserve(dossier.bilans.size());
   for (const Bilan& b : dossier.bilans) {
     if (!existe(b.personne)) continue;
-    d.bilans.emplace_back(b.id, b.personne, b.type_bilan, b.date, b.valeurs, false);  // made in place
+    // Braces, not parentheses: clang before version 16 makes no aggregate from an argument list.
+    d.bilans.push_back({b.id, b.personne, b.type_bilan, b.date, b.valeurs, false});
     if (dates) dates->push_back(b.date);
   }
 

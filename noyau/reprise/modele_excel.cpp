@@ -271,7 +271,8 @@ std::vector<FeuilleModele> formats_modele() {
   return feuilles;
 }
 
-Resultat<void> ecrire_modele_excel(const std::vector<FeuilleModele>& feuilles, const std::string& chemin) {
+Resultat<void> ecrire_modele_excel(const std::vector<FeuilleModele>& feuilles, const std::string& chemin,
+                                   int* erreur_c) {
   std::unique_ptr<lxw_workbook, ClasseurLibere> classeur(workbook_new(chemin.c_str()));
   if (!classeur) return echec(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
   const DispositionListes listes = disposer_listes(feuilles);
@@ -283,6 +284,6 @@ Resultat<void> ecrire_modele_excel(const std::vector<FeuilleModele>& feuilles, c
   }
   if (const lxw_error e = ecrivain.listes(listes.colonnes)) return erreur(e);
   // Closing serialises and writes the file, then frees the workbook whatever happens.
-  if (const lxw_error e = workbook_close(classeur.release())) return erreur(e);
+  if (const auto e = static_cast<lxw_error>(fermer_classeur(classeur.release(), erreur_c))) return erreur(e);
   return {};
 }

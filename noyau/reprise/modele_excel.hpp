@@ -36,5 +36,7 @@ inline constexpr int DERNIERE_LIGNE_LISTE = 2001;
 
 // Writes the template workbook of these sheets at `chemin` (the writer only writes to a file
 // name), replacing any file there: "Guide", the sheets, then the hidden "Listes". Returns the
-// writer's description of the first error.
-Resultat<void> ecrire_modele_excel(const std::vector<FeuilleModele>& feuilles, const std::string& chemin);
+// writer's description of the first error; on a failure of the file itself, `erreur_c`, when
+// given, receives the C library's error number.
+Resultat<void> ecrire_modele_excel(const std::vector<FeuilleModele>& feuilles, const std::string& chemin,
+                                   int* erreur_c = nullptr);

@@ -1,5 +1,9 @@
 #include "noyau/texte/texte_classeur.hpp"
 
+#include <xlsxwriter.h>
+
+#include <cerrno>
+
 #include "noyau/texte/unicode.hpp"
 
 namespace {
@@ -59,4 +63,26 @@ std::string_view texte_pour_classeur(std::string_view t, std::string& tampon) {
     }
   }
   return tampon;
+}
+
+int fermer_classeur(void* classeur, int* erreur_c) {
+  errno = 0;
+  const lxw_error e = workbook_close(static_cast<lxw_workbook*>(classeur));
+  const int numero = errno;  // before anything else may change it
+  if (erreur_c) {
+    *erreur_c = 0;
+    switch (e) {
+      case LXW_ERROR_CREATING_XLSX_FILE:
+      case LXW_ERROR_CREATING_TMPFILE:
+      case LXW_ERROR_READING_TMPFILE:
+      case LXW_ERROR_ZIP_FILE_OPERATION:
+      case LXW_ERROR_ZIP_FILE_ADD:
+      case LXW_ERROR_ZIP_CLOSE:
+        *erreur_c = numero;
+        break;
+      default:
+        break;
+    }
+  }
+  return e;
 }

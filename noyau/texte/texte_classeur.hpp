@@ -1,6 +1,7 @@
 #pragma once
 // Texts handed to the workbook writer: the Excel export and the takeover template write the
-// same way, so that a reader shows each text exactly as stored.
+// same way, so that a reader shows each text exactly as stored; and what both need to know of
+// the writer's failures.
 #include <string>
 #include <string_view>
 
@@ -9,3 +10,9 @@
 // looks like the file format's own "_xHHHH_" escape are escaped. Returns `texte` itself
 // when nothing needs changing (the usual case), else `tampon` filled.
 std::string_view texte_pour_classeur(std::string_view texte, std::string& tampon);
+
+// Closes the writer's workbook (serialising it into its file, then freeing it) and gives the
+// writer's error code. When the writer failed on the file itself (creating it, its temporary
+// files, its zip layer) and `erreur_c` is given, that receives the C library's error number the
+// writer met (a full disk), so that the caller can give the system's words; 0 otherwise.
+int fermer_classeur(void* classeur, int* erreur_c);

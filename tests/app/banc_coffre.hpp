@@ -73,9 +73,10 @@ class BancCoffre : public ::testing::Test {
   Appli appli;
 
   void SetUp() override {
-    racine = fs::temp_directory_path() /
-             ("dk-coffre-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
-              "-" + std::to_string(::getpid()));
+    // A parameterised test's name holds a "/".
+    std::string nom = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(nom.begin(), nom.end(), '/', '-');
+    racine = fs::temp_directory_path() / ("dk-coffre-" + nom + "-" + std::to_string(::getpid()));
     fs::remove_all(racine);
     fs::create_directories(racine);
     definir_horloge({[this] { return maintenant; }, [this] { return systeme; }, [this] { return monotone; }});

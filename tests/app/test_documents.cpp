@@ -147,13 +147,35 @@ TEST_F(EnregistrementPage, EchecDEcritureAnnonceEtNOuvrePas) {
   EXPECT_EQ(appli_.avis,
             (Avis{Avis::Erreur, "Le fichier n'a pas pu être enregistré : " + texte_erreur_systeme(ERREUR_DOSSIER_ABSENT)}));
 #ifndef _WIN32
-  // A named pipe nobody reads: refused at once rather than waited on.
+  // A named pipe: refused at once rather than waited on, and left as it is.
   ASSERT_EQ(::mkfifo((dossier_ / "tube.html").c_str(), 0600), 0);
   repondre(dossier_ / "tube.html");
   enregistrer();
-  EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "Le fichier n'a pas pu être enregistré : " + texte_erreur_systeme(ENXIO)}));
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "Le fichier n'a pas pu être enregistré : " + texte_erreur_systeme(EINVAL)}));
   EXPECT_TRUE(ouverts_.empty());
+  EXPECT_TRUE(fs::is_fifo(dossier_ / "tube.html"));
 #endif
+}
+
+// A page saved over an earlier file on a full disk: the earlier file stays whole (it used to be
+// cut to what the disk had taken), the message says why, nothing is left beside it.
+TEST_F(EnregistrementPage, DisquePleinLAncienFichierResteEntier) {
+  const fs::path cible = dossier_ / "cr.html";
+  const std::string ancien(20000, 'a');
+  { std::ofstream(cible, std::ios::binary) << ancien; }
+  for (const EtapeFichier etape : {EtapeFichier::Ecriture, EtapeFichier::Vidage}) {
+    definir_pannes([etape](EtapeFichier e, const fs::path&) -> std::optional<int> {
+      if (e == etape) return ENOSPC;
+      return std::nullopt;
+    });
+    repondre(cible);
+    enregistrer();
+    definir_pannes({});
+    EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, "Le fichier n'a pas pu être enregistré : " + texte_erreur_systeme(ENOSPC)}));
+    EXPECT_EQ(contenu(cible), ancien);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dossier_), fs::directory_iterator()), 1);
+    EXPECT_TRUE(ouverts_.empty());
+  }
 }
 
 TEST_F(EnregistrementPage, NavigateurIntrouvableLeMessageNeDitPasOuvert) {

@@ -574,7 +574,8 @@ TEST_F(EnregistrerDossier, PannesAChaqueEtape) {
       {"écriture de la sauvegarde", EtapeFichier::Ecriture, true, true, true},
       {"vidage de la sauvegarde", EtapeFichier::Vidage, true, true, true},
       {"renommage de la sauvegarde", EtapeFichier::Renommage, true, true, true},
-      {"relecture du dossier écrit", EtapeFichier::Lecture, false, true, true},
+      // The backup is made of the bytes written: the dossier file is not read back.
+      {"lecture du dossier écrit", EtapeFichier::Lecture, false, true, false},
       {"listage pour la rotation", EtapeFichier::Listage, true, true, true},
       {"suppression", EtapeFichier::Suppression, true, true, false},
   };

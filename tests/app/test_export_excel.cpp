@@ -1,15 +1,24 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifndef _WIN32
+#include <sys/resource.h>
 
+#include <csignal>
+#endif
+
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "app/operations/export_excel.hpp"
+#include "app/operations/modele_excel.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "noyau/modele/modele.hpp"
@@ -254,6 +263,94 @@ TEST_F(ExportExcel, LienSymboliqueALaPlaceDuFichierProvisoireRefuse) {
   EXPECT_EQ(appli_.avis->genre, Avis::Erreur);
   EXPECT_EQ(contenu(ailleurs), "autre");
   EXPECT_FALSE(fs::exists(cible));
+}
+#endif
+
+// The two workbooks the program writes: the export and the takeover template. Each gives its
+// outcome as an error text, or nothing on success.
+struct EcritureClasseur {
+  const char* nom;
+  std::function<std::optional<std::string>(Appli&)> lancer;
+};
+
+const EcritureClasseur ECRITURES_CLASSEUR[] = {
+    {"export",
+     [](Appli& a) -> std::optional<std::string> {
+       exporter_vers_excel(a);
+       if (a.avis && a.avis->genre == Avis::Erreur) return a.avis->texte;
+       return std::nullopt;
+     }},
+    {"modèle",
+     [](Appli& a) -> std::optional<std::string> {
+       a.ouverture.erreur_reprise_excel.reset();
+       enregistrer_modele_excel(a);
+       return a.ouverture.erreur_reprise_excel;
+     }},
+};
+
+std::vector<fs::path> noms_dans(const fs::path& dossier) {
+  std::vector<fs::path> f;
+  for (const auto& e : fs::directory_iterator(dossier)) f.push_back(e.path().filename());
+  std::sort(f.begin(), f.end());
+  return f;
+}
+
+#ifndef _WIN32
+// A workbook saved through a symbolic link goes beside the file the link names; nothing in
+// clear is left beside the link or beside that file, after a failure as after a success.
+TEST_F(ExportExcel, ParUnLienSymboliqueRienEnClairACoteDuLien) {
+  const fs::path vrai = dossier_ / "vrai";
+  const fs::path liens = dossier_ / "liens";
+  fs::create_directories(vrai);
+  fs::create_directories(liens);
+  for (const EcritureClasseur& ecriture : ECRITURES_CLASSEUR) {
+    SCOPED_TRACE(ecriture.nom);
+    const fs::path cible = vrai / "classeur.xlsx";
+    const fs::path lien = liens / "classeur.xlsx";
+    fs::remove(lien);
+    { std::ofstream(cible) << "ancien classeur"; }
+    fs::create_symlink(cible, lien);
+    for (const EtapeFichier etape : {EtapeFichier::Lecture, EtapeFichier::Ecriture, EtapeFichier::Renommage}) {
+      definir_pannes([etape](EtapeFichier e, const fs::path&) -> std::optional<int> {
+        if (e == etape) return ENOSPC;
+        return std::nullopt;
+      });
+      repondre(lien);
+      EXPECT_TRUE(ecriture.lancer(appli_));
+      definir_pannes({});
+      EXPECT_EQ(contenu(cible), "ancien classeur");
+      EXPECT_EQ(noms_dans(liens), std::vector<fs::path>{"classeur.xlsx"});
+      EXPECT_EQ(noms_dans(vrai), std::vector<fs::path>{"classeur.xlsx"});
+    }
+    repondre(lien);
+    EXPECT_EQ(ecriture.lancer(appli_), std::nullopt);
+    EXPECT_TRUE(fs::is_symlink(lien));
+    EXPECT_EQ(contenu(cible).substr(0, 2), "PK");
+    EXPECT_EQ(noms_dans(liens), std::vector<fs::path>{"classeur.xlsx"});
+    EXPECT_EQ(noms_dans(vrai), std::vector<fs::path>{"classeur.xlsx"});
+  }
+}
+
+// When the workbook writer's own writes fail (a full disk; here the file size limit of the
+// process, which fails them the same way), the message gives the system's words, not the
+// compression library's code, and nothing is left behind.
+TEST_F(ExportExcel, EcritureDuClasseurRefuseeLesMotsDuSysteme) {
+  for (const EcritureClasseur& ecriture : ECRITURES_CLASSEUR) {
+    SCOPED_TRACE(ecriture.nom);
+    repondre(dossier_ / "classeur.xlsx");
+    rlimit avant{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &avant), 0);
+    rlimit limite = avant;
+    limite.rlim_cur = 4096;
+    const auto signal_avant = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limite), 0);
+    const auto erreur = ecriture.lancer(appli_);
+    ::setrlimit(RLIMIT_FSIZE, &avant);
+    std::signal(SIGXFSZ, signal_avant);
+    ASSERT_TRUE(erreur);
+    EXPECT_TRUE(erreur->ends_with(" : " + texte_erreur_systeme(EFBIG))) << *erreur;
+    EXPECT_TRUE(fichiers().empty());
+  }
 }
 #endif
 

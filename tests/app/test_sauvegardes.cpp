@@ -73,6 +73,14 @@ TEST_F(DossiersSauvegarde, CacheDeCinqSecondes) {
   EXPECT_EQ(lister_sauvegardes(appli, racine / "." / "Dozar.kvld").size(), 4u) << "another path";
 }
 
+// The daily backup of what the dossier file holds, as a save makes it of the bytes it wrote.
+std::optional<std::string> sauvegarde_du_fichier(Appli& appli) {
+  std::vector<uint8_t> octets;
+  if (appli.chemin_dossier)
+    if (auto o = lire_fichier(*appli.chemin_dossier)) octets = std::move(*o);
+  return sauvegarde_du_jour(appli, octets);
+}
+
 // A backup belongs to its dossier by its name and by the key its header was sealed under.
 class SauvegardeDuJour : public BancCoffre {
  protected:
@@ -92,7 +100,7 @@ class SauvegardeDuJour : public BancCoffre {
   // The dossier file as a save leaves it, then its daily backup.
   std::optional<std::string> sauvegarder(const std::string& nom) {
     poser_dossier(p, dossier_nomme(nom), cle);
-    return sauvegarde_du_jour(appli);
+    return sauvegarde_du_fichier(appli);
   }
 
   std::vector<std::string> quotidiennes_de_dozar() const {
@@ -106,7 +114,7 @@ class SauvegardeDuJour : public BancCoffre {
 };
 
 TEST_F(SauvegardeDuJour, UneParJourEtQuatorzeGardees) {
-  EXPECT_EQ(sauvegarde_du_jour(appli), std::nullopt) << "no path: nothing";
+  EXPECT_EQ(sauvegarde_du_fichier(appli), std::nullopt) << "no path: nothing";
   EXPECT_TRUE(fs::is_empty(s));
   appli.chemin_dossier = p;
   // 20 daily backups of earlier days, 2 copies kept before restores, another dossier's backups.
@@ -158,7 +166,7 @@ TEST_F(SauvegardeDuJour, DeuxDossiersDeMemeNomUnDossierDeSauvegardes) {
   // Accueil saves first today: its oldest goes, Antenne's series is whole.
   poser_dossier(a, dossier_nomme("accueil du jour"), cle);
   appli.chemin_dossier = a;
-  EXPECT_EQ(sauvegarde_du_jour(appli), std::nullopt);
+  EXPECT_EQ(sauvegarde_du_fichier(appli), std::nullopt);
   EXPECT_EQ(nom_dans(commun / "Dozar 2026-03-06.kvld", "code-dozar-1"), "accueil du jour");
   EXPECT_FALSE(fs::exists(commun / "Dozar 2026-01-01.kvld"));
   EXPECT_TRUE(fs::exists(commun / "Dozar 2026-01-02.kvld"));
@@ -169,7 +177,7 @@ TEST_F(SauvegardeDuJour, DeuxDossiersDeMemeNomUnDossierDeSauvegardes) {
   poser_dossier(b, dossier_nomme("antenne du jour"), cle_b);
   appli.chemin_dossier = b;
   appli.cle_dossier = cle_b;
-  const auto message = sauvegarde_du_jour(appli);
+  const auto message = sauvegarde_du_fichier(appli);
   EXPECT_EQ(message, "La sauvegarde du jour n'a pas pu être écrite dans " + commun.string() +
                          " : « Dozar 2026-03-06.kvld » s'y trouve déjà et n'est pas une sauvegarde de ce "
                          "dossier (un autre dossier du même nom, ou un autre code) : ce fichier est laissé tel quel.");
@@ -187,7 +195,7 @@ TEST_F(SauvegardeDuJour, DeuxDossiersDeMemeNomUnDossierDeSauvegardes) {
 
   // The next day Antenne writes its own backup and prunes back to its 14.
   maintenant.date = jour(2026, 3, 7);
-  EXPECT_EQ(sauvegarde_du_jour(appli), std::nullopt);
+  EXPECT_EQ(sauvegarde_du_fichier(appli), std::nullopt);
   EXPECT_EQ(nom_dans(commun / "Dozar 2026-03-07.kvld", "code-antenne"), "antenne du jour");
   EXPECT_FALSE(fs::exists(commun / "Dozar 2026-02-01.kvld"));
   EXPECT_FALSE(fs::exists(commun / "Dozar 2026-02-02.kvld"));
@@ -217,7 +225,7 @@ TEST_F(SauvegardeDuJour, DossierChoisiCreeEtErreurs) {
   const fs::path choisi = racine / chemin_depuis_texte("Clé") / "sous" / "dossier";
   appli.prefs.dossier_sauvegardes = texte_chemin(choisi);
   appli.sauvegardes_listees = CacheSauvegardes{};
-  EXPECT_EQ(sauvegarde_du_jour(appli), std::nullopt);
+  EXPECT_EQ(sauvegarde_du_fichier(appli), std::nullopt);
   EXPECT_FALSE(appli.sauvegardes_listees) << "the cache is emptied";
   EXPECT_EQ(lire_texte(choisi / "Dozar 2026-03-06.kvld"), lire_texte(p));
   EXPECT_TRUE(fs::is_empty(s));
@@ -225,7 +233,7 @@ TEST_F(SauvegardeDuJour, DossierChoisiCreeEtErreurs) {
   definir_pannes([](EtapeFichier e, const fs::path&) -> std::optional<int> {
     return e == EtapeFichier::Listage ? std::optional<int>(EACCES) : std::nullopt;
   });
-  EXPECT_EQ(sauvegarde_du_jour(appli), "La sauvegarde du jour n'a pas pu être écrite dans " + texte_chemin(choisi) +
+  EXPECT_EQ(sauvegarde_du_fichier(appli), "La sauvegarde du jour n'a pas pu être écrite dans " + texte_chemin(choisi) +
                                            " : " + texte_erreur_systeme(EACCES) + ".");
   // Today's backup already there but unreadable: whose it is cannot be told, so it stays.
   const std::string du_jour = lire_texte(choisi / "Dozar 2026-03-06.kvld");
@@ -234,13 +242,23 @@ TEST_F(SauvegardeDuJour, DossierChoisiCreeEtErreurs) {
     return e == EtapeFichier::Lecture && chemin == choisi / "Dozar 2026-03-06.kvld" ? std::optional<int>(EIO)
                                                                                      : std::nullopt;
   });
-  EXPECT_EQ(sauvegarde_du_jour(appli), "La sauvegarde du jour n'a pas pu être écrite dans " + texte_chemin(choisi) +
+  EXPECT_EQ(sauvegarde_du_fichier(appli), "La sauvegarde du jour n'a pas pu être écrite dans " + texte_chemin(choisi) +
                                            " : " + texte_erreur_systeme(EIO) + ".");
   definir_pannes({});
   EXPECT_EQ(lire_texte(choisi / "Dozar 2026-03-06.kvld"), du_jour);
-  fs::remove(p);
-  EXPECT_EQ(sauvegarde_du_jour(appli), "La sauvegarde du jour n'a pas pu être écrite dans " + texte_chemin(choisi) +
-                                           " : " + texte_erreur_systeme(ENOENT) + ".");
+  // The backup is made of the bytes written, not of the file read back: what another program
+  // put in the file meanwhile (an empty file, another dossier) never reaches it, and nothing
+  // empty replaces a backup.
+  const auto scelles = lire_fichier(p);
+  ASSERT_TRUE(scelles.ok());
+  for (const char* autre : {"", "remplacé par un autre programme"}) {
+    ecrire_texte(p, autre);
+    EXPECT_EQ(sauvegarde_du_jour(appli, *scelles), std::nullopt);
+    EXPECT_EQ(lire_texte(choisi / "Dozar 2026-03-06.kvld"), std::string(scelles->begin(), scelles->end()));
+  }
+  EXPECT_EQ(sauvegarde_du_jour(appli, {}), "La sauvegarde du jour n'a pas pu être écrite dans " + texte_chemin(choisi) +
+                                              " : le contenu à sauvegarder est vide.");
+  EXPECT_EQ(lire_texte(choisi / "Dozar 2026-03-06.kvld"), std::string(scelles->begin(), scelles->end()));
 }
 
 // Restoring a backup ----------------------------------------------------------------------------
@@ -579,6 +597,19 @@ TEST_F(ChangementDeCode, SauvegardeNonReecriteEtDossierCompteUneFois) {
   const fs::path bloquee = sauvegardes / "Dozar 2026-03-01.kvld";
   poser_dossier(bloquee, dossier_nomme("1er"), ancienne);
   poser_dossier(sauvegardes / "Dozar 2026-03-02.kvld", dossier_nomme("2"), ancienne);
+  // Of a backup's name but none that opens with the old code: a folder, a damaged copy (its
+  // header under the old key, its body changed) and, where there are some, a named pipe.
+  fs::create_directories(sauvegardes / "Dozar 2026-03-03.kvld");
+  const fs::path abimee = sauvegardes / "Dozar 2026-03-04.kvld";
+  poser_dossier(abimee, dossier_nomme("abîmée"), ancienne);
+  {
+    auto octets = *lire_fichier(abimee);
+    octets[TAILLE_ENTETE_COFFRE] ^= 1;
+    ASSERT_TRUE(ecrire_atomique(abimee, octets).ok());
+  }
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo((sauvegardes / "Dozar 2026-03-05.kvld").c_str(), 0600), 0);
+#endif
   const std::string contenu = lire_texte(bloquee);
   definir_pannes([&](EtapeFichier e, const fs::path& p) -> std::optional<int> {
     if (e == EtapeFichier::Renommage && p == bloquee) return EACCES;
@@ -590,6 +621,106 @@ TEST_F(ChangementDeCode, SauvegardeNonReecriteEtDossierCompteUneFois) {
   EXPECT_EQ(bilan, (BilanRechiffrement{1, 1, {}}));
   EXPECT_EQ(lire_texte(bloquee), contenu);
   EXPECT_EQ(nom_dans(sauvegardes / "Dozar 2026-03-02.kvld", "nouveau-code"), "2");
+  EXPECT_TRUE(provisoires().empty());
+}
+
+// A change of code stopped after the dossier was rewritten (the program killed, the machine
+// stopped) is carried on at the next opening with the new code, and said once.
+struct Arret {};
+
+TEST_F(ChangementDeCode, InterrompuPuisRepriseALOuverture) {
+  const CleDossier ancienne = *appli.cle_dossier;
+  std::vector<fs::path> vieilles;
+  for (int j = 1; j <= 5; ++j) {
+    vieilles.push_back(sauvegardes / ("Dozar 2026-02-0" + std::to_string(j) + ".kvld"));
+    poser_dossier(vieilles.back(), dossier_nomme(std::to_string(j)), ancienne);
+  }
+  vieilles.push_back(sauvegardes / "Dozar 2026-02-10 09h00 avant restauration.kvld");
+  poser_dossier(vieilles.back(), dossier_nomme("copie"), ancienne);
+  const auto sous = [&](const CleDossier& cle) {
+    int n = 0;
+    for (const fs::path& p : vieilles) n += ouvrir_avec_cle(*lire_fichier(p), cle).ok();
+    return n;
+  };
+  // Stopped as the third old backup is about to be written again.
+  int ecritures = 0;
+  definir_pannes([&](EtapeFichier e, const fs::path& p) -> std::optional<int> {
+    if (e == EtapeFichier::Creation && p.parent_path() == sauvegardes &&
+        p.filename() != "Dozar 2026-03-06.kvld.provisoire" && ++ecritures == 3)
+      throw Arret{};
+    return std::nullopt;
+  });
+  EXPECT_THROW(demander("ancien-code", "nouveau-code", "nouveau-code"), Arret);
+  definir_pannes({});
+  EXPECT_EQ(nom_dans(dossier, "nouveau-code"), "Dozar");
+  EXPECT_EQ(sous(ancienne), 4);
+
+  // The program starts again and the dossier is opened with the new code.
+  appli = Appli{};
+  appli.aujourdhui = maintenant.date;
+  ouvrir(dossier, "nouveau-code");
+  EXPECT_EQ(appli.avis, (Avis{Avis::Info, "Le dernier changement de code avait été interrompu : 4 sauvegardes "
+                                          "restées sous l'ancien code viennent d'être rechiffrées avec le "
+                                          "nouveau code."}));
+  EXPECT_EQ(sous(ancienne), 0);
+  EXPECT_EQ(sous(*appli.cle_dossier), 6);
+  EXPECT_EQ(nom_dans(vieilles[0], "nouveau-code"), "1");
+  EXPECT_FALSE(fs::exists(chemin_rechiffrement(dossier)));
+
+  // Said once: the next opening only says that the dossier is open.
+  appli = Appli{};
+  ouvrir(dossier, "nouveau-code");
+  EXPECT_EQ(appli.avis, (Avis{Avis::Info, "Dossier ouvert : " + texte_chemin(dossier)}));
+}
+
+// Before the dossier is rewritten, nothing has changed: a stop there leaves the old code in
+// force, a record that the next opening drops silently, and every backup as it was; a record
+// that cannot be written, or a dossier that cannot be, refuses the change and leaves nothing.
+TEST_F(ChangementDeCode, ArretOuRefusAvantLaReecritureNeChangeRien) {
+  const CleDossier ancienne = *appli.cle_dossier;
+  const fs::path vieille = sauvegardes / "Dozar 2026-02-01.kvld";
+  poser_dossier(vieille, dossier_nomme("1"), ancienne);
+  const std::string dossier_avant = lire_texte(dossier);
+  const std::string vieille_avant = lire_texte(vieille);
+  const fs::path fiche = chemin_rechiffrement(dossier);
+  const auto provisoire_de = [](fs::path p) { return p += SUFFIXE_PROVISOIRE; };
+
+  // Stopped once the record is written, as the dossier's rewrite begins.
+  definir_pannes([&](EtapeFichier e, const fs::path& p) -> std::optional<int> {
+    if (e == EtapeFichier::Creation && p == provisoire_de(dossier)) throw Arret{};
+    return std::nullopt;
+  });
+  EXPECT_THROW(demander("ancien-code", "nouveau-code", "nouveau-code"), Arret);
+  definir_pannes({});
+  EXPECT_TRUE(fs::exists(fiche));
+  appli = Appli{};
+  ouvrir(dossier, "ancien-code");
+  EXPECT_EQ(appli.avis, (Avis{Avis::Info, "Dossier ouvert : " + texte_chemin(dossier)}));
+  EXPECT_FALSE(fs::exists(fiche));
+
+  struct Cas {
+    const char* nom;
+    EtapeFichier etape;
+    fs::path chemin;
+  };
+  const Cas cas[] = {{"relevé refusé", EtapeFichier::Creation, provisoire_de(fiche)},
+                     {"dossier refusé", EtapeFichier::Renommage, dossier}};
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    definir_pannes([&](EtapeFichier e, const fs::path& p) -> std::optional<int> {
+      if (e == c.etape && p == c.chemin) return ENOSPC;
+      return std::nullopt;
+    });
+    demander("ancien-code", "nouveau-code", "nouveau-code");
+    definir_pannes({});
+    ASSERT_TRUE(appli.changement_code);
+    EXPECT_EQ(appli.changement_code->erreur, "Le dossier n'a pas pu être réécrit : " + texte_erreur_systeme(ENOSPC) +
+                                                 ". Le code n'a pas changé.");
+    EXPECT_EQ(appli.cle_dossier, ancienne);
+    EXPECT_FALSE(fs::exists(fiche));
+  }
+  EXPECT_EQ(lire_texte(dossier), dossier_avant);
+  EXPECT_EQ(lire_texte(vieille), vieille_avant);
   EXPECT_TRUE(provisoires().empty());
 }
 

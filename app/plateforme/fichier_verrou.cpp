@@ -1,0 +1,441 @@
+#include "app/plateforme/fichier_verrou.hpp"
+
+#include <charconv>
+#include <condition_variable>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "app/plateforme/alea.hpp"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::string_view ENTETE = "Dozar Kavel : dossier ouvert";
+
+int64_t maintenant_s() { return static_cast<int64_t>(std::time(nullptr)); }
+
+// A value kept on one line: line breaks would end it early.
+std::string sur_une_ligne(std::string s) {
+  for (char& c : s)
+    if (c == '\n' || c == '\r') c = ' ';
+  return s;
+}
+
+std::string jeton_neuf() {
+  uint8_t octets[16];
+  remplir_aleatoire(octets, sizeof octets);
+  static constexpr char HEX[] = "0123456789abcdef";
+  std::string s;
+  for (uint8_t o : octets) {
+    s += HEX[o >> 4];
+    s += HEX[o & 15];
+  }
+  return s;
+}
+
+template <class T>
+bool lire_nombre(std::string_view s, T& v) {
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+// ---- The system's side -----------------------------------------------------------------
+
+#ifdef _WIN32
+
+using Poignee = HANDLE;
+const Poignee AUCUNE = INVALID_HANDLE_VALUE;
+
+std::string utf8(const wchar_t* w, int n) {
+  if (n <= 0) return {};
+  const int t = WideCharToMultiByte(CP_UTF8, 0, w, n, nullptr, 0, nullptr, nullptr);
+  std::string s(static_cast<std::size_t>(t), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w, n, s.data(), t, nullptr, nullptr);
+  return s;
+}
+
+uint64_t debut_de(HANDLE processus) {
+  FILETIME creation{}, fin{}, noyau{}, utilisateur{};
+  if (!GetProcessTimes(processus, &creation, &fin, &noyau, &utilisateur)) return 0;
+  return (uint64_t{creation.dwHighDateTime} << 32) | creation.dwLowDateTime;
+}
+
+InstanceProgramme lire_instance() {
+  InstanceProgramme i;
+  wchar_t tampon[256];
+  DWORD n = 256;
+  if (GetUserNameW(tampon, &n) && n > 0) i.utilisateur = utf8(tampon, static_cast<int>(n - 1));
+  n = 256;
+  if (GetComputerNameW(tampon, &n)) i.poste = utf8(tampon, static_cast<int>(n));
+  i.machine = i.poste;
+  // No boot identifier: the process's creation time, to the 100 ns, already tells a process
+  // from one of a later start of the system.
+  i.processus = GetCurrentProcessId();
+  i.debut_processus = debut_de(GetCurrentProcess());
+  return i;
+}
+
+// Created exclusively; `existe` tells a file already there.
+Poignee creer_exclusif(const fs::path& chemin, int& erreur, bool& existe) {
+  HANDLE h = CreateFileW(chemin.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    erreur = static_cast<int>(GetLastError());
+    existe = erreur == ERROR_FILE_EXISTS || erreur == ERROR_ALREADY_EXISTS;
+  }
+  return h;
+}
+
+bool ecrire_tout(Poignee h, const std::string& texte) {
+  LARGE_INTEGER debut{};
+  if (!SetFilePointerEx(h, debut, nullptr, FILE_BEGIN)) return false;
+  DWORD ecrits = 0;
+  if (!WriteFile(h, texte.data(), static_cast<DWORD>(texte.size()), &ecrits, nullptr) || ecrits != texte.size())
+    return false;
+  if (!SetEndOfFile(h)) return false;
+  return FlushFileBuffers(h) != 0;
+}
+
+void fermer(Poignee h) {
+  if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+}
+
+#else
+
+using Poignee = int;
+constexpr Poignee AUCUNE = -1;
+
+std::string lire_petit_fichier(const char* chemin) {
+  std::ifstream f(chemin);
+  std::stringstream s;
+  s << f.rdbuf();
+  std::string t = s.str();
+  while (!t.empty() && (t.back() == '\n' || t.back() == ' ')) t.pop_back();
+  return t;
+}
+
+// The start time of a process, in clock ticks since the boot; 0 when it does not exist.
+uint64_t debut_processus_linux(uint64_t pid) {
+  const std::string stat = lire_petit_fichier(("/proc/" + std::to_string(pid) + "/stat").c_str());
+  const std::size_t fin_nom = stat.rfind(')');
+  if (fin_nom == std::string::npos) return 0;
+  // After the name: the state is field 3, the start time field 22.
+  std::istringstream champs(stat.substr(fin_nom + 1));
+  std::string champ;
+  for (int i = 3; i <= 22; ++i)
+    if (!(champs >> champ)) return 0;
+  uint64_t v = 0;
+  return lire_nombre(champ, v) ? v : 0;
+}
+
+InstanceProgramme lire_instance() {
+  InstanceProgramme i;
+  char tampon[256] = {};
+  if (::gethostname(tampon, sizeof tampon - 1) == 0) i.poste = tampon;
+  struct passwd pw {};
+  struct passwd* trouve = nullptr;
+  std::vector<char> zone(4096);
+  if (::getpwuid_r(::geteuid(), &pw, zone.data(), zone.size(), &trouve) == 0 && trouve)
+    i.utilisateur = trouve->pw_name;
+  else
+    i.utilisateur = std::to_string(::geteuid());
+  i.machine = lire_petit_fichier("/etc/machine-id");
+  if (i.machine.empty()) i.machine = i.poste;
+  i.demarrage = lire_petit_fichier("/proc/sys/kernel/random/boot_id");
+  i.processus = static_cast<uint64_t>(::getpid());
+  i.debut_processus = debut_processus_linux(i.processus);
+  return i;
+}
+
+Poignee creer_exclusif(const fs::path& chemin, int& erreur, bool& existe) {
+  const int fd = ::open(chemin.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) {
+    erreur = errno;
+    existe = erreur == EEXIST;
+  }
+  return fd;
+}
+
+bool ecrire_tout(Poignee fd, const std::string& texte) {
+  std::size_t pos = 0;
+  while (pos < texte.size()) {
+    const ssize_t n = ::pwrite(fd, texte.data() + pos, texte.size() - pos, static_cast<off_t>(pos));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    pos += static_cast<std::size_t>(n);
+  }
+  if (::ftruncate(fd, static_cast<off_t>(texte.size())) != 0) return false;
+  return ::fsync(fd) == 0;
+}
+
+void fermer(Poignee fd) {
+  if (fd >= 0) ::close(fd);
+}
+
+#endif
+
+std::optional<ContenuVerrou> lire_verrou(const fs::path& chemin) {
+  auto octets = lire_fichier(chemin, 4096);
+  if (!octets) return std::nullopt;
+  return lire_contenu_verrou(std::string_view(reinterpret_cast<const char*>(octets->data()), octets->size()));
+}
+
+// Seconds since the file was last written, by this computer's clock; nothing when unknown.
+std::optional<int64_t> age_s(const fs::path& chemin) {
+  std::error_code ec;
+  const auto t = fs::last_write_time(chemin, ec);
+  if (ec) return std::nullopt;
+  return std::chrono::duration_cast<std::chrono::seconds>(fs::file_time_type::clock::now() - t).count();
+}
+
+}  // namespace
+
+// ---- The record --------------------------------------------------------------------------
+
+std::string ecrire_contenu_verrou(const ContenuVerrou& c) {
+  std::string t(ENTETE);
+  t += '\n';
+  auto ligne = [&](std::string_view cle, const std::string& valeur) {
+    t += cle;
+    t += '=';
+    t += sur_une_ligne(valeur);
+    t += '\n';
+  };
+  ligne("utilisateur", c.instance.utilisateur);
+  ligne("poste", c.instance.poste);
+  ligne("machine", c.instance.machine);
+  ligne("demarrage", c.instance.demarrage);
+  ligne("processus", std::to_string(c.instance.processus));
+  ligne("debut_processus", std::to_string(c.instance.debut_processus));
+  ligne("ouvert", std::to_string(c.ouvert));
+  ligne("vu", std::to_string(c.vu));
+  ligne("jeton", c.jeton);
+  return t;
+}
+
+std::optional<ContenuVerrou> lire_contenu_verrou(std::string_view texte) {
+  // Every line ends with a line break: a file cut short (its holder stopped while writing it)
+  // does not.
+  if (!texte.starts_with(ENTETE) || !texte.ends_with('\n')) return std::nullopt;
+  ContenuVerrou c;
+  unsigned vus = 0;
+  std::size_t pos = ENTETE.size();
+  while (pos < texte.size()) {
+    std::size_t fin = texte.find('\n', pos);
+    if (fin == std::string_view::npos) fin = texte.size();
+    const std::string_view ligne = texte.substr(pos, fin - pos);
+    pos = fin + 1;
+    if (ligne.empty()) continue;
+    const std::size_t egal = ligne.find('=');
+    if (egal == std::string_view::npos) return std::nullopt;
+    const std::string_view cle = ligne.substr(0, egal);
+    const std::string_view v = ligne.substr(egal + 1);
+    bool lu = true;
+    if (cle == "utilisateur") c.instance.utilisateur = v, vus |= 1;
+    else if (cle == "poste") c.instance.poste = v, vus |= 2;
+    else if (cle == "machine") c.instance.machine = v, vus |= 4;
+    else if (cle == "demarrage") c.instance.demarrage = v, vus |= 8;
+    else if (cle == "processus") lu = lire_nombre(v, c.instance.processus), vus |= 16;
+    else if (cle == "debut_processus") lu = lire_nombre(v, c.instance.debut_processus), vus |= 32;
+    else if (cle == "ouvert") lu = lire_nombre(v, c.ouvert), vus |= 64;
+    else if (cle == "vu") lu = lire_nombre(v, c.vu), vus |= 128;
+    else if (cle == "jeton") c.jeton = v, vus |= 256;
+    if (!lu) return std::nullopt;
+  }
+  if (vus != 511 || c.jeton.empty()) return std::nullopt;
+  return c;
+}
+
+bool verrou_perime(const ContenuVerrou& c, const InstanceProgramme& ici, int64_t maintenant,
+                   const std::function<bool(uint64_t, uint64_t)>& vivant) {
+  // Computers copied from one image may share a machine identifier: the name tells them apart.
+  if (c.instance.machine == ici.machine && c.instance.poste == ici.poste) {
+    if (c.instance.demarrage != ici.demarrage) return true;
+    return !vivant(c.instance.processus, c.instance.debut_processus);
+  }
+  return maintenant - c.vu > PEREMPTION_VERROU_S;
+}
+
+std::string decrire_detenteur(const ContenuVerrou& c) {
+  std::string d = "par " + (c.instance.utilisateur.empty() ? std::string("un autre utilisateur") : c.instance.utilisateur);
+  if (!c.instance.poste.empty()) d += " sur le poste " + c.instance.poste;
+  const std::time_t t = static_cast<std::time_t>(c.ouvert);
+  std::tm local{};
+#ifdef _WIN32
+  const bool ok = localtime_s(&local, &t) == 0;
+#else
+  const bool ok = localtime_r(&t, &local) != nullptr;
+#endif
+  if (ok) {
+    char tampon[64];
+    std::snprintf(tampon, sizeof tampon, " depuis le %02d/%02d/%04d à %02d:%02d", local.tm_mday, local.tm_mon + 1,
+                  local.tm_year + 1900, local.tm_hour, local.tm_min);
+    d += tampon;
+  }
+  return d;
+}
+
+const InstanceProgramme& instance_courante() {
+  // Read again in a process made by copying this one: its number differs.
+  static InstanceProgramme instance;
+#ifdef _WIN32
+  const uint64_t pid = GetCurrentProcessId();
+#else
+  const uint64_t pid = static_cast<uint64_t>(::getpid());
+#endif
+  if (instance.processus != pid) instance = lire_instance();
+  return instance;
+}
+
+bool processus_vivant(uint64_t processus, uint64_t debut) {
+#ifdef _WIN32
+  HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(processus));
+  if (h == nullptr) return GetLastError() != ERROR_INVALID_PARAMETER;  // refused: it runs
+  DWORD code = 0;
+  const bool actif = GetExitCodeProcess(h, &code) && code == STILL_ACTIVE;
+  const uint64_t d = debut_de(h);
+  CloseHandle(h);
+  return actif && (d == 0 || d == debut);
+#else
+  if (::kill(static_cast<pid_t>(processus), 0) != 0 && errno == ESRCH) return false;
+  const uint64_t d = debut_processus_linux(processus);
+  return d == 0 || d == debut;
+#endif
+}
+
+// ---- The file held -------------------------------------------------------------------------
+
+struct FichierVerrou::Etat {
+  std::mutex mutex;
+  std::condition_variable reveil;
+  bool arret = false;
+  Poignee poignee = AUCUNE;
+  ContenuVerrou contenu;
+  uint64_t proprietaire = 0;  // the process that took it
+  std::thread fil;
+};
+
+FichierVerrou::FichierVerrou(fs::path dossier, fs::path chemin, std::unique_ptr<Etat> etat)
+    : dossier_(std::move(dossier)), chemin_(std::move(chemin)), etat_(std::move(etat)) {
+  Etat* e = etat_.get();
+  // Rewritten every minute, so that another computer never takes a live holder for a stale one.
+  e->fil = std::thread([e] {
+    std::unique_lock<std::mutex> verrou(e->mutex);
+    while (!e->reveil.wait_for(verrou, std::chrono::seconds(RAFRAICHISSEMENT_VERROU_S), [e] { return e->arret; })) {
+      e->contenu.vu = maintenant_s();
+      (void)ecrire_tout(e->poignee, ecrire_contenu_verrou(e->contenu));
+    }
+  });
+}
+
+FichierVerrou::~FichierVerrou() {
+  if (!etat_) return;
+  {
+    std::lock_guard<std::mutex> verrou(etat_->mutex);
+    etat_->arret = true;
+  }
+  etat_->reveil.notify_all();
+  if (etat_->fil.joinable()) etat_->fil.join();
+  // Only this holder's file goes: one that another program has taken since stays.
+  const auto lu = lire_verrou(chemin_);
+  if (lu && lu->jeton == etat_->contenu.jeton) (void)supprimer_fichier(chemin_);
+  fermer(etat_->poignee);
+}
+
+void FichierVerrou::abandonner_dans_copie(std::unique_ptr<FichierVerrou>& f) {
+  if (!f || f->etat_->proprietaire == instance_courante().processus) return;
+  // The thread and the file belong to the parent: nothing of them is touched here.
+  (void)f->etat_.release();
+  (void)f.release();
+}
+
+Resultat<std::unique_ptr<FichierVerrou>, ErreurVerrou> FichierVerrou::prendre(const fs::path& dossier) {
+  const fs::path chemin = fs::path(dossier.native() + fs::path(SUFFIXE_VERROU).native());
+  auto etat = std::make_unique<Etat>();
+  etat->proprietaire = instance_courante().processus;
+  etat->contenu.instance = instance_courante();
+  etat->contenu.ouvert = etat->contenu.vu = maintenant_s();
+  etat->contenu.jeton = jeton_neuf();
+  for (int essai = 0; essai < 3; ++essai) {
+    int erreur = 0;
+    bool existe = false;
+    const Poignee p = creer_exclusif(chemin, erreur, existe);
+    if (p != AUCUNE) {
+      if (!ecrire_tout(p, ecrire_contenu_verrou(etat->contenu))) {
+        fermer(p);
+        (void)supprimer_fichier(chemin);
+        return Echec<ErreurVerrou>{ErreurVerrou{false, "le fichier de verrou n'a pas pu être écrit", {}}};
+      }
+      etat->poignee = p;
+      return std::unique_ptr<FichierVerrou>(new FichierVerrou(dossier, chemin, std::move(etat)));
+    }
+    if (!existe) return Echec<ErreurVerrou>{ErreurVerrou{false, texte_erreur_systeme(erreur), {}}};
+    // Another holder's file, or a stale one.
+    const auto lu = lire_verrou(chemin);
+    const int64_t maintenant = maintenant_s();
+    bool perime = false;
+    if (lu) {
+      perime = verrou_perime(*lu, instance_courante(), maintenant, processus_vivant);
+    } else {
+      const auto age = age_s(chemin);
+      perime = age && *age > PEREMPTION_VERROU_S;
+    }
+    if (!perime) return Echec<ErreurVerrou>{ErreurVerrou{true, {}, lu ? decrire_detenteur(*lu) : std::string()}};
+    // Read once more just before removing it: a holder that has just replaced it is not removed.
+    const auto encore = lire_verrou(chemin);
+    if ((lu && encore && encore->jeton == lu->jeton) || (!lu && !encore)) (void)supprimer_fichier(chemin);
+  }
+  return Echec<ErreurVerrou>{ErreurVerrou{true, {}, {}}};
+}
+
+std::optional<std::string> FichierVerrou::confirmer() {
+  const std::string ailleurs =
+      "le dossier a été ouvert entre-temps dans une autre fenêtre ou sur un autre ordinateur : il n'est pas écrasé";
+  if (!existe(chemin_)) {
+    // Removed by hand meanwhile: made again, unless another program was quicker.
+    int erreur = 0;
+    bool deja = false;
+    const Poignee p = creer_exclusif(chemin_, erreur, deja);
+    if (p == AUCUNE) {
+      if (deja) {
+        const auto lu = lire_verrou(chemin_);
+        return lu ? "le dossier a été ouvert entre-temps " + decrire_detenteur(*lu) + " : il n'est pas écrasé" : ailleurs;
+      }
+      return "le fichier de verrou " + texte_chemin(chemin_) + " n'a pas pu être recréé : " +
+             texte_erreur_systeme(erreur);
+    }
+    std::lock_guard<std::mutex> verrou(etat_->mutex);
+    etat_->contenu.vu = maintenant_s();
+    (void)ecrire_tout(p, ecrire_contenu_verrou(etat_->contenu));
+    fermer(etat_->poignee);
+    etat_->poignee = p;
+    return std::nullopt;
+  }
+  std::optional<ContenuVerrou> lu;
+  {
+    // Not while this holder's own rewrite is under way.
+    std::lock_guard<std::mutex> verrou(etat_->mutex);
+    lu = lire_verrou(chemin_);
+    if (lu && lu->jeton == etat_->contenu.jeton) return std::nullopt;
+  }
+  return lu ? "le dossier a été ouvert entre-temps " + decrire_detenteur(*lu) + " : il n'est pas écrasé" : ailleurs;
+}
