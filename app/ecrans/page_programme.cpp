@@ -7,7 +7,6 @@
 
 #include "app/kit/disposition.hpp"
 #include "app/ecrans/inscriptions.hpp"
-#include "app/ecrans/parametres.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
@@ -250,12 +249,12 @@ void options_feuille_emargement(uint32_t& seances, uint32_t& lignes_vides) {
   ImGui::AlignTextToFramePadding();
   libelle("Séances");
   ImGui::SameLine();
-  valeur_glissee("##seances", seances, 0, SEANCES_FEUILLE_MAX);
+  champ_entier("seances", seances, 0, SEANCES_FEUILLE_MAX, 80.f, "Séances");
   ImGui::SameLine(0.f, 12.f);
   ImGui::AlignTextToFramePadding();
   libelle("Lignes vides");
   ImGui::SameLine();
-  valeur_glissee("##lignes-vides", lignes_vides, 0, LIGNES_VIDES_FEUILLE_MAX);
+  champ_entier("lignes-vides", lignes_vides, 0, LIGNES_VIDES_FEUILLE_MAX, 80.f, "Lignes vides");
   constexpr std::string_view RAPPEL = "pour les personnes qui arrivent en cours de route";
   meme_ligne_si_place(taille_texte(police(Famille::Proportionnelle, 13.f), 13.f, RAPPEL).x);
   ImGui::AlignTextToFramePadding();

@@ -57,7 +57,7 @@ void choisir_modele_parcours(Reglages& reglages, ModeleParcours modele) {
   }
 }
 
-void borner_glissieres_parcours(Reglages& reglages) {
+void borner_champs_parcours(Reglages& reglages) {
   reglages.delai_bilan_initial_jours = std::min<uint32_t>(reglages.delai_bilan_initial_jours, 180);
   reglages.duree_parcours_semaines = std::min<uint32_t>(reglages.duree_parcours_semaines, 104);
   if (reglages.seances_parcours) reglages.seances_parcours = std::min<uint32_t>(*reglages.seances_parcours, 500);
@@ -183,12 +183,12 @@ void unite(const char* texte) {
 }
 
 void valeur_delai_bilan_initial(uint32_t& jours) {
-  valeur_glissee("##delai-bilan-initial", jours, 0, 180);
+  champ_entier("delai-bilan-initial", jours, 0, 180, 80.f, "Bilan initial dans les");
   unite("jours suivant l'accueil");
 }
 
 void valeur_duree_parcours(uint32_t& semaines) {
-  valeur_glissee("##duree-parcours", semaines, 0, 104);
+  champ_entier("duree-parcours", semaines, 0, 104, 80.f, "Durée du parcours");
   unite("semaines");
 }
 
@@ -203,7 +203,7 @@ void regle_nombre_seances(std::optional<uint32_t>& seances) {
   }
   ImGui::SameLine();
   if (seances) {
-    valeur_glissee("##seances-parcours", *seances, 0, 500);
+    champ_entier("seances-parcours", *seances, 0, 500, 80.f, "Nombre de séances");
     unite("séances : le bilan final est dû dès qu'elles sont suivies");
   } else {
     ImGui::AlignTextToFramePadding();
@@ -424,34 +424,6 @@ void cartes_aide() {
 
 }  // namespace
 
-bool valeur_glissee(const char* id, uint32_t& valeur, uint32_t min, uint32_t max) {
-  ImGuiStorage* memoire = ImGui::GetStateStorage();
-  uint32_t v = valeur;
-  ImGui::SetNextItemWidth(80.f);
-  const bool change = ImGui::DragScalar(id, ImGuiDataType_U32, &v, 1.f, &min, &max, "%u", ImGuiSliderFlags_AlwaysClamp);
-  const ImGuiID cle = ImGui::GetItemID();
-  const ImGuiID cle_attente = cle + 1;  // a typed value waiting for the end of the typing
-  if (ImGui::TempInputIsActive(cle)) {
-    if (change) {
-      memoire->SetInt(cle, static_cast<int>(v));
-      memoire->SetBool(cle_attente, true);
-    }
-    return false;
-  }
-  if (memoire->GetBool(cle_attente, false)) {
-    memoire->SetBool(cle_attente, false);
-    const auto tapee = static_cast<uint32_t>(memoire->GetInt(cle, static_cast<int>(valeur)));
-    if (tapee == valeur) return false;
-    valeur = tapee;
-    return true;
-  }
-  if (change && v != valeur) {
-    valeur = v;
-    return true;
-  }
-  return false;
-}
-
 void section_parcours(Reglages& reglages) {
   carte("Parcours",
         "Délais des bilans, durée, nombre de séances et relances après la sortie. Un réglage modifié passe le "
@@ -460,7 +432,7 @@ void section_parcours(Reglages& reglages) {
           for (ModeleParcours m : toutes_variantes<ModeleParcours>()) choix_modele_parcours(reglages, m);
           espace(8);
           const Reglages notes = reglages;
-          borner_glissieres_parcours(reglages);
+          borner_champs_parcours(reglages);
           grille_delais_parcours(reglages);
           apres_grille_parcours(reglages, notes);
         });

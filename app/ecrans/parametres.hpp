@@ -31,9 +31,9 @@ std::optional<ValeursModele> valeurs_modele(ModeleParcours modele);
 // chosen), Personnalise only changes the model.
 void choisir_modele_parcours(Reglages& reglages, ModeleParcours modele);
 
-// The bounds of the drag values (0–180 days, 0–104 weeks, 0–500 sessions): a stored value
+// The bounds of the number fields (0–180 days, 0–104 weeks, 0–500 sessions): a stored value
 // beyond them is brought back as soon as the card is drawn.
-void borner_glissieres_parcours(Reglages& reglages);
+void borner_champs_parcours(Reglages& reglages);
 
 // After the grid: when one of the five settings differs from the values noted before it,
 // the values are brought into the card's bounds (at least 1 week, 1 to 500 sessions, at most
@@ -78,7 +78,3 @@ void ecran_parametres(Appli& appli, const std::optional<SauvegardesDossier>& sau
 // The cards of the pathway and of the structure, shown while a dossier is open.
 void section_parcours(Reglages& reglages);
 void section_structure(Structure& structure, std::string& lieu_signature);
-
-// A whole-number drag value that can be typed into; a typed value is taken when the typing
-// ends (Enter or leaving the field), a dragged one at once. True when the value changed.
-bool valeur_glissee(const char* id, uint32_t& valeur, uint32_t min, uint32_t max);

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <vector>
 
 #include "app/kit/disposition.hpp"
@@ -19,13 +18,6 @@
 // ---- Rules ------------------------------------------------------------------------------
 
 int32_t exercice_borne(int32_t exercice) { return std::clamp(exercice, EXERCICE_MIN, EXERCICE_MAX); }
-
-double montant_borne(double montant) {
-  if (std::isnan(montant)) return 0.0;
-  return std::clamp(montant, 0.0, MONTANT_MAX);
-}
-
-double montant_saisi(double avant, double saisi) { return std::isfinite(saisi) ? montant_borne(saisi) : avant; }
 
 std::optional<std::string> texte_echeance_par_defaut(const Subvention& subvention) {
   if (subvention.compte_rendu_du) return std::nullopt;
@@ -58,18 +50,6 @@ void zone_texte(const char* id, std::string& texte, std::string_view indice, flo
                      ImVec2(ImGui::GetContentRegionAvail().x, hauteur),
                      static_cast<ImGuiInputTextFlags>(ImGuiInputTextFlags_Multiline) | ImGuiInputTextFlags_CallbackResize,
                      agrandir_texte, &texte);
-}
-
-// The toolkit's number field on an amount, which never takes a non-finite value.
-void champ_montant(const char* id, double& montant) {
-  montant = montant_borne(montant);
-  double saisi = montant;
-  static constexpr double MIN = 0.0;
-  static constexpr double MAX = MONTANT_MAX;
-  ImGui::SetNextItemWidth(180.f);
-  if (ImGui::DragScalar(id, ImGuiDataType_Double, &saisi, 50.f, &MIN, &MAX, "%.2f €", ImGuiSliderFlags_AlwaysClamp)) {
-    montant = montant_saisi(montant, saisi);
-  }
 }
 
 // A small button whose text is 13 points in the error colour.
@@ -207,15 +187,12 @@ void formulaire_subvention(Subvention& subvention) {
   // A year from before 2015 (the one shown when the subsidy was added) is brought into range
   // as soon as the field shows it, so that its default due date always exists.
   subvention.exercice = exercice_borne(subvention.exercice);
-  ImGui::SetNextItemWidth(120.f);
-  ImGui::DragInt("##exercice", &subvention.exercice, 0.1f, EXERCICE_MIN, EXERCICE_MAX, "%d",
-                 ImGuiSliderFlags_AlwaysClamp);
-  subvention.exercice = exercice_borne(subvention.exercice);
+  champ_entier("exercice", subvention.exercice, EXERCICE_MIN, EXERCICE_MAX, 120.f, "Exercice");
 
   ligne_grille("Montant accordé");
-  champ_montant("##montant-accorde", subvention.montant_accorde);
+  champ_montant("montant-accorde", subvention.montant_accorde, "Montant accordé");
   ligne_grille("Montant versé");
-  champ_montant("##montant-verse", subvention.montant_verse);
+  champ_montant("montant-verse", subvention.montant_verse, "Montant versé");
   ligne_grille("Convention du");
   champ_date("convention", subvention.id, subvention.date_convention, "Convention du");
   ligne_grille("Compte rendu dû le");

@@ -10,21 +10,15 @@
 #include "app/ecrans/etat_financeurs.hpp"
 #include "app/ecrans/financeurs.hpp"
 #include "noyau/modele/modele.hpp"
+#include "noyau/suivi/financeurs.hpp"
 
 // ---- Rules ------------------------------------------------------------------------------
 
 inline constexpr int32_t EXERCICE_MIN = 2015;
 inline constexpr int32_t EXERCICE_MAX = 2100;
-inline constexpr double MONTANT_MAX = 10'000'000.0;
 
 // A fiscal year brought into the form's range.
 int32_t exercice_borne(int32_t exercice);
-// An amount brought into the form's range; a non-finite one becomes 0.
-double montant_borne(double montant);
-// The amount to keep after the toolkit's number field gave `saisi` for `avant`: the field
-// reads operations such as "*1e999", and its clamp lets a NaN through; a non-finite result
-// keeps the amount as it was (the file's writer would turn it into 0).
-double montant_saisi(double avant, double saisi);
 
 // "par défaut le {}" with the report's default due date (30 June of the year after the fiscal
 // year) while the subsidy has no due date of its own; nothing once it has one.

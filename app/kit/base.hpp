@@ -2,9 +2,9 @@
 // What every widget of the kit shares: what the toolkit tells of a widget this frame, the
 // width limit of what follows, and vertical spaces. Each widget is a free function drawn in
 // the current window of the toolkit, with the colours of the theme in force; none keeps state
-// between frames except the date field's text. Identifiers: widgets that need one derive it
-// from their label or from the id given, under the caller's ID stack (push an id around
-// repeated rows).
+// between frames except the texts typed in the date and number fields. Identifiers: widgets
+// that need one derive it from their label or from the id given, under the caller's ID stack
+// (push an id around repeated rows).
 #include <imgui.h>
 
 // What the toolkit tells of a widget this frame.

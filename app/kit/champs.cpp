@@ -13,7 +13,9 @@
 #include "app/kit/textes.hpp"
 #include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
+#include "noyau/affichage/nombres_tapes.hpp"
 #include "noyau/modele/noms.hpp"
+#include "noyau/suivi/financeurs.hpp"
 #include "noyau/texte/unicode.hpp"
 
 using namespace kit_interne;
@@ -120,14 +122,15 @@ std::string message_saisies_rejetees(const std::vector<SaisieRejetee>& saisies) 
   return message;
 }
 
-void forme_attendue(std::string_view forme) {
+void forme_attendue(std::string_view forme) { ligne_sous_champ("Forme attendue : " + std::string(forme)); }
+
+void ligne_sous_champ(std::string_view texte) {
   // A line floating over what lies under the field rather than a line of the layout: the page
   // does not move when it comes and goes, so a click on a button below, which leaves the
   // field, lands where it was aimed. Its size is given, so that it shows from its first frame.
   const ImVec2 champ_bas(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y);
   char nom[32];
   std::snprintf(nom, sizeof nom, "##forme-%08X", ImGui::GetItemID());
-  const std::string texte = "Forme attendue : " + std::string(forme);
   ImFont* f = police(StyleTexte::Petit);
   const ImVec2 taille = f->CalcTextSizeA(f->FontSize, FLT_MAX, 0.f, texte.data(), texte.data() + texte.size());
   const ImVec2 marge(8.f, 4.f);
@@ -241,6 +244,163 @@ ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::
   ImGui::PopID();
   return champ_date_id(cle, date, nom);
 }
+
+// ---- Number fields ----------------------------------------------------------------------
+
+std::string message_entier_attendu(int64_t min, int64_t max) {
+  return "Nombre entier attendu, de " + std::to_string(min) + " à " + std::to_string(max);
+}
+
+std::string forme_entier(int64_t min, int64_t max) {
+  return "un nombre entier de " + std::to_string(min) + " à " + std::to_string(max);
+}
+
+namespace {
+
+// What a number field keeps while it is being edited, per field identity, for the toolkit
+// context in use: the text typed, and the value it held when the editing began. A field found
+// here had the focus at its last drawing: the focus may leave it for a field drawn after it in
+// the same frame (Tab), which the toolkit does not report as the field being left.
+struct SaisieNombre {
+  std::string texte;
+  double avant = 0;
+};
+
+std::unordered_map<ImGuiID, SaisieNombre>& memoire_nombres() {
+  static std::unordered_map<ImGuiID, SaisieNombre> memoire;
+  static ImGuiContext* contexte = nullptr;
+  if (contexte != ImGui::GetCurrentContext()) {
+    memoire.clear();
+    contexte = ImGui::GetCurrentContext();
+  }
+  return memoire;
+}
+
+// The field itself: the toolkit's single-line text field, 28 high, its text red while
+// `invalide`. Activated by a click (or the keyboard), it selects its whole text, so that what is
+// typed replaces the number; the pointer held down then does not move the selection. True when
+// the text changed this frame.
+bool texte_de_nombre(const char* etiquette, std::string& texte, bool invalide, float largeur) {
+  const Palette& p = palette();
+  AvecPolice police_corps(police(StyleTexte::Corps));
+  const float marge_y = std::max(0.f, (28.f - ImGui::GetFontSize()) * 0.5f);
+  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, marge_y));
+  ImGui::PushStyleColor(ImGuiCol_Text, invalide ? p.erreur : p.encre);
+  ImGui::SetNextItemWidth(largeur);
+  const bool modifie = ImGui::InputText(etiquette, &texte, ImGuiInputTextFlags_AutoSelectAll);
+  ImGui::PopStyleColor();
+  ImGui::PopStyleVar();
+  return modifie;
+}
+
+// What a number field knows of itself before it is drawn: its identity, and what it keeps while
+// being edited.
+struct AvantChampNombre {
+  std::string etiquette;
+  ImGuiID id = 0;
+  const SaisieNombre* saisie = nullptr;  // while it was being edited at its last drawing
+};
+
+AvantChampNombre avant_champ_nombre(std::string_view id) {
+  AvantChampNombre a;
+  a.etiquette = "##" + std::string(id);
+  a.id = ImGui::GetID(a.etiquette.c_str());
+  auto& memoire = memoire_nombres();
+  const auto trouve = memoire.find(a.id);
+  if (trouve != memoire.end()) a.saisie = &trouve->second;
+  return a;
+}
+
+// After the drawing: whether the field was left this frame; keeps what the next frame needs
+// while the field is being edited.
+bool apres_champ_nombre(const AvantChampNombre& a, const Interaction& reponse, SaisieNombre saisie) {
+  const bool quitte = reponse.desactive || (a.saisie && !reponse.actif);
+  if (reponse.actif) {
+    memoire_nombres()[a.id] = std::move(saisie);
+  } else if (a.saisie) {
+    memoire_nombres().erase(a.id);
+  }
+  return quitte;
+}
+
+bool blanc(std::string_view texte) { return sans_espaces_autour(texte).empty(); }
+
+ResultatChampNombre champ_entier_64(std::string_view id, int64_t& valeur, int64_t min, int64_t max, float largeur,
+                                    std::string_view nom) {
+  const AvantChampNombre a = avant_champ_nombre(id);
+  std::string texte = a.saisie ? a.saisie->texte : std::to_string(valeur);
+  const bool invalide = !blanc(texte) && !lire_entier(texte, min, max);
+  texte_de_nombre(a.etiquette.c_str(), texte, invalide, largeur);
+
+  ResultatChampNombre r;
+  r.reponse = interaction_element(false);
+  const std::optional<int64_t> lu = lire_entier(texte, min, max);
+  const bool refuse = !blanc(texte) && !lu;
+  if (apres_champ_nombre(a, r.reponse, SaisieNombre{texte, 0})) {
+    // The typing ends: the number is taken now, or the text noted as not taken.
+    if (lu && *lu != valeur) {
+      valeur = *lu;
+      r.change = true;
+    } else if (refuse) {
+      noter_saisie_rejetee(nom, texte, forme_entier(min, max));
+    }
+  } else if (refuse && r.reponse.actif) {
+    ligne_sous_champ(message_entier_attendu(min, max));
+  }
+  return r;
+}
+
+}  // namespace
+
+ResultatChampNombre champ_montant(std::string_view id, double& montant, std::string_view nom, float largeur) {
+  montant = montant_borne(montant);
+  const AvantChampNombre a = avant_champ_nombre(id);
+  const double avant = a.saisie ? a.saisie->avant : montant;  // when the editing began
+  std::string texte = a.saisie ? a.saisie->texte : texte_montant(montant);
+  const bool invalide = !blanc(texte) && !lire_montant(texte);
+  const bool modifie = texte_de_nombre(a.etiquette.c_str(), texte, invalide, largeur);
+
+  ResultatChampNombre r;
+  r.reponse = interaction_element(false);
+  // Taken as typed, as a date is: the amount is in the dossier before the field is left. The
+  // text it was shown with (back after Escape) gives the amount as it was, to the last digit.
+  const Resultat<double> lu = lire_montant(texte);
+  const auto prendre = [&](double v) {
+    if (v == montant) return;
+    montant = v;
+    r.change = true;
+  };
+  if (modifie && lu) prendre(texte == texte_montant(avant) ? avant : *lu);
+  const bool refuse = !blanc(texte) && !lu;
+  if (apres_champ_nombre(a, r.reponse, SaisieNombre{texte, avant})) {
+    // Left on a text that is no amount, or blank: the amount goes back to what it was before
+    // the typing (the beginning of the text, "12,50" of "12,505", may have been taken on the
+    // way).
+    if (!lu) prendre(avant);
+    if (refuse) noter_saisie_rejetee(nom, texte, FORME_MONTANT);
+  } else if (refuse && r.reponse.actif) {
+    ligne_sous_champ(lu.erreur());
+  }
+  return r;
+}
+
+ResultatChampNombre champ_entier(std::string_view id, int32_t& valeur, int32_t min, int32_t max, float largeur,
+                                 std::string_view nom) {
+  int64_t v = valeur;
+  const ResultatChampNombre r = champ_entier_64(id, v, min, max, largeur, nom);
+  valeur = static_cast<int32_t>(v);
+  return r;
+}
+
+ResultatChampNombre champ_entier(std::string_view id, uint32_t& valeur, uint32_t min, uint32_t max, float largeur,
+                                 std::string_view nom) {
+  int64_t v = valeur;
+  const ResultatChampNombre r = champ_entier_64(id, v, min, max, largeur, nom);
+  valeur = static_cast<uint32_t>(v);
+  return r;
+}
+
+// ---- Other fields -----------------------------------------------------------------------
 
 Interaction champ_texte_indice(std::string_view id, std::string& texte, float largeur, std::string_view indice,
                                float hauteur) {

@@ -1,6 +1,7 @@
 #pragma once
-// Fields: the date field and its rules, the single-line field with a hint, the free-text
-// warnings, and the typed texts that a field did not take. The code field is in champ_code.hpp.
+// Fields: the date field and its rules, the number fields (amounts and whole numbers), the
+// single-line field with a hint, the free-text warnings, and the typed texts that a field did
+// not take. The code field is in champ_code.hpp.
 #include <imgui.h>
 
 #include <cstdint>
@@ -90,12 +91,48 @@ ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::
 ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::optional<uint32_t> second,
                              std::optional<Date>& date, std::string_view nom = {});
 
+// ---- Number fields ----------------------------------------------------------------------
+//
+// Fields that hold a number are text fields: a click puts the whole number under the cursor,
+// selected, so that typing replaces it; a drag of the pointer over them changes nothing. They
+// show the value the French way while it is not being edited. A typed text is read as the
+// assessment form reads a measure ("1 500,50", "1500.5", blanks of any kind); one that does
+// not read keeps the value as it was: the field turns red and says why under it, and when it
+// is left, it shows the value it had before the typing again and notes the text in the message
+// bar with `nom` (see "Typed texts not taken"). A blank text is not judged while typed and is
+// simply dropped.
+struct ResultatChampNombre {
+  bool change = false;  // the value changed this frame
+  Interaction reponse;
+};
+
+// An amount in euros from 0 to ten million, to the cent, edited in place and taken as it is
+// typed ("3000,75" stores 3000.75), shown "3 000,75 €" otherwise. A stored value out of that
+// range is brought into it as soon as the field is drawn (a NaN becomes 0).
+ResultatChampNombre champ_montant(std::string_view id, double& montant, std::string_view nom = {},
+                                  float largeur = 180.f);
+
+// A whole number from `min` to `max`, taken when the typing ends (Enter, Tab or leaving the
+// field), not at each key: a number beyond the bounds is brought to the nearest one, a
+// fractional or unreadable one is not taken.
+ResultatChampNombre champ_entier(std::string_view id, int32_t& valeur, int32_t min, int32_t max, float largeur,
+                                 std::string_view nom = {});
+ResultatChampNombre champ_entier(std::string_view id, uint32_t& valeur, uint32_t min, uint32_t max, float largeur,
+                                 std::string_view nom = {});
+
+// What a whole-number field says under it while its text does not read, and the form named
+// in the message bar: "Nombre entier attendu, de 0 à 180", "un nombre entier de 0 à 180".
+std::string message_entier_attendu(int64_t min, int64_t max);
+std::string forme_entier(int64_t min, int64_t max);
+
 // The expected forms said under a field whose text does not read.
 inline constexpr std::string_view FORME_DATE = "jj/mm/aaaa";
 inline constexpr std::string_view FORME_NAISSANCE = "jj/mm/aaaa, ou l'année seule";
 // The red line "Forme attendue : {}" under the field just drawn, floating over what lies
 // below it (the page does not move when it comes and goes).
 void forme_attendue(std::string_view forme);
+// Any such red line under the field just drawn ("Montant non reconnu : …").
+void ligne_sous_champ(std::string_view texte);
 
 // A single-line field of the given width, 28 high (or `hauteur`), showing the hint while it is
 // empty.

@@ -6,8 +6,8 @@
 //   - base.hpp: what the toolkit tells of a widget (`Interaction`), the width limit, spaces;
 //   - textes.hpp: labels, muted texts, headings, captions, key figures, typed texts cut to a
 //     width;
-//   - champs.hpp: the date field, the field with a hint, the free-text warnings, the typed
-//     texts a field did not take;
+//   - champs.hpp: the date field, the number fields, the field with a hint, the free-text
+//     warnings, the typed texts a field did not take;
 //   - boutons.hpp: buttons and links;
 //   - grilles.hpp: the form's two-column grid, grids of records that scroll sideways, capped
 //     lists, drop-down lists;

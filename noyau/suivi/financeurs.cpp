@@ -1,9 +1,12 @@
 #include "noyau/suivi/financeurs.hpp"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <numeric>
 
 #include "noyau/affichage/format.hpp"
+#include "noyau/affichage/nombres_tapes.hpp"
 #include "noyau/modele/financeurs.hpp"
 #include "noyau/modele/identifiants.hpp"
 #include "noyau/texte/unicode.hpp"
@@ -77,3 +80,33 @@ std::vector<std::size_t> ordre_subventions(const std::vector<Subvention>& subven
 }
 
 std::string texte_montant(double montant) { return format_nombre(montant, 2, 0) + "\u00A0€"; }
+
+namespace {
+
+// The number of decimals of the shortest decimal text of a finite value ("0.1" has one, not
+// the fifty-odd of its exact binary value).
+std::size_t decimales(double v) {
+  char tampon[400];
+  const auto r = std::to_chars(tampon, tampon + sizeof tampon, v, std::chars_format::fixed);
+  const std::string_view texte(tampon, static_cast<std::size_t>(r.ptr - tampon));
+  const std::size_t point = texte.find('.');
+  return point == std::string_view::npos ? 0 : texte.size() - point - 1;
+}
+
+}  // namespace
+
+Resultat<double> lire_montant(std::string_view texte) {
+  std::string_view t = sans_espaces_autour(texte);
+  constexpr std::string_view EURO = "€";
+  if (t.ends_with(EURO)) t.remove_suffix(EURO.size());
+  const std::optional<double> v = lire_nombre(t);
+  if (!v || !std::isfinite(*v)) return echec(std::string(MESSAGE_MONTANT_NON_RECONNU));
+  if (*v < 0.0 || *v > MONTANT_MAX) return echec(std::string(MESSAGE_MONTANT_HORS_BORNES));
+  if (decimales(*v) > 2) return echec(std::string(MESSAGE_MONTANT_CENTIMES));
+  return *v;
+}
+
+double montant_borne(double montant) {
+  if (std::isnan(montant)) return 0.0;
+  return std::clamp(montant, 0.0, MONTANT_MAX);
+}

@@ -2,7 +2,7 @@
 // Rules of the funders screen on the dossier's `Financeurs`: adding and removing the
 // structure's own deadlines and the subsidies (with everything stored under their keys), the
 // follow-up entries that hold nothing, the report texts left blank, the order of the subsidies
-// table and the text of an amount.
+// table, and the text of an amount and the reading of a typed one.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -53,3 +53,24 @@ std::vector<std::size_t> ordre_subventions(const std::vector<Subvention>& subven
 // An amount in euros: at most two decimals, a narrow no-break space between thousands, then a
 // no-break space and "€" ("1 500,5 €", "0 €").
 std::string texte_montant(double montant);
+
+// ---- Typed amounts ----------------------------------------------------------------------
+
+// The amounts of a subsidy go from 0 to ten million euros, to the cent.
+inline constexpr double MONTANT_MAX = 10'000'000.0;
+
+// Why a typed text is not taken as an amount, said under the field.
+inline constexpr std::string_view MESSAGE_MONTANT_NON_RECONNU = "Montant non reconnu : tapez par exemple 1\u202F500,50";
+inline constexpr std::string_view MESSAGE_MONTANT_HORS_BORNES = "Montant de 0 à 10\u202F000\u202F000\u00A0€";
+inline constexpr std::string_view MESSAGE_MONTANT_CENTIMES = "Deux décimales au plus : tapez par exemple 1\u202F500,50";
+// The form expected, named in the message bar when a text is left without being taken.
+inline constexpr std::string_view FORME_MONTANT =
+    "un montant de 0 à 10\u202F000\u202F000\u00A0€ avec deux décimales au plus, comme 1\u202F500,50";
+
+// A typed amount in euros, read as the assessment form reads a measure (blanks of any kind
+// anywhere, "," or "." before the decimals: "1500,5", "1 500,50", "1500.5") with a "€" allowed
+// at its end ("1 500,50 €"). The value when it is a finite number from 0 to `MONTANT_MAX` with
+// at most two decimals; otherwise why not. A blank text is no amount.
+Resultat<double> lire_montant(std::string_view texte);
+// An amount brought into that range; a NaN becomes 0.
+double montant_borne(double montant);

@@ -245,6 +245,11 @@ void Banc::preparer_entrees() {
     clic_ = 0;
     entree_injectee_ = true;
   }
+  if (bouton_) {
+    io.MouseDown[0] = *bouton_;
+    bouton_.reset();
+    entree_injectee_ = true;
+  }
   if (!saisie_.empty()) {
     io.AddInputCharactersUTF8(saisie_.c_str());
     saisie_.clear();
@@ -268,7 +273,7 @@ void Banc::trame(const std::function<void()>& dessin) {
 
 void Banc::trame_appli(Appli& appli, HoteBanc& hote) {
   hote.debut_trame(entree_injectee_ || !relacher_.empty() || !appuyer_.empty() || !saisie_.empty() || souris_ ||
-                   clic_ != 0);
+                   clic_ != 0 || bouton_);
   entree_injectee_ = false;
   trame([&] {
     avant_affichage(appli, hote);
@@ -288,6 +293,13 @@ void Banc::cliquer_en(ImVec2 position) {
   souris_ = position;
   clic_ = 2;
 }
+
+void Banc::presser_souris(ImVec2 position) {
+  souris_ = position;
+  bouton_ = true;
+}
+
+void Banc::relacher_souris() { bouton_ = false; }
 
 void Banc::taper(std::string_view texte) { saisie_.append(texte); }
 

@@ -108,6 +108,10 @@ class Banc {
   // Input for the next frame.
   void deplacer_souris(ImVec2 position);
   void cliquer_en(ImVec2 position);  // pressed at the next frame, released at the one after
+  // The button pressed at `position` at the next frame and held until `relacher_souris`:
+  // `deplacer_souris` in between drags the pointer.
+  void presser_souris(ImVec2 position);
+  void relacher_souris();
   void taper(std::string_view texte);
   void appuyer(int touche, bool ctrl = false);  // pressed for one frame
   void activer(ImGuiID id);
@@ -153,6 +157,7 @@ class Banc {
   std::vector<int> appuyer_;
   bool ctrl_ = false;
   int clic_ = 0;  // 2: press at next frame, 1: release at next frame
+  std::optional<bool> bouton_;  // the button held or released from the next frame on
   std::string saisie_;
   ImGuiID activer_ = 0;
   bool entree_injectee_ = false;

@@ -117,9 +117,11 @@ TEST(FinanceursRegles, BornesDuFormulaireDeSubvention) {
   EXPECT_EQ(montant_borne(-5.0), 0.0);
   EXPECT_EQ(montant_borne(2e7), 1e7);
   EXPECT_EQ(montant_borne(std::nan("")), 0.0);
-  EXPECT_EQ(montant_saisi(1500.5, std::nan("")), 1500.5);
-  EXPECT_EQ(montant_saisi(1500.5, std::numeric_limits<double>::infinity()), 1500.5);
-  EXPECT_EQ(montant_saisi(1500.5, 320.25), 320.25);
+  EXPECT_EQ(montant_borne(std::numeric_limits<double>::infinity()), 1e7);
+  // A typed text that is no finite amount is not taken.
+  EXPECT_FALSE(lire_montant("nan"));
+  EXPECT_FALSE(lire_montant("1e999"));
+  EXPECT_EQ(lire_montant("320,25").valeur(), 320.25);
 }
 
 TEST(FinanceursRegles, EcheanceParDefautDuCompteRendu) {
@@ -520,31 +522,119 @@ TEST_F(EcranFinanceursSubventions, FormulaireBorneEtEcheanceFixee) {
 TEST_F(EcranFinanceursSubventions, MontantJamaisNonFini) {
   cliquer(centre() / "subventions" / "financeurs-subventions" / "subvention-3" / "Ouvrir");
   trame();
-  // The toolkit's number field turned into a text field, as a double click does: it reads an
-  // operation on the amount, and 0 × 1e999 gives NaN, which its clamp lets through.
+  // An operation on the amount, as the toolkit's own number field read it (0 × 1e999 gave NaN
+  // there), is no amount; nor is a number too large for a double.
   const ImGuiID champ = carte(3) / "financeurs-subvention" / "##montant-accorde";
-  ImGui::SetCurrentContext(banc.contexte());
-  ImGui::ActivateItem(champ);
-  banc.contexte()->NavNextActivateFlags = ImGuiActivateFlags_PreferInput;
-  trame(2);
-  banc.taper("*1e999");
-  trame();
-  banc.appuyer(GLFW_KEY_ENTER);
-  trame(2);
+  retaper(champ, "*1e999");
   const Subvention& s = f().subventions[2];
   ASSERT_EQ(s.id, 3u);
   EXPECT_TRUE(std::isfinite(s.montant_accorde));
   EXPECT_EQ(s.montant_accorde, 0.0);
-  // A number above the range is brought to its top.
-  ImGui::SetCurrentContext(banc.contexte());
-  ImGui::ActivateItem(champ);
-  banc.contexte()->NavNextActivateFlags = ImGuiActivateFlags_PreferInput;
-  trame(2);
-  banc.taper("1e999");
+  retaper(champ, "1e999");
+  EXPECT_EQ(f().subventions[2].montant_accorde, 0.0);
+  // A stored amount above the range is brought to its top as soon as the field shows it.
+  f().subventions[2].montant_accorde = 2e7;
   trame();
+  EXPECT_EQ(f().subventions[2].montant_accorde, MONTANT_MAX);
+}
+
+// The amounts of the form are typed the French way: one click puts the whole amount under the
+// cursor, what is typed replaces it and is stored as it reads, and the field shows the amount
+// as the table does once it is left. A slip of the pointer while clicking changes nothing,
+// neither on an amount nor on the fiscal year.
+TEST_F(EcranFinanceursSubventions, MontantsTapesALaFrancaiseJamaisGlisses) {
+  cliquer(centre() / "subventions" / "financeurs-subventions" / "subvention-5" / "Ouvrir");
+  trame(2);
+  ASSERT_TRUE(banc.affiche("Montant versé\t12 345,67 €")) << banc.texte();
+  const Subvention& s = f().subventions[1];
+  ASSERT_EQ(s.id, 5u);
+
+  const auto glisser = [&](ImVec2 depart) {
+    banc.deplacer_souris(depart);
+    trame();
+    banc.presser_souris(depart);
+    trame();
+    for (const float dx : {9.f, 40.f, 120.f}) {
+      banc.deplacer_souris(ImVec2(depart.x + dx, depart.y));
+      trame();
+    }
+    banc.relacher_souris();
+    trame(2);
+    banc.appuyer(GLFW_KEY_ENTER);
+    trame(2);
+  };
+  const std::optional<ImRect> verse = banc.rectangle_du_texte("12 345,67 €");
+  const std::optional<ImRect> exercice = banc.rectangle_du_texte("Exercice");
+  ASSERT_TRUE(verse && exercice);
+  glisser(verse->GetCenter());
+  EXPECT_EQ(s.montant_verse, 12345.67);
+  glisser(ImVec2(verse->Min.x + 10.f, exercice->GetCenter().y));
+  EXPECT_EQ(s.exercice, 2025);
+  EXPECT_TRUE(banc.affiche("Montant versé\t12 345,67 €"));
+
+  // One click, then the typing.
+  banc.deplacer_souris(verse->GetCenter());
+  trame();
+  banc.cliquer_en(verse->GetCenter());
+  trame(2);
+  banc.taper("3000,75");
+  trame();
+  EXPECT_EQ(s.montant_verse, 3000.75);  // taken as typed
+  EXPECT_TRUE(banc.affiche("Montant versé\t3000,75"));
   banc.appuyer(GLFW_KEY_ENTER);
   trame(2);
-  EXPECT_EQ(f().subventions[2].montant_accorde, MONTANT_MAX);
+  EXPECT_TRUE(banc.affiche("Montant versé\t3 000,75 €"));
+  EXPECT_TRUE(banc.affiche("Métropole du Lac\t2025\t20 000 €\t3 000,75 €"));
+
+  // The other ways of writing it, blanks of any kind and the euro sign included.
+  const Chemin grille = carte(5) / "financeurs-subvention";
+  for (const char* texte : {"1500.5", "1 500,50", "1\u00A0500,50\u00A0€", "1\u202F500,5 €"}) {
+    retaper(grille / "##montant-accorde", texte);
+    EXPECT_EQ(s.montant_accorde, 1500.5) << texte;
+  }
+  EXPECT_TRUE(banc.affiche("Montant accordé\t1 500,5 €"));
+
+  // The fiscal year is typed too, and taken when the typing ends.
+  retaper(grille / "##exercice", "2027");
+  EXPECT_EQ(s.exercice, 2027);
+}
+
+// A typed text that is no amount keeps the amount it had before the typing: the field turns
+// red and says why under it, then shows that amount again once left, and the message bar says
+// what was not taken.
+TEST_F(EcranFinanceursSubventions, MontantNonReconnuDitPourquoi) {
+  cliquer(centre() / "subventions" / "financeurs-subventions" / "subvention-5" / "Ouvrir");
+  trame();
+  const ImGuiID champ = carte(5) / "financeurs-subvention" / "##montant-verse";
+  struct Cas {
+    const char* texte;
+    std::string_view pourquoi;
+  };
+  const Cas cas[] = {
+      {"3,000.75", MESSAGE_MONTANT_NON_RECONNU},
+      {"-5", MESSAGE_MONTANT_HORS_BORNES},
+      {"12,505", MESSAGE_MONTANT_CENTIMES},
+  };
+  for (const Cas& c : cas) {
+    // Typed as a person types: what comes before the last character may read, and be taken.
+    const std::string_view texte = c.texte;
+    banc.activer(champ);
+    trame(2);
+    banc.taper(texte.substr(0, texte.size() - 1));
+    trame();
+    banc.taper(texte.substr(texte.size() - 1));
+    trame(2);
+    EXPECT_TRUE(banc.affiche(c.pourquoi)) << c.texte << "\n" << banc.texte();
+    banc.appuyer(GLFW_KEY_ENTER);
+    trame(2);
+    EXPECT_EQ(f().subventions[1].montant_verse, 12345.67) << c.texte;
+    EXPECT_FALSE(banc.affiche(c.pourquoi)) << c.texte;
+    EXPECT_TRUE(banc.affiche("Montant versé\t12 345,67 €")) << c.texte;
+    ASSERT_TRUE(appli.avis) << c.texte;
+    EXPECT_EQ(appli.avis->texte, "Montant versé : « " + std::string(c.texte) +
+                                     " » n'a pas été pris en compte (forme attendue : " + std::string(FORME_MONTANT) +
+                                     ").");
+  }
 }
 
 TEST_F(EcranFinanceursSubventions, NumerosEpuisesRefusesDansLaBarre) {

@@ -10,18 +10,19 @@
 #include <cerrno>
 
 #include "app/ecrans/parametres.hpp"
+#include "app/kit/champs.hpp"
 #include "app/version.hpp"
 #include "tests/app/banc_ecrans.hpp"
 
 namespace {
 
 // One drawing of the Parcours card as the screen does it: a model click comes first, then the
-// values are noted, the drag bounds applied, the user's edit made, and the card's rule run.
+// values are noted, the fields' bounds applied, the user's edit made, and the card's rule run.
 void dessiner_carte(Reglages& r, std::optional<ModeleParcours> clic = std::nullopt,
                     const std::function<void(Reglages&)>& edition = nullptr) {
   if (clic) choisir_modele_parcours(r, *clic);
   const Reglages notes = r;
-  borner_glissieres_parcours(r);
+  borner_champs_parcours(r);
   if (edition) edition(r);
   apres_grille_parcours(r, notes);
 }
@@ -317,7 +318,7 @@ TEST_F(EcranParametres, FermerLeDossierAvecDesModificationsDemandeConfirmation) 
 
 namespace {
 
-TEST(ValeurGlissee, UneValeurTapeeNeCompteQueQuandLaSaisieSeTermine) {
+TEST(ChampEntier, UneValeurTapeeNeCompteQueQuandLaSaisieSeTermine) {
   Banc banc;
   uint32_t semaines = 12;
   bool change = false;
@@ -326,7 +327,7 @@ TEST(ValeurGlissee, UneValeurTapeeNeCompteQueQuandLaSaisieSeTermine) {
     dessiner_dans_fenetre("##t", [&] {
       if (focus) ImGui::SetKeyboardFocusHere();
       focus = false;
-      change = valeur_glissee("##duree", semaines, 0, 104) || change;
+      change = champ_entier("duree", semaines, 0, 104, 80.f).change || change;
     });
   };
   banc.trame(dessiner);
@@ -354,6 +355,27 @@ TEST(ValeurGlissee, UneValeurTapeeNeCompteQueQuandLaSaisieSeTermine) {
   banc.trame(dessiner);
   EXPECT_TRUE(change);
   EXPECT_EQ(semaines, 104u);
+
+  // A fractional number is not taken: the field says so under it while it is typed, and the
+  // message bar once it is left.
+  focus = true;
+  change = false;
+  banc.trame(dessiner);
+  banc.trame(dessiner);
+  banc.taper("2,5");
+  banc.trame(dessiner);
+  banc.trame(dessiner);
+  EXPECT_TRUE(banc.affiche("Nombre entier attendu, de 0 à 104"));
+  banc.appuyer(GLFW_KEY_ENTER);
+  banc.trame(dessiner);
+  banc.trame(dessiner);
+  EXPECT_FALSE(change);
+  EXPECT_EQ(semaines, 104u);
+  EXPECT_TRUE(banc.affiche("104"));
+  const std::vector<SaisieRejetee> notes = prendre_saisies_rejetees();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].texte, "2,5");
+  EXPECT_EQ(notes[0].forme, "un nombre entier de 0 à 104");
 }
 
 }  // namespace

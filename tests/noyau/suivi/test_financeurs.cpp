@@ -1,9 +1,12 @@
 // Rules of the funders screen on the dossier's funders record: own deadlines and subsidies
 // added and removed with what is stored under their keys, empty follow-ups and blank report
-// zones dropped, the subsidies' order and the text of an amount.
+// zones dropped, the subsidies' order, the text of an amount and the reading of a typed one.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 #include "noyau/suivi/financeurs.hpp"
 
@@ -183,6 +186,66 @@ TEST(FinanceursSubventions, TexteMontant) {
       {1234567.891, "1\u202F234\u202F567,89\u00A0€"},
   };
   for (const Cas& c : cas) EXPECT_EQ(texte_montant(c.montant), c.attendu) << c.montant;
+}
+
+// A typed amount reads as a measure of an assessment does, the euro sign allowed at its end;
+// what is no amount of the form (0 to ten million, to the cent) says why.
+TEST(FinanceursSubventions, LectureDUnMontantTape) {
+  struct Cas {
+    const char* texte;
+    std::optional<double> valeur;  // when read
+    std::string_view erreur;       // else
+  };
+  const std::string_view non = MESSAGE_MONTANT_NON_RECONNU;
+  const Cas cas[] = {
+      {"1500,5", 1500.5, {}},
+      {"1500.5", 1500.5, {}},
+      {"1 500,50", 1500.5, {}},
+      {"1 500,50 €", 1500.5, {}},
+      {"1\u00A0500,50\u00A0€", 1500.5, {}},
+      {"1\u202F500,50\u202F€", 1500.5, {}},
+      {" 1\u202F500,50€ ", 1500.5, {}},
+      {"3000,75", 3000.75, {}},
+      {"12 500,50", 12500.5, {}},
+      {"12,50", 12.5, {}},
+      {"12,500", 12.5, {}},  // the value has two decimals at most
+      {"0", 0.0, {}},
+      {"-0", 0.0, {}},
+      {"10 000 000", 1e7, {}},
+      {"1e3", 1000.0, {}},
+      {"", std::nullopt, non},
+      {" €", std::nullopt, non},
+      {"abc", std::nullopt, non},
+      {"1,2,3", std::nullopt, non},
+      {"3,000.75", std::nullopt, non},
+      {"€ 12", std::nullopt, non},
+      {"12 EUR", std::nullopt, non},
+      {"0x10", std::nullopt, non},
+      {"1e400", std::nullopt, non},
+      {"nan", std::nullopt, non},
+      {"inf", std::nullopt, non},
+      {"-5", std::nullopt, MESSAGE_MONTANT_HORS_BORNES},
+      {"-0,01", std::nullopt, MESSAGE_MONTANT_HORS_BORNES},
+      {"10 000 000,01", std::nullopt, MESSAGE_MONTANT_HORS_BORNES},
+      {"12,505", std::nullopt, MESSAGE_MONTANT_CENTIMES},
+      {"0,001", std::nullopt, MESSAGE_MONTANT_CENTIMES},
+      {"1e-300", std::nullopt, MESSAGE_MONTANT_CENTIMES},
+  };
+  for (const Cas& c : cas) {
+    const Resultat<double> lu = lire_montant(c.texte);
+    if (c.valeur) {
+      ASSERT_TRUE(lu) << c.texte << " : " << lu.erreur();
+      EXPECT_EQ(*lu, *c.valeur) << c.texte;
+      EXPECT_FALSE(std::signbit(*lu)) << c.texte;
+    } else {
+      ASSERT_FALSE(lu) << c.texte;
+      EXPECT_EQ(lu.erreur(), c.erreur) << c.texte;
+    }
+  }
+  // What the field shows reads back as the same amount.
+  for (const double m : {0.0, 0.1, 12.5, 1500.5, 12345.67, 9999999.99, 1e7}) {
+    EXPECT_EQ(lire_montant(texte_montant(m)).valeur(), m) << m;
+  }
 }
 
 }  // namespace

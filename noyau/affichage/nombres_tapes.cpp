@@ -1,0 +1,138 @@
+#include "noyau/affichage/nombres_tapes.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <system_error>
+
+#include "noyau/texte/unicode.hpp"
+
+namespace {
+
+bool est_chiffre(char c) { return c >= '0' && c <= '9'; }
+
+// The typed text without any white space, "," read as ".". Bytes that do not decode are kept
+// as they are so that the grammar refuses them.
+std::string compacter(std::string_view texte) {
+  std::string sortie;
+  sortie.reserve(texte.size());
+  std::size_t pos = 0;
+  while (pos < texte.size()) {
+    const std::size_t debut = pos;
+    const char32_t c = decoder_utf8(texte, pos);
+    if (est_espace_blanc(c)) continue;
+    for (std::size_t i = debut; i < pos; ++i) sortie.push_back(texte[i] == ',' ? '.' : texte[i]);
+  }
+  return sortie;
+}
+
+// The plain decimal grammar: [+-] digits with at most one point and at least one digit,
+// then an optional exponent. Nothing else: no hexadecimal form, no words, no sign alone.
+// On success `mantisse` holds the digits and point, `exposant` the text after "e".
+struct FormeDecimale {
+  bool negatif = false;
+  std::string_view mantisse;
+  std::string_view exposant;  // with its sign; empty without exponent
+};
+
+std::optional<FormeDecimale> analyser(std::string_view s) {
+  FormeDecimale f;
+  std::size_t i = 0;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+    f.negatif = s[i] == '-';
+    ++i;
+  }
+  const std::size_t debut = i;
+  std::size_t chiffres = 0;
+  bool point = false;
+  for (; i < s.size(); ++i) {
+    if (est_chiffre(s[i])) {
+      ++chiffres;
+    } else if (s[i] == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (chiffres == 0) return std::nullopt;
+  f.mantisse = s.substr(debut, i - debut);
+  if (i < s.size() && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    const std::size_t debut_exposant = i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
+    const std::size_t premier_chiffre = i;
+    while (i < s.size() && est_chiffre(s[i])) ++i;
+    if (i == premier_chiffre) return std::nullopt;
+    f.exposant = s.substr(debut_exposant, i - debut_exposant);
+  }
+  if (i != s.size()) return std::nullopt;
+  return f;
+}
+
+// Whether a number the converter could not represent is too large (else it is too small):
+// the power of ten of its first significant digit decides. The mantissa is not all zeros
+// (zero is always representable).
+bool trop_grand(const FormeDecimale& f) {
+  int64_t exposant = 0;
+  std::string_view e = f.exposant;
+  bool exposant_negatif = false;
+  if (!e.empty() && (e.front() == '+' || e.front() == '-')) {
+    exposant_negatif = e.front() == '-';
+    e.remove_prefix(1);
+  }
+  constexpr int64_t PLAFOND = int64_t{1} << 40;  // far beyond any representable power
+  for (const char c : e) {
+    exposant = std::min(PLAFOND, exposant * 10 + (c - '0'));
+  }
+  if (exposant_negatif) exposant = -exposant;
+
+  const std::size_t point = f.mantisse.find('.');
+  const int64_t entiers = static_cast<int64_t>(point == std::string_view::npos ? f.mantisse.size() : point);
+  int64_t rang = 0;  // index of the first significant digit among the digits
+  for (const char c : f.mantisse) {
+    if (c == '.') continue;
+    if (c != '0') break;
+    ++rang;
+  }
+  return entiers - rang - 1 + exposant >= 0;
+}
+
+std::optional<double> convertir(const FormeDecimale& f) {
+  // The converter takes no "+"; the sign is applied afterwards.
+  std::string texte(f.mantisse);
+  if (!f.exposant.empty()) {
+    texte.push_back('e');
+    texte.append(f.exposant);
+  }
+  double v = 0;
+  const auto r = std::from_chars(texte.data(), texte.data() + texte.size(), v, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
+    v = trop_grand(f) ? std::numeric_limits<double>::infinity() : 0.0;
+  } else if (r.ec != std::errc() || r.ptr != texte.data() + texte.size()) {
+    return std::nullopt;
+  }
+  // A negative zero ("-0", "-1e-400") is stored as 0: JSON would keep the sign and every
+  // table would show "−0".
+  if (f.negatif && v != 0.0) v = -v;
+  return v;
+}
+
+}  // namespace
+
+std::optional<double> lire_nombre(std::string_view texte) {
+  const std::string compact = compacter(texte);
+  const std::optional<FormeDecimale> forme = analyser(compact);
+  if (!forme) return std::nullopt;
+  return convertir(*forme);
+}
+
+std::optional<int64_t> lire_entier(std::string_view texte, int64_t min, int64_t max) {
+  const std::optional<double> v = lire_nombre(texte);
+  if (!v || !std::isfinite(*v) || std::trunc(*v) != *v) return std::nullopt;
+  // Compared as doubles first: a value beyond the 64-bit range has no integer to clamp.
+  if (*v <= static_cast<double>(min)) return min;
+  if (*v >= static_cast<double>(max)) return max;
+  return std::clamp(static_cast<int64_t>(*v), min, max);
+}
