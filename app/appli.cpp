@@ -41,6 +41,8 @@ void reinitialiser(Appli& appli) {
     appli.cle_dossier.reset();
   }
   appli.verrou_dossier.liberer();
+  // A code being checked belonged to the dossier closed.
+  appli.travail_code.reset();
   appli.verrouille = false;
   appli.erreur_deverrouillage.reset();
   appli.code_deverrouillage.effacer();
@@ -55,6 +57,25 @@ void reinitialiser(Appli& appli) {
   appli.etat_seances = EtatSeances::initial(appli.aujourdhui);
   appli.etat_financeurs = EtatFinanceurs::initial(appli.aujourdhui);
   appli.etat_prescripteurs = {};
+}
+
+void differer_travail_code(Appli& appli, std::function<void(Appli&)> faire) {
+  appli.travail_code = TravailCode{std::move(faire), 0};
+}
+
+bool faire_travail_code(Appli& appli) {
+  // The frame that asked for it, then one drawn with it pending: the user has seen it.
+  if (!appli.travail_code || appli.travail_code->trames < 2) return false;
+  const std::function<void(Appli&)> faire = std::move(appli.travail_code->faire);
+  appli.travail_code.reset();
+  faire(appli);
+  return true;
+}
+
+bool compter_trame_travail_code(Appli& appli) {
+  if (!appli.travail_code) return false;
+  ++appli.travail_code->trames;
+  return true;
 }
 
 void fermer_dossier(Appli& appli) {

@@ -4,6 +4,7 @@
 // without a window. Fields keep the order in which the shell lays them out.
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -61,6 +62,10 @@ struct SauvegardeChoisie {
   bool ailleurs = false;  // picked with a file dialog: the restore asks where to put the dossier
 };
 
+// A request of the opening screen that carries a code, while it is carried out: its card shows
+// the work under way under its button.
+enum class TravailOuverture : uint8_t { Ouvrir, Restaurer, Creer };
+
 // The opening screen's state. The code fields are wiped by the operations that use them.
 struct EtatOuverture {
   TexteSecret code_ouverture;
@@ -76,6 +81,19 @@ struct EtatOuverture {
   std::optional<std::string> erreur_restauration;
   std::optional<RepriseExcel> reprise_excel;  // a workbook loaded for a takeover
   std::optional<std::string> erreur_reprise_excel;
+  std::optional<TravailOuverture> travail;
+};
+
+struct Appli;
+
+// Work on a typed code: opening, creating or restoring a dossier, unlocking it. Each derives the
+// key from the code (Argon2id, 64 MiB), which holds the window a fifth of a second here and
+// several seconds on a slow office computer. So the work waits for a frame that shows it under
+// way (the button disabled, "Vérification du code…") to be drawn, and runs at the start of the
+// frame after; meanwhile nothing else can be asked for. The GUI thread stays the only one.
+struct TravailCode {
+  std::function<void(Appli&)> faire;
+  int trames = 0;  // frames ended since it was asked for
 };
 
 // The change-of-code window, present while it is open.
@@ -128,6 +146,7 @@ struct Appli {
   EtatPrescripteurs etat_prescripteurs;
   // Survives a closed dossier (the next one installed resets it), not the program.
   EtatRapport etat_rapport;
+  std::optional<TravailCode> travail_code;
   std::optional<Confirmation> confirmation;
   uint32_t cible_confirmation = 0;
   EtatAFaire etat_a_faire;
@@ -158,6 +177,15 @@ void afficher_resultat(Appli& appli, std::string texte, std::optional<std::strin
 // status message, the pending confirmation, the preferences and the opening screen's state
 // are left as they are.
 void reinitialiser(Appli& appli);
+// Sets the work on a code aside until a frame has shown it under way (see `TravailCode`).
+void differer_travail_code(Appli& appli, std::function<void(Appli&)> faire);
+// At the start of a frame: the work whose announcing frame has been drawn runs now. True when
+// it ran.
+bool faire_travail_code(Appli& appli);
+// At the end of a frame with work pending: one more frame drawn; true when the next frame
+// must come at once (to show it, or to run it).
+bool compter_trame_travail_code(Appli& appli);
+
 // Closes the dossier, or only asks for confirmation when it has unsaved changes.
 void fermer_dossier(Appli& appli);
 // A dossier is open and differs from its last saved copy (a reordered list counts as changed).

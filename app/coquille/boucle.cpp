@@ -125,7 +125,8 @@ void trame_verrouillee(Appli& appli, Hote& hote) {
   ImGui::End();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(3);
-  if (soumis) tenter_deverrouillage(appli);
+  if (soumis) demander_deverrouillage(appli);
+  if (compter_trame_travail_code(appli)) hote.demander_repeinte_dans(0.0);
 }
 
 void avant_affichage(Appli& appli, Hote& hote) {
@@ -155,6 +156,9 @@ void avant_affichage(Appli& appli, Hote& hote) {
 void mise_a_jour(Appli& appli, Hote& hote) {
   // 1. A frame never draws the dossier once its delay has run out.
   (void)tester_verrouillage(appli);
+  // Work on a code (opening, creating, restoring, unlocking) whose frame showing it under way
+  // has been drawn: it runs now, and this frame shows its outcome.
+  (void)faire_travail_code(appli);
   // 2. Locked: the lock screen alone; pending windows wait for the unlock.
   if (appli.verrouille) {
     trame_verrouillee(appli, hote);
@@ -190,6 +194,8 @@ void mise_a_jour(Appli& appli, Hote& hote) {
   // 11. A grid that has just appeared is laid out from the frames that follow: draw them now
   // rather than at the next input.
   if (grilles_en_ajustement()) hote.demander_repeinte_dans(0.0);
+  // 12. Work on a code asked for: the frame showing it, then the one that runs it, at once.
+  if (compter_trame_travail_code(appli)) hote.demander_repeinte_dans(0.0);
 }
 
 void en_sortie(Appli& appli) {

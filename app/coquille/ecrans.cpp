@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <memory>
 
 #include <string>
 #include <type_traits>
@@ -366,6 +367,23 @@ void appliquer_action_ouverture(Appli& appli, ActionOuverture action) {
       action.demande);
 }
 
+void demander_action_ouverture(Appli& appli, ActionOuverture action) {
+  if (appli.travail_code) return;  // one work on a code at a time: a second click is ignored
+  const std::optional<TravailOuverture> travail = travail_de(action);
+  if (!travail) {
+    appliquer_action_ouverture(appli, std::move(action));
+    return;
+  }
+  // The code left its field: the toolkit's copy of the text typed goes now.
+  effacer_saisie_boite_a_outils();
+  appli.ouverture.travail = travail;
+  auto demande = std::make_shared<ActionOuverture>(std::move(action));
+  differer_travail_code(appli, [demande](Appli& a) {
+    appliquer_action_ouverture(a, std::move(*demande));
+    a.ouverture.travail.reset();
+  });
+}
+
 void afficher_ecran(Appli& appli) {
   const Droits droits = calculer_droits(appli);
   if (appli.ecran == Ecran::Parametres) {
@@ -381,7 +399,7 @@ void afficher_ecran(Appli& appli) {
     std::vector<SauvegardeTrouvee> sauvegardes;
     if (const auto reference = dossier_de_reference(appli)) sauvegardes = lister_sauvegardes(appli, *reference);
     if (std::optional<ActionOuverture> action = ecran_ouverture(appli, sauvegardes)) {
-      appliquer_action_ouverture(appli, std::move(*action));
+      demander_action_ouverture(appli, std::move(*action));
     }
     return;
   }

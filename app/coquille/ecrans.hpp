@@ -55,6 +55,10 @@ struct ActionOuverture;
 // Carries out the opening screen's request after the frame (opening, creating, restoring, the
 // takeovers); a request that carries a code first wipes the toolkit's copy of the typed text.
 void appliquer_action_ouverture(Appli& appli, ActionOuverture action);
+// The same from the screen: a request that carries a code derives the key, so it waits for a
+// frame that shows it under way (`TravailCode`, app/appli.hpp); the others are carried out now.
+// Nothing is asked for while a code is checked.
+void demander_action_ouverture(Appli& appli, ActionOuverture action);
 
 // ---- Drawing ----------------------------------------------------------------------------
 

@@ -265,7 +265,9 @@ bool debut_panneau(const char* id, ImVec2 pos, ImVec2 taille, ImU32 fond, ImVec2
   return visible;
 }
 
-// The height of the message bar: its text wraps beside the "Fermer" button.
+// The height of the message bar: its text wraps beside the "Fermer" button, starting on the
+// line of the button's text (the button's inner margin below its top), with the bar's margin of
+// 8 above and below.
 float hauteur_message(const Appli& appli, float largeur) {
   ImGui::PushFont(police(StyleTexte::Bouton));
   const float bouton = largeur_bouton("Fermer") + ImGui::GetStyle().ItemSpacing.x;
@@ -274,7 +276,7 @@ float hauteur_message(const Appli& appli, float largeur) {
   ImGui::PushFont(police(StyleTexte::Corps));
   const float texte = ImGui::CalcTextSize(appli.avis->texte.c_str(), nullptr, false, std::max(1.f, largeur - 48.f - bouton)).y;
   ImGui::PopFont();
-  return 16.f + std::max(cadre, texte);
+  return 16.f + std::max(cadre, ImGui::GetStyle().FramePadding.y + texte);
 }
 
 }  // namespace

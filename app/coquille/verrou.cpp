@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "app/kit/champ_code.hpp"
@@ -133,16 +134,27 @@ bool ecran_verrouillage(Appli& appli) {
   if (memoire->GetBool(cle_focus, true) && !ImGui::IsAnyItemActive() && !ImGui::IsAnyMouseDown())
     ImGui::SetKeyboardFocusHere();
   centrer(280.f, x0, disponible);
+  // Every character typed from the frame the screen appears reaches the field, even before the
+  // focus does.
   const ReponseChampCode champ =
-      champ_code("##code-deverrouillage", appli.code_deverrouillage, 280.f, 30.f, "Code de la structure");
+      champ_code("##code-deverrouillage", appli.code_deverrouillage, 280.f, 30.f, "Code de la structure", true);
   bool soumis = champ.entree;
-  if (appli.erreur_deverrouillage) {
+  // While a code is checked: the progress in place of the error line, the button disabled, and
+  // nothing submitted again.
+  const bool verification = appli.travail_code.has_value();
+  if (verification) {
+    espace_en_plus(4.f);
+    texte_centre(TEXTE_VERIFICATION_CODE, police(Famille::Proportionnelle, 13.f), p.encre_douce, x0, disponible);
+  } else if (appli.erreur_deverrouillage) {
     espace_en_plus(4.f);
     texte_centre(appli.erreur_deverrouillage->c_str(), police(StyleTexte::Corps), p.erreur, x0, disponible);
   }
   espace_en_plus(10.f);
   centrer(largeur_bouton_principal("Déverrouiller"), x0, disponible);
+  ImGui::BeginDisabled(verification);
   if (bouton_principal("Déverrouiller").clique) soumis = true;
+  ImGui::EndDisabled();
+  if (verification) soumis = false;
   memoire->SetBool(cle_focus, !champ.actif && !soumis);
   return soumis;
 }
@@ -152,15 +164,31 @@ bool panneau_verrouille(Appli& appli) {
   return soumis && !appli.code_deverrouillage.empty();
 }
 
-void tenter_deverrouillage(Appli& appli) {
-  TexteSecret code = std::move(appli.code_deverrouillage);  // the field is left empty
-  appli.code_deverrouillage.effacer();
+namespace {
+
+void deverrouiller_avec(Appli& appli, TexteSecret code) {
   if (appli.cle_dossier && verifier_code(*appli.cle_dossier, code.view())) {
     appli.verrouille = false;
     appli.erreur_deverrouillage.reset();
+    // What was typed while the code was checked goes too.
+    appli.code_deverrouillage.effacer();
     appli.derniere_activite = temps_systeme_100ns();
   } else {
     appli.erreur_deverrouillage = "Code incorrect.";
   }
   code.effacer();
+}
+
+}  // namespace
+
+void tenter_deverrouillage(Appli& appli) {
+  TexteSecret code = std::move(appli.code_deverrouillage);  // the field is left empty
+  appli.code_deverrouillage.effacer();
+  deverrouiller_avec(appli, std::move(code));
+}
+
+void demander_deverrouillage(Appli& appli) {
+  auto code = std::make_shared<TexteSecret>(std::move(appli.code_deverrouillage));  // the field is left empty
+  appli.code_deverrouillage.effacer();
+  differer_travail_code(appli, [code](Appli& a) { deverrouiller_avec(a, std::move(*code)); });
 }

@@ -48,3 +48,9 @@ bool panneau_verrouille(Appli& appli);
 // The unlock attempt after a submission: the typed code is taken out of the field and wiped
 // after the check; a wrong code (or no key) gives "Code incorrect.".
 void tenter_deverrouillage(Appli& appli);
+// The same from the lock screen: the code leaves the field now and is checked once a frame has
+// shown "Vérification du code…" (`TravailCode`, app/appli.hpp).
+void demander_deverrouillage(Appli& appli);
+
+// What the lock screen shows while the code is checked.
+inline constexpr const char* TEXTE_VERIFICATION_CODE = "Vérification du code\u2026";

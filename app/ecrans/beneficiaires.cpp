@@ -54,9 +54,11 @@ void recherche_personnes(std::string& recherche, FiltreBeneficiaires& filtre, st
     if (ImGui::Selectable(texte.c_str(), filtre == f, 0, ImGui::CalcTextSize(texte.c_str()))) filtre = f;
     ImGui::SameLine();
   }
-  ImGui::SameLine(0.f, 8.f);
+  // The count stays whole: on the row when it fits there, else under it.
+  const std::string compte = texte_nombre_personnes(nombre);
+  meme_ligne_si_place(taille_texte(police(Famille::Proportionnelle, 13.f), 13.f, compte).x, 8.f);
   ImGui::AlignTextToFramePadding();
-  texte_discret(texte_nombre_personnes(nombre));
+  texte_discret(compte);
 }
 
 // The columns: their shares of the width, and the narrowest each may get, from the widest text

@@ -85,12 +85,6 @@ std::unordered_map<ImGuiID, SaisieNaissance>& memoire_naissances() {
   return memoire;
 }
 
-void etiquette(const char* texte) {
-  ImGui::TableNextColumn();
-  ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted(texte);
-}
-
 template <class E>
 void liste_enumeration(std::optional<E>& valeur, const char* vide, std::string_view (*libelle)(E)) {
   if (ImGui::Selectable(vide, !valeur)) valeur.reset();
@@ -168,38 +162,31 @@ void grille_identite_personne(Personne& personne, const Droits& droits) {
   const uint32_t id = personne.id;
   ImGui::PushID("identite");
   pousser_id("personne-", id);
-  if (ImGui::BeginTable("grille", 4, ImGuiTableFlags_SizingFixedFit)) {
-    ImGui::TableNextRow();
-    etiquette("Prénom");
-    ImGui::TableNextColumn();
+  static constexpr std::string_view GAUCHE[] = {"Prénom", "Identifiant", "Sexe", "Origine"};
+  static constexpr std::string_view DROITE[] = {"Nom", "Naissance", "Date d'accueil"};
+  // The birth field with its line "jj/mm/aaaa ou année" is the widest of the right column.
+  const float naissance = 124.f + ImGui::GetStyle().ItemSpacing.x +
+                          taille_texte(police(Famille::Proportionnelle, 13.f), 13.f, "jj/mm/aaaa ou année").x;
+  if (GrillePaires grille("grille", GAUCHE, 260.f, DROITE, std::max(220.f, naissance)); grille) {
+    grille.paire("Prénom");
     champ_texte_indice("prenom", personne.prenom, 220.f, "");
-    etiquette("Nom");
-    ImGui::TableNextColumn();
+    grille.paire("Nom");
     champ_texte_indice("nom", personne.nom, 220.f, "");
 
-    ImGui::TableNextRow();
-    etiquette("Identifiant");
-    ImGui::TableNextColumn();
+    grille.paire("Identifiant");
     champ_texte_indice("code", personne.code, 120.f, "B-0001");
-    etiquette("Naissance");
-    ImGui::TableNextColumn();
+    grille.paire("Naissance");
     champ_naissance(id, personne.naissance, droits);
 
-    ImGui::TableNextRow();
-    etiquette("Sexe");
-    ImGui::TableNextColumn();
+    grille.paire("Sexe");
     combo_enumeration("sexe", id, 160.f, personne.sexe, choix_sexe, libelle_sexe);
-    etiquette("Date d'accueil");
-    ImGui::TableNextColumn();
+    grille.paire("Date d'accueil");
     // A copy, so that erasing the text leaves the intake date as it was.
     std::optional<Date> accueil = personne.date_accueil;
     if (champ_date("accueil", id, accueil, "Date d'accueil").change && accueil) personne.date_accueil = *accueil;
 
-    ImGui::TableNextRow();
-    etiquette("Origine");
-    ImGui::TableNextColumn();
+    grille.paire("Origine");
     combo_enumeration("origine", id, 260.f, personne.origine, choix_origine, libelle_origine);
-    ImGui::EndTable();
   }
   ImGui::PopID();
   ImGui::PopID();
@@ -216,8 +203,7 @@ void entete_fiche(const Personne& personne, const Droits& droits, std::optional<
   ImGui::AlignTextToFramePadding();
   const std::string texte = texte_entete_fiche(personne, droits.aujourdhui);
   ImGui::TextUnformatted(texte.c_str());
-  ImGui::SameLine(0.f, 12.f);
-  meme_ligne_si_place(largeur_bouton(police(StyleTexte::Bouton), "Bilans"));
+  meme_ligne_si_place(largeur_bouton(police(StyleTexte::Bouton), "Bilans"), 12.f);
   if (bouton_secondaire("Bilans").clique) requete = ActionFiche{Aller{Aller::BilansPersonne{personne.id}}};
 }
 

@@ -281,14 +281,7 @@ namespace {
 void texte_libre(std::string& texte, std::string_view indice) {
   const ImVec2 taille(ImGui::GetContentRegionAvail().x, ImGui::GetTextLineHeight() * 3.f +
                                                             2.f * ImGui::GetStyle().FramePadding.y);
-  const ImVec2 coin = ImGui::GetCursorScreenPos();
-  ImGui::InputTextMultiline("##texte-libre", &texte, taille);
-  if (texte.empty() && !ImGui::IsItemActive()) {
-    const ImVec2 marge = ImGui::GetStyle().FramePadding;
-    ImGui::GetWindowDrawList()->AddText(ImVec2(coin.x + marge.x, coin.y + marge.y),
-                                        ImGui::GetColorU32(ImGuiCol_TextDisabled), indice.data(),
-                                        indice.data() + indice.size());
-  }
+  texte_multiligne("##texte-libre", texte, taille, indice);
 }
 
 void partie_prescriptions(Dossier& dossier, Personne& personne, const Droits& droits, EtatFiche& etat) {

@@ -26,7 +26,17 @@ void liste_optionnelle(std::optional<E>& valeur, const char* vide, std::string_v
 
 void choix_pathologies(std::vector<Pathologie>& pathologies) {
   ImGui::PushID("pathologies");
-  if (ImGui::BeginTable("grille", 3, ImGuiTableFlags_SizingStretchSame)) {
+  // Three columns, or fewer in a window too narrow for three of the longest label.
+  const ImGuiStyle& style = ImGui::GetStyle();
+  float case_large = 0.f;
+  for (Pathologie p : toutes_variantes<Pathologie>()) {
+    case_large = std::max(case_large, ImGui::CalcTextSize(libelle_pathologie(p).data(),
+                                                          libelle_pathologie(p).data() + libelle_pathologie(p).size())
+                                          .x);
+  }
+  case_large += ImGui::GetFrameHeight() + style.ItemInnerSpacing.x + 2.f * style.CellPadding.x;
+  const int colonnes = std::clamp(static_cast<int>(ImGui::GetContentRegionAvail().x / case_large), 1, 3);
+  if (ImGui::BeginTable("grille", colonnes, ImGuiTableFlags_SizingStretchSame)) {
     for (Pathologie p : toutes_variantes<Pathologie>()) {
       ImGui::TableNextColumn();
       bool cochee = std::find(pathologies.begin(), pathologies.end(), p) != pathologies.end();

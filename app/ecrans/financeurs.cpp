@@ -227,16 +227,18 @@ bool ligne_autre_echeance(const Echeance& echeance) {
 void formulaire_echeance(Financeurs& financeurs, EtatFinanceurs& etat, ActionFinanceurs& action) {
   Echeance& nouvelle = etat.nouvelle_echeance;
   ImGui::PushID("formulaire-echeance");
+  // One row, which goes on under itself in a window too narrow for it.
   champ_texte_indice("libelle", nouvelle.libelle, 260.f, "Échéance");
-  ImGui::SameLine();
+  meme_ligne_si_place(124.f);
   // An emptied field leaves the date as it was: a deadline always has one.
   std::optional<Date> date = nouvelle.date;
   if (champ_date("nouvelle-echeance", date, "Échéance").change && date) nouvelle.date = *date;
-  ImGui::SameLine();
+  meme_ligne_si_place(180.f);
   champ_texte_indice("pour", nouvelle.pour, 180.f, "Pour (facultatif)");
-  ImGui::SameLine();
+  const ImGuiStyle& style = ImGui::GetStyle();
+  meme_ligne_si_place(ImGui::GetFrameHeight() + style.ItemInnerSpacing.x + ImGui::CalcTextSize("Chaque année").x);
   ImGui::Checkbox("Chaque année", &nouvelle.annuelle);
-  ImGui::SameLine();
+  meme_ligne_si_place(largeur_bouton(police(StyleTexte::Bouton), "Ajouter"));
   const bool vide = sans_espaces_autour(nouvelle.libelle).empty();
   ImGui::BeginDisabled(vide);
   const bool ajouter = bouton_secondaire("Ajouter").clique;

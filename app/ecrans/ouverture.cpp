@@ -56,7 +56,11 @@ void carte_ouvrir(Appli& appli, std::optional<ActionOuverture>& demande) {
     if (valide && !etat.code_ouverture.empty()) {
       demande = ActionOuverture{ActionOuverture::Ouvrir{recent, std::move(etat.code_ouverture)}};
     }
-    erreur(etat.erreur_ouverture, palette().erreur);
+    if (etat.travail == TravailOuverture::Ouvrir) {
+      travail_en_cours(etat, TravailOuverture::Ouvrir);
+    } else {
+      erreur(etat.erreur_ouverture, palette().erreur);
+    }
     espace(4);
     if (bouton_lien("Ouvrir un autre fichier…").clique) demande = ActionOuverture{ActionOuverture::ChoisirFichier{}};
   });
@@ -113,7 +117,11 @@ void carte_restaurer(Appli& appli, const std::optional<std::filesystem::path>& r
             demande = ActionOuverture{
                 ActionOuverture::Restaurer{choix.chemin, std::move(etat.code_sauvegarde), choix.ailleurs}};
           }
-          erreur(etat.erreur_restauration, p.erreur);
+          if (etat.travail == TravailOuverture::Restaurer) {
+            travail_en_cours(etat, TravailOuverture::Restaurer);
+          } else {
+            erreur(etat.erreur_restauration, p.erreur);
+          }
         });
 }
 
@@ -207,6 +215,7 @@ void creation_dossier(std::string_view titre, std::optional<std::string_view> so
     erreur(etat.erreur_creation, couleur_erreur, 4);
     espace(8);
     const bool clique = bouton_principal("Créer le dossier…").clique;
+    travail_en_cours(etat, TravailOuverture::Creer);
     if (clique || entree) {
       if (auto valide = valider_creation(etat)) {
         demande = ActionOuverture{ActionOuverture::CreerDossier{std::move(valide->first), std::move(valide->second)}};
@@ -227,6 +236,12 @@ void dialogue_code_sauvegarde(TexteSecret& code, bool& valide) {
 
 // ---- Screen -----------------------------------------------------------------------------
 
+namespace {
+
+bool etat_travail(const Appli& appli) { return appli.ouverture.travail.has_value() || appli.travail_code.has_value(); }
+
+}  // namespace
+
 std::optional<std::filesystem::path> dossier_de_reference(const Appli& appli) {
   std::optional<std::filesystem::path> reference = appli.dernier_chemin;
   if (!reference && appli.prefs.dernier_fichier) reference = chemin_depuis_texte(*appli.prefs.dernier_fichier);
@@ -237,6 +252,8 @@ std::optional<ActionOuverture> ecran_ouverture(Appli& appli, const std::vector<S
   const std::optional<std::filesystem::path> reference = dossier_de_reference(appli);
 
   std::optional<ActionOuverture> demande;
+  // While a request with a code is carried out, nothing else can be asked for.
+  ImGui::BeginDisabled(etat_travail(appli));
   entete_page("dossier de suivi", "Ouvrir le suivi");
   texte_discret(
       "Le suivi des bénéficiaires est un fichier chiffré, rangé où vous voulez sur ce poste. Il s'ouvre avec le code "
@@ -246,7 +263,31 @@ std::optional<ActionOuverture> ecran_ouverture(Appli& appli, const std::vector<S
   carte_restaurer(appli, reference, sauvegardes, demande);
   cartes_creation(appli, demande);
   carte_protection();
+  ImGui::EndDisabled();
+  if (etat_travail(appli)) return std::nullopt;
   return demande;
+}
+
+std::optional<TravailOuverture> travail_de(const ActionOuverture& action) {
+  return std::visit(
+      [](const auto& d) -> std::optional<TravailOuverture> {
+        using D = std::decay_t<decltype(d)>;
+        if constexpr (std::is_same_v<D, ActionOuverture::Ouvrir>) return TravailOuverture::Ouvrir;
+        if constexpr (std::is_same_v<D, ActionOuverture::Restaurer>) return TravailOuverture::Restaurer;
+        if constexpr (std::is_same_v<D, ActionOuverture::CreerDossier> || std::is_same_v<D, ActionOuverture::ReprendreWeb> ||
+                      std::is_same_v<D, ActionOuverture::ReprendreExcel>)
+          return TravailOuverture::Creer;
+        return std::nullopt;
+      },
+      action.demande);
+}
+
+void travail_en_cours(const EtatOuverture& etat, TravailOuverture travail) {
+  if (etat.travail != travail) return;
+  // Drawn at full strength in the screen dimmed meanwhile.
+  ImGui::PushStyleVar(ImGuiStyleVar_Alpha, 1.f);
+  texte_discret(travail == TravailOuverture::Creer ? TEXTE_CREATION : TEXTE_VERIFICATION);
+  ImGui::PopStyleVar();
 }
 
 bool porte_un_code(const ActionOuverture& action) {

@@ -57,6 +57,14 @@ struct ActionOuverture {
 
 // Whether the request carries a code typed in a field.
 bool porte_un_code(const ActionOuverture& action);
+// The work a request carrying a code is (opening, restoring, creating); none for the others.
+std::optional<TravailOuverture> travail_de(const ActionOuverture& action);
+
+// What the card shows under its button while its request is carried out: "Vérification du
+// code…", or "Création du dossier…" for a new dossier; nothing for another card's request.
+inline constexpr std::string_view TEXTE_VERIFICATION = "Vérification du code\u2026";
+inline constexpr std::string_view TEXTE_CREATION = "Création du dossier\u2026";
+void travail_en_cours(const EtatOuverture& etat, TravailOuverture travail);
 
 // The dossier whose backups the restore card lists: the last one chosen or opened here, else
 // the last one of the preferences.

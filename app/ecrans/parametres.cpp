@@ -248,14 +248,7 @@ bool champ_texte(const char* id, std::string& texte, float largeur) {
 // A field of two lines with a hint of two lines, shown while it is empty.
 void champ_adresse(std::string& adresse) {
   ImGui::PushFont(police(StyleTexte::Corps));
-  const ImVec2 pos = ImGui::GetCursorScreenPos();
-  ImGui::InputTextMultiline("##adresse", &adresse, ImVec2(320.f, 48.f));
-  if (adresse.empty() && !ImGui::IsItemActive()) {
-    const ImVec2 marge = ImGui::GetStyle().FramePadding;
-    ImGui::GetWindowDrawList()->AddText(ImVec2(pos.x + marge.x, pos.y + marge.y),
-                                        ImGui::GetColorU32(ImGuiCol_TextDisabled),
-                                        "Numéro et rue\nCode postal et commune");
-  }
+  texte_multiligne("##adresse", adresse, ImVec2(320.f, 48.f), "Numéro et rue\nCode postal et commune");
   ImGui::PopFont();
 }
 

@@ -144,8 +144,7 @@ void formulaire_prescripteur(Prescripteur& p, EtatPrescripteurs& etat) {
 void recherche_prescripteurs(EtatPrescripteurs& etat) {
   champ_texte_indice("recherche", etat.recherche, 300.f, "Rechercher un nom ou une commune");
   if (etat.nouveau) return;
-  ImGui::SameLine(0.f, 12.f);
-  meme_ligne_si_place(largeur_bouton(police(StyleTexte::Bouton), "Ajouter un prescripteur"));
+  meme_ligne_si_place(largeur_bouton(police(StyleTexte::Bouton), "Ajouter un prescripteur"), 12.f);
   if (bouton_secondaire("Ajouter un prescripteur").clique) etat.nouveau = Prescripteur{};
 }
 
@@ -265,8 +264,7 @@ void ligne_lettre_presentation(std::vector<uint32_t> prescripteurs, std::string_
     texte_discret("Aucun prescripteur en exercice : ajoutez-en un, ou décochez « N'exerce plus » dans sa fiche.");
     return;
   }
-  ImGui::SameLine(0.f, 12.f);
-  meme_ligne_si_place(largeur_bouton(police(Famille::Gras, 15.f), libelle_bouton));
+  meme_ligne_si_place(largeur_bouton(police(Famille::Gras, 15.f), libelle_bouton), 12.f);
   if (bouton_principal(libelle_bouton).clique) {
     action.requete = ActionPrescripteurs::LettrePresentation{std::move(prescripteurs),
                                                              std::string(sans_espaces_autour(*etat.signataire))};

@@ -144,19 +144,6 @@ void liste_programmes(const Dossier& dossier, Date aujourdhui, EtatSeances& etat
 
 // ---- Form and lifecycle -----------------------------------------------------------------
 
-namespace {
-
-void champ_de_grille(std::string_view libelle_champ, const char* id, std::string& texte, float largeur,
-                     std::string_view indice) {
-  ImGui::TableNextColumn();
-  ImGui::AlignTextToFramePadding();
-  libelle(libelle_champ);
-  ImGui::TableNextColumn();
-  champ_texte_indice(id, texte, largeur, indice);
-}
-
-}  // namespace
-
 void champs_programme(std::optional<uint32_t> programme, Programme& textes) {
   ImGui::PushID("programme");
   if (programme) {
@@ -164,14 +151,17 @@ void champs_programme(std::optional<uint32_t> programme, Programme& textes) {
   } else {
     ImGui::PushID("nouveau");
   }
-  if (ImGui::BeginTable("champs", 4, ImGuiTableFlags_SizingFixedFit)) {
-    ImGui::TableNextRow();
-    champ_de_grille("Nom du programme", "nom", textes.nom, 240.f, "Marche active");
-    champ_de_grille("Jour et horaire", "creneau", textes.creneau, 200.f, "mardi 10 h");
-    ImGui::TableNextRow();
-    champ_de_grille("Lieu", "lieu", textes.lieu, 240.f, "Gymnase, parc\u2026");
-    champ_de_grille("Intervenant", "intervenant", textes.intervenant, 200.f, "Initiales ou nom");
-    ImGui::EndTable();
+  static constexpr std::string_view GAUCHE[] = {"Nom du programme", "Lieu"};
+  static constexpr std::string_view DROITE[] = {"Jour et horaire", "Intervenant"};
+  if (GrillePaires grille("champs", GAUCHE, 240.f, DROITE, 200.f); grille) {
+    grille.paire("Nom du programme");
+    champ_texte_indice("nom", textes.nom, 240.f, "Marche active");
+    grille.paire("Jour et horaire");
+    champ_texte_indice("creneau", textes.creneau, 200.f, "mardi 10 h");
+    grille.paire("Lieu");
+    champ_texte_indice("lieu", textes.lieu, 240.f, "Gymnase, parc\u2026");
+    grille.paire("Intervenant");
+    champ_texte_indice("intervenant", textes.intervenant, 200.f, "Initiales ou nom");
   }
   ImGui::PopID();
   ImGui::PopID();

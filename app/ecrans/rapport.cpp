@@ -141,10 +141,9 @@ void barre_actions(const Dossier& dossier, const Droits& droits, const RapportCa
   libelle("Année");
   ImGui::SameLine();
   choix_annee(r, etat);
-  ImGui::SameLine(0.f, 12.f);
   constexpr std::string_view PREPARER = "Préparer le rapport à imprimer";
   constexpr std::string_view EXPORTER = "Exporter la synthèse (tableur)";
-  meme_ligne_si_place(largeur_bouton(police(Famille::Gras, 15.f), PREPARER));
+  meme_ligne_si_place(largeur_bouton(police(Famille::Gras, 15.f), PREPARER), 12.f);
   if (bouton_principal(PREPARER).clique) {
     requete = ActionRapport{ActionRapport::PreparerRapport{entete_rapport(dossier, annee, droits.aujourdhui), annee}};
   }

@@ -126,9 +126,12 @@ void tableau(const BlocTableau& b, std::size_t indice) {
   const std::string zone = sel("rapport-tableau-defilement", indice);
   const std::string grille_id = sel("rapport-tableau", indice);
   {
-    GrilleDefilante grille(zone.c_str(), grille_id.c_str(), colonnes, b.lignes.size(), ImGui::GetTextLineHeight());
+    // The header row is the block's own (numeric headings to the right): the area leaves room
+    // for it above the rows.
+    GrilleDefilante grille(zone.c_str(), grille_id.c_str(), colonnes, b.lignes.size(), ImGui::GetTextLineHeight(),
+                           ImGuiTableFlags_RowBg, true);
     if (grille) {
-      ImGui::TableNextRow(0, std::ceil(petit->FontSize + 2.f * ImGui::GetStyle().CellPadding.y));
+      ImGui::TableNextRow(0, GrilleDefilante::hauteur_entete());
       for (std::size_t c = 0; c < b.entetes.size(); ++c) {
         ImGui::TableSetColumnIndex(static_cast<int>(c));
         if (numerique(b, c)) {
@@ -178,7 +181,10 @@ void colonnes_verticales(const Graphique& g, double m, float w) {
     const float gauche = haut.x + static_cast<float>(i) * s;
     const double v = std::isnan(b.valeur) ? 0.0 : b.valeur;
     const float sommet = base - static_cast<float>(v * static_cast<double>(h) / m);
-    dl->AddRectFilled(ImVec2(gauche + 0.18f * s, sommet), ImVec2(gauche + 0.82f * s, base), p.accent, 3.f);
+    // A bar of height 0 draws nothing: a rectangle that flat would still show as a thin line.
+    if (base - sommet >= 0.5f) {
+      dl->AddRectFilled(ImVec2(gauche + 0.18f * s, sommet), ImVec2(gauche + 0.82f * s, base), p.accent, 3.f);
+    }
     const std::string valeur = texte_valeur_barre(b.valeur, std::nullopt);
     centre(dl, f, 12.f, p.encre, gauche + s * 0.5f, sommet - 3.f - f->FontSize, valeur);
     centre(dl, f, 12.f, p.encre_douce, gauche + s * 0.5f, base + 4.f, b.libelle);

@@ -18,24 +18,6 @@
 
 // ---- Report settings --------------------------------------------------------------------
 
-namespace {
-
-// A multi-line editor with a hint shown while it is empty (the toolkit's multi-line field has
-// none). True when the text changed in this frame.
-bool editeur_avec_indice(const std::string& id, std::string& texte, float hauteur, std::string_view indice) {
-  const bool change = ImGui::InputTextMultiline(id.c_str(), &texte, ImVec2(-FLT_MIN, hauteur));
-  if (texte.empty()) {
-    const ImVec2 coin = ImGui::GetItemRectMin();
-    const ImVec2 marge = ImGui::GetStyle().FramePadding;
-    ImGui::GetWindowDrawList()->AddText(ImVec2(coin.x + marge.x, coin.y + marge.y),
-                                        ImGui::GetColorU32(ImGuiCol_TextDisabled), indice.data(),
-                                        indice.data() + indice.size());
-  }
-  return change;
-}
-
-}  // namespace
-
 void carte_pour_ce_rapport(Dossier& dossier, int32_t annee) {
   carte("Pour ce rapport", "Repris dans le rapport à imprimer.", [&] {
     ImGui::AlignTextToFramePadding();
@@ -50,8 +32,9 @@ void carte_pour_ce_rapport(Dossier& dossier, int32_t annee) {
     // The year is part of the editor's identity: the toolkit's copy of a text being edited
     // never carries over to another year chosen meanwhile.
     const float hauteur = 3.f * ImGui::GetTextLineHeight() + 2.f * ImGui::GetStyle().FramePadding.y;
-    if (editeur_avec_indice("##faits-marquants-" + annee_texte, texte, hauteur,
-                            "Nouveau créneau, partenariat, événement… Pas de nom de personne.")) {
+    const std::string id = "##faits-marquants-" + annee_texte;
+    if (texte_multiligne(id.c_str(), texte, ImVec2(0.f, hauteur),
+                         "Nouveau créneau, partenariat, événement… Pas de nom de personne.")) {
       enregistrer_faits_marquants(dossier, annee, texte);
     }
     avertir_texte_libre(texte);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "app/ecrans/ouverture.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
@@ -181,6 +182,7 @@ bool avec_classeur(EtatOuverture& etat, RepriseExcel& reprise, std::optional<Act
   espace(8);
   const bool utilisable = correspondance_utilisable(reprise);
   const BoutonsReprise boutons = boutons_reprise(utilisable);
+  travail_en_cours(etat, TravailOuverture::Creer);
 
   if (boutons.abandonner) {
     // A creation asked in the same frame is ignored.

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/ecrans/ouverture.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "noyau/modele/modele.hpp"
@@ -33,6 +34,7 @@ bool avec_sauvegarde(EtatOuverture& etat, const RepriseWeb& reprise, std::option
   erreur(etat.erreur_creation, couleurs.erreur);
   espace(8);
   const BoutonsReprise boutons = boutons_reprise_web();
+  travail_en_cours(etat, TravailOuverture::Creer);
   if (boutons.abandonner) {
     // A creation asked in the same frame is ignored.
     etat.erreur_creation.reset();

@@ -30,8 +30,7 @@ void entete_seances(EtatSeances& etat) {
   ImGui::AlignTextToFramePadding();
   libelle("Programmes d'activité physique, inscriptions et émargement des séances.");
   if (etat.formulaire) return;
-  ImGui::SameLine(0.f, 12.f);
-  meme_ligne_si_place(largeur_bouton(police(Famille::Gras, 15.f), "Nouveau programme"));
+  meme_ligne_si_place(largeur_bouton(police(Famille::Gras, 15.f), "Nouveau programme"), 12.f);
   if (bouton_principal("Nouveau programme").clique) etat.formulaire = FormulaireProgramme{};
 }
 
@@ -74,13 +73,9 @@ void bouton_faire_emargement(const Programme& programme, Date aujourdhui, std::o
     const float place = ImGui::GetContentRegionAvail().x;
     ImGui::AlignTextToFramePadding();
     texte_une_ligne(description, palette().encre, nullptr, place - bouton >= 200.f ? place - bouton : place);
-    ImGui::SameLine(0.f, 12.f);
   }
-  if (!programme.actif) {
-    if (!description.empty()) ImGui::NewLine();
-    return;
-  }
-  meme_ligne_si_place(bouton - 12.f);
+  if (!programme.actif) return;
+  if (!description.empty()) meme_ligne_si_place(bouton - 12.f, 12.f);
   if (bouton_principal("Faire l'émargement").clique) {
     requete = ActionSeances{Aller{Aller::Seance{programme.id, aujourdhui}}};
   }

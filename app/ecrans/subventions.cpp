@@ -34,24 +34,6 @@ std::string titre_carte_subvention(const Subvention& subvention) {
 
 namespace {
 
-// The toolkit's text area on a growing text, with a hint while it is empty.
-int agrandir_texte(ImGuiInputTextCallbackData* donnees) {
-  if (donnees->EventFlag == ImGuiInputTextFlags_CallbackResize) {
-    auto* texte = static_cast<std::string*>(donnees->UserData);
-    texte->resize(static_cast<std::size_t>(donnees->BufTextLen));
-    donnees->Buf = texte->data();
-  }
-  return 0;
-}
-
-void zone_texte(const char* id, std::string& texte, std::string_view indice, float hauteur) {
-  const std::string indice_texte(indice);
-  ImGui::InputTextEx(id, indice_texte.c_str(), texte.data(), static_cast<int>(texte.capacity()) + 1,
-                     ImVec2(ImGui::GetContentRegionAvail().x, hauteur),
-                     static_cast<ImGuiInputTextFlags>(ImGuiInputTextFlags_Multiline) | ImGuiInputTextFlags_CallbackResize,
-                     agrandir_texte, &texte);
-}
-
 // A small button whose text is 13 points in the error colour.
 bool bouton_suppression(std::string_view texte) {
   ImGui::PushFont(police(Famille::Proportionnelle, 13.f));
@@ -235,7 +217,7 @@ void carte_subvention(Financeurs& financeurs, std::size_t index, EtatFinanceurs&
       ImGui::PushID(zone.cle.data(), zone.cle.data() + zone.cle.size());
       libelle(zone.titre);
       std::string& texte = textes[std::string(zone.cle)];
-      zone_texte("##texte", texte, zone.indice, 84.f);
+      texte_multiligne("##texte", texte, ImVec2(0.f, 84.f), zone.indice);
       avertir_texte_libre(texte);
       espace(6);
       ImGui::PopID();

@@ -42,9 +42,27 @@ void effacer_restes() {
   effacer_saisie_boite_a_outils();
 }
 
+// The characters of this frame's input, into the code (as the field would take them: no control
+// characters, none while Ctrl is held without Alt), the toolkit's queue wiped and emptied.
+void prendre_caracteres_en_attente(TexteSecret& code) {
+  ImGuiIO& io = ImGui::GetIO();
+  const bool ignores = io.KeyCtrl && !io.KeyAlt;
+  for (const ImWchar c : io.InputQueueCharacters) {
+    if (ignores || c < 0x20 || c == 0x7F || (c >= 0xE000 && c <= 0xF8FF)) continue;
+    char utf8[5] = {};
+    code.append(ImTextCharToUtf8(utf8, c));
+    sodium_memzero(utf8, sizeof utf8);
+  }
+  effacer_vecteur(io.InputQueueCharacters);
+  io.InputQueueCharacters.resize(0);
+}
+
 }  // namespace
 
-ReponseChampCode champ_code(const char* id, TexteSecret& code, float largeur, float hauteur, const char* indice) {
+ReponseChampCode champ_code(const char* id, TexteSecret& code, float largeur, float hauteur, const char* indice,
+                            bool garder_saisie) {
+  const ImGuiID ident = ImGui::GetID(id);
+  if (garder_saisie && ImGui::GetActiveID() != ident) prendre_caracteres_en_attente(code);
   if (code.capacity() < CAPACITE_MINIMALE) code.reserve(CAPACITE_MINIMALE);
   // The toolkit edits a NUL-terminated buffer: the whole capacity is made part of the text for
   // the call (zeros after the typed characters), then the length is set back.
@@ -63,6 +81,12 @@ ReponseChampCode champ_code(const char* id, TexteSecret& code, float largeur, fl
                                        rappel_taille, &code);
   if (hauteur > 0.f) ImGui::PopStyleVar();
   r.actif = ImGui::IsItemActive();
+  if (garder_saisie && ImGui::IsItemActivated()) {
+    // Taking the focus selects the whole text: the next character would replace what was kept.
+    if (ImGuiInputTextState* etat = ImGui::GetInputTextState(ident)) {
+      etat->Stb.select_start = etat->Stb.select_end = etat->Stb.cursor = etat->CurLenW;
+    }
+  }
   r.quitte = ImGui::IsItemDeactivated();
   r.entree = r.quitte && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
                           ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)));

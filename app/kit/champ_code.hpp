@@ -17,8 +17,12 @@ struct ReponseChampCode {
 
 // `id` is the toolkit's label (use "##name" for a field without a visible label); `largeur`
 // and `hauteur` in points (0 keeps the toolkit's default); `indice` is shown while empty.
+// `garder_saisie`: for the field of a screen where it is the one thing to type in (the lock
+// screen, which gives it the focus): the characters typed while it does not have the focus yet
+// (in the frame it appears, the frames the focus takes to reach it, after a submission) go into
+// the text in order, and the field takes the focus with its cursor after them.
 ReponseChampCode champ_code(const char* id, TexteSecret& code, float largeur, float hauteur = 0.f,
-                            const char* indice = nullptr);
+                            const char* indice = nullptr, bool garder_saisie = false);
 
 // Wipes the toolkit's copy of the text of the current or last active field, with its undo
 // memory; a field still active loses the focus first. Does nothing without a toolkit context.

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 
@@ -407,10 +408,99 @@ Interaction champ_texte_indice(std::string_view id, std::string& texte, float la
   AvecPolice p(police(StyleTexte::Corps));
   const float marge_y = std::max(0.f, (hauteur - ImGui::GetFontSize()) * 0.5f);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, marge_y));
-  ImGui::SetNextItemWidth(largeur);
+  // A hint longer than the field would be cut: the field is then as wide as its hint.
+  const float pour_indice =
+      std::ceil(largeur_texte(ImGui::GetFont(), ImGui::GetFontSize(), indice)) + 2.f * ImGui::GetStyle().FramePadding.x;
+  ImGui::SetNextItemWidth(largeur > 0.f ? std::max(largeur, pour_indice) : largeur);
   const std::string etiquette = "##" + std::string(id);
   const std::string indice_texte(indice);
   ImGui::InputTextWithHint(etiquette.c_str(), indice_texte.c_str(), &texte);
   ImGui::PopStyleVar();
   return interaction_element(false);
+}
+
+namespace {
+
+int agrandir_texte(ImGuiInputTextCallbackData* donnees) {
+  if (donnees->EventFlag == ImGuiInputTextFlags_CallbackResize) {
+    auto* texte = static_cast<std::string*>(donnees->UserData);
+    texte->resize(static_cast<std::size_t>(donnees->BufTextLen));
+    donnees->Buf = texte->data();
+  }
+  return 0;
+}
+
+// The lines of a text wrapped to `largeur` in the current font, its own line breaks kept.
+std::vector<std::string_view> lignes_repliees(std::string_view texte, float largeur) {
+  std::vector<std::string_view> lignes;
+  ImFont* f = ImGui::GetFont();
+  const float echelle = ImGui::GetFontSize() / f->FontSize;
+  const char* s = texte.data();
+  const char* fin = s + texte.size();
+  while (true) {
+    const char* fin_ligne = static_cast<const char*>(std::memchr(s, '\n', static_cast<std::size_t>(fin - s)));
+    if (fin_ligne == nullptr) fin_ligne = fin;
+    // The paragraph in lines of the width, the blanks where it wraps dropped.
+    const char* p = s;
+    do {
+      const char* coupure = f->CalcWordWrapPositionA(echelle, p, fin_ligne, largeur);
+      if (coupure == p && p < fin_ligne) ++coupure;  // a word wider than the area: a character at least
+      lignes.emplace_back(p, static_cast<std::size_t>(coupure - p));
+      p = coupure;
+      while (p < fin_ligne && (*p == ' ' || *p == '\t')) ++p;
+    } while (p < fin_ligne);
+    if (fin_ligne == fin) break;
+    s = fin_ligne + 1;
+  }
+  return lignes;
+}
+
+}  // namespace
+
+bool texte_multiligne(const char* id, std::string& texte, ImVec2 taille, std::string_view indice) {
+  if (taille.x <= 0.f) taille.x = ImGui::GetContentRegionAvail().x;
+  const ImGuiID ident = ImGui::GetID(id);
+  const bool au_repos = ImGui::GetActiveID() != ident;
+  // At rest the toolkit's own drawing of the text is left out (a transparent text is not drawn)
+  // and the wrapped text is drawn over the area instead.
+  if (au_repos) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
+  const ImGuiInputTextFlags options =
+      static_cast<ImGuiInputTextFlags>(ImGuiInputTextFlags_Multiline) | ImGuiInputTextFlags_CallbackResize;
+  const bool change = ImGui::InputTextEx(id, nullptr, texte.data(), static_cast<int>(texte.capacity()) + 1, taille,
+                                         options, agrandir_texte, &texte);
+  if (au_repos) ImGui::PopStyleColor();
+  if (!ImGui::IsItemVisible()) return change;
+  const bool vide = texte.empty();
+  if (!au_repos && !vide) return change;
+
+  const ImGuiStyle& style = ImGui::GetStyle();
+  const ImRect cadre(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  const ImRect dedans(cadre.Min.x + style.FramePadding.x, cadre.Min.y + style.FramePadding.y,
+                      cadre.Max.x - style.FramePadding.x, cadre.Max.y - style.FramePadding.y);
+  const std::string_view montre = vide ? indice : std::string_view(texte);
+  if (montre.empty()) return change;
+  // Room for the area's scrollbar, which shows when the typed lines are more than it holds.
+  const float hauteur_ligne = ImGui::GetFontSize();
+  const auto lignes_tapees = static_cast<float>(std::count(montre.begin(), montre.end(), '\n') + 1);
+  const float barre = !vide && lignes_tapees * hauteur_ligne > dedans.GetHeight() ? style.ScrollbarSize : 0.f;
+  const float largeur = std::max(1.f, dedans.GetWidth() - barre);
+  std::vector<std::string_view> lignes = lignes_repliees(montre, largeur);
+  const std::size_t tiennent = std::max<std::size_t>(1, static_cast<std::size_t>(dedans.GetHeight() / hauteur_ligne));
+  std::string derniere;
+  if (lignes.size() > tiennent) {
+    lignes.resize(tiennent);
+    derniere = texte_coupe(std::string(lignes.back()) + "\u2026", ImGui::GetFont(), ImGui::GetFontSize(), largeur);
+    lignes.back() = derniere;
+  }
+  ImDrawList* dl = ImGui::GetWindowDrawList();
+  const ImU32 couleur = ImGui::GetColorU32(vide ? ImGuiCol_TextDisabled : ImGuiCol_Text);
+  dl->PushClipRect(cadre.Min, cadre.Max, true);
+  float y = dedans.Min.y;
+  for (std::string_view ligne : lignes) {
+    dl->AddText(ImGui::GetFont(), ImGui::GetFontSize(), ImVec2(dedans.Min.x, y), couleur, ligne.data(),
+                ligne.data() + ligne.size());
+    y += hauteur_ligne;
+  }
+  dl->PopClipRect();
+  return change;
 }

@@ -135,8 +135,14 @@ void forme_attendue(std::string_view forme);
 void ligne_sous_champ(std::string_view texte);
 
 // A single-line field of the given width, 28 high (or `hauteur`), showing the hint while it is
-// empty.
+// empty; wider when the hint would not fit in that width (a hint is never cut).
 Interaction champ_texte_indice(std::string_view id, std::string& texte, float largeur, std::string_view indice,
                                float hauteur = 28.f);
+// A multi-line text area on a typed text, `taille` (a width of 0 or less: the width left),
+// showing the hint while the text is empty. The toolkit's area does not wrap its lines, and a
+// line longer than the area runs out of sight: at rest the text (or the hint) is shown wrapped
+// to the area, the lines beyond its height ending with "…"; while it is edited the area shows
+// the text as typed, its view following the cursor. True when the text changed this frame.
+bool texte_multiligne(const char* id, std::string& texte, ImVec2 taille, std::string_view indice = {});
 // The free-text warnings of a field, under it, in red at 12.5 points.
 void avertir_texte_libre(std::string_view texte);

@@ -22,8 +22,8 @@ void aligner_a_droite(float largeur) {
   ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), droite - largeur));
 }
 
-void meme_ligne_si_place(float largeur) {
-  ImGui::SameLine();
+void meme_ligne_si_place(float largeur, float ecart) {
+  ImGui::SameLine(0.f, ecart);
   if (ImGui::GetContentRegionAvail().x < largeur) ImGui::NewLine();
 }
 

@@ -14,8 +14,9 @@ ImVec2 taille_texte(ImFont* police, float taille, std::string_view texte);
 float largeur_bouton(ImFont* police, std::string_view texte);
 // Puts the next item, `largeur` wide, against the right edge of the space, on the current line.
 void aligner_a_droite(float largeur);
-// Continues the current line when an item of `largeur` still fits there, else starts a new one.
-void meme_ligne_si_place(float largeur);
+// Continues the current line, `ecart` points after the previous item (the usual spacing when
+// negative), when an item of `largeur` still fits there; else starts a new one.
+void meme_ligne_si_place(float largeur, float ecart = -1.f);
 // A text drawn as a frameless button in a font and a colour, with its hover text (if any);
 // true on the frame it is clicked.
 bool lien_texte(std::string_view texte, ImFont* police, ImU32 couleur, const char* infobulle);

@@ -28,46 +28,119 @@ void ligne_grille(std::string_view texte) {
   ImGui::TableNextColumn();
 }
 
+// ---- Grid of label and field pairs ------------------------------------------------------
+
+GrillePaires::GrillePaires(const char* id, std::span<const std::string_view> libelles_gauche, float champ_gauche,
+                           std::span<const std::string_view> libelles_droite, float champ_droite) {
+  ImFont* f = police(StyleTexte::Corps);
+  const auto plus_large = [&](std::span<const std::string_view> libelles) {
+    float l = 0.f;
+    for (std::string_view t : libelles) l = std::max(l, largeur_texte(f, f->FontSize, t));
+    return l;
+  };
+  // Each column with its cell's margins on both sides.
+  const float marges = 2.f * ImGui::GetStyle().CellPadding.x;
+  const float necessaire = plus_large(libelles_gauche) + champ_gauche + plus_large(libelles_droite) + champ_droite +
+                           4.f * marges;
+  deux_par_rangee_ = necessaire <= ImGui::GetContentRegionAvail().x;
+  ouverte_ = ImGui::BeginTable(id, deux_par_rangee_ ? 4 : 2, ImGuiTableFlags_SizingFixedFit);
+}
+
+GrillePaires::~GrillePaires() {
+  if (ouverte_) ImGui::EndTable();
+}
+
+void GrillePaires::paire(std::string_view texte) {
+  if (!deux_par_rangee_ || paires_ % 2 == 0) ImGui::TableNextRow();
+  ++paires_;
+  ImGui::TableNextColumn();
+  ImGui::AlignTextToFramePadding();
+  libelle(texte);
+  ImGui::TableNextColumn();
+}
+
 // ---- Grid in an area that scrolls sideways ----------------------------------------------
 
-float GrilleDefilante::largeur_minimale(std::span<const ColonneGrille> colonnes) {
-  float poids = 0.f;
-  for (const ColonneGrille& c : colonnes) poids += c.poids;
-  // Shared by weight, the width must give each column at least its minimum.
-  float contenu = 0.f;
-  for (const ColonneGrille& c : colonnes) {
-    if (c.poids > 0.f) contenu = std::max(contenu, c.minimum * poids / c.poids);
+namespace {
+
+// The widths of the columns in `contenu` points: each its share by weight, except those whose
+// share would be under their minimum, which keep their minimum and leave the rest to the others,
+// again by weight. So the columns fit as soon as their minimums do.
+std::vector<float> largeurs_colonnes(std::span<const ColonneGrille> colonnes, float contenu) {
+  std::vector<float> largeurs(colonnes.size(), 0.f);
+  std::vector<bool> au_minimum(colonnes.size(), false);
+  for (bool change = true; change;) {
+    change = false;
+    float reste = contenu;
+    float poids = 0.f;
+    for (std::size_t i = 0; i < colonnes.size(); ++i) {
+      if (au_minimum[i]) {
+        reste -= colonnes[i].minimum;
+      } else {
+        poids += colonnes[i].poids;
+      }
+    }
+    for (std::size_t i = 0; i < colonnes.size(); ++i) {
+      if (au_minimum[i]) {
+        largeurs[i] = colonnes[i].minimum;
+        continue;
+      }
+      largeurs[i] = poids > 0.f ? std::max(0.f, reste) * colonnes[i].poids / poids : 0.f;
+      if (largeurs[i] < colonnes[i].minimum) {
+        au_minimum[i] = true;
+        change = true;
+      }
+    }
   }
-  const float n = static_cast<float>(colonnes.size());
-  return std::ceil(contenu + 2.f * ImGui::GetStyle().CellPadding.x * n + 1.f);
+  return largeurs;
+}
+
+float marges_colonnes(std::size_t n) { return 2.f * ImGui::GetStyle().CellPadding.x * static_cast<float>(n) + 1.f; }
+
+}  // namespace
+
+float GrilleDefilante::largeur_minimale(std::span<const ColonneGrille> colonnes) {
+  float contenu = 0.f;
+  for (const ColonneGrille& c : colonnes) contenu += c.minimum;
+  return std::ceil(contenu + marges_colonnes(colonnes.size()));
+}
+
+float GrilleDefilante::hauteur_entete() {
+  return std::ceil(police(StyleTexte::Petit)->FontSize + 2.f * ImGui::GetStyle().CellPadding.y);
 }
 
 GrilleDefilante::GrilleDefilante(const char* zone, const char* grille, std::span<const ColonneGrille> colonnes,
-                                 std::size_t lignes, float hauteur_contenu, ImGuiTableFlags options)
+                                 std::size_t lignes, float hauteur_contenu, ImGuiTableFlags options, bool entete_propre)
     : colonnes_(colonnes) {
   const ImGuiStyle& style = ImGui::GetStyle();
   hauteur_ligne_ = std::ceil(hauteur_contenu + 2.f * style.CellPadding.y);
-  // A grid whose columns have no caption has no header row (an attendance grid, a list).
-  const bool avec_entete =
-      std::any_of(colonnes.begin(), colonnes.end(), [](const ColonneGrille& c) { return c.titre[0] != '\0'; });
-  const float entete = avec_entete ? std::ceil(police(StyleTexte::Petit)->FontSize + 2.f * style.CellPadding.y) : 0.f;
+  // A grid whose columns have no caption has no header row (an attendance grid, a list),
+  // unless its caller draws one.
+  const bool avec_entete = entete_propre || std::any_of(colonnes.begin(), colonnes.end(),
+                                                        [](const ColonneGrille& c) { return c.titre[0] != '\0'; });
+  const float entete = avec_entete ? hauteur_entete() : 0.f;
   const float disponible = ImGui::GetContentRegionAvail().x;
   const float necessaire = largeur_minimale(colonnes);
   const bool defile = necessaire > disponible;
   const float hauteur = entete + hauteur_ligne_ * static_cast<float>(lignes) + (defile ? style.ScrollbarSize : 0.f);
-  // The content is as wide as the columns need and as high as nothing: the area scrolls only
-  // sideways, the wheel scrolls the page.
-  ImGui::SetNextWindowContentSize(ImVec2(std::max(disponible, necessaire), FLT_MIN));
+  // The content is as wide as the columns need; its height is that of the header and the rows,
+  // which the area is given exactly: nothing scrolls up or down in it, and the wheel scrolls the
+  // page (the toolkit hands the wheel to the page when the area has nothing to scroll).
+  ImGui::SetNextWindowContentSize(ImVec2(std::max(disponible, necessaire), 0.f));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.f, 0.f));
   zone_ = ImGui::BeginChild(zone, ImVec2(0.f, hauteur), false, ImGuiWindowFlags_HorizontalScrollbar |
                                                                    ImGuiWindowFlags_NoBackground);
   ImGui::PopStyleVar();
   if (!zone_) return;
+  const float largeur = std::max(disponible, necessaire);
   ouverte_ = ImGui::BeginTable(grille, static_cast<int>(colonnes.size()), options | ImGuiTableFlags_SizingStretchProp,
-                               ImVec2(std::max(disponible, necessaire), 0.f));
+                               ImVec2(largeur, 0.f));
   if (!ouverte_) return;
-  for (const ColonneGrille& c : colonnes) {
-    ImGui::TableSetupColumn(c.titre, ImGuiTableColumnFlags_WidthStretch, c.poids);
+  // The toolkit shares the width in proportion to the weights it is given: given the widths
+  // themselves, it lays the columns out at those widths.
+  const std::vector<float> largeurs = largeurs_colonnes(colonnes, largeur - marges_colonnes(colonnes.size()));
+  for (std::size_t i = 0; i < colonnes.size(); ++i) {
+    ImGui::TableSetupColumn(colonnes[i].titre, ImGuiTableColumnFlags_WidthStretch, std::max(1.f, largeurs[i]));
   }
 }
 
@@ -80,7 +153,7 @@ void GrilleDefilante::entete() {
   if (std::none_of(colonnes_.begin(), colonnes_.end(), [](const ColonneGrille& c) { return c.titre[0] != '\0'; })) {
     return;
   }
-  ImGui::TableNextRow(0, std::ceil(police(StyleTexte::Petit)->FontSize + 2.f * ImGui::GetStyle().CellPadding.y));
+  ImGui::TableNextRow(0, hauteur_entete());
   for (const ColonneGrille& c : colonnes_) {
     ImGui::TableNextColumn();
     if (c.titre[0] != '\0') texte_une_ligne(c.titre, palette().encre_douce, police(StyleTexte::Petit));

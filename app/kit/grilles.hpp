@@ -22,6 +22,37 @@ bool debut_grille(const char* id);
 // Starts a row: the label in the first column, the cursor left in the second.
 void ligne_grille(std::string_view texte);
 
+// ---- Grid of label and field pairs ------------------------------------------------------
+//
+// A form of label and field pairs, two pairs a row (label, field, label, field) when the space
+// holds them side by side, else one pair a row, so that no field runs out of its card in a
+// narrow window. The pairs are given left, right, left, right…; the grid's identity is `id`
+// whatever the number of columns, so a field keeps its focus when the window is resized.
+//
+//   const std::string_view gauche[] = {"Prénom", "Identifiant"}, droite[] = {"Nom", "Naissance"};
+//   if (GrillePaires grille("grille", gauche, 220.f, droite, 249.f); grille) {
+//     grille.paire("Prénom"); champ…;  grille.paire("Nom"); champ…;  …
+//   }
+class GrillePaires {
+ public:
+  // The labels of the left and of the right pairs, and the width of the widest field of each.
+  GrillePaires(const char* id, std::span<const std::string_view> libelles_gauche, float champ_gauche,
+               std::span<const std::string_view> libelles_droite, float champ_droite);
+  ~GrillePaires();
+  GrillePaires(const GrillePaires&) = delete;
+  GrillePaires& operator=(const GrillePaires&) = delete;
+
+  explicit operator bool() const { return ouverte_; }
+  bool deux_par_rangee() const { return deux_par_rangee_; }
+  // The next pair: its label, the cursor left in the cell of its field.
+  void paire(std::string_view libelle);
+
+ private:
+  bool ouverte_ = false;
+  bool deux_par_rangee_ = true;
+  int paires_ = 0;
+};
+
 // ---- Grid in an area that scrolls sideways ----------------------------------------------
 //
 // A grid of records (the beneficiaries list, a card's enrolments) inside an area that scrolls
@@ -46,8 +77,10 @@ struct ColonneGrille {
 class GrilleDefilante {
  public:
   // `hauteur_contenu`: the height of the tallest cell of a row (a button, a field).
+  // `entete_propre`: the caller draws a header row of its own before the rows (captions of the
+  // small size, in a row of `hauteur_entete()`) instead of `entete()`; the area leaves room for it.
   GrilleDefilante(const char* zone, const char* grille, std::span<const ColonneGrille> colonnes, std::size_t lignes,
-                  float hauteur_contenu, ImGuiTableFlags options = ImGuiTableFlags_RowBg);
+                  float hauteur_contenu, ImGuiTableFlags options = ImGuiTableFlags_RowBg, bool entete_propre = false);
   ~GrilleDefilante();
   GrilleDefilante(const GrilleDefilante&) = delete;
   GrilleDefilante& operator=(const GrilleDefilante&) = delete;
@@ -59,6 +92,8 @@ class GrilleDefilante {
   // Starts a row of the fixed height.
   void ligne();
 
+  // The height of the header row.
+  static float hauteur_entete();
   // The width the columns need at least, spacing included.
   static float largeur_minimale(std::span<const ColonneGrille> colonnes);
 

@@ -47,31 +47,66 @@ struct Glyphe {
   float avance;  // pen advance, in points
   float x0;      // left of the quad from the pen
   float y0;      // top of the quad from the top of the line
+  ImRect uv;     // its texture coordinates
+};
+
+// Every glyph of every font of an atlas, by the texture coordinates of its top-left corner: a
+// text quad in the draw data is recognised by them. A quad cut on its left or top side as it
+// was drawn (a text clipped to a frame) has other coordinates, inside its glyph's: a grid over
+// the atlas finds the glyph that holds them.
+struct TableGlyphes {
+  static constexpr int CASES = 64;
+  std::unordered_map<uint64_t, Glyphe> par_coin;
+  std::vector<Glyphe> tous;
+  std::vector<std::vector<int>> cases{CASES * CASES};
+
+  explicit TableGlyphes(const ImFontAtlas& atlas) {
+    for (const ImFont* f : atlas.Fonts)
+      for (const ImFontGlyph& g : f->Glyphs)
+        if (g.Visible) {
+          const Glyphe glyphe{g.Codepoint, f, g.AdvanceX, g.X0, g.Y0, ImRect(g.U0, g.V0, g.U1, g.V1)};
+          par_coin.emplace(cle_uv(g.U0, g.V0), glyphe);
+          const int i = static_cast<int>(tous.size());
+          tous.push_back(glyphe);
+          for (int cy = case_de(g.V0); cy <= case_de(g.V1); ++cy)
+            for (int cx = case_de(g.U0); cx <= case_de(g.U1); ++cx) cases[static_cast<std::size_t>(cy * CASES + cx)].push_back(i);
+        }
+  }
+  static int case_de(float u) { return std::clamp(static_cast<int>(u * CASES), 0, CASES - 1); }
+
+  const Glyphe* contenant(ImVec2 uv) const {
+    for (int i : cases[static_cast<std::size_t>(case_de(uv.y) * CASES + case_de(uv.x))]) {
+      if (tous[static_cast<std::size_t>(i)].uv.Contains(uv)) return &tous[static_cast<std::size_t>(i)];
+    }
+    return nullptr;
+  }
 };
 
 }  // namespace
 
-// An atlas of the program's fonts at one scale, with every glyph of every font by the texture
-// coordinates of its top-left corner: a text quad in the draw data is recognised by them.
+// An atlas of the program's fonts at one scale, with the table of its glyphs.
 struct Banc::Polices {
   ImFontAtlas* atlas = nullptr;
-  std::unordered_map<uint64_t, Glyphe> glyphes;
+  std::unique_ptr<TableGlyphes> glyphes;
 
   void cuire(float echelle) {
     charger_polices(*atlas, echelle);
     unsigned char* pixels = nullptr;
     int l = 0, h = 0;
     atlas->GetTexDataAsRGBA32(&pixels, &l, &h);
-    glyphes.clear();
-    for (const ImFont* f : atlas->Fonts)
-      for (const ImFontGlyph& g : f->Glyphs)
-        if (g.Visible) glyphes.emplace(cle_uv(g.U0, g.V0), Glyphe{g.Codepoint, f, g.AdvanceX, g.X0, g.Y0});
+    glyphes = std::make_unique<TableGlyphes>(*atlas);
   }
 };
 
 namespace {
 
-// One atlas per scale for every test context of the process: building it is the slow part.
+// Every atlas of the tests' contexts: one per scale shared by every context of the process
+// (building it is the slow part), and those of the contexts that changed scale.
+std::vector<Banc::Polices*>& toutes_les_polices() {
+  static std::vector<Banc::Polices*> toutes;
+  return toutes;
+}
+
 Banc::Polices& polices_partagees(float echelle) {
   static std::vector<std::pair<float, Banc::Polices*>> cuites;
   for (auto& [e, p] : cuites)
@@ -80,16 +115,25 @@ Banc::Polices& polices_partagees(float echelle) {
   p->atlas = IM_NEW(ImFontAtlas)();
   p->cuire(echelle);
   cuites.emplace_back(echelle, p);
+  toutes_les_polices().push_back(p);
   return *p;
 }
 
-// Reads back the text of the frame from its draw data: each text quad gives its character;
-// glyphs are put in rows by their baseline and in order along each row; a gap of about a space
-// gives a blank, a wider gap (two items side by side) a tab. `places` receives, for each byte
-// of the text, the rectangle of the glyph it belongs to (an empty one for the blanks, tabs and
-// line ends put in between).
-std::string lire_texte_affiche(const ImDrawData* donnees, const std::unordered_map<uint64_t, Glyphe>& table,
-                               std::vector<ImRect>& rectangles) {
+// The fonts the current context draws with.
+const Banc::Polices& polices_du_contexte() {
+  const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  for (const Banc::Polices* p : toutes_les_polices())
+    if (p->atlas == atlas) return *p;
+  IM_ASSERT(false && "a context made by a Banc");
+  return polices_partagees(1.f);
+}
+
+// Reads back the text of the frame from its draw data: each whole text quad (or one cut on its
+// right or bottom side only) gives its character; glyphs are put in rows by their baseline and
+// in order along each row; a gap of about a space gives a blank, a wider gap (two items side by
+// side) a tab. `places` receives, for each byte of the text, the rectangle of the glyph it
+// belongs to (an empty one for the blanks, tabs and line ends put in between).
+std::string lire_texte_affiche(const ImDrawData* donnees, std::vector<ImRect>& rectangles) {
   std::string resultat;
   rectangles.clear();
   if (donnees == nullptr) return resultat;
@@ -100,20 +144,16 @@ std::string lire_texte_affiche(const ImDrawData* donnees, const std::unordered_m
   struct Place {
     float ligne;
     float plume;
-    const Glyphe* g;
+    const GlypheDessine* g;
+    float avance;
   };
   for (int l = 0; l < donnees->CmdListsCount; ++l) {
-    const ImDrawList* liste = donnees->CmdLists[l];
-    const ImVector<ImDrawVert>& v = liste->VtxBuffer;
+    const std::vector<GlypheDessine> glyphes = glyphes_dessines(*donnees->CmdLists[l]);
     std::vector<Place> places;
-    for (int i = 0; i + 2 < v.Size; ++i) {
-      const auto it = table.find(cle_uv(v[i].uv.x, v[i].uv.y));
-      if (it == table.end()) continue;
-      const Glyphe& g = it->second;
-      if (v[i + 1].uv.y != v[i].uv.y || v[i + 2].uv.x != v[i + 1].uv.x) continue;
-      const float haut = v[i].pos.y - g.y0;
-      places.push_back({haut + g.police->Ascent, v[i].pos.x - g.x0, &g});
-      i += 3;
+    places.reserve(glyphes.size());
+    for (const GlypheDessine& g : glyphes) {
+      if (g.uv.Min.x != g.uv_entier.Min.x || g.uv.Min.y != g.uv_entier.Min.y) continue;
+      places.push_back({g.ligne, g.plume, &g, g.police->FindGlyph(static_cast<ImWchar>(g.caractere))->AdvanceX});
     }
     std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
       if (std::fabs(a.ligne - b.ligne) > 2.f) return a.ligne < b.ligne;
@@ -127,7 +167,7 @@ std::string lire_texte_affiche(const ImDrawData* donnees, const std::unordered_m
           ajouter('\n');
         } else {
           const float espace = q.g->police->FindGlyph(' ')->AdvanceX;
-          const float ecart = p.plume - (q.plume + q.g->avance);
+          const float ecart = p.plume - (q.plume + q.avance);
           if (ecart > 2.5f * espace)
             ajouter('\t');
           else if (ecart > 0.3f * espace)
@@ -136,7 +176,7 @@ std::string lire_texte_affiche(const ImDrawData* donnees, const std::unordered_m
       }
       ImTextCharToUtf8Ajout(resultat, p.g->caractere);
       const float hauteur = p.g->police->FontSize;
-      rectangles.resize(resultat.size(), ImRect(p.plume, p.ligne - p.g->police->Ascent, p.plume + p.g->avance,
+      rectangles.resize(resultat.size(), ImRect(p.plume, p.ligne - p.g->police->Ascent, p.plume + p.avance,
                                                 p.ligne - p.g->police->Ascent + hauteur));
     }
     if (!places.empty()) ajouter('\n');
@@ -163,6 +203,65 @@ std::string sans_espaces_insecables(std::string_view extrait) {
 }
 
 }  // namespace
+
+std::vector<GlypheDessine> glyphes_dessines(const ImDrawList& liste) {
+  std::vector<GlypheDessine> resultat;
+  const ImVector<ImDrawVert>& v = liste.VtxBuffer;
+  // The draw command of each vertex, from the indices each command draws.
+  std::vector<int> commande(static_cast<std::size_t>(v.Size), -1);
+  for (int c = 0; c < liste.CmdBuffer.Size; ++c) {
+    const ImDrawCmd& cmd = liste.CmdBuffer[c];
+    if (cmd.UserCallback != nullptr) continue;
+    for (unsigned int i = 0; i < cmd.ElemCount; ++i) {
+      const unsigned int s = liste.IdxBuffer[static_cast<int>(cmd.IdxOffset + i)] + cmd.VtxOffset;
+      if (s < commande.size()) commande[s] = c;
+    }
+  }
+  const Banc::Polices& polices = polices_du_contexte();
+  const TableGlyphes& table = *polices.glyphes;
+  const ImVec2 blanc = polices.atlas->TexUvWhitePixel;
+  for (int i = 0; i + 3 < v.Size; ++i) {
+    const ImDrawVert* q = &v[i];
+    if (q[0].uv.x == blanc.x && q[0].uv.y == blanc.y) continue;
+    // A quad as text is drawn: corners clockwise from the top left, texture along.
+    if (q[1].uv.y != q[0].uv.y || q[2].uv.x != q[1].uv.x || q[3].uv.x != q[0].uv.x || q[3].uv.y != q[2].uv.y ||
+        q[1].pos.y != q[0].pos.y || q[2].pos.x != q[1].pos.x || q[3].pos.x != q[0].pos.x || q[3].pos.y != q[2].pos.y)
+      continue;
+    const ImRect uv(q[0].uv, q[2].uv);
+    const Glyphe* g = nullptr;
+    if (const auto it = table.par_coin.find(cle_uv(q[0].uv.x, q[0].uv.y)); it != table.par_coin.end()) {
+      g = &it->second;
+    } else if (uv.GetWidth() >= 0.f && uv.GetHeight() >= 0.f) {
+      g = table.contenant(uv.GetCenter());
+    }
+    if (g == nullptr || !g->uv.Contains(uv.GetCenter())) continue;
+    GlypheDessine d;
+    d.caractere = g->caractere;
+    d.police = g->police;
+    d.commande = commande[static_cast<std::size_t>(i)];
+    d.quad = ImRect(q[0].pos, q[2].pos);
+    d.uv = uv;
+    d.uv_entier = g->uv;
+    // Screen points per texture unit, from the quad (or, for a quad cut to nothing on one axis,
+    // from the glyph drawn at its own size).
+    const ImFontGlyph* fg = g->police->FindGlyph(static_cast<ImWchar>(g->caractere));
+    const float defaut_x = (fg->X1 - fg->X0) / std::max(1e-9f, g->uv.GetWidth());
+    const float defaut_y = (fg->Y1 - fg->Y0) / std::max(1e-9f, g->uv.GetHeight());
+    const float sx = uv.GetWidth() > 1e-7f ? d.quad.GetWidth() / uv.GetWidth() : defaut_x;
+    const float sy = uv.GetHeight() > 1e-7f ? d.quad.GetHeight() / uv.GetHeight() : defaut_y;
+    d.entier = ImRect(d.quad.Min.x - (uv.Min.x - g->uv.Min.x) * sx, d.quad.Min.y - (uv.Min.y - g->uv.Min.y) * sy,
+                      d.quad.Max.x + (g->uv.Max.x - uv.Max.x) * sx, d.quad.Max.y + (g->uv.Max.y - uv.Max.y) * sy);
+    d.quad_entier = uv.Min.x == g->uv.Min.x && uv.Min.y == g->uv.Min.y && uv.Max.x == g->uv.Max.x &&
+                    uv.Max.y == g->uv.Max.y;
+    d.plume = d.entier.Min.x - g->x0;
+    d.ligne = d.entier.Min.y - g->y0 + g->police->Ascent;
+    resultat.push_back(d);
+    i += 3;
+  }
+  return resultat;
+}
+
+ImFontAtlas& atlas_des_bancs() { return *polices_du_contexte().atlas; }
 
 Banc::Banc(bool sombre, ImVec2 taille, float echelle) : polices_(&polices_partagees(echelle)) {
   contexte_ = ImGui::CreateContext(polices_->atlas);
@@ -203,7 +302,11 @@ Banc::Banc(bool sombre, ImVec2 taille, float echelle) : polices_(&polices_partag
 
 Banc::~Banc() {
   ImGui::DestroyContext(contexte_);
-  if (propres_) IM_DELETE(propres_->atlas);
+  if (propres_) {
+    auto& toutes = toutes_les_polices();
+    toutes.erase(std::find(toutes.begin(), toutes.end(), propres_.get()));
+    IM_DELETE(propres_->atlas);
+  }
 }
 
 void Banc::changer_echelle(float echelle) {
@@ -214,6 +317,7 @@ void Banc::changer_echelle(float echelle) {
     propres_ = std::make_unique<Polices>();
     propres_->atlas = IM_NEW(ImFontAtlas)();
     propres_->cuire(ImGui::GetIO().DisplayFramebufferScale.x);
+    toutes_les_polices().push_back(propres_.get());
     ImGui::GetIO().Fonts = propres_->atlas;
     polices_ = propres_.get();
   }
@@ -245,6 +349,8 @@ void Banc::preparer_entrees() {
     clic_ = 0;
     entree_injectee_ = true;
   }
+  io.MouseWheel = molette_;
+  molette_ = 0.f;
   if (bouton_) {
     io.MouseDown[0] = *bouton_;
     bouton_.reset();
@@ -268,12 +374,12 @@ void Banc::trame(const std::function<void()>& dessin) {
   ImGui::NewFrame();
   dessin();
   ImGui::Render();
-  texte_ = lire_texte_affiche(ImGui::GetDrawData(), polices_->glyphes, rectangles_);
+  texte_ = lire_texte_affiche(ImGui::GetDrawData(), rectangles_);
 }
 
 void Banc::trame_appli(Appli& appli, HoteBanc& hote) {
   hote.debut_trame(entree_injectee_ || !relacher_.empty() || !appuyer_.empty() || !saisie_.empty() || souris_ ||
-                   clic_ != 0 || bouton_);
+                   clic_ != 0 || molette_ != 0.f || bouton_);
   entree_injectee_ = false;
   trame([&] {
     avant_affichage(appli, hote);
@@ -309,6 +415,8 @@ void Banc::appuyer(int touche, bool ctrl) {
 }
 
 void Banc::activer(ImGuiID id) { activer_ = id; }
+
+void Banc::molette(float crans) { molette_ = crans; }
 
 ImGuiID Banc::id(std::initializer_list<std::string_view> chemin) {
   ImGuiID graine = 0;

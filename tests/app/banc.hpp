@@ -114,6 +114,7 @@ class Banc {
   void relacher_souris();
   void taper(std::string_view texte);
   void appuyer(int touche, bool ctrl = false);  // pressed for one frame
+  void molette(float crans);                    // the wheel turned (negative: down the page)
   void activer(ImGuiID id);
 
   static ImGuiID id(std::initializer_list<std::string_view> chemin);
@@ -160,8 +161,27 @@ class Banc {
   std::optional<bool> bouton_;  // the button held or released from the next frame on
   std::string saisie_;
   ImGuiID activer_ = 0;
+  float molette_ = 0.f;
   bool entree_injectee_ = false;
 };
+
+// One glyph of a frame's draw data, recognised by its texture coordinates in the font atlas.
+struct GlypheDessine {
+  unsigned int caractere;
+  const ImFont* police;
+  int commande;      // its draw command in its draw list (whose clip rectangle applies to it)
+  ImRect quad;       // the quad drawn, on screen
+  ImRect entier;     // where the whole glyph lies on screen: the quad before any cut made as it was drawn
+  ImRect uv;         // the quad's texture coordinates
+  ImRect uv_entier;  // the whole glyph's in the atlas
+  float ligne;       // its baseline
+  float plume;       // the pen position it was drawn from
+  bool quad_entier;  // the quad is the whole glyph (not cut while drawing)
+};
+// The glyphs of one draw list, in the order they were drawn.
+std::vector<GlypheDessine> glyphes_dessines(const ImDrawList& liste);
+// The font atlas the current test context draws with (one per scale); its pixels stay in memory.
+ImFontAtlas& atlas_des_bancs();
 
 // The line of a frame's text (`Banc::texte`) that holds `a`; empty when none does.
 std::string ligne_avec(const std::string& texte, std::string_view a);

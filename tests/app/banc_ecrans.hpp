@@ -72,10 +72,17 @@ class BancEcrans : public BancCoffre {
     return Chemin(ImHashStr(nom_zone.c_str(), 0, 0));
   }
 
-  // Clicks a button, a checkbox or a selectable in one frame.
+  // Clicks a button, a checkbox or a selectable in one frame; a click that asks for work on a
+  // code (opening, creating, restoring) also gets the frames that show it under way and carry
+  // it out, which the real window draws at once.
   void cliquer(ImGuiID id) {
     banc.activer(id);
     trame();
+    finir_travail_code();
+  }
+
+  void finir_travail_code() {
+    for (int i = 0; i < 3 && appli.travail_code; ++i) trame();
   }
 
   // Puts the focus in a field and types into it.

@@ -251,6 +251,20 @@ TEST_F(Panneaux, BarresHauteEtMessage) {
   EXPECT_EQ(nom_dans(racine / "Centre.kvld", "code-du-centre"), "Centre du Lac");
 }
 
+TEST_F(Panneaux, UnMessageDeDeuxLignesGardeSaMargeEnBas) {
+  banc.redimensionner(ImVec2(980.f, 640.f));
+  afficher_erreur(appli,
+                  "Enregistrement impossible : le fichier a été modifié ou remplacé depuis son ouverture ici (autre "
+                  "fenêtre, autre ordinateur ou synchronisation) : il n'est pas écrasé.");
+  trame(2);
+  const auto debut = banc.rectangle_du_texte("Enregistrement impossible");
+  const auto fin = banc.rectangle_du_texte("écrasé.");
+  ASSERT_TRUE(debut && fin) << banc.texte();
+  EXPECT_GT(fin->Min.y, debut->Max.y - 1.f);  // on a second line
+  // The bar's margin of 8 under the last line, as above the first.
+  EXPECT_GE(640.f - fin->Max.y, 8.f - 0.5f);
+}
+
 TEST_F(Panneaux, LeMenuResteEntierALaDroiteEtLeNomDuFichierCede) {
   const std::string nom =
       "Maison Sport-Santé du Lac - suivi des bénéficiaires et des programmes 2024-2026 (copie de travail du "

@@ -368,6 +368,47 @@ TEST(GrilleDefilante, GardeLesMinimumsEtDefileDeCote) {
   EXPECT_NEAR(bas_grille - (entete->Min.y - style.CellPadding.y), attendu, 2.f);
 }
 
+TEST(GrilleDefilante, DefileDeCoteSeulementQuandLesMinimumsNeTiennentPas) {
+  // A narrow column of a small weight (a row's buttons) gets its minimum, the others share the
+  // rest: the grid scrolls sideways only when the minimums themselves are wider than the space.
+  struct Cas {
+    float fenetre;
+    bool defile;
+  };
+  const ColonneGrille colonnes[] = {{"Programme", 3.f, 120.f}, {"Période", 2.f, 150.f}, {"", 1.f, 200.f}};
+  for (const Cas c : {Cas{560.f, false}, Cas{900.f, false}, Cas{480.f, true}}) {
+    Banc banc(false, ImVec2(c.fenetre, 400.f));
+    std::vector<float> largeurs;
+    const auto dessiner = [&] {
+      dessiner_dans_fenetre("##t", [&] {
+        largeurs.clear();
+        GrilleDefilante grille("zone", "grille", colonnes, 2, ImGui::GetFrameHeight());
+        if (!grille) return;
+        grille.entete();
+        for (int i = 0; i < 2; ++i) {
+          grille.ligne();
+          for (int k = 0; k < 3; ++k) {
+            ImGui::TableNextColumn();
+            largeurs.push_back(ImGui::GetContentRegionAvail().x);
+            ImGui::TextUnformatted("x");
+          }
+        }
+      });
+    };
+    banc.trame(dessiner);
+    banc.trame(dessiner);
+    ASSERT_EQ(largeurs.size(), 6u);
+    for (std::size_t i = 0; i < largeurs.size(); ++i) EXPECT_GE(largeurs[i] + 0.5f, colonnes[i % 3].minimum) << c.fenetre;
+    const ImGuiWindow* zone = ImGui::FindWindowByName(Banc::nom_enfant("##t", "zone").c_str());
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->ScrollbarX, c.defile) << c.fenetre;
+    // With room to spare, the first column, of the largest weight, is the widest.
+    if (c.fenetre >= 900.f) {
+      EXPECT_GT(largeurs[0], largeurs[1]);
+    }
+  }
+}
+
 TEST(ChampDateDessine, UnTexteIlliblePrevientPuisEstSignaleEnPartant) {
   Banc banc;
   std::optional<Date> date = d(2026, 1, 5);

@@ -130,6 +130,54 @@ TEST_F(EcranOuverture, CreerFermerRouvrirAvecUnMauvaisPuisLeBonCode) {
   EXPECT_EQ(appli.avis->texte, "Dossier ouvert : " + fichier.string());
 }
 
+// Opening and creating derive the key: a frame shows the work under way (its button disabled,
+// the progress under it) before it runs, and a second click meanwhile asks for nothing.
+TEST_F(EcranOuverture, LeTravailSurLeCodeSeVoitAvantDeSeFaire) {
+  appli.dernier_chemin = poser("Centre.kvld", "Centre du Lac", "code-du-centre");
+  trame();
+  saisir(centre() / "##code-structure", "code-du-centre");
+  banc.activer(centre() / "Ouvrir");
+  trame();
+  ASSERT_TRUE(appli.travail_code);
+  EXPECT_EQ(appli.ouverture.travail, TravailOuverture::Ouvrir);
+  EXPECT_TRUE(appli.ouverture.code_ouverture.empty());
+  EXPECT_FALSE(appli.dossier_ouvert);
+  EXPECT_EQ(hote.repeinte, 0.0);
+  // The frame that shows it, with a second click on the button.
+  banc.activer(centre() / "Ouvrir");
+  trame();
+  EXPECT_TRUE(banc.affiche("Vérification du code…")) << banc.texte();
+  EXPECT_FALSE(appli.dossier_ouvert);
+  // The next one opens the dossier; nothing else was asked for.
+  trame();
+  EXPECT_TRUE(appli.dossier_ouvert);
+  EXPECT_FALSE(appli.travail_code);
+  EXPECT_FALSE(appli.ouverture.travail);
+  trame();
+  EXPECT_FALSE(appli.travail_code);
+
+  // Creating: the save dialog once, however many clicks.
+  fermer_dossier(appli);
+  trame();
+  const Chemin grille = centre() / "creation";
+  saisir(grille / "##nom-structure", "Maison du Lac");
+  saisir(grille / "##nouveau-code", "lac-2026-secret");
+  saisir(grille / "##confirmation-code", "lac-2026-secret");
+  repondre(racine / "Maison du Lac");
+  const std::size_t dialogues = demandes.size();
+  banc.activer(centre() / "Créer le dossier…");
+  trame();
+  banc.activer(centre() / "Créer le dossier…");
+  trame();
+  EXPECT_TRUE(banc.affiche("Création du dossier…")) << banc.texte();
+  EXPECT_EQ(demandes.size(), dialogues);
+  trame();
+  EXPECT_TRUE(appli.dossier_ouvert);
+  trame(3);
+  EXPECT_EQ(demandes.size(), dialogues + 1);
+  EXPECT_FALSE(appli.travail_code);
+}
+
 TEST_F(EcranOuverture, RestaurerDepuisLaListeDesSauvegardes) {
   const fs::path fichier = poser("Centre.kvld", "Centre d'aujourd'hui", "code-du-centre");
   fs::create_directories(racine / "Sauvegardes");

@@ -261,6 +261,12 @@ class EcranVerrou : public Shell {
       banc_.trame_appli(appli, hote_);
     ASSERT_EQ(banc_.id_actif(), Banc::id({"##verrou", "##code-deverrouillage"}));
   }
+  // The frames after a submission: the one that shows the code under check, then the one that
+  // checks it.
+  void finir_verification(Appli& appli) {
+    for (int i = 0; i < 3 && appli.travail_code; ++i) banc_.trame_appli(appli, hote_);
+    EXPECT_FALSE(appli.travail_code);
+  }
 };
 
 TEST_F(EcranVerrou, UnMauvaisCodePuisLeBonDeverrouillentSansRienPerdre) {
@@ -283,6 +289,7 @@ TEST_F(EcranVerrou, UnMauvaisCodePuisLeBonDeverrouillentSansRienPerdre) {
   EXPECT_EQ(appli.code_deverrouillage.view(), "pas-le-bon-code");
   banc_.appuyer(GLFW_KEY_ENTER);
   banc_.trame_appli(appli, hote_);
+  finir_verification(appli);
   EXPECT_TRUE(appli.verrouille);
   EXPECT_EQ(appli.erreur_deverrouillage, "Code incorrect.");
   EXPECT_TRUE(appli.code_deverrouillage.empty());
@@ -295,6 +302,7 @@ TEST_F(EcranVerrou, UnMauvaisCodePuisLeBonDeverrouillentSansRienPerdre) {
   avancer(42);
   banc_.activer(Banc::id({"##verrou", "Déverrouiller"}));
   banc_.trame_appli(appli, hote_);
+  finir_verification(appli);
   EXPECT_FALSE(appli.verrouille);
   EXPECT_FALSE(appli.erreur_deverrouillage.has_value());
   EXPECT_TRUE(appli.code_deverrouillage.empty());
@@ -302,6 +310,83 @@ TEST_F(EcranVerrou, UnMauvaisCodePuisLeBonDeverrouillentSansRienPerdre) {
   EXPECT_TRUE(a_des_modifications(appli));
   banc_.trame_appli(appli, hote_);
   EXPECT_EQ(hote_.titre, "Dozar Kavel \u2014 Centre 2024.kvld \u2022");
+}
+
+// Typing the code without touching the mouse: every character reaches the field, those typed in
+// the very frame the lock appears and those typed right after a refusal.
+TEST_F(EcranVerrou, LaPremiereToucheArriveDansLeChamp) {
+  Appli appli;
+  ouvrir(appli);
+  banc_.trame_appli(appli, hote_);
+  // The automatic lock, with the characters of the same frame.
+  avancer(601);
+  banc_.taper("K");
+  banc_.trame_appli(appli, hote_);
+  ASSERT_TRUE(appli.verrouille);
+  banc_.taper("av");
+  banc_.trame_appli(appli, hote_);
+  banc_.taper("el2026!");
+  banc_.trame_appli(appli, hote_);
+  banc_.trame_appli(appli, hote_);
+  EXPECT_EQ(appli.code_deverrouillage.view(), "Kavel2026!");
+  // The focus came after them, its cursor at their end.
+  banc_.taper("x");
+  banc_.trame_appli(appli, hote_);
+  EXPECT_EQ(appli.code_deverrouillage.view(), "Kavel2026!x");
+
+  banc_.appuyer(GLFW_KEY_ENTER);
+  banc_.trame_appli(appli, hote_);
+  finir_verification(appli);
+  ASSERT_EQ(appli.erreur_deverrouillage, "Code incorrect.");
+  // Right after the refusal, the right code typed at once.
+  banc_.taper(CODE);
+  banc_.trame_appli(appli, hote_);
+  banc_.trame_appli(appli, hote_);
+  EXPECT_EQ(appli.code_deverrouillage.view(), CODE);
+  banc_.appuyer(GLFW_KEY_ENTER);
+  banc_.trame_appli(appli, hote_);
+  finir_verification(appli);
+  EXPECT_FALSE(appli.verrouille);
+}
+
+// While the code is checked: a frame shows it before the check runs, with the button disabled;
+// a second click asks for nothing.
+TEST_F(EcranVerrou, LaVerificationSeVoitAvantDeSeFaire) {
+  Appli appli;
+  ouvrir(appli);
+  verrouiller(appli);
+  banc_.trame_appli(appli, hote_);
+  attendre_focus(appli);
+  banc_.taper("pas-le-bon-code");
+  banc_.trame_appli(appli, hote_);
+  banc_.activer(Banc::id({"##verrou", "Déverrouiller"}));
+  banc_.trame_appli(appli, hote_);
+  // Asked for, not yet done: the code left the field, the next frame comes at once.
+  ASSERT_TRUE(appli.travail_code);
+  EXPECT_TRUE(appli.code_deverrouillage.empty());
+  EXPECT_FALSE(appli.erreur_deverrouillage);
+  EXPECT_EQ(hote_.repeinte, 0.0);
+
+  // The frame that shows it: the progress, the button disabled; a click on it does nothing.
+  banc_.trame_appli(appli, hote_);
+  EXPECT_TRUE(banc_.affiche("Vérification du code…")) << banc_.texte();
+  EXPECT_TRUE(appli.travail_code);
+  EXPECT_EQ(hote_.repeinte, 0.0);
+  const auto bouton = banc_.rectangle_du_texte("Déverrouiller");
+  ASSERT_TRUE(bouton);
+  banc_.cliquer_en(bouton->GetCenter());
+  banc_.appuyer(GLFW_KEY_ENTER);
+  // The next frame checks it.
+  banc_.trame_appli(appli, hote_);
+  EXPECT_FALSE(appli.travail_code);
+  EXPECT_EQ(appli.erreur_deverrouillage, "Code incorrect.");
+  EXPECT_TRUE(banc_.affiche("Code incorrect."));
+  EXPECT_FALSE(banc_.affiche("Vérification du code…"));
+  // The click and Enter of the checking frame asked for nothing more.
+  banc_.trame_appli(appli, hote_);
+  banc_.trame_appli(appli, hote_);
+  EXPECT_FALSE(appli.travail_code);
+  EXPECT_TRUE(appli.verrouille);
 }
 
 TEST_F(EcranVerrou, UneConfirmationEnAttenteResteEnAttentePendantLeVerrou) {

@@ -1,0 +1,54 @@
+#pragma once
+// The check that nothing drawn is cut: the harness reads a screen's text from its draw data,
+// which holds a text whether the user can read it or not. This reads the same data for what
+// the user cannot see:
+//   - a glyph whose ink runs out of the rectangle it is clipped to (a text cut in the middle:
+//     "Nomb" for "Nombre", a hint "(facultati"), unless the edge it crosses is the edge of an
+//     area that scrolls that way and shows its scrollbar (the rest is a scroll away);
+//   - an area that scrolls sideways only (a grid of records, a table of the report) showing a
+//     vertical scrollbar: it is too short for its rows, so its last ones are hidden.
+// Texts shortened on purpose end with "…" and are drawn whole inside their rectangle: they pass.
+//
+//   Banc banc(sombre, ImVec2(980.f, 640.f));
+//   for (const Defaut& d : verifier_scene(banc, *scene_nommee("rapport"), jour)) ADD_FAILURE() << decrire(d);
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "noyau/texte/dates.hpp"
+
+class Banc;
+class HoteBanc;
+struct Appli;
+struct Scene;
+
+struct Defaut {
+  std::string scene;
+  std::string texte;  // the text cut, read back as the harness reads it; the area's name for a scrollbar
+  ImRect rectangle;   // where the text (or the area) lies on screen
+  ImRect coupure;     // the rectangle that cuts it
+  bool barre_verticale = false;  // a vertical scrollbar in an area that scrolls sideways only
+};
+
+// "scène « rapport » : « Nomb » (412, 880 – 451, 898) coupé par (300, 860 – 449, 1200)".
+std::string decrire(const Defaut& d);
+
+// The faults of the frame just rendered in the current toolkit context (its windows tell which
+// areas scroll), named after `scene`.
+std::vector<Defaut> verifier_rien_coupe(const ImDrawData& donnees, std::string_view scene);
+
+// Draws a scene headless in the banc as the smoke test draws it before its picture, with the
+// application made as the program makes it (`aujourdhui` its today), then hands it to
+// `ensuite` (its frames still to be drawn in the banc with the host given).
+void dessiner_scene(Banc& banc, const Scene& scene, Date aujourdhui,
+                    const std::function<void(Appli&, HoteBanc&)>& ensuite);
+
+// Draws a scene headless in the banc, at the banc's size and theme (and whatever else the banc
+// was given, such as a display scale), as the smoke test draws it, then down the whole page a
+// screenful at a time, and checks every frame it looks at. Each fault is given once. The
+// dossier's "today" is `aujourdhui`, so that what is drawn does not depend on the day.
+std::vector<Defaut> verifier_scene(Banc& banc, const Scene& scene, Date aujourdhui);

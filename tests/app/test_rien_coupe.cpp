@@ -1,0 +1,269 @@
+// Nothing drawn is cut: every scene of the smoke test, in both themes, in a large window and in
+// the smallest one, down the whole page (rien_coupe.hpp); and again at 125 %, 150 % and 200 %.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app/appli.hpp"
+#include "app/ecrans/rapport_onglets.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
+#include "noyau/rapport/document.hpp"
+#include "tests/app/banc.hpp"
+#include "tests/app/rien_coupe.hpp"
+#include "tests/app/scenes.hpp"
+
+namespace {
+
+// A fixed day: what is drawn (long dates, counts of days) does not depend on the day the tests run.
+const Date JOUR = *Date::depuis_amj(2026, 9, 30);
+
+// Texts that are cut on purpose, with the reason.
+struct CoupureVoulue {
+  std::string_view scene;  // empty: every scene
+  std::string_view texte;
+  std::string_view raison;
+};
+constexpr CoupureVoulue COUPURES_VOULUES[] = {
+    {"", "", ""},
+};
+
+bool voulue(const Defaut& d) {
+  for (const CoupureVoulue& c : COUPURES_VOULUES) {
+    if (c.texte.empty()) continue;
+    if ((c.scene.empty() || c.scene == d.scene) && !d.barre_verticale && d.texte == c.texte) return true;
+  }
+  return false;
+}
+
+struct Taille {
+  const char* nom;
+  ImVec2 taille;
+};
+const Taille TAILLES[] = {{"1320 × 980", ImVec2(1320.f, 980.f)}, {"980 × 640", ImVec2(980.f, 640.f)}};
+
+// ---- The check itself --------------------------------------------------------------------
+
+std::vector<Defaut> defauts_de(const std::function<void()>& dessin, float echelle = 1.f) {
+  Banc banc(false, ImVec2(1320.f, 860.f), echelle);
+  for (int i = 0; i < 3; ++i) banc.trame([&] { dessiner_dans_fenetre("##essai", dessin); });
+  return verifier_rien_coupe(*ImGui::GetDrawData(), "essai");
+}
+
+constexpr const char* PHRASE = "Temps assis (h/j) et activité physique hebdomadaire";
+
+TEST(VerifierRienCoupe, UnTexteCoupeEstNommeAvecSonRectangle) {
+  // At every display scale too: the glyphs are then those of another atlas, in points.
+  for (const float echelle : {1.f, 1.5f, 2.f}) {
+    SCOPED_TRACE(echelle);
+    // Cut by the edge of an area that does not scroll, and by the frame of a button.
+    const auto zone = defauts_de(
+        [] {
+          ImGui::BeginChild("etroite", ImVec2(120.f, 60.f), false, ImGuiWindowFlags_NoScrollbar);
+          ImGui::TextUnformatted(PHRASE);
+          ImGui::EndChild();
+        },
+        echelle);
+    ASSERT_EQ(zone.size(), 1u);
+    EXPECT_EQ(zone[0].texte.substr(0, 11), "Temps assis");
+    EXPECT_FALSE(zone[0].barre_verticale);
+    EXPECT_GT(zone[0].rectangle.Max.x, zone[0].coupure.Max.x);
+    EXPECT_NE(decrire(zone[0]).find("scène « essai »"), std::string::npos);
+
+    const auto bouton = defauts_de([] { ImGui::Button(PHRASE, ImVec2(150.f, 0.f)); }, echelle);
+    ASSERT_EQ(bouton.size(), 1u);
+    EXPECT_EQ(bouton[0].texte.substr(0, 5), "Temps");
+  }
+}
+
+TEST(VerifierRienCoupe, CeQuiNeLestPasPasse) {
+  // Shortened with "…" to its width; whole lines, and lines cut by the edge of an area that
+  // scrolls with its scrollbar shown (the rest is a scroll away).
+  EXPECT_TRUE(defauts_de([] {
+                ImGui::BeginChild("etroite", ImVec2(120.f, 60.f), false, ImGuiWindowFlags_NoScrollbar);
+                texte_une_ligne(PHRASE, ImGui::GetColorU32(ImGuiCol_Text));
+                ImGui::EndChild();
+                ImGui::BeginChild("longue", ImVec2(600.f, 95.f));
+                for (int i = 0; i < 30; ++i) ImGui::Text("Ligne %d de la liste", i);
+                ImGui::EndChild();
+              }).empty());
+}
+
+TEST(VerifierRienCoupe, UneZoneQuiDefileDeCoteNeMontrePasDeBarreVerticale) {
+  const auto d = defauts_de([] {
+    ImGui::BeginChild("zone-essai", ImVec2(0.f, 50.f), false, ImGuiWindowFlags_HorizontalScrollbar);
+    for (int i = 0; i < 5; ++i) ImGui::TextUnformatted("Une ligne");
+    ImGui::EndChild();
+  });
+  ASSERT_EQ(d.size(), 1u);
+  EXPECT_TRUE(d[0].barre_verticale);
+  EXPECT_EQ(d[0].texte, "zone-essai");
+}
+
+// ---- What the check found, and the faults beside it -------------------------------------------
+
+// 12 points between a text and the button after it on a row (not the usual 10), measured from the
+// text's end to the button's text, 14 points (the button's margin) inside its frame; or from the
+// start of a text that stands 14 points inside a frame of a known width (a field, a drop-down).
+TEST(Espacements, DouzePointsAvantLeBoutonDUneRangee) {
+  struct Cas {
+    const char* scene;
+    const char* avant;    // a text before the button
+    int rang;             // its occurrence on the screen
+    bool depuis_debut;    // measured from its start: the frame it stands in is this wide
+    float cadre;
+    const char* bouton;
+  };
+  const Cas cas[] = {
+      {"seances", "des séances.", 0, false, 0.f, "Nouveau programme"},
+      {"programme", "atteinte de diabète", 0, false, 0.f, "Faire l'émargement"},
+      {"fiche", "(Parcours terminé)", 0, false, 0.f, "Bilans"},
+      {"rapport", "2026", 1, true, 90.f, "Préparer le rapport à imprimer"},
+      {"prescripteurs", "Rechercher un nom", 0, true, 300.f, "Ajouter un prescripteur"},
+  };
+  for (const Cas& c : cas) {
+    Banc banc;
+    dessiner_scene(banc, *scene_nommee(c.scene), JOUR, [&](Appli&, HoteBanc&) {
+      const auto avant = banc.rectangle_du_texte(c.avant, c.rang);
+      const auto bouton = banc.rectangle_du_texte(c.bouton);
+      ASSERT_TRUE(avant && bouton) << c.scene << "\n" << banc.texte();
+      if (c.depuis_debut) {
+        EXPECT_NEAR(bouton->Min.x - avant->Min.x - c.cadre, 12.f, 1.f) << c.scene;
+      } else {
+        EXPECT_NEAR(bouton->Min.x - avant->Max.x, 12.f + 14.f, 1.f) << c.scene;
+      }
+    });
+  }
+}
+
+// The report's table whole under its header row, its area leaving the wheel to the page; a bar of
+// height 0 not drawn at all.
+TEST(DocumentALEcran, TableauEntierMoletteEtBarreNulle) {
+  DocumentRapport d;
+  d.titre = "Rapport d'activité 2026";
+  BlocTableau t;
+  t.entetes = {"Type de bilan", "Nombre"};
+  t.lignes = {{"Initial", "9"}, {"Intermédiaire", "1"}, {"Final", "1"}, {"Total", "11"}};
+  t.numeriques = {false, true};
+  d.blocs.emplace_back(t);
+  Graphique g;
+  g.legende = "Nouvelles personnes accueillies par mois";
+  g.verticales = true;
+  g.barres = {{"janv.", 0.0}, {"févr.", 4.0}};
+  d.blocs.emplace_back(BlocGraphique{g});
+  for (int i = 0; i < 40; ++i) d.blocs.emplace_back(BlocParagraphe{"Un paragraphe pour que la page défile.", false});
+
+  Banc banc(false, ImVec2(700.f, 640.f));
+  // A page that scrolls with its scrollbar, as the central area does.
+  const auto dessiner = [&] {
+    banc.trame([&] {
+      ImGui::SetNextWindowPos(ImVec2(0.f, 0.f));
+      ImGui::SetNextWindowSize(ImVec2(700.f, 640.f));
+      ImGui::Begin("##page", nullptr, ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove);
+      document_a_l_ecran(d);
+      ImGui::End();
+    });
+  };
+  for (int i = 0; i < 3; ++i) dessiner();
+  EXPECT_TRUE(banc.affiche("Total\t11")) << banc.texte();
+  EXPECT_TRUE(banc.affiche("Nombre"));
+  for (const Defaut& defaut : verifier_rien_coupe(*ImGui::GetDrawData(), "document")) ADD_FAILURE() << decrire(defaut);
+
+  // No rectangle of the bars' colour over the slot of January.
+  const auto janvier = banc.rectangle_du_texte("janv.");
+  const auto fevrier = banc.rectangle_du_texte("févr.");
+  ASSERT_TRUE(janvier && fevrier);
+  const float demi_creneau = (fevrier->GetCenter().x - janvier->GetCenter().x) / 2.f;
+  int dans_janvier = 0, dans_fevrier = 0;
+  for (int l = 0; l < ImGui::GetDrawData()->CmdListsCount; ++l) {
+    for (const ImDrawVert& v : ImGui::GetDrawData()->CmdLists[l]->VtxBuffer) {
+      if ((v.col | IM_COL32_A_MASK) != (palette().accent | IM_COL32_A_MASK) || (v.col & IM_COL32_A_MASK) == 0) continue;
+      if (std::fabs(v.pos.x - janvier->GetCenter().x) < demi_creneau) ++dans_janvier;
+      if (std::fabs(v.pos.x - fevrier->GetCenter().x) < demi_creneau) ++dans_fevrier;
+    }
+  }
+  EXPECT_EQ(dans_janvier, 0);
+  EXPECT_GT(dans_fevrier, 0);
+
+  // The wheel over the table scrolls the page.
+  const auto total = banc.rectangle_du_texte("Total");
+  ASSERT_TRUE(total);
+  banc.deplacer_souris(total->GetCenter());
+  dessiner();
+  banc.molette(-1.f);
+  dessiner();
+  dessiner();
+  EXPECT_GT(ImGui::FindWindowByName("##page")->Scroll.y, 0.f);
+}
+
+// Short texts that a narrow window must not break over two lines: on their row when they fit
+// there, else whole under it.
+TEST(UneLigne, LesTextesCourtsNeSeCoupentPasEnDeuxLignes) {
+  struct Cas {
+    const char* scene;
+    const char* texte;
+  };
+  const Cas cas[] = {
+      {"beneficiaires", "18 personne(s)"},
+  };
+  for (const Cas& c : cas) {
+    for (const Taille& t : TAILLES) {
+      Banc banc(false, t.taille);
+      dessiner_scene(banc, *scene_nommee(c.scene), JOUR,
+                     [&](Appli&, HoteBanc&) { EXPECT_TRUE(banc.affiche(c.texte)) << c.scene << ", " << t.nom << "\n" << banc.texte(); });
+    }
+  }
+}
+
+// ---- Every scene ---------------------------------------------------------------------------
+
+class RienCoupe : public testing::TestWithParam<const char*> {};
+
+TEST_P(RienCoupe, DansLesDeuxThemesEtLesDeuxTailles) {
+  const Scene* scene = scene_nommee(GetParam());
+  ASSERT_NE(scene, nullptr);
+  for (const bool sombre : {false, true}) {
+    for (const Taille& t : TAILLES) {
+      Banc banc(sombre, t.taille);
+      for (const Defaut& d : verifier_scene(banc, *scene, JOUR)) {
+        if (voulue(d)) continue;
+        ADD_FAILURE() << (sombre ? "sombre" : "clair") << ", " << t.nom << " : " << decrire(d);
+      }
+    }
+  }
+}
+
+// At the display scales of today's screens, where the fonts are baked at more pixels per point
+// and measured back in points: the layout does not depend on the theme, one is enough.
+TEST_P(RienCoupe, AChaqueEchelle) {
+  const Scene* scene = scene_nommee(GetParam());
+  ASSERT_NE(scene, nullptr);
+  for (const float echelle : {1.25f, 1.5f, 2.f}) {
+    for (const Taille& t : TAILLES) {
+      Banc banc(false, t.taille, echelle);
+      for (const Defaut& d : verifier_scene(banc, *scene, JOUR)) {
+        if (voulue(d)) continue;
+        ADD_FAILURE() << "à " << echelle * 100.f << " %, " << t.nom << " : " << decrire(d);
+      }
+    }
+  }
+}
+
+std::vector<const char*> noms_des_scenes() {
+  std::vector<const char*> noms;
+  for (const Scene& s : scenes()) noms.push_back(s.nom);
+  return noms;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, RienCoupe, testing::ValuesIn(noms_des_scenes()),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           std::string nom = info.param;
+                           for (char& c : nom)
+                             if (c == '-') c = '_';
+                           return nom;
+                         });
+
+}  // namespace
