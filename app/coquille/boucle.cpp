@@ -31,12 +31,16 @@
 #include "app/coquille/verrou.hpp"
 
 #ifdef _WIN32
+#include "app/plateforme/accessibilite_windows.hpp"
 #include "app/plateforme/windows.hpp"
+#else
+#include "app/plateforme/accessibilite_linux.hpp"
 #endif
 
 // ---- Hooks ------------------------------------------------------------------------------
 
 void envoyer_titre_fenetre(Appli& appli, Hote& hote, const std::string& titre) {
+  nommer_fenetre_accessible(titre);
   if (titre == appli.titre_fenetre) return;
   hote.envoyer_titre(titre);
   appli.titre_fenetre = titre;
@@ -121,7 +125,13 @@ void trame_verrouillee(Appli& appli, Hote& hote) {
   ImGui::Begin("##verrou", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoBringToFrontOnFocus);
-  const bool soumis = panneau_verrouille(appli);
+  // Readers get the lock screen alone, and only its field and button take their requests.
+  verrouiller_arbre_accessible();
+  bool soumis = false;
+  {
+    GroupeAccessible groupe(RoleAccessible::Panneau, "Dossier verrouillé", ImGui::GetCurrentWindow()->ID);
+    soumis = panneau_verrouille(appli);
+  }
   ImGui::End();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(3);
@@ -153,7 +163,22 @@ void avant_affichage(Appli& appli, Hote& hote) {
   g_test_trame = {&appli, ImGui::GetFrameCount(), modifie};
 }
 
+namespace {
+
+void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur);
+
+}  // namespace
+
 void mise_a_jour(Appli& appli, Hote& hote) {
+  // The records of the frame for screen readers, and the requests they sent since the last.
+  const std::size_t demandes_lecteur = debut_trame_accessible();
+  dessiner_mise_a_jour(appli, hote, demandes_lecteur);
+  fin_trame_accessible();
+}
+
+namespace {
+
+void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur) {
   // 1. A frame never draws the dossier once its delay has run out.
   (void)tester_verrouillage(appli);
   // Work on a code (opening, creating, restoring, unlocking) whose frame showing it under way
@@ -183,8 +208,9 @@ void mise_a_jour(Appli& appli, Hote& hote) {
   fenetre_confirmation(appli, hote);
   // 8. The change-of-code window, when open.
   fenetre_changement_code(appli);
-  // 9. Any input of this frame that counts as use of the program.
-  if (hote.activite_utilisateur()) appli.derniere_activite = temps_systeme_100ns();
+  // 9. Any input of this frame that counts as use of the program, a screen reader's requests
+  // included.
+  if (hote.activite_utilisateur() || demandes_lecteur > 0) appli.derniere_activite = temps_systeme_100ns();
   // 10. Wake up when the lock is due, even without input.
   if (appli.dossier_ouvert && appli.cle_dossier && !appli.verrouille) {
     const double reste = secondes_avant_verrouillage(temps_systeme_100ns(), appli.derniere_activite,
@@ -197,6 +223,8 @@ void mise_a_jour(Appli& appli, Hote& hote) {
   // 12. Work on a code asked for: the frame showing it, then the one that runs it, at once.
   if (compter_trame_travail_code(appli)) hote.demander_repeinte_dans(0.0);
 }
+
+}  // namespace
 
 void en_sortie(Appli& appli) {
   if (a_des_modifications(appli) && !appli.quitter_confirme) (void)enregistrer_dossier(appli, false);
@@ -475,6 +503,15 @@ int executer_programme() {
   auto garde = std::make_unique<GardeSignaux>(*appli->partage);
 #endif
   auto suivi_theme = std::make_unique<SuiviThemeBureau>(visuels_sombres(), &reveiller_glfw);
+#ifndef _WIN32
+  // Screen readers: the window is served on the accessibility bus once one is enabled there.
+  auto accessibilite =
+      std::make_unique<AccessibiliteLinux>([] { glfwPostEmptyEvent(); }, &reveiller_glfw, options.titre);
+#else
+  // Screen readers: the window answers UI Automation's clients; the records start at the first.
+  auto accessibilite = std::make_unique<AccessibiliteWindows>(fenetre, &reveiller_glfw);
+#endif
+  definir_reveil_actions(&reveiller_glfw);
 
   auto sauver = [&] {
     if (!stockage) return;
@@ -494,6 +531,11 @@ int executer_programme() {
       // Unsaved preferences wake the loop at the next periodic save.
       if (stockage && stockage->lire(CLE_PREFS) != ecrire_prefs(appli->prefs))
         echeance = std::min(echeance, prochaine_sauvegarde);
+#ifndef _WIN32
+      // A request of a screen reader wakes the wait; GLib's own timers bound it.
+      if (const double delai = accessibilite->avant_attente(); delai >= 0.0)
+        echeance = std::min(echeance, glfwGetTime() + delai);
+#endif
       const double maintenant = glfwGetTime();
       if (std::isinf(echeance))
         glfwWaitEvents();
@@ -504,9 +546,12 @@ int executer_programme() {
     } else {
       glfwPollEvents();
     }
+#ifndef _WIN32
+    accessibilite->traiter();
+#endif
     // The toolkit shows the effect of an input one frame later (hover, a click that changes
-    // the screen): each input gets two frames.
-    if (hote.prendre_evenements()) a_dessiner = std::max(a_dessiner, 2);
+    // the screen): each input gets two frames, a screen reader's request as well.
+    if (hote.prendre_evenements() || actions_en_attente()) a_dessiner = std::max(a_dessiner, 2);
     if (g_repeinte_demandee.exchange(false)) a_dessiner = std::max(a_dessiner, 1);
     if (glfwGetTime() >= hote.echeance()) {
       a_dessiner = std::max(a_dessiner, 1);
@@ -526,6 +571,23 @@ int executer_programme() {
     if (sombre != visuels_sombres()) appliquer_theme(sombre);
 
     hote.debut_trame();
+#ifndef _WIN32
+    if (accessibilite->sert()) {
+      int x = 0, y = 0, l = 0, h = 0;
+      glfwGetWindowPos(fenetre, &x, &y);
+      glfwGetWindowSize(fenetre, &l, &h);
+      const float points = ImGui::GetIO().DisplaySize.x;
+      accessibilite->definir_fenetre(x, y, points > 0.f ? static_cast<float>(l) / points : 1.f,
+                                     glfwGetWindowAttrib(fenetre, GLFW_FOCUSED) != 0);
+    }
+#else
+    if (accessibilite->active()) {
+      int l = 0, h = 0;
+      glfwGetWindowSize(fenetre, &l, &h);
+      const float points = ImGui::GetIO().DisplaySize.x;
+      accessibilite->definir_echelle(points > 0.f ? static_cast<float>(l) / points : 1.f);
+    }
+#endif
     dessiner_trame(fenetre, *appli, hote);
     if (capture != nullptr && ++trames_faites >= trames_capture && !capture_faite) {
       capture_faite = true;
@@ -546,6 +608,8 @@ int executer_programme() {
   sauver();
   en_sortie(*appli);
   // The watching threads stop before the window system goes away.
+  accessibilite.reset();
+  definir_reveil_actions({});
   suivi_theme.reset();
 #ifndef _WIN32
   garde.reset();

@@ -31,7 +31,7 @@ void boutons_changer_code(ReponseChangementCode& reponse) {
   if (bouton_principal("Changer le code").clique) reponse.soumis = true;
   ImGui::SameLine();
   ImGui::PushFont(police(StyleTexte::Bouton));
-  if (ImGui::Button("Annuler")) reponse.annule = true;
+  if (bouton("Annuler")) reponse.annule = true;
   ImGui::PopFont();
 }
 
@@ -57,7 +57,7 @@ void fenetre_changement_code(Appli& appli) {
   if (!appli.changement_code) return;
   ReponseChangementCode reponse;
   {
-    FenetreModale fenetre("##changement-code", 460.f);
+    FenetreModale fenetre("##changement-code", 460.f, "Changer le code de la structure");
     reponse = dialogue_changer_code(*appli.changement_code);
   }
   if (reponse.annule) {

@@ -126,7 +126,7 @@ bool repondre_confirmation(Appli& appli, ReponseConfirmation reponse) {
 
 // ---- The window -------------------------------------------------------------------------
 
-FenetreModale::FenetreModale(const char* id, float largeur) {
+FenetreModale::FenetreModale(const char* id, float largeur, std::string_view nom) {
   ImGuiViewport* vue = ImGui::GetMainViewport();
   // The backdrop: a dimmed window over everything, in front of every panel, that takes the
   // pointer so nothing behind answers.
@@ -155,9 +155,16 @@ FenetreModale::FenetreModale(const char* id, float largeur) {
   ImGuiWindow* fenetre = ImGui::GetCurrentWindow();
   ImGui::BringWindowToDisplayFront(fenetre);
   if (ImGui::GetCurrentContext()->NavWindow != fenetre) ImGui::FocusWindow(fenetre);
+  groupe_.emplace(RoleAccessible::Dialogue, nom, fenetre->ID, etat_accessible::Modal);
 }
 
-FenetreModale::~FenetreModale() { ImGui::End(); }
+FenetreModale::~FenetreModale() {
+  if (groupe_) {
+    const ImRect rect = ImGui::GetCurrentWindow()->Rect();
+    groupe_->fermer(&rect);
+  }
+  ImGui::End();
+}
 
 namespace {
 
@@ -176,7 +183,7 @@ ReponseConfirmation boutons_enregistrer_quitter(Appli& appli, Confirmation confi
   }
   ImGui::SameLine();
   ImGui::PushFont(police(StyleTexte::Bouton));
-  if (ImGui::Button("Annuler")) reponse = ReponseConfirmation::Annulee;
+  if (bouton("Annuler")) reponse = ReponseConfirmation::Annulee;
   ImGui::PopFont();
   return reponse;
 }
@@ -186,7 +193,7 @@ void dialogue_modifications_non_enregistrees(Appli& appli, Hote& hote) {
   const TextesConfirmation textes = textes_confirmation(appli, confirmation);
   ReponseConfirmation reponse;
   {
-    FenetreModale fenetre("##confirmation", 400.f);
+    FenetreModale fenetre("##confirmation", 400.f, textes.titre);
     titre_section(textes.titre);
     texte_colore(textes.texte, ImGui::GetColorU32(ImGuiCol_Text));
     espace(10);

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/appli.hpp"
+#include "app/kit/accessible.hpp"
 
 class Hote;
 
@@ -44,11 +46,15 @@ void oublier_personne(Appli& appli, uint32_t personne);
 void fenetre_confirmation(Appli& appli, Hote& hote);
 
 // A modal window over a dimmed backdrop covering the whole window: nothing behind it answers,
-// and neither clicking the backdrop nor Escape closes it. Its content is `largeur` wide.
+// and neither clicking the backdrop nor Escape closes it. Its content is `largeur` wide. Screen
+// readers get a modal dialog named `nom`.
 class FenetreModale {
  public:
-  FenetreModale(const char* id, float largeur);
+  FenetreModale(const char* id, float largeur, std::string_view nom);
   ~FenetreModale();
   FenetreModale(const FenetreModale&) = delete;
   FenetreModale& operator=(const FenetreModale&) = delete;
+
+ private:
+  std::optional<GroupeAccessible> groupe_;
 };

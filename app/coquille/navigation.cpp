@@ -1,6 +1,7 @@
 #include "app/coquille/navigation.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -82,7 +83,7 @@ bool bouton_entree(std::string_view texte, bool courant) {
     ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
   }
   const std::string etiquette(texte);
-  const bool clique = ImGui::Button(etiquette.c_str(), ImVec2(-FLT_MIN, 0.f));
+  const bool clique = bouton_onglet(etiquette.c_str(), courant, ImVec2(-FLT_MIN, 0.f));
   ImGui::PopStyleColor(2);
   ImGui::PopStyleVar(3);
   ImGui::PopFont();
@@ -114,11 +115,7 @@ void panneau_navigation(Appli& appli) {
 namespace {
 
 // An ordinary button of the menu, with its hover text.
-bool bouton_menu(const char* texte, const char* aide = nullptr) {
-  const bool clique = ImGui::Button(texte);
-  if (aide && ImGui::IsItemHovered()) ImGui::SetTooltip("%s", aide);
-  return clique;
-}
+bool bouton_menu(const char* texte, const char* aide = nullptr) { return bouton(texte, ImVec2(0.f, 0.f), aide); }
 
 float largeur_bouton(const char* texte) {
   return ImGui::CalcTextSize(texte, nullptr, true).x + 2 * ImGui::GetStyle().FramePadding.x;
@@ -136,9 +133,9 @@ bool bouton_enregistrer() {
   const float raccourci = ImGui::CalcTextSize(RACCOURCI_ENREGISTRER).x;
   const ImVec2 pos = ImGui::GetCursorScreenPos();
   ImGui::PushStyleVar(ImGuiStyleVar_ButtonTextAlign, ImVec2(0.f, 0.5f));
-  const bool clique = ImGui::Button("Enregistrer##menu", ImVec2(texte + raccourci + style.ItemInnerSpacing.x * 2 +
-                                                                    2 * style.FramePadding.x,
-                                                                0.f));
+  const bool clique = bouton("Enregistrer##menu", ImVec2(texte + raccourci + style.ItemInnerSpacing.x * 2 +
+                                                              2 * style.FramePadding.x,
+                                                          0.f));
   ImGui::PopStyleVar();
   ImGui::GetWindowDrawList()->AddText(
       ImVec2(pos.x + style.FramePadding.x + texte + style.ItemInnerSpacing.x * 2, pos.y + style.FramePadding.y),
@@ -236,7 +233,7 @@ void barre_haute(Appli& appli, bool modifie) {
 void barre_message(Appli& appli) {
   if (!appli.avis) return;
   ImGui::PushFont(police(StyleTexte::Bouton));
-  const bool fermer = ImGui::Button("Fermer##message");
+  const bool fermer = bouton("Fermer##message");
   ImGui::PopFont();
   ImGui::SameLine();
   const Palette& p = palette();
@@ -265,6 +262,12 @@ bool debut_panneau(const char* id, ImVec2 pos, ImVec2 taille, ImU32 fond, ImVec2
   return visible;
 }
 
+// A panel's record covers its window.
+void fermer_panneau(GroupeAccessible& groupe) {
+  const ImRect rect = ImGui::GetCurrentWindow()->Rect();
+  groupe.fermer(&rect);
+}
+
 // The height of the message bar: its text wraps beside the "Fermer" button, starting on the
 // line of the button's text (the button's inner margin below its top), with the bar's margin of
 // 8 above and below.
@@ -290,7 +293,9 @@ void dessiner_panneaux(Appli& appli, bool modifie) {
   const float droite = std::max(0.f, largeur - LARGEUR_NAVIGATION);
 
   if (debut_panneau("##navigation", origine, ImVec2(LARGEUR_NAVIGATION, hauteur), p.fond_doux, ImVec2(16.f, 8.f))) {
+    GroupeAccessible groupe(RoleAccessible::Panneau, "Navigation", ImGui::GetCurrentWindow()->ID);
     panneau_navigation(appli);
+    fermer_panneau(groupe);
   }
   ImGui::End();
 
@@ -301,7 +306,9 @@ void dessiner_panneaux(Appli& appli, bool modifie) {
   const float haut = 20.f + (deux_rangees ? 2.f * rangee + ImGui::GetStyle().ItemSpacing.y : rangee);
   if (debut_panneau("##haut", ImVec2(origine.x + LARGEUR_NAVIGATION, origine.y), ImVec2(droite, haut), p.fond,
                     ImVec2(24.f, 10.f))) {
+    GroupeAccessible groupe(RoleAccessible::Panneau, "Dossier", ImGui::GetCurrentWindow()->ID);
     barre_haute(appli, modifie);
+    fermer_panneau(groupe);
   }
   ImGui::End();
 
@@ -310,7 +317,9 @@ void dessiner_panneaux(Appli& appli, bool modifie) {
     bas = hauteur_message(appli, droite);
     if (debut_panneau("##message", ImVec2(origine.x + LARGEUR_NAVIGATION, origine.y + hauteur - bas), ImVec2(droite, bas),
                       p.fond, ImVec2(24.f, 8.f))) {
+      GroupeAccessible groupe(RoleAccessible::BarreMessage, "Message", ImGui::GetCurrentWindow()->ID);
       barre_message(appli);
+      fermer_panneau(groupe);
     }
     ImGui::End();
   }
@@ -318,8 +327,11 @@ void dessiner_panneaux(Appli& appli, bool modifie) {
   if (debut_panneau("##centre", ImVec2(origine.x + LARGEUR_NAVIGATION, origine.y + haut),
                     ImVec2(droite, std::max(0.f, hauteur - haut - bas)), p.fond, ImVec2(24.f, 0.f),
                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
+    // Readers get the screen as a region named as its entry in the navigation.
+    GroupeAccessible groupe(RoleAccessible::Panneau, texte_ecran(appli.ecran), ImGui::GetCurrentWindow()->ID);
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 4.f);
     zone_defilement_ecran(appli);
+    fermer_panneau(groupe);
   }
   ImGui::End();
 }

@@ -81,7 +81,8 @@ void centrer(float largeur, float x0, float disponible) {
   ImGui::SetCursorPosX(x0 + std::max(0.f, (disponible - largeur) / 2.f));
 }
 
-void texte_centre(const char* texte, ImFont* police_texte, ImU32 couleur, float x0, float disponible) {
+void texte_centre(const char* texte, ImFont* police_texte, ImU32 couleur, float x0, float disponible,
+                  RoleAccessible role = RoleAccessible::Texte) {
   ImGui::PushFont(police_texte);
   const float largeur = ImGui::CalcTextSize(texte).x;
   if (largeur <= disponible) {
@@ -98,6 +99,7 @@ void texte_centre(const char* texte, ImFont* police_texte, ImU32 couleur, float 
     ImGui::PopTextWrapPos();
   }
   ImGui::PopFont();
+  noter_texte_accessible(texte, role, role == RoleAccessible::Titre ? 1 : 0);
 }
 
 // The width `bouton_principal` gives its text (bold 15-point text and the frame padding), to
@@ -119,7 +121,7 @@ bool ecran_verrouillage(Appli& appli) {
   texte_centre("( maison sport-santé )", police(Famille::Proportionnelle, 12.5f), p.lien, x0, disponible);
   texte_centre("Dozar Kavel", police(Famille::Affiche, 26.f, 0.6f), p.encre, x0, disponible);
   espace_en_plus(22.f);
-  texte_centre("Dossier verrouillé", police(Famille::Gras, 20.f), p.encre, x0, disponible);
+  texte_centre("Dossier verrouillé", police(Famille::Gras, 20.f), p.encre, x0, disponible, RoleAccessible::Titre);
   const std::string& nom = appli.dossier.structure.nom;
   texte_centre(nom.empty() ? " " : nom.c_str(), police(StyleTexte::Corps), p.encre, x0, disponible);
   espace_en_plus(4.f);

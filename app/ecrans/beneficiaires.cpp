@@ -51,7 +51,7 @@ void recherche_personnes(std::string& recherche, FiltreBeneficiaires& filtre, st
                                 FiltreBeneficiaires::Tous}) {
     const std::string texte(libelle_filtre_beneficiaires(f));
     ImGui::AlignTextToFramePadding();
-    if (ImGui::Selectable(texte.c_str(), filtre == f, 0, ImGui::CalcTextSize(texte.c_str()))) filtre = f;
+    if (ligne_choix(texte.c_str(), filtre == f, 0, ImGui::CalcTextSize(texte.c_str()))) filtre = f;
     ImGui::SameLine();
   }
   // The count stays whole: on the row when it fits there, else under it.

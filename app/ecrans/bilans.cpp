@@ -52,7 +52,7 @@ namespace {
 
 constexpr std::array<TypeBilan, 3> TYPES_BILAN = {TypeBilan::Initial, TypeBilan::Intermediaire, TypeBilan::Final};
 
-void texte(std::string_view t) { ImGui::TextUnformatted(t.data(), t.data() + t.size()); }
+void texte(std::string_view t) { texte_simple(t); }
 
 // One line of text in a colour and a font, without wrapping (table cells size to it).
 void texte_en(std::string_view t, ImU32 couleur, ImFont* p = nullptr) {
@@ -93,7 +93,7 @@ void legende_cellule(std::string_view t, bool a_droite = false) {
 template <std::size_t N>
 void entetes(const std::array<std::string_view, N>& titres, std::size_t premiere_a_droite = N,
              std::size_t derniere_a_droite = N) {
-  ImGui::TableNextRow();
+  ligne_entete_tableau();
   for (std::size_t i = 0; i < N; ++i) {
     ImGui::TableNextColumn();
     if (!titres[i].empty()) legende_cellule(titres[i], i >= premiere_a_droite && i <= derniere_a_droite);
@@ -129,7 +129,7 @@ void selecteur_personne_bilans(const Dossier& dossier, EtatBilans& etat, ActionB
   ImGui::SetNextWindowSizeConstraints(ImVec2(0, 0), ImVec2(FLT_MAX, 420.f));
   if (debut_liste_saisie("##personne-bilans", apercu)) {
     choix_personne_bilan(dossier, etat);
-    ImGui::EndCombo();
+    fin_liste();
   }
   if (choisie) {
     ImGui::SameLine();
@@ -209,18 +209,18 @@ void vue_sans_personne(const Dossier& dossier, const Droits& droits, EtatBilans&
       return;
     }
     const std::vector<DernierBilan> lignes = derniers_bilans_saisis(dossier);
-    if (ImGui::BeginTable("derniers-bilans", 4, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp)) {
+    if (debut_tableau("derniers-bilans", 4, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp)) {
       lignes_derniers_bilans(lignes, etat);
-      ImGui::EndTable();
+      fin_tableau();
     }
   });
   const std::vector<BilanInitialAttendu> attendus = bilans_initiaux_attendus(dossier, droits.aujourdhui);
   if (attendus.empty()) return;
   carte("Bilan initial attendu",
         "Personnes en parcours sans bilan initial, avec l'échéance fixée par les réglages du parcours.", [&] {
-          if (ImGui::BeginTable("bilan-initial-attendu", 3, ImGuiTableFlags_SizingStretchProp)) {
+          if (debut_tableau("bilan-initial-attendu", 3, ImGuiTableFlags_SizingStretchProp)) {
             lignes_bilan_initial_attendu(dossier, droits, attendus, etat);
-            ImGui::EndTable();
+            fin_tableau();
           }
         });
 }
@@ -248,9 +248,9 @@ void formulaire_bilan(FormulaireBilan& f) {
   ImGui::TableNextColumn();
   ImGui::SetNextItemWidth(150.f);
   const std::string type(libelle_type_bilan(f.type_bilan));
-  if (ImGui::BeginCombo("##type-bilan", type.c_str())) {
+  if (debut_liste("##type-bilan", type.c_str())) {
     liste_choix(std::span<const TypeBilan>(TYPES_BILAN), f.type_bilan, libelle_type_bilan);
-    ImGui::EndCombo();
+    fin_liste();
   }
   ImGui::TableNextColumn();
   ImGui::AlignTextToFramePadding();
@@ -276,7 +276,7 @@ void lignes_mesures(std::size_t position, std::array<std::string, NOMBRE_MESURES
   Hauteur28 hauteur;
   if (erreurs[position]) ImGui::PushStyleColor(ImGuiCol_Text, couleur_erreur);
   ImGui::SetNextItemWidth(90.f);
-  ImGui::InputTextWithHint(id.c_str(), hint.c_str(), &textes[position]);
+  champ_saisie_indice(id.c_str(), hint.c_str(), textes[position]);
   if (erreurs[position]) ImGui::PopStyleColor();
 }
 
@@ -402,13 +402,13 @@ void grille_bilans(std::span<const Bilan* const> bilans, std::optional<double> t
   const float ligne = ImGui::GetFrameHeight() + style.CellPadding.y * 2;
   const float hauteur = entete + ligne * static_cast<float>(bilans.size()) + style.ScrollbarSize + 2.f;
   const ImGuiTableFlags options = ImGuiTableFlags_RowBg | ImGuiTableFlags_ScrollX | ImGuiTableFlags_SizingFixedFit;
-  if (!ImGui::BeginTable("bilans-personne", 9, options, ImVec2(0, hauteur))) return;
+  if (!debut_tableau("bilans-personne", 9, options, ImVec2(0, hauteur))) return;
   for (int c = 0; c < 9; ++c) {
     // The measure columns keep room for their captions and a few digits.
     ImGui::TableSetupColumn(nullptr, ImGuiTableColumnFlags_WidthFixed, c >= 3 && c <= 7 ? 92.f : 0.f);
   }
   lignes_bilans(bilans, taille, formulaire, action);
-  ImGui::EndTable();
+  fin_tableau();
 }
 
 void alerte_ecart_inhabituel(const LigneEvolution& l) {
@@ -499,9 +499,9 @@ void vue_personne(Dossier& dossier, const Droits& droits, EtatBilans& etat, Acti
           }
           std::vector<EvolutionMesure> evolutions;
           for (const EvolutionMesure& e : evolutions_mesures(*initial, *suivi)) evolutions.push_back(e);
-          if (ImGui::BeginTable("evolution", 4, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp)) {
+          if (debut_tableau("evolution", 4, ImGuiTableFlags_RowBg | ImGuiTableFlags_SizingStretchProp)) {
             tableau_evolution(*initial, *suivi, evolutions, taille);
-            ImGui::EndTable();
+            fin_tableau();
           }
           if (evolutions.empty()) texte_discret("Aucune mesure relevée aux deux bilans.");
         });

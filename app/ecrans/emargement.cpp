@@ -50,7 +50,7 @@ void cases_presences(std::span<const LigneEmargement> lignes, std::set<uint32_t>
     // The name is typed text: drawn whole beside an unlabelled box (a label would hide what
     // follows "##" and give two persons of the same name one box), cut with "…" to its column
     // and shown whole on hover; a click on it ticks the box too.
-    bool change = ImGui::Checkbox("##coche", &coche);
+    bool change = case_a_cocher("##coche", &coche);
     ImGui::SameLine();
     texte_une_ligne(l.libelle, p.encre, police(Famille::Proportionnelle, 15.f));
     if (ImGui::IsItemClicked()) {

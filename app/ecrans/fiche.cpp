@@ -87,7 +87,7 @@ std::unordered_map<ImGuiID, SaisieNaissance>& memoire_naissances() {
 
 template <class E>
 void liste_enumeration(std::optional<E>& valeur, const char* vide, std::string_view (*libelle)(E)) {
-  if (ImGui::Selectable(vide, !valeur)) valeur.reset();
+  if (ligne_choix(vide, !valeur)) valeur.reset();
   static constexpr auto valeurs = toutes_variantes<E>();
   liste_choix(std::span<const E>(valeurs), valeur, libelle);
 }
@@ -99,9 +99,9 @@ void combo_enumeration(const char* id, uint32_t personne, float largeur, std::op
   pousser_id("personne-", personne);
   ImGui::SetNextItemWidth(largeur);
   const std::string ferme = valeur ? std::string(libelle(*valeur)) : std::string(TIRET_CADRATIN);
-  if (ImGui::BeginCombo("##choix", ferme.c_str())) {
+  if (debut_liste("##choix", ferme.c_str())) {
     choix(valeur, "\u2014");
-    ImGui::EndCombo();
+    fin_liste();
   }
   ImGui::PopID();
   ImGui::PopID();
@@ -139,7 +139,7 @@ bool champ_naissance(uint32_t personne, std::optional<Naissance>& naissance, con
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, marge_y));
   ImGui::PushStyleColor(ImGuiCol_Text, invalide ? p.erreur : p.encre);
   ImGui::SetNextItemWidth(124.f);
-  const bool modifie = ImGui::InputTextWithHint("##naissance", "jj/mm/aaaa", &texte);
+  const bool modifie = champ_saisie_indice("##naissance", "jj/mm/aaaa", texte);
   const bool quitte = ImGui::IsItemDeactivated();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
@@ -202,7 +202,7 @@ void grille_identite_personne(Personne& personne, const Droits& droits) {
 void entete_fiche(const Personne& personne, const Droits& droits, std::optional<ActionFiche>& requete) {
   ImGui::AlignTextToFramePadding();
   const std::string texte = texte_entete_fiche(personne, droits.aujourdhui);
-  ImGui::TextUnformatted(texte.c_str());
+  texte_simple(texte);
   meme_ligne_si_place(largeur_bouton(police(StyleTexte::Bouton), "Bilans"), 12.f);
   if (bouton_secondaire("Bilans").clique) requete = ActionFiche{Aller{Aller::BilansPersonne{personne.id}}};
 }

@@ -22,7 +22,7 @@ bool choix_pas_encore_oui_non(std::optional<bool>& valeur) {
   bool change = false;
   for (const std::optional<bool>& v : VALEURS_RETOUR) {
     const std::string texte(texte_retour(v));
-    if (ImGui::Selectable(texte.c_str(), valeur == v) && valeur != v) {
+    if (ligne_choix(texte.c_str(), valeur == v) && valeur != v) {
       valeur = v;
       change = true;
     }
@@ -39,7 +39,7 @@ bool choix_prise_en_charge(std::optional<bool>& valeur) {
     const std::string_view texte = texte_retour(v);
     const std::string etiquette(texte);
     const ImVec2 taille(ImGui::CalcTextSize(etiquette.c_str()).x, 0.f);
-    if (ImGui::Selectable(etiquette.c_str(), valeur == v, 0, taille) && valeur != v) {
+    if (ligne_choix(etiquette.c_str(), valeur == v, 0, taille) && valeur != v) {
       valeur = v;
       change = true;
     }
@@ -54,9 +54,9 @@ std::optional<std::optional<bool>> choix_retour_orientation(const Orientation& o
   ImGui::SetNextItemWidth(130.f);
   const std::string ferme(texte_retour(valeur));
   bool change = false;
-  if (ImGui::BeginCombo("##retour", ferme.c_str())) {
+  if (debut_liste("##retour", ferme.c_str())) {
     change = choix_pas_encore_oui_non(valeur);
-    ImGui::EndCombo();
+    fin_liste();
   }
   ImGui::PopID();
   ImGui::PopID();
@@ -72,7 +72,7 @@ void liste_orientations(std::span<const Orientation> orientations, Dossier& doss
     float part;
   } colonnes[] = {{"Date", 1.f}, {"Orientation", 3.4f}, {"Prise en charge confirmée", 1.7f}, {"", 0.8f}};
   for (const auto& c : colonnes) ImGui::TableSetupColumn(c.titre, ImGuiTableColumnFlags_WidthStretch, c.part);
-  ImGui::TableNextRow();
+  ligne_entete_tableau();
   for (const auto& c : colonnes) {
     ImGui::TableNextColumn();
     legende(c.titre);
@@ -109,10 +109,10 @@ void formulaire_orientation(uint32_t personne, Orientation& formulaire) {
     pousser_id("personne-", personne);
     ImGui::SetNextItemWidth(280.f);
     const std::string ferme(libelle_type_orientation(formulaire.type_orientation));
-    if (ImGui::BeginCombo("##type", ferme.c_str())) {
+    if (debut_liste("##type", ferme.c_str())) {
       static constexpr auto types = toutes_variantes<TypeOrientation>();
       liste_choix(std::span<const TypeOrientation>(types), formulaire.type_orientation, libelle_type_orientation);
-      ImGui::EndCombo();
+      fin_liste();
     }
     ImGui::PopID();
     ImGui::PopID();
@@ -161,9 +161,9 @@ void bloc_orientations(Dossier& dossier, const Personne& personne, const Droits&
             std::optional<uint32_t> a_retirer;
             ImGui::PushID("orientations");
             pousser_id("personne-", personne.id);
-            if (ImGui::BeginTable("grille", 4, ImGuiTableFlags_SizingStretchProp | ImGuiTableFlags_RowBg)) {
+            if (debut_tableau("grille", 4, ImGuiTableFlags_SizingStretchProp | ImGuiTableFlags_RowBg)) {
               liste_orientations(liste, dossier, a_retirer);
-              ImGui::EndTable();
+              fin_tableau();
             }
             ImGui::PopID();
             ImGui::PopID();

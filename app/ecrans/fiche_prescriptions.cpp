@@ -83,7 +83,7 @@ void lignes_prescriptions_precedentes(uint32_t personne, std::span<const Prescri
                                       DemandesPrescription& demandes) {
   const std::string titre =
       titre_prescriptions_precedentes(triees.size() - 1) + "###prescriptions-precedentes-" + std::to_string(personne);
-  if (!ImGui::CollapsingHeader(titre.c_str())) return;
+  if (!en_tete_repliable(titre.c_str())) return;
   for (std::size_t i = triees.size() - 1; i-- > 0;) ligne_prescription(triees[i], dossier, i, demandes);
 }
 
@@ -94,7 +94,7 @@ void confirmer_suppression_prescription(const Prescription& prescription, Dossie
   texte_en_ligne(question, p.encre);
   suivant_sur_la_ligne(largeur_bouton(police(StyleTexte::Bouton), "Confirmer la suppression"));
   ImGui::PushStyleColor(ImGuiCol_Text, p.erreur);
-  const bool confirmer = ImGui::Button("Confirmer la suppression");
+  const bool confirmer = bouton("Confirmer la suppression");
   ImGui::PopStyleColor();
   suivant_sur_la_ligne(largeur_bouton(police(StyleTexte::Bouton), "Annuler"));
   const bool annuler = bouton_secondaire("Annuler").clique;
@@ -118,7 +118,7 @@ void choix_prescripteur(std::span<const Prescripteur* const> offerts, Formulaire
       f.nouveau.reset();
     }
   }
-  if (ImGui::Selectable("Nouveau prescripteur\u2026", f.nouveau.has_value()) && !f.nouveau) f.nouveau = Prescripteur{};
+  if (ligne_choix("Nouveau prescripteur\u2026", f.nouveau.has_value()) && !f.nouveau) f.nouveau = Prescripteur{};
 }
 
 void champs_nouveau_prescripteur(std::string& nom, std::string& prenom) {
@@ -141,7 +141,7 @@ void formulaire_prescription(const Dossier& dossier, FormulairePrescription& f, 
     ImGui::SetNextItemWidth(320.f);
     if (debut_liste_saisie("##prescripteur", apercu)) {
       choix_prescripteur(prescripteurs_offerts(dossier.prescripteurs, f.prescripteur), f);
-      ImGui::EndCombo();
+      fin_liste();
     }
     ImGui::PopID();
     ImGui::PopID();
@@ -154,10 +154,10 @@ void formulaire_prescription(const Dossier& dossier, FormulairePrescription& f, 
     pousser_id("personne-", personne);
     ImGui::SetNextItemWidth(260.f);
     const std::string profession(libelle_profession(f.nouveau->profession));
-    if (ImGui::BeginCombo("##profession", profession.c_str())) {
+    if (debut_liste("##profession", profession.c_str())) {
       static constexpr auto valeurs = toutes_variantes<Profession>();
       liste_choix_code(std::span<const Profession>(valeurs), f.nouveau->profession, libelle_profession);
-      ImGui::EndCombo();
+      fin_liste();
     }
     ImGui::PopID();
     ImGui::PopID();
@@ -201,7 +201,7 @@ void enregistrer_prescription(const FormulairePrescription& f, Dossier& dossier,
 bool choix_type_courrier(bool disponible, std::optional<TypeCourrier> courant, std::optional<TypeCourrier> type) {
   const std::string texte(libelle_choix_courrier(type));
   const ImVec2 taille = ImGui::CalcTextSize(texte.c_str());
-  return ImGui::Selectable(texte.c_str(), courant == type, disponible ? 0 : ImGuiSelectableFlags_Disabled, taille);
+  return ligne_choix(texte.c_str(), courant == type, disponible ? 0 : ImGuiSelectableFlags_Disabled, taille);
 }
 
 void selecteur_type_courrier(const Dossier& dossier, uint32_t personne, const Droits& droits, EtatFiche& etat) {
@@ -227,7 +227,7 @@ void selecteur_type_courrier(const Dossier& dossier, uint32_t personne, const Dr
 
 void choix_destinataire_courrier(std::span<const Prescripteur* const> offerts, bool avec_vide,
                                  std::optional<uint32_t>& destinataire, const char* vide) {
-  if (avec_vide && ImGui::Selectable(vide, !destinataire)) destinataire.reset();
+  if (avec_vide && ligne_choix(vide, !destinataire)) destinataire.reset();
   for (const Prescripteur* p : offerts) {
     if (ligne_choix_saisie(p->id, libelle_prescripteur(*p), destinataire == p->id)) destinataire = p->id;
   }
@@ -249,7 +249,7 @@ void selecteur_destinataire_courrier(const Dossier& dossier, uint32_t personne, 
     if (debut_liste_saisie("##destinataire", apercu)) {
       choix_destinataire_courrier(prescripteurs_offerts(dossier.prescripteurs, etat.courrier_destinataire),
                                   compte_rendu, etat.courrier_destinataire, "Aucun (facultatif)");
-      ImGui::EndCombo();
+      fin_liste();
     }
     ImGui::PopID();
     ImGui::PopID();
@@ -271,7 +271,7 @@ void ligne_mssante_destinataire(std::string_view adresse) {
   std::string texte(adresse);
   ImGui::PushStyleColor(ImGuiCol_FrameBg, IM_COL32(0, 0, 0, 0));
   ImGui::SetNextItemWidth(largeur);
-  ImGui::InputText("##mssante", &texte, ImGuiInputTextFlags_ReadOnly);
+  champ_saisie("##mssante", texte, ImGuiInputTextFlags_ReadOnly);
   ImGui::PopStyleColor();
 }
 
@@ -374,7 +374,7 @@ void partie_courriers(const Dossier& dossier, const Personne& personne, const Dr
   ImGui::PopID();
   avertir_texte_libre(etat.courrier_texte);
   if (etat.courrier_type == TypeCourrier::CourrierRenouvellement) {
-    ImGui::Checkbox("Joindre le compte rendu de bilan", &etat.joindre_compte_rendu);
+    case_a_cocher("Joindre le compte rendu de bilan", &etat.joindre_compte_rendu);
   }
 
   espace(6);

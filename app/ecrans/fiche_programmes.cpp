@@ -110,7 +110,7 @@ void formulaire_inscription_fiche(std::optional<uint32_t>& programme, Date& debu
   const OptionChoix* choisi = option_de(options, programme);
   if (debut_liste_saisie("##programme", choisi ? std::string_view(choisi->libelle) : std::string_view())) {
     options_par_identifiant(options, programme);
-    ImGui::EndCombo();
+    fin_liste();
   }
   ImGui::PopID();
   ImGui::PopID();

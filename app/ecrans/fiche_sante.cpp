@@ -15,7 +15,7 @@ namespace {
 
 template <class E>
 void liste_optionnelle(std::optional<E>& valeur, const char* vide, std::string_view (*libelle)(E)) {
-  if (ImGui::Selectable(vide, !valeur)) valeur.reset();
+  if (ligne_choix(vide, !valeur)) valeur.reset();
   static constexpr auto valeurs = toutes_variantes<E>();
   liste_choix(std::span<const E>(valeurs), valeur, libelle);
 }
@@ -41,7 +41,7 @@ void choix_pathologies(std::vector<Pathologie>& pathologies) {
       ImGui::TableNextColumn();
       bool cochee = std::find(pathologies.begin(), pathologies.end(), p) != pathologies.end();
       const std::string libelle(libelle_pathologie(p));
-      if (ImGui::Checkbox(libelle.c_str(), &cochee)) basculer_pathologie(pathologies, p, cochee);
+      if (case_a_cocher(libelle.c_str(), &cochee)) basculer_pathologie(pathologies, p, cochee);
     }
     ImGui::EndTable();
   }
@@ -58,7 +58,7 @@ void choix_ald(std::optional<bool>& ald) {
   } choix[] = {{"Oui", true}, {"Non", false}, {"Non renseigné", std::nullopt}};
   for (const auto& c : choix) {
     ImGui::SameLine();
-    if (ImGui::RadioButton(c.texte, ald == c.valeur)) ald = c.valeur;
+    if (bouton_radio(c.texte, ald == c.valeur)) ald = c.valeur;
   }
   ImGui::PopID();
 }
@@ -90,9 +90,9 @@ void section_sortie(uint32_t personne, std::optional<Date>& date_sortie, std::op
     pousser_id("personne-", personne);
     ImGui::SetNextItemWidth(220.f);
     const std::string ferme = motif ? std::string(libelle_motif_sortie(*motif)) : std::string(TIRET_CADRATIN);
-    if (ImGui::BeginCombo("##motif", ferme.c_str())) {
+    if (debut_liste("##motif", ferme.c_str())) {
       choix_motif_sortie(motif, "\u2014");
-      ImGui::EndCombo();
+      fin_liste();
     }
     ImGui::PopID();
     ImGui::PopID();
@@ -104,7 +104,7 @@ void section_sortie(uint32_t personne, std::optional<Date>& date_sortie, std::op
 void bloc_sortie(Personne& personne, const Droits& droits) {
   carte("Sortie du parcours", std::nullopt, [&] {
     bool sortie = personne.date_sortie.has_value();
-    if (ImGui::Checkbox("La personne a quitté le parcours", &sortie)) cocher_sortie(personne, sortie, droits.aujourdhui);
+    if (case_a_cocher("La personne a quitté le parcours", &sortie)) cocher_sortie(personne, sortie, droits.aujourdhui);
     if (personne.date_sortie) section_sortie(personne.id, personne.date_sortie, personne.motif_sortie);
     if (const std::optional<std::string_view> message = message_sortie(personne)) {
       texte_colore(*message, palette().erreur);
@@ -159,9 +159,9 @@ void section_relances(const EcheancesRelances& relances, Personne& personne) {
       pousser_id("mois-", static_cast<uint64_t>(r.mois));
       ImGui::SetNextItemWidth(180.f);
       const std::string ferme = reponse ? std::string(libelle_reponse(*reponse)) : std::string("Pas encore faite");
-      if (ImGui::BeginCombo("##reponse", ferme.c_str())) {
+      if (debut_liste("##reponse", ferme.c_str())) {
         choix_reponse_relance(reponse, "Pas encore faite");
-        ImGui::EndCombo();
+        fin_liste();
       }
       ImGui::PopID();
     }

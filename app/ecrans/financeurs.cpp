@@ -237,7 +237,7 @@ void formulaire_echeance(Financeurs& financeurs, EtatFinanceurs& etat, ActionFin
   champ_texte_indice("pour", nouvelle.pour, 180.f, "Pour (facultatif)");
   const ImGuiStyle& style = ImGui::GetStyle();
   meme_ligne_si_place(ImGui::GetFrameHeight() + style.ItemInnerSpacing.x + ImGui::CalcTextSize("Chaque année").x);
-  ImGui::Checkbox("Chaque année", &nouvelle.annuelle);
+  case_a_cocher("Chaque année", &nouvelle.annuelle);
   meme_ligne_si_place(largeur_bouton(police(StyleTexte::Bouton), "Ajouter"));
   const bool vide = sans_espaces_autour(nouvelle.libelle).empty();
   ImGui::BeginDisabled(vide);

@@ -84,7 +84,7 @@ void carte_restaurer(Appli& appli, const std::optional<std::filesystem::path>& r
               const bool choisie = etat.sauvegarde_choisie && etat.sauvegarde_choisie->chemin == s.chemin;
               ImGui::PushID(static_cast<int>(i));
               const std::string texte = texte_moment_sauvegarde(s.moment);
-              if (ImGui::Selectable(texte.c_str(), choisie)) {
+              if (ligne_choix(texte.c_str(), choisie)) {
                 etat.sauvegarde_choisie = SauvegardeChoisie{s.chemin, false};
                 etat.erreur_restauration.reset();
               }

@@ -96,7 +96,7 @@ void formulaire_inscription_programme(std::optional<uint32_t>& personne, Date& d
     options.reserve(candidats.size());
     for (const Personne* p : candidats) options.push_back({p->id, nom_affiche(*p)});
     options_par_identifiant(options, personne);
-    ImGui::EndCombo();
+    fin_liste();
   }
   ImGui::PopID();
   ImGui::PopID();
@@ -238,7 +238,7 @@ void seances_programme(const Dossier& dossier, const Programme& programme, Date 
 // ---- Attendance sheet -------------------------------------------------------------------
 
 void case_premiere_seance(uint32_t programme, bool& dates, Date& premiere) {
-  if (ImGui::RadioButton("Une séance par semaine à partir du", dates)) dates = true;
+  if (bouton_radio("Une séance par semaine à partir du", dates)) dates = true;
   ImGui::SameLine();
   // A copy: an erased or unreadable text leaves the first date as it was.
   std::optional<Date> saisie = premiere;
@@ -275,7 +275,7 @@ void feuille_emargement_programme(const Programme& programme, Date aujourdhui, E
   ImGui::PushID("feuille");
   pousser_id("", programme.id);
   case_premiere_seance(programme.id, etat.feuille_dates, etat.feuille_premiere);
-  if (ImGui::RadioButton("Dates à remplir à la main", !etat.feuille_dates)) etat.feuille_dates = false;
+  if (bouton_radio("Dates à remplir à la main", !etat.feuille_dates)) etat.feuille_dates = false;
   options_feuille_emargement(etat.feuille_seances, etat.feuille_lignes_vides);
   espace(8);
   if (bouton_principal("Préparer la feuille").clique) {

@@ -145,7 +145,7 @@ std::optional<BasculeModule> section_modules(const Parametres& parametres) {
     ImGui::TableNextColumn();
     bool coche = actifs.actif(l.module);
     ImGui::PushFont(police(Famille::Gras, 15.f));
-    if (ImGui::Checkbox(l.libelle, &coche)) bascule = BasculeModule{l.module, coche};
+    if (case_a_cocher(l.libelle, &coche)) bascule = BasculeModule{l.module, coche};
     ImGui::PopFont();
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();
@@ -172,7 +172,7 @@ const char* description_modele(ModeleParcours m) {
 
 void choix_modele_parcours(Reglages& reglages, ModeleParcours modele) {
   const std::string libelle(libelle_modele_parcours(modele));
-  if (ImGui::RadioButton(libelle.c_str(), reglages.modele == modele)) choisir_modele_parcours(reglages, modele);
+  if (bouton_radio(libelle.c_str(), reglages.modele == modele)) choisir_modele_parcours(reglages, modele);
   texte_discret(std::string("      ") + description_modele(modele));
 }
 
@@ -194,7 +194,7 @@ void valeur_duree_parcours(uint32_t& semaines) {
 
 void regle_nombre_seances(std::optional<uint32_t>& seances) {
   bool coche = seances.has_value();
-  if (ImGui::Checkbox("##nombre-seances", &coche)) {
+  if (case_a_cocher("##nombre-seances", &coche)) {
     if (coche) {
       seances = 24u;
     } else {
@@ -212,11 +212,11 @@ void regle_nombre_seances(std::optional<uint32_t>& seances) {
 }
 
 void cases_relances(Relances& relances) {
-  ImGui::Checkbox("3 mois", &relances.m3);
+  case_a_cocher("3 mois", &relances.m3);
   ImGui::SameLine();
-  ImGui::Checkbox("6 mois", &relances.m6);
+  case_a_cocher("6 mois", &relances.m6);
   ImGui::SameLine();
-  ImGui::Checkbox("12 mois", &relances.m12);
+  case_a_cocher("12 mois", &relances.m12);
 }
 
 void grille_delais_parcours(Reglages& reglages) {
@@ -239,7 +239,7 @@ bool champ_texte(const char* id, std::string& texte, float largeur) {
   const float marge_y = std::max(0.f, (28.f - ImGui::GetFontSize()) * 0.5f);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, marge_y));
   ImGui::SetNextItemWidth(largeur);
-  const bool modifie = ImGui::InputText(id, &texte);
+  const bool modifie = champ_saisie(id, texte);
   ImGui::PopStyleVar();
   ImGui::PopFont();
   return modifie;
@@ -248,7 +248,8 @@ bool champ_texte(const char* id, std::string& texte, float largeur) {
 // A field of two lines with a hint of two lines, shown while it is empty.
 void champ_adresse(std::string& adresse) {
   ImGui::PushFont(police(StyleTexte::Corps));
-  texte_multiligne("##adresse", adresse, ImVec2(320.f, 48.f), "Numéro et rue\nCode postal et commune");
+  texte_multiligne("##adresse", adresse, ImVec2(320.f, 48.f), "Numéro et rue\nCode postal et commune",
+                   "Numéro et rue, code postal et commune");
   ImGui::PopFont();
 }
 
@@ -283,12 +284,12 @@ std::optional<uint32_t> choix_delai_verrouillage(uint32_t affiche) {
   std::optional<uint32_t> choisi;
   ImGui::SetNextItemWidth(140.f);
   const std::string apercu(libelle_delai_verrouillage(affiche));
-  if (ImGui::BeginCombo("##delai-verrouillage", apercu.c_str())) {
+  if (debut_liste("##delai-verrouillage", apercu.c_str())) {
     uint32_t valeur = affiche;
     if (liste_choix_valeur(std::span<const uint32_t>(DELAIS_VERROUILLAGE), valeur, libelle_delai_verrouillage)) {
       choisi = valeur;
     }
-    ImGui::EndCombo();
+    fin_liste();
   }
   return choisi;
 }

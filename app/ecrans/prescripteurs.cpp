@@ -70,7 +70,7 @@ bool supprimer_prescripteur(Dossier& dossier, EtatPrescripteurs& etat, uint32_t 
 // ---- Prescriber form --------------------------------------------------------------------
 
 void options_civilite(std::optional<Civilite>& civilite) {
-  if (ImGui::Selectable("\u2014", !civilite)) civilite.reset();
+  if (ligne_choix("\u2014", !civilite)) civilite.reset();
   static constexpr auto valeurs = toutes_variantes<Civilite>();
   liste_choix_code(std::span<const Civilite>(valeurs), civilite, libelle_civilite);
 }
@@ -85,9 +85,9 @@ void champs_prescripteur(Prescripteur& p) {
   ligne_grille("Civilité");
   ImGui::SetNextItemWidth(160.f);
   const std::string civilite = p.civilite ? std::string(libelle_civilite(*p.civilite)) : std::string(TIRET_CADRATIN);
-  if (ImGui::BeginCombo("##civilite", civilite.c_str())) {
+  if (debut_liste("##civilite", civilite.c_str())) {
     options_civilite(p.civilite);
-    ImGui::EndCombo();
+    fin_liste();
   }
   ligne_grille("Nom");
   champ_texte_indice("nom", p.nom, 260.f, "Nom");
@@ -96,10 +96,10 @@ void champs_prescripteur(Prescripteur& p) {
   ligne_grille("Profession");
   ImGui::SetNextItemWidth(260.f);
   const std::string profession(libelle_profession(p.profession));
-  if (ImGui::BeginCombo("##profession", profession.c_str())) {
+  if (debut_liste("##profession", profession.c_str())) {
     static constexpr auto valeurs = toutes_variantes<Profession>();
     liste_choix_code(std::span<const Profession>(valeurs), p.profession, libelle_profession);
-    ImGui::EndCombo();
+    fin_liste();
   }
   ligne_grille("Spécialité");
   champ_texte_indice("specialite", p.specialite, 260.f, "Cardiologie, médecine du sport… (facultatif)");
@@ -135,7 +135,7 @@ void formulaire_prescripteur(Prescripteur& p, EtatPrescripteurs& etat) {
     texte_colore(message_nom_garde(p.nom), palette().erreur);
   }
   espace(4);
-  ImGui::Checkbox("N'exerce plus", &p.inactif);
+  case_a_cocher("N'exerce plus", &p.inactif);
   if (ImGui::IsItemHovered()) ImGui::SetTooltip("Gardé pour l'historique, hors de la liste et des lettres pour tous");
 }
 
@@ -406,7 +406,7 @@ void annuaire(Dossier& dossier, EtatPrescripteurs& etat, const Droits& droits, A
     if (!inactifs.empty()) {
       espace(6);
       const std::string titre = "N'exercent plus (" + std::to_string(inactifs.size()) + ")###prescripteurs-inactifs";
-      if (ImGui::CollapsingHeader(titre.c_str())) liste_prescripteurs_inactifs(inactifs, stats, droits, etat);
+      if (en_tete_repliable(titre.c_str())) liste_prescripteurs_inactifs(inactifs, stats, droits, etat);
     }
   });
 

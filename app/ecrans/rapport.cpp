@@ -126,12 +126,12 @@ void choix_annee(const RapportCalcule& r, EtatRapport& etat) {
   const int32_t montree = r.indicateurs.annee;
   ImGui::SetNextItemWidth(90.f);
   const std::string apercu = std::to_string(montree);
-  if (!ImGui::BeginCombo("##annee", apercu.c_str())) return;
+  if (!debut_liste("##annee", apercu.c_str())) return;
   for (const int32_t annee : r.annees) {
     const std::string texte = std::to_string(annee);
-    if (ImGui::Selectable(texte.c_str(), annee == montree)) etat.annee = annee;
+    if (ligne_choix(texte.c_str(), annee == montree)) etat.annee = annee;
   }
-  ImGui::EndCombo();
+  fin_liste();
 }
 
 void barre_actions(const Dossier& dossier, const Droits& droits, const RapportCalcule& r, EtatRapport& etat,
@@ -165,7 +165,7 @@ void bouton_onglet(OngletRapport onglet, std::size_t anomalies, EtatRapport& eta
   ImGui::PushStyleColor(ImGuiCol_Text, choisi ? p.sur_accent : p.encre);
   const std::string etiquette =
       libelle_onglet(onglet, anomalies) + "###onglet-" + std::to_string(static_cast<int>(onglet));
-  if (ImGui::Button(etiquette.c_str())) etat.onglet = onglet;
+  if (::bouton_onglet(etiquette.c_str(), choisi)) etat.onglet = onglet;
   if (ImGui::IsItemHovered()) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
   ImGui::PopStyleColor(4);
   ImGui::PopStyleVar();

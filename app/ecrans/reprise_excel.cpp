@@ -42,7 +42,7 @@ void boutons_fichier_excel(std::optional<ActionOuverture>& demande) {
 // The sheet choices: "— aucune —", then every visible sheet (carrying its index among all).
 void liste_choix_feuille(const RepriseExcel& reprise, TableImport table, const std::optional<std::size_t>& actuelle,
                          std::optional<ChangementPlan>& changement) {
-  if (ImGui::Selectable(AUCUNE.data(), !actuelle)) changement = ChangementPlan{ChangementPlan::Feuille{table, std::nullopt}};
+  if (ligne_choix(AUCUNE.data(), !actuelle)) changement = ChangementPlan{ChangementPlan::Feuille{table, std::nullopt}};
   const auto& feuilles = reprise.classeur.feuilles;
   for (std::size_t i = 0; i < feuilles.size(); ++i) {
     if (!feuilles[i].visible) continue;
@@ -65,14 +65,14 @@ void choix_feuille(const RepriseExcel& reprise, const FormatTable& format, const
     const std::optional<std::size_t> actuelle =
         feuille ? correspondance_de(reprise, format.table)->feuille : std::optional<std::size_t>();
     liste_choix_feuille(reprise, format.table, actuelle, changement);
-    ImGui::EndCombo();
+    fin_liste();
   }
 }
 
 // The column choices of a field: "— aucune —", then every column of the sheet's widest row.
 void liste_choix_colonne(const FeuilleClasseur& feuille, const Correspondance& c, TableImport table, ChampImport champ,
                          const std::size_t* actuelle, std::optional<ChangementPlan>& changement) {
-  if (ImGui::Selectable(AUCUNE.data(), actuelle == nullptr)) {
+  if (ligne_choix(AUCUNE.data(), actuelle == nullptr)) {
     changement = ChangementPlan{ChangementPlan::Colonne{table, champ, std::nullopt}};
   }
   const std::size_t w = largeur(feuille);
@@ -106,7 +106,7 @@ void grille_correspondance(const FormatTable& format, const FeuilleClasseur& feu
     ImGui::SetNextItemWidth(LARGEUR_CHOIX);
     if (debut_liste_saisie(id_choix.c_str(), montre)) {
       liste_choix_colonne(feuille, c, format.table, colonne.champ, actuelle, changement);
-      ImGui::EndCombo();
+      fin_liste();
     }
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();

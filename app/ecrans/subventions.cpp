@@ -39,7 +39,7 @@ bool bouton_suppression(std::string_view texte) {
   ImGui::PushFont(police(Famille::Proportionnelle, 13.f));
   ImGui::PushStyleColor(ImGuiCol_Text, palette().erreur);
   const std::string etiquette(texte);
-  const bool clique = ImGui::SmallButton(etiquette.c_str());
+  const bool clique = petit_bouton(etiquette.c_str());
   ImGui::PopStyleColor();
   ImGui::PopFont();
   return clique;
@@ -58,7 +58,7 @@ void texte_a_droite(std::string_view texte) {
 void tableau_subventions(const Financeurs& financeurs, EtatFinanceurs& etat) {
   constexpr std::array<const char*, 6> ENTETES = {"Financeur", "Exercice", "Accordé", "Versé", "Compte rendu dû le",
                                                   ""};
-  if (!ImGui::BeginTable("financeurs-subventions", static_cast<int>(ENTETES.size()),
+  if (!debut_tableau("financeurs-subventions", static_cast<int>(ENTETES.size()),
                          ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg)) {
     return;
   }
@@ -69,7 +69,7 @@ void tableau_subventions(const Financeurs& financeurs, EtatFinanceurs& etat) {
   // The link's own width: fitted to its frameless text, the column would clip it.
   ImGui::TableSetupColumn("ouvrir", ImGuiTableColumnFlags_WidthFixed,
                           largeur_bouton(police(Famille::Proportionnelle, 13.f), "Ouvrir") + 8.f);
-  ImGui::TableNextRow();
+  ligne_entete_tableau();
   for (std::size_t i = 0; i < ENTETES.size(); ++i) {
     ImGui::TableNextColumn();
     if (i == 2 || i == 3) {
@@ -108,7 +108,7 @@ void tableau_subventions(const Financeurs& financeurs, EtatFinanceurs& etat) {
     if (bouton_lien("Ouvrir").clique) ouvrir_subvention(etat, s.id);
     ImGui::PopID();
   }
-  ImGui::EndTable();
+  fin_tableau();
 }
 
 void carte_subventions(Financeurs& financeurs, EtatFinanceurs& etat, ActionFinanceurs& action) {
@@ -152,10 +152,10 @@ void formulaire_subvention(Subvention& subvention) {
     pousser_id("", subvention.id);
     ImGui::SetNextItemWidth(300.f);
     const std::string ferme(libelle_type_financeur(subvention.financeur));
-    if (ImGui::BeginCombo("##financeur", ferme.c_str())) {
+    if (debut_liste("##financeur", ferme.c_str())) {
       static constexpr auto financeurs = toutes_variantes<Financeur>();
       liste_choix(std::span<const Financeur>(financeurs), subvention.financeur, libelle_type_financeur);
-      ImGui::EndCombo();
+      fin_liste();
     }
     ImGui::PopID();
     ImGui::PopID();

@@ -84,7 +84,7 @@ ModulesActifs modules_de(const Droits& droits) {
 void resume_a_faire(const ChiffresSuivi& chiffres, std::size_t nombre, std::optional<Aller>& requete) {
   const std::string texte = texte_resume_a_faire(chiffres, nombre);
   ImGui::AlignTextToFramePadding();
-  ImGui::TextUnformatted(texte.c_str());
+  texte_simple(texte);
   ImGui::SameLine(0.f, 12.f);
   // Shortcuts to a screen are shown only once that screen exists.
   if (ecran_disponible(Ecran::Seances)) {
@@ -180,7 +180,7 @@ void colonne_a_faire(const Dossier& dossier, const std::vector<ActionBrute>& act
     texte_discret(introduction_a_faire(droits.module_actif(Module::Prescripteurs)));
     espace(6);
     if (actions.empty()) {
-      ImGui::TextUnformatted("Tout est à jour.");
+      texte_simple("Tout est à jour.");
       return;
     }
     const auto sections = sections_a_afficher(actions, etat);
@@ -210,7 +210,7 @@ void colonne_seances_echeances(const Dossier& dossier, const Droits& droits, std
     std::size_t actifs = 0;
     for (const Programme& pg : dossier.programmes) actifs += pg.actif ? 1 : 0;
     if (actifs == 0) {
-      ImGui::TextUnformatted("Aucun programme pour l'instant.");
+      texte_simple("Aucun programme pour l'instant.");
       if (ecran_disponible(Ecran::Seances) && bouton_lien("Créer un programme").clique) requete = Aller{Aller::Seances{}};
       return;
     }

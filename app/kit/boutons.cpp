@@ -1,6 +1,8 @@
 #include "app/kit/boutons.hpp"
 
 #include <cstdio>
+
+#include <imgui_internal.h>
 #include <string>
 
 #include "app/kit/interne.hpp"
@@ -19,24 +21,104 @@ Interaction bouton_secondaire(std::string_view texte) {
   return bouton_plein(texte, police(StyleTexte::Bouton), p.fond_accent, p.lien, 32.f);
 }
 
-Interaction bouton_sans_cadre(std::string_view texte, ImFont* police, ImU32 encre) {
+namespace {
+
+Interaction sans_cadre(std::string_view texte, ImFont* police, ImU32 encre, RoleAccessible role,
+                       std::string_view description) {
   AvecPolice p(police);
   const std::string etiquette(texte);
   const char* debut = etiquette.c_str();
   const char* fin = ImGui::FindRenderedTextEnd(debut);
   const float largeur = ImGui::CalcTextSize(debut, fin).x;
-  return lien_dessine(ImGui::GetID(debut), std::string_view(debut, static_cast<std::size_t>(fin - debut)), largeur,
-                      encre);
+  const std::string_view montre(debut, static_cast<std::size_t>(fin - debut));
+  ElementAccessible note;
+  note.role = role;
+  note.nom = montre;
+  note.description = description;
+  return lien_dessine(ImGui::GetID(debut), montre, largeur, encre, note);
+}
+
+}  // namespace
+
+Interaction bouton_sans_cadre(std::string_view texte, ImFont* police, ImU32 encre, std::string_view aide) {
+  return sans_cadre(texte, police, encre, RoleAccessible::Bouton, aide);
 }
 
 Interaction bouton_lien(std::string_view texte) {
-  return bouton_sans_cadre(texte, police(Famille::Proportionnelle, 13.f), palette().lien);
+  return sans_cadre(texte, police(Famille::Proportionnelle, 13.f), palette().lien, RoleAccessible::Lien, {});
 }
 
 bool bouton_retirer_ligne() {
-  const Interaction r = bouton_sans_cadre("Retirer", police(Famille::Proportionnelle, 12.5f), palette().erreur);
+  const Interaction r = bouton_sans_cadre("Retirer", police(Famille::Proportionnelle, 12.5f), palette().erreur,
+                                          "Retirer cette ligne");
   if (r.survole) ImGui::SetTooltip("Retirer cette ligne");
   return r.clique;
+}
+
+bool bouton(const char* etiquette, ImVec2 taille, const char* aide) {
+  return bouton_toolkit(etiquette, taille, aide).clique;
+}
+
+bool petit_bouton(const char* etiquette) {
+  const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
+  const auto d = demande_accessible(id);
+  const bool clique = ImGui::SmallButton(etiquette) || demande(d, GenreAction::Appuyer);
+  noter_bouton(id, etiquette, nullptr);
+  return clique;
+}
+
+bool case_a_cocher(const char* etiquette, bool* coche) {
+  const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
+  const auto d = demande_accessible(id);
+  bool change = ImGui::Checkbox(etiquette, coche);
+  if (demande(d, GenreAction::Basculer)) {
+    // What a click does: the box changes, and the toolkit tells that the item was edited.
+    *coche = !*coche;
+    change = !change;
+    ImGui::MarkItemEdited(id);
+  }
+  if (enregistrement_accessible()) {
+    ElementAccessible e;
+    e.role = RoleAccessible::CaseACocher;
+    e.id = id;
+    e.nom = texte_visible(etiquette);
+    e.etats = etat_accessible::Focalisable | (*coche ? etat_accessible::Coche : 0u);
+    e.actions = bit_action(GenreAction::Basculer) | bit_action(GenreAction::Focaliser);
+    noter_accessible(e);
+  }
+  return change;
+}
+
+bool bouton_radio(const char* etiquette, bool choisi) {
+  const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
+  const auto d = demande_accessible(id);
+  const bool clique = ImGui::RadioButton(etiquette, choisi) || demande(d, GenreAction::Appuyer);
+  if (enregistrement_accessible()) {
+    ElementAccessible e;
+    e.role = RoleAccessible::BoutonRadio;
+    e.id = id;
+    e.nom = texte_visible(etiquette);
+    e.etats = etat_accessible::Focalisable | (choisi ? etat_accessible::Coche : 0u);
+    e.actions = bit_action(GenreAction::Appuyer) | bit_action(GenreAction::Focaliser);
+    noter_accessible(e);
+  }
+  return clique;
+}
+
+bool bouton_onglet(const char* etiquette, bool courant, ImVec2 taille) {
+  const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
+  const auto d = demande_accessible(id);
+  const bool clique = ImGui::Button(etiquette, taille) || demande(d, GenreAction::Appuyer);
+  if (enregistrement_accessible()) {
+    ElementAccessible e;
+    e.role = RoleAccessible::Onglet;
+    e.id = id;
+    e.nom = texte_visible(etiquette);
+    e.etats = etat_accessible::Focalisable | etat_accessible::Selectionnable | (courant ? etat_accessible::Selectionne : 0u);
+    e.actions = bit_action(GenreAction::Appuyer) | bit_action(GenreAction::Focaliser);
+    noter_accessible(e);
+  }
+  return clique;
 }
 
 Interaction lien_saisi(uint32_t id, std::string_view texte, ImFont* f, ImU32 couleur, const char* infobulle,
@@ -48,7 +130,12 @@ Interaction lien_saisi(uint32_t id, std::string_view texte, ImFont* f, ImU32 cou
                                                : std::string(texte);
   char nom[24];
   std::snprintf(nom, sizeof nom, "saisi-%u", id);
-  Interaction r = lien_dessine(ImGui::GetID(nom), montre, largeur_texte(police_en_cours, taille, montre), couleur);
+  ElementAccessible note;
+  note.role = RoleAccessible::Lien;
+  note.nom = texte;
+  if (infobulle) note.description = infobulle;
+  Interaction r =
+      lien_dessine(ImGui::GetID(nom), montre, largeur_texte(police_en_cours, taille, montre), couleur, note);
   if (r.survole) {
     if (montre.size() != texte.size()) {
       infobulle_texte_entier(texte, infobulle);

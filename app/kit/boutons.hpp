@@ -14,12 +14,26 @@ Interaction bouton_principal(std::string_view texte);
 Interaction bouton_secondaire(std::string_view texte);
 // A frameless button showing a fixed text of the program in a font and a colour, identified by
 // its label as a toolkit button is (what follows "##" is not shown). Its text is never clipped
-// by its own rectangle, wherever the rectangle starts.
-Interaction bouton_sans_cadre(std::string_view texte, ImFont* police, ImU32 couleur);
+// by its own rectangle, wherever the rectangle starts. `aide` is its hover text, told to screen
+// readers (the caller shows it).
+Interaction bouton_sans_cadre(std::string_view texte, ImFont* police, ImU32 couleur, std::string_view aide = {});
 // A frameless button whose text is 13 points in the link colour.
 Interaction bouton_lien(std::string_view texte);
 // The frameless red "Retirer" of a row; true on the frame it is clicked.
 bool bouton_retirer_ligne();
+
+// The toolkit's ordinary button (its label, its size as the toolkit takes it), with its hover
+// text when `aide` is given; true on the frame it is clicked.
+bool bouton(const char* etiquette, ImVec2 taille = ImVec2(0.f, 0.f), const char* aide = nullptr);
+// The toolkit's small button (no vertical padding).
+bool petit_bouton(const char* etiquette);
+// The toolkit's check box over `coche`; true when it changed it.
+bool case_a_cocher(const char* etiquette, bool* coche);
+// The toolkit's radio button, shown chosen when `choisi`; true when clicked.
+bool bouton_radio(const char* etiquette, bool choisi);
+// A tab drawn as a button (a screen's tabs, the entries of the navigation): the caller keeps
+// which one is shown, `courant` tells readers which is selected; true when clicked.
+bool bouton_onglet(const char* etiquette, bool courant, ImVec2 taille = ImVec2(0.f, 0.f));
 
 // A frameless link showing a typed text, identified by `id` (see "Typed texts in widgets" in
 // textes.hpp). With `largeur_max` > 0 a longer text is cut with "…" and shown whole on hover

@@ -9,14 +9,32 @@
 
 using namespace kit_interne;
 
+namespace {
+
+void noter_en_tete_repliable(ImGuiID id, std::string_view titre, bool ouverte) {
+  if (!enregistrement_accessible()) return;
+  ElementAccessible e;
+  e.role = RoleAccessible::EnTeteRepliable;
+  e.id = id;
+  e.nom = titre;
+  e.etats = etat_accessible::Focalisable | etat_accessible::Depliable | (ouverte ? etat_accessible::Deplie : 0u);
+  e.actions = bit_action(GenreAction::Appuyer) | bit_action(GenreAction::Focaliser);
+  noter_accessible(e);
+}
+
+}  // namespace
+
 void carte(std::string_view titre, std::optional<std::string_view> sous_titre, const std::function<void()>& contenu) {
   {
+    // Readers get a group named by the title, holding the title, the caption and the content.
+    GroupeAccessible groupe(RoleAccessible::Groupe, titre, accessibilite_concernee() ? ImGui::GetID(titre.data(), titre.data() + titre.size()) : 0);
     Cadre cadre(20.f, 20.f);
     titre_section(titre);
     if (sous_titre) texte_discret(*sous_titre);
     espace(6);
     if (contenu) contenu();
-    cadre.finir(palette().fond_doux, 16.f);
+    const ImRect rect = cadre.finir(palette().fond_doux, 16.f);
+    groupe.fermer(&rect);
   }
   espace(12);
 }
@@ -38,10 +56,17 @@ bool section_repliable(const char* id, std::string_view titre, bool ouverte_au_d
   ImGuiWindow* fenetre = ImGui::GetCurrentWindow();
   if (fenetre->SkipItems) return false;
   const ImGuiID ident = fenetre->GetID(id);
+  const auto d = demande_accessible(ident);
   ImGui::SetNextItemOpen(ouverte_au_depart, ImGuiCond_Once);
+  // A reader's press opens or closes it, as a click does.
+  if (demande(d, GenreAction::Appuyer)) {
+    const bool etait_ouverte = ImGui::GetStateStorage()->GetInt(ident, ouverte_au_depart ? 1 : 0) != 0;
+    ImGui::SetNextItemOpen(!etait_ouverte, ImGuiCond_Always);
+  }
   // An empty label: the toolkit would hide whatever follows "##" in the title.
   const char* vide = "";
   const bool ouverte = ImGui::TreeNodeBehavior(ident, ImGuiTreeNodeFlags_CollapsingHeader, vide, vide);
+  noter_en_tete_repliable(ident, titre, ouverte);
   if (ImGui::IsItemVisible()) {
     // Where the toolkit puts a header's label: after the arrow.
     const ImGuiStyle& style = ImGui::GetStyle();
@@ -56,6 +81,17 @@ bool section_repliable(const char* id, std::string_view titre, bool ouverte_au_d
   return ouverte;
 }
 
+bool en_tete_repliable(const char* etiquette) {
+  const ImGuiID ident = ImGui::GetID(etiquette);
+  const auto d = demande_accessible(ident);
+  if (demande(d, GenreAction::Appuyer)) {
+    ImGui::SetNextItemOpen(ImGui::GetStateStorage()->GetInt(ident, 0) == 0, ImGuiCond_Always);
+  }
+  const bool ouverte = ImGui::CollapsingHeader(etiquette);
+  noter_en_tete_repliable(ident, texte_visible(etiquette), ouverte);
+  return ouverte;
+}
+
 Interaction pastille(std::string_view texte, ImU32 fond, ImU32 encre) {
   ImFont* p = police(Famille::Proportionnelle, 12.5f);
   const float taille_police = 12.5f;
@@ -63,6 +99,7 @@ Interaction pastille(std::string_view texte, ImU32 fond, ImU32 encre) {
   const ImVec2 taille(taille_texte.x + 20.f, taille_texte.y + 8.f);
   const ImVec2 pos = ImGui::GetCursorScreenPos();
   ImGui::Dummy(taille);
+  noter_texte_accessible(texte);
   Interaction r;
   r.survole = ImGui::IsItemHovered();
   if (ImGui::IsItemVisible()) {

@@ -28,6 +28,10 @@ Interaction encadre(ImU32 fond, ImU32 encre, std::string_view texte);
 // `ouverte_au_depart`; afterwards it keeps the state the user gives it. True while open.
 bool section_repliable(const char* id, std::string_view titre, bool ouverte_au_depart);
 
+// The toolkit's collapsible header under a fixed label (what follows "##" is not shown); true
+// while open.
+bool en_tete_repliable(const char* etiquette);
+
 // A pill-shaped badge; its rectangle only senses hovering.
 Interaction pastille(std::string_view texte, ImU32 fond, ImU32 encre);
 

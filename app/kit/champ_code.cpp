@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "app/kit/accessible.hpp"
+
 namespace {
 
 constexpr std::size_t CAPACITE_MINIMALE = 64;
@@ -63,6 +65,20 @@ ReponseChampCode champ_code(const char* id, TexteSecret& code, float largeur, fl
                             bool garder_saisie) {
   const ImGuiID ident = ImGui::GetID(id);
   if (garder_saisie && ImGui::GetActiveID() != ident) prendre_caracteres_en_attente(code);
+  // A code set by a screen reader replaces the typed one (what was kept with it), as typing
+  // would; the toolkit's copy of a field being edited is wiped first, and the request's own
+  // buffer is wiped when it is dropped at the end of this call.
+  auto demande_lecteur = demande_accessible(ident);
+  const bool remplace = demande(demande_lecteur, GenreAction::SaisirTexte);
+  if (remplace) {
+    if (GImGui->ActiveId == ident) {
+      effacer_saisie_boite_a_outils();
+      ImGui::SetKeyboardFocusHere();
+    }
+    code.effacer();
+    code.append(demande_lecteur->texte.view());
+    demande_lecteur.reset();
+  }
   if (code.capacity() < CAPACITE_MINIMALE) code.reserve(CAPACITE_MINIMALE);
   // The toolkit edits a NUL-terminated buffer: the whole capacity is made part of the text for
   // the call (zeros after the typed characters), then the length is set back.
@@ -80,6 +96,18 @@ ReponseChampCode champ_code(const char* id, TexteSecret& code, float largeur, fl
   r.modifie = ImGui::InputTextWithHint(id, indice != nullptr ? indice : "", code.data(), code.size(), drapeaux,
                                        rappel_taille, &code);
   if (hauteur > 0.f) ImGui::PopStyleVar();
+  r.modifie = r.modifie || remplace;
+  if (enregistrement_accessible()) {
+    // Readers learn what the field is for, never what it holds.
+    ElementAccessible e;
+    e.role = RoleAccessible::ChampCode;
+    e.id = ident;
+    e.nom = texte_visible(id);
+    if (indice != nullptr) e.description = indice;
+    e.etats = etat_accessible::Focalisable;
+    e.actions = bit_action(GenreAction::Focaliser) | bit_action(GenreAction::SaisirTexte);
+    noter_accessible(e);
+  }
   r.actif = ImGui::IsItemActive();
   if (garder_saisie && ImGui::IsItemActivated()) {
     // Taking the focus selects the whole text: the next character would replace what was kept.

@@ -1,5 +1,6 @@
 #include "app/kit/champs.hpp"
 
+#include <imgui_internal.h>
 #include <imgui_stdlib.h>
 
 #include <algorithm>
@@ -160,6 +161,39 @@ void ligne_sous_champ(std::string_view texte) {
 
 namespace {
 
+// The record of a text field just drawn: named by `nom` when given, else by the label before
+// it on its line, else by its hint; its value is its text.
+void noter_champ_texte(ImGuiID id, std::string_view nom, std::string_view indice, std::string_view texte,
+                       uint32_t etats, bool lecture_seule = false) {
+  if (!enregistrement_accessible()) return;
+  ElementAccessible e;
+  e.role = RoleAccessible::ChampTexte;
+  e.id = id;
+  e.nom = nom;
+  e.description = indice;
+  e.valeur = texte;
+  e.etats = etats | etat_accessible::Focalisable | (lecture_seule ? etat_accessible::LectureSeule : 0u);
+  e.actions = bit_action(GenreAction::Focaliser) | (lecture_seule ? 0 : bit_action(GenreAction::SaisirTexte));
+  noter_accessible(e);
+}
+
+// The toolkit's single-line text field (with a hint when given) with the record of a field and
+// the requests of readers: a new text is taken as typed text.
+Interaction champ_toolkit(const char* etiquette, const char* indice, std::string& texte, ImGuiInputTextFlags options,
+                          std::string_view description) {
+  const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
+  const bool lecture_seule = (options & ImGuiInputTextFlags_ReadOnly) != 0;
+  const auto d = demande_accessible(id);
+  const bool remplace = !lecture_seule && remplacer_texte_accessible(d, id);
+  if (remplace) texte.assign(d->texte.view());
+  const bool modifie = indice != nullptr ? ImGui::InputTextWithHint(etiquette, indice, &texte, options)
+                                         : ImGui::InputText(etiquette, &texte, options);
+  Interaction r = interaction_element(false);
+  r.modifie = modifie || remplace;
+  noter_champ_texte(id, texte_visible(etiquette), description, texte, 0u, lecture_seule);
+  return r;
+}
+
 // The remembered texts of the date fields, per field identity, for the toolkit context in
 // use (tests create and drop contexts; a new one starts afresh). Whether the field had the
 // focus at its last drawing is kept too: the focus may leave it for a field drawn after it in
@@ -194,13 +228,20 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
   ImGui::PushStyleColor(ImGuiCol_Text, invalide ? p.erreur : p.encre);
   ImGui::SetNextItemWidth(124.f);
   ImGui::PushOverrideID(id);
-  const bool modifie = ImGui::InputTextWithHint("##date", "jj/mm/aaaa", &texte);
+  const ImGuiID champ = accessibilite_concernee() ? ImGui::GetID("##date") : 0;
+  const auto d = demande_accessible(champ);
+  // A reader's new text is taken as typed text.
+  const bool remplace = remplacer_texte_accessible(d, champ);
+  if (remplace) texte.assign(d->texte.view());
+  const bool modifie = ImGui::InputTextWithHint("##date", "jj/mm/aaaa", &texte) || remplace;
   ImGui::PopID();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
 
   ResultatChampDate r;
   r.reponse = interaction_element(false);
+  r.reponse.modifie = r.reponse.modifie || remplace;
+  noter_champ_texte(champ, nom, "jj/mm/aaaa", texte, invalide ? etat_accessible::Invalide : 0u);
   const bool quitte = r.reponse.desactive || (etait_actif && !r.reponse.actif);
   const std::string tape = invalide && quitte ? texte : std::string();
   r.change = apres_edition_champ_date(texte, invalide, modifie, quitte, date);
@@ -414,9 +455,17 @@ Interaction champ_texte_indice(std::string_view id, std::string& texte, float la
   ImGui::SetNextItemWidth(largeur > 0.f ? std::max(largeur, pour_indice) : largeur);
   const std::string etiquette = "##" + std::string(id);
   const std::string indice_texte(indice);
-  ImGui::InputTextWithHint(etiquette.c_str(), indice_texte.c_str(), &texte);
+  Interaction r = champ_toolkit(etiquette.c_str(), indice_texte.c_str(), texte, 0, indice);
   ImGui::PopStyleVar();
-  return interaction_element(false);
+  return r;
+}
+
+bool champ_saisie(const char* etiquette, std::string& texte, ImGuiInputTextFlags options) {
+  return champ_toolkit(etiquette, nullptr, texte, options, {}).modifie;
+}
+
+bool champ_saisie_indice(const char* etiquette, const char* indice, std::string& texte, ImGuiInputTextFlags options) {
+  return champ_toolkit(etiquette, indice, texte, options, indice ? indice : "").modifie;
 }
 
 namespace {
@@ -457,9 +506,14 @@ std::vector<std::string_view> lignes_repliees(std::string_view texte, float larg
 
 }  // namespace
 
-bool texte_multiligne(const char* id, std::string& texte, ImVec2 taille, std::string_view indice) {
+bool texte_multiligne(const char* id, std::string& texte, ImVec2 taille, std::string_view indice,
+                      std::string_view description) {
   if (taille.x <= 0.f) taille.x = ImGui::GetContentRegionAvail().x;
   const ImGuiID ident = ImGui::GetID(id);
+  // A reader's new text is taken as typed text.
+  const auto d = demande_accessible(ident);
+  const bool remplace = remplacer_texte_accessible(d, ident);
+  if (remplace) texte.assign(d->texte.view());
   const bool au_repos = ImGui::GetActiveID() != ident;
   // At rest the toolkit's own drawing of the text is left out (a transparent text is not drawn)
   // and the wrapped text is drawn over the area instead.
@@ -467,8 +521,11 @@ bool texte_multiligne(const char* id, std::string& texte, ImVec2 taille, std::st
   const ImGuiInputTextFlags options =
       static_cast<ImGuiInputTextFlags>(ImGuiInputTextFlags_Multiline) | ImGuiInputTextFlags_CallbackResize;
   const bool change = ImGui::InputTextEx(id, nullptr, texte.data(), static_cast<int>(texte.capacity()) + 1, taille,
-                                         options, agrandir_texte, &texte);
+                                         options, agrandir_texte, &texte) ||
+                      remplace;
   if (au_repos) ImGui::PopStyleColor();
+  noter_champ_texte(ident, texte_visible(id), description.empty() ? indice : description, texte,
+                    etat_accessible::MultiLigne);
   if (!ImGui::IsItemVisible()) return change;
   const bool vide = texte.empty();
   if (!au_repos && !vide) return change;

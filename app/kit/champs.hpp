@@ -138,11 +138,21 @@ void ligne_sous_champ(std::string_view texte);
 // empty; wider when the hint would not fit in that width (a hint is never cut).
 Interaction champ_texte_indice(std::string_view id, std::string& texte, float largeur, std::string_view indice,
                                float hauteur = 28.f);
+// The toolkit's text fields under a fixed label (what follows "##" is not shown), editing
+// `texte`; true when the text changed this frame (typed, or set by a screen reader). A field
+// without a visible label is named for readers by the label drawn before it on its line.
+bool champ_saisie(const char* etiquette, std::string& texte, ImGuiInputTextFlags options = 0);
+// The same with a hint shown while empty (also the field's name for readers when no label
+// stands before it).
+bool champ_saisie_indice(const char* etiquette, const char* indice, std::string& texte, ImGuiInputTextFlags options = 0);
 // A multi-line text area on a typed text, `taille` (a width of 0 or less: the width left),
 // showing the hint while the text is empty. The toolkit's area does not wrap its lines, and a
 // line longer than the area runs out of sight: at rest the text (or the hint) is shown wrapped
 // to the area, the lines beyond its height ending with "…"; while it is edited the area shows
-// the text as typed, its view following the cursor. True when the text changed this frame.
-bool texte_multiligne(const char* id, std::string& texte, ImVec2 taille, std::string_view indice = {});
+// the text as typed, its view following the cursor. Readers are told what it is for by
+// `description`, else by the hint, and may set its text. True when the text changed this frame
+// (typed, or set by a screen reader).
+bool texte_multiligne(const char* id, std::string& texte, ImVec2 taille, std::string_view indice = {},
+                      std::string_view description = {});
 // The free-text warnings of a field, under it, in red at 12.5 points.
 void avertir_texte_libre(std::string_view texte);

@@ -28,7 +28,7 @@ void meme_ligne_si_place(float largeur, float ecart) {
 }
 
 bool lien_texte(std::string_view texte, ImFont* f, ImU32 couleur, const char* infobulle) {
-  const Interaction r = bouton_sans_cadre(texte, f, couleur);
+  const Interaction r = bouton_sans_cadre(texte, f, couleur, infobulle ? std::string_view(infobulle) : std::string_view());
   if (r.survole && infobulle) ImGui::SetTooltip("%s", infobulle);
   return r.clique;
 }
@@ -39,6 +39,7 @@ void texte_sur_une_ligne(std::string_view texte, ImFont* f, ImU32 couleur) {
   ImGui::TextUnformatted(texte.data(), texte.data() + texte.size());
   ImGui::PopStyleColor();
   ImGui::PopFont();
+  noter_texte_accessible(texte);
 }
 
 void filet(ImU32 couleur) {

@@ -11,6 +11,24 @@
 
 using namespace kit_interne;
 
+// ---- Tables of records ------------------------------------------------------------------
+
+bool debut_tableau(const char* id, int colonnes, ImGuiTableFlags options, ImVec2 taille, float largeur_interieure) {
+  if (!ImGui::BeginTable(id, colonnes, options, taille, largeur_interieure)) return false;
+  ouvrir_tableau_accessible({});
+  return true;
+}
+
+void fin_tableau() {
+  fermer_tableau_accessible();
+  ImGui::EndTable();
+}
+
+void ligne_entete_tableau() {
+  ImGui::TableNextRow();
+  ligne_entete_accessible();
+}
+
 // ---- Two-column grid --------------------------------------------------------------------
 
 bool debut_grille(const char* id) {
@@ -136,6 +154,7 @@ GrilleDefilante::GrilleDefilante(const char* zone, const char* grille, std::span
   ouverte_ = ImGui::BeginTable(grille, static_cast<int>(colonnes.size()), options | ImGuiTableFlags_SizingStretchProp,
                                ImVec2(largeur, 0.f));
   if (!ouverte_) return;
+  ouvrir_tableau_accessible({});
   // The toolkit shares the width in proportion to the weights it is given: given the widths
   // themselves, it lays the columns out at those widths.
   const std::vector<float> largeurs = largeurs_colonnes(colonnes, largeur - marges_colonnes(colonnes.size()));
@@ -145,7 +164,10 @@ GrilleDefilante::GrilleDefilante(const char* zone, const char* grille, std::span
 }
 
 GrilleDefilante::~GrilleDefilante() {
-  if (ouverte_) ImGui::EndTable();
+  if (ouverte_) {
+    fermer_tableau_accessible();
+    ImGui::EndTable();
+  }
   ImGui::EndChild();  // ended whether or not it was visible, as the toolkit asks
 }
 
@@ -154,6 +176,7 @@ void GrilleDefilante::entete() {
     return;
   }
   ImGui::TableNextRow(0, hauteur_entete());
+  ligne_entete_accessible();
   for (const ColonneGrille& c : colonnes_) {
     ImGui::TableNextColumn();
     if (c.titre[0] != '\0') texte_une_ligne(c.titre, palette().encre_douce, police(StyleTexte::Petit));
@@ -199,6 +222,87 @@ void liste_limitee(std::size_t nombre, const std::function<std::string(std::size
 
 // ---- Drop-down lists --------------------------------------------------------------------
 
+namespace {
+
+// A selectable line and its record; `nom` is what readers are told.
+bool ligne_selectionnable(const char* etiquette, std::string_view nom, bool choisi, ImGuiSelectableFlags options,
+                          ImVec2 taille) {
+  const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
+  const auto d = demande_accessible(id);
+  bool clique = ImGui::Selectable(etiquette, choisi, options, taille);
+  const bool desactive = (options & ImGuiSelectableFlags_Disabled) != 0;
+  if (demande(d, GenreAction::Appuyer) && !desactive) {
+    clique = true;
+    // As a click on a line of a drop-down list does.
+    if ((ImGui::GetCurrentWindow()->Flags & ImGuiWindowFlags_Popup) && !(options & ImGuiSelectableFlags_DontClosePopups))
+      ImGui::CloseCurrentPopup();
+  }
+  if (enregistrement_accessible()) {
+    ElementAccessible e;
+    e.role = RoleAccessible::ElementListe;
+    e.id = id;
+    e.nom = nom;
+    e.etats = etat_accessible::Focalisable | etat_accessible::Selectionnable | (choisi ? etat_accessible::Selectionne : 0u) |
+              (desactive ? etat_accessible::Desactive : 0u);
+    e.actions = bit_action(GenreAction::Appuyer) | bit_action(GenreAction::Focaliser);
+    noter_accessible(e);
+  }
+  return clique;
+}
+
+// The drop-down list under `etiquette`: a reader's press opens it (or closes it) as a click
+// does; its record holds the lines while it is open (until `fin_liste`).
+bool liste_deroulante(const char* etiquette, std::string_view nom, std::string_view apercu, const char* apercu_toolkit,
+                      ImGuiComboFlags options) {
+  ImGuiWindow* fenetre = ImGui::GetCurrentWindow();
+  const bool concernee = accessibilite_concernee() && !fenetre->SkipItems;
+  const ImGuiID id = concernee ? ImGui::GetID(etiquette) : 0;
+  const auto d = demande_accessible(id);
+  const ImGuiID popup = ImHashStr("##ComboPopup", 0, id);
+  if (demande(d, GenreAction::Appuyer)) {
+    if (ImGui::IsPopupOpen(popup, ImGuiPopupFlags_None)) {
+      ImGui::ClosePopupToLevel(GImGui->BeginPopupStack.Size, true);
+    } else {
+      ImGui::OpenPopupEx(popup, ImGuiPopupFlags_None);
+    }
+  }
+  // Where the box is, before the list's window may open over it.
+  const ImVec2 pos = ImGui::GetCursorScreenPos();
+  const ImRect boite(pos, ImVec2(pos.x + ImGui::CalcItemWidth(), pos.y + ImGui::GetFrameHeight()));
+  const bool ouverte = ImGui::BeginCombo(etiquette, apercu_toolkit, options);
+  if (concernee && enregistrement_accessible()) {
+    ElementAccessible e;
+    e.role = RoleAccessible::ListeDeroulante;
+    e.id = id;
+    e.nom = nom;
+    e.valeur = apercu;
+    e.etats = etat_accessible::Focalisable | etat_accessible::Depliable | (ouverte ? etat_accessible::Deplie : 0u);
+    e.actions = bit_action(GenreAction::Appuyer) | bit_action(GenreAction::Focaliser);
+    if (ouverte) {
+      ouvrir_liste_accessible(e, boite);
+    } else {
+      noter_accessible(e, boite);
+    }
+  }
+  return ouverte;
+}
+
+}  // namespace
+
+bool ligne_choix(const char* etiquette, bool choisi, ImGuiSelectableFlags options, ImVec2 taille) {
+  return ligne_selectionnable(etiquette, texte_visible(etiquette), choisi, options, taille);
+}
+
+bool debut_liste(const char* etiquette, const char* apercu, ImGuiComboFlags options) {
+  return liste_deroulante(etiquette, texte_visible(etiquette), apercu ? std::string_view(apercu) : std::string_view(),
+                          apercu, options);
+}
+
+void fin_liste() {
+  fermer_liste_accessible();
+  ImGui::EndCombo();
+}
+
 bool ligne_choix_saisie(uint32_t id, std::string_view texte, bool choisi) {
   ImGuiWindow* fenetre = ImGui::GetCurrentWindow();
   ImVec2 pos = ImGui::GetCursorScreenPos();
@@ -209,7 +313,7 @@ bool ligne_choix_saisie(uint32_t id, std::string_view texte, bool choisi) {
   std::snprintf(nom, sizeof nom, "##saisi-%u", id);
   // Laid out as wide as the text (a drop-down list fits its widest entry), and, like a line
   // with a label, selected across the whole width.
-  const bool clique = ImGui::Selectable(nom, choisi, ImGuiSelectableFlags_SpanAvailWidth, mesure);
+  const bool clique = ligne_selectionnable(nom, texte, choisi, ImGuiSelectableFlags_SpanAvailWidth, mesure);
   if (ImGui::IsItemVisible()) {
     fenetre->DrawList->AddText(ImGui::GetFont(), taille, pos, ImGui::GetColorU32(ImGuiCol_Text), texte.data(),
                                texte.data() + texte.size());
@@ -227,7 +331,7 @@ bool debut_liste_saisie(const char* id, std::string_view apercu) {
   // The toolkit would draw the closed text as a label (cut at "##"): it leaves the box empty
   // and tells where the text goes.
   g.ComboPreviewData.PreviewRect = ImRect();
-  const bool ouverte = ImGui::BeginCombo(id, "", ImGuiComboFlags_CustomPreview);
+  const bool ouverte = liste_deroulante(id, texte_visible(id), apercu, "", ImGuiComboFlags_CustomPreview);
   const ImRect zone = g.ComboPreviewData.PreviewRect;
   g.ComboPreviewData.PreviewRect = ImRect();
   if (zone.GetWidth() <= 0.f) return ouverte;  // not drawn (out of sight)

@@ -14,6 +14,18 @@
 
 #include "app/kit/base.hpp"
 
+// ---- Tables of records ------------------------------------------------------------------
+
+// The toolkit's table (same arguments) holding records, one a row: screen readers get a table
+// of rows and cells. Tables that only lay a form out use the toolkit's own (readers see their
+// contents without rows). End it with `fin_tableau` when it returns true.
+bool debut_tableau(const char* id, int colonnes, ImGuiTableFlags options = 0, ImVec2 taille = ImVec2(0.f, 0.f),
+                   float largeur_interieure = 0.f);
+void fin_tableau();
+// Starts the header row of such a table (the toolkit's next row, whose cells readers get as
+// column headers).
+void ligne_entete_tableau();
+
 // ---- Two-column grid --------------------------------------------------------------------
 
 // A two-column grid: labels in a first column as wide as its widest label, fields in the
@@ -126,6 +138,17 @@ void liste_limitee(std::size_t nombre, const std::function<std::string(std::size
 
 // ---- Drop-down lists --------------------------------------------------------------------
 
+// A selectable line under a fixed label (the toolkit's Selectable, same arguments): an entry of
+// a drop-down list, a filter, a line of a chooser; true when clicked. Clicked inside a
+// drop-down list, it closes the list.
+bool ligne_choix(const char* etiquette, bool choisi, ImGuiSelectableFlags options = 0,
+                 ImVec2 taille = ImVec2(0.f, 0.f));
+
+// The toolkit's drop-down list under a fixed label, showing `apercu` while closed (same
+// arguments as the toolkit's); its lines are drawn when it returns true, then `fin_liste`.
+bool debut_liste(const char* etiquette, const char* apercu, ImGuiComboFlags options = 0);
+void fin_liste();
+
 // A selectable line (a drop-down list's entry, a chooser's row) showing a typed text whole,
 // identified by `id`, in the current font; true when clicked (see "Typed texts in widgets" in
 // textes.hpp).
@@ -133,7 +156,7 @@ bool ligne_choix_saisie(uint32_t id, std::string_view texte, bool choisi);
 
 // Opens a drop-down list whose closed text is typed text: `id` is the list's fixed identifier
 // ("##programme"), the width is set before it as for any drop-down. The text is cut with "…" to
-// the box and shown whole on hover. Close it with ImGui::EndCombo when it returns true.
+// the box and shown whole on hover. Close it with `fin_liste` when it returns true.
 bool debut_liste_saisie(const char* id, std::string_view apercu);
 
 // Bodies of drop-down lists (the caller opens the combo box around them): one selectable line
@@ -145,7 +168,7 @@ bool liste_choix(std::span<const T> valeurs, T& courant, Libelle libelle) {
     ImGui::PushID(static_cast<int>(i));
     const std::string_view texte = libelle(valeurs[i]);
     const std::string etiquette(texte);
-    if (ImGui::Selectable(etiquette.c_str(), valeurs[i] == courant) && !(valeurs[i] == courant)) {
+    if (ligne_choix(etiquette.c_str(), valeurs[i] == courant) && !(valeurs[i] == courant)) {
       courant = valeurs[i];
       change = true;
     }
@@ -161,7 +184,7 @@ bool liste_choix(std::span<const T> valeurs, std::optional<T>& courant, Libelle 
     ImGui::PushID(static_cast<int>(i));
     const bool choisi = courant && *courant == valeurs[i];
     const std::string etiquette(libelle(valeurs[i]));
-    if (ImGui::Selectable(etiquette.c_str(), choisi) && !choisi) {
+    if (ligne_choix(etiquette.c_str(), choisi) && !choisi) {
       courant = valeurs[i];
       change = true;
     }

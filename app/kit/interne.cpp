@@ -20,14 +20,38 @@ Interaction bouton_plein(std::string_view texte, ImFont* police, ImU32 fond, ImU
   ImGui::PushStyleColor(ImGuiCol_ButtonActive, fond);
   ImGui::PushStyleColor(ImGuiCol_Text, encre);
   const std::string etiquette(texte);
-  const bool clique = ImGui::Button(etiquette.c_str());
+  Interaction r = bouton_toolkit(etiquette.c_str(), ImVec2(0.f, 0.f), nullptr);
   ImGui::PopStyleColor(4);
   ImGui::PopStyleVar(3);
-  return interaction_element(clique);
+  return r;
 }
 
-Interaction lien_dessine(ImGuiID id, std::string_view montre, float largeur, ImU32 couleur) {
+Interaction bouton_toolkit(const char* etiquette, ImVec2 taille, const char* aide) {
+  const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
+  const auto d = demande_accessible(id);
+  const bool clique = ImGui::Button(etiquette, taille) || demande(d, GenreAction::Appuyer);
+  Interaction r = interaction_element(clique);
+  if (aide && r.survole) ImGui::SetTooltip("%s", aide);
+  noter_bouton(id, etiquette, aide);
+  return r;
+}
+
+void noter_bouton(ImGuiID id, const char* etiquette, const char* aide) {
+  if (!enregistrement_accessible()) return;
+  ElementAccessible e;
+  e.role = RoleAccessible::Bouton;
+  e.id = id;
+  e.nom = texte_visible(etiquette);
+  if (aide) e.description = aide;
+  e.etats = etat_accessible::Focalisable;
+  e.actions = bit_action(GenreAction::Appuyer) | bit_action(GenreAction::Focaliser);
+  noter_accessible(e);
+}
+
+Interaction lien_dessine(ImGuiID id, std::string_view montre, float largeur, ImU32 couleur, ElementAccessible note) {
   ImGuiWindow* fenetre = ImGui::GetCurrentWindow();
+  const auto d = demande_accessible(id);
+  const bool appuye = demande(d, GenreAction::Appuyer);
   const ImGuiStyle& style = ImGui::GetStyle();
   ImFont* f = ImGui::GetFont();
   const float taille = ImGui::GetFontSize();
@@ -36,15 +60,25 @@ Interaction lien_dessine(ImGuiID id, std::string_view montre, float largeur, ImU
   const ImRect cadre(pos, ImVec2(pos.x + taille_item.x, pos.y + taille_item.y));
   // Laid out as a frameless button: its text on the line of the other widgets' texts.
   ImGui::ItemSize(taille_item, style.FramePadding.y);
-  if (!ImGui::ItemAdd(cadre, id)) return {};
+  note.id = id;
+  note.etats |= etat_accessible::Focalisable;
+  note.actions |= bit_action(GenreAction::Appuyer) | bit_action(GenreAction::Focaliser);
+  if (!ImGui::ItemAdd(cadre, id)) {
+    // Out of sight: still there for readers, and pressed by them.
+    noter_accessible(note);
+    Interaction r;
+    r.clique = appuye;
+    return r;
+  }
   bool survole = false;
   bool tenu = false;
-  const bool clique = ImGui::ButtonBehavior(cadre, id, &survole, &tenu);
+  const bool clique = ImGui::ButtonBehavior(cadre, id, &survole, &tenu) || appuye;
   ImGui::RenderNavHighlight(cadre, id);
   fenetre->DrawList->AddText(f, taille, ImVec2(pos.x, pos.y + style.FramePadding.y), ImGui::GetColorU32(couleur),
                              montre.data(), montre.data() + montre.size());
   Interaction r = interaction_element(clique);
   if (r.survole) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);
+  noter_accessible(note);
   return r;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/kit/accessible.hpp"
 #include "app/kit/base.hpp"
 
 namespace kit_interne {
@@ -33,12 +34,19 @@ void texte_brut(std::string_view texte);
 // A button whose frame keeps its fill in every state and shows no outline.
 Interaction bouton_plein(std::string_view texte, ImFont* police, ImU32 fond, ImU32 encre, float hauteur_min);
 
+// An ordinary button of the toolkit (its label, its size) with its hover text when given, the
+// record of a button and the press of a reader.
+Interaction bouton_toolkit(const char* etiquette, ImVec2 taille, const char* aide);
+// The record of the button just drawn.
+void noter_bouton(ImGuiID id, const char* etiquette, const char* aide);
+
 // A frameless link: `montre` drawn at the cursor in the current font, `largeur` wide, as high as
 // a framed button, under the identity `id`. The toolkit's own button clips its text to its
 // rectangle: where the rectangle starts between two pixels (a cell of a grid whose columns
 // share the width), the text is drawn from the pixel on its left and its first column of
-// pixels was cut off. Here the text is never clipped by the link's own rectangle.
-Interaction lien_dessine(ImGuiID id, std::string_view montre, float largeur, ImU32 couleur);
+// pixels was cut off. Here the text is never clipped by the link's own rectangle. `note` is what
+// readers are told of it (its role, its whole text, its hover text); its id is `id`.
+Interaction lien_dessine(ImGuiID id, std::string_view montre, float largeur, ImU32 couleur, ElementAccessible note);
 
 // A frame filled behind content drawn first: the content goes on the upper layer, the frame
 // is painted underneath once its size is known.

@@ -12,8 +12,11 @@
 //   - grilles.hpp: the form's two-column grid, grids of records that scroll sideways, capped
 //     lists, drop-down lists;
 //   - cadres.hpp: cards, panels, callouts, collapsible sections, badges.
+//   - accessible.hpp: the records screen readers get of every widget, and the groups a screen
+//     names.
 // Beside them: the code field (champ_code.hpp), the layout pieces of the screens
 // (disposition.hpp), the colours, fonts and text styles (theme.hpp).
+#include "app/kit/accessible.hpp"
 #include "app/kit/base.hpp"
 #include "app/kit/boutons.hpp"
 #include "app/kit/cadres.hpp"

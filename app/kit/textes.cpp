@@ -9,14 +9,25 @@ using namespace kit_interne;
 
 // ---- Texts ------------------------------------------------------------------------------
 
-Interaction texte_colore(std::string_view texte, ImU32 couleur, ImFont* p) {
+namespace {
+
+// A wrapped label, told to readers as a text of that role (not told when `noter` is false).
+Interaction texte_role(std::string_view texte, ImU32 couleur, ImFont* p, RoleAccessible role, uint8_t niveau,
+                       bool noter = true) {
   AvecPolice avec(p ? p : police(StyleTexte::Corps));
   ImGui::PushStyleColor(ImGuiCol_Text, couleur);
   ImGui::PushTextWrapPos(0.f);
   texte_brut(texte);
   ImGui::PopTextWrapPos();
   ImGui::PopStyleColor();
+  if (noter) noter_texte_accessible(texte, role, niveau);
   return interaction_element(ImGui::IsItemHovered() && ImGui::IsMouseClicked(ImGuiMouseButton_Left));
+}
+
+}  // namespace
+
+Interaction texte_colore(std::string_view texte, ImU32 couleur, ImFont* p) {
+  return texte_role(texte, couleur, p, RoleAccessible::Texte, 0);
 }
 
 void libelle(std::string_view texte) {
@@ -24,6 +35,17 @@ void libelle(std::string_view texte) {
   ImGui::PushStyleColor(ImGuiCol_Text, palette().encre);
   texte_brut(texte);
   ImGui::PopStyleColor();
+  noter_libelle(texte);
+}
+
+void texte_simple(std::string_view texte) {
+  texte_brut(texte);
+  noter_texte_accessible(texte);
+}
+
+void libelle_simple(std::string_view texte) {
+  texte_brut(texte);
+  noter_libelle(texte);
 }
 
 Interaction texte_discret(std::string_view texte) {
@@ -35,21 +57,31 @@ Interaction legende(std::string_view texte) {
 }
 
 void titre_section(std::string_view texte) {
-  texte_colore(texte, ImGui::GetColorU32(ImGuiCol_Text), police(Famille::Gras, 18.f, 0.2f));
+  texte_role(texte, ImGui::GetColorU32(ImGuiCol_Text), police(Famille::Gras, 18.f, 0.2f), RoleAccessible::Titre, 2);
 }
 
 void entete_page(std::string_view surtitre, std::string_view titre) {
   const Palette& p = palette();
   espace(8);
   texte_colore("( " + std::string(surtitre) + " )", p.lien, police(Famille::Proportionnelle, 14.f));
-  texte_colore(titre, p.encre, police(Famille::Affiche, 34.f, 0.8f));
+  texte_role(titre, p.encre, police(Famille::Affiche, 34.f, 0.8f), RoleAccessible::Titre, 1);
   espace(8);
 }
 
 void chiffre_cle(std::string_view valeur, std::string_view legende_chiffre) {
   const Palette& p = palette();
-  texte_colore(valeur, p.encre, police(Famille::Gras, 17.f));
-  texte_colore(legende_chiffre, p.encre_douce, police(Famille::Proportionnelle, 13.f));
+  // One text for readers: the figure and what it counts.
+  const ImVec2 debut = ImGui::GetCursorScreenPos();
+  texte_role(valeur, p.encre, police(Famille::Gras, 17.f), RoleAccessible::Texte, 0, false);
+  texte_role(legende_chiffre, p.encre_douce, police(Famille::Proportionnelle, 13.f), RoleAccessible::Texte, 0, false);
+  if (enregistrement_accessible()) {
+    std::string tout(valeur);
+    tout += ' ';
+    tout += legende_chiffre;
+    ElementAccessible e;
+    e.nom = tout;
+    noter_accessible(e, ImRect(debut, ImGui::GetItemRectMax()));
+  }
   espace(10);
 }
 
@@ -86,6 +118,7 @@ Interaction texte_une_ligne(std::string_view texte, ImU32 couleur, ImFont* f, fl
   ImGui::PushStyleColor(ImGuiCol_Text, couleur);
   texte_brut(montre);
   ImGui::PopStyleColor();
+  noter_texte_accessible(texte);  // readers get the whole text
   Interaction r = interaction_element(false);
   if (r.survole && montre.size() != texte.size()) infobulle_texte_entier(texte, nullptr);
   return r;

@@ -11,8 +11,14 @@
 // A wrapped label in a colour, a size and a family (the body style when no font is given).
 Interaction texte_colore(std::string_view texte, ImU32 couleur, ImFont* police = nullptr);
 
-// An ordinary label in the text colour, on one line (for the first column of a grid).
+// An ordinary label in the text colour, on one line (for the first column of a grid). Screen
+// readers take it as the name of the field drawn after it on its line.
 void libelle(std::string_view texte);
+// A text as it stands, in the current font and colour, unwrapped.
+void texte_simple(std::string_view texte);
+// The same as the label of the field drawn after it on its line (readers take it as the
+// field's name).
+void libelle_simple(std::string_view texte);
 
 // Muted secondary text at 13 points, wrapping.
 Interaction texte_discret(std::string_view texte);

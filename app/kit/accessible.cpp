@@ -1,0 +1,398 @@
+#include "app/kit/accessible.hpp"
+
+#include <algorithm>
+#include <string>
+#include <cfloat>
+#include <utility>
+#include <vector>
+
+bool g_enregistrement_accessible = false;
+
+namespace {
+
+enum class Niveau : uint8_t { Groupe, Liste, Tableau, Ligne, Cellule };
+
+struct Ouvert {
+  uint32_t noeud = AUCUN_NOEUD;
+  Niveau niveau = Niveau::Groupe;
+  ImRect rect{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};  // union of its records
+  bool rect_donne = false;
+};
+
+struct Tableau {
+  ImGuiTable* table = nullptr;
+  std::size_t profondeur = 0;  // its place in the stack
+  int ligne = -1;
+  int colonne = -1;
+  bool entete = false;
+  uint16_t lignes = 0;  // rows made so far
+  std::vector<std::string> entetes;  // the header row's text of each column
+};
+
+// The last label drawn, which a control without a name after it on its line takes.
+struct Libelle {
+  uint32_t noeud = AUCUN_NOEUD;
+  uint32_t conteneur = AUCUN_NOEUD;
+  float haut = 0.f;
+  float bas = 0.f;
+  bool explicite = false;
+};
+
+struct Enregistreur {
+  ArbreAccessible arbre;
+  std::vector<Ouvert> pile;
+  std::vector<Tableau> tableaux;
+  Libelle libelle;
+  std::string nom;  // scratch
+};
+
+Enregistreur& enr() {
+  static Enregistreur e;
+  return e;
+}
+
+void etendre(ImRect& r, const ImRect& x) {
+  r.Min.x = std::min(r.Min.x, x.Min.x);
+  r.Min.y = std::min(r.Min.y, x.Min.y);
+  r.Max.x = std::max(r.Max.x, x.Max.x);
+  r.Max.y = std::max(r.Max.y, x.Max.y);
+}
+
+void placer(NoeudAccessible& n, const ImRect& r) {
+  if (r.Min.x > r.Max.x) return;  // nothing inside
+  n.x = r.Min.x;
+  n.y = r.Min.y;
+  n.largeur = r.GetWidth();
+  n.hauteur = r.GetHeight();
+}
+
+void depiler() {
+  Enregistreur& e = enr();
+  Ouvert o = e.pile.back();
+  e.pile.pop_back();
+  NoeudAccessible& n = e.arbre.noeud(o.noeud);
+  if (!o.rect_donne) placer(n, o.rect);
+  if (!e.pile.empty() && o.rect.Min.x <= o.rect.Max.x) etendre(e.pile.back().rect, o.rect);
+}
+
+uint32_t empiler(const NoeudAccessible& n, uint32_t parent, std::string_view nom, Niveau niveau) {
+  Enregistreur& e = enr();
+  const uint32_t i = e.arbre.ajouter(n, parent, nom);
+  e.pile.push_back({i, niveau});
+  return i;
+}
+
+uint32_t melanger(uint32_t a, uint32_t b) { return ImHashData(&b, sizeof b, a); }
+
+// The parent of a record made now: the top of the stack, where the cell of the open table's
+// current row and column is made first when the toolkit moved to another cell. A row is
+// identified by the table and by the first record drawn in it (`graine`, its id or its
+// text's): the row of a person keeps its id wherever the list is scrolled.
+uint32_t parent_courant(uint32_t graine = 0) {
+  Enregistreur& e = enr();
+  if (!e.tableaux.empty()) {
+    Tableau& t = e.tableaux.back();
+    const Niveau haut = e.pile.back().niveau;
+    const bool dans_le_tableau = e.pile.size() >= t.profondeur &&
+                                 (haut == Niveau::Tableau || haut == Niveau::Ligne || haut == Niveau::Cellule);
+    if (dans_le_tableau && t.table->CurrentRow >= 0) {
+      if (t.table->CurrentRow != t.ligne) {
+        while (e.pile.size() > t.profondeur) depiler();
+        t.ligne = t.table->CurrentRow;
+        t.colonne = -1;
+        NoeudAccessible n;
+        n.role = RoleAccessible::Ligne;
+        n.id = melanger(e.arbre[e.pile.back().noeud].id, graine != 0 ? graine : static_cast<uint32_t>(t.ligne) + 1);
+        n.ligne = t.lignes++;
+        n.etats = etat_accessible::Visible;
+        empiler(n, e.pile.back().noeud, {}, Niveau::Ligne);
+        t.entete = false;
+      }
+      if (t.table->CurrentColumn >= 0 && t.table->CurrentColumn != t.colonne) {
+        if (e.pile.back().niveau == Niveau::Cellule) depiler();
+        t.colonne = t.table->CurrentColumn;
+        NoeudAccessible n;
+        n.role = t.entete ? RoleAccessible::EnTeteColonne : RoleAccessible::Cellule;
+        n.id = melanger(e.arbre[e.pile.back().noeud].id, static_cast<uint32_t>(t.colonne) + 1);
+        n.ligne = static_cast<uint16_t>(t.lignes - 1);
+        n.colonne = static_cast<uint16_t>(t.colonne);
+        n.etats = etat_accessible::Visible;
+        empiler(n, e.pile.back().noeud, {}, Niveau::Cellule);
+      }
+    }
+  }
+  return e.pile.back().noeud;
+}
+
+// Where a label and a control must both be to go together: the same row of a table, else the
+// same parent.
+uint32_t conteneur(uint32_t parent) {
+  const ArbreAccessible& a = enr().arbre;
+  const NoeudAccessible& p = a[parent];
+  if (p.role == RoleAccessible::Cellule || p.role == RoleAccessible::EnTeteColonne) return p.parent;
+  return parent;
+}
+
+bool est_controle(RoleAccessible r) {
+  switch (r) {
+    case RoleAccessible::Bouton:
+    case RoleAccessible::Lien:
+    case RoleAccessible::CaseACocher:
+    case RoleAccessible::BoutonRadio:
+    case RoleAccessible::ChampTexte:
+    case RoleAccessible::ChampCode:
+    case RoleAccessible::ListeDeroulante:
+    case RoleAccessible::ElementListe:
+      return true;
+    default:
+      return false;
+  }
+}
+
+uint32_t noter(const ElementAccessible& x, const ImRect& rect, bool visible, bool libelle) {
+  Enregistreur& e = enr();
+  const uint32_t graine = x.id != 0 ? x.id : ImHashData(x.nom.data(), x.nom.size(), static_cast<uint32_t>(x.role));
+  const uint32_t parent = parent_courant(graine);
+  NoeudAccessible n;
+  n.role = x.role;
+  n.id = x.id != 0 ? x.id : ImHashData(x.nom.data(), x.nom.size(), e.arbre[parent].id ^ static_cast<uint32_t>(x.role));
+  n.etats = x.etats | (visible ? etat_accessible::Visible : 0u);
+  // Drawn disabled (the toolkit's disabled block, or a disabled line).
+  if (est_controle(x.role) && (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled)) n.etats |= etat_accessible::Desactive;
+  n.actions = x.actions;
+  n.niveau = x.niveau;
+  std::string_view nom = x.nom;
+  std::string_view description = x.description;
+  // Copied: adding records may move the parent's.
+  const RoleAccessible role_parent = e.arbre[parent].role;
+  const uint16_t colonne = e.arbre[parent].colonne;
+  Tableau* tableau = e.tableaux.empty() ? nullptr : &e.tableaux.back();
+  // A control without a name: in a table, its column's header; else the label before it on its
+  // line; else its hint.
+  if (nom.empty() && est_controle(x.role)) {
+    const Libelle& l = e.libelle;
+    if (tableau && role_parent == RoleAccessible::Cellule && colonne < tableau->entetes.size() &&
+        !tableau->entetes[colonne].empty()) {
+      e.nom.assign(tableau->entetes[colonne]);
+      nom = e.nom;
+    } else if (l.noeud != AUCUN_NOEUD && l.conteneur == conteneur(parent) && rect.Min.y < l.bas && l.haut < rect.Max.y) {
+      e.nom.assign(e.arbre.nom(e.arbre[l.noeud]));
+      nom = e.nom;
+      // A form's label names its field and is not read twice.
+      if (l.explicite && l.noeud + 1 == e.arbre.taille()) e.arbre.retirer_dernier();
+    } else if (!description.empty()) {
+      nom = description;
+      description = {};
+    }
+  }
+  placer(n, rect);
+  const uint32_t i = e.arbre.ajouter(n, parent, nom, description, x.valeur);
+  etendre(e.pile.back().rect, rect);
+  if (tableau && role_parent == RoleAccessible::EnTeteColonne && x.role == RoleAccessible::Texte) {
+    if (tableau->entetes.size() <= colonne) tableau->entetes.resize(colonne + 1u);
+    tableau->entetes[colonne].assign(x.nom);
+  }
+  if (x.role == RoleAccessible::Texte) {
+    e.libelle = {i, conteneur(parent), rect.Min.y, rect.Max.y, libelle};
+  } else if (est_controle(x.role)) {
+    e.libelle = {};
+  }
+  return i;
+}
+
+bool fenetre_ignoree() {
+  const ImGuiWindow* w = ImGui::GetCurrentWindowRead();
+  return w == nullptr || w->SkipItems;
+}
+
+}  // namespace
+
+// ---- The frame ------------------------------------------------------------------------------
+
+std::size_t debut_trame_accessible() {
+  const std::size_t prises = prendre_actions_de_la_trame();
+  g_enregistrement_accessible = accessibilite_active();
+  if (!g_enregistrement_accessible) return prises;
+  Enregistreur& e = enr();
+  e.arbre.vider();
+  e.pile.clear();
+  e.tableaux.clear();
+  e.libelle = {};
+  NoeudAccessible racine;
+  racine.role = RoleAccessible::Fenetre;
+  racine.id = ImHashStr("##fenetre-accessible");
+  racine.etats = etat_accessible::Visible;
+  const ImVec2 taille = ImGui::GetIO().DisplaySize;
+  racine.largeur = taille.x;
+  racine.hauteur = taille.y;
+  const uint32_t i = e.arbre.ajouter(racine, AUCUN_NOEUD, {});
+  e.pile.push_back({i, Niveau::Groupe, ImRect(0, 0, taille.x, taille.y), true});
+  return prises;
+}
+
+void nommer_fenetre_accessible(std::string_view titre) {
+  if (!g_enregistrement_accessible) return;
+  enr().arbre.changer_nom(0, titre);
+}
+
+void verrouiller_arbre_accessible() {
+  if (!g_enregistrement_accessible) return;
+  enr().arbre.definir_verrouille(true);
+}
+
+void fin_trame_accessible() {
+  if (!g_enregistrement_accessible) return;
+  g_enregistrement_accessible = false;
+  Enregistreur& e = enr();
+  while (e.pile.size() > 1) depiler();
+  e.pile.clear();
+  e.tableaux.clear();
+  // The focus: the field being edited, else the item that last took the navigation focus
+  // (a click, or a reader's request).
+  const ImGuiContext& g = *GImGui;
+  uint32_t focus = 0;
+  if (g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID) {
+    focus = g.ActiveId;
+  } else if (g.NavId != 0) {
+    focus = g.NavId;
+  }
+  e.arbre.definir_focus(focus);
+  e.arbre.terminer();
+  publier_arbre(e.arbre);
+}
+
+// ---- Records --------------------------------------------------------------------------------
+
+void noter_accessible(const ElementAccessible& x) {
+  if (!g_enregistrement_accessible || fenetre_ignoree()) return;
+  (void)noter(x, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()), ImGui::IsItemVisible(), false);
+}
+
+void noter_accessible(const ElementAccessible& x, const ImRect& rect) {
+  if (!g_enregistrement_accessible || fenetre_ignoree()) return;
+  const ImGuiWindow* w = ImGui::GetCurrentWindowRead();
+  (void)noter(x, rect, rect.Overlaps(w->ClipRect), false);
+}
+
+void noter_texte_accessible(std::string_view texte, RoleAccessible role, uint8_t niveau) {
+  if (!g_enregistrement_accessible || fenetre_ignoree()) return;
+  ElementAccessible x;
+  x.role = role;
+  x.nom = texte;
+  x.niveau = niveau;
+  (void)noter(x, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()), ImGui::IsItemVisible(), false);
+}
+
+void noter_libelle(std::string_view texte) {
+  if (!g_enregistrement_accessible || fenetre_ignoree()) return;
+  ElementAccessible x;
+  x.nom = texte;
+  (void)noter(x, ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()), ImGui::IsItemVisible(), true);
+}
+
+GroupeAccessible::GroupeAccessible(RoleAccessible role, std::string_view nom, ImGuiID id, uint32_t etats) {
+  if (!g_enregistrement_accessible) return;
+  Enregistreur& e = enr();
+  const uint32_t parent = parent_courant();
+  NoeudAccessible n;
+  n.role = role;
+  n.id = id != 0 ? id : ImHashData(nom.data(), nom.size(), e.arbre[parent].id ^ static_cast<uint32_t>(role));
+  n.etats = etats | etat_accessible::Visible;
+  empiler(n, parent, nom, Niveau::Groupe);
+  e.libelle = {};
+  ouvert_ = true;
+}
+
+GroupeAccessible::~GroupeAccessible() { fermer(); }
+
+void GroupeAccessible::fermer(const ImRect* rect) {
+  if (!ouvert_) return;
+  ouvert_ = false;
+  if (!g_enregistrement_accessible) return;  // the frame ended first
+  Enregistreur& e = enr();
+  // Whatever was left open inside (a table not closed) ends with the group.
+  while (e.pile.size() > 1 && e.pile.back().niveau != Niveau::Groupe) depiler();
+  if (e.pile.size() <= 1) return;
+  if (rect) {
+    e.pile.back().rect = *rect;
+    e.pile.back().rect_donne = true;
+    placer(e.arbre.noeud(e.pile.back().noeud), *rect);
+  }
+  depiler();
+  e.libelle = {};
+}
+
+void ouvrir_liste_accessible(const ElementAccessible& x, const ImRect& rect) {
+  if (!g_enregistrement_accessible || fenetre_ignoree()) return;
+  Enregistreur& e = enr();
+  const uint32_t i = noter(x, rect, rect.Overlaps(ImGui::GetCurrentWindowRead()->ClipRect), false);
+  e.pile.push_back({i, Niveau::Liste, rect, true});
+}
+
+void fermer_liste_accessible() {
+  if (!g_enregistrement_accessible) return;
+  Enregistreur& e = enr();
+  if (e.pile.size() > 1 && e.pile.back().niveau == Niveau::Liste) depiler();
+}
+
+void ouvrir_tableau_accessible(std::string_view nom) {
+  if (!g_enregistrement_accessible || ImGui::GetCurrentTable() == nullptr) return;
+  Enregistreur& e = enr();
+  const uint32_t parent = parent_courant();
+  ImGuiTable* t = ImGui::GetCurrentTable();
+  NoeudAccessible n;
+  n.role = RoleAccessible::Tableau;
+  n.id = t->ID;
+  n.etats = etat_accessible::Visible;
+  empiler(n, parent, nom, Niveau::Tableau);
+  Tableau tableau;
+  tableau.table = t;
+  tableau.profondeur = e.pile.size();
+  e.tableaux.push_back(std::move(tableau));
+  e.libelle = {};
+}
+
+void fermer_tableau_accessible() {
+  if (!g_enregistrement_accessible) return;
+  Enregistreur& e = enr();
+  if (e.tableaux.empty()) return;
+  const std::size_t profondeur = e.tableaux.back().profondeur;
+  e.tableaux.pop_back();
+  while (e.pile.size() >= profondeur && e.pile.size() > 1) depiler();
+  e.libelle = {};
+}
+
+void ligne_entete_accessible() {
+  if (!g_enregistrement_accessible) return;
+  Enregistreur& e = enr();
+  if (e.tableaux.empty()) return;
+  (void)parent_courant();
+  e.tableaux.back().entete = true;
+}
+
+// ---- Requests -------------------------------------------------------------------------------
+
+std::optional<DemandeAccessible> demande_accessible(ImGuiID id) {
+  if (!actions_dans_la_trame() || id == 0) return std::nullopt;
+  std::optional<DemandeAccessible> d = prendre_action(id);
+  if (d && d->genre == GenreAction::Focaliser) {
+    ImGui::FocusWindow(ImGui::GetCurrentWindow());
+    ImGui::SetKeyboardFocusHere();
+  }
+  return d;
+}
+
+bool remplacer_texte_accessible(const std::optional<DemandeAccessible>& d, ImGuiID id) {
+  if (!demande(d, GenreAction::SaisirTexte)) return false;
+  ImGuiContext& g = *GImGui;
+  if (g.ActiveId == id) {
+    ImGui::ClearActiveID();
+    ImGui::SetKeyboardFocusHere();
+  }
+  return true;
+}
+
+std::string_view texte_visible(std::string_view etiquette) {
+  const std::size_t fin = etiquette.find("##");
+  return fin == std::string_view::npos ? etiquette : etiquette.substr(0, fin);
+}

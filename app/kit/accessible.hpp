@@ -1,0 +1,109 @@
+#pragma once
+// The accessible records of the widget kit (app/plateforme/arbre_accessible.hpp): while a
+// reader listens, every widget of the kit records what it is (role, name, description, value,
+// states, rectangle, actions) as it draws, and the frame's records form the tree the platform
+// publishes. Screens do nothing for it: they draw with the kit; a screen only names a group
+// (`GroupeAccessible`) where the Parts group things and the kit cannot tell.
+//
+// The tree of a frame: the window (named by its title), its panels (navigation, top bar,
+// message bar, the screen), the screen's cards and sections, their controls; a table declared
+// with `debut_tableau` gives a table, its rows and cells (the kit follows the toolkit's current
+// row and column); the lines of an open drop-down list are its children. A field with no label
+// of its own takes the label drawn just before it on its line (a form's grid, a row of a
+// table), else its hint.
+//
+// A reader's requests come back in the next frame (`demande_accessible`): each widget asks for
+// the request of its id before it draws and applies it as the toolkit's click or typed text
+// would, so the screen sees a click, a toggle or a changed text.
+//
+// When nobody listens, nothing is recorded: each widget pays one load and a branch.
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <optional>
+#include <string_view>
+
+#include "app/plateforme/arbre_accessible.hpp"
+
+// ---- The frame ------------------------------------------------------------------------------
+
+// Starts a frame's records (when a reader listens) and takes the requests queued for this
+// frame; returns how many it took (each counts as use of the program).
+std::size_t debut_trame_accessible();
+// The window's name: its title.
+void nommer_fenetre_accessible(std::string_view titre);
+// Marks the frame's tree as the lock screen's: only its field and button accept requests.
+void verrouiller_arbre_accessible();
+// Ends the frame's records and publishes them.
+void fin_trame_accessible();
+// Whether this frame makes records (one load).
+extern bool g_enregistrement_accessible;
+inline bool enregistrement_accessible() { return g_enregistrement_accessible; }
+
+// ---- Records --------------------------------------------------------------------------------
+
+struct ElementAccessible {
+  RoleAccessible role = RoleAccessible::Texte;
+  ImGuiID id = 0;  // the widget's identifier; 0 for one made from the parent and the name
+  std::string_view nom;
+  std::string_view description;
+  std::string_view valeur;
+  uint32_t etats = 0;
+  uint8_t actions = 0;
+  uint8_t niveau = 0;
+};
+
+// Records the item just drawn (its rectangle and whether it is in view). A control without a
+// name takes the label before it on its line, else its description.
+void noter_accessible(const ElementAccessible& e);
+// The same over a rectangle given in window coordinates.
+void noter_accessible(const ElementAccessible& e, const ImRect& rect);
+// The text just drawn, as a label, a heading (`niveau` 1 for a page title, 2 for a card's)…
+void noter_texte_accessible(std::string_view texte, RoleAccessible role = RoleAccessible::Texte, uint8_t niveau = 0);
+// The text just drawn as a label of the field that follows it on its line (a form's grid):
+// the field is named by it, and the label is not repeated as a text of its own.
+void noter_libelle(std::string_view texte);
+
+// A group of records (a panel, a card, a dialog…) from its making to its end; its rectangle
+// is the one given to `fermer`, else the union of its records.
+class GroupeAccessible {
+ public:
+  GroupeAccessible(RoleAccessible role, std::string_view nom, ImGuiID id = 0, uint32_t etats = 0);
+  ~GroupeAccessible();
+  void fermer(const ImRect* rect = nullptr);
+  GroupeAccessible(const GroupeAccessible&) = delete;
+  GroupeAccessible& operator=(const GroupeAccessible&) = delete;
+
+ private:
+  bool ouvert_ = false;
+};
+
+// An open drop-down list: its record holds the lines drawn until `fermer_liste_accessible`.
+void ouvrir_liste_accessible(const ElementAccessible& e, const ImRect& rect);
+void fermer_liste_accessible();
+
+// A table of records (rows and cells follow the toolkit's current row and column), from just
+// after the toolkit opened it to just before it is closed.
+void ouvrir_tableau_accessible(std::string_view nom);
+void fermer_tableau_accessible();
+// The current row of the open table is its header row.
+void ligne_entete_accessible();
+
+// ---- Requests -------------------------------------------------------------------------------
+
+// Whether a widget has anything to do for readers in this frame: make its record, or look for
+// a request (one load each). A widget computes its id only then.
+inline bool accessibilite_concernee() { return g_enregistrement_accessible || actions_dans_la_trame(); }
+// The frame's request for the widget `id`, taken so that it applies once; nothing in most
+// frames. A focus request is applied at once: the toolkit moves its focus to the next item
+// drawn, as Tab does (a field then takes the keyboard), and scrolls it into view.
+std::optional<DemandeAccessible> demande_accessible(ImGuiID id);
+// The request asks this.
+inline bool demande(const std::optional<DemandeAccessible>& d, GenreAction g) { return d && d->genre == g; }
+// A set-text request for the field `id`, before it is drawn: the toolkit's own copy of the
+// text is dropped when the field is being edited (it would win over the new text), and the
+// field keeps the focus. True when the caller must take `d->texte` as the field's text.
+bool remplacer_texte_accessible(const std::optional<DemandeAccessible>& d, ImGuiID id);
+
+// The part of a label the toolkit shows ("Enregistrer##menu" gives "Enregistrer").
+std::string_view texte_visible(std::string_view etiquette);

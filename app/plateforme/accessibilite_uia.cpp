@@ -1,0 +1,163 @@
+#include "app/plateforme/accessibilite_uia.hpp"
+
+#include <algorithm>
+
+int type_controle_uia(const NoeudAccessible& n) {
+  switch (n.role) {
+    case RoleAccessible::Fenetre: return uia::Fenetre;
+    case RoleAccessible::Panneau: return uia::Panneau;
+    case RoleAccessible::Groupe: return uia::Groupe;
+    // A modal window drawn inside ours: readers announce a window and read it first.
+    case RoleAccessible::Dialogue: return uia::Fenetre;
+    case RoleAccessible::BarreMessage: return uia::BarreEtat;
+    case RoleAccessible::Titre: return uia::Texte;  // with its heading level
+    case RoleAccessible::Texte: return uia::Texte;
+    case RoleAccessible::Bouton: return uia::Bouton;
+    case RoleAccessible::Lien: return uia::Lien;
+    case RoleAccessible::CaseACocher: return uia::CaseACocher;
+    case RoleAccessible::BoutonRadio: return uia::BoutonRadio;
+    case RoleAccessible::ChampTexte: return uia::Champ;
+    case RoleAccessible::ChampCode: return uia::Champ;  // with IsPassword
+    case RoleAccessible::ListeDeroulante: return uia::ListeDeroulante;
+    case RoleAccessible::ElementListe: return uia::ElementListe;
+    case RoleAccessible::Onglet: return uia::Onglet;
+    case RoleAccessible::EnTeteRepliable: return uia::Bouton;  // with expand/collapse
+    case RoleAccessible::Tableau: return uia::Tableau;
+    case RoleAccessible::Ligne: return uia::ElementDonnees;
+    case RoleAccessible::Cellule: return uia::Personnalise;
+    case RoleAccessible::EnTeteColonne: return uia::EnTete;
+  }
+  return uia::Personnalise;
+}
+
+std::string_view type_controle_local_uia(const NoeudAccessible& n) {
+  return n.role == RoleAccessible::Cellule ? std::string_view("cellule") : std::string_view();
+}
+
+uint8_t motifs_uia(const NoeudAccessible& n) {
+  uint8_t m = 0;
+  const bool appuyer = (n.actions & bit_action(GenreAction::Appuyer)) != 0;
+  const bool depliable = n.role == RoleAccessible::ListeDeroulante ||
+                         (n.role == RoleAccessible::EnTeteRepliable && (n.etats & etat_accessible::Depliable) != 0);
+  // A drop-down list or a section header opens and closes: that is its pattern, not a press.
+  if (depliable) m |= bit_motif(MotifUia::Deplier);
+  else if (appuyer) m |= bit_motif(MotifUia::Invoquer);
+  if (n.actions & bit_action(GenreAction::Basculer)) m |= bit_motif(MotifUia::Basculer);
+  if (n.role == RoleAccessible::ChampTexte || n.role == RoleAccessible::ChampCode ||
+      n.role == RoleAccessible::ListeDeroulante)
+    m |= bit_motif(MotifUia::Valeur);
+  return m;
+}
+
+std::optional<MotifUia> motif_de_numero(int numero) {
+  switch (numero) {
+    case uia::MotifInvoquer: return MotifUia::Invoquer;
+    case uia::MotifBasculer: return MotifUia::Basculer;
+    case uia::MotifValeur: return MotifUia::Valeur;
+    case uia::MotifDeplier: return MotifUia::Deplier;
+    default: return std::nullopt;
+  }
+}
+
+int etat_bascule_uia(const NoeudAccessible& n) {
+  return (n.etats & etat_accessible::Coche) ? uia::BasculeOui : uia::BasculeNon;
+}
+
+int etat_deplie_uia(const NoeudAccessible& n) {
+  if (n.role != RoleAccessible::ListeDeroulante && !(n.etats & etat_accessible::Depliable)) return uia::SansEnfants;
+  return (n.etats & etat_accessible::Deplie) ? uia::Deplie : uia::Replie;
+}
+
+std::string_view valeur_uia(const ArbreAccessible& a, const NoeudAccessible& n) {
+  if (n.role == RoleAccessible::ChampCode) return {};
+  return a.valeur(n);
+}
+
+bool valeur_lecture_seule_uia(const ArbreAccessible& a, const NoeudAccessible& n) {
+  return !a.accepte(n, GenreAction::SaisirTexte);
+}
+
+std::optional<GenreAction> demande_deplier(const NoeudAccessible& n, bool deplier) {
+  const bool deplie = (n.etats & etat_accessible::Deplie) != 0;
+  if (deplie == deplier) return std::nullopt;
+  return GenreAction::Appuyer;
+}
+
+void evenements_uia(const ArbreAccessible& avant, const ArbreAccessible& apres,
+                    std::span<const EvenementAccessible> evenements, std::vector<EvenementUia>& sortie) {
+  sortie.clear();
+  const auto nombre = [&](uint32_t id, int propriete, int ancien, int nouveau) {
+    EvenementUia e;
+    e.genre = uia::EvenementPropriete;
+    e.id = id;
+    e.propriete = propriete;
+    e.ancien = ancien;
+    e.nouveau = nouveau;
+    sortie.push_back(std::move(e));
+  };
+  const auto texte = [&](uint32_t id, int propriete, std::string_view ancien, std::string_view nouveau) {
+    EvenementUia e;
+    e.genre = uia::EvenementPropriete;
+    e.id = id;
+    e.propriete = propriete;
+    e.texte = true;
+    e.ancien_texte = ancien;
+    e.nouveau_texte = nouveau;
+    sortie.push_back(std::move(e));
+  };
+  for (const EvenementAccessible& e : evenements) {
+    switch (e.genre) {
+      case GenreEvenement::EnfantAjoute:
+      case GenreEvenement::EnfantRetire: {
+        // One change for each parent: its children are read again.
+        const bool deja = std::any_of(sortie.begin(), sortie.end(), [&](const EvenementUia& x) {
+          return x.genre == uia::EvenementStructure && x.id == e.parent;
+        });
+        if (!deja && apres.par_id(e.parent) != nullptr) {
+          EvenementUia s;
+          s.genre = uia::EvenementStructure;
+          s.id = e.parent;
+          sortie.push_back(std::move(s));
+        }
+        break;
+      }
+      case GenreEvenement::NomChange: {
+        const NoeudAccessible* a = avant.par_id(e.id);
+        const NoeudAccessible* b = apres.par_id(e.id);
+        if (a && b) texte(e.id, uia::ProprieteNom, avant.nom(*a), apres.nom(*b));
+        break;
+      }
+      case GenreEvenement::ValeurChangee: {
+        const NoeudAccessible* a = avant.par_id(e.id);
+        const NoeudAccessible* b = apres.par_id(e.id);
+        if (a && b && b->role != RoleAccessible::ChampCode && (motifs_uia(*b) & bit_motif(MotifUia::Valeur)))
+          texte(e.id, uia::ProprieteValeur, valeur_uia(avant, *a), valeur_uia(apres, *b));
+        break;
+      }
+      case GenreEvenement::EtatChange: {
+        const NoeudAccessible* b = apres.par_id(e.id);
+        if (b == nullptr) break;
+        if (e.etat == etat_accessible::Coche && (motifs_uia(*b) & bit_motif(MotifUia::Basculer))) {
+          nombre(e.id, uia::ProprieteEtatBascule, e.active ? uia::BasculeNon : uia::BasculeOui,
+                 e.active ? uia::BasculeOui : uia::BasculeNon);
+        } else if (e.etat == etat_accessible::Deplie && (motifs_uia(*b) & bit_motif(MotifUia::Deplier))) {
+          nombre(e.id, uia::ProprieteEtatDeplie, e.active ? uia::Replie : uia::Deplie,
+                 e.active ? uia::Deplie : uia::Replie);
+        } else if (e.etat == etat_accessible::Desactive) {
+          nombre(e.id, uia::ProprieteActive, e.active ? 1 : 0, e.active ? 0 : 1);
+        }
+        break;
+      }
+      case GenreEvenement::Focus:
+        if (e.id != 0) {
+          EvenementUia f;
+          f.genre = uia::EvenementFocus;
+          f.id = e.id;
+          sortie.push_back(std::move(f));
+        }
+        break;
+      case GenreEvenement::DescriptionChangee:
+        break;
+    }
+  }
+}

@@ -1,0 +1,112 @@
+#pragma once
+// What UI Automation (the Windows readers' interface) is told of the accessible records
+// (app/plateforme/arbre_accessible.hpp), as plain rules that tests check on any system: the
+// control type of each role, the patterns a record offers, the request each pattern's call
+// makes, and the events a frame's differences raise. The COM provider that serves them on
+// Windows is `accessibilite_windows.*`.
+//
+// The identifiers are UI Automation's own numbers, as the system documents them (the mingw-w64
+// headers of Debian 12 lack most of them).
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/plateforme/arbre_accessible.hpp"
+
+namespace uia {
+
+// Control types.
+inline constexpr int Bouton = 50000;
+inline constexpr int CaseACocher = 50002;
+inline constexpr int ListeDeroulante = 50003;
+inline constexpr int Champ = 50004;
+inline constexpr int Lien = 50005;
+inline constexpr int ElementListe = 50007;
+inline constexpr int BoutonRadio = 50013;
+inline constexpr int BarreEtat = 50017;
+inline constexpr int Onglet = 50019;
+inline constexpr int Texte = 50020;
+inline constexpr int Personnalise = 50025;
+inline constexpr int Groupe = 50026;
+inline constexpr int ElementDonnees = 50029;
+inline constexpr int Fenetre = 50032;
+inline constexpr int Panneau = 50033;
+inline constexpr int EnTete = 50035;  // a header item
+inline constexpr int Tableau = 50036;
+
+// Patterns.
+inline constexpr int MotifInvoquer = 10000;
+inline constexpr int MotifValeur = 10002;
+inline constexpr int MotifDeplier = 10005;
+inline constexpr int MotifBasculer = 10015;
+
+// Properties.
+inline constexpr int ProprieteTypeControleLocal = 30004;
+inline constexpr int ProprieteNom = 30005;
+inline constexpr int ProprieteFocus = 30008;
+inline constexpr int ProprieteActive = 30010;  // IsEnabled
+inline constexpr int ProprieteValeur = 30045;
+inline constexpr int ProprieteEtatDeplie = 30070;
+inline constexpr int ProprieteEtatBascule = 30086;
+inline constexpr int ProprieteNiveauTitre = 30173;
+
+// Events.
+inline constexpr int EvenementStructure = 20002;
+inline constexpr int EvenementPropriete = 20004;
+inline constexpr int EvenementFocus = 20005;
+
+// States of the toggle and expand/collapse patterns.
+inline constexpr int BasculeNon = 0;
+inline constexpr int BasculeOui = 1;
+inline constexpr int Replie = 0;
+inline constexpr int Deplie = 1;
+inline constexpr int SansEnfants = 3;  // LeafNode
+
+// A heading's level as the property gives it (HeadingLevel1 … HeadingLevel9), none below.
+inline constexpr int NiveauTitreAucun = 80050;
+
+}  // namespace uia
+
+// The control type of a record. A cell has none of its own in UI Automation: it is a custom
+// control whose localized type (`type_controle_local`) says "cellule".
+int type_controle_uia(const NoeudAccessible& n);
+// The localized control type where the control type alone says nothing useful; empty otherwise.
+std::string_view type_controle_local_uia(const NoeudAccessible& n);
+
+// The patterns a record offers, as bits (1 << MotifUia).
+enum class MotifUia : uint8_t { Invoquer, Basculer, Valeur, Deplier };
+inline constexpr uint8_t bit_motif(MotifUia m) { return static_cast<uint8_t>(1u << static_cast<unsigned>(m)); }
+uint8_t motifs_uia(const NoeudAccessible& n);
+// A pattern's identifier, or nothing for another number.
+std::optional<MotifUia> motif_de_numero(int numero);
+
+// The toggle state and the expand/collapse state of a record.
+int etat_bascule_uia(const NoeudAccessible& n);
+int etat_deplie_uia(const NoeudAccessible& n);
+// The value shown to readers: a field's text, the text of a drop-down list; never anything of
+// a code field.
+std::string_view valeur_uia(const ArbreAccessible& a, const NoeudAccessible& n);
+// Whether the value pattern refuses a new text (a drop-down list, a read-only field).
+bool valeur_lecture_seule_uia(const ArbreAccessible& a, const NoeudAccessible& n);
+
+// The request a call of the expand/collapse pattern makes: a press when the state must change,
+// nothing when it already is as asked.
+std::optional<GenreAction> demande_deplier(const NoeudAccessible& n, bool deplier);
+
+// An event for UI Automation, made from a frame's differences.
+struct EvenementUia {
+  int genre = 0;         // uia::EvenementFocus, EvenementPropriete or EvenementStructure
+  uint32_t id = 0;       // the record (for a structure change: the parent whose children changed)
+  int propriete = 0;     // EvenementPropriete: which
+  bool texte = false;    // the values are texts (a name, a value), else numbers
+  std::string ancien_texte, nouveau_texte;
+  int ancien = 0, nouveau = 0;
+};
+
+// The events of a frame: the focus, the changes of names, values, toggle, expand/collapse and
+// enabled states, and one structure change for each record whose children changed. A code
+// field's value changes raise nothing.
+void evenements_uia(const ArbreAccessible& avant, const ArbreAccessible& apres,
+                    std::span<const EvenementAccessible> evenements, std::vector<EvenementUia>& sortie);

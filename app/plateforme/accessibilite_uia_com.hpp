@@ -1,0 +1,40 @@
+#pragma once
+// Windows: the interfaces of UI Automation's patterns that the provider serves
+// (accessibilite_windows.*), missing from the mingw-w64 headers of Debian 12.
+#ifdef _WIN32
+#include <windows.h>
+#include <ole2.h>
+// Not <uiautomation.h>: its C API header does not compile as C++ in that version (a parameter
+// named `new`); the few functions used are loaded at run time (accessibilite_windows.cpp).
+#include <uiautomationclient.h>
+#include <uiautomationcore.h>
+
+// Declared from the system's documented layout.
+namespace uia {
+
+struct IInvokeProvider : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Invoke() = 0;
+};
+struct IToggleProvider : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Toggle() = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_ToggleState(int* etat) = 0;
+};
+struct IValueProvider : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE SetValue(LPCWSTR valeur) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_Value(BSTR* valeur) = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_IsReadOnly(BOOL* lecture_seule) = 0;
+};
+struct IExpandCollapseProvider : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE Expand() = 0;
+  virtual HRESULT STDMETHODCALLTYPE Collapse() = 0;
+  virtual HRESULT STDMETHODCALLTYPE get_ExpandCollapseState(int* etat) = 0;
+};
+
+extern const IID IID_Invoquer;   // 54fcb24b-e18e-47a2-b4d3-eccbe77599a2
+extern const IID IID_Basculer;   // 56d00bd0-c4f4-433c-a836-1a52a57e0892
+extern const IID IID_Valeur;     // c7935180-6fb3-4201-b174-7df73adbf64a
+extern const IID IID_Deplier;    // d847d3a5-cab0-4a98-8c32-ecb45c59ad24
+
+}  // namespace uia
+
+#endif

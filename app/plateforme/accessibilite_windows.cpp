@@ -1,0 +1,613 @@
+#ifdef _WIN32
+#include "app/plateforme/accessibilite_windows.hpp"
+
+#include "app/plateforme/accessibilite_uia_com.hpp"
+
+#include <oleauto.h>
+
+#include <atomic>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#define GLFW_EXPOSE_NATIVE_WIN32
+#include <GLFW/glfw3.h>
+#include <GLFW/glfw3native.h>
+
+#include "app/plateforme/accessibilite_uia.hpp"
+#include "app/plateforme/arbre_accessible.hpp"
+#include "noyau/base/secret.hpp"
+
+namespace uia {
+const IID IID_Invoquer = {0x54fcb24b, 0xe18e, 0x47a2, {0xb4, 0xd3, 0xec, 0xcb, 0xe7, 0x75, 0x99, 0xa2}};
+const IID IID_Basculer = {0x56d00bd0, 0xc4f4, 0x433c, {0xa8, 0x36, 0x1a, 0x52, 0xa5, 0x7e, 0x08, 0x92}};
+const IID IID_Valeur = {0xc7935180, 0x6fb3, 0x4201, {0xb1, 0x74, 0x7d, 0xf7, 0x3a, 0xdb, 0xf6, 0x4a}};
+const IID IID_Deplier = {0xd847d3a5, 0xcab0, 0x4a98, {0x8c, 0x32, 0xec, 0xb4, 0x5c, 0x59, 0xad, 0x24}};
+}  // namespace uia
+
+namespace {
+
+// ---- The system's UI Automation functions --------------------------------------------------
+
+// Loaded from the system's library at run time: the mingw-w64 of Debian 12 has no import
+// library for it, and without it (never on a supported Windows) nothing is served.
+struct FonctionsUia {
+  LRESULT(WINAPI* retourner)(HWND, WPARAM, LPARAM, IRawElementProviderSimple*) = nullptr;
+  HRESULT(WINAPI* hote)(HWND, IRawElementProviderSimple**) = nullptr;
+  HRESULT(WINAPI* evenement)(IRawElementProviderSimple*, EVENTID) = nullptr;
+  HRESULT(WINAPI* propriete)(IRawElementProviderSimple*, PROPERTYID, VARIANT, VARIANT) = nullptr;
+  HRESULT(WINAPI* structure)(IRawElementProviderSimple*, int, int*, int) = nullptr;
+  BOOL(WINAPI* ecoute)() = nullptr;
+};
+
+// The numbers of the system's C interface to UI Automation.
+constexpr LONG RACINE_UIA = -25;         // WM_GETOBJECT's object id for a UI Automation provider
+constexpr int AJOUTER_ID_EXECUTION = 3;  // a runtime id that the system prefixes with the window's
+
+const FonctionsUia& uia_systeme() {
+  static const FonctionsUia f = [] {
+    FonctionsUia r;
+    HMODULE m = LoadLibraryW(L"uiautomationcore.dll");
+    if (m == nullptr) return r;
+    const auto charger = [m](auto& p, const char* nom) {
+      p = reinterpret_cast<std::remove_reference_t<decltype(p)>>(reinterpret_cast<void*>(GetProcAddress(m, nom)));
+    };
+    charger(r.retourner, "UiaReturnRawElementProvider");
+    charger(r.hote, "UiaHostProviderFromHwnd");
+    charger(r.evenement, "UiaRaiseAutomationEvent");
+    charger(r.propriete, "UiaRaiseAutomationPropertyChangedEvent");
+    charger(r.ecoute, "UiaClientsAreListening");
+    // Wine exports the structure event as an empty entry that stops the process when called.
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const bool wine = ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+    if (!wine) charger(r.structure, "UiaRaiseStructureChangedEvent");
+    return r;
+  }();
+  return f;
+}
+
+std::wstring large(std::string_view t) {
+  if (t.empty()) return {};
+  const int n = MultiByteToWideChar(CP_UTF8, 0, t.data(), static_cast<int>(t.size()), nullptr, 0);
+  std::wstring r(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, t.data(), static_cast<int>(t.size()), r.data(), n);
+  return r;
+}
+
+BSTR bstr(std::string_view t) {
+  const std::wstring w = large(t);
+  return SysAllocStringLen(w.data(), static_cast<UINT>(w.size()));
+}
+
+constexpr HRESULT INDISPONIBLE = static_cast<HRESULT>(0x80040201);  // the element is not available
+constexpr HRESULT REFUSE = static_cast<HRESULT>(0x80040200);        // the element is not enabled
+
+}  // namespace
+
+// ---- What the providers share -----------------------------------------------------------------
+
+struct AccessibiliteWindows::Interne {
+  std::mutex verrou;
+  ArbreAccessible instantane;  // the last frame's tree
+  float pixels_par_point = 1.f;
+  bool fermee = false;         // the window is gone: every provider answers "not available"
+  HWND fenetre = nullptr;
+  WNDPROC precedente = nullptr;
+  std::function<void()> repeindre;
+  std::atomic<bool> active{false};
+  std::vector<EvenementUia> evenements;  // scratch, on the thread that draws
+};
+
+namespace {
+
+using Interne = AccessibiliteWindows::Interne;
+
+// One record, by its id; the root stands for the window's record whatever its id, so that it
+// exists before the first frame. Free-threaded: every call reads the snapshot under its mutex.
+class Fournisseur final : public IRawElementProviderSimple,
+                          public IRawElementProviderFragment,
+                          public IRawElementProviderFragmentRoot,
+                          public uia::IInvokeProvider,
+                          public uia::IToggleProvider,
+                          public uia::IValueProvider,
+                          public uia::IExpandCollapseProvider {
+ public:
+  Fournisseur(std::shared_ptr<Interne> interne, uint32_t id, bool racine)
+      : interne_(std::move(interne)), id_(id), racine_(racine) {}
+
+  // The provider of the record at `index` of `arbre` (the root's when it is the window's).
+  static Fournisseur* de(const std::shared_ptr<Interne>& in, const ArbreAccessible& arbre, uint32_t index) {
+    const NoeudAccessible& n = arbre[index];
+    return new Fournisseur(in, n.id, n.parent == AUCUN_NOEUD);
+  }
+
+  // ---- IUnknown ----
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** objet) override {
+    if (objet == nullptr) return E_POINTER;
+    *objet = nullptr;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IRawElementProviderSimple)) {
+      *objet = static_cast<IRawElementProviderSimple*>(this);
+    } else if (IsEqualIID(iid, IID_IRawElementProviderFragment)) {
+      *objet = static_cast<IRawElementProviderFragment*>(this);
+    } else if (IsEqualIID(iid, IID_IRawElementProviderFragmentRoot) && racine_) {
+      *objet = static_cast<IRawElementProviderFragmentRoot*>(this);
+    } else if (IsEqualIID(iid, uia::IID_Invoquer) && offre(MotifUia::Invoquer)) {
+      *objet = static_cast<uia::IInvokeProvider*>(this);
+    } else if (IsEqualIID(iid, uia::IID_Basculer) && offre(MotifUia::Basculer)) {
+      *objet = static_cast<uia::IToggleProvider*>(this);
+    } else if (IsEqualIID(iid, uia::IID_Valeur) && offre(MotifUia::Valeur)) {
+      *objet = static_cast<uia::IValueProvider*>(this);
+    } else if (IsEqualIID(iid, uia::IID_Deplier) && offre(MotifUia::Deplier)) {
+      *objet = static_cast<uia::IExpandCollapseProvider*>(this);
+    } else {
+      return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG r = --references_;
+    if (r == 0) delete this;
+    return r;
+  }
+
+  // ---- IRawElementProviderSimple ----
+  HRESULT STDMETHODCALLTYPE get_ProviderOptions(ProviderOptions* options) override {
+    if (options == nullptr) return E_POINTER;
+    *options = ProviderOptions_ServerSideProvider;
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE GetPatternProvider(PATTERNID motif, IUnknown** sortie) override {
+    if (sortie == nullptr) return E_POINTER;
+    *sortie = nullptr;
+    const std::optional<MotifUia> m = motif_de_numero(motif);
+    return lire([&](const ArbreAccessible&, const NoeudAccessible& n) {
+      if (m && (motifs_uia(n) & bit_motif(*m))) *sortie = interface_motif(*m);
+      return S_OK;
+    });
+  }
+
+  HRESULT STDMETHODCALLTYPE GetPropertyValue(PROPERTYID propriete, VARIANT* v) override {
+    if (v == nullptr) return E_POINTER;
+    VariantInit(v);
+    return lire([&](const ArbreAccessible& a, const NoeudAccessible& n) {
+      const auto booleen = [v](bool b) {
+        v->vt = VT_BOOL;
+        v->boolVal = b ? VARIANT_TRUE : VARIANT_FALSE;
+      };
+      const auto texte = [v](std::string_view t) {
+        v->vt = VT_BSTR;
+        v->bstrVal = bstr(t);
+      };
+      const auto entier = [v](int i) {
+        v->vt = VT_I4;
+        v->lVal = i;
+      };
+      namespace e = etat_accessible;
+      switch (propriete) {
+        case UIA_ControlTypePropertyId: entier(type_controle_uia(n)); break;
+        case UIA_LocalizedControlTypePropertyId:
+          if (!type_controle_local_uia(n).empty()) texte(type_controle_local_uia(n));
+          break;
+        case UIA_NamePropertyId: texte(a.nom(n)); break;
+        case UIA_HelpTextPropertyId:
+          if (!a.description(n).empty()) texte(a.description(n));
+          break;
+        case UIA_AutomationIdPropertyId: texte(std::to_string(n.id)); break;
+        case UIA_FrameworkIdPropertyId: texte("Dozar Kavel"); break;
+        case UIA_IsEnabledPropertyId: booleen(!(n.etats & e::Desactive)); break;
+        case UIA_IsKeyboardFocusablePropertyId: booleen((n.etats & e::Focalisable) != 0); break;
+        case UIA_HasKeyboardFocusPropertyId: booleen(a.focus() == n.id && n.id != 0); break;
+        case UIA_IsOffscreenPropertyId: booleen(!(n.etats & e::Visible)); break;
+        case UIA_IsPasswordPropertyId: booleen(n.role == RoleAccessible::ChampCode); break;
+        case UIA_IsControlElementPropertyId:
+        case UIA_IsContentElementPropertyId: booleen(true); break;
+        case UIA_HeadingLevelPropertyId:
+          if (n.role == RoleAccessible::Titre && n.niveau >= 1 && n.niveau <= 9)
+            entier(uia::NiveauTitreAucun + n.niveau);
+          break;
+        // The patterns' own properties, for the clients that read them as properties.
+        case UIA_ValueValuePropertyId:
+          if (motifs_uia(n) & bit_motif(MotifUia::Valeur)) texte(valeur_uia(a, n));
+          break;
+        case UIA_ValueIsReadOnlyPropertyId:
+          if (motifs_uia(n) & bit_motif(MotifUia::Valeur)) booleen(valeur_lecture_seule_uia(a, n));
+          break;
+        case UIA_ToggleToggleStatePropertyId:
+          if (motifs_uia(n) & bit_motif(MotifUia::Basculer)) entier(etat_bascule_uia(n));
+          break;
+        case UIA_ExpandCollapseExpandCollapseStatePropertyId:
+          if (motifs_uia(n) & bit_motif(MotifUia::Deplier)) entier(etat_deplie_uia(n));
+          break;
+        default: break;
+      }
+      return S_OK;
+    });
+  }
+
+  HRESULT STDMETHODCALLTYPE get_HostRawElementProvider(IRawElementProviderSimple** hote) override {
+    if (hote == nullptr) return E_POINTER;
+    *hote = nullptr;
+    // The window's record stands on the window itself: the system gives its frame, its
+    // place and its process.
+    if (!racine_ || interne_->fenetre == nullptr || uia_systeme().hote == nullptr) return S_OK;
+    return uia_systeme().hote(interne_->fenetre, hote);
+  }
+
+  // ---- IRawElementProviderFragment ----
+  HRESULT STDMETHODCALLTYPE Navigate(NavigateDirection sens, IRawElementProviderFragment** sortie) override {
+    if (sortie == nullptr) return E_POINTER;
+    *sortie = nullptr;
+    return lire([&](const ArbreAccessible& a, const NoeudAccessible& n) {
+      uint32_t cible = AUCUN_NOEUD;
+      const NoeudAccessible* parent = n.parent == AUCUN_NOEUD ? nullptr : &a[n.parent];
+      switch (sens) {
+        case NavigateDirection_Parent:
+          // The root's parent is the window's host: the system answers for it.
+          if (parent) cible = n.parent;
+          break;
+        case NavigateDirection_NextSibling:
+          if (parent) cible = a.enfant(*parent, n.rang + 1);
+          break;
+        case NavigateDirection_PreviousSibling:
+          if (parent && n.rang > 0) cible = a.enfant(*parent, n.rang - 1);
+          break;
+        case NavigateDirection_FirstChild: cible = a.enfant(n, 0); break;
+        case NavigateDirection_LastChild:
+          if (n.nombre_enfants > 0) cible = a.enfant(n, n.nombre_enfants - 1);
+          break;
+      }
+      if (cible != AUCUN_NOEUD) *sortie = Fournisseur::de(interne_, a, cible);
+      return S_OK;
+    });
+  }
+
+  HRESULT STDMETHODCALLTYPE GetRuntimeId(SAFEARRAY** sortie) override {
+    if (sortie == nullptr) return E_POINTER;
+    *sortie = nullptr;
+    // The root hosted on a window has the window's identifier, which the system gives.
+    if (racine_) return S_OK;
+    return lire([&](const ArbreAccessible&, const NoeudAccessible& n) {
+      SAFEARRAY* t = SafeArrayCreateVector(VT_I4, 0, 2);
+      if (t == nullptr) return E_OUTOFMEMORY;
+      LONG i = 0;
+      int valeur = AJOUTER_ID_EXECUTION;
+      SafeArrayPutElement(t, &i, &valeur);
+      i = 1;
+      valeur = static_cast<int>(n.id);
+      SafeArrayPutElement(t, &i, &valeur);
+      *sortie = t;
+      return S_OK;
+    });
+  }
+
+  HRESULT STDMETHODCALLTYPE get_BoundingRectangle(UiaRect* r) override {
+    if (r == nullptr) return E_POINTER;
+    *r = {};
+    if (racine_) return S_OK;  // the window's own rectangle, from the system
+    return lire([&](const ArbreAccessible&, const NoeudAccessible& n) {
+      POINT origine{0, 0};
+      if (interne_->fenetre != nullptr) ClientToScreen(interne_->fenetre, &origine);
+      const double e = interne_->pixels_par_point;
+      r->left = origine.x + n.x * e;
+      r->top = origine.y + n.y * e;
+      r->width = n.largeur * e;
+      r->height = n.hauteur * e;
+      return S_OK;
+    });
+  }
+
+  HRESULT STDMETHODCALLTYPE GetEmbeddedFragmentRoots(SAFEARRAY** sortie) override {
+    if (sortie == nullptr) return E_POINTER;
+    *sortie = nullptr;
+    return S_OK;
+  }
+
+  HRESULT STDMETHODCALLTYPE SetFocus() override { return demander(GenreAction::Focaliser); }
+
+  HRESULT STDMETHODCALLTYPE get_FragmentRoot(IRawElementProviderFragmentRoot** sortie) override {
+    if (sortie == nullptr) return E_POINTER;
+    *sortie = new Fournisseur(interne_, 0, true);
+    return S_OK;
+  }
+
+  // ---- IRawElementProviderFragmentRoot ----
+  HRESULT STDMETHODCALLTYPE ElementProviderFromPoint(double x, double y, IRawElementProviderFragment** sortie) override {
+    if (sortie == nullptr) return E_POINTER;
+    *sortie = nullptr;
+    return lire([&](const ArbreAccessible& a, const NoeudAccessible& racine) {
+      POINT origine{0, 0};
+      if (interne_->fenetre != nullptr) ClientToScreen(interne_->fenetre, &origine);
+      const double e = interne_->pixels_par_point;
+      const float px = static_cast<float>((x - origine.x) / e);
+      const float py = static_cast<float>((y - origine.y) / e);
+      const auto dedans = [&](const NoeudAccessible& m) {
+        return px >= m.x && py >= m.y && px < m.x + m.largeur && py < m.y + m.hauteur;
+      };
+      // The deepest record under the point; the last drawn wins where records overlap.
+      const NoeudAccessible* courant = &racine;
+      uint32_t index = AUCUN_NOEUD;
+      for (bool descendu = true; descendu;) {
+        descendu = false;
+        for (uint32_t i = courant->nombre_enfants; i-- > 0;) {
+          const uint32_t k = a.enfant(*courant, i);
+          if (dedans(a[k])) {
+            courant = &a[k];
+            index = k;
+            descendu = true;
+            break;
+          }
+        }
+      }
+      if (index != AUCUN_NOEUD) *sortie = Fournisseur::de(interne_, a, index);
+      return S_OK;
+    });
+  }
+
+  HRESULT STDMETHODCALLTYPE GetFocus(IRawElementProviderFragment** sortie) override {
+    if (sortie == nullptr) return E_POINTER;
+    *sortie = nullptr;
+    return lire([&](const ArbreAccessible& a, const NoeudAccessible&) {
+      const uint32_t i = a.focus() == 0 ? AUCUN_NOEUD : a.trouver(a.focus());
+      if (i != AUCUN_NOEUD && a[i].parent != AUCUN_NOEUD) *sortie = Fournisseur::de(interne_, a, i);
+      return S_OK;
+    });
+  }
+
+  // ---- The patterns ----
+  HRESULT STDMETHODCALLTYPE Invoke() override { return demander(GenreAction::Appuyer); }
+
+  HRESULT STDMETHODCALLTYPE Toggle() override { return demander(GenreAction::Basculer); }
+  HRESULT STDMETHODCALLTYPE get_ToggleState(int* etat) override {
+    if (etat == nullptr) return E_POINTER;
+    return lire([&](const ArbreAccessible&, const NoeudAccessible& n) {
+      *etat = etat_bascule_uia(n);
+      return S_OK;
+    });
+  }
+
+  HRESULT STDMETHODCALLTYPE SetValue(LPCWSTR valeur) override {
+    // The new text is wiped once queued: it may be a code.
+    TexteSecret texte;
+    if (valeur != nullptr && *valeur != L'\0') {
+      const int n = WideCharToMultiByte(CP_UTF8, 0, valeur, -1, nullptr, 0, nullptr, nullptr);
+      if (n <= 1) return E_INVALIDARG;
+      texte.resize(static_cast<std::size_t>(n));
+      WideCharToMultiByte(CP_UTF8, 0, valeur, -1, texte.data(), n, nullptr, nullptr);
+      texte.resize(static_cast<std::size_t>(n - 1));  // without the final zero
+    }
+    return demander(GenreAction::SaisirTexte, texte.view());
+  }
+  HRESULT STDMETHODCALLTYPE get_Value(BSTR* valeur) override {
+    if (valeur == nullptr) return E_POINTER;
+    *valeur = nullptr;
+    return lire([&](const ArbreAccessible& a, const NoeudAccessible& n) {
+      *valeur = bstr(valeur_uia(a, n));
+      return S_OK;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE get_IsReadOnly(BOOL* lecture_seule) override {
+    if (lecture_seule == nullptr) return E_POINTER;
+    return lire([&](const ArbreAccessible& a, const NoeudAccessible& n) {
+      *lecture_seule = valeur_lecture_seule_uia(a, n) ? TRUE : FALSE;
+      return S_OK;
+    });
+  }
+
+  HRESULT STDMETHODCALLTYPE Expand() override { return deplier(true); }
+  HRESULT STDMETHODCALLTYPE Collapse() override { return deplier(false); }
+  HRESULT STDMETHODCALLTYPE get_ExpandCollapseState(int* etat) override {
+    if (etat == nullptr) return E_POINTER;
+    return lire([&](const ArbreAccessible&, const NoeudAccessible& n) {
+      *etat = etat_deplie_uia(n);
+      return S_OK;
+    });
+  }
+
+ private:
+  // Calls `f` with the snapshot and this provider's record, under the mutex; "not available"
+  // when the record is gone (another screen) or the window is.
+  template <class F>
+  HRESULT lire(F&& f) {
+    std::lock_guard verrou(interne_->verrou);
+    if (interne_->fermee) return INDISPONIBLE;
+    const ArbreAccessible& a = interne_->instantane;
+    const NoeudAccessible* n = racine_ ? a.racine() : a.par_id(id_);
+    if (n == nullptr) {
+      if (!racine_) return INDISPONIBLE;
+      // The root before the first frame: a window with nothing inside yet (its title comes
+      // from the window itself, through the host).
+      static const ArbreAccessible vide = [] {
+        ArbreAccessible v;
+        NoeudAccessible fenetre;
+        fenetre.role = RoleAccessible::Fenetre;
+        v.ajouter(fenetre, AUCUN_NOEUD, {});
+        v.terminer();
+        return v;
+      }();
+      return f(vide, *vide.racine());
+    }
+    return f(a, *n);
+  }
+
+  bool offre(MotifUia m) {
+    bool oui = false;
+    (void)lire([&](const ArbreAccessible&, const NoeudAccessible& n) {
+      oui = (motifs_uia(n) & bit_motif(m)) != 0;
+      return S_OK;
+    });
+    return oui;
+  }
+
+  // A pattern's interface (a new reference); each is a base of this object.
+  IUnknown* interface_motif(MotifUia m) {
+    IUnknown* i = nullptr;
+    switch (m) {
+      case MotifUia::Invoquer: i = static_cast<uia::IInvokeProvider*>(this); break;
+      case MotifUia::Basculer: i = static_cast<uia::IToggleProvider*>(this); break;
+      case MotifUia::Valeur: i = static_cast<uia::IValueProvider*>(this); break;
+      case MotifUia::Deplier: i = static_cast<uia::IExpandCollapseProvider*>(this); break;
+    }
+    i->AddRef();
+    return i;
+  }
+
+  // A reader's request, checked against the snapshot and queued for the next frame.
+  HRESULT demander(GenreAction g, std::string_view texte = {}) {
+    return lire([&](const ArbreAccessible& a, const NoeudAccessible& n) {
+      return demander_action(a, n.id, g, texte) ? S_OK : REFUSE;
+    });
+  }
+
+  HRESULT deplier(bool ouvrir) {
+    return lire([&](const ArbreAccessible& a, const NoeudAccessible& n) {
+      if (!(motifs_uia(n) & bit_motif(MotifUia::Deplier))) return REFUSE;
+      const std::optional<GenreAction> g = demande_deplier(n, ouvrir);
+      if (!g) return S_OK;  // already as asked
+      return demander_action(a, n.id, *g) ? S_OK : REFUSE;
+    });
+  }
+
+  std::shared_ptr<Interne> interne_;
+  uint32_t id_;
+  bool racine_;
+  std::atomic<ULONG> references_{1};
+};
+
+// ---- The window --------------------------------------------------------------------------------
+
+// The window's provider state, found by its procedure (one window per process).
+std::weak_ptr<Interne> g_fenetre;
+std::mutex g_verrou_fenetre;
+// The procedure replaced, which every other message goes to (kept after the state is gone).
+std::atomic<WNDPROC> g_precedente{nullptr};
+
+void activer_interne(const std::shared_ptr<Interne>& in);
+
+LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam) {
+  std::shared_ptr<Interne> in;
+  {
+    std::lock_guard v(g_verrou_fenetre);
+    in = g_fenetre.lock();
+  }
+  if (in != nullptr && message == WM_GETOBJECT && static_cast<LONG>(lparam) == RACINE_UIA && uia_systeme().retourner != nullptr) {
+    if (!in->active.load()) activer_interne(in);
+    Fournisseur* racine = new Fournisseur(in, 0, true);
+    const LRESULT r = uia_systeme().retourner(hwnd, wparam, lparam, racine);
+    racine->Release();
+    return r;
+  }
+  const WNDPROC precedente = g_precedente.load();
+  if (precedente != nullptr) return CallWindowProcW(precedente, hwnd, message, wparam, lparam);
+  return DefWindowProcW(hwnd, message, wparam, lparam);
+}
+
+void lever_evenements(const std::shared_ptr<Interne>& in, const ArbreAccessible& avant, const ArbreAccessible& apres,
+                      std::span<const EvenementAccessible> evenements) {
+  const FonctionsUia& f = uia_systeme();
+  if (evenements.empty() || f.ecoute == nullptr || !f.ecoute()) return;
+  evenements_uia(avant, apres, evenements, in->evenements);
+  for (const EvenementUia& e : in->evenements) {
+    const uint32_t i = apres.trouver(e.id);
+    if (i == AUCUN_NOEUD) continue;
+    Fournisseur* p = Fournisseur::de(in, apres, i);
+    if (e.genre == uia::EvenementFocus && f.evenement) {
+      f.evenement(p, uia::EvenementFocus);
+    } else if (e.genre == uia::EvenementPropriete && f.propriete) {
+      VARIANT ancien, nouveau;
+      VariantInit(&ancien);
+      VariantInit(&nouveau);
+      if (e.texte) {
+        ancien.vt = nouveau.vt = VT_BSTR;
+        ancien.bstrVal = bstr(e.ancien_texte);
+        nouveau.bstrVal = bstr(e.nouveau_texte);
+      } else if (e.propriete == uia::ProprieteActive) {
+        ancien.vt = nouveau.vt = VT_BOOL;
+        ancien.boolVal = e.ancien ? VARIANT_TRUE : VARIANT_FALSE;
+        nouveau.boolVal = e.nouveau ? VARIANT_TRUE : VARIANT_FALSE;
+      } else {
+        ancien.vt = nouveau.vt = VT_I4;
+        ancien.lVal = e.ancien;
+        nouveau.lVal = e.nouveau;
+      }
+      f.propriete(p, e.propriete, ancien, nouveau);
+      VariantClear(&ancien);
+      VariantClear(&nouveau);
+    } else if (e.genre == uia::EvenementStructure && f.structure) {
+      int id_execution[2] = {AJOUTER_ID_EXECUTION, static_cast<int>(e.id)};
+      f.structure(p, 2 /* children invalidated */, id_execution, 2);
+    }
+    p->Release();
+  }
+}
+
+void activer_interne(const std::shared_ptr<Interne>& in) {
+  if (in->active.exchange(true)) return;
+  std::weak_ptr<Interne> faible = in;
+  definir_recepteur_accessible([faible](const ArbreAccessible& avant, const ArbreAccessible& apres,
+                                        std::span<const EvenementAccessible> evenements) {
+    std::shared_ptr<Interne> in = faible.lock();
+    if (in == nullptr) return;
+    {
+      std::lock_guard v(in->verrou);
+      in->instantane = apres;
+    }
+    lever_evenements(in, avant, apres, evenements);
+  });
+  activer_accessibilite(true);
+  if (in->repeindre) in->repeindre();
+}
+
+}  // namespace
+
+AccessibiliteWindows::AccessibiliteWindows(GLFWwindow* fenetre_glfw, std::function<void()> repeindre)
+    : interne_(std::make_shared<Interne>()) {
+  interne_->repeindre = std::move(repeindre);
+  HWND fenetre = fenetre_glfw == nullptr ? nullptr : glfwGetWin32Window(fenetre_glfw);
+  if (fenetre == nullptr) return;
+  interne_->fenetre = fenetre;
+  {
+    std::lock_guard v(g_verrou_fenetre);
+    g_fenetre = interne_;
+  }
+  interne_->precedente =
+      reinterpret_cast<WNDPROC>(GetWindowLongPtrW(fenetre, GWLP_WNDPROC));
+  g_precedente.store(interne_->precedente);
+  SetWindowLongPtrW(fenetre, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&procedure));
+}
+
+AccessibiliteWindows::~AccessibiliteWindows() {
+  Interne& in = *interne_;
+  if (in.fenetre != nullptr &&
+      GetWindowLongPtrW(in.fenetre, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&procedure)) {
+    SetWindowLongPtrW(in.fenetre, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(in.precedente));
+  }
+  if (in.active.load()) {
+    definir_recepteur_accessible({});
+    activer_accessibilite(false);
+  }
+  {
+    std::lock_guard v(g_verrou_fenetre);
+    if (g_fenetre.lock() == interne_) g_fenetre.reset();
+  }
+  // Providers still held by readers answer "not available" from now on.
+  std::lock_guard v(in.verrou);
+  in.fermee = true;
+  in.instantane.vider();
+}
+
+void AccessibiliteWindows::activer() { activer_interne(interne_); }
+
+bool AccessibiliteWindows::active() const { return interne_->active.load(); }
+
+IRawElementProviderSimple* AccessibiliteWindows::racine() { return new Fournisseur(interne_, 0, true); }
+
+void AccessibiliteWindows::definir_echelle(float pixels_par_point) {
+  std::lock_guard v(interne_->verrou);
+  interne_->pixels_par_point = pixels_par_point > 0.f ? pixels_par_point : 1.f;
+}
+
+#endif

@@ -1,0 +1,293 @@
+#include "app/plateforme/arbre_accessible.hpp"
+
+#include <algorithm>
+#include <bit>
+#include <mutex>
+#include <utility>
+
+namespace {
+
+uint32_t melanger(uint32_t x) {
+  x ^= x >> 16;
+  x *= 0x7feb352dU;
+  x ^= x >> 15;
+  x *= 0x846ca68bU;
+  x ^= x >> 16;
+  return x;
+}
+
+}  // namespace
+
+// ---- The tree ---------------------------------------------------------------------------------
+
+void ArbreAccessible::vider() {
+  noeuds_.clear();
+  enfants_.clear();
+  textes_.clear();
+  std::fill(table_.begin(), table_.end(), 0u);
+  focus_ = 0;
+  verrouille_ = false;
+}
+
+PlageTexte ArbreAccessible::stocker(std::string_view t) {
+  if (t.empty()) return {};
+  PlageTexte p{static_cast<uint32_t>(textes_.size()), static_cast<uint32_t>(t.size())};
+  textes_.append(t);
+  return p;
+}
+
+uint32_t ArbreAccessible::index_libre(uint32_t id) const {
+  // While building, the table indexes the ids added so far (see `ajouter`).
+  const std::size_t masque = table_.size() - 1;
+  for (std::size_t i = melanger(id) & masque;; i = (i + 1) & masque) {
+    const uint32_t v = table_[i];
+    if (v == 0 || noeuds_[v - 1].id == id) return static_cast<uint32_t>(i);
+  }
+}
+
+uint32_t ArbreAccessible::ajouter(const NoeudAccessible& modele, uint32_t parent, std::string_view nom,
+                                  std::string_view description, std::string_view valeur) {
+  // The table stays at most half full: it grows (and is rebuilt) before that.
+  if (table_.size() < 2 * (noeuds_.size() + 1)) {
+    std::size_t taille = std::max<std::size_t>(256, std::bit_ceil(4 * (noeuds_.size() + 1)));
+    table_.assign(taille, 0u);
+    for (uint32_t i = 0; i < noeuds_.size(); ++i) table_[index_libre(noeuds_[i].id)] = i + 1;
+  }
+  NoeudAccessible n = modele;
+  if (n.id == 0) n.id = 1;
+  // A repeated id (two widgets drawn under one label) gets a derived one, the same every frame
+  // as long as the order of the repeats does not change.
+  uint32_t case_table = index_libre(n.id);
+  for (uint32_t essai = 1; table_[case_table] != 0; ++essai) {
+    n.id = melanger(n.id ^ (essai * 0x9e3779b9U));
+    if (n.id == 0) n.id = 1;
+    case_table = index_libre(n.id);
+  }
+  const uint32_t index = static_cast<uint32_t>(noeuds_.size());
+  n.parent = parent;
+  n.enfants = 0;
+  n.nombre_enfants = 0;
+  n.rang = 0;
+  n.nom = stocker(nom);
+  n.description = stocker(description);
+  n.valeur = stocker(valeur);
+  noeuds_.push_back(n);
+  table_[case_table] = index + 1;
+  return index;
+}
+
+void ArbreAccessible::changer_nom(uint32_t index, std::string_view nom) { noeuds_[index].nom = stocker(nom); }
+
+void ArbreAccessible::retirer_dernier() {
+  if (noeuds_.empty()) return;
+  // The table is open-addressed: emptying one slot would cut the probe chains that pass it,
+  // so the whole table is rebuilt (rare: a label taken as a field's name).
+  noeuds_.pop_back();
+  std::fill(table_.begin(), table_.end(), 0u);
+  for (uint32_t i = 0; i < noeuds_.size(); ++i) table_[index_libre(noeuds_[i].id)] = i + 1;
+}
+
+void ArbreAccessible::terminer() {
+  // Children in tree order: counted, then placed, each parent's run in `enfants_`.
+  const uint32_t n = static_cast<uint32_t>(noeuds_.size());
+  for (NoeudAccessible& x : noeuds_) x.nombre_enfants = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    if (noeuds_[i].parent != AUCUN_NOEUD) ++noeuds_[noeuds_[i].parent].nombre_enfants;
+  }
+  uint32_t debut = 0;
+  for (NoeudAccessible& x : noeuds_) {
+    x.enfants = debut;
+    debut += x.nombre_enfants;
+    x.nombre_enfants = 0;
+  }
+  enfants_.resize(debut);
+  for (uint32_t i = 0; i < n; ++i) {
+    const uint32_t p = noeuds_[i].parent;
+    if (p == AUCUN_NOEUD) continue;
+    NoeudAccessible& parent = noeuds_[p];
+    noeuds_[i].rang = parent.nombre_enfants;
+    enfants_[parent.enfants + parent.nombre_enfants++] = i;
+  }
+  if (focus_ != 0 && trouver(focus_) == AUCUN_NOEUD) focus_ = 0;
+  for (NoeudAccessible& x : noeuds_) {
+    if (x.id == focus_) x.etats |= etat_accessible::Focalise;
+  }
+}
+
+uint32_t ArbreAccessible::trouver(uint32_t id) const {
+  if (table_.empty() || noeuds_.empty()) return AUCUN_NOEUD;
+  const uint32_t v = table_[index_libre(id)];
+  return v == 0 ? AUCUN_NOEUD : v - 1;
+}
+
+bool ArbreAccessible::accepte(const NoeudAccessible& n, GenreAction g) const {
+  if ((n.actions & bit_action(g)) == 0 || (n.etats & etat_accessible::Desactive) != 0) return false;
+  if (!verrouille_) return true;
+  // Locked: the lock screen shows one code field and one button; nothing else acts.
+  return n.role == RoleAccessible::ChampCode || n.role == RoleAccessible::Bouton;
+}
+
+// ---- Differences ------------------------------------------------------------------------------
+
+void differencier(const ArbreAccessible& avant, const ArbreAccessible& apres,
+                  std::vector<EvenementAccessible>& evenements) {
+  evenements.clear();
+  const auto anciens = avant.noeuds();
+  const auto nouveaux = apres.noeuds();
+  // The record of `apres` that continues record i of `avant` (same id, role and parent id), or
+  // AUCUN_NOEUD. Most frames draw the same widgets in the same order: same index first.
+  const auto correspondant = [&](uint32_t i) -> uint32_t {
+    const NoeudAccessible& a = anciens[i];
+    uint32_t j = i < nouveaux.size() && nouveaux[i].id == a.id ? i : apres.trouver(a.id);
+    if (j == AUCUN_NOEUD) return AUCUN_NOEUD;
+    const NoeudAccessible& b = nouveaux[j];
+    if (b.role != a.role) return AUCUN_NOEUD;
+    const uint32_t pa = a.parent == AUCUN_NOEUD ? 0 : anciens[a.parent].id;
+    const uint32_t pb = b.parent == AUCUN_NOEUD ? 0 : nouveaux[b.parent].id;
+    return pa == pb ? j : AUCUN_NOEUD;
+  };
+  // Kept between calls: a frame diffs without allocating.
+  static thread_local std::vector<uint32_t> suite;
+  static thread_local std::vector<uint32_t> origine;
+  suite.resize(anciens.size());
+  for (uint32_t i = 0; i < anciens.size(); ++i) suite[i] = correspondant(i);
+  // Removed: records with no continuation whose parent continues (the highest of a branch).
+  for (uint32_t i = 0; i < anciens.size(); ++i) {
+    const NoeudAccessible& a = anciens[i];
+    if (suite[i] != AUCUN_NOEUD || a.parent == AUCUN_NOEUD || suite[a.parent] == AUCUN_NOEUD) continue;
+    evenements.push_back({GenreEvenement::EnfantRetire, a.id, anciens[a.parent].id, a.rang, 0, false});
+  }
+  // Added, and the changes of the records that continue.
+  origine.assign(nouveaux.size(), AUCUN_NOEUD);
+  for (uint32_t i = 0; i < anciens.size(); ++i) {
+    if (suite[i] != AUCUN_NOEUD) origine[suite[i]] = i;
+  }
+  for (uint32_t j = 0; j < nouveaux.size(); ++j) {
+    const NoeudAccessible& b = nouveaux[j];
+    if (origine[j] == AUCUN_NOEUD && b.parent != AUCUN_NOEUD && origine[b.parent] != AUCUN_NOEUD) {
+      evenements.push_back({GenreEvenement::EnfantAjoute, b.id, nouveaux[b.parent].id, b.rang, 0, false});
+    }
+  }
+  for (uint32_t j = 0; j < nouveaux.size(); ++j) {
+    if (origine[j] == AUCUN_NOEUD) continue;
+    const NoeudAccessible& a = anciens[origine[j]];
+    const NoeudAccessible& b = nouveaux[j];
+    if (avant.nom(a) != apres.nom(b)) evenements.push_back({GenreEvenement::NomChange, b.id, 0, 0, 0, false});
+    if (avant.description(a) != apres.description(b))
+      evenements.push_back({GenreEvenement::DescriptionChangee, b.id, 0, 0, 0, false});
+    if (avant.valeur(a) != apres.valeur(b))
+      evenements.push_back({GenreEvenement::ValeurChangee, b.id, 0, 0, 0, false});
+    // The focus is told once, below, with its own event.
+    uint32_t change = (a.etats ^ b.etats) & ~etat_accessible::Focalise;
+    while (change != 0) {
+      const uint32_t bit = change & (~change + 1);
+      change &= change - 1;
+      evenements.push_back({GenreEvenement::EtatChange, b.id, 0, 0, bit, (b.etats & bit) != 0});
+    }
+  }
+  if (avant.focus() != apres.focus()) {
+    if (avant.focus() != 0 && apres.trouver(avant.focus()) != AUCUN_NOEUD) {
+      evenements.push_back({GenreEvenement::EtatChange, avant.focus(), 0, 0, etat_accessible::Focalise, false});
+    }
+    evenements.push_back({GenreEvenement::Focus, apres.focus(), 0, 0, 0, apres.focus() != 0});
+  }
+}
+
+// ---- Publication ------------------------------------------------------------------------------
+
+bool g_accessibilite_active = false;
+
+namespace {
+
+struct Etat {
+  ArbreAccessible publie;
+  std::vector<EvenementAccessible> evenements;
+  RecepteurAccessible recepteur;
+  std::function<void()> reveil;
+  std::mutex verrou;  // the queue of requests (a provider may queue from another thread)
+  std::vector<DemandeAccessible> file;
+  std::vector<DemandeAccessible> trame;
+  std::size_t restantes = 0;  // requests of `trame` not taken yet
+};
+
+Etat& etat() {
+  static Etat e;
+  return e;
+}
+
+}  // namespace
+
+void activer_accessibilite(bool active) {
+  g_accessibilite_active = active;
+  if (!active) {
+    Etat& e = etat();
+    e.publie.vider();
+    std::lock_guard verrou(e.verrou);
+    e.file.clear();
+  }
+}
+
+void definir_recepteur_accessible(RecepteurAccessible recepteur) { etat().recepteur = std::move(recepteur); }
+
+void publier_arbre(ArbreAccessible& nouveau) {
+  Etat& e = etat();
+  differencier(e.publie, nouveau, e.evenements);
+  std::swap(e.publie, nouveau);
+  if (e.recepteur) e.recepteur(nouveau, e.publie, e.evenements);
+}
+
+const ArbreAccessible& arbre_publie() { return etat().publie; }
+
+bool demander_action(uint32_t id, GenreAction genre, std::string_view texte) {
+  return demander_action(etat().publie, id, genre, texte);
+}
+
+bool demander_action(const ArbreAccessible& arbre, uint32_t id, GenreAction genre, std::string_view texte) {
+  Etat& e = etat();
+  const NoeudAccessible* n = arbre.par_id(id);
+  if (n == nullptr || !arbre.accepte(*n, genre)) return false;
+  {
+    std::lock_guard verrou(e.verrou);
+    DemandeAccessible d;
+    d.id = id;
+    d.genre = genre;
+    d.texte.append(texte);
+    e.file.push_back(std::move(d));
+  }
+  if (e.reveil) e.reveil();
+  return true;
+}
+
+void definir_reveil_actions(std::function<void()> reveil) { etat().reveil = std::move(reveil); }
+
+bool actions_en_attente() {
+  Etat& e = etat();
+  std::lock_guard verrou(e.verrou);
+  return !e.file.empty();
+}
+
+std::size_t prendre_actions_de_la_trame() {
+  Etat& e = etat();
+  e.trame.clear();  // each request's text is wiped by its own destructor
+  {
+    std::lock_guard verrou(e.verrou);
+    std::swap(e.trame, e.file);
+  }
+  e.restantes = e.trame.size();
+  return e.trame.size();
+}
+
+bool actions_dans_la_trame() { return etat().restantes != 0; }
+
+std::optional<DemandeAccessible> prendre_action(uint32_t id) {
+  Etat& e = etat();
+  if (e.restantes == 0) return std::nullopt;
+  for (DemandeAccessible& d : e.trame) {
+    if (d.id != id) continue;
+    DemandeAccessible prise = std::move(d);
+    d.id = 0;
+    --e.restantes;
+    return prise;
+  }
+  return std::nullopt;
+}

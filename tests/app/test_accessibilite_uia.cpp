@@ -1,0 +1,433 @@
+// What UI Automation clients get of the window: the rules from records to control types,
+// patterns and events (any system), and on Windows the provider itself, its interfaces called
+// directly as a client's calls reach them, over the records of real frames.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/plateforme/accessibilite_uia.hpp"
+#include "app/plateforme/arbre_accessible.hpp"
+
+#ifdef _WIN32
+#include <algorithm>
+#include <functional>
+#include <optional>
+
+#include "app/plateforme/accessibilite_uia_com.hpp"
+#include "app/plateforme/accessibilite_windows.hpp"
+#include "tests/app/banc_fiche.hpp"
+#endif
+
+namespace {
+
+NoeudAccessible noeud(RoleAccessible role, uint32_t id, uint8_t actions = 0, uint32_t etats = 0) {
+  NoeudAccessible n;
+  n.role = role;
+  n.id = id;
+  n.actions = actions;
+  n.etats = etats;
+  return n;
+}
+
+TEST(AccessibiliteUia, TypesEtMotifsDesRoles) {
+  const uint8_t appuyer = bit_action(GenreAction::Appuyer);
+  const uint8_t saisir = bit_action(GenreAction::SaisirTexte);
+  const uint8_t basculer = bit_action(GenreAction::Basculer);
+  const uint8_t I = bit_motif(MotifUia::Invoquer), B = bit_motif(MotifUia::Basculer), V = bit_motif(MotifUia::Valeur),
+                D = bit_motif(MotifUia::Deplier);
+  struct Cas {
+    RoleAccessible role;
+    uint8_t actions;
+    uint32_t etats;
+    int type;
+    uint8_t motifs;
+  };
+  const Cas cas[] = {
+      {RoleAccessible::Fenetre, 0, 0, uia::Fenetre, 0},
+      {RoleAccessible::Groupe, 0, 0, uia::Groupe, 0},
+      {RoleAccessible::Titre, 0, 0, uia::Texte, 0},
+      {RoleAccessible::Bouton, appuyer, 0, uia::Bouton, I},
+      {RoleAccessible::Lien, appuyer, 0, uia::Lien, I},
+      {RoleAccessible::Onglet, appuyer, 0, uia::Onglet, I},
+      {RoleAccessible::CaseACocher, basculer, 0, uia::CaseACocher, B},
+      {RoleAccessible::ChampTexte, saisir, 0, uia::Champ, V},
+      {RoleAccessible::ChampCode, saisir, 0, uia::Champ, V},
+      // A drop-down list and a section header open and close rather than being pressed.
+      {RoleAccessible::ListeDeroulante, appuyer, 0, uia::ListeDeroulante, D | V},
+      {RoleAccessible::EnTeteRepliable, appuyer, etat_accessible::Depliable, uia::Bouton, D},
+      {RoleAccessible::Ligne, 0, 0, uia::ElementDonnees, 0},
+      {RoleAccessible::Cellule, 0, 0, uia::Personnalise, 0},
+  };
+  for (const Cas& c : cas) {
+    const NoeudAccessible n = noeud(c.role, 1, c.actions, c.etats);
+    EXPECT_EQ(type_controle_uia(n), c.type) << static_cast<int>(c.role);
+    EXPECT_EQ(motifs_uia(n), c.motifs) << static_cast<int>(c.role);
+  }
+  EXPECT_EQ(type_controle_local_uia(noeud(RoleAccessible::Cellule, 1)), "cellule");
+  for (int m : {uia::MotifInvoquer, uia::MotifBasculer, uia::MotifValeur, uia::MotifDeplier})
+    EXPECT_TRUE(motif_de_numero(m).has_value()) << m;
+  EXPECT_FALSE(motif_de_numero(10001).has_value());  // selection: not served
+
+  // Expanding what is open, or collapsing what is closed, asks nothing.
+  const NoeudAccessible ouvert = noeud(RoleAccessible::ListeDeroulante, 1, appuyer, etat_accessible::Deplie);
+  EXPECT_EQ(etat_deplie_uia(ouvert), uia::Deplie);
+  EXPECT_FALSE(demande_deplier(ouvert, true).has_value());
+  EXPECT_EQ(demande_deplier(ouvert, false), GenreAction::Appuyer);
+  EXPECT_EQ(etat_deplie_uia(noeud(RoleAccessible::EnTeteRepliable, 1, appuyer)), uia::SansEnfants);
+}
+
+// A window holding a field (2), a code field (3), a check box (4), a drop-down list (5) and a
+// card (6); `variante` changes them as a frame would.
+void construire(ArbreAccessible& a, int variante) {
+  a.vider();
+  const uint8_t saisir = bit_action(GenreAction::SaisirTexte);
+  const uint32_t f = a.ajouter(noeud(RoleAccessible::Fenetre, 1), AUCUN_NOEUD, "Dozar Kavel");
+  a.ajouter(noeud(RoleAccessible::ChampTexte, 2, saisir), f, "Nom", {}, variante == 1 ? "Zoé" : "Zo");
+  // A code field's record never holds its text: only its other changes are told.
+  a.ajouter(noeud(RoleAccessible::ChampCode, 3, saisir), f, "Code");
+  a.ajouter(noeud(RoleAccessible::CaseACocher, 4, bit_action(GenreAction::Basculer),
+                  variante == 1 ? etat_accessible::Coche : 0u),
+            f, "Diabète");
+  a.ajouter(noeud(RoleAccessible::ListeDeroulante, 5, bit_action(GenreAction::Appuyer),
+                  variante == 1 ? etat_accessible::Deplie | etat_accessible::Desactive : 0u),
+            f, "Suite");
+  const uint32_t c = a.ajouter(noeud(RoleAccessible::Groupe, 6), f, "Carte");
+  if (variante == 1) {
+    a.ajouter(noeud(RoleAccessible::Bouton, 7), c, "Un");
+    a.ajouter(noeud(RoleAccessible::Bouton, 8), c, "Deux");
+    a.definir_focus(2);
+  }
+  a.terminer();
+}
+
+TEST(AccessibiliteUia, EvenementsDesDifferences) {
+  ArbreAccessible avant, apres;
+  construire(avant, 0);
+  construire(apres, 1);
+  std::vector<EvenementAccessible> differences;
+  differencier(avant, apres, differences);
+  std::vector<EvenementUia> ev;
+  evenements_uia(avant, apres, differences, ev);
+
+  const auto propriete = [&](uint32_t id, int p) -> const EvenementUia* {
+    for (const EvenementUia& e : ev) {
+      if (e.genre == uia::EvenementPropriete && e.id == id && e.propriete == p) return &e;
+    }
+    return nullptr;
+  };
+  const EvenementUia* valeur = propriete(2, uia::ProprieteValeur);
+  ASSERT_NE(valeur, nullptr);
+  EXPECT_EQ(valeur->ancien_texte, "Zo");
+  EXPECT_EQ(valeur->nouveau_texte, "Zoé");
+  const EvenementUia* coche = propriete(4, uia::ProprieteEtatBascule);
+  ASSERT_NE(coche, nullptr);
+  EXPECT_EQ(coche->ancien, uia::BasculeNon);
+  EXPECT_EQ(coche->nouveau, uia::BasculeOui);
+  const EvenementUia* deplie = propriete(5, uia::ProprieteEtatDeplie);
+  ASSERT_NE(deplie, nullptr);
+  EXPECT_EQ(deplie->nouveau, uia::Deplie);
+  const EvenementUia* active = propriete(5, uia::ProprieteActive);
+  ASSERT_NE(active, nullptr);
+  EXPECT_EQ(active->nouveau, 0);
+  // Two buttons added to one card: one structure change, on the card.
+  EXPECT_EQ(std::count_if(ev.begin(), ev.end(), [](const EvenementUia& e) { return e.genre == uia::EvenementStructure; }),
+            1);
+  EXPECT_TRUE(std::any_of(ev.begin(), ev.end(),
+                          [](const EvenementUia& e) { return e.genre == uia::EvenementStructure && e.id == 6; }));
+  EXPECT_TRUE(std::any_of(ev.begin(), ev.end(),
+                          [](const EvenementUia& e) { return e.genre == uia::EvenementFocus && e.id == 2; }));
+  EXPECT_EQ(ev.size(), 6u);
+
+  // The same frame twice: nothing to tell.
+  differencier(apres, apres, differences);
+  evenements_uia(apres, apres, differences, ev);
+  EXPECT_TRUE(ev.empty());
+}
+
+#ifdef _WIN32
+
+// ---- The provider, as a client's calls reach it --------------------------------------------
+
+constexpr std::string_view CODE = "þð¤¶ßæ¥§";
+constexpr HRESULT INDISPONIBLE = static_cast<HRESULT>(0x80040201);
+
+std::string etroit(const wchar_t* w, int n) {
+  if (n <= 0) return {};
+  const int t = WideCharToMultiByte(CP_UTF8, 0, w, n, nullptr, 0, nullptr, nullptr);
+  std::string r(static_cast<std::size_t>(t), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w, n, r.data(), t, nullptr, nullptr);
+  return r;
+}
+
+std::wstring large(std::string_view t) {
+  const int n = MultiByteToWideChar(CP_UTF8, 0, t.data(), static_cast<int>(t.size()), nullptr, 0);
+  std::wstring r(static_cast<std::size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, t.data(), static_cast<int>(t.size()), r.data(), n);
+  return r;
+}
+
+// A reference that is released at the end of its scope.
+template <class T>
+struct Ref {
+  T* p = nullptr;
+  Ref() = default;
+  explicit Ref(T* x) : p(x) {}
+  Ref(Ref&& o) noexcept : p(o.p) { o.p = nullptr; }
+  Ref& operator=(Ref&& o) noexcept {
+    std::swap(p, o.p);
+    return *this;
+  }
+  ~Ref() {
+    if (p) p->Release();
+  }
+  T* operator->() const { return p; }
+  explicit operator bool() const { return p != nullptr; }
+};
+
+template <class T>
+Ref<T> interroger(IUnknown* u, const IID& iid) {
+  void* v = nullptr;
+  if (u == nullptr || FAILED(u->QueryInterface(iid, &v))) return {};
+  return Ref<T>(static_cast<T*>(v));
+}
+
+// What a client reads of an element.
+struct Element {
+  Ref<IRawElementProviderFragment> f;
+
+  Ref<IRawElementProviderSimple> simple() const {
+    return interroger<IRawElementProviderSimple>(f.p, IID_IRawElementProviderSimple);
+  }
+  VARIANT propriete(PROPERTYID id) const {
+    VARIANT v;
+    VariantInit(&v);
+    EXPECT_EQ(simple()->GetPropertyValue(id, &v), S_OK);
+    return v;
+  }
+  std::string texte(PROPERTYID id) const {
+    VARIANT v = propriete(id);
+    std::string r = v.vt == VT_BSTR ? etroit(v.bstrVal, static_cast<int>(SysStringLen(v.bstrVal))) : std::string();
+    VariantClear(&v);
+    return r;
+  }
+  int entier(PROPERTYID id) const {
+    VARIANT v = propriete(id);
+    return v.vt == VT_I4 ? v.lVal : v.vt == VT_BOOL ? (v.boolVal ? 1 : 0) : -1;
+  }
+  std::string nom() const { return texte(UIA_NamePropertyId); }
+  int type() const { return entier(UIA_ControlTypePropertyId); }
+  template <class T>
+  Ref<T> motif(PATTERNID id, const IID& iid) const {
+    IUnknown* u = nullptr;
+    if (FAILED(simple()->GetPatternProvider(id, &u)) || u == nullptr) return {};
+    Ref<IUnknown> garde(u);
+    return interroger<T>(u, iid);
+  }
+  std::string valeur() const {
+    Ref<uia::IValueProvider> v = motif<uia::IValueProvider>(UIA_ValuePatternId, uia::IID_Valeur);
+    if (!v) return "(pas de valeur)";
+    BSTR b = nullptr;
+    EXPECT_EQ(v->get_Value(&b), S_OK);
+    std::string r = etroit(b, static_cast<int>(SysStringLen(b)));
+    SysFreeString(b);
+    return r;
+  }
+  Element aller(NavigateDirection d) const {
+    IRawElementProviderFragment* x = nullptr;
+    if (f) {
+      EXPECT_EQ(f->Navigate(d, &x), S_OK);
+    }
+    return Element{Ref<IRawElementProviderFragment>(x)};
+  }
+};
+
+std::optional<Element> chercher(const Element& e, int type, std::string_view nom) {
+  for (Element c = e.aller(NavigateDirection_FirstChild); c.f; c = c.aller(NavigateDirection_NextSibling)) {
+    if (c.type() == type && c.nom() == nom) return c;
+    if (std::optional<Element> t = chercher(c, type, nom)) return t;
+  }
+  return std::nullopt;
+}
+
+// The window's provider with no window, as a client that asked for it gets it: the records
+// start, and the frames of the harness make them.
+struct Client {
+  AccessibiliteWindows fournisseur{nullptr, {}};
+  Client() { fournisseur.activer(); }
+
+  Element racine() {
+    Ref<IRawElementProviderSimple> r(fournisseur.racine());
+    return Element{interroger<IRawElementProviderFragment>(r.p, IID_IRawElementProviderFragment)};
+  }
+  // The first element of that control type and name, by a walk of first children and next
+  // siblings from the root.
+  Element exiger(int type, std::string_view nom) {
+    std::optional<Element> e = chercher(racine(), type, nom);
+    EXPECT_TRUE(e.has_value()) << "« " << nom << " » introuvable";
+    return e ? std::move(*e) : Element{};
+  }
+};
+
+class ProviderUia : public BancFiche {
+ protected:
+  void SetUp() override {
+    client.emplace();
+    BancFiche::SetUp();
+  }
+  void TearDown() override {
+    BancFiche::TearDown();
+    client.reset();
+  }
+  std::optional<Client> client;
+};
+
+class ProviderUiaEcrans : public BancEcrans {
+ protected:
+  void SetUp() override {
+    client.emplace();
+    BancEcrans::SetUp();
+    trame(2);
+  }
+  void TearDown() override {
+    BancEcrans::TearDown();
+    client.reset();
+  }
+  std::optional<Client> client;
+};
+
+TEST_F(ProviderUia, RacineTypesNomsEtValeurs) {
+  // The person card of the example dossier.
+  Element r = client->racine();
+  ASSERT_TRUE(r.f);
+  EXPECT_EQ(r.type(), uia::Fenetre);
+  EXPECT_EQ(r.nom().rfind("Dozar Kavel", 0), 0u);
+  Ref<IRawElementProviderFragmentRoot> fr(nullptr);
+  {
+    IRawElementProviderFragmentRoot* x = nullptr;
+    ASSERT_EQ(r.f->get_FragmentRoot(&x), S_OK);
+    fr = Ref<IRawElementProviderFragmentRoot>(x);
+  }
+  ASSERT_TRUE(fr);
+
+  Element titre = client->exiger(uia::Texte, "Jeanne Martin");
+  EXPECT_GT(titre.entier(UIA_HeadingLevelPropertyId), uia::NiveauTitreAucun);
+  Element prenom = client->exiger(uia::Champ, "Prénom");
+  EXPECT_EQ(prenom.valeur(), "Jeanne");
+  // Its parent leads back to it, and its rectangle is where it is drawn.
+  UiaRect rect{};
+  ASSERT_EQ(prenom.f->get_BoundingRectangle(&rect), S_OK);
+  EXPECT_GT(rect.width, 0.0);
+  IRawElementProviderFragment* point = nullptr;
+  ASSERT_EQ(fr->ElementProviderFromPoint(rect.left + rect.width / 2, rect.top + rect.height / 2, &point), S_OK);
+  ASSERT_NE(point, nullptr);
+  EXPECT_EQ(Element{Ref<IRawElementProviderFragment>(point)}.nom(), "Prénom");
+
+  // A new text through the value pattern, as typed.
+  Ref<uia::IValueProvider> v = prenom.motif<uia::IValueProvider>(UIA_ValuePatternId, uia::IID_Valeur);
+  ASSERT_TRUE(v);
+  ASSERT_EQ(v->SetValue(L"Jeannette"), S_OK);
+  trames_d_une_entree();
+  EXPECT_EQ(personne().prenom, "Jeannette");
+  EXPECT_EQ(client->exiger(uia::Champ, "Prénom").valeur(), "Jeannette");
+
+  // The check box toggled; the card changed.
+  Element diabete = client->exiger(uia::CaseACocher, "Diabète");
+  Ref<uia::IToggleProvider> t = diabete.motif<uia::IToggleProvider>(UIA_TogglePatternId, uia::IID_Basculer);
+  ASSERT_TRUE(t);
+  int etat = -1;
+  ASSERT_EQ(t->get_ToggleState(&etat), S_OK);
+  EXPECT_EQ(etat, uia::BasculeNon);
+  ASSERT_EQ(t->Toggle(), S_OK);
+  trames_d_une_entree();
+  ASSERT_EQ(t->get_ToggleState(&etat), S_OK);
+  EXPECT_EQ(etat, uia::BasculeOui);
+  EXPECT_TRUE(std::find(personne().pathologies.begin(), personne().pathologies.end(), Pathologie::Diabete) !=
+              personne().pathologies.end());
+  // The drop-down list expanded, its line invoked, the list collapsed with its new value;
+  // expanding what is open asks nothing more.
+  Element sexe = client->exiger(uia::ListeDeroulante, "Sexe");
+  Ref<uia::IExpandCollapseProvider> d =
+      sexe.motif<uia::IExpandCollapseProvider>(UIA_ExpandCollapsePatternId, uia::IID_Deplier);
+  ASSERT_TRUE(d);
+  ASSERT_EQ(d->get_ExpandCollapseState(&etat), S_OK);
+  EXPECT_EQ(etat, uia::Replie);
+  ASSERT_EQ(d->Expand(), S_OK);
+  trames_d_une_entree();
+  ASSERT_EQ(d->get_ExpandCollapseState(&etat), S_OK);
+  EXPECT_EQ(etat, uia::Deplie);
+  EXPECT_EQ(d->Expand(), S_OK);
+  Element femme = sexe.aller(NavigateDirection_FirstChild).aller(NavigateDirection_NextSibling);
+  EXPECT_EQ(femme.type(), uia::ElementListe);
+  ASSERT_EQ(femme.nom(), "Femme");
+  ASSERT_EQ(femme.motif<uia::IInvokeProvider>(UIA_InvokePatternId, uia::IID_Invoquer)->Invoke(), S_OK);
+  trames_d_une_entree();
+  EXPECT_EQ(personne().sexe, Sexe::Femme);
+  ASSERT_EQ(d->get_ExpandCollapseState(&etat), S_OK);
+  EXPECT_EQ(etat, uia::Replie);
+  EXPECT_EQ(sexe.valeur(), "Femme");
+
+  // A check box is not invoked, and a text has no pattern.
+  EXPECT_FALSE(diabete.motif<uia::IInvokeProvider>(UIA_InvokePatternId, uia::IID_Invoquer));
+  EXPECT_FALSE(titre.motif<uia::IValueProvider>(UIA_ValuePatternId, uia::IID_Valeur));
+}
+
+TEST_F(ProviderUiaEcrans, OuvertureCodesEtVerrou) {
+  // The opening screen: its fields filled through the value pattern, the dossier created by
+  // the button's invoke pattern, and no character of the code ever read back.
+  Element nom = client->exiger(uia::Champ, "Nom de la structure");
+  Element code = client->exiger(uia::Champ, "Code de la structure");
+  Element seconde = client->exiger(uia::Champ, "Code, une seconde fois");
+  EXPECT_EQ(nom.entier(UIA_IsPasswordPropertyId), 0);
+  EXPECT_EQ(code.entier(UIA_IsPasswordPropertyId), 1);
+  const std::wstring code_large = large(CODE);
+  for (Element* e : {&code, &seconde}) {
+    Ref<uia::IValueProvider> v = e->motif<uia::IValueProvider>(UIA_ValuePatternId, uia::IID_Valeur);
+    ASSERT_TRUE(v);
+    ASSERT_EQ(v->SetValue(code_large.c_str()), S_OK);
+    trames_d_une_entree();
+  }
+  ASSERT_EQ(nom.motif<uia::IValueProvider>(UIA_ValuePatternId, uia::IID_Valeur)->SetValue(L"Maison du Lac"), S_OK);
+  trames_d_une_entree();
+  EXPECT_EQ(appli.ouverture.nouveau_code.view(), CODE);
+  EXPECT_EQ(nom.valeur(), "Maison du Lac");
+  for (Element* e : {&code, &seconde}) {
+    EXPECT_EQ(e->valeur(), "");
+    EXPECT_EQ(e->texte(UIA_ValueValuePropertyId), "");
+  }
+
+  const fs::path p = racine / "Lac accessible.kvld";
+  repondre(p);
+  Ref<uia::IInvokeProvider> creer =
+      client->exiger(uia::Bouton, "Créer le dossier…").motif<uia::IInvokeProvider>(UIA_InvokePatternId, uia::IID_Invoquer);
+  ASSERT_TRUE(creer);
+  ASSERT_EQ(creer->Invoke(), S_OK);
+  trames_d_une_entree();
+  ASSERT_TRUE(appli.dossier_ouvert);
+  // The form is gone: its elements say so.
+  EXPECT_EQ(creer->Invoke(), INDISPONIBLE);
+
+  // Locked: only the lock screen's field and button accept anything.
+  trame(2);
+  Ref<uia::IInvokeProvider> fermer =
+      client->exiger(uia::Bouton, "Fermer le dossier").motif<uia::IInvokeProvider>(UIA_InvokePatternId, uia::IID_Invoquer);
+  ASSERT_TRUE(fermer);
+  ASSERT_EQ(client->exiger(uia::Bouton, "Verrouiller").motif<uia::IInvokeProvider>(UIA_InvokePatternId, uia::IID_Invoquer)->Invoke(),
+            S_OK);
+  trames_d_une_entree();
+  ASSERT_TRUE(appli.verrouille);
+  EXPECT_NE(fermer->Invoke(), S_OK);
+  Element champ = client->exiger(uia::Champ, "Code de la structure");
+  ASSERT_EQ(champ.motif<uia::IValueProvider>(UIA_ValuePatternId, uia::IID_Valeur)->SetValue(code_large.c_str()), S_OK);
+  trames_d_une_entree();
+  EXPECT_EQ(champ.valeur(), "");
+  ASSERT_EQ(client->exiger(uia::Bouton, "Déverrouiller").motif<uia::IInvokeProvider>(UIA_InvokePatternId, uia::IID_Invoquer)->Invoke(),
+            S_OK);
+  trames_d_une_entree();
+  EXPECT_FALSE(appli.verrouille);
+  EXPECT_TRUE(appli.dossier_ouvert);
+}
+
+#endif
+
+}  // namespace

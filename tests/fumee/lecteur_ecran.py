@@ -1,0 +1,274 @@
+"""A screen reader's walk through the program, over the accessibility bus (AT-SPI).
+
+Run by scripts/lecteur-ecran inside a private D-Bus session where the accessibility bus
+runs and the program was started; finds everything by roles and names alone, as a reader does:
+  lecteur_ecran.py <dossier file the save dialog answers>
+Exit status 0 when every step holds; the first failure is printed and ends the walk.
+"""
+
+import os
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
+import pyatspi  # noqa: E402
+
+# Characters no text of the program uses: any of them seen on the bus would come from the code.
+CODE = "þð¤¶ßæ¥§"
+STRUCTURE = "Maison Sport-Santé de l'Essai"
+NOM_APPLICATION = "Dozar Kavel"
+
+vu = []  # every text received: names, descriptions, texts, events
+
+
+class Echec(Exception):
+    pass
+
+
+def noter(texte):
+    if texte:
+        vu.append(str(texte))
+
+
+def tourner(secondes):
+    """Lets the bus deliver (events) for a while."""
+    fin = time.monotonic() + secondes
+    contexte = GLib.MainContext.default()
+    while time.monotonic() < fin:
+        while contexte.pending():
+            contexte.iteration(False)
+        time.sleep(0.01)
+
+
+def attendre(condition, quoi, delai=10.0):
+    fin = time.monotonic() + delai
+    contexte = GLib.MainContext.default()
+    while True:
+        while contexte.pending():
+            contexte.iteration(False)
+        try:
+            r = condition()
+        except Exception:  # a record that went away while it was read: try again
+            r = None
+        if r:
+            return r
+        if time.monotonic() > fin:
+            raise Echec("attente dépassée : " + quoi)
+        time.sleep(0.02)
+
+
+def role(o):
+    return o.getRoleName()
+
+
+def parcourir(o, profondeur=0, sortie=None):
+    """Every object under `o`, in tree order, with the texts a reader would hear."""
+    if sortie is None:
+        sortie = []
+    sortie.append(o)
+    noter(o.name)
+    noter(o.description)
+    try:
+        t = o.queryText()
+        noter(t.getText(0, -1))
+    except NotImplementedError:
+        pass
+    for i in range(o.childCount):
+        c = o.getChildAtIndex(i)
+        if c is not None:
+            parcourir(c, profondeur + 1, sortie)
+    return sortie
+
+
+def trouver(racine, role_voulu, nom, tous=False):
+    trouves = [o for o in parcourir(racine) if role(o) == role_voulu and o.name == nom]
+    return trouves if tous else (trouves[0] if trouves else None)
+
+
+def etats(o):
+    return o.getState()
+
+
+def application():
+    bureau = pyatspi.Registry.getDesktop(0)
+    for i in range(bureau.childCount):
+        a = bureau.getChildAtIndex(i)
+        if a is not None and a.name == NOM_APPLICATION:
+            return a
+    return None
+
+
+def fenetre(app):
+    return app.getChildAtIndex(0) if app.childCount else None
+
+
+def agir(o, nom_action):
+    a = o.queryAction()
+    for i in range(a.nActions):
+        if a.getName(i) == nom_action:
+            return a.doAction(i)
+    raise Echec("pas d'action « %s » sur %s « %s »" % (nom_action, role(o), o.name))
+
+
+def saisir(o, texte):
+    if not o.queryEditableText().setTextContents(texte):
+        raise Echec("texte refusé par « %s »" % o.name)
+
+
+class Saute(Exception):
+    pass
+
+
+def statut_accessibilite(actif):
+    """The desktop's switch a screen reader turns on when it starts (org.a11y.Status)."""
+    try:
+        bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                      GLib.Variant("(ssv)", ("org.a11y.Status", "ScreenReaderEnabled", GLib.Variant("b", actif))),
+                      None, Gio.DBusCallFlags.NONE, 5000, None)
+    except GLib.Error as e:
+        raise Saute("le bus d'accessibilité n'a pas démarré (%s)" % e.message)
+
+
+def main():
+    chemin_dossier = sys.argv[1]
+    focus = []
+
+    def sur_evenement(e):
+        if isinstance(e.any_data, str):
+            noter(e.any_data)
+        try:
+            noter(e.source.name)
+            if e.type.startswith("object:state-changed:focused") and e.detail1 == 1:
+                focus.append((e.source.getRoleName(), e.source.name))
+        except GLib.Error:
+            pass  # a record gone since the event was sent
+
+    pyatspi.Registry.registerEventListener(
+        sur_evenement, "object:state-changed", "object:children-changed", "object:property-change",
+        "object:text-changed")
+
+    # 1. Nothing is served while no assistive technology is enabled; the screen reader's switch
+    #    brings the program onto the bus.
+    tourner(1.0)
+    if application() is not None:
+        raise Echec("le programme est sur le bus alors qu'aucune aide technique n'est active")
+    statut_accessibilite(True)
+    app = attendre(application, "le programme sur le bus")
+    fen = attendre(lambda: fenetre(app), "la fenêtre")
+    if role(fen) != "frame" or not fen.name.startswith("Dozar Kavel"):
+        raise Echec("fenêtre inattendue : %s « %s »" % (role(fen), fen.name))
+
+    # 2. The opening screen, walked.
+    attendre(lambda: trouver(fen, "heading", "Ouvrir le suivi"), "le titre « Ouvrir le suivi »")
+    nom = trouver(fen, "entry", "Nom de la structure")
+    codes = [o for o in parcourir(fen) if role(o) == "password text"]
+    code1 = trouver(fen, "password text", "Code de la structure")
+    code2 = trouver(fen, "password text", "Code, une seconde fois")
+    creer = trouver(fen, "push button", "Créer le dossier…")
+    for o, quoi in ((nom, "le champ du nom"), (code1, "le premier code"), (code2, "le second code"),
+                    (creer, "le bouton de création")):
+        if o is None:
+            raise Echec("écran d'ouverture : " + quoi + " introuvable")
+    for carte in ("Ouvrir un dossier", "Créer un dossier de suivi", "Protection des données"):
+        if trouver(fen, "panel", carte) is None:
+            raise Echec("écran d'ouverture : carte « %s » introuvable" % carte)
+
+    # 3. The focus moves with Tab, and each move names the control.
+    nom.queryComponent().grabFocus()
+    attendre(lambda: ("entry", "Nom de la structure") in focus, "le focus sur le nom")
+    for attendu in ("Code de la structure", "Code, une seconde fois"):
+        del focus[:]
+        # Tab (X keycode 23), pressed then released a moment later as a hand does: a press and
+        # its release in one burst would reach the window within one frame, which the toolkit
+        # reads as no press at all.
+        pyatspi.Registry.generateKeyboardEvent(23, None, pyatspi.KEY_PRESS)
+        tourner(0.1)
+        pyatspi.Registry.generateKeyboardEvent(23, None, pyatspi.KEY_RELEASE)
+        attendre(lambda: ("password text", attendu) in focus, "le focus sur « %s » après Tab (reçu : %r)" % (attendu, focus))
+
+    # 4. The form filled by set-text requests, and the dossier created.
+    saisir(nom, STRUCTURE)
+    saisir(code1, CODE)
+    saisir(code2, CODE)
+    attendre(lambda: nom.queryText().getText(0, -1) == STRUCTURE, "le nom saisi")
+    for c in codes:
+        if c.queryText().getText(0, -1) != "":
+            raise Echec("un champ de code montre son texte")
+    agir(creer, "click")
+    attendre(lambda: os.path.exists(chemin_dossier), "le fichier du dossier")
+    a_faire = attendre(lambda: trouver(fen, "page tab", "À faire"), "l'entrée « À faire » de la navigation")
+
+    # 5. The to-do screen's heading.
+    agir(a_faire, "click")
+    attendre(lambda: trouver(fen, "heading", "À faire"), "le titre « À faire »")
+
+    # 6. A person added, the dossier saved, the person opened, a check box toggled.
+    agir(attendre(lambda: trouver(fen, "push button", "Ajouter une personne"), "« Ajouter une personne »"), "click")
+    prenom = attendre(lambda: trouver(fen, "entry", "Prénom"), "le champ « Prénom »")
+    saisir(prenom, "Albane")
+    saisir(attendre(lambda: trouver(fen, "entry", "Nom"), "le champ « Nom »"), "Quérel")
+    attendre(lambda: prenom.queryText().getText(0, -1) == "Albane", "le prénom saisi")
+    agir(trouver(fen, "push button", "Ajouter au suivi"), "click")
+    agir(attendre(lambda: trouver(fen, "push button", "Enregistrer"), "« Enregistrer »"), "click")
+    attendre(lambda: trouver(fen, "label", "• modifié") is None, "le dossier enregistré")
+    agir(attendre(lambda: trouver(fen, "page tab", "Bénéficiaires"), "« Bénéficiaires »"), "click")
+    agir(attendre(lambda: trouver(fen, "link", "Albane Quérel"), "le lien de la personne"), "click")
+    case = attendre(lambda: trouver(fen, "check box", "Diabète"), "la case « Diabète »")
+    if etats(case).contains(pyatspi.STATE_CHECKED):
+        raise Echec("la case « Diabète » est déjà cochée")
+    agir(case, "toggle")
+    attendre(lambda: etats(case).contains(pyatspi.STATE_CHECKED), "la case cochée")
+    attendre(lambda: trouver(fen, "label", "• modifié"), "le dossier modifié")
+    avant_verrou = trouver(fen, "push button", "Ajouter un bilan") or case
+
+    # 7. Locked: only the lock screen's field and button remain, and nothing else acts.
+    agir(trouver(fen, "push button", "Verrouiller"), "click")
+    attendre(lambda: trouver(fen, "push button", "Déverrouiller"), "l'écran de verrouillage")
+    actifs = []
+    for o in parcourir(fen):
+        r = role(o)
+        try:
+            n = o.queryAction().nActions
+        except NotImplementedError:
+            n = 0
+        if n or r in ("entry", "password text"):
+            actifs.append((r, o.name))
+    if sorted(actifs) != [("password text", "Code de la structure"), ("push button", "Déverrouiller")]:
+        raise Echec("verrouillé, d'autres contrôles restent : %r" % actifs)
+    try:
+        avant_verrou.queryAction().doAction(0)
+    except Exception:
+        pass
+    tourner(0.5)
+    if trouver(fen, "push button", "Déverrouiller") is None:
+        raise Echec("une action sur un contrôle caché a levé le verrou")
+
+    # 8. The code typed again unlocks.
+    champ = trouver(fen, "password text", "Code de la structure")
+    saisir(champ, CODE)
+    tourner(0.3)
+    agir(trouver(fen, "push button", "Déverrouiller"), "click")
+    attendre(lambda: trouver(fen, "check box", "Diabète"), "la fiche après déverrouillage", delai=20.0)
+    tourner(0.3)
+    parcourir(fen)
+
+    # 9. No character of the code in anything received.
+    fuites = sorted({c for t in vu for c in t if c in CODE})
+    if fuites:
+        raise Echec("des caractères du code sont passés sur le bus : %r" % fuites)
+    print("parcours accessible : %d textes reçus, aucun caractère du code" % len(vu))
+
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Saute as e:
+        print("%s : parcours du lecteur d'écran sauté." % e)
+        sys.exit(77)
+    except Echec as e:
+        print("échec : %s" % e)
+        sys.exit(1)
