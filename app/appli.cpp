@@ -41,6 +41,9 @@ void reinitialiser(Appli& appli) {
     appli.cle_dossier.reset();
   }
   appli.verrou_dossier.liberer();
+  appli.zone_dossier.liberer();
+  // An export still writing is stopped: no thread outlives the dossier, nor a provisional file.
+  arreter_export_excel(appli);
   // A code being checked belonged to the dossier closed.
   appli.travail_code.reset();
   appli.verrouille = false;
@@ -57,6 +60,19 @@ void reinitialiser(Appli& appli) {
   appli.etat_seances = EtatSeances::initial(appli.aujourdhui);
   appli.etat_financeurs = EtatFinanceurs::initial(appli.aujourdhui);
   appli.etat_prescripteurs = {};
+}
+
+void arreter_export_excel(Appli& appli) {
+  TravailExport& t = appli.export_excel;
+  if (!t.en_cours()) return;
+  const auto r = t.arreter();
+  // Its progress, if still shown, gives way to what became of it.
+  if (!appli.avis || appli.avis->texte != t.avis_affiche) return;
+  if (r && *r) {
+    afficher_info(appli, message_export_reussi(t.cible, **r));
+  } else {
+    afficher_info(appli, "Export Excel annulé : aucun fichier n'a été écrit.");
+  }
 }
 
 void differer_travail_code(Appli& appli, std::function<void(Appli&)> faire) {

@@ -16,10 +16,11 @@
 #include "app/ecrans/etat_rapport.hpp"
 #include "app/ecrans/etat_reprise.hpp"
 #include "app/ecrans/etat_seances.hpp"
-#include "app/plateforme/fin_session.hpp"
-#include "app/plateforme/fichiers.hpp"
-#include "app/plateforme/horloge.hpp"
 #include "app/ecrans/etats_suivi.hpp"
+#include "app/plateforme/fichiers.hpp"
+#include "app/plateforme/fin_session.hpp"
+#include "app/plateforme/horloge.hpp"
+#include "app/travail_export.hpp"
 #include "noyau/suivi/beneficiaires.hpp"
 #include "noyau/fichier/coffre.hpp"
 #include "noyau/texte/dates.hpp"
@@ -157,6 +158,12 @@ struct Appli {
   // The open dossier's file, locked while it is open in this window; its identity tells a save
   // whether something else changed the file since it was opened or last saved.
   VerrouFichier verrou_dossier;
+  // The open dossier's file on its way to the disk: every save writes and seals its text in it,
+  // so that a large dossier's pages are mapped once, not at every save. Between saves it holds
+  // no plaintext (the text is encrypted where it lies); it is released when the dossier closes.
+  ZoneSecrete zone_dossier;
+  // The Excel export while its thread writes the workbook (see app/travail_export.hpp).
+  TravailExport export_excel;
   uint64_t derniere_activite = 0;
   Date aujourdhui;
   bool dossier_ouvert = false;
@@ -177,6 +184,9 @@ void afficher_resultat(Appli& appli, std::string texte, std::optional<std::strin
 // status message, the pending confirmation, the preferences and the opening screen's state
 // are left as they are.
 void reinitialiser(Appli& appli);
+// Stops an Excel export still writing and waits for its thread (closing, locking); its progress
+// message, if still shown, gives way to what became of the export.
+void arreter_export_excel(Appli& appli);
 // Sets the work on a code aside until a frame has shown it under way (see `TravailCode`).
 void differer_travail_code(Appli& appli, std::function<void(Appli&)> faire);
 // At the start of a frame: the work whose announcing frame has been drawn runs now. True when

@@ -1,10 +1,24 @@
-// The cost of sealing and opening the large dossier, against the cost of the key derivation
-// that every opening pays once. The derivation is meant to dominate: everything else (JSON
-// text, encryption, checks) should stay a small fraction of it.
+// The cost of saving and opening a dossier at 10,000 and 100,000 persons (every list scaled),
+// against the cost of the key derivation that every opening pays once. The derivation is meant
+// to dominate an opening; a save should grow like the dossier (ten times the data, at most
+// about eleven times the time).
+//
+// Measured: a save as the program makes it (the text written and sealed in the zone kept from
+// the previous save), the same through fresh buffers as the saves made before the zone (text
+// into a growing wiping buffer, sealed into a new vector), and an opening without its
+// derivation (decryption where the file's bytes lie, UTF-8 check, reading the dossier). On a busy
+// machine, run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true so
+// that the sizes are measured side by side.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
 #include <string_view>
 
+#include "app/operations/dossier_fichier.hpp"
 #include "bench/commun/generateur.hpp"
 #include "noyau/fichier/coffre.hpp"
 #include "noyau/modele/json.hpp"
@@ -13,27 +27,11 @@ namespace {
 
 constexpr std::string_view CODE = "code de la structure";
 
-const Dossier& grand_dossier() {
-  static const Dossier d = generer_dossier();
-  return d;
-}
-
-// A tenth of the large dossier (1,000 persons, 4,000 assessments…): a busy centre after a few
-// years, to show how the part outside the derivation grows with the dossier.
-const Dossier& dixieme_dossier() {
-  static const Dossier d = [] {
-    TailleDossier t;
-    t.personnes /= 10;
-    t.bilans /= 10;
-    t.programmes /= 10;
-    t.inscriptions /= 10;
-    t.seances /= 10;
-    t.orientations /= 10;
-    t.prescripteurs /= 10;
-    t.prescriptions /= 10;
-    return generer_dossier(t);
-  }();
-  return d;
+const Dossier& dossier_de(std::size_t personnes) {
+  static std::map<std::size_t, std::unique_ptr<Dossier>> dossiers;
+  auto& d = dossiers[personnes];
+  if (!d) d = std::make_unique<Dossier>(generer_dossier(taille_pour(personnes)));
+  return *d;
 }
 
 Sel sel_bench() {
@@ -47,15 +45,14 @@ const CleDossier& cle_bench() {
   return cle;
 }
 
-const std::vector<uint8_t>& fichier_bench() {
-  static const std::vector<uint8_t> f = chiffrer_dossier(grand_dossier(), cle_bench(), Nonce{});
+const std::vector<uint8_t>& fichier_de(std::size_t personnes) {
+  static std::map<std::size_t, std::vector<uint8_t>> fichiers;
+  auto& f = fichiers[personnes];
+  if (f.empty()) f = chiffrer_dossier(dossier_de(personnes), cle_bench(), Nonce{});
   return f;
 }
 
-const std::vector<uint8_t>& fichier_dixieme() {
-  static const std::vector<uint8_t> f = chiffrer_dossier(dixieme_dossier(), cle_bench(), Nonce{});
-  return f;
-}
+void tailles(benchmark::internal::Benchmark* b) { b->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond); }
 
 // One derivation with the costs of new keys (64 MiB, 3 passes, 1 lane).
 void BM_Derivation(benchmark::State& state) {
@@ -68,69 +65,100 @@ void BM_Derivation(benchmark::State& state) {
 }
 BENCHMARK(BM_Derivation)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// A save: JSON text into a wiping buffer, then encryption.
+// A save's work in memory, as the program does it: the zone kept from the previous save.
 void BM_Sceller(benchmark::State& state) {
-  const Dossier& d = grand_dossier();
-  const CleDossier& cle = cle_bench();
-  // As a save does it: the size of the file being replaced is known.
-  const std::size_t prevue = fichier_bench().size() + fichier_bench().size() / 8;
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Dossier& d = dossier_de(n);
+  const std::size_t taille = fichier_de(n).size();
+  ZoneSecrete zone;
+  (void)chiffrer_dossier_dans(zone, d, cle_bench(), Nonce{}, taille);  // the previous save
   for (auto _ : state) {
-    auto f = chiffrer_dossier(d, cle, Nonce{}, prevue);
-    benchmark::DoNotOptimize(f);
+    auto f = chiffrer_dossier_dans(zone, d, cle_bench(), Nonce{}, zone.size());
+    benchmark::DoNotOptimize(f.data());
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(fichier_bench().size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(taille));
 }
-BENCHMARK(BM_Sceller)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sceller)->Apply(tailles);
 
-// An opening without its derivation: header checks, authenticated decryption, UTF-8 check and
-// reading the dossier.
-void ouvrir_sans_derivation(benchmark::State& state, const std::vector<uint8_t>& f) {
-  const CleDossier& cle = cle_bench();
+// The same through fresh buffers, as before the kept zone (the size of the file replaced known).
+void BM_ScellerTamponsNeufs(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Dossier& d = dossier_de(n);
+  const std::size_t taille = fichier_de(n).size();
   for (auto _ : state) {
-    auto clair = ouvrir_avec_cle(f, cle);
-    bool ok = est_utf8_valide(*clair);
-    std::size_t pos = 0;
-    auto d = lire_dossier_json(
-        std::string_view(reinterpret_cast<const char*>(clair->data()), clair->size()), pos);
-    benchmark::DoNotOptimize(ok);
+    auto f = chiffrer_dossier(d, cle_bench(), Nonce{}, taille + taille / 8);
+    benchmark::DoNotOptimize(f.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(taille));
+}
+BENCHMARK(BM_ScellerTamponsNeufs)->Apply(tailles);
+
+// A whole save of the open dossier to its file: sealing, atomic write (flushed to the disk),
+// the zone kept between saves.
+void BM_EnregistrerFichier(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const Dossier& d = dossier_de(n);
+  const auto chemin = std::filesystem::temp_directory_path() /
+                      ("dk-bench-coffre-" + std::to_string(::getpid()) + "-" + std::to_string(n) + ".kvld");
+  ZoneSecrete zone;
+  for (auto _ : state) {
+    auto r = enregistrer_coffre(chemin, d, cle_bench(), nullptr, &zone);
+    if (!r) state.SkipWithError(r.erreur().c_str());
+  }
+  std::filesystem::remove(chemin);
+}
+BENCHMARK(BM_EnregistrerFichier)->Apply(tailles);
+
+// An opening without its derivation, from the file's bytes as read: header checks,
+// authenticated decryption where the bytes lie, UTF-8 check and reading the dossier. The
+// bytes read afresh and the dossier dropped between rounds are left out of the time.
+void BM_OuvrirSansDerivation(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const auto& f = fichier_de(n);
+  std::vector<uint8_t> lu(f.size());
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::copy(f.begin(), f.end(), lu.begin());
+    state.ResumeTiming();
+    auto entete = lire_entete_coffre(lu);
+    auto d = dechiffrer_avec_cle(lu, *entete, cle_bench());
+    if (!d) state.SkipWithError(d.erreur().c_str());
     benchmark::DoNotOptimize(d);
+    state.PauseTiming();
+    d = echec(std::string());
+    state.ResumeTiming();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.size()));
 }
-void BM_OuvrirSansDerivation(benchmark::State& state) { ouvrir_sans_derivation(state, fichier_bench()); }
-BENCHMARK(BM_OuvrirSansDerivation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OuvrirSansDerivation)->Apply(tailles);
 
-// The cryptographic part alone of an opening (no JSON).
+// The parts of that opening: the decryption alone, and the reading of the text alone.
 void BM_DechiffrerSeulement(benchmark::State& state) {
-  const auto& f = fichier_bench();
-  const CleDossier& cle = cle_bench();
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const auto& f = fichier_de(n);
   for (auto _ : state) {
-    auto clair = ouvrir_avec_cle(f, cle);
+    auto clair = ouvrir_avec_cle(f, cle_bench());
     benchmark::DoNotOptimize(clair);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.size()));
 }
-BENCHMARK(BM_DechiffrerSeulement)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DechiffrerSeulement)->Apply(tailles);
 
-// The same save and opening (without derivation) for a tenth of the large dossier.
-void BM_ScellerDixieme(benchmark::State& state) {
-  const std::size_t prevue = fichier_dixieme().size() + fichier_dixieme().size() / 8;
+void BM_LireTexteSeulement(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  std::string texte;
+  ecrire_dossier_json(dossier_de(n), texte);
   for (auto _ : state) {
-    auto f = chiffrer_dossier(dixieme_dossier(), cle_bench(), Nonce{}, prevue);
-    benchmark::DoNotOptimize(f);
+    std::size_t pos = 0;
+    auto d = lire_dossier_json(texte, pos);
+    benchmark::DoNotOptimize(d);
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
-                          static_cast<int64_t>(fichier_dixieme().size()));
 }
-BENCHMARK(BM_ScellerDixieme)->Unit(benchmark::kMillisecond);
-
-void BM_OuvrirDixiemeSansDerivation(benchmark::State& state) { ouvrir_sans_derivation(state, fichier_dixieme()); }
-BENCHMARK(BM_OuvrirDixiemeSansDerivation)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LireTexteSeulement)->Apply(tailles);
 
 // A whole opening with the code, as the opening screen does it.
 void BM_DechiffrerDossier(benchmark::State& state) {
-  const auto& f = fichier_bench();
+  const auto& f = fichier_de(10000);
   for (auto _ : state) {
     auto d = dechiffrer_dossier(f, CODE);
     benchmark::DoNotOptimize(d);

@@ -200,7 +200,8 @@ void Lecture(benchmark::State& etat, const Fichier& f) {
       return;
     }
     cellules = 0;
-    for (const auto& s : r->feuilles) cellules += s.lignes.empty() ? 0 : s.lignes.size() * s.lignes[0].size();
+    for (const auto& s : r->feuilles)
+      for (const auto& l : s.lignes) cellules += l.size();
     benchmark::DoNotOptimize(r);
   }
   etat.counters["cellules"] = static_cast<double>(cellules);

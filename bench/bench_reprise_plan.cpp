@@ -3,7 +3,8 @@
 // automatic plan and the takeover apart, then the whole choice of a workbook. The takeover runs
 // again within the frame of every change of the mapping. Run by hand; the figures are
 // reported, never asserted. Last, a headless frame of the takeover card with that workbook
-// loaded, every section open: a plain redraw, which takes nothing over again.
+// loaded, every section open: a plain redraw, which takes nothing over again; and the same with
+// a sheet of sixteen persons and a stray blank a million rows below.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -17,6 +18,7 @@
 #include "bench/commun/classeur_modele.hpp"
 #include "noyau/reprise/dossier_repris.hpp"
 #include "noyau/reprise/reconnaissance.hpp"
+#include "tests/noyau/reprise/ecrivain_zip.hpp"
 
 namespace {
 
@@ -82,12 +84,34 @@ void ChoixComplet(benchmark::State& etat) {
   }
 }
 
-void TrameCarte(benchmark::State& etat) {
+// Sixteen persons over sixteen columns, most of them empty, and one blank typed at P1048576: a
+// sheet of a million rows, nearly all without any cell, whose columns the card previews.
+Classeur classeur_valeur_egaree() {
+  std::string lignes = "<row r=\"1\">";
+  const char* entetes[] = {"Identifiant", "Nom", "Prénom", "Date de naissance", "Sexe", "Date d'accueil", "Origine",
+                           "Pathologie 1", "Pathologie 2", "Pathologie 3", "ALD", "Date de sortie", "Motif de sortie",
+                           "Relance 3 mois", "Relance 6 mois", "Relance 12 mois"};
+  for (std::size_t j = 0; j < 16; ++j)
+    lignes += "<c r=\"" + lettre_colonne(static_cast<uint32_t>(j)) + "1\" t=\"inlineStr\"><is><t>" + entetes[j] +
+              "</t></is></c>";
+  lignes += "</row>";
+  for (int i = 2; i <= 17; ++i) {
+    const std::string n = std::to_string(i);
+    lignes += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>B-" + n + "</t></is></c><c r=\"F" + n +
+              "\"><v>45300</v></c></row>";
+  }
+  lignes += "<row r=\"1048576\"><c r=\"P1048576\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> </t></is></c></row>";
+  auto r = lire_classeur_octets("egaree.xlsx", essai_zip::classeur_xlsx({{"Bénéficiaires", "", essai_zip::feuille_xml(lignes)}}));
+  if (!r) std::fprintf(stderr, "%s\n", r.erreur().c_str());
+  return r ? std::move(r).valeur() : Classeur{};
+}
+
+void trame_carte(benchmark::State& etat, Classeur c, const char* fichier) {
   EtatOuverture ouverture;
   {
     RepriseExcel r;
-    r.fichier = "modele-rempli.xlsx";
-    r.classeur = classeur();
+    r.fichier = fichier;
+    r.classeur = std::move(c);
     r.plan = plan_automatique(r.classeur.feuilles);
     r.resultat = reprendre_classeur(r.classeur, r.plan, AUJOURDHUI);
     etat.counters["ecarts"] = static_cast<double>(r.resultat.ecarts.size());
@@ -128,11 +152,17 @@ void TrameCarte(benchmark::State& etat) {
   ImGui::DestroyContext(contexte);
 }
 
+void TrameCarte(benchmark::State& etat) { trame_carte(etat, classeur(), "modele-rempli.xlsx"); }
+
+// The same card on the sheet of sixteen persons with a stray blank a million rows below.
+void TrameCarteValeurEgaree(benchmark::State& etat) { trame_carte(etat, classeur_valeur_egaree(), "egaree.xlsx"); }
+
 BENCHMARK(Lecture)->Unit(benchmark::kMillisecond);
 BENCHMARK(PlanAutomatique)->Unit(benchmark::kMillisecond);
 BENCHMARK(Reprise)->Unit(benchmark::kMillisecond);
 BENCHMARK(ChoixComplet)->Unit(benchmark::kMillisecond);
 BENCHMARK(TrameCarte)->Unit(benchmark::kMillisecond);
+BENCHMARK(TrameCarteValeurEgaree)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

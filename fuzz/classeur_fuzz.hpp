@@ -41,7 +41,8 @@ inline bool utf8_valide(std::string_view t) {
   return true;
 }
 
-// Rows of one width, a range bounded by cells that hold a value, valid texts, the bounds kept.
+// Rows from the first to the last holding a value, each ending with its own last value (an
+// empty row holding none), the first column held by some row, valid texts, the bounds kept.
 inline void verifier(const Resultat<Classeur>& r, const LimitesLecture& limites) {
   if (!r) return;
   uint64_t total = 0;
@@ -52,24 +53,19 @@ inline void verifier(const Resultat<Classeur>& r, const LimitesLecture& limites)
       continue;
     }
     exiger(f.premiere_ligne >= 1);
-    const std::size_t largeur = f.lignes[0].size();
-    exiger(largeur > 0);
-    total += largeur * f.lignes.size();
-    exiger(largeur * f.lignes.size() <= limites.cellules_feuille);
-    bool premiere_colonne = false, derniere_colonne = false;
+    uint64_t tenues = f.lignes.size();
+    bool premiere_colonne = false;
     for (const auto& l : f.lignes) {
-      exiger(l.size() == largeur);
+      tenues += l.size();
+      if (l.empty()) continue;
       premiere_colonne |= l.front().index() != cellule::Vide;
-      derniere_colonne |= l.back().index() != cellule::Vide;
+      exiger(l.back().index() != cellule::Vide);
       for (const auto& c : l)
         if (const auto* t = std::get_if<std::string>(&c)) exiger(utf8_valide(*t));
     }
-    const auto tient_valeur = [](const std::vector<ValeurCellule>& l) {
-      for (const auto& c : l)
-        if (c.index() != cellule::Vide) return true;
-      return false;
-    };
-    exiger(premiere_colonne && derniere_colonne && tient_valeur(f.lignes.front()) && tient_valeur(f.lignes.back()));
+    exiger(premiere_colonne && !f.lignes.front().empty() && !f.lignes.back().empty());
+    exiger(tenues <= limites.cellules_feuille);
+    total += tenues;
   }
   for (const auto& n : r->feuilles_illisibles) exiger(utf8_valide(n));
   exiger(total <= limites.cellules_classeur);

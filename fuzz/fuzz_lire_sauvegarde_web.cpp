@@ -74,10 +74,16 @@ void verifier(const Dossier& d) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, std::size_t taille) {
   const std::string_view texte(reinterpret_cast<const char*>(donnees), taille);
   const auto lu = lire_sauvegarde_web(texte, "Structure");
+  // The reading one record at a time gives what decoding the whole base, then converting it,
+  // gives: the same message, or the same dossier and warnings.
+  auto base = decoder_sauvegarde_web(texte);
   if (!lu) {
-    if (!message_connu(lu.erreur())) std::abort();
+    if (!message_connu(lu.erreur()) || base || base.erreur() != lu.erreur()) std::abort();
     return 0;
   }
+  if (!base) std::abort();
+  const ConversionWeb entiere = convertir_base_web(std::move(base).valeur(), "Structure");
+  if (!egalite_dossier(entiere.dossier, lu->dossier) || entiere.avertissements != lu->avertissements) std::abort();
   verifier(lu->dossier);
   for (const std::string& ligne : lu->avertissements) {
     if (contient_numero_secu(ligne)) std::abort();

@@ -69,7 +69,8 @@ PlanReprise plan_force(const Classeur& c) {
   for (const FormatTable& format : formats_import()) {
     const std::size_t i = k++ % c.feuilles.size();
     const FeuilleClasseur& f = c.feuilles[i];
-    const std::size_t largeur = f.lignes.empty() ? 0 : f.lignes[0].size();
+    std::size_t largeur = 0;
+    for (const auto& l : f.lignes) largeur = std::max(largeur, l.size());
     Correspondance corr;
     corr.feuille = i;
     corr.ligne_entete = 0;

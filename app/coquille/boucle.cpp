@@ -20,6 +20,7 @@
 #include "app/coquille/changement_code.hpp"
 #include "app/coquille/confirmation.hpp"
 #include "app/operations/dossier_fichier.hpp"
+#include "app/operations/export_excel.hpp"
 #include "app/coquille/fenetre.hpp"
 #include "app/plateforme/fin_session.hpp"
 #include "app/coquille/navigation.hpp"
@@ -201,6 +202,9 @@ void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur
   g_test_trame = {&appli, ImGui::GetFrameCount(), modifie};
   envoyer_titre_fenetre(appli, hote, titre_fenetre(appli, modifie));
   // 5-6. The palette is read by every drawing function; the panels.
+  // An Excel export writing on its own thread: its progress, then its outcome, in the message
+  // bar; frames keep coming while it runs so that the progress moves.
+  if (suivre_export_excel(appli)) hote.demander_repeinte_dans(0.25);
   const std::optional<Avis> avis_avant = appli.avis;
   dessiner_panneaux(appli, modifie);
   annoncer_saisies_rejetees(appli, avis_avant);

@@ -35,6 +35,8 @@ double secondes_avant_verrouillage(uint64_t maintenant, uint64_t derniere_activi
 }
 
 void verrouiller(Appli& appli) {
+  // An export still writing is stopped: the dossier's data are hidden from now on.
+  arreter_export_excel(appli);
   appli.verrouille = true;
   appli.erreur_deverrouillage.reset();
   appli.code_deverrouillage.effacer();

@@ -2,8 +2,11 @@
 // What the opening screen keeps of a data takeover under way, from one frame to the next, and
 // what its cards share with the takeover's operations (app/operations/reprise.hpp). Plain
 // records with no toolkit in them, so that the application state stays free of drawing code.
+#include <cstddef>
+#include <map>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "noyau/reprise/classeur.hpp"
@@ -18,6 +21,10 @@ struct RepriseExcel {
   Classeur classeur;
   PlanReprise plan;
   ResultatReprise resultat;
+  // The previews of the mapped columns by sheet, header row, column and kind of field, each made
+  // once: the cells never change, and the preview of a column holding fewer than three values
+  // walks every row of its sheet (a million for a stray cell at the bottom).
+  mutable std::map<std::tuple<std::size_t, std::size_t, std::size_t, int>, std::string> apercus = {};
 };
 
 // A web edition backup loaded for a takeover: read and converted once when chosen. Its dossier
@@ -33,3 +40,9 @@ bool correspondance_utilisable(const RepriseExcel& reprise);
 
 // The support's address: in the support mail and in the help line of the takeover card.
 inline constexpr std::string_view ADRESSE_SUPPORT = "reprise@velbrune.fr";
+
+// Why a workbook, or the takeover read again after a change of its mapping, was given up: the
+// memory ran out.
+inline constexpr std::string_view TEXTE_MEMOIRE_REPRISE_EXCEL =
+    "Mémoire insuffisante pour reprendre ce fichier : fermez d'autres programmes, ou enregistrez-en une copie "
+    "qui ne garde que les feuilles à reprendre, puis réessayez.";

@@ -3,6 +3,8 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <new>
+#include <string>
 #include <utility>
 
 #include "app/ecrans/ouverture.hpp"
@@ -84,9 +86,20 @@ void liste_choix_colonne(const FeuilleClasseur& feuille, const Correspondance& c
   }
 }
 
+// The preview of a mapped column, made at its first showing.
+const std::string& apercu_garde(const RepriseExcel& reprise, const Correspondance& c, std::size_t colonne,
+                                NatureColonne nature) {
+  const auto cle = std::make_tuple(c.feuille.value_or(0), c.ligne_entete, colonne, static_cast<int>(nature.genre));
+  auto it = reprise.apercus.find(cle);
+  if (it == reprise.apercus.end())
+    it = reprise.apercus.emplace(cle, apercu_colonne(reprise.classeur.feuilles[*c.feuille], c.ligne_entete, colonne, nature))
+             .first;
+  return it->second;
+}
+
 // The grid of the table's columns: label, chooser, preview.
-void grille_correspondance(const FormatTable& format, const FeuilleClasseur& feuille, const Correspondance& c,
-                           std::optional<ChangementPlan>& changement) {
+void grille_correspondance(const RepriseExcel& reprise, const FormatTable& format, const FeuilleClasseur& feuille,
+                           const Correspondance& c, std::optional<ChangementPlan>& changement) {
   const std::string forme(forme_textuelle(format.table));
   const std::string id = "excel-colonnes-" + forme;
   if (!ImGui::BeginTable(id.c_str(), 3, ImGuiTableFlags_SizingFixedFit)) return;
@@ -110,7 +123,7 @@ void grille_correspondance(const FormatTable& format, const FeuilleClasseur& feu
     }
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();
-    if (actuelle != nullptr) texte_une_ligne(apercu_colonne(feuille, c.ligne_entete, *actuelle, colonne.nature), palette().encre_douce);
+    if (actuelle != nullptr) texte_une_ligne(apercu_garde(reprise, c, *actuelle, colonne.nature), palette().encre_douce);
   }
   ImGui::EndTable();
 }
@@ -121,7 +134,7 @@ void cadre_table_reprise(const RepriseExcel& reprise, const FormatTable& format,
   choix_feuille(reprise, format, feuille, changement);
   if (!feuille) return;
   espace(4);
-  grille_correspondance(format, *feuille, *correspondance_de(reprise, format.table), changement);
+  grille_correspondance(reprise, format, *feuille, *correspondance_de(reprise, format.table), changement);
 }
 
 
@@ -148,7 +161,11 @@ bool avec_classeur(EtatOuverture& etat, RepriseExcel& reprise, std::optional<Act
     }
   }
   // The sections above showed the plan before the change; everything below uses the new one.
-  if (changement) appliquer_changement(reprise, *changement, aujourdhui);
+  if (changement && !appliquer_changement(reprise, *changement, aujourdhui)) {
+    // The takeover read again did not fit in memory: the workbook is given up, with the reason.
+    etat.erreur_reprise_excel = std::string(TEXTE_MEMOIRE_REPRISE_EXCEL);
+    return true;
+  }
 
   espace(8);
   const std::vector<std::string> problemes = verifier_correspondance(reprise.plan);
@@ -262,7 +279,7 @@ EnteteTable entete_table(const RepriseExcel& reprise, const FormatTable& format)
           manque_obligatoire};
 }
 
-void appliquer_changement(RepriseExcel& reprise, const ChangementPlan& changement, Date aujourdhui) {
+bool appliquer_changement(RepriseExcel& reprise, const ChangementPlan& changement, Date aujourdhui) {
   std::visit(
       [&](const auto& d) {
         using D = std::decay_t<decltype(d)>;
@@ -289,7 +306,13 @@ void appliquer_changement(RepriseExcel& reprise, const ChangementPlan& changemen
         }
       },
       changement.demande);
-  reprise.resultat = reprendre_classeur(reprise.classeur, reprise.plan, aujourdhui);
+  try {
+    reprise.resultat = reprendre_classeur(reprise.classeur, reprise.plan, aujourdhui);
+  } catch (const std::bad_alloc&) {
+    reprise.resultat = {};
+    return false;
+  }
+  return true;
 }
 
 std::vector<std::string> encadres_reprise(const RepriseExcel& reprise) {

@@ -58,8 +58,9 @@ struct EnteteTable {
 };
 EnteteTable entete_table(const RepriseExcel& reprise, const FormatTable& format);
 
-// Applies a change to the plan and takes the workbook over again with the new plan.
-void appliquer_changement(RepriseExcel& reprise, const ChangementPlan& changement, Date aujourdhui);
+// Applies a change to the plan and takes the workbook over again with the new plan. False when
+// the memory ran out on the way: the result is then empty, and the card gives the workbook up.
+bool appliquer_changement(RepriseExcel& reprise, const ChangementPlan& changement, Date aujourdhui);
 
 // The warning callouts: the required columns missing from the optional tables that have a
 // sheet, then the result's warnings.

@@ -146,7 +146,7 @@ void ouvrir_dossier(Appli& appli, fs::path chemin, TexteSecret code) {
       ouvert = illisible(octets.erreur());
     } else {
       try {
-        ouvert = dechiffrer_dossier(*octets, code.view());
+        ouvert = dechiffrer_dossier_sur_place(*octets, code.view());
       } catch (const std::bad_alloc&) {
         ouvert = illisible("mémoire insuffisante");
       }
@@ -184,16 +184,16 @@ Resultat<CoffreCree> creer_coffre(const fs::path& chemin, Dossier dossier, std::
   if (!d) return echec(afficher_erreur_coffre(d.erreur()));
   CleDossier cle = cle_depuis_octets(*d, sel, p);
   VerrouFichier verrou;
-  std::vector<uint8_t> scelles;
+  ZoneSecrete zone;
   auto ecrit = [&]() -> Resultat<void> {
     if (auto refus = verrouiller_cible(chemin, verrou)) return echec(texte_cible_ouverte(*refus));
-    return enregistrer_coffre(chemin, dossier, cle, &verrou, &scelles);
+    return enregistrer_coffre(chemin, dossier, cle, &verrou, &zone);
   }();
   if (!ecrit) {
     effacer_cle(cle);
     return echec("Le dossier n'a pas pu être enregistré : " + ecrit.erreur());
   }
-  return CoffreCree{std::move(cle), std::move(dossier), std::move(verrou), std::move(scelles)};
+  return CoffreCree{std::move(cle), std::move(dossier), std::move(verrou), std::move(zone)};
 }
 
 IssueCreation creer_dossier_fichier(Appli& appli, const std::string& titre, std::string nom, TexteSecret code,
@@ -220,7 +220,9 @@ IssueCreation creer_dossier_fichier(Appli& appli, const std::string& titre, std:
   std::string texte = message(*chemin);
   if (auto support = texte_support_sans_verrous(appli.verrou_dossier); !support.empty()) texte += " " + support;
   appli.chemin_dossier = std::move(*chemin);
-  auto erreur_sauvegarde = sauvegarde_du_jour(appli, cree->scelles);
+  // The zone the file was made in becomes the open dossier's; today's backup is made of it.
+  appli.zone_dossier = std::move(cree->zone);
+  auto erreur_sauvegarde = sauvegarde_du_jour(appli, appli.zone_dossier.octets());
   afficher_resultat(appli, std::move(texte), std::move(erreur_sauvegarde));
   return IssueCreation::Reussie;
 }
@@ -234,18 +236,21 @@ void creer_dossier(Appli& appli, std::string nom, TexteSecret code) {
 }
 
 Resultat<void> enregistrer_coffre(const fs::path& chemin, const Dossier& dossier, const CleDossier& cle,
-                                  VerrouFichier* verrou, std::vector<uint8_t>* scelles) {
-  // The file being replaced tells the size of the text to expect, with some room to grow; a
-  // file larger than any dossier (one chosen by mistake for a copy) tells nothing.
-  std::error_code ec;
-  const auto taille = fs::file_size(chemin, ec);
-  const std::size_t prevue =
-      ec || taille > TAILLE_MAX_LECTURE ? 0 : static_cast<std::size_t>(taille + taille / 8);
+                                  VerrouFichier* verrou, ZoneSecrete* zone) {
+  ZoneSecrete propre;
+  ZoneSecrete& z = zone != nullptr ? *zone : propre;
+  // The previous save sized the zone; otherwise the file being replaced tells the size of the
+  // text to expect, with some room to grow. A file larger than any dossier (one chosen by
+  // mistake for a copy) tells nothing.
+  std::size_t prevue = z.size() + z.size() / 8;
+  if (prevue == 0) {
+    std::error_code ec;
+    const auto taille = fs::file_size(chemin, ec);
+    prevue = ec || taille > TAILLE_MAX_LECTURE ? 0 : static_cast<std::size_t>(taille + taille / 8);
+  }
   try {
-    std::vector<uint8_t> octets = chiffrer_dossier(dossier, cle, generer_nonce(), prevue);
-    auto ecrit = ecrire_atomique(chemin, octets, verrou);
-    if (ecrit && scelles) *scelles = std::move(octets);
-    return ecrit;
+    const std::span<const uint8_t> octets = chiffrer_dossier_dans(z, dossier, cle, generer_nonce(), prevue);
+    return ecrire_atomique(chemin, octets, verrou);
   } catch (const std::bad_alloc&) {
     return echec("mémoire insuffisante");
   }
@@ -301,12 +306,11 @@ bool enregistrer_dossier(Appli& appli, bool copie) {
   const bool ailleurs = choisie && !(tenu && identite_cible && identite_cible->peripherique == tenu->peripherique &&
                                    identite_cible->noeud == tenu->noeud);
   VerrouFichier verrou_copie;
-  std::vector<uint8_t> scelles;
   auto ecrit = [&]() -> Resultat<void> {
     if (!ailleurs)
-      return enregistrer_coffre(cible, appli.dossier, *appli.cle_dossier, &appli.verrou_dossier, &scelles);
+      return enregistrer_coffre(cible, appli.dossier, *appli.cle_dossier, &appli.verrou_dossier, &appli.zone_dossier);
     if (auto refus = verrouiller_cible(cible, verrou_copie)) return echec(texte_cible_ouverte(*refus));
-    return enregistrer_coffre(cible, appli.dossier, *appli.cle_dossier, &verrou_copie, &scelles);
+    return enregistrer_coffre(cible, appli.dossier, *appli.cle_dossier, &verrou_copie, &appli.zone_dossier);
   }();
   if (!ecrit) {
     std::string texte = "Enregistrement impossible : " + ecrit.erreur();
@@ -321,7 +325,7 @@ bool enregistrer_dossier(Appli& appli, bool copie) {
   appli.prefs.dernier_fichier = texte_chemin(cible);
   std::string message = "Enregistré : " + texte_chemin(cible);
   appli.chemin_dossier = std::move(cible);
-  auto erreur_sauvegarde = sauvegarde_du_jour(appli, scelles);
+  auto erreur_sauvegarde = sauvegarde_du_jour(appli, appli.zone_dossier.octets());
   afficher_resultat(appli, std::move(message), std::move(erreur_sauvegarde));
   return true;
 }
@@ -395,8 +399,8 @@ void changer_code(Appli& appli) {
   anciennes.push_back(*appli.cle_dossier);
   if (auto ecrit = ecrire_atomique(fiche, ecrire_rechiffrement(anciennes, nouvelle, generer_nonce())); !ecrit)
     return refus_reecriture(ecrit.erreur());
-  std::vector<uint8_t> scelles;
-  if (auto ecrit = enregistrer_coffre(chemin, appli.dossier, nouvelle, &appli.verrou_dossier, &scelles); !ecrit) {
+  if (auto ecrit = enregistrer_coffre(chemin, appli.dossier, nouvelle, &appli.verrou_dossier, &appli.zone_dossier);
+      !ecrit) {
     // The record goes back to what it was: the change did not take place.
     if (fiche_precedente)
       (void)ecrire_atomique(fiche, *fiche_precedente);
@@ -409,7 +413,7 @@ void changer_code(Appli& appli) {
   appli.cle_dossier = nouvelle;
   appli.dossier_enregistre = cloner_dossier(appli.dossier);
   // Today's backup, if any, was sealed under the old key: it is still the dossier's.
-  auto erreur_sauvegarde = sauvegarde_du_jour(appli, scelles, &ancienne);
+  auto erreur_sauvegarde = sauvegarde_du_jour(appli, appli.zone_dossier.octets(), &ancienne);
   const auto dossiers = dossiers_de_sauvegarde(appli, chemin);
   const BilanRechiffrement bilan = rechiffrer_sauvegardes(chemin, dossiers, anciennes, nouvelle);
   // The report below tells what could not be done, once; the record has done its work.

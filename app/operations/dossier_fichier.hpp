@@ -54,7 +54,7 @@ struct CoffreCree {
   CleDossier cle;
   Dossier dossier;
   VerrouFichier verrou;          // the new file, locked
-  std::vector<uint8_t> scelles;  // the bytes written, for the first daily backup
+  ZoneSecrete zone;              // the bytes written, for the first daily backup and the next save
 };
 
 // Makes a key from the code (new salt, current costs) and writes the sealed dossier to the
@@ -79,11 +79,13 @@ IssueCreation creer_dossier_fichier(Appli& appli, const std::string& titre, std:
 void creer_dossier(Appli& appli, std::string nom, TexteSecret code);
 
 // Seals the dossier under the key with a fresh nonce and writes it atomically; with a lock, the
-// lock moves to the new file (see `ecrire_atomique`). With `scelles`, the bytes written are
-// given back there (the daily backup is made of them). A lack of memory is an error.
+// lock moves to the new file (see `ecrire_atomique`). A lack of memory is an error. With a zone
+// (the open dossier's, kept from one save to the next), the file is made in it and stays there
+// until its next use: the daily backup is made of those bytes. Without, in a zone of its own
+// released on return.
 Resultat<void> enregistrer_coffre(const std::filesystem::path& chemin, const Dossier& dossier,
                                   const CleDossier& cle, VerrouFichier* verrou = nullptr,
-                                  std::vector<uint8_t>* scelles = nullptr);
+                                  ZoneSecrete* zone = nullptr);
 
 // Takes the lock of a file about to be replaced by a dossier (a copy's or a restore's target):
 // the refusal when another window or computer holds it open, else nothing; the lock is left

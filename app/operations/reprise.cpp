@@ -1,6 +1,10 @@
 #include "app/operations/reprise.hpp"
 
+#include <filesystem>
+#include <new>
 #include <optional>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "app/operations/dossier_fichier.hpp"
@@ -11,6 +15,21 @@
 #include "noyau/fichier/sauvegarde.hpp"
 #include "noyau/reprise/reconnaissance.hpp"
 #include "noyau/reprise/web_sauvegarde.hpp"
+
+Resultat<RepriseExcel> lire_classeur_a_reprendre(const std::filesystem::path& chemin, Date aujourdhui) {
+  try {
+    Resultat<Classeur> lu = lire_classeur(chemin);
+    if (!lu) return echec(lu.erreur());
+    RepriseExcel reprise;
+    reprise.fichier = texte_nom_fichier(chemin);
+    reprise.classeur = std::move(lu).valeur();
+    reprise.plan = plan_automatique(reprise.classeur.feuilles);
+    reprise.resultat = reprendre_classeur(reprise.classeur, reprise.plan, aujourdhui);
+    return reprise;
+  } catch (const std::bad_alloc&) {
+    return echec(std::string(TEXTE_MEMOIRE_REPRISE_EXCEL));
+  }
+}
 
 void choisir_classeur_a_reprendre(Appli& appli) {
   DemandeDialogue d;
@@ -27,19 +46,31 @@ void choisir_classeur_a_reprendre(Appli& appli) {
   // A new takeover starts as soon as a file is chosen, even one that turns out unreadable.
   o.reprise_excel.reset();
   o.erreur_reprise_excel.reset();
-  Resultat<Classeur> lu = lire_classeur(*r.chemin);
-  if (!lu) {
-    o.erreur_reprise_excel = lu.erreur();
+  Resultat<RepriseExcel> lue = lire_classeur_a_reprendre(*r.chemin, appli.aujourdhui);
+  if (!lue) {
+    o.erreur_reprise_excel = lue.erreur();
     return;
   }
-  RepriseExcel reprise;
-  reprise.fichier = texte_nom_fichier(*r.chemin);
-  reprise.classeur = std::move(lu).valeur();
-  reprise.plan = plan_automatique(reprise.classeur.feuilles);
-  reprise.resultat = reprendre_classeur(reprise.classeur, reprise.plan, appli.aujourdhui);
-  o.reprise_excel = std::move(reprise);
+  o.reprise_excel = std::move(lue).valeur();
   o.erreur_creation.reset();
 }
+
+namespace {
+
+// A creation that runs out of memory (a copy of the dossier, its text, its encryption) fails
+// like one that cannot write: the message under the form, nothing installed. The code typed is
+// wiped as the creation unwinds.
+template <class Creer>
+IssueCreation creer_sans_manquer_de_memoire(Appli& appli, Creer&& creer) {
+  try {
+    return creer();
+  } catch (const std::bad_alloc&) {
+    appli.ouverture.erreur_creation = "Le dossier n'a pas pu être enregistré : mémoire insuffisante";
+    return IssueCreation::Echouee;
+  }
+}
+
+}  // namespace
 
 void creer_dossier_repris_excel(Appli& appli, std::string nom, TexteSecret code) {
   std::optional<RepriseExcel> reprise = std::exchange(appli.ouverture.reprise_excel, std::nullopt);
@@ -49,15 +80,47 @@ void creer_dossier_repris_excel(Appli& appli, std::string nom, TexteSecret code)
     return;
   }
   const std::string resume = resume_dossier(reprise->resultat.dossier);
-  const IssueCreation issue = creer_dossier_fichier(
-      appli, "Où enregistrer le dossier repris ?", std::move(nom), std::move(code),
-      // A copy: the takeover stays whole for another attempt.
-      [&] { return cloner_dossier(reprise->resultat.dossier); },
-      [&](const std::filesystem::path&) {
-        return "Dossier repris et chiffré : " + resume +
-               ". Vérifiez quelques fiches, puis rangez ou supprimez le fichier Excel : il n'est pas chiffré.";
-      });
+  const IssueCreation issue = creer_sans_manquer_de_memoire(appli, [&] {
+    return creer_dossier_fichier(
+        appli, "Où enregistrer le dossier repris ?", std::move(nom), std::move(code),
+        // A copy: the takeover stays whole for another attempt.
+        [&] { return cloner_dossier(reprise->resultat.dossier); },
+        [&](const std::filesystem::path&) {
+          return "Dossier repris et chiffré : " + resume +
+                 ". Vérifiez quelques fiches, puis rangez ou supprimez le fichier Excel : il n'est pas chiffré.";
+        });
+  });
   if (issue != IssueCreation::Reussie) appli.ouverture.reprise_excel = std::move(reprise);
+}
+
+namespace {
+constexpr std::string_view MEMOIRE_INSUFFISANTE = "mémoire insuffisante";
+}  // namespace
+
+Resultat<ConversionWeb> lire_fichier_sauvegarde_web(const std::filesystem::path& chemin) {
+  const auto illisible = [&](std::string_view raison) {
+    return echec("Impossible de lire " + texte_chemin(chemin) + " : " + std::string(raison));
+  };
+  const auto trop_grand = [&] {
+    std::error_code e;
+    return std::filesystem::file_size(chemin, e) > TAILLE_MAX_SAUVEGARDE_WEB && !e;
+  };
+  try {
+    if (trop_grand()) return illisible(TEXTE_SAUVEGARDE_TROP_GRANDE);
+    Resultat<std::vector<uint8_t>> octets = lire_fichier(chemin, TAILLE_MAX_SAUVEGARDE_WEB);
+    if (!octets) {
+      // A file that grew past the bound while it was read says so too.
+      if (trop_grand()) return illisible(TEXTE_SAUVEGARDE_TROP_GRANDE);
+      if (octets.erreur() == texte_erreur_systeme(ERREUR_MEMOIRE_INSUFFISANTE)) return illisible(MEMOIRE_INSUFFISANTE);
+      return illisible(octets.erreur());
+    }
+    // The bytes read are the text: no copy of a file that may weigh a few hundred megabytes.
+    const std::string_view texte(reinterpret_cast<const char*>(octets->data()), octets->size());
+    if (!est_utf8_valide(texte)) return illisible("stream did not contain valid UTF-8");
+    return lire_sauvegarde_web(texte, "");
+  } catch (const std::bad_alloc&) {
+    return illisible(MEMOIRE_INSUFFISANTE);
+  }
 }
 
 void choisir_sauvegarde_web(Appli& appli) {
@@ -73,16 +136,7 @@ void choisir_sauvegarde_web(Appli& appli) {
   EtatOuverture& o = appli.ouverture;
   o.reprise_web.reset();
   o.erreur_reprise_web.reset();
-  const auto illisible = [&](const std::string& raison) {
-    o.erreur_reprise_web = "Impossible de lire " + texte_chemin(*r.chemin) + " : " + raison;
-  };
-  Resultat<std::vector<uint8_t>> octets = lire_fichier(*r.chemin, TAILLE_MAX_SAUVEGARDE_WEB);
-  if (!octets) return illisible(octets.erreur());
-  std::string texte(octets->begin(), octets->end());
-  octets->clear();
-  octets->shrink_to_fit();
-  if (utf8_valide(texte) != texte) return illisible("stream did not contain valid UTF-8");
-  Resultat<ConversionWeb> lue = lire_sauvegarde_web(texte, "");
+  Resultat<ConversionWeb> lue = lire_fichier_sauvegarde_web(*r.chemin);
   if (!lue) {
     o.erreur_reprise_web = lue.erreur();
     return;
@@ -98,14 +152,16 @@ void creer_dossier_repris_web(Appli& appli, std::string nom, TexteSecret code) {
     return;
   }
   const std::string resume = resume_dossier(reprise->dossier);
-  const IssueCreation issue = creer_dossier_fichier(
-      appli, "Où enregistrer le dossier repris ?", std::move(nom), std::move(code),
-      // The backup's own dossier: after a failed creation it is chosen again.
-      [&] { return std::move(reprise->dossier); },
-      [&](const std::filesystem::path&) {
-        return "Dossier repris et chiffré : " + resume +
-               ". Vérifiez quelques fiches, puis supprimez le fichier de sauvegarde de la version en ligne.";
-      });
+  const IssueCreation issue = creer_sans_manquer_de_memoire(appli, [&] {
+    return creer_dossier_fichier(
+        appli, "Où enregistrer le dossier repris ?", std::move(nom), std::move(code),
+        // The backup's own dossier: after a failed creation it is chosen again.
+        [&] { return std::move(reprise->dossier); },
+        [&](const std::filesystem::path&) {
+          return "Dossier repris et chiffré : " + resume +
+                 ". Vérifiez quelques fiches, puis supprimez le fichier de sauvegarde de la version en ligne.";
+        });
+  });
   if (issue == IssueCreation::Annulee) appli.ouverture.reprise_web = std::move(reprise);
 }
 

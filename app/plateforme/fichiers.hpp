@@ -70,6 +70,12 @@ inline constexpr int ERREUR_FICHIER_TROP_GRAND = 223;  // ERROR_FILE_TOO_LARGE
 #else
 inline constexpr int ERREUR_FICHIER_TROP_GRAND = EFBIG;
 #endif
+// The system's error number of a reading that found no memory to hold the file.
+#ifdef _WIN32
+inline constexpr int ERREUR_MEMOIRE_INSUFFISANTE = 8;  // ERROR_NOT_ENOUGH_MEMORY
+#else
+inline constexpr int ERREUR_MEMOIRE_INSUFFISANTE = ENOMEM;
+#endif
 // The error text of an atomic write whose target was replaced or changed by another program
 // while it was being written: the write is given up rather than undo the other's.
 inline constexpr const char* TEXTE_CIBLE_CHANGEE =

@@ -55,7 +55,7 @@ std::string ecrire_classeur_modele_du_dossier(const std::string& chemin) {
     l.push_back(date(p.date_sortie));
     l.push_back(libelle(p.motif_sortie, libelle_motif_sortie));
     for (const auto& r : {p.relance_3, p.relance_6, p.relance_12}) l.push_back(libelle(r, libelle_reponse));
-    benef.lignes.push_back(std::move(l));
+    benef.lignes.ajouter(l);
   }
 
   FeuilleExport bilans = feuille(TableImport::Bilans);
@@ -66,7 +66,7 @@ std::string ecrire_classeur_modele_du_dossier(const std::string& chemin) {
       const auto it = b.valeurs.find(m);
       l.push_back(it == b.valeurs.end() ? CelluleExport{CelluleExportVide{}} : nombre(it->second));
     }
-    bilans.lignes.push_back(std::move(l));
+    bilans.lignes.ajouter(l);
   }
 
   FeuilleExport seances = feuille(TableImport::Seances);
@@ -74,17 +74,22 @@ std::string ecrire_classeur_modele_du_dossier(const std::string& chemin) {
     // Counts on most rows, as a centre that kept them would fill them.
     const uint32_t prevues = 10 + i.id % 15;
     const bool comptes = i.id % 5 != 0;
-    seances.lignes.push_back({code(i.personne), texte(programmes.at(i.programme)), date(i.debut), date(i.fin),
+    seances.lignes.ajouter({code(i.personne), texte(programmes.at(i.programme)), date(i.debut), date(i.fin),
                               comptes ? nombre(prevues) : CelluleExport{CelluleExportVide{}},
                               comptes ? nombre(prevues - i.id % 7) : CelluleExport{CelluleExportVide{}}});
   }
 
   FeuilleExport orientations = feuille(TableImport::Orientations);
   for (const Orientation& o : d.orientations) {
-    orientations.lignes.push_back({code(o.personne), date(o.date), texte(libelle_type_orientation(o.type_orientation)),
+    orientations.lignes.ajouter({code(o.personne), date(o.date), texte(libelle_type_orientation(o.type_orientation)),
                                    texte(o.partenaire), oui_non(o.retour)});
   }
 
-  const auto r = ecrire_classeur({std::move(benef), std::move(bilans), std::move(seances), std::move(orientations)}, chemin);
+  std::vector<FeuilleExport> feuilles;
+  feuilles.push_back(std::move(benef));
+  feuilles.push_back(std::move(bilans));
+  feuilles.push_back(std::move(seances));
+  feuilles.push_back(std::move(orientations));
+  const auto r = ecrire_classeur(feuilles, chemin);
   return r ? std::string() : r.erreur();
 }

@@ -135,6 +135,21 @@ void suivre_les_parcours(Dossier& d) {
 
 }  // namespace
 
+TailleDossier taille_pour(std::size_t personnes) {
+  const TailleDossier reference;
+  const auto regle = [&](std::size_t n) { return n * personnes / reference.personnes; };
+  TailleDossier t;
+  t.personnes = personnes;
+  t.bilans = regle(reference.bilans);
+  t.programmes = std::max<std::size_t>(1, regle(reference.programmes));
+  t.inscriptions = regle(reference.inscriptions);
+  t.seances = regle(reference.seances);
+  t.orientations = regle(reference.orientations);
+  t.prescripteurs = std::max<std::size_t>(1, regle(reference.prescripteurs));
+  t.prescriptions = regle(reference.prescriptions);
+  return t;
+}
+
 Dossier generer_dossier(const TailleDossier& t, uint64_t graine) {
   Alea a(graine);
   Dossier d;

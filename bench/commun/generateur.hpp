@@ -19,4 +19,8 @@ struct TailleDossier {
   std::size_t prescriptions = 15000;
 };
 
+// Every list scaled from the default sizes (10,000 persons) to the given number of persons,
+// so that 100,000 persons is ten times the data.
+TailleDossier taille_pour(std::size_t personnes);
+
 Dossier generer_dossier(const TailleDossier& taille = {}, uint64_t graine = 1);

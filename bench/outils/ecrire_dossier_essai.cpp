@@ -6,7 +6,6 @@
 // The code (at least 8 characters) is the one to type when opening the file. With a number of
 // persons, every list is scaled from the benchmarks' sizes (10,000 persons). An existing file
 // is never replaced. A tool for developers and testers, not a part of the program.
-#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -18,25 +17,6 @@
 #include "app/operations/dossier_fichier.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "bench/commun/generateur.hpp"
-
-namespace {
-
-TailleDossier taille_pour(std::size_t personnes) {
-  const TailleDossier reference;
-  const auto regle = [&](std::size_t n) { return n * personnes / reference.personnes; };
-  TailleDossier t;
-  t.personnes = personnes;
-  t.bilans = regle(reference.bilans);
-  t.programmes = std::max<std::size_t>(1, regle(reference.programmes));
-  t.inscriptions = regle(reference.inscriptions);
-  t.seances = regle(reference.seances);
-  t.orientations = regle(reference.orientations);
-  t.prescripteurs = std::max<std::size_t>(1, regle(reference.prescripteurs));
-  t.prescriptions = regle(reference.prescriptions);
-  return t;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3 || argc > 4) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -95,4 +96,67 @@ class TexteSecret {
 
  private:
   std::vector<char, AllocateurEffacant<char>> v_;
+};
+
+// A large buffer for a dossier's text on its way to or from the file: the JSON text written
+// straight into it, sealed in place, kept for the next save. It is one mapping of its own,
+// locked in memory when the system allows it (a refusal is silent), kept out of core dumps and
+// fenced by guard pages, reused from one use to the next so that its pages are not faulted in
+// afresh each time. What a use wrote is wiped at the start of the next one (`effacer`), and the
+// whole mapping when it is released.
+class ZoneSecrete {
+ public:
+  ZoneSecrete() = default;
+  ZoneSecrete(const ZoneSecrete&) = delete;
+  ZoneSecrete& operator=(const ZoneSecrete&) = delete;
+  ZoneSecrete(ZoneSecrete&& o) noexcept { prendre(o); }
+  ZoneSecrete& operator=(ZoneSecrete&& o) noexcept {
+    if (this != &o) {
+      liberer();
+      prendre(o);
+    }
+    return *this;
+  }
+  ~ZoneSecrete() { liberer(); }
+
+  uint8_t* data() { return p_; }
+  const uint8_t* data() const { return p_; }
+  std::size_t size() const { return taille_; }
+  std::size_t capacite() const { return capacite_; }
+  std::span<const uint8_t> octets() const { return {p_, taille_}; }
+  std::string_view texte() const { return {reinterpret_cast<const char*>(p_), taille_}; }
+
+  // At least `n` bytes of room, the content kept. Growing moves it to a new mapping and wipes
+  // the old one whole. Throws std::bad_alloc when no memory can be had.
+  void reserver(std::size_t n);
+  // Sets the length; the bytes up to it count as written (and so are wiped later). Growing past
+  // the capacity reserves first; the new bytes are not initialised.
+  void redimensionner(std::size_t n) {
+    if (n > capacite_) reserver(n);
+    taille_ = n;
+    if (n > haut_) haut_ = n;
+  }
+  // Wipes every byte written since the last wipe and empties the zone; the mapping is kept.
+  void effacer() {
+    if (haut_ != 0) sodium_memzero(p_, haut_);
+    taille_ = 0;
+    haut_ = 0;
+  }
+  // Wipes the whole mapping and gives it back.
+  void liberer();
+
+ private:
+  void prendre(ZoneSecrete& o) {
+    p_ = o.p_;
+    taille_ = o.taille_;
+    capacite_ = o.capacite_;
+    haut_ = o.haut_;
+    o.p_ = nullptr;
+    o.taille_ = o.capacite_ = o.haut_ = 0;
+  }
+
+  uint8_t* p_ = nullptr;
+  std::size_t taille_ = 0;
+  std::size_t capacite_ = 0;
+  std::size_t haut_ = 0;  // bytes written since the last wipe
 };

@@ -1,5 +1,6 @@
 #include "noyau/documents/classeur.hpp"
 
+#include <sodium.h>
 #include <xlsxwriter.h>
 
 #include <algorithm>
@@ -60,6 +61,15 @@ std::size_t caracteres_nombre(double v) {
   return std::min(n, CARACTERES_NOMBRE_MAX);
 }
 
+struct EffacementChaines {
+  std::string& a;
+  std::string& b;
+  ~EffacementChaines() {
+    if (a.capacity() != 0) sodium_memzero(a.data(), a.capacity());
+    if (b.capacity() != 0) sodium_memzero(b.data(), b.capacity());
+  }
+};
+
 struct ClasseurLibere {
   void operator()(lxw_workbook* c) const { lxw_workbook_free(c); }
 };
@@ -119,7 +129,9 @@ std::vector<uint32_t> largeurs_colonnes(const FeuilleExport& f) {
 }
 
 Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles, const std::string& chemin,
-                                      int* erreur_c) {
+                                      const SuiviEcritureClasseur& suivre, int* erreur_c) {
+  constexpr std::size_t PAS_SUIVI = 4096;
+  std::size_t ecrites = 0;
   // Rows go to the file as they are written, texts inline: a large dossier's workbook is
   // written in half the memory and faster than with every cell held until the end.
   lxw_workbook_options options{};
@@ -136,6 +148,9 @@ Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles
 
   const auto erreur = [](lxw_error e) { return echec(lxw_strerror(e)); };
   std::string tampon;
+  std::string chaine;
+  // The texts last copied for the writer may be health data: wiped on every way out.
+  const EffacementChaines effacement{tampon, chaine};
   std::string nom;
   for (const FeuilleExport& f : feuilles) {
     nom.assign(f.nom);
@@ -152,16 +167,22 @@ Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles
     }
     for (std::size_t i = 0; i < f.lignes.size(); ++i) {
       if (i + 1 > LXW_ROW_MAX - 1) return erreur(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
+      if (suivre && ++ecrites % PAS_SUIVI == 0 && !suivre(ecrites)) return echec(TEXTE_ECRITURE_ARRETEE);
       const auto ligne_xl = static_cast<lxw_row_t>(i + 1);
-      const auto& ligne = f.lignes[i];
+      const std::span<const CelluleExport> ligne = f.lignes[i];
       for (std::size_t j = 0; j < ligne.size(); ++j) {
         if (j > LXW_COL_MAX - 1) return erreur(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
         const auto col = static_cast<lxw_col_t>(j);
         lxw_error e = LXW_NO_ERROR;
         if (const auto* t = std::get_if<CelluleTexte>(&ligne[j])) {
           const std::string_view sur = texte_pour_classeur(t->texte, tampon);
-          // The writer wants a C string: `texte` is one unless it had to be rewritten.
-          const char* c = sur.data() == t->texte.data() ? t->texte.c_str() : tampon.c_str();
+          // The writer wants a C string: the cell holds a view, copied unless it had to be
+          // rewritten into the buffer (which is one).
+          const char* c = tampon.c_str();
+          if (sur.data() != tampon.data()) {
+            chaine.assign(sur);
+            c = chaine.c_str();
+          }
           e = worksheet_write_string(ws, ligne_xl, col, c, nullptr);
         } else if (const auto* n = std::get_if<CelluleNombre>(&ligne[j])) {
           e = worksheet_write_number(ws, ligne_xl, col, n->valeur, nullptr);
@@ -173,6 +194,7 @@ Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles
         if (e) return erreur(e);
       }
     }
+    if (suivre && !suivre(ecrites)) return echec(TEXTE_ECRITURE_ARRETEE);
     worksheet_freeze_panes(ws, 1, 0);
     if (!f.colonnes.empty()) {
       const auto derniere_col = static_cast<lxw_col_t>(f.colonnes.size() - 1);

@@ -7,6 +7,7 @@
 // writes a provisional file beside its target and renames it once complete).
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,9 +32,17 @@ uint32_t largeur_texte_pixels(std::string_view texte, bool gras);
 // filter button included, at most LARGEUR_COLONNE_MAX.
 std::vector<uint32_t> largeurs_colonnes(const FeuilleExport& feuille);
 
+// Told, as the rows go, how many data rows of all the sheets were written so far (every few
+// thousand rows and at the end of each sheet); answers false to stop the writing.
+using SuiviEcritureClasseur = std::function<bool(std::size_t lignes_ecrites)>;
+
+// The error text of a writing stopped by its follower.
+inline constexpr const char* TEXTE_ECRITURE_ARRETEE = "écriture arrêtée";
+
 // Writes the sheets into a new workbook at `chemin`, replacing any file there. Returns the
 // number of worksheets written, or the writer's description of the first error; on a data
-// error (a date out of range, a text too long, too many rows) nothing is written at all. On a
-// failure of the file itself, `erreur_c`, when given, receives the C library's error number.
+// error (a date out of range, a text too long, too many rows), or when stopped, nothing is
+// written at all. On a failure of the file itself, `erreur_c`, when given, receives the C
+// library's error number.
 Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles, const std::string& chemin,
-                                      int* erreur_c = nullptr);
+                                      const SuiviEcritureClasseur& suivre = nullptr, int* erreur_c = nullptr);

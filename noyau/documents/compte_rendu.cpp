@@ -154,12 +154,14 @@ void ajouter_bilans(std::vector<Bloc>& blocs, const std::vector<const Bilan*>& b
     blocs.emplace_back(BlocParagraphe{nombre + ", sans mesure saisie."});
   }
 
+  // Each examiner trimmed, as the card's default signatory is: a blank one names nobody.
   std::vector<std::string_view> intervenants;
   for (const Bilan* b : montres) {
-    if (b->intervenant.empty()) continue;
+    const std::string_view intervenant = sans_espaces_autour(b->intervenant);
+    if (intervenant.empty()) continue;
     bool deja = false;
-    for (const std::string_view i : intervenants) deja = deja || i == b->intervenant;
-    if (!deja) intervenants.push_back(b->intervenant);
+    for (const std::string_view i : intervenants) deja = deja || i == intervenant;
+    if (!deja) intervenants.push_back(intervenant);
   }
   if (!intervenants.empty()) {
     std::string texte = "Bilans réalisés par : ";

@@ -10,13 +10,11 @@
 #include "noyau/rapport/controles.hpp"
 #include "noyau/rapport/indicateurs.hpp"
 #include "noyau/rapport/rapport_activite.hpp"
+#include "noyau/suivi/financeurs.hpp"
 #include "noyau/texte/unicode.hpp"
 
 namespace {
 
-// An amount in euros: at most two decimals, thousands grouped by U+202F, then U+00A0 and "€"
-// ("1 234,57 €").
-std::string format_montant(double euros) { return format_nombre(euros, 2, 0) + "\u00A0€"; }
 
 constexpr std::string_view TIRET = "\u2014";
 
@@ -54,9 +52,9 @@ BlocTableau fiche_subvention(const Dossier& dossier, const Subvention& s, const 
       {"Objet", ou_sinon(s.objet, TIRET)},
       {"Exercice", std::to_string(s.exercice)},
       {"Convention du", s.date_convention ? format_date(*s.date_convention) : std::string(TIRET)},
-      {"Montant accordé", format_montant(s.montant_accorde)},
-      {"Montant versé", format_montant(s.montant_verse)},
-      {"Reste à percevoir", format_montant(reste > 0 ? reste : 0.0)},
+      {"Montant accordé", texte_montant(s.montant_accorde)},
+      {"Montant versé", texte_montant(s.montant_verse)},
+      {"Reste à percevoir", texte_montant(reste > 0 ? reste : 0.0)},
       // A due date beyond the calendar (any year may be stored) is shown as unknown.
       {"Compte rendu dû le", du ? format_date(*du) : std::string(TIRET)},
   };

@@ -185,13 +185,14 @@ Resultat<EnteteCoffre, ErreurCoffre> lire_entete_coffre(std::span<const uint8_t>
   return e;
 }
 
-std::vector<uint8_t> sceller_coffre(const CleDossier& cle, std::span<const uint8_t> clair,
-                                    const Nonce& nonce) {
+namespace {
+
+// Writes the 82-byte header at `o` and encrypts the n bytes that follow it where they lie,
+// appending the tag: `o` must have room for 98 + n bytes. The header is the associated data.
+void sceller_sur_place(uint8_t* o, std::size_t n, const CleDossier& cle, const Nonce& nonce) {
   initialiser_sodium();
-  if (clair.size() > crypto_aead_xchacha20poly1305_ietf_MESSAGEBYTES_MAX)
+  if (n > crypto_aead_xchacha20poly1305_ietf_MESSAGEBYTES_MAX)
     erreur_programmation("chiffrement XChaCha20-Poly1305 en mémoire");
-  std::vector<uint8_t> f(TAILLE_MIN_COFFRE + clair.size());
-  uint8_t* o = f.data();
   std::copy(MAGIQUE_COFFRE.begin(), MAGIQUE_COFFRE.end(), o);
   ecrire_u16(o + POS_VERSION, VERSION_COFFRE);
   ecrire_u32(o + POS_MEMOIRE, cle.cout_memoire_kio);
@@ -202,10 +203,23 @@ std::vector<uint8_t> sceller_coffre(const CleDossier& cle, std::span<const uint8
   std::copy(cle.temoin.begin(), cle.temoin.end(), o + POS_TEMOIN);
   ecrire_u32(o + POS_CRC, crc32_ieee(std::span<const uint8_t>(o, POS_CRC)));
   unsigned long long longueur = 0;
-  crypto_aead_xchacha20poly1305_ietf_encrypt(o + TAILLE_ENTETE_COFFRE, &longueur, clair.data(),
-                                             clair.size(), o, TAILLE_ENTETE_COFFRE, nullptr,
+  // The cipher is a stream XORed byte for byte and the tag is computed over the ciphertext:
+  // encrypting in place is allowed.
+  uint8_t* corps = o + TAILLE_ENTETE_COFFRE;
+  crypto_aead_xchacha20poly1305_ietf_encrypt(corps, &longueur, corps, n, o, TAILLE_ENTETE_COFFRE, nullptr,
                                              nonce.data(), cle.cle_chiffrement.data());
   effacer_pile();
+}
+
+}  // namespace
+
+std::vector<uint8_t> sceller_coffre(const CleDossier& cle, std::span<const uint8_t> clair,
+                                    const Nonce& nonce) {
+  if (clair.size() > crypto_aead_xchacha20poly1305_ietf_MESSAGEBYTES_MAX)
+    erreur_programmation("chiffrement XChaCha20-Poly1305 en mémoire");
+  std::vector<uint8_t> f(TAILLE_MIN_COFFRE + clair.size());
+  if (!clair.empty()) std::memcpy(f.data() + TAILLE_ENTETE_COFFRE, clair.data(), clair.size());
+  sceller_sur_place(f.data(), clair.size(), cle, nonce);
   return f;
 }
 
@@ -309,11 +323,19 @@ bool est_utf8_valide(std::span<const uint8_t> o) {
   return true;
 }
 
-Resultat<DossierDechiffre> dechiffrer_dossier(std::span<const uint8_t> fichier, std::string_view code) {
-  auto ouvert = ouvrir_coffre(fichier, code);
-  if (!ouvert) return echec(afficher_erreur_coffre(ouvert.erreur()));
-  // From here on the plaintext and the key are wiped by their destructors on every path.
-  const OctetsSecrets& clair = ouvert->clair;
+namespace {
+
+// The plaintext decrypted in the file's own buffer, wiped whatever way the reading ends.
+struct EffacementClair {
+  std::span<uint8_t> clair;
+  ~EffacementClair() {
+    if (!clair.empty()) sodium_memzero(clair.data(), clair.size());
+  }
+};
+
+// The dossier read from the decrypted text, which must be UTF-8 and hold nothing after the
+// dossier but blanks.
+Resultat<Dossier> lire_texte_dechiffre(std::span<const uint8_t> clair) {
   if (!est_utf8_valide(clair)) return echec(afficher_erreur_coffre({ErreurCoffre::FichierAbime}));
   const std::string_view texte(reinterpret_cast<const char*>(clair.data()), clair.size());
   std::size_t pos = 0;
@@ -336,7 +358,67 @@ Resultat<DossierDechiffre> dechiffrer_dossier(std::span<const uint8_t> fichier, 
   if (lu->format >= 2)
     return echec("Ce dossier a été créé par une version plus récente de Dozar Kavel (format " +
                  std::to_string(lu->format) + "). Mettez l'application à jour.");
-  return DossierDechiffre{std::move(ouvert->cle), std::move(lu).valeur()};
+  return lu;
+}
+
+}  // namespace
+
+Resultat<Dossier> dechiffrer_avec_cle(std::span<uint8_t> fichier, const EnteteCoffre& e, const CleDossier& cle) {
+  if (fichier.size() < TAILLE_MIN_COFFRE) return echec(afficher_erreur_coffre({ErreurCoffre::FichierAbime}));
+  initialiser_sodium();
+  const std::size_t n = fichier.size() - TAILLE_MIN_COFFRE;
+  uint8_t* corps = fichier.data() + TAILLE_ENTETE_COFFRE;
+  unsigned long long longueur = 0;
+  // The tag is verified before anything is decrypted; the stream is then XORed byte for byte,
+  // so the plaintext may take the ciphertext's place: no second buffer of the dossier's size.
+  const int refus = crypto_aead_xchacha20poly1305_ietf_decrypt(corps, &longueur, nullptr, corps, n + TAILLE_TAG_COFFRE,
+                                                               fichier.data(), TAILLE_ENTETE_COFFRE, e.nonce.data(),
+                                                               cle.cle_chiffrement.data());
+  effacer_pile();
+  if (refus != 0) return echec(afficher_erreur_coffre({ErreurCoffre::FichierAbime}));
+  const EffacementClair garde{std::span<uint8_t>(corps, n)};
+  return lire_texte_dechiffre(garde.clair);
+}
+
+Resultat<DossierDechiffre> dechiffrer_dossier_sur_place(std::span<uint8_t> fichier, std::string_view code) {
+  // The checks and their order are those of `ouvrir_coffre`; only the plaintext's place differs.
+  auto entete = lire_entete_coffre(fichier);
+  if (!entete) return echec(afficher_erreur_coffre(entete.erreur()));
+  const EnteteCoffre& e = *entete;
+  auto d = deriver_octets(code, e.sel, e.cout_memoire_kio, e.cout_temps, e.parallelisme);
+  if (!d) return echec(afficher_erreur_coffre({ErreurCoffre::FichierAbime}));
+  if (!egal_16(d->octets.data() + 32, e.temoin.data()))
+    return echec(afficher_erreur_coffre({ErreurCoffre::CodeIncorrect}));
+  CleDossier cle = cle_depuis_octets(*d, e.sel, {e.cout_memoire_kio, e.cout_temps, e.parallelisme});
+  auto lu = dechiffrer_avec_cle(fichier, e, cle);
+  // On a failing path the key is wiped by its destructor.
+  if (!lu) return echec(std::move(lu).erreur());
+  return DossierDechiffre{std::move(cle), std::move(lu).valeur()};
+}
+
+Resultat<DossierDechiffre> dechiffrer_dossier(std::span<const uint8_t> fichier, std::string_view code) {
+  std::vector<uint8_t> copie(fichier.begin(), fichier.end());
+  return dechiffrer_dossier_sur_place(copie, code);
+}
+
+std::span<const uint8_t> chiffrer_dossier_dans(ZoneSecrete& zone, const Dossier& dossier, const CleDossier& cle,
+                                               const Nonce& nonce, std::size_t taille_prevue) {
+  zone.effacer();
+  try {
+    // Room for the header first, the text right after it, and the tag at the end: the file is
+    // made where the text is written, with no second buffer.
+    zone.reserver(TAILLE_MIN_COFFRE + std::max<std::size_t>(128, taille_prevue));
+    zone.redimensionner(TAILLE_ENTETE_COFFRE);
+    ecrire_dossier_json(dossier, zone);
+    const std::size_t n = zone.size() - TAILLE_ENTETE_COFFRE;
+    zone.redimensionner(TAILLE_MIN_COFFRE + n);
+    sceller_sur_place(zone.data(), n, cle, nonce);
+  } catch (...) {
+    zone.effacer();
+    throw;
+  }
+  // Only the file's bytes are left: the text was encrypted where it lay.
+  return zone.octets();
 }
 
 std::vector<uint8_t> chiffrer_dossier(const Dossier& dossier, const CleDossier& cle, const Nonce& nonce,

@@ -191,12 +191,26 @@ struct DossierDechiffre {
 // file text for a plaintext that is not UTF-8, "Dossier illisible : …" for refused JSON, or the
 // newer-format text for a `format` of 2 or more.
 Resultat<DossierDechiffre> dechiffrer_dossier(std::span<const uint8_t> fichier, std::string_view code);
+// The same decrypting the body where it lies in the caller's buffer (the file just read), so
+// that no second buffer of the dossier's size is made: once the tag is verified the plaintext
+// replaces the ciphertext, and it is wiped before the call returns, whatever its outcome.
+Resultat<DossierDechiffre> dechiffrer_dossier_sur_place(std::span<uint8_t> fichier, std::string_view code);
+// What follows the derivation in that opening: the body decrypted in place under the key found
+// for the header, and the dossier read from it; the plaintext is wiped on return.
+Resultat<Dossier> dechiffrer_avec_cle(std::span<uint8_t> fichier, const EnteteCoffre& entete, const CleDossier& cle);
 
 // The file's bytes for the dossier sealed under the key with the nonce. `taille_prevue`, the
 // expected length of the JSON text when the caller knows it (the size of the file it replaces),
 // spares the growing of the text buffer.
 std::vector<uint8_t> chiffrer_dossier(const Dossier& dossier, const CleDossier& cle, const Nonce& nonce,
                                       std::size_t taille_prevue = 0);
+
+// The same built in a zone kept from one save to the next: the zone is wiped of its last use,
+// the JSON text written straight into it after room for the header, encrypted where it lies and
+// followed by the tag. On return the zone holds the file's bytes (returned) and no plaintext;
+// should the writing fail (no memory), it is wiped and the exception passed on.
+std::span<const uint8_t> chiffrer_dossier_dans(ZoneSecrete& zone, const Dossier& dossier, const CleDossier& cle,
+                                               const Nonce& nonce, std::size_t taille_prevue = 0);
 
 // Whether the bytes are well-formed UTF-8.
 bool est_utf8_valide(std::span<const uint8_t> octets);

@@ -75,6 +75,20 @@ std::string utf8_valide(std::string_view texte) {
   return sortie;
 }
 
+bool est_utf8_valide(std::string_view texte) {
+  std::size_t pos = 0;
+  while (pos < texte.size()) {
+    if (static_cast<unsigned char>(texte[pos]) < 0x80) {
+      ++pos;
+      continue;
+    }
+    const std::size_t debut = pos;
+    if (decoder_utf8(texte, pos) == U'\uFFFD' && !(pos - debut == 3 && texte.substr(debut, 3) == "\xEF\xBF\xBD"))
+      return false;
+  }
+  return true;
+}
+
 std::string forme_nfc(std::string_view texte) {
   const std::string valide = utf8_valide(texte);
   utf8proc_uint8_t* nfc = nullptr;

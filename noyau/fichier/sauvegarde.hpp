@@ -58,6 +58,8 @@ std::string forme_nfc(std::string_view texte);
 
 // The text with every invalid UTF-8 sequence replaced by U+FFFD.
 std::string utf8_valide(std::string_view texte);
+// Whether the bytes are valid UTF-8 already (checked without copying them).
+bool est_utf8_valide(std::string_view texte);
 
 // "{stem} {date}.kvld"
 std::string nom_sauvegarde_du_jour(std::string_view radical, Date jour);

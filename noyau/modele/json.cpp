@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "noyau/modele/json_lecteur.hpp"
@@ -32,18 +33,73 @@ constexpr char PAIRES[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Collects the text in a buffer of its own and hands it to the output in large pieces; the
-// buffer is wiped once the writing is done, whatever the output.
-template <class Sortie>
+// Where the writer's text goes. The writer fills a window of memory [debut, fin) directly;
+// when the window is full, the sink takes what was written and opens a new one.
+//
+// A string (std::string, TexteSecret): a buffer of the writer's own, handed over in large
+// pieces and wiped once the writing is done.
+template <class S>
+class VersChaine {
+ public:
+  static constexpr std::size_t TAILLE = 1 << 14;
+  explicit VersChaine(S& s) : s_(s) {}
+  VersChaine(const VersChaine&) = delete;
+  VersChaine& operator=(const VersChaine&) = delete;
+  ~VersChaine() { sodium_memzero(tampon_, sizeof tampon_); }
+  char* debut() { return tampon_; }
+  char* fin() { return tampon_ + TAILLE; }
+  // Hands over [debut, p); the new window is the whole buffer (no piece asks for more).
+  char* vider(char* p, std::size_t, char*& fin) {
+    s_.append(tampon_, static_cast<std::size_t>(p - tampon_));
+    fin = tampon_ + TAILLE;
+    return tampon_;
+  }
+  void terminer(char* p) { s_.append(tampon_, static_cast<std::size_t>(p - tampon_)); }
+  void abandonner(char*) {}
+
+ private:
+  S& s_;
+  char tampon_[TAILLE];
+};
+
+// A zone: the text goes straight into it, after what it already holds, with no copy on the
+// way; a full zone grows.
+class VersZone {
+ public:
+  explicit VersZone(ZoneSecrete& z) : z_(z) {}
+  char* debut() { return base() + z_.size(); }
+  char* fin() { return base() + z_.capacite(); }
+  char* vider(char* p, std::size_t n, char*& fin) {
+    // The bytes written so far count before the zone moves, so that they are carried over
+    // (and wiped with the old mapping).
+    z_.redimensionner(static_cast<std::size_t>(p - base()));
+    z_.reserver(z_.size() + std::max(n, z_.size() / 4 + 4096));
+    fin = base() + z_.capacite();
+    return base() + z_.size();
+  }
+  void terminer(char* p) { z_.redimensionner(static_cast<std::size_t>(p - base())); }
+  // On a failure half-way, what was written still counts, so that the next wipe reaches it.
+  void abandonner(char* p) { terminer(p); }
+
+ private:
+  char* base() { return reinterpret_cast<char*>(z_.data()); }
+  ZoneSecrete& z_;
+};
+
+template <class Puits>
 class Ecrivain {
  public:
-  explicit Ecrivain(Sortie& sortie) : sortie_(sortie) {}
+  template <class S>
+  explicit Ecrivain(S& sortie) : puits_(sortie), p_(puits_.debut()), fin_(puits_.fin()) {}
   Ecrivain(const Ecrivain&) = delete;
   Ecrivain& operator=(const Ecrivain&) = delete;
   ~Ecrivain() {
-    vider();
-    sodium_memzero(tampon_, sizeof tampon_);
+    if (!termine_) puits_.abandonner(p_);
     if (date_.capacity() != 0) sodium_memzero(date_.data(), date_.capacity());
+  }
+  void terminer() {
+    puits_.terminer(p_);
+    termine_ = true;
   }
 
   void car(char c) {
@@ -163,14 +219,12 @@ class Ecrivain {
   }
 
  private:
-  static constexpr std::size_t TAILLE = 1 << 14;
-
   void place(std::size_t n) {
-    if (static_cast<std::size_t>(tampon_ + TAILLE - p_) < n) vider();
+    if (static_cast<std::size_t>(fin_ - p_) < n) p_ = puits_.vider(p_, n, fin_);
   }
   void copier(const char* s, std::size_t n) {
     for (;;) {
-      const std::size_t libre = static_cast<std::size_t>(tampon_ + TAILLE - p_);
+      const std::size_t libre = static_cast<std::size_t>(fin_ - p_);
       if (n <= libre) {
         std::memcpy(p_, s, n);
         p_ += n;
@@ -180,17 +234,14 @@ class Ecrivain {
       p_ += libre;
       s += libre;
       n -= libre;
-      vider();
+      p_ = puits_.vider(p_, n, fin_);
     }
   }
-  void vider() {
-    sortie_.append(tampon_, static_cast<std::size_t>(p_ - tampon_));
-    p_ = tampon_;
-  }
 
-  Sortie& sortie_;
-  char tampon_[TAILLE];
-  char* p_ = tampon_;
+  Puits puits_;
+  char* p_;
+  char* fin_;
+  bool termine_ = false;
   std::string date_;
 };
 
@@ -592,13 +643,20 @@ std::size_t taille_estimee(const Dossier& d) {
   return n;
 }
 
-template <class Sortie>
+template <class S>
+void reserver_pour(S& sortie, std::size_t estimation) {
+  if (sortie.capacity() - sortie.size() < estimation / 3 * 2) sortie.reserve(sortie.size() + estimation);
+}
+void reserver_pour(ZoneSecrete& sortie, std::size_t estimation) {
+  if (sortie.capacite() - sortie.size() < estimation / 3 * 2) sortie.reserver(sortie.size() + estimation);
+}
+
+template <class Puits, class Sortie>
 void ecrire_dossier(const Dossier& d, Sortie& sortie) {
   // The bound is about a third above usual texts: room the caller already made for at least
   // two thirds of it (the size of the last save, say) is left as it is.
-  const std::size_t estimation = taille_estimee(d);
-  if (sortie.capacity() - sortie.size() < estimation / 3 * 2) sortie.reserve(sortie.size() + estimation);
-  Ecrivain<Sortie> e(sortie);
+  reserver_pour(sortie, taille_estimee(d));
+  Ecrivain<Puits> e(sortie);
   e.lit("{\"format\":");
   e.u32(d.format);
   e.lit(",\"structure\":");
@@ -645,13 +703,20 @@ void ecrire_dossier(const Dossier& d, Sortie& sortie) {
     ecrire_liste(e, d.prescriptions, [&](const Prescription& x) { ecrire_prescription(e, x); });
   }
   e.car('}');
+  e.terminer();
 }
 
 }  // namespace
 
-void ecrire_dossier_json(const Dossier& dossier, std::string& sortie) { ecrire_dossier(dossier, sortie); }
+void ecrire_dossier_json(const Dossier& dossier, std::string& sortie) {
+  ecrire_dossier<VersChaine<std::string>>(dossier, sortie);
+}
 
-void ecrire_dossier_json(const Dossier& dossier, TexteSecret& sortie) { ecrire_dossier(dossier, sortie); }
+void ecrire_dossier_json(const Dossier& dossier, TexteSecret& sortie) {
+  ecrire_dossier<VersChaine<TexteSecret>>(dossier, sortie);
+}
+
+void ecrire_dossier_json(const Dossier& dossier, ZoneSecrete& sortie) { ecrire_dossier<VersZone>(dossier, sortie); }
 
 // =============================================================================================
 // Reading

@@ -19,6 +19,9 @@ void ecrire_dossier_json(const Dossier& dossier, std::string& sortie);
 // The same into a buffer that wipes what it held (the decrypted form of a dossier file);
 // every intermediate buffer of the writer is wiped too.
 void ecrire_dossier_json(const Dossier& dossier, TexteSecret& sortie);
+// The same straight into a zone, after what it holds: no buffer in between (the save writes
+// the text where it is then sealed).
+void ecrire_dossier_json(const Dossier& dossier, ZoneSecrete& sortie);
 
 // Reads one dossier from `position` on (after optional blanks) and, on success, leaves
 // `position` right after its closing bracket; what follows is the caller's to check. A

@@ -6,7 +6,9 @@
 
 namespace {
 
-char32_t sans_accent(char32_t c) {
+}  // namespace
+
+char32_t lettre_sans_accent(char32_t c) {
   if (c < 0xE0 || c > 0xFF) return c;
   switch (c) {
     case U'à': case U'á': case U'â': case U'ä': return U'a';
@@ -19,6 +21,8 @@ char32_t sans_accent(char32_t c) {
     default: return c;
   }
 }
+
+namespace {
 
 bool est_chiffre(char c) { return c >= '0' && c <= '9'; }
 
@@ -57,7 +61,7 @@ bool numero_secu_a(std::string_view t, std::size_t debut) {
 }  // namespace
 
 void ajouter_minuscules_sans_accents(std::string& sortie, std::string_view texte) {
-  ajouter_minuscules(sortie, texte, sans_accent);
+  ajouter_minuscules(sortie, texte, lettre_sans_accent);
 }
 
 std::string minuscules_sans_accents(std::string_view texte) {

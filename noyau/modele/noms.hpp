@@ -19,6 +19,9 @@
 // letters (ñ, ø, œ, ì…) are kept as they are.
 std::string minuscules_sans_accents(std::string_view texte);
 void ajouter_minuscules_sans_accents(std::string& sortie, std::string_view texte);
+// The second step of that fold, on one lower-case character: the plain letter of the twenty
+// accented ones, any other character as it is.
+char32_t lettre_sans_accent(char32_t minuscule);
 
 // The number written at the end of a code ("B-0042" gives 42), trailing white space ignored;
 // nothing when the code does not end with digits or the number exceeds 32 bits.
@@ -60,6 +63,8 @@ class CodesPris {
  public:
   void reserver(std::size_t n) { pris_.reserve(n); }
   void ajouter(std::string_view code);
+  // The codes taken, each once.
+  std::size_t taille() const { return pris_.size(); }
   // The code `prochain_identifiant` would give over the codes added so far; it is added.
   std::string prendre_suivant();
 

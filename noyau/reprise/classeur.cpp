@@ -5,6 +5,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "noyau/affichage/format.hpp"
 #include "noyau/fichier/sauvegarde.hpp"
 #include "noyau/reprise/archive_zip.hpp"
 #include "noyau/reprise/lecture_commune.hpp"
@@ -15,6 +16,37 @@ std::string message_classeur_illisible(std::string_view nom_fichier) {
   m += nom_fichier;
   m += "). S'il est protégé par un mot de passe ou ouvert dans Excel, fermez-le ou enregistrez-en une copie "
        "sans mot de passe, puis réessayez. Sinon, ouvrez-le dans Excel et enregistrez-le au format .xlsx.";
+  return m;
+}
+
+namespace {
+
+// "5 000 000", "128 Mo": counts and sizes as the messages write them (a size in the largest unit
+// it holds whole).
+std::string nombre_entier(uint64_t n) { return format_nombre(static_cast<double>(n), 0, 0); }
+std::string mega_octets(uint64_t octets) {
+  if (octets >= (1u << 20)) return nombre_entier(octets >> 20) + " Mo";
+  if (octets >= (1u << 10)) return nombre_entier(octets >> 10) + " Ko";
+  return nombre_entier(octets) + " octets";
+}
+
+}  // namespace
+
+std::string message_fichier_trop_volumineux(std::string_view nom_fichier, const LimitesLecture& limites) {
+  std::string m = "Ce fichier est trop volumineux pour être repris (";
+  m += nom_fichier;
+  m += ") : un classeur à reprendre ne doit pas dépasser " + mega_octets(limites.octets_fichier) +
+       ". Enregistrez-en une copie sans les images ni les feuilles qui ne sont pas à reprendre, puis réessayez.";
+  return m;
+}
+
+std::string message_classeur_trop_volumineux(std::string_view nom_fichier, const LimitesLecture& limites) {
+  std::string m = "Ce classeur est trop volumineux pour être repris (";
+  m += nom_fichier;
+  m += ") : une feuille ne peut pas tenir plus de " + nombre_entier(limites.cellules_feuille) +
+       " cellules, ni le classeur plus de " + nombre_entier(limites.cellules_classeur) + " cellules et " +
+       mega_octets(limites.octets_textes) +
+       " de textes. Enregistrez-en une copie qui ne garde que les feuilles à reprendre, puis réessayez.";
   return m;
 }
 
@@ -77,10 +109,13 @@ Resultat<Classeur> lire_classeur_octets(std::string_view nom_fichier, std::span<
                                         const LimitesLecture& limites) {
   const auto terminer = [&](Resultat<Classeur> r) -> Resultat<Classeur> {
     // A workbook opened whose every sheet was refused is a failure too.
-    if (r->feuilles.empty()) return echec(message_classeur_illisible(nom_fichier));
+    if (r->feuilles.empty()) {
+      return echec(r->trop_volumineux ? message_classeur_trop_volumineux(nom_fichier, limites)
+                                      : message_classeur_illisible(nom_fichier));
+    }
     return r;
   };
-  if (octets.size() > limites.octets_fichier) return echec(message_classeur_illisible(nom_fichier));
+  if (octets.size() > limites.octets_fichier) return echec(message_fichier_trop_volumineux(nom_fichier, limites));
   // First attempt: the reader the extension names, or the four in turn.
   if (const auto format = format_par_extension(nom_fichier)) {
     if (auto r = lire_format(*format, octets, limites)) return terminer(std::move(r));
@@ -136,6 +171,9 @@ std::optional<std::vector<uint8_t>> lire_octets(const std::filesystem::path& che
 
 Resultat<Classeur> lire_classeur(const std::filesystem::path& chemin, const LimitesLecture& limites) {
   const std::string nom = texte_nom(chemin);
+  std::error_code e;
+  const uint64_t taille = std::filesystem::file_size(chemin, e);
+  if (!e && taille > limites.octets_fichier) return echec(message_fichier_trop_volumineux(nom, limites));
   const auto octets = lire_octets(chemin, limites.octets_fichier);
   if (!octets) return echec(message_classeur_illisible(nom));
   return lire_classeur_octets(nom, *octets, limites);

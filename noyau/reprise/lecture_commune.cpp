@@ -141,10 +141,11 @@ uint64_t BudgetLecture::octets_textes_disponibles() const {
   return octets_utilises_ >= limites_.octets_textes ? 0 : limites_.octets_textes - octets_utilises_;
 }
 
-void CollecteurFeuille::abandonner() {
+void CollecteurFeuille::abandonner(bool borne) {
   refusee_ = true;
   lignes_ = {};
   desordre_ = {};
+  if (borne) budget_.noter_depassement();
 }
 
 CollecteurFeuille::CollecteurFeuille(BudgetLecture& budget) : budget_(budget) {}
@@ -153,20 +154,22 @@ uint64_t CollecteurFeuille::maximum() const {
   return std::min(budget_.limites().cellules_feuille, budget_.cellules_disponibles());
 }
 
+uint64_t CollecteurFeuille::cout_des_lignes(uint64_t places, uint64_t somme_debuts, uint64_t nombre,
+                                            uint64_t debut, uint64_t hauteur) const {
+  // Each term is below 2^32 times the number of cells added, far from overflowing.
+  return places + (somme_debuts - nombre * debut) + hauteur;
+}
+
+uint64_t CollecteurFeuille::tenues() const {
+  if (!dans_l_ordre_) return desordre_.size();
+  if (lignes_.empty()) return 0;
+  return cout_des_lignes(places_, somme_debuts_, lignes_.size(), debut_min_,
+                         uint64_t{lignes_.back().numero} - lignes_.front().numero + 1);
+}
+
 bool CollecteurFeuille::peut_ajouter(uint64_t n) const {
   const uint64_t max = maximum();
   return !refusee_ && tenues() <= max && n <= max - tenues();
-}
-
-std::size_t CollecteurFeuille::place_d_une_ligne() const {
-  // Every row is laid out as wide as the rectangle in the end, which is at least as wide as
-  // the rows so far: room for that many cells at once spares growing the row while it is read
-  // and again when it is laid out. Only while the rows so far at that width stay within the
-  // bound (beyond it the sheet is refused anyway), so that what is reserved never outgrows
-  // what a sheet may hold; else as many as the row before, as wide rows are rare.
-  const uint64_t largeur = fin_max_ - debut_min_;
-  if (largeur <= maximum() / lignes_.size()) return static_cast<std::size_t>(largeur);
-  return std::min<std::size_t>(lignes_.size() < 2 ? 1 : lignes_[lignes_.size() - 2].cellules.size(), 1u << 14);
 }
 
 void CollecteurFeuille::quitter_l_ordre() {
@@ -183,50 +186,61 @@ bool CollecteurFeuille::ajouter(uint64_t ligne, uint64_t colonne, ValeurCellule 
   if (valeur.index() == cellule::Vide) return true;
   // The row number shown (from 1) and the column index must both fit 32 bits.
   if (ligne >= std::numeric_limits<uint32_t>::max() || colonne > std::numeric_limits<uint32_t>::max()) {
-    abandonner();
+    abandonner(false);
     return false;
   }
   if (const auto* t = std::get_if<std::string>(&valeur)) {
     octets_textes_ += t->size();
     if (octets_textes_ > budget_.octets_textes_disponibles()) {
-      abandonner();
+      abandonner(true);
       return false;
     }
   }
   const auto l = static_cast<uint32_t>(ligne), c = static_cast<uint32_t>(colonne);
   if (dans_l_ordre_) {
     if (lignes_.empty() || l > lignes_.back().numero) {
-      if (!peut_ajouter(1)) {
-        abandonner();
+      // A new row: what the rows would hold with it, its first column perhaps moving every
+      // row's start to the left.
+      // Rows usually share their width: room for as many cells as the row before spares
+      // growing this one while it is read. That room is held, and counted, from now on.
+      const std::size_t place =
+          lignes_.empty() ? 1 : std::max<std::size_t>(1, std::min<std::size_t>(lignes_.back().cellules.size(), 1u << 14));
+      const uint32_t premier = lignes_.empty() ? l : lignes_.front().numero;
+      const uint32_t debut = std::min(debut_min_, c);
+      const uint64_t cout =
+          cout_des_lignes(places_ + place, somme_debuts_ + c, lignes_.size() + 1, debut, uint64_t{l} - premier + 1);
+      if (cout > maximum()) {
+        abandonner(true);
         return false;
       }
-      debut_min_ = std::min(debut_min_, c);
-      fin_max_ = std::max(fin_max_, uint64_t{c} + 1);
-      lignes_.push_back({l, c, {}});
-      lignes_.back().cellules.reserve(place_d_une_ligne());
+      debut_min_ = debut;
+      somme_debuts_ += c;
+      lignes_.push_back({l, c, place, {}});
+      lignes_.back().cellules.reserve(place);
       lignes_.back().cellules.push_back(std::move(valeur));
-      ++places_;
+      places_ += place;
       return true;
     }
     LigneDense& d = lignes_.back();
     const uint64_t suivante = uint64_t{d.debut} + d.cellules.size();
     if (l == d.numero && c >= suivante) {
-      // The gap lies inside the rectangle to come: it counts against the bound already.
-      const uint64_t trou = c - suivante;
-      if (trou == std::numeric_limits<uint64_t>::max() || !peut_ajouter(trou + 1)) {
-        abandonner();
+      // The gap before the value is held too; what goes past the room made for the row counts.
+      const uint64_t taille = uint64_t{c} + 1 - d.debut;
+      const uint64_t en_plus = taille > d.comptees ? taille - d.comptees : 0;
+      if (!peut_ajouter(en_plus)) {
+        abandonner(true);
         return false;
       }
-      d.cellules.resize(d.cellules.size() + static_cast<std::size_t>(trou));
+      d.cellules.resize(static_cast<std::size_t>(taille) - 1);
       d.cellules.push_back(std::move(valeur));
-      places_ += trou + 1;
-      fin_max_ = std::max(fin_max_, uint64_t{c} + 1);
+      d.comptees += en_plus;
+      places_ += en_plus;
       return true;
     }
     quitter_l_ordre();
   }
   if (!peut_ajouter(1)) {
-    abandonner();
+    abandonner(true);
     return false;
   }
   desordre_.push_back({l, c, std::move(valeur)});
@@ -239,48 +253,68 @@ std::optional<FeuilleClasseur> CollecteurFeuille::terminer(std::string nom, bool
   f.nom = std::move(nom);
   f.visible = visible;
   if (lignes_.empty() && desordre_.empty()) return f;
-  uint32_t l0 = std::numeric_limits<uint32_t>::max(), l1 = 0;
-  uint32_t c0 = std::numeric_limits<uint32_t>::max(), c1 = 0;
-  for (const auto& d : lignes_) {
-    l0 = std::min(l0, d.numero), l1 = std::max(l1, d.numero);
-    c0 = std::min(c0, d.debut);
-    c1 = std::max(c1, static_cast<uint32_t>(d.debut + d.cellules.size() - 1));
-  }
-  for (const auto& e : desordre_) {
-    l0 = std::min(l0, e.ligne), l1 = std::max(l1, e.ligne);
-    c0 = std::min(c0, e.colonne), c1 = std::max(c1, e.colonne);
-  }
-  const uint64_t hauteur = uint64_t{l1} - l0 + 1, largeur = uint64_t{c1} - c0 + 1;
-  // Both are at most 2^32: the product cannot overflow.
-  const uint64_t rectangle = hauteur * largeur;
-  if (rectangle > budget_.limites().cellules_feuille || rectangle > budget_.cellules_disponibles()) {
-    abandonner();
-    return std::nullopt;
-  }
-  budget_.consommer(rectangle, octets_textes_);
-  const auto l = static_cast<std::size_t>(largeur);
-  f.lignes.reserve(static_cast<std::size_t>(hauteur));
-  if (dans_l_ordre_) {
-    // Each row's cells move into place; only the rows that start right of the rectangle's
-    // first column are shifted.
-    uint32_t numero = l0;
-    for (auto& d : lignes_) {
-      for (; numero < d.numero; ++numero) f.lignes.emplace_back(l);
-      auto& cellules = d.cellules;
-      if (d.debut > c0) cellules.insert(cellules.begin(), d.debut - c0, CelluleVide{});
-      cellules.resize(l);
-      f.lignes.push_back(std::move(cellules));
-      ++numero;
+  if (!dans_l_ordre_) {
+    // In row order, the later of two values given for one cell last: it is the one kept.
+    std::stable_sort(desordre_.begin(), desordre_.end(), [](const Entree& a, const Entree& b) {
+      return a.ligne != b.ligne ? a.ligne < b.ligne : a.colonne < b.colonne;
+    });
+    uint32_t debut = std::numeric_limits<uint32_t>::max();
+    for (const auto& e : desordre_) debut = std::min(debut, e.colonne);
+    // Each row from `debut` to its last value (the last entry of the row in this order).
+    uint64_t places = 0;
+    for (std::size_t i = 0; i < desordre_.size(); ++i)
+      if (i + 1 == desordre_.size() || desordre_[i + 1].ligne != desordre_[i].ligne)
+        places += uint64_t{desordre_[i].colonne} - debut + 1;
+    const uint64_t hauteur = uint64_t{desordre_.back().ligne} - desordre_.front().ligne + 1;
+    if (cout_des_lignes(places, 0, 0, 0, hauteur) > maximum()) {
+      abandonner(true);
+      return std::nullopt;
     }
-  } else {
-    f.lignes.assign(static_cast<std::size_t>(hauteur), std::vector<ValeurCellule>(l));
-    for (auto& e : desordre_) f.lignes[e.ligne - l0][e.colonne - c0] = std::move(e.valeur);
+    // Back into rows, as if they had come in order.
+    dans_l_ordre_ = true;
+    for (auto& e : desordre_) {
+      if (lignes_.empty() || lignes_.back().numero != e.ligne) lignes_.push_back({e.ligne, debut, 0, {}});
+      auto& cellules = lignes_.back().cellules;
+      const std::size_t j = e.colonne - debut;
+      if (cellules.size() <= j) cellules.resize(j + 1);
+      cellules[j] = std::move(e.valeur);
+    }
+    desordre_ = {};
+    places_ = places;
+    somme_debuts_ = uint64_t{debut} * lignes_.size();
+    debut_min_ = debut;
+  }
+  const uint32_t l0 = lignes_.front().numero, c0 = debut_min_;
+  const uint64_t hauteur = uint64_t{lignes_.back().numero} - l0 + 1;
+  budget_.consommer(tenues(), octets_textes_);
+  f.lignes.reserve(static_cast<std::size_t>(hauteur));
+  // Each row's cells move into place; only the rows that start right of the first column are
+  // shifted. The rows without any value stay empty.
+  uint32_t numero = l0;
+  for (auto& d : lignes_) {
+    for (; numero < d.numero; ++numero) f.lignes.emplace_back();
+    auto& cellules = d.cellules;
+    if (d.debut > c0) cellules.insert(cellules.begin(), d.debut - c0, CelluleVide{});
+    f.lignes.push_back(std::move(cellules));
+    ++numero;
   }
   lignes_ = {};
-  desordre_ = {};
   f.premiere_ligne = l0 + 1;
   f.premiere_colonne = c0;
   return f;
+}
+
+bool TextesPartages::ajouter(std::string_view texte) {
+  if (fins_.size() >= maximum_ || texte.size() > std::numeric_limits<uint32_t>::max() - octets_.size()) return false;
+  octets_ += texte;
+  fins_.push_back(static_cast<uint32_t>(octets_.size()));
+  return true;
+}
+
+Classeur classeur_trop_volumineux() {
+  Classeur c;
+  c.trop_volumineux = true;
+  return c;
 }
 
 void ranger_feuille(Classeur& classeur, std::string nom, std::optional<FeuilleClasseur> feuille) {

@@ -1,5 +1,5 @@
 #pragma once
-// What the four workbook parsers share: the cells of a sheet gathered into its rectangle
+// What the four workbook parsers share: the cells of a sheet gathered into its rows
 // within the reading's bounds, numbers turned into dates or numbers by their format, and
 // texts made valid UTF-8 whatever the file holds.
 #include <cstddef>
@@ -51,7 +51,7 @@ class BudgetLecture {
  public:
   explicit BudgetLecture(const LimitesLecture& limites) : limites_(limites) {}
   const LimitesLecture& limites() const { return limites_; }
-  // The cells a sheet's rectangle may still hold.
+  // The cells a sheet may still hold.
   uint64_t cellules_disponibles() const;
   // The bytes of text the sheets may still keep.
   uint64_t octets_textes_disponibles() const;
@@ -59,18 +59,27 @@ class BudgetLecture {
     cellules_utilisees_ += cellules;
     octets_utilises_ += octets_textes;
   }
+  // A sheet was refused for passing a bound on cells or texts.
+  void noter_depassement() { depasse_ = true; }
+  bool depasse() const { return depasse_; }
 
  private:
   const LimitesLecture& limites_;
   uint64_t cellules_utilisees_ = 0;
   uint64_t octets_utilises_ = 0;
+  bool depasse_ = false;
 };
 
-// Gathers the cells of one sheet as they are read, then lays them out in the rectangle of
-// those holding a value. Empty cells are not kept. Cells usually come row by row, each row
-// from left to right: they then go straight into their rows; a cell out of that order sends
-// every cell into a list placed at the end. Once a bound is passed the sheet is refused and
-// further cells are ignored.
+// Gathers the cells of one sheet as they are read, then lays them out in rows. Empty cells are
+// not kept. Each row runs from the leftmost column holding a value in the sheet to its own last
+// value; a row without any value is empty. So what a sheet costs is what it holds: its values,
+// the empty cells between them in their rows, and one cell's worth for each row from the first
+// to the last holding a value; a stray value far to the right or far below costs its own row,
+// not a rectangle.
+//
+// Cells usually come row by row, each row from left to right: they then go straight into their
+// rows; a cell out of that order sends every cell into a list placed at the end. Once a bound is
+// passed the sheet is refused and further cells are ignored.
 class CollecteurFeuille {
  public:
   explicit CollecteurFeuille(BudgetLecture& budget);
@@ -78,16 +87,17 @@ class CollecteurFeuille {
   // Row and column counted from 0. Returns false once the sheet is over a bound.
   bool ajouter(uint64_t ligne, uint64_t colonne, ValeurCellule valeur);
   bool refusee() const { return refusee_; }
-  // Whether `n` more cells may still be kept (checked before a repeat is multiplied out).
+  // Whether `n` more cells may still be held (checked before a repeat is multiplied out).
   bool peut_ajouter(uint64_t n) const;
 
-  // The sheet, or nothing when it was refused or its rectangle is over a bound.
+  // The sheet, or nothing when it was refused or what it holds is over a bound.
   std::optional<FeuilleClasseur> terminer(std::string nom, bool visible);
 
  private:
   struct LigneDense {
     uint32_t numero;
-    uint32_t debut;  // column of cellules[0]
+    uint32_t debut;    // column of cellules[0]
+    uint64_t comptees;  // the cells counted for the row: its cells, or the room made for them
     std::vector<ValeurCellule> cellules;  // the gaps between values held as empty cells
   };
   struct Entree {
@@ -96,23 +106,50 @@ class CollecteurFeuille {
     ValeurCellule valeur;
   };
   uint64_t maximum() const;
-  // The cells held so far: the rows' places (gaps included, all inside the rectangle to come)
-  // or the cells of the list.
-  uint64_t tenues() const { return dans_l_ordre_ ? places_ : desordre_.size(); }
+  // What the rows hold so far, laid out from the leftmost column `debut`: their cells, the
+  // empty cells before their first value, and one for each row between the first and the last.
+  uint64_t cout_des_lignes(uint64_t places, uint64_t somme_debuts, uint64_t nombre, uint64_t debut,
+                           uint64_t hauteur) const;
+  // What is held so far: the rows' cost, or the cells of the list.
+  uint64_t tenues() const;
   void quitter_l_ordre();
-  void abandonner();
-  std::size_t place_d_une_ligne() const;  // the cells to reserve for the row just begun
+  // Refuses the sheet: `borne` when it passed a bound (not for a damaged position).
+  void abandonner(bool borne);
   BudgetLecture& budget_;
   bool dans_l_ordre_ = true;
   std::vector<LigneDense> lignes_;
-  uint64_t places_ = 0;
-  // The columns the rows span so far: from the leftmost first cell to the rightmost last one.
+  uint64_t places_ = 0;        // the cells of the rows, gaps included (or the room made for them)
+  uint64_t somme_debuts_ = 0;  // the first columns of the rows, added up
   uint32_t debut_min_ = std::numeric_limits<uint32_t>::max();
-  uint64_t fin_max_ = 0;
   std::vector<Entree> desordre_;
   uint64_t octets_textes_ = 0;
   bool refusee_ = false;
 };
+
+// The shared texts of a workbook, end to end in one buffer: an empty text costs its place in
+// the index and nothing more. Never more of them than the cells a workbook may hold: each is
+// there for cells to refer to, and a file declaring more than could ever be referred to (a few
+// hundred kilobytes can declare fifty million empty texts) is refused for its size.
+class TextesPartages {
+ public:
+  explicit TextesPartages(const LimitesLecture& limites) : maximum_(limites.cellules_classeur) {}
+  // False, and nothing added, once the maximum is reached (or 4 GB of text, far past the bound
+  // on a part's bytes).
+  bool ajouter(std::string_view texte);
+  std::size_t taille() const { return fins_.size(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t debut = i == 0 ? 0 : fins_[i - 1];
+    return std::string_view(octets_).substr(debut, fins_[i] - debut);
+  }
+
+ private:
+  uint64_t maximum_;
+  std::string octets_;
+  std::vector<uint32_t> fins_;  // where each text ends in `octets_`
+};
+
+// A workbook refused for holding more than the bounds allow, before any sheet was read.
+Classeur classeur_trop_volumineux();
 
 // Appends the sheet to the workbook, or its name to the unreadable ones.
 void ranger_feuille(Classeur& classeur, std::string nom, std::optional<FeuilleClasseur> feuille);

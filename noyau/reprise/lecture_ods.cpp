@@ -275,5 +275,6 @@ Resultat<Classeur> lire_ods(std::span<const uint8_t> octets, const LimitesLectur
   }
   if (table) finir_table();  // a table the text never closed
   if (!tableur) return echec("pas un classeur");
+  classeur.trop_volumineux = budget.depasse();
   return classeur;
 }

@@ -188,9 +188,11 @@ struct FeuilleXls {
 };
 
 struct Globaux {
+  explicit Globaux(const LimitesLecture& limites) : chaines(limites) {}
   bool systeme_1904 = false;
+  bool trop = false;  // more shared strings than allowed
   std::vector<FeuilleXls> feuilles;
-  std::vector<std::string> chaines;
+  TextesPartages chaines;
   std::vector<GenreNombre> genres_xf;
   GenreNombre genre(uint16_t xf) const { return xf < genres_xf.size() ? genres_xf[xf] : GenreNombre::Nombre; }
 };
@@ -207,14 +209,14 @@ std::vector<std::span<const uint8_t>> avec_suites(const Enregistrement& e, Enreg
   return morceaux;
 }
 
-std::optional<Globaux> lire_globaux(std::span<const uint8_t> flux) {
+std::optional<Globaux> lire_globaux(std::span<const uint8_t> flux, const LimitesLecture& limites) {
   Enregistrements enr(flux, 0);
   const auto bof = enr.suivant();
   // BIFF8 (version 0x0600) workbook globals (0x0005) only.
   if (!bof || bof->type != BOF || bof->donnees.size() < 4 || u16(bof->donnees, 0) != 0x0600 ||
       u16(bof->donnees, 2) != 0x0005)
     return std::nullopt;
-  Globaux g;
+  Globaux g(limites);
   std::unordered_map<uint16_t, GenreNombre> codes;
   std::vector<uint16_t> formats_xf;
   while (const auto e = enr.suivant()) {
@@ -248,9 +250,12 @@ std::optional<Globaux> lire_globaux(std::span<const uint8_t> flux) {
         const auto uniques = l.octets(4);
         if (!total || !uniques) break;
         for (uint32_t i = 0; i < *uniques && !l.fini(); ++i) {
-          auto s = texte_unicode(l);
+          const auto s = texte_unicode(l);
           if (!s) break;
-          g.chaines.push_back(std::move(*s));
+          if (!g.chaines.ajouter(*s)) {
+            g.trop = true;
+            return g;
+          }
         }
         break;
       }
@@ -302,7 +307,7 @@ std::optional<FeuilleClasseur> lire_feuille(std::span<const uint8_t> flux, const
       case LABELSST:
         if (d.size() >= 10) {
           const uint32_t i = u32(d, 6);
-          if (i < g.chaines.size()) ok = c.ajouter(u16(d, 0), u16(d, 2), g.chaines[i]);
+          if (i < g.chaines.taille()) ok = c.ajouter(u16(d, 0), u16(d, 2), std::string(g.chaines[i]));
         }
         break;
       case LABEL:
@@ -353,10 +358,12 @@ std::optional<FeuilleClasseur> lire_feuille(std::span<const uint8_t> flux, const
 Resultat<Classeur> lire_xls(std::span<const uint8_t> octets, const LimitesLecture& limites) {
   const auto flux = lire_flux_compose(octets, "Workbook", limites.octets_entree);
   if (!flux) return echec("pas un classeur composé");
-  const auto g = lire_globaux(*flux);
+  const auto g = lire_globaux(*flux, limites);
   if (!g) return echec("classeur illisible ou protégé");
+  if (g->trop) return classeur_trop_volumineux();
   BudgetLecture budget(limites);
   Classeur classeur;
   for (const FeuilleXls& f : g->feuilles) ranger_feuille(classeur, f.nom, lire_feuille(*flux, f, *g, budget));
+  classeur.trop_volumineux = budget.depasse();
   return classeur;
 }

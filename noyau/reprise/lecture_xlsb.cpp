@@ -1,5 +1,6 @@
 // The Office Open XML binary workbook: the same zip package and relationships as the XML
 // workbook, its parts made of BIFF12 records (a variable-length type and size, then the data).
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 #include <utility>
@@ -8,6 +9,7 @@
 #include "noyau/reprise/archive_zip.hpp"
 #include "noyau/reprise/lecture_commune.hpp"
 #include "noyau/reprise/lecture_formats.hpp"
+#include "noyau/reprise/xml_par_tranches.hpp"
 
 namespace {
 
@@ -35,8 +37,16 @@ enum : uint32_t {
   FMT = 44,
   XF = 47,
   CELL_RSTRING = 62,
+  BEGIN_SHEET = 129,
+  END_SHEET = 130,
+  BEGIN_BOOK = 131,
+  END_BOOK = 132,
   WB_PROP = 153,
   BUNDLE_SH = 156,
+  BEGIN_SST = 159,
+  END_SST = 160,
+  BEGIN_STYLE_SHEET = 278,
+  END_STYLE_SHEET = 279,
   BEGIN_CELL_XFS = 617,
   END_CELL_XFS = 618,
 };
@@ -46,34 +56,91 @@ struct Enregistrement {
   std::span<const uint8_t> donnees;
 };
 
-// Reads the records of a part, every size checked against the bytes left.
+// The records of a part, read as the part is inflated, every size checked against the bytes
+// that come. A part opens with its own record (`debut`) and closes with another (`fin`); the
+// records between them are given one by one. A part that opens otherwise, or that ends, or is
+// cut inside a record, before its closing record is damaged (cut short, overwritten): what it
+// holds cannot be trusted whole. So is a part of more than `max` bytes.
 class Enregistrements {
  public:
-  explicit Enregistrements(std::span<const uint8_t> o) : o_(o) {}
+  Enregistrements(SourceOctets source, uint64_t max, uint32_t debut, uint32_t fin)
+      : source_(std::move(source)), max_(max), fin_(fin) {
+    const auto premier = lire();
+    if (!premier || premier->type != debut) etat_ = Etat::Endommagee;
+  }
+  // The next record inside the part, valid until the next call; nothing at its closing record
+  // or at the damage.
   std::optional<Enregistrement> suivant() {
+    if (etat_ != Etat::EnCours) return std::nullopt;
+    auto e = lire();
+    if (!e) {
+      etat_ = Etat::Endommagee;
+      return std::nullopt;
+    }
+    if (e->type == fin_) {
+      etat_ = Etat::Fermee;
+      return std::nullopt;
+    }
+    return e;
+  }
+  // Once the records are walked: whether the part reached its closing record.
+  bool entiere() const { return etat_ == Etat::Fermee; }
+
+ private:
+  enum class Etat : uint8_t { EnCours, Fermee, Endommagee };
+  static constexpr std::size_t BLOC = 1u << 16;
+
+  // At least `n` bytes from `pos_` on, reading more of the part when needed.
+  bool assurer(std::size_t n) {
+    while (tampon_.size() - pos_ < n) {
+      if (fin_source_) return false;
+      if (pos_ > 0) {
+        tampon_.erase(0, pos_);
+        pos_ = 0;
+      }
+      const std::size_t voulu = std::max(BLOC, n - tampon_.size());
+      const std::size_t avant = tampon_.size();
+      tampon_.resize(avant + voulu);
+      const auto lus = source_(tampon_.data() + avant, voulu);
+      tampon_.resize(avant + (lus ? *lus : 0));
+      if (!lus) return false;
+      lus_ += *lus;
+      if (lus_ > max_) return false;
+      if (*lus == 0) fin_source_ = true;
+    }
+    return true;
+  }
+  uint8_t octet() { return static_cast<uint8_t>(tampon_[pos_++]); }
+
+  std::optional<Enregistrement> lire() {
     uint32_t type = 0, taille = 0;
     // The type in one or two bytes, the size in at most four, seven bits each.
     for (int k = 0; k < 2; ++k) {
-      if (pos_ >= o_.size()) return std::nullopt;
-      const uint8_t b = o_[pos_++];
+      if (!assurer(1)) return std::nullopt;
+      const uint8_t b = octet();
       type |= uint32_t{b & 0x7Fu} << (7 * k);
       if (!(b & 0x80)) break;
     }
     for (int k = 0; k < 4; ++k) {
-      if (pos_ >= o_.size()) return std::nullopt;
-      const uint8_t b = o_[pos_++];
+      if (!assurer(1)) return std::nullopt;
+      const uint8_t b = octet();
       taille |= uint32_t{b & 0x7Fu} << (7 * k);
       if (!(b & 0x80)) break;
     }
-    if (o_.size() - pos_ < taille) return std::nullopt;
-    Enregistrement e{type, o_.subspan(pos_, taille)};
+    if (taille > max_ || !assurer(taille)) return std::nullopt;
+    Enregistrement e{type, std::span(reinterpret_cast<const uint8_t*>(tampon_.data() + pos_), taille)};
     pos_ += taille;
     return e;
   }
 
- private:
-  std::span<const uint8_t> o_;
+  SourceOctets source_;
+  uint64_t max_;
+  uint32_t fin_;
+  std::string tampon_;
   std::size_t pos_ = 0;
+  uint64_t lus_ = 0;
+  bool fin_source_ = false;
+  Etat etat_ = Etat::EnCours;
 };
 
 // Reads the fields of one record, each checked against its end.
@@ -128,9 +195,9 @@ std::optional<std::vector<GenreNombre>> lire_styles(const ArchiveZip& archive, c
                                                     uint64_t max) {
   std::vector<GenreNombre> genres;
   if (partie.empty() || !archive.contient(partie)) return genres;
-  const auto octets = archive.lire(partie, max);
-  if (!octets) return std::nullopt;
-  Enregistrements enr(std::span(reinterpret_cast<const uint8_t*>(octets->data()), octets->size()));
+  auto source = archive.source(partie);
+  if (!source) return std::nullopt;
+  Enregistrements enr(std::move(*source), max, BEGIN_STYLE_SHEET, END_STYLE_SHEET);
   std::unordered_map<uint32_t, GenreNombre> codes;
   std::vector<uint32_t> formats;
   bool dans_xf_cellules = false;
@@ -149,6 +216,7 @@ std::optional<std::vector<GenreNombre>> lire_styles(const ArchiveZip& archive, c
       if (c.ok()) formats.push_back(format);
     }
   }
+  if (!enr.entiere()) return std::nullopt;
   genres.reserve(formats.size());
   for (const uint32_t f : formats) {
     const auto it = codes.find(f);
@@ -157,25 +225,31 @@ std::optional<std::vector<GenreNombre>> lire_styles(const ArchiveZip& archive, c
   return genres;
 }
 
-std::optional<std::vector<std::string>> lire_chaines(const ArchiveZip& archive, const std::string& partie,
-                                                     uint64_t max) {
-  std::vector<std::string> chaines;
+// The shared strings; nothing when the part is damaged, or holds more strings than allowed
+// (`trop` then set).
+std::optional<TextesPartages> lire_chaines(const ArchiveZip& archive, const std::string& partie,
+                                           const LimitesLecture& limites, bool& trop) {
+  TextesPartages chaines(limites);
   if (partie.empty() || !archive.contient(partie)) return chaines;
-  const auto octets = archive.lire(partie, max);
-  if (!octets) return std::nullopt;
-  Enregistrements enr(std::span(reinterpret_cast<const uint8_t*>(octets->data()), octets->size()));
+  auto source = archive.source(partie);
+  if (!source) return std::nullopt;
+  Enregistrements enr(std::move(*source), limites.octets_entree, BEGIN_SST, END_SST);
   while (const auto e = enr.suivant()) {
     if (e->type != SST_ITEM) continue;
     Champs c(e->donnees);
     c.u(1);  // rich text and phonetic flags: the runs after the text are not needed
-    auto s = c.texte();
-    chaines.push_back(s ? std::move(*s) : std::string());
+    const auto s = c.texte();
+    if (!chaines.ajouter(s ? std::string_view(*s) : std::string_view())) {
+      trop = true;
+      return std::nullopt;
+    }
   }
+  if (!enr.entiere()) return std::nullopt;
   return chaines;
 }
 
 struct ContexteXlsb {
-  const std::vector<std::string>& chaines;
+  const TextesPartages& chaines;
   const std::vector<GenreNombre>& genres;
   bool systeme_1904;
   GenreNombre genre(uint32_t xf) const { return xf < genres.size() ? genres[xf] : GenreNombre::Nombre; }
@@ -184,9 +258,9 @@ struct ContexteXlsb {
 std::optional<FeuilleClasseur> lire_feuille(const ArchiveZip& archive, const std::string& partie, std::string nom,
                                             bool visible, const ContexteXlsb& ctx, BudgetLecture& budget) {
   if (partie.empty()) return std::nullopt;
-  const auto octets = archive.lire(partie, budget.limites().octets_entree);
-  if (!octets) return std::nullopt;
-  Enregistrements enr(std::span(reinterpret_cast<const uint8_t*>(octets->data()), octets->size()));
+  auto source = archive.source(partie);
+  if (!source) return std::nullopt;
+  Enregistrements enr(std::move(*source), budget.limites().octets_entree, BEGIN_SHEET, END_SHEET);
   CollecteurFeuille collecteur(budget);
   uint64_t ligne = 0;
   uint64_t colonne = 0;
@@ -239,7 +313,7 @@ std::optional<FeuilleClasseur> lire_feuille(const ArchiveZip& archive, const std
       case CELL_ISST:
       case SHORT_ISST: {
         const uint32_t i = c.u(4);
-        if (i < ctx.chaines.size()) v = ctx.chaines[i];
+        if (i < ctx.chaines.taille()) v = std::string(ctx.chaines[i]);
         break;
       }
       default:
@@ -248,6 +322,8 @@ std::optional<FeuilleClasseur> lire_feuille(const ArchiveZip& archive, const std
     if (!c.ok()) continue;  // a record cut short holds no value
     if (!collecteur.ajouter(ligne, colonne, std::move(v))) return std::nullopt;
   }
+  // A part cut short or overwritten may have lost any of its cells.
+  if (!enr.entiere()) return std::nullopt;
   return collecteur.terminer(std::move(nom), visible);
 }
 
@@ -262,8 +338,8 @@ Resultat<Classeur> lire_xlsb(std::span<const uint8_t> octets, const LimitesLectu
   const RelationPaquet* document = relation_de_type(*relations, "officeDocument");
   if (!document || !finit_par_sans_casse(document->cible, ".bin")) return echec("pas de classeur binaire");
   const std::string& partie_classeur = document->cible;
-  const auto octets_classeur = archive->lire(partie_classeur, max);
-  if (!octets_classeur) return echec("classeur illisible");
+  auto source_classeur = archive->source(partie_classeur);
+  if (!source_classeur) return echec("classeur illisible");
   const auto relations_classeur = lire_relations(*archive, partie_classeur, max);
   if (!relations_classeur) return echec("relations du classeur illisibles");
 
@@ -274,7 +350,7 @@ Resultat<Classeur> lire_xlsb(std::span<const uint8_t> octets, const LimitesLectu
   };
   std::vector<Declaree> declarees;
   bool systeme_1904 = false;
-  Enregistrements enr(std::span(reinterpret_cast<const uint8_t*>(octets_classeur->data()), octets_classeur->size()));
+  Enregistrements enr(std::move(*source_classeur), max, BEGIN_BOOK, END_BOOK);
   while (const auto e = enr.suivant()) {
     Champs c(e->donnees);
     if (e->type == WB_PROP) {
@@ -289,12 +365,16 @@ Resultat<Classeur> lire_xlsb(std::span<const uint8_t> octets, const LimitesLectu
       declarees.push_back({std::move(*nom), etat == 0, id ? std::move(*id) : std::string()});
     }
   }
+  // A workbook part cut short may have lost sheets.
+  if (!enr.entiere()) return echec("classeur illisible");
 
   const RelationPaquet* rel_styles = relation_de_type(*relations_classeur, "styles");
   const auto genres = lire_styles(*archive, rel_styles ? rel_styles->cible : std::string(), max);
   if (!genres) return echec("styles illisibles");
   const RelationPaquet* rel_chaines = relation_de_type(*relations_classeur, "sharedStrings");
-  const auto chaines = lire_chaines(*archive, rel_chaines ? rel_chaines->cible : std::string(), max);
+  bool trop = false;
+  const auto chaines = lire_chaines(*archive, rel_chaines ? rel_chaines->cible : std::string(), limites, trop);
+  if (trop) return classeur_trop_volumineux();
   if (!chaines) return echec("textes partagés illisibles");
 
   const ContexteXlsb ctx{*chaines, *genres, systeme_1904};
@@ -305,5 +385,6 @@ Resultat<Classeur> lire_xlsb(std::span<const uint8_t> octets, const LimitesLectu
     auto feuille = rel ? lire_feuille(*archive, rel->cible, d.nom, d.visible, ctx, budget) : std::nullopt;
     ranger_feuille(classeur, std::move(d.nom), std::move(feuille));
   }
+  classeur.trop_volumineux = budget.depasse();
   return classeur;
 }

@@ -84,18 +84,21 @@ std::string texte_riche(const Noeud& n) {
   return decoder_echappements_ooxml(std::move(s));
 }
 
-std::optional<std::vector<std::string>> lire_chaines(const ArchiveZip& archive, const std::string& partie,
-                                                     uint64_t max) {
-  std::vector<std::string> chaines;
+// The shared strings; nothing when the part is damaged, or holds more strings than allowed
+// (`trop` then set).
+std::optional<TextesPartages> lire_chaines(const ArchiveZip& archive, const std::string& partie,
+                                           const LimitesLecture& limites, bool& trop) {
+  TextesPartages chaines(limites);
   if (partie.empty() || !archive.contient(partie)) return chaines;
   auto source = archive.source(partie);
   if (!source) return std::nullopt;
+  const uint64_t max = limites.octets_entree;
   DecoupeurXml decoupeur(source_utf8(std::move(*source), max), max, {"si"});
   LecteurElements elements;
   decoupeur.construire_arbres(elements.arbre());
   const auto garder = [&](const auto& si) {
-    chaines.push_back(texte_riche(si));
-    return true;
+    trop = !chaines.ajouter(texte_riche(si));
+    return !trop;
   };
   for (;;) {
     const auto e = decoupeur.suivant();
@@ -135,7 +138,7 @@ bool lire_reference(std::string_view r, uint64_t& ligne, uint64_t& colonne) {
 }
 
 struct ContexteXlsx {
-  const std::vector<std::string>& chaines;
+  const TextesPartages& chaines;
   const Styles& styles;
   bool systeme_1904;
 };
@@ -155,8 +158,8 @@ ValeurCellule valeur_cellule(const Noeud& c, const ContexteXlsx& ctx) {
   }
   if (t == "s") {
     const auto i = lire_entier(texte_v);
-    if (!v || !i || *i >= ctx.chaines.size()) return CelluleVide{};
-    return ctx.chaines[*i];
+    if (!v || !i || *i >= ctx.chaines.taille()) return CelluleVide{};
+    return std::string(ctx.chaines[*i]);
   }
   if (t == "str") {
     if (!v) return CelluleVide{};
@@ -306,7 +309,9 @@ Resultat<Classeur> lire_xlsx(std::span<const uint8_t> octets, const LimitesLectu
   const auto styles = lire_styles(*archive, rel_styles ? rel_styles->cible : std::string(), max);
   if (!styles) return echec("styles illisibles");
   const RelationPaquet* rel_chaines = relation_de_type(*relations_classeur, "sharedStrings");
-  const auto chaines = lire_chaines(*archive, rel_chaines ? rel_chaines->cible : std::string(), max);
+  bool trop = false;
+  const auto chaines = lire_chaines(*archive, rel_chaines ? rel_chaines->cible : std::string(), limites, trop);
+  if (trop) return classeur_trop_volumineux();
   if (!chaines) return echec("textes partagés illisibles");
 
   const ContexteXlsx ctx{*chaines, *styles, systeme_1904};
@@ -322,5 +327,6 @@ Resultat<Classeur> lire_xlsx(std::span<const uint8_t> octets, const LimitesLectu
     auto feuille = rel ? lire_feuille(*archive, rel->cible, nom, visible, ctx, budget) : std::nullopt;
     ranger_feuille(classeur, std::move(nom), std::move(feuille));
   }
+  classeur.trop_volumineux = budget.depasse();
   return classeur;
 }

@@ -134,3 +134,25 @@ Resultat<SeanceWeb> lire_seance_web_json(const ValeurJson& v);
 Resultat<OrientationWeb> lire_orientation_web_json(const ValeurJson& v);
 Resultat<ReglagesWeb> lire_reglages_web_json(const ValeurJson& v);
 Resultat<RelancesWeb> lire_relances_web_json(const ValeurJson& v);
+
+// What reading a record whose in-memory type takes `taille` bytes may take, its lists and texts
+// included, reckoned from the length of its text: sixteen bytes for each byte of it covers the
+// worst forms (an empty string of three bytes, its quotes and comma, becomes a text of
+// thirty-two).
+uint64_t memoire_enregistrement_web(const ValeurJson& enregistrement, std::size_t taille);
+
+// A base checked as `lire_base_web_json` reads it, without keeping its records: each is read,
+// then dropped. A record that could take more than `place` bytes once read is not read.
+struct ControleBaseWeb {
+  std::string format;             // the base's own format (empty when absent)
+  std::string erreur;             // the first error, as `lire_base_web_json` gives it; empty when none
+  bool trop_volumineuse = false;  // a record too large for `place` stopped the check first
+};
+ControleBaseWeb controler_base_web_json(const ValeurJson& v, uint64_t place);
+
+// The lists and settings of a base, in place in its text: the last member of each name in the
+// object form, the element of each position in the array form; none when absent.
+struct ListesBaseWeb {
+  std::optional<ValeurJson> personnes, bilans, programmes, inscriptions, seances, orientations, reglages;
+};
+ListesBaseWeb listes_base_web(const ValeurJson& base);

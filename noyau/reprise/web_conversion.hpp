@@ -17,6 +17,8 @@
 // No warning shows a social-security number: a value that holds one is named without being
 // quoted, and a person's code that holds one is replaced by the next free code, with a
 // warning under the new code.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,3 +32,10 @@ struct ConversionWeb {
 };
 
 ConversionWeb convertir_base_web(BaseWeb base, std::string_view nom_structure);
+
+// The same from a base still in its text, already found readable by `controler_base_web_json`:
+// its records are read one at a time and dropped once converted, so that the memory taken is
+// the dossier's and the warnings' own. Nothing when those, with the tables of the conversion
+// and the record being read, would take more than `budget` bytes.
+std::optional<ConversionWeb> convertir_base_web(const ValeurJson& base, std::string_view nom_structure,
+                                                uint64_t budget);

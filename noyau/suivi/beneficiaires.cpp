@@ -7,14 +7,17 @@
 #include <utf8proc.h>
 
 #include "noyau/affichage/format.hpp"
+#include "noyau/modele/noms.hpp"
 #include "noyau/texte/unicode.hpp"
 
 namespace {
 
-// Lower-cases as `ajouter_minuscules` does, with a shortcut for the characters below U+0370
-// other than U+0130 (the Latin letters of names), whose full lower-case mapping is the simple
-// one: a frame lower-cases names by the thousand. Any other text takes the full mapping.
-void ajouter_en_minuscules(std::string& sortie, std::string_view texte) {
+// Lower-cases as `ajouter_minuscules` does (and folds the accents as `minuscules_sans_accents`
+// does when `sans_accents`), with a shortcut for the characters below U+0370 other than U+0130
+// (the Latin letters of names), whose full lower-case mapping is the simple one: a frame
+// lower-cases names by the thousand. Any other text takes the full mapping.
+template <bool sans_accents>
+void ajouter_replie(std::string& sortie, std::string_view texte) {
   const std::size_t debut = sortie.size();
   for (std::size_t i = 0; i < texte.size();) {
     const auto o = static_cast<unsigned char>(texte[i]);
@@ -27,16 +30,23 @@ void ajouter_en_minuscules(std::string& sortie, std::string_view texte) {
       const auto suite = static_cast<unsigned char>(texte[i + 1]);
       const char32_t c = (char32_t{o} & 0x1F) << 6 | (char32_t{suite} & 0x3F);
       if ((suite & 0xC0) == 0x80 && c < 0x370 && c != 0x130) {
-        encoder_utf8(sortie, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c))));
+        const auto minuscule = static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
+        encoder_utf8(sortie, sans_accents ? lettre_sans_accent(minuscule) : minuscule);
         i += 2;
         continue;
       }
     }
     sortie.resize(debut);
-    ajouter_minuscules(sortie, texte);
+    if constexpr (sans_accents) {
+      ajouter_minuscules_sans_accents(sortie, texte);
+    } else {
+      ajouter_minuscules(sortie, texte);
+    }
     return;
   }
 }
+
+void ajouter_en_minuscules(std::string& sortie, std::string_view texte) { ajouter_replie<false>(sortie, texte); }
 
 bool est_sorti(const Personne& p, Date aujourdhui) { return p.date_sortie && *p.date_sortie <= aujourdhui; }
 
@@ -52,14 +62,16 @@ bool filtre_accepte(const Personne& p, FiltreBeneficiaires filtre, Date aujourdh
   return true;
 }
 
-// "prénom nom code" lower-cased, into a buffer reused from one person to the next.
+// "prénom nom code" in the searches' comparison form (lower case, accents folded), into a buffer
+// reused from one person to the next: "menard" finds Ménard, as "gueguen" finds a prescriber
+// named Guéguen.
 void texte_cherche(std::string& tampon, const Personne& p) {
   tampon.clear();
-  ajouter_en_minuscules(tampon, p.prenom);
+  ajouter_replie<true>(tampon, p.prenom);
   tampon += ' ';
-  ajouter_en_minuscules(tampon, p.nom);
+  ajouter_replie<true>(tampon, p.nom);
   tampon += ' ';
-  ajouter_en_minuscules(tampon, p.code);
+  ajouter_replie<true>(tampon, p.code);
 }
 
 // Bytewise, a prefix first: std::string_view's own order.
@@ -83,7 +95,9 @@ std::string_view libelle_filtre_beneficiaires(FiltreBeneficiaires filtre) {
   return "Tous";
 }
 
-std::string preparer_recherche(std::string_view recherche) { return minuscules(sans_espaces_autour(recherche)); }
+std::string preparer_recherche(std::string_view recherche) {
+  return minuscules_sans_accents(sans_espaces_autour(recherche));
+}
 
 bool filtrer_beneficiaires(const Personne& p, FiltreBeneficiaires filtre, Date aujourdhui,
                            std::string_view recherche_preparee) {

@@ -23,11 +23,12 @@ enum class FiltreBeneficiaires : uint8_t {
 // "En parcours", "Parcours terminé", "Tous".
 std::string_view libelle_filtre_beneficiaires(FiltreBeneficiaires filtre);
 
-// The search text as the list compares it: trimmed, then lower-cased (accents kept).
+// The search text as the list compares it: trimmed, then `minuscules_sans_accents`, the form of
+// every search of the program.
 std::string preparer_recherche(std::string_view recherche);
 
 // Whether the person is listed: first the filter (exit date against today), then, when the
-// prepared search text is not empty, "prénom nom code" lower-cased must contain it.
+// prepared search text is not empty, "prénom nom code" in the same form must contain it.
 bool filtrer_beneficiaires(const Personne& personne, FiltreBeneficiaires filtre, Date aujourdhui,
                            std::string_view recherche_preparee);
 

@@ -79,7 +79,12 @@ std::vector<std::size_t> ordre_subventions(const std::vector<Subvention>& subven
   return ordre;
 }
 
-std::string texte_montant(double montant) { return format_nombre(montant, 2, 0) + "\u00A0€"; }
+std::string texte_montant(double montant) {
+  std::string s = format_nombre(montant, 2, 0);
+  // An amount that rounds to nothing is nothing: no sign before it.
+  if (s == "-0") s = "0";
+  return s + "\u00A0€";
+}
 
 namespace {
 

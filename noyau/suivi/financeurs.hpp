@@ -51,7 +51,7 @@ void retirer_zones_vides(Financeurs& f, uint32_t id);
 std::vector<std::size_t> ordre_subventions(const std::vector<Subvention>& subventions);
 
 // An amount in euros: at most two decimals, a narrow no-break space between thousands, then a
-// no-break space and "€" ("1 500,5 €", "0 €").
+// no-break space and "€" ("1 500,5 €", "0 €", also for a negative amount that rounds to zero).
 std::string texte_montant(double montant);
 
 // ---- Typed amounts ----------------------------------------------------------------------

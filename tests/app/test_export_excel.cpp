@@ -8,19 +8,23 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
-#include <functional>
-#include <optional>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/operations/export_excel.hpp"
 #include "app/operations/modele_excel.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
+#include "app/coquille/verrou.hpp"
 #include "noyau/modele/modele.hpp"
 #include "tests/app/banc_ecrans.hpp"
 #include "tests/app/erreurs_systeme.hpp"
@@ -100,6 +104,7 @@ TEST_F(ExportExcel, EnregistreAvecLExtensionEtInforme) {
   for (const Cas& c : {Cas{"suivi", "suivi.xlsx"}, Cas{"RAPPORT.XLSX", "RAPPORT.XLSX"}, Cas{"a.b", "a.b.xlsx"}}) {
     repondre(dossier_ / c.choisi);
     exporter_vers_excel(appli_);
+    attendre_export_excel(appli_);
     const fs::path cible = dossier_ / c.ecrit;
     ASSERT_TRUE(appli_.avis);
     EXPECT_EQ(*appli_.avis, (Avis{Avis::Info, "Export enregistré dans " + cible.string() + " (8" + AVERTISSEMENT}));
@@ -124,6 +129,7 @@ TEST_F(ExportExcel, AnnulerNEcritRienEtGardeLeMessage) {
   appli_.avis = Avis{Avis::Info, "précédent"};
   repondre(std::nullopt);
   exporter_vers_excel(appli_);
+  attendre_export_excel(appli_);
   EXPECT_EQ(demandes_.size(), 1u);
   EXPECT_EQ(appli_.avis, (Avis{Avis::Info, "précédent"}));
   EXPECT_TRUE(fichiers().empty());
@@ -143,6 +149,7 @@ TEST_F(ExportExcel, LeDossierEnMemoireEstExporteSansEtreTouche) {
   const fs::path cible = dossier_ / "complet.xlsx";
   repondre(cible);
   exporter_vers_excel(appli_);
+  attendre_export_excel(appli_);
   ASSERT_TRUE(appli_.avis);
   EXPECT_EQ(appli_.avis->texte, "Export enregistré dans " + cible.string() + " (12" + AVERTISSEMENT);
   EXPECT_EQ(appli_.dossier.personnes.size(), avant.personnes.size());
@@ -196,6 +203,7 @@ TEST_F(ExportExcel, UnEchecLaisseLAncienClasseurIntact) {
     c.preparer();
     repondre(cible);
     exporter_vers_excel(appli_);
+    attendre_export_excel(appli_);
     EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, c.message}));
     EXPECT_EQ(contenu(cible), "ancien classeur");
     EXPECT_EQ(fichiers(), (std::vector<fs::path>{"export.xlsx"}));
@@ -205,6 +213,7 @@ TEST_F(ExportExcel, UnEchecLaisseLAncienClasseurIntact) {
   appli_.dossier = Dossier{};
   definir_pannes({});
   exporter_vers_excel(appli_);
+  attendre_export_excel(appli_);
   ASSERT_TRUE(appli_.avis);
   EXPECT_EQ(appli_.avis->genre, Avis::Info);
   EXPECT_EQ(contenu(cible).substr(0, 2), "PK");
@@ -217,6 +226,7 @@ TEST_F(ExportExcel, UnEchecLaisseLAncienClasseurIntact) {
 TEST_F(ExportExcel, DossierInaccessible) {
   repondre(dossier_ / "absent" / "export.xlsx");
   exporter_vers_excel(appli_);
+  attendre_export_excel(appli_);
   EXPECT_EQ(appli_.avis,
             (Avis{Avis::Erreur, "L'export n'a pas pu être enregistré : " + texte_erreur_systeme(ERREUR_DOSSIER_ABSENT)}));
 
@@ -233,6 +243,7 @@ TEST_F(ExportExcel, DossierInaccessible) {
   });
   repondre(ferme / "export.xlsx");
   exporter_vers_excel(appli_);
+  attendre_export_excel(appli_);
   definir_pannes({});
   EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, message}));
   EXPECT_EQ(contenu(ferme / "export.xlsx"), "ancien classeur");
@@ -244,6 +255,7 @@ TEST_F(ExportExcel, DossierInaccessible) {
   appli_.avis.reset();
   fs::permissions(ferme, fs::perms::owner_read | fs::perms::owner_exec);
   exporter_vers_excel(appli_);
+  attendre_export_excel(appli_);
   fs::permissions(ferme, fs::perms::owner_all);
   EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, message}));
   EXPECT_EQ(contenu(ferme / "export.xlsx"), "ancien classeur");
@@ -259,12 +271,110 @@ TEST_F(ExportExcel, LienSymboliqueALaPlaceDuFichierProvisoireRefuse) {
   fs::create_symlink(ailleurs, dossier_ / "export.xlsx.provisoire");
   repondre(cible);
   exporter_vers_excel(appli_);
+  attendre_export_excel(appli_);
   ASSERT_TRUE(appli_.avis);
   EXPECT_EQ(appli_.avis->genre, Avis::Erreur);
   EXPECT_EQ(contenu(ailleurs), "autre");
   EXPECT_FALSE(fs::exists(cible));
 }
 #endif
+
+// The export's thread held where the provisional file exists and the workbook is not yet
+// written, until released or asked to stop.
+class ExportRetenu : public ExportExcel {
+ protected:
+  void SetUp() override {
+    ExportExcel::SetUp();
+    definir_pause_export([this](const std::function<bool()>& arret_demande) {
+      atteint_.store(true);
+      while (!libere_.load() && !arret_demande()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    });
+  }
+  void TearDown() override {
+    libere_.store(true);
+    attendre_export_excel(appli_);
+    definir_pause_export({});
+    ExportExcel::TearDown();
+  }
+  // Starts the export to `cible` and waits until its thread is held.
+  void lancer(const fs::path& cible) {
+    repondre(cible);
+    exporter_vers_excel(appli_);
+    for (int i = 0; i < 10000 && !atteint_.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(atteint_.load());
+  }
+  static bool provisoire_de(const fs::path& cible) {
+    fs::path p = cible;
+    p += ".provisoire";
+    return fs::exists(p);
+  }
+
+  std::atomic<bool> atteint_{false};
+  std::atomic<bool> libere_{false};
+};
+
+// While the workbook is written the window goes on: the dossier may change (the export keeps
+// the copy taken at the click), the progress shows in the message bar, and a second export is
+// refused without a dialog.
+TEST_F(ExportRetenu, LaFenetreContinuePendantLExport) {
+  Personne p;
+  p.id = 1, p.code = "B-0001", p.nom = "Avant";
+  appli_.dossier.personnes = {p};
+  const fs::path cible = dossier_ / "export.xlsx";
+  lancer(cible);
+  EXPECT_TRUE(appli_.export_excel.en_cours());
+  EXPECT_TRUE(provisoire_de(cible));
+  EXPECT_TRUE(suivre_export_excel(appli_));
+  ASSERT_TRUE(appli_.avis);
+  EXPECT_EQ(appli_.avis->genre, Avis::Info);
+  EXPECT_EQ(appli_.avis->texte.rfind("Export Excel en cours : ", 0), 0u) << appli_.avis->texte;
+
+  appli_.dossier.personnes[0].nom = "Après";
+  exporter_vers_excel(appli_);
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Erreur, MESSAGE_EXPORT_EN_COURS}));
+  EXPECT_EQ(demandes_.size(), 1u);
+
+  libere_.store(true);
+  for (int i = 0; i < 20000 && suivre_export_excel(appli_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_FALSE(appli_.export_excel.en_cours());
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Info, "Export enregistré dans " + cible.string() + " (8" + AVERTISSEMENT}));
+  EXPECT_EQ(fichiers(), (std::vector<fs::path>{"export.xlsx"}));
+  if (const auto lu = lecteur_classeur::lire(cible.string())) {
+    EXPECT_EQ((*lu)["feuilles"][1]["lignes"][1][1]["valeur"], "Avant");
+  }
+}
+
+// Closing or locking the dossier during an export stops it: its thread is gone when the call
+// returns, no workbook is written and no provisional file is left.
+TEST_F(ExportRetenu, FermerOuVerrouillerArreteLExportSansRienLaisser) {
+  const struct {
+    const char* nom;
+    std::function<void(Appli&)> arreter;
+  } cas[] = {{"fermer", [](Appli& a) { reinitialiser(a); }},
+             {"verrouiller", [](Appli& a) { verrouiller(a); }},
+             {"quitter", [](Appli& a) { a.export_excel = TravailExport{}; }}};
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.nom);
+    appli_.dossier_ouvert = true;
+    appli_.verrouille = false;
+    atteint_.store(false);
+    const fs::path cible = dossier_ / (std::string(c.nom) + ".xlsx");
+    lancer(cible);
+    ASSERT_TRUE(provisoire_de(cible));
+    c.arreter(appli_);
+    EXPECT_FALSE(appli_.export_excel.en_cours());
+    EXPECT_FALSE(provisoire_de(cible));
+    EXPECT_FALSE(fs::exists(cible));
+    EXPECT_TRUE(fichiers().empty());
+  }
+  // The progress shown gives way to the outcome.
+  atteint_.store(false);
+  appli_.dossier_ouvert = true;
+  lancer(dossier_ / "x.xlsx");
+  EXPECT_TRUE(suivre_export_excel(appli_));
+  reinitialiser(appli_);
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Info, "Export Excel annulé : aucun fichier n'a été écrit."}));
+}
 
 // The two workbooks the program writes: the export and the takeover template. Each gives its
 // outcome as an error text, or nothing on success.
@@ -277,6 +387,8 @@ const EcritureClasseur ECRITURES_CLASSEUR[] = {
     {"export",
      [](Appli& a) -> std::optional<std::string> {
        exporter_vers_excel(a);
+       // The workbook is written on a thread of its own: its outcome comes once it is done.
+       attendre_export_excel(a);
        if (a.avis && a.avis->genre == Avis::Erreur) return a.avis->texte;
        return std::nullopt;
      }},
@@ -370,6 +482,7 @@ TEST_F(MenuExport, LeBoutonDuMenuExporteLeDossierEnMemoireSansToucherSonFichier)
 
   repondre(racine / "export");
   cliquer(fenetre("##haut") / LIBELLE_EXPORT_EXCEL);
+  attendre_export_excel(appli);
   ASSERT_EQ(demandes.size(), 1u);
   EXPECT_EQ(demandes[0].nom_propose, "Dozar Kavel - Maison du Lac - export du 2026-03-06.xlsx");
   const fs::path cible = racine / "export.xlsx";

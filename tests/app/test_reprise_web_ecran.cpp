@@ -160,7 +160,8 @@ TEST_F(CarteRepriseWeb, FichiersRefuses) {
   const Cas cas[] = {
       {bom, "Ce fichier n'est pas une sauvegarde de Dozar Kavel (JSON illisible)."},
       {latin1, "Impossible de lire " + texte_chemin(latin1) + " : stream did not contain valid UTF-8"},
-      {enorme, "Impossible de lire " + texte_chemin(enorme) + " : " + texte_erreur_systeme(ERREUR_FICHIER_TROP_GRAND)},
+      {enorme, "Impossible de lire " + texte_chemin(enorme) +
+                   " : le fichier dépasse 256 Mo, la taille la plus grande d'une sauvegarde à reprendre"},
       {absent, "Impossible de lire " + texte_chemin(absent) + " : " + texte_erreur_systeme(ENOENT)},
   };
   for (const Cas& c : cas) {

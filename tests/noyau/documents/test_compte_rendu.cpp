@@ -230,6 +230,20 @@ TEST(CompteRendu, BilansSansMesureEtIntervenants) {
   ASSERT_NE(intervenants, nullptr);
   EXPECT_EQ(intervenants->texte, "Bilans réalisés par : Paul Roy, paul roy.");
   EXPECT_TRUE(intervenants->discret);
+
+  // Examiners trimmed: a blank one names nobody, one written with blanks around is the same.
+  d.bilans = {bilan(1, 1, TypeBilan::Initial, jour(2025, 1, 10), {}, "Léa"),
+              bilan(2, 1, TypeBilan::Final, jour(2025, 2, 10), {}, " \u00A0"),
+              bilan(3, 1, TypeBilan::Final, jour(2025, 3, 10), {}, " Léa ")};
+  const DocumentRapport avec_lea = construire(d);
+  const auto* lea = std::get_if<BlocParagraphe>(apres_titre(avec_lea, "Bilans de condition physique") + 1);
+  ASSERT_NE(lea, nullptr);
+  EXPECT_EQ(lea->texte, "Bilans réalisés par : Léa.");
+  d.bilans = {bilan(1, 1, TypeBilan::Initial, jour(2025, 1, 10), {}, "  ")};
+  for (const Bloc& bloc : construire(d).blocs) {
+    const auto* p = std::get_if<BlocParagraphe>(&bloc);
+    EXPECT_FALSE(p && p->texte.starts_with("Bilans réalisés par")) << p->texte;
+  }
 }
 
 TEST(CompteRendu, AssiduiteParDebutAvecLeTotalDuParcours) {

@@ -12,13 +12,25 @@
 #include "noyau/modele/modele.hpp"
 #include "tests/noyau/documents/lecteur_classeur.hpp"
 
+// Rows of a sheet compared with rows written out in a test.
+bool operator==(std::span<const CelluleExport> a, const std::vector<CelluleExport>& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+bool operator==(const LignesExport& a, const std::vector<std::vector<CelluleExport>>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < b.size(); ++i)
+    if (!(a[i] == b[i])) return false;
+  return true;
+}
+
 namespace {
 
 namespace fs = std::filesystem;
 
 Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
-CelluleExport T(std::string t) { return CelluleTexte{std::move(t)}; }
+// The text must outlive the cell (a literal, or a string kept by the test).
+CelluleExport T(std::string_view t) { return CelluleTexte{t}; }
 CelluleExport N(double v) { return CelluleNombre{v}; }
 CelluleExport D(int32_t a, uint32_t m, uint32_t j) { return CelluleDate{d(a, m, j)}; }
 const CelluleExport V = CelluleExportVide{};
@@ -34,7 +46,7 @@ std::vector<std::string> colonne(const FeuilleExport& f, std::size_t j) {
   std::vector<std::string> c;
   for (const auto& l : f.lignes) {
     const auto* t = std::get_if<CelluleTexte>(&l[j]);
-    c.push_back(t ? t->texte : "");
+    c.push_back(t ? std::string(t->texte) : "");
   }
   return c;
 }
@@ -124,12 +136,22 @@ Dossier dossier_complet() {
   return x;
 }
 
+// The sheets point into the dossier they were built from: the tests keep it for their length.
+const Dossier& complet_garde() {
+  static const Dossier d = dossier_complet();
+  return d;
+}
+const Dossier& vide_garde() {
+  static const Dossier d;
+  return d;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Sheets
 
 TEST(FeuillesExport, DossierVideDonneHuitFeuillesEtLaStructure) {
   const Date jour = d(2026, 12, 13);
-  const auto f = construire_feuilles_export(Dossier{}, jour);
+  const auto f = construire_feuilles_export(vide_garde(), jour);
   EXPECT_EQ(noms(f), (std::vector<std::string_view>{"Structure", "Personnes", "Bilans", "Programmes", "Inscriptions",
                                                     "Séances", "Présences", "Orientations"}));
   for (std::size_t i = 1; i < f.size(); ++i) EXPECT_TRUE(f[i].lignes.empty()) << f[i].nom;
@@ -166,7 +188,7 @@ TEST(FeuillesExport, RelancesDeLaStructure) {
 }
 
 TEST(FeuillesExport, EnTetesEtLargeurDesLignesDuDossierComplet) {
-  const auto f = construire_feuilles_export(dossier_complet(), d(2026, 12, 13));
+  const auto f = construire_feuilles_export(complet_garde(), d(2026, 12, 13));
   const std::map<std::string_view, std::vector<std::string>> en_tetes = {
       {"Personnes",
        {"Identifiant", "Nom", "Prénom", "Naissance", "Année de naissance", "Âge", "Sexe", "Accueil", "Origine",
@@ -245,7 +267,7 @@ TEST(FeuillesExport, Personnes) {
     EXPECT_EQ(l[5], c.age);
   }
 
-  const auto f = construire_feuilles_export(dossier_complet(), d(2026, 12, 13));
+  const auto f = construire_feuilles_export(complet_garde(), d(2026, 12, 13));
   const auto& lea = f[1].lignes[0];
   const std::vector<CelluleExport> attendu = {T("B-0002"), T("  Martin "), T("Léa"), D(1960, 3, 15), N(1960), N(66),
                                               T("Femme"), D(2026, 1, 5), V, T("Diabète ; Cancer"), T("Non"),
@@ -256,7 +278,7 @@ TEST(FeuillesExport, Personnes) {
 }
 
 TEST(FeuillesExport, BilansParIdentifiantPuisDate) {
-  const auto f = construire_feuilles_export(dossier_complet(), d(2026, 12, 13));
+  const auto f = construire_feuilles_export(complet_garde(), d(2026, 12, 13));
   const FeuilleExport& b = f[2];
   // The unknown person first, then B-0001, then B-0002 in date order.
   EXPECT_EQ(colonne(b, 0), (std::vector<std::string>{"", "B-0001", "B-0002", "B-0002"}));
@@ -269,7 +291,7 @@ TEST(FeuillesExport, BilansParIdentifiantPuisDate) {
 }
 
 TEST(FeuillesExport, ProgrammesInscriptionsOrientations) {
-  const auto f = construire_feuilles_export(dossier_complet(), d(2026, 12, 13));
+  const auto f = construire_feuilles_export(complet_garde(), d(2026, 12, 13));
   EXPECT_EQ(f[3].lignes[0], (std::vector<CelluleExport>{T("Marche"), T("lundi 10 h"), V, V, T("Oui"), N(2)}));
   EXPECT_EQ(f[3].lignes[1], (std::vector<CelluleExport>{T("Aquagym"), V, V, V, T("Non"), N(1)}));
   EXPECT_EQ(f[4].lignes[0], (std::vector<CelluleExport>{T("B-0002"), T("  Martin "), T("Léa"), T("Marche"),
@@ -282,7 +304,7 @@ TEST(FeuillesExport, ProgrammesInscriptionsOrientations) {
 }
 
 TEST(FeuillesExport, SeancesEtPresencesDansUnMemeOrdre) {
-  const auto f = construire_feuilles_export(dossier_complet(), d(2026, 12, 13));
+  const auto f = construire_feuilles_export(complet_garde(), d(2026, 12, 13));
   // Date first, then the programme's name: "Aquagym" before "Marche" on 2 February.
   EXPECT_EQ(f[5].lignes, (std::vector<std::vector<CelluleExport>>{{T("Marche"), D(2026, 1, 26), N(1)},
                                                                    {T("Aquagym"), D(2026, 2, 2), N(0)},
@@ -294,7 +316,7 @@ TEST(FeuillesExport, SeancesEtPresencesDansUnMemeOrdre) {
 }
 
 TEST(FeuillesExport, PrescripteursEtPrescriptions) {
-  const auto f = construire_feuilles_export(dossier_complet(), d(2026, 12, 13));
+  const auto f = construire_feuilles_export(complet_garde(), d(2026, 12, 13));
   const FeuilleExport& r = f[8];
   // "durand yves" twice (trimmed, lower-cased) sorts by id, before "élan anne" (bytes of "é").
   EXPECT_EQ(colonne(r, 0), (std::vector<std::string>{"Durand ", " durand", "Élan"}));
@@ -314,7 +336,7 @@ TEST(FeuillesExport, PrescripteursEtPrescriptions) {
 }
 
 TEST(FeuillesExport, SubventionsEtEcheances) {
-  const auto f = construire_feuilles_export(dossier_complet(), d(2026, 12, 13));
+  const auto f = construire_feuilles_export(complet_garde(), d(2026, 12, 13));
   EXPECT_EQ(f[10].lignes[0], (std::vector<CelluleExport>{T("Région"), T("Atelier"), N(2025), N(1234.5), N(0), V,
                                                          D(2026, 6, 30)}));
   const FeuilleExport& e = f[11];
@@ -387,8 +409,9 @@ TEST(Classeur, TexteTransmisTelQuel) {
 
 TEST(Classeur, LargeursAjusteesEtPlafonnees) {
   FeuilleExport f = creer_feuille_export("Test", {"Nom", "Date", "Identifiant", "Note"});
-  f.lignes = {{T("Lea"), D(2026, 1, 1), V, T(std::string(500, 'W'))},
-              {T("Marie-Christine Dupont-Lefebvre"), V, V, V}};
+  const std::string large(500, 'W');
+  f.lignes.ajouter({T("Lea"), D(2026, 1, 1), V, T(large)});
+  f.lignes.ajouter({T("Marie-Christine Dupont-Lefebvre"), V, V, V});
   const auto l = largeurs_colonnes(f);
   ASSERT_EQ(l.size(), 4u);
   EXPECT_GT(l[0], largeur_texte_pixels("Marie-Christine Dupont-Lefebvre", false));
@@ -475,12 +498,13 @@ TEST_F(ClasseurFichier, ReluParUnLecteurIndependant) {
     std::vector<FeuilleExport> feuilles;
     std::size_t nombre;
   };
-  std::vector<FeuilleExport> complet = construire_feuilles_export(dossier_complet(), d(2026, 12, 13));
+  std::vector<FeuilleExport> complet = construire_feuilles_export(complet_garde(), d(2026, 12, 13));
   // Texts that look like a formula or like the file format's own escape stay as typed.
   complet[7].lignes[0][5] = T("_x0041_ =A1");
   // A text far wider than the cap: its column stops at the cap.
-  complet[1].lignes[0][9] = T(std::string(200, 'W'));
-  const Cas cas[] = {{"vide", construire_feuilles_export(Dossier{}, d(2026, 12, 13)), 8},
+  const std::string large(200, 'W');
+  complet[1].lignes[0][9] = T(large);
+  const Cas cas[] = {{"vide", construire_feuilles_export(vide_garde(), d(2026, 12, 13)), 8},
                      {"complet", std::move(complet), 12}};
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
@@ -506,15 +530,18 @@ TEST_F(ClasseurFichier, UneErreurNEcritRien) {
   EXPECT_FALSE(fs::exists(refuse));
 
   // A text longer than a cell can hold is refused with the writer's own words.
-  FeuilleExport f = creer_feuille_export("Test", {"Note"});
-  f.lignes = {{T(std::string(40000, 'a'))}};
-  r = ecrire_classeur({f}, refuse);
+  std::vector<FeuilleExport> f;
+  f.push_back(creer_feuille_export("Test", {"Note"}));
+  const std::string long_texte(40000, 'a');
+  f[0].lignes.ajouter({T(long_texte)});
+  r = ecrire_classeur(f, refuse);
   ASSERT_FALSE(r);
   EXPECT_EQ(r.erreur(), "String exceeds Excel's limit of 32,767 characters.");
   EXPECT_FALSE(fs::exists(refuse));
 
   // An unwritable place reports the writer's error.
-  r = ecrire_classeur({creer_feuille_export("Test", {"Note"})}, (dossier_ / "absent" / "x.xlsx").string());
+  f[0] = creer_feuille_export("Test", {"Note"});
+  r = ecrire_classeur(f, (dossier_ / "absent" / "x.xlsx").string());
   EXPECT_FALSE(r);
 }
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -175,6 +179,131 @@ TEST(FeuilleDeStyle, InsereeTelleQueStockee) {
   for (std::size_t p = css.find('\n'); p != std::string_view::npos; p = css.find('\n', p + 1))
     ASSERT_EQ(css[p - 1], '\r') << "ligne sans CR à l'octet " << p;
   EXPECT_EQ(occurrences(std::string(css), "{"), occurrences(std::string(css), "}"));
+}
+
+// An element of a page, for the cascade below: its tag and its classes.
+struct Element {
+  std::string balise;
+  std::vector<std::string> classes;
+};
+
+std::string_view sans_blancs(std::string_view t) {
+  while (!t.empty() && std::isspace(static_cast<unsigned char>(t.front()))) t.remove_prefix(1);
+  while (!t.empty() && std::isspace(static_cast<unsigned char>(t.back()))) t.remove_suffix(1);
+  return t;
+}
+
+// The specificity of a selector made of compound parts (a tag and classes, or "*") joined by
+// blanks, when it designates the last element of `chemin` (the page's elements from the root);
+// nothing when it does not, or uses anything else (these tests need no more).
+std::optional<std::pair<int, int>> specificite(std::string_view selecteur, const std::vector<Element>& chemin) {
+  std::vector<std::string_view> parties;
+  for (std::size_t p = 0; p < selecteur.size();) {
+    const std::size_t f = std::min(selecteur.find_first_of(" \t\r\n", p), selecteur.size());
+    if (f > p) parties.push_back(selecteur.substr(p, f - p));
+    p = f + 1;
+  }
+  int classes = 0, balises = 0;
+  std::size_t e = chemin.size();
+  for (std::size_t k = parties.size(); k-- > 0;) {
+    const std::string_view partie = parties[k];
+    if (partie.find_first_of(">+~:[#") != std::string_view::npos) return std::nullopt;
+    std::string_view balise = partie.substr(0, partie.find('.'));
+    std::vector<std::string_view> voulues;
+    for (std::size_t p = partie.find('.'); p != std::string_view::npos;) {
+      const std::size_t f = partie.find('.', p + 1);
+      voulues.push_back(partie.substr(p + 1, f == std::string_view::npos ? f : f - p - 1));
+      p = f;
+    }
+    if (balise == "*") balise = {};
+    const auto convient = [&](const Element& el) {
+      if (!balise.empty() && el.balise != balise) return false;
+      for (const auto v : voulues)
+        if (std::find(el.classes.begin(), el.classes.end(), v) == el.classes.end()) return false;
+      return true;
+    };
+    // The last part is the element itself; each earlier one any of its ancestors, in order.
+    bool trouve = false;
+    while (e > 0 && !trouve) {
+      trouve = convient(chemin[--e]);
+      if (k + 1 == parties.size()) break;
+    }
+    if (!trouve) return std::nullopt;
+    classes += static_cast<int>(voulues.size());
+    balises += balise.empty() ? 0 : 1;
+  }
+  return std::make_pair(classes, balises);
+}
+
+// The top margin of the last element of `chemin` when the page is printed: the rules of the
+// sheet and of its `@media print` block (the other at-rules left out) whose selector designates
+// it, the most specific first, the later one on a tie, `margin` giving its first value.
+std::string marge_haute_imprimee(std::string_view css, const std::vector<Element>& chemin) {
+  std::string texte(css);
+  for (std::size_t p = texte.find("/*"); p != std::string::npos; p = texte.find("/*", p))
+    texte.erase(p, texte.find("*/", p) + 2 - p);
+  std::optional<std::pair<int, int>> meilleure;
+  std::string valeur = "(aucune)";
+  std::function<void(std::string_view)> lire_regles = [&](std::string_view t) {
+    for (std::size_t p = 0;;) {
+      const std::size_t ouvre = t.find('{', p);
+      if (ouvre == std::string_view::npos) return;
+      const std::string_view tete = sans_blancs(t.substr(p, ouvre - p));
+      std::size_t ferme = ouvre + 1;
+      for (int profondeur = 1; profondeur > 0; ++ferme) profondeur += t[ferme] == '{' ? 1 : t[ferme] == '}' ? -1 : 0;
+      const std::string_view corps = t.substr(ouvre + 1, ferme - ouvre - 2);
+      p = ferme;
+      if (tete.starts_with("@")) {
+        if (tete == "@media print") lire_regles(corps);
+        continue;
+      }
+      for (std::size_t d = 0; d < corps.size();) {
+        const std::size_t f = std::min(corps.find(';', d), corps.size());
+        const std::string_view declaration = corps.substr(d, f - d);
+        d = f + 1;
+        const std::size_t deux_points = declaration.find(':');
+        if (deux_points == std::string_view::npos) continue;
+        const std::string_view propriete = sans_blancs(declaration.substr(0, deux_points));
+        std::string_view v = sans_blancs(declaration.substr(deux_points + 1));
+        if (propriete == "margin") {
+          v = v.substr(0, v.find(' '));
+        } else if (propriete != "margin-top") {
+          continue;
+        }
+        for (std::size_t q = 0; q <= tete.size();) {
+          const std::size_t virgule = std::min(tete.find(',', q), tete.size());
+          const auto sp = specificite(sans_blancs(tete.substr(q, virgule - q)), chemin);
+          q = virgule + 1;
+          if (sp && (!meilleure || *sp >= *meilleure)) {
+            meilleure = sp;
+            valeur = v;
+          }
+        }
+      }
+    }
+  };
+  lire_regles(texte);
+  return valeur;
+}
+
+TEST(FeuilleDeStyle, BlocDuDestinataireAbaisseALImpression) {
+  // The recipient block of a letter stands 16 mm lower than the sender's, on screen and on
+  // paper: no rule of the header (which sets its paragraphs' margins to nothing) may win over it.
+  const std::string_view css = feuille_de_style_documents();
+  const std::vector<Element> entete = {{"html", {}}, {"body", {}}, {"article", {"lettre"}}, {"header", {"entete"}}};
+  auto destinataire = entete, expediteur = entete;
+  destinataire.push_back({"p", {"destinataire"}});
+  expediteur.push_back({"p", {"expediteur"}});
+  EXPECT_EQ(marge_haute_imprimee(css, destinataire), "16mm");
+  EXPECT_EQ(marge_haute_imprimee(css, expediteur), "0");
+  // The cascade as read here: the most specific rule wins, the later one on a tie.
+  EXPECT_EQ(marge_haute_imprimee(".a p { margin: 0; } .b { margin-top: 3mm; }", {{"div", {"a"}}, {"p", {"b"}}}), "0");
+  EXPECT_EQ(marge_haute_imprimee(".a .b { margin: 2mm 0; } .a p { margin: 0; }", {{"div", {"a"}}, {"p", {"b"}}}),
+            "2mm");
+  EXPECT_EQ(marge_haute_imprimee("p { margin: 1mm; } @media print { p { margin-top: 4mm; } } @media screen { p { "
+                                 "margin: 9mm; } }",
+                                 {{"p", {}}}),
+            "4mm");
 }
 
 DocumentRapport document_complet(const std::string& t) {

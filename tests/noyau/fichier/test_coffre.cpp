@@ -1,8 +1,11 @@
 #include "noyau/fichier/coffre.hpp"
 
+#include "noyau/modele/json.hpp"
+
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -320,6 +323,79 @@ TEST_F(DossierDansLeFichier, MessagesDeRefus) {
   auto zero = dechiffrer_dossier(sceller_coffre(cle, octets("{\"format\":0}"), nonce_fixe(1)), CODE);
   ASSERT_TRUE(zero.ok());
   EXPECT_EQ(zero->dossier.format, 0u);
+}
+
+bool zone_effacee(const ZoneSecrete& zone, std::size_t n) {
+  for (std::size_t i = 0; i < n; ++i)
+    if (zone.data()[i] != 0) return false;
+  return true;
+}
+
+// The zone a save keeps: the file made in it is the one the buffers of before made, a second
+// save of a smaller dossier leaves nothing of the first, and an opening leaves no plaintext.
+TEST_F(DossierDansLeFichier, ZoneGardeeDUneUtilisationALAutre) {
+  Dossier grand;
+  // Escaped characters make the text longer than the writer's estimate: the zone grows while
+  // the text is written.
+  grand.structure.nom = std::string(200000, '\x01') + "é";
+  for (uint32_t i = 1; i <= 300; ++i) {
+    Personne p;
+    p.id = i;
+    p.code = "B-" + std::to_string(i);
+    p.nom = "Lefèvre \"" + std::to_string(i) + "\"";
+    grand.personnes.push_back(p);
+  }
+  Dossier petit;
+  petit.structure.nom = "Maison";
+
+  ZoneSecrete zone;
+  const std::vector<uint8_t> attendu_grand = chiffrer_dossier(grand, cle, nonce_fixe(1));
+  const auto f1 = chiffrer_dossier_dans(zone, grand, cle, nonce_fixe(1));
+  EXPECT_EQ(std::vector<uint8_t>(f1.begin(), f1.end()), attendu_grand);
+  // The body encrypted in place is the one the cipher gives from a separate buffer.
+  std::string texte;
+  ecrire_dossier_json(grand, texte);
+  std::vector<uint8_t> corps(texte.size() + TAILLE_TAG_COFFRE);
+  unsigned long long longueur = 0;
+  crypto_aead_xchacha20poly1305_ietf_encrypt(corps.data(), &longueur, reinterpret_cast<const uint8_t*>(texte.data()),
+                                             texte.size(), attendu_grand.data(), TAILLE_ENTETE_COFFRE, nullptr,
+                                             nonce_fixe(1).data(), cle.cle_chiffrement.data());
+  EXPECT_TRUE(std::equal(corps.begin(), corps.end(), attendu_grand.begin() + TAILLE_ENTETE_COFFRE,
+                         attendu_grand.end()));
+  const std::vector<uint8_t> attendu_petit = chiffrer_dossier(petit, cle, nonce_fixe(2));
+  const auto f2 = chiffrer_dossier_dans(zone, petit, cle, nonce_fixe(2), attendu_grand.size());
+  EXPECT_EQ(std::vector<uint8_t>(f2.begin(), f2.end()), attendu_petit);
+  // The first file's bytes were wiped before the second was written over them.
+  EXPECT_TRUE(zone_effacee(zone, 0) && std::all_of(zone.data() + attendu_petit.size(),
+                                                    zone.data() + attendu_grand.size(),
+                                                    [](uint8_t o) { return o == 0; }));
+  zone.effacer();
+  EXPECT_TRUE(zone_effacee(zone, attendu_petit.size()));
+
+}
+
+// Opened where the file's bytes lie: the dossier read, the plaintext wiped from the buffer,
+// whatever the outcome; the header and the tag are left.
+TEST_F(DossierDansLeFichier, OuvertureSurPlaceSansClairLaisse) {
+  Dossier d;
+  d.structure.nom = "Maison secrète";
+  std::vector<uint8_t> f = chiffrer_dossier(d, cle, nonce_fixe(1));
+  const std::vector<uint8_t> scelle = f;
+  auto lu = dechiffrer_dossier_sur_place(f, CODE);
+  ASSERT_TRUE(lu.ok()) << lu.erreur();
+  EXPECT_TRUE(egalite_dossier(lu->dossier, d));
+  const auto corps_efface = [](const std::vector<uint8_t>& o) {
+    return std::all_of(o.begin() + TAILLE_ENTETE_COFFRE, o.end() - TAILLE_TAG_COFFRE, [](uint8_t x) { return x == 0; });
+  };
+  EXPECT_TRUE(corps_efface(f));
+  EXPECT_TRUE(std::equal(f.begin(), f.begin() + TAILLE_ENTETE_COFFRE, scelle.begin()));
+  // A refused text is wiped too; a wrong code or a damaged tag decrypts nothing.
+  f = sceller_coffre(cle, octets("{\"structure\":{\"nom\":\"secret \xFF\"}}"), nonce_fixe(3));
+  EXPECT_FALSE(dechiffrer_dossier_sur_place(f, CODE).ok());
+  EXPECT_TRUE(corps_efface(f));
+  f = scelle;
+  EXPECT_EQ(dechiffrer_dossier_sur_place(f, "mauvais-code").erreur(), "Code incorrect.");
+  EXPECT_EQ(f, scelle);
 }
 
 TEST(Utf8Valide, FormesRefusees) {

@@ -261,6 +261,32 @@ TEST(EcritureJson, TextesEchappes) {
   }
 }
 
+// The three outputs of the writer give the same text, byte for byte: a plain string, a wiping
+// text, and the zone of the saves, written after what it holds and grown on the way (escaped
+// texts are longer than the writer's estimate).
+TEST(EcritureJson, LesTroisSortiesDonnentLeMemeTexte) {
+  Dossier grand = dossier_complet();
+  grand.structure.commune = std::string(100000, '\x1f') + "\"\\";
+  for (uint32_t i = 0; i < 2000; ++i) {
+    Personne p = grand.personnes[0];
+    p.id = 100 + i;
+    p.code = "B-" + std::to_string(i);
+    grand.personnes.push_back(p);
+  }
+  const Dossier complet = dossier_complet();
+  for (const Dossier* d : {static_cast<const Dossier*>(&grand), &complet}) {
+    const std::string attendu = ecrire(*d);
+    TexteSecret secret;
+    ecrire_dossier_json(*d, secret);
+    EXPECT_EQ(secret.view(), attendu);
+    ZoneSecrete zone;
+    zone.redimensionner(3);
+    std::memcpy(zone.data(), "abc", 3);
+    ecrire_dossier_json(*d, zone);
+    EXPECT_EQ(zone.texte(), "abc" + attendu);
+  }
+}
+
 TEST(AllerRetourJson, ToutDossierRelitEgal) {
   const Dossier d = dossier_complet();
   const std::string s = ecrire(d);

@@ -221,7 +221,8 @@ inline std::string feuille(const Feuille& fe) {
   return f.octets();
 }
 
-inline std::vector<uint8_t> ecrire(const Classeur& c) {
+// The entries of the workbook's package, in order: the tests that damage a part change one.
+inline std::vector<essai_zip::Entree> entrees(const Classeur& c) {
   using essai_zip::Entree;
   std::vector<Entree> e;
   std::string types =
@@ -271,7 +272,9 @@ inline std::vector<uint8_t> ecrire(const Classeur& c) {
   rels.push_back({"rIdS", "styles", "styles.bin"});
   rels.push_back({"rIdC", "sharedStrings", "sharedStrings.bin"});
   e.push_back({"xl/_rels/workbook.bin.rels", essai_zip::relations(rels)});
-  return essai_zip::archive(e);
+  return e;
 }
+
+inline std::vector<uint8_t> ecrire(const Classeur& c) { return essai_zip::archive(entrees(c)); }
 
 }  // namespace essai_xlsb

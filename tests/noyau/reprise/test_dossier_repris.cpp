@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "noyau/modele/noms.hpp"
+#include "noyau/reprise/classeur.hpp"
 #include "noyau/reprise/dossier_repris.hpp"
 #include "noyau/reprise/reconnaissance.hpp"
 #include "noyau/documents/classeur.hpp"
 #include "noyau/documents/export_excel.hpp"
+#include "tests/noyau/reprise/ecrivain_zip.hpp"
 #include "tests/noyau/reprise/feuilles_essai.hpp"
 
 namespace {
@@ -390,6 +392,42 @@ TEST(ReprendreClasseur, AllerRetourParLExport) {
     EXPECT_EQ(b.valeurs.at(Mesure::Marche6), 400);
   }
   EXPECT_EQ(apres, avant);
+}
+
+TEST(ReprendreClasseur, ValeurEgareeLoinDesDonnees) {
+  // Sixteen persons, and a blank typed at P1048576 as hand-kept workbooks often have: the sheet
+  // is read and chosen, whether another sheet stands beside it or not. Rows each holding a
+  // value in A and another in XFD ask for more than a sheet may hold: that workbook is refused
+  // as too large.
+  std::string lignes = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Identifiant</t></is></c>"
+                       "<c r=\"B1\" t=\"inlineStr\"><is><t>Date d'accueil</t></is></c></row>";
+  for (int i = 2; i <= 17; ++i) {
+    const std::string n = std::to_string(i);
+    lignes += "<row r=\"" + n + "\"><c r=\"A" + n + "\" t=\"inlineStr\"><is><t>B-00" + n + "</t></is></c><c r=\"B" +
+              n + "\"><v>45300</v></c></row>";
+  }
+  lignes += "<row r=\"1048576\"><c r=\"P1048576\" t=\"inlineStr\"><is><t xml:space=\"preserve\"> </t></is></c></row>";
+  const auto notes = essai_zip::feuille_xml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Notes</t></is></c></row>");
+  for (const bool seule : {false, true}) {
+    std::vector<essai_zip::FeuilleXml> feuilles = {{"Bénéficiaires", "", essai_zip::feuille_xml(lignes)}};
+    if (!seule) feuilles.push_back({"Notes", "", notes});
+    const auto lu = lire_classeur_octets("suivi.xlsx", essai_zip::classeur_xlsx(feuilles));
+    ASSERT_TRUE(lu) << lu.erreur();
+    EXPECT_TRUE(lu->feuilles_illisibles.empty());
+    const PlanReprise plan = plan_automatique(lu->feuilles);
+    ASSERT_EQ(plan.at(TableImport::Beneficiaires).feuille, std::optional<std::size_t>(0));
+    EXPECT_EQ(reprendre_classeur(*lu, plan, AUJOURDHUI).dossier.personnes.size(), 16u);
+  }
+  std::string bords;
+  for (int i = 1; i <= 400; ++i) {
+    const std::string n = std::to_string(i);
+    bords += "<row r=\"" + n + "\"><c r=\"A" + n + "\"><v>1</v></c><c r=\"XFD" + n + "\"><v>2</v></c></row>";
+  }
+  const auto r =
+      lire_classeur_octets("coins.xlsx", essai_zip::classeur_xlsx({{"Bords", "", essai_zip::feuille_xml(bords)}}));
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.erreur(), message_classeur_trop_volumineux("coins.xlsx", {}));
+  EXPECT_NE(r.erreur().find("plus de 5\u202F000\u202F000 cellules"), std::string::npos);
 }
 
 }  // namespace

@@ -7,6 +7,9 @@
 #include <fstream>
 
 #include "noyau/reprise/classeur.hpp"
+#include "tests/noyau/reprise/ecrivain_xls.hpp"
+#include "tests/noyau/reprise/ecrivain_xlsb.hpp"
+#include "tests/noyau/reprise/ecrivain_zip.hpp"
 #include "tests/noyau/reprise/outils_classeur.hpp"
 
 namespace {
@@ -62,7 +65,9 @@ TEST_P(ClasseurComplet, FeuillesEtValeurs) {
   EXPECT_EQ(v.premiere_ligne, 1u);
   EXPECT_EQ(v.premiere_colonne, 0u);
   ASSERT_EQ(v.lignes.size(), 18u);
-  for (const auto& l : v.lignes) EXPECT_EQ(l.size(), 2u);
+  // Each row ends with its own last value: the label alone when the value is empty.
+  for (const auto& l : v.lignes) EXPECT_TRUE(l.size() == 2u || l.size() == 1u) << l.size();
+  EXPECT_EQ(v.lignes[16].size(), 1u);
   EXPECT_EQ(valeur(v, 1, 0), texte("date et heure"));
   for (const auto& c : VALEURS) EXPECT_EQ(valeur(v, c.ligne, 1), ods ? c.ods : c.xlsx) << "ligne " << c.ligne;
   // The formula without a cached result: empty where nothing computed it, computed by the
@@ -78,11 +83,13 @@ TEST_P(ClasseurComplet, FeuillesEtValeurs) {
   EXPECT_EQ(d.premiere_ligne, 5u);
   EXPECT_EQ(d.premiere_colonne, 2u);
   ASSERT_EQ(d.lignes.size(), 5u);
-  for (const auto& l : d.lignes) EXPECT_EQ(l.size(), 4u);
+  std::vector<std::size_t> largeurs;
+  for (const auto& l : d.lignes) largeurs.push_back(l.size());
+  EXPECT_EQ(largeurs, (std::vector<std::size_t>{1, 0, 2, 0, 4}));
   EXPECT_EQ(d.lignes[0][0], texte("coin"));
   EXPECT_EQ(d.lignes[2][1], texte("milieu"));
   EXPECT_EQ(d.lignes[4][3], ValeurCellule(9.0));
-  EXPECT_EQ(d.lignes[1][1], ValeurCellule(CelluleVide{}));
+  EXPECT_EQ(valeur(d, 6, 3), ValeurCellule(CelluleVide{}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ClasseurComplet,
@@ -198,11 +205,20 @@ TEST(LireClasseur, TubeNommeRefuseSansAttendre) {
 #endif
 
 TEST(LireClasseur, FichierTropGrand) {
+  // Neither read nor taken for a protected file: the message says the file is too large, and
+  // by how much.
   LimitesLecture limites;
   limites.octets_fichier = 1000;
   const auto r = lire_classeur(fixture("complet.xlsx"), limites);
   ASSERT_FALSE(r);
-  EXPECT_EQ(r.erreur(), message_classeur_illisible("complet.xlsx"));
+  EXPECT_EQ(r.erreur(), message_fichier_trop_volumineux("complet.xlsx", limites));
+  EXPECT_EQ(r.erreur(),
+            "Ce fichier est trop volumineux pour être repris (complet.xlsx) : un classeur à reprendre ne doit pas "
+            "dépasser 1\u202F000 octets. Enregistrez-en une copie sans les images ni les feuilles qui ne sont pas à "
+            "reprendre, puis réessayez.");
+  EXPECT_NE(message_fichier_trop_volumineux("x.xlsx", {}).find("ne doit pas dépasser 128 Mo."), std::string::npos);
+  const std::vector<uint8_t> octets(1001, 'x');
+  EXPECT_EQ(lire_classeur_octets("x.xlsx", octets, limites).erreur(), message_fichier_trop_volumineux("x.xlsx", limites));
 }
 
 TEST(LireClasseur, NomInvalideRemplace) {
@@ -252,6 +268,47 @@ TEST(LireClasseurOctets, SecondeTentativeParLeContenu) {
     for (const char* nom : {"x.xls", "x.xlsx", "x.xlsb", "x.ods", "x.csv", "x"}) {
       const auto r = lire_classeur_octets(nom, o);
       EXPECT_TRUE(r) << source << " lu comme " << nom;
+    }
+  }
+}
+
+TEST(LireClasseurOctets, TextesPartagesBornesParLesCellules) {
+  // A workbook cannot refer to more shared texts than the cells it may hold: past that count
+  // (fifty million empty texts fit in a few hundred kilobytes) it is refused for its size,
+  // whatever its format, before they fill the memory.
+  LimitesLecture limites;
+  limites.cellules_classeur = 10;
+  for (const std::size_t n : {10u, 11u}) {
+    std::string sst = "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+    for (std::size_t i = 1; i < n; ++i) sst += "<si/>";
+    sst += "<si><t>dernier</t></si></sst>";
+    const std::string cellule = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>" + std::to_string(n - 1) + "</v></c></row>";
+    const auto xlsx = essai_zip::classeur_xlsx({{"F", "", essai_zip::feuille_xml(cellule)}}, {}, sst);
+    essai_xlsb::Classeur b;
+    b.chaines.assign(n - 1, "");
+    b.chaines.push_back("dernier");
+    essai_xlsb::Cellule c;
+    c.genre = essai_xlsb::Genre::Partage;
+    c.indice = static_cast<uint32_t>(n - 1);
+    b.feuilles = {{"F", 0, {c}}};
+    std::string sst_xls, label;
+    essai_xls::u32(sst_xls, static_cast<uint32_t>(n)), essai_xls::u32(sst_xls, static_cast<uint32_t>(n));
+    for (std::size_t i = 1; i < n; ++i) sst_xls += essai_xls::chaine(u"");
+    sst_xls += essai_xls::chaine(u"dernier");
+    label = essai_xls::debut_cellule(0, 0), essai_xls::u32(label, static_cast<uint32_t>(n - 1));
+    const auto xls =
+        essai_xls::compose(essai_xls::flux({{essai_xls::SST, sst_xls}}, {{"F", 0, {{essai_xls::LABELSST, label}}}}));
+    const std::pair<const char*, std::vector<uint8_t>> classeurs[] = {
+        {"t.xlsx", xlsx}, {"t.xlsb", essai_xlsb::ecrire(b)}, {"t.xls", xls}};
+    for (const auto& [nom, octets] : classeurs) {
+      const auto r = lire_classeur_octets(nom, octets, limites);
+      if (n == 10) {
+        ASSERT_TRUE(r) << nom << " : " << r.erreur();
+        EXPECT_EQ(valeur(r->feuilles.at(0), 1, 0), texte("dernier")) << nom;
+      } else {
+        ASSERT_FALSE(r) << nom;
+        EXPECT_EQ(r.erreur(), message_classeur_trop_volumineux(nom, limites)) << nom;
+      }
     }
   }
 }

@@ -125,24 +125,76 @@ TEST(EchappementsOoxml, UnitesUtf16) {
   for (const auto& c : cas) EXPECT_EQ(decoder_echappements_ooxml(c.brut), c.attendu) << c.brut;
 }
 
-TEST(CollecteurFeuille, RectangleDesValeursSeulement) {
+TEST(CollecteurFeuille, LignesDesValeursSeulement) {
   const LimitesLecture limites;
   BudgetLecture budget(limites);
   CollecteurFeuille c(budget);
-  // Empty cells far away widen nothing; cells come in any order.
+  // Empty cells far away widen nothing; cells come in any order; each row runs from the
+  // leftmost column holding a value to its own last value, a row without any is empty.
   EXPECT_TRUE(c.ajouter(1'000'000, 16000, CelluleVide{}));
   EXPECT_TRUE(c.ajouter(8, 5, 9.0));
   EXPECT_TRUE(c.ajouter(4, 2, std::string("coin")));
+  EXPECT_TRUE(c.ajouter(6, 3, true));
   const auto f = c.terminer("F", false);
   ASSERT_TRUE(f);
   EXPECT_EQ(f->premiere_ligne, 5u);
   EXPECT_EQ(f->premiere_colonne, 2u);
   ASSERT_EQ(f->lignes.size(), 5u);
-  for (const auto& l : f->lignes) EXPECT_EQ(l.size(), 4u);
+  std::vector<std::size_t> largeurs;
+  for (const auto& l : f->lignes) largeurs.push_back(l.size());
+  EXPECT_EQ(largeurs, (std::vector<std::size_t>{1, 0, 2, 0, 4}));
   EXPECT_EQ(f->lignes[0][0], ValeurCellule(std::string("coin")));
+  EXPECT_EQ(f->lignes[2][0], ValeurCellule(CelluleVide{}));
+  EXPECT_EQ(f->lignes[2][1], ValeurCellule(true));
   EXPECT_EQ(f->lignes[4][3], ValeurCellule(9.0));
-  EXPECT_EQ(f->lignes[2][1], ValeurCellule(CelluleVide{}));
   EXPECT_FALSE(f->visible);
+
+  // In order, a row starting right of the first column is shifted into place.
+  CollecteurFeuille d(budget);
+  EXPECT_TRUE(d.ajouter(0, 4, 1.0));
+  EXPECT_TRUE(d.ajouter(0, 6, 2.0));
+  EXPECT_TRUE(d.ajouter(2, 1, 3.0));
+  const auto g = d.terminer("G", true);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->premiere_colonne, 1u);
+  ASSERT_EQ(g->lignes.size(), 3u);
+  EXPECT_EQ(g->lignes[0], (std::vector<ValeurCellule>{CelluleVide{}, CelluleVide{}, CelluleVide{}, 1.0, CelluleVide{}, 2.0}));
+  EXPECT_TRUE(g->lignes[1].empty());
+  EXPECT_EQ(g->lignes[2], std::vector<ValeurCellule>{3.0});
+}
+
+TEST(CollecteurFeuille, UneValeurEgareeLoinNeCouteQueSaLigne) {
+  // Sixteen persons over sixteen columns and one blank typed at P1048576, as a hand-kept
+  // workbook often has: a rectangle of sixteen million cells, but only what is held counts.
+  const LimitesLecture limites;
+  BudgetLecture budget(limites);
+  CollecteurFeuille c(budget);
+  for (uint32_t l = 0; l < 17; ++l)
+    for (uint32_t k = 0; k < 16; ++k) ASSERT_TRUE(c.ajouter(l, k, std::string("x")));
+  ASSERT_TRUE(c.ajouter(1'048'575, 15, std::string(" ")));
+  const auto f = c.terminer("Bénéficiaires", true);
+  ASSERT_TRUE(f);
+  ASSERT_EQ(f->lignes.size(), 1'048'576u);
+  EXPECT_EQ(f->lignes[16].size(), 16u);
+  EXPECT_TRUE(f->lignes[17].empty());
+  EXPECT_EQ(f->lignes.back().size(), 16u);
+  EXPECT_EQ(f->lignes.back()[15], ValeurCellule(std::string(" ")));
+
+  // Out of order too.
+  CollecteurFeuille d(budget);
+  ASSERT_TRUE(d.ajouter(1'048'575, 15, std::string(" ")));
+  for (uint32_t l = 0; l < 17; ++l)
+    for (uint32_t k = 0; k < 16; ++k) ASSERT_TRUE(d.ajouter(l, k, std::string("x")));
+  const auto g = d.terminer("Bénéficiaires", true);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->lignes, f->lignes);
+
+  // A whole sheet of three columns still reads.
+  BudgetLecture autre(limites);
+  CollecteurFeuille e(autre);
+  for (uint32_t l = 0; l < 1'048'575; ++l)
+    for (uint32_t k = 0; k < 3; ++k) ASSERT_TRUE(e.ajouter(l, k, 1.0));
+  EXPECT_TRUE(e.terminer("Tout", true));
 }
 
 TEST(CollecteurFeuille, BornesDeLaFeuilleEtDuClasseur) {
@@ -152,29 +204,38 @@ TEST(CollecteurFeuille, BornesDeLaFeuilleEtDuClasseur) {
   limites.octets_textes = 64;
   BudgetLecture budget(limites);
   {
-    // Two values in opposite corners: two cells held, a rectangle of 17 billion asked for.
+    // Two values in opposite corners, in order or not: a row of 16,384 cells and a million
+    // rows asked for.
     CollecteurFeuille c(budget);
     EXPECT_TRUE(c.ajouter(0, 0, 1.0));
-    EXPECT_TRUE(c.ajouter(1'048'575, 16'383, 2.0));
-    EXPECT_FALSE(c.terminer("coins", true));
+    EXPECT_FALSE(c.ajouter(1'048'575, 16'383, 2.0));
+    CollecteurFeuille d(budget);
+    EXPECT_TRUE(d.ajouter(1'048'575, 16'383, 2.0));
+    EXPECT_TRUE(d.ajouter(0, 0, 1.0));
+    EXPECT_FALSE(d.terminer("coins", true));
+    // One row: the cells before the value count.
+    CollecteurFeuille e(budget);
+    EXPECT_TRUE(e.ajouter(0, 0, 1.0));
+    EXPECT_FALSE(e.ajouter(0, 99, 1.0));
   }
   {
+    // Nine rows of ten values: 90 cells and 9 rows; one more value passes the bound.
     CollecteurFeuille c(budget);
-    for (uint32_t i = 0; i < 100; ++i) ASSERT_TRUE(c.ajouter(i / 10, i % 10, 1.0));
-    EXPECT_FALSE(c.ajouter(10, 0, 1.0));  // the 101st cell
+    for (uint32_t i = 0; i < 90; ++i) ASSERT_TRUE(c.ajouter(i / 10, i % 10, 1.0));
+    EXPECT_TRUE(c.ajouter(8, 10, 1.0));
+    EXPECT_FALSE(c.ajouter(8, 11, 1.0));
     EXPECT_TRUE(c.refusee());
   }
   {
     CollecteurFeuille c(budget);
-    for (uint32_t i = 0; i < 100; ++i) ASSERT_TRUE(c.ajouter(i / 10, i % 10, 1.0));
+    for (uint32_t i = 0; i < 90; ++i) ASSERT_TRUE(c.ajouter(i / 10, i % 10, 1.0));
     EXPECT_TRUE(c.terminer("pleine", true));
   }
   {
-    // 100 of the workbook's 150 cells are used: 60 more are refused.
+    // 99 of the workbook's 150 cells are used: a row of 60 more is refused.
     CollecteurFeuille c(budget);
     EXPECT_TRUE(c.ajouter(0, 0, 1.0));
-    EXPECT_TRUE(c.ajouter(59, 0, 1.0));
-    EXPECT_FALSE(c.terminer("de trop", true));
+    EXPECT_FALSE(c.ajouter(0, 59, 1.0));
   }
   {
     // Texts: the bytes of every kept text count, a repeated one each time.
@@ -183,10 +244,32 @@ TEST(CollecteurFeuille, BornesDeLaFeuilleEtDuClasseur) {
     EXPECT_TRUE(c.ajouter(0, 0, t));
     EXPECT_FALSE(c.ajouter(1, 0, t));
   }
+  EXPECT_TRUE(budget.depasse());
   {
-    // A row number that cannot be shown from 1 in 32 bits.
-    CollecteurFeuille c(budget);
+    // Each row gets room for as many cells as the row before, and that room counts: a narrow
+    // row after a row as wide as the sheet holds a row's width. Four wide and four narrow rows
+    // alternating hold about 131,000 cells.
+    LimitesLecture larges;
+    larges.cellules_feuille = 100'000;
+    BudgetLecture autre(larges);
+    CollecteurFeuille c(autre);
+    bool lu = true;
+    for (uint32_t l = 0; l < 8 && lu; l += 2) {
+      lu = c.ajouter(l, 0, 1.0) && c.ajouter(l, 16'383, 1.0) && c.ajouter(l + 1, 0, 1.0);
+    }
+    EXPECT_FALSE(lu);
+    // A wide row once, then narrow ones: only the row after it is given its width.
+    CollecteurFeuille d(autre);
+    EXPECT_TRUE(d.ajouter(0, 0, 1.0) && d.ajouter(0, 16'383, 1.0));
+    for (uint32_t l = 1; l < 10'000; ++l) ASSERT_TRUE(d.ajouter(l, 0, 1.0)) << l;
+    EXPECT_TRUE(d.terminer("large puis étroite", true));
+  }
+  {
+    // A row number that cannot be shown from 1 in 32 bits: unreadable, not too large.
+    BudgetLecture autre(limites);
+    CollecteurFeuille c(autre);
     EXPECT_FALSE(c.ajouter(std::numeric_limits<uint32_t>::max(), 0, 1.0));
+    EXPECT_FALSE(autre.depasse());
   }
 }
 

@@ -103,17 +103,19 @@ TEST(LectureXlsb, EtatsEtSysteme1904) {
 }
 
 TEST(LectureXlsb, EnregistrementsEndommages) {
-  // Cut cell records hold nothing, a size running past the part ends it; a sheet whose part is
-  // missing and one without a relationship are refused.
+  // Cut cell records hold nothing; a sheet whose part is missing and one without a relationship
+  // are refused.
   using essai_zip::Entree;
   essai_xlsb::Flux coupe;
+  coupe.enregistrement(129, "");  // begin sheet
   coupe.enregistrement(5, std::string(10, '\0'));  // a number cut short
   coupe.enregistrement(6, std::string("\x01\x00\x00\x00\x00\x00\x00\x00\xFF\xFF\xFF\x7F", 12));  // text too long
   coupe.enregistrement(5, std::string(16, '\0'));  // A1 = 0
-  const std::string trop = coupe.octets() + "\x05\xFF\xFF\xFF\x7F";  // 256 MB announced
+  coupe.enregistrement(130, "");  // end sheet
   std::string wb;
   {
     essai_xlsb::Flux f;
+    f.enregistrement(131, "");  // begin book
     std::string d;
     essai_xlsb::u32(d, 0), essai_xlsb::u32(d, 1), essai_xlsb::texte(d, "rId1"), essai_xlsb::texte(d, "Coupée");
     f.enregistrement(156, d);
@@ -123,6 +125,7 @@ TEST(LectureXlsb, EnregistrementsEndommages) {
     d.clear();
     essai_xlsb::u32(d, 0), essai_xlsb::u32(d, 3), essai_xlsb::u32(d, 0xFFFFFFFF), essai_xlsb::texte(d, "Sans lien");
     f.enregistrement(156, d);
+    f.enregistrement(132, "");  // end book
     wb = f.octets();
   }
   const auto o2 = essai_zip::archive(
@@ -130,13 +133,59 @@ TEST(LectureXlsb, EnregistrementsEndommages) {
        Entree("xl/workbook.bin", wb),
        Entree("xl/_rels/workbook.bin.rels",
               essai_zip::relations({{"rId1", "worksheet", "f.bin"}, {"rId2", "worksheet", "absente.bin"}})),
-       Entree("xl/f.bin", trop)});
+       Entree("xl/f.bin", coupe.octets())});
   const auto r2 = lire_xlsb(o2, {});
   ASSERT_TRUE(r2) << r2.erreur();
   EXPECT_EQ(essai_classeur::noms(*r2), std::vector<std::string>{"Coupée"});
   EXPECT_EQ(r2->feuilles_illisibles, (std::vector<std::string>{"Absente", "Sans lien"}));
   EXPECT_EQ(valeur(r2->feuilles[0], 1, 0), ValeurCellule(0.0));
   EXPECT_EQ(r2->feuilles[0].lignes.size(), 1u);
+}
+
+TEST(LectureXlsb, PartieTronqueeOuEffaceeRefusee) {
+  // A part cut anywhere before its closing record, or overwritten, has lost cells: the sheet is
+  // refused and named, as the other formats do; a workbook, styles or shared strings part so
+  // damaged refuses the workbook.
+  auto c = classeur();
+  std::vector<essai_xlsb::Cellule> cellules;
+  for (uint32_t l = 0; l < 23; ++l) {
+    auto x = cel(l, 0, Genre::Texte);
+    x.texte = "B-" + std::to_string(l);
+    cellules.push_back(x);
+    auto n = cel(l, 1, Genre::Reel);
+    n.nombre = l;
+    cellules.push_back(n);
+  }
+  c.feuilles = {{"Avant", 0, cellules}, {"Abîmée", 0, cellules}, {"Après", 0, cellules}};
+  struct Cas {
+    const char* quoi;
+    std::string (*abimer)(const std::string&);
+  };
+  const Cas feuilles[] = {
+      {"coupée en deux", [](const std::string& s) { return s.substr(0, s.size() / 2); }},
+      {"sans son dernier enregistrement", [](const std::string& s) { return s.substr(0, s.size() - 2); }},
+      {"une taille qui dépasse la partie",
+       // before the two closing records (end of the cells, end of the sheet), three bytes each
+       [](const std::string& s) { return s.substr(0, s.size() - 6) + "\x05\xFF\xFF\xFF\x7F" + s.substr(s.size() - 6); }},
+      {"remplie de zéros", [](const std::string& s) { return std::string(s.size(), '\0'); }},
+      {"vide", [](const std::string&) { return std::string(); }},
+  };
+  for (const Cas& k : feuilles) {
+    auto e = essai_xlsb::entrees(c);
+    for (auto& x : e)
+      if (x.nom == "xl/worksheets/sheet2.bin") x.contenu = k.abimer(x.contenu);
+    const auto r = lire_xlsb(essai_zip::archive(e), {});
+    ASSERT_TRUE(r) << k.quoi;
+    EXPECT_EQ(essai_classeur::noms(*r), (std::vector<std::string>{"Avant", "Après"})) << k.quoi;
+    EXPECT_EQ(r->feuilles_illisibles, std::vector<std::string>{"Abîmée"}) << k.quoi;
+    EXPECT_EQ(r->feuilles[1].lignes.size(), 23u) << k.quoi;
+  }
+  for (const char* partie : {"xl/workbook.bin", "xl/styles.bin", "xl/sharedStrings.bin"}) {
+    auto e = essai_xlsb::entrees(c);
+    for (auto& x : e)
+      if (x.nom == partie) x.contenu = x.contenu.substr(0, x.contenu.size() - 2);
+    EXPECT_FALSE(lire_xlsb(essai_zip::archive(e), {})) << partie;
+  }
 }
 
 TEST(LectureXlsb, BorneDesCellules) {

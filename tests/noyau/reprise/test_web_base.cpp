@@ -1,4 +1,4 @@
-// The web edition's backup as a tree of values and as records: what each kind of field
+// The web edition's backup as values read in place and as records: what each kind of field
 // accepts and holds, the two forms of a record, the order in which errors are found, and the
 // words of each refusal.
 #include <gtest/gtest.h>
@@ -55,7 +55,7 @@ TEST(ValeurJsonWeb, NombresGardentLeurFormeEntiere) {
   };
   for (const Cas& c : cas) {
     const ValeurJson v = analyser(c.texte);
-    ASSERT_NE(v.nombre(), nullptr) << c.texte;
+    ASSERT_TRUE(v.nombre()) << c.texte;
     EXPECT_EQ(v.nombre()->genre, c.genre) << c.texte;
     EXPECT_EQ(v.nombre()->en_f64(), c.valeur) << c.texte;
   }
@@ -65,13 +65,20 @@ TEST(ValeurJsonWeb, NombresGardentLeurFormeEntiere) {
 
 TEST(ValeurJsonWeb, MembreRepeteGardeSaDerniereValeurEtMembresEnOrdreDesOctets) {
   const ValeurJson v = analyser(R"({"z":1,"nom":"A","é":2,"B":3,"nom":"B","a":4,"nom":"C"})");
-  ASSERT_NE(v.objet(), nullptr);
   std::string noms;
-  for (const MembreJson& m : *v.objet()) noms += m.nom + " ";
+  for (const auto& [nom, valeur] : v.membres()) noms += nom + " ";
   EXPECT_EQ(noms, "B a nom z é ");
-  EXPECT_EQ(*v.membre("nom")->texte(), "C");
-  EXPECT_EQ(v.membre("Nom"), nullptr);
-  EXPECT_EQ(v.membre("x"), nullptr);
+  EXPECT_EQ(v.membres()[2].second.texte(), "C");
+  EXPECT_EQ(v.membre("nom")->texte(), "C");
+  EXPECT_FALSE(v.membre("Nom"));
+  EXPECT_FALSE(v.membre("x"));
+  // In the order of the text, each occurrence.
+  noms.clear();
+  v.pour_chaque_membre([&](std::string_view nom, const ValeurJson&) {
+    noms += std::string(nom) + " ";
+    return true;
+  });
+  EXPECT_EQ(noms, "z nom é B nom a nom ");
 }
 
 TEST(ValeurJsonWeb, TextesRefusesEtProfondeur) {
@@ -157,8 +164,14 @@ TEST(LectureBaseWeb, ChaqueSorteDeMembreAccepteEtRefuse) {
       {historique, R"({"prevues":24.0})", "invalid type: floating point `24.0`, expected u32"},
       {historique, R"({"prevues":14.0})", "invalid type: floating point `14.0`, expected u32"},
       {historique, R"({"prevues":1e1})", "invalid type: floating point `10.0`, expected u32"},
+      // a number not written whole is shown in its shortest decimal form, never with an exponent
       {historique, R"({"prevues":18446744073709551616})",
-       "invalid type: floating point `1.8446744073709552e+19`, expected u32"},
+       "invalid type: floating point `18446744073709552000.0`, expected u32"},
+      {historique, R"({"prevues":1e-7})", "invalid type: floating point `0.0000001`, expected u32"},
+      {historique, R"({"suivies":-0})", "invalid type: floating point `-0.0`, expected u32"},
+      {bilan, R"({"date":-2.5e-3})", "invalid type: floating point `-0.0025`, expected a string"},
+      {bilan, R"({"date":1E21})", "invalid type: floating point `1000000000000000000000.0`, expected a string"},
+      {bilan, R"({"valeurs":{"poids":"82"},"date":123.456e1})", "invalid type: floating point `1234.56`, expected a string"},
       {historique, R"({"prevues":null})", "invalid type: null, expected u32"},
       {historique, R"({"suivies":"12"})", R"(invalid type: string "12", expected u32)"},
       // optional count

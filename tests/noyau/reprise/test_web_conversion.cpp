@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "noyau/modele/copie.hpp"
 #include "noyau/reprise/web_conversion.hpp"
 #include "noyau/reprise/web_sauvegarde.hpp"
 
@@ -16,6 +17,8 @@ namespace {
 // A valid social-security number (its key is right).
 const std::string SECU = "1 85 05 78 006 084 91";
 
+// The conversion of the decoded base; the conversion of the base read one record at a time
+// from its text must give the same dossier and the same warnings.
 ConversionWeb convertir(std::string_view base) {
   const auto v = lire_valeur_json(base);
   EXPECT_TRUE(v) << base;
@@ -23,7 +26,11 @@ ConversionWeb convertir(std::string_view base) {
   auto b = lire_base_web_json(*v);
   EXPECT_TRUE(b) << base << " : " << (b ? "" : b.erreur());
   if (!b) return {};
-  return convertir_base_web(std::move(b).valeur(), "MSS");
+  ConversionWeb c = convertir_base_web(std::move(b).valeur(), "MSS");
+  const auto en_place = convertir_base_web(*v, "MSS", UINT64_MAX);
+  EXPECT_TRUE(en_place && egalite_dossier(en_place->dossier, c.dossier) && en_place->avertissements == c.avertissements)
+      << base;
+  return c;
 }
 
 Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
@@ -407,4 +414,33 @@ TEST(LectureSauvegardeWeb, DuTexteAuDossierEtSesAvertissements) {
 
   EXPECT_EQ(lire_sauvegarde_web("{}", "").erreur(),
             "Ce fichier n'est pas une sauvegarde de la version web de Dozar Kavel.");
+}
+
+TEST(LectureSauvegardeWeb, MemoireBorneeParLaTailleDuFichier) {
+  // The dossier and its warnings, the conversion's tables and the record being read must fit in
+  // the memory the reading allows itself; past it the backup is refused as too large, never
+  // read at any cost. Here persons without any intake date, each only a warning.
+  std::string base = R"({"format":"rapport-kavel/suivi","personnes":[[])";
+  for (int i = 1; i < 100; ++i) base += ",[]";
+  base += "]}";
+  const auto v = lire_valeur_json(base);
+  ASSERT_TRUE(v);
+  const auto toutes = convertir_base_web(*v, "", UINT64_MAX);
+  ASSERT_TRUE(toutes);
+  EXPECT_EQ(toutes->avertissements.size(), 100u);
+  EXPECT_FALSE(convertir_base_web(*v, "", 4000));
+  // A record whose text could take more than the memory left is not even read.
+  EXPECT_TRUE(controler_base_web_json(*v, 1000).erreur.empty());
+  EXPECT_FALSE(controler_base_web_json(*v, 1000).trop_volumineuse);
+  EXPECT_TRUE(controler_base_web_json(*v, 100).trop_volumineuse);
+  std::string seance = R"({"seances":[{"presents":["")";
+  for (int i = 1; i < 1000; ++i) seance += R"(,"")";
+  seance += "]}]}";
+  EXPECT_TRUE(controler_base_web_json(*lire_valeur_json(seance), 3000 * 16 + 100).erreur.empty());
+  EXPECT_TRUE(controler_base_web_json(*lire_valeur_json(seance), 3000 * 16).trop_volumineuse);
+  // The message names the file's size and the memory the reading would need.
+  EXPECT_EQ(message_sauvegarde_trop_volumineuse(50u << 20),
+            "Sauvegarde trop volumineuse pour être reprise : pour ce fichier de 50\u00A0Mo, la lecture demanderait plus "
+            "de 214\u00A0Mo de mémoire.");
+  EXPECT_EQ(memoire_lecture_sauvegarde_web(50u << 20), (150u << 20) + (64u << 20));
 }

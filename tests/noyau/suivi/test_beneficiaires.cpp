@@ -50,6 +50,8 @@ TEST(Beneficiaires, Recherche) {
   dossier.personnes.push_back(personne(3, "Jeanne", "Durand", "B-0003"));
   dossier.personnes.push_back(personne(4, "Émile", "Zola", "B-0004"));
   dossier.personnes.push_back(personne(5, "İpek", "ÇAĞLAR ΟΔΟΣ", "B-0005"));  // full mappings
+  dossier.personnes.push_back(personne(6, "Loïc", "Ménard", "B-0006"));
+  dossier.personnes.push_back(personne(7, "Iñaki", "Peña", "B-0007"));
   struct Cas {
     const char* recherche;
     std::vector<uint32_t> attendus;
@@ -58,10 +60,17 @@ TEST(Beneficiaires, Recherche) {
       {"  DUP  ", {1, 2}},   // trimmed, case ignored, code searched too
       {"jean dup", {1}},     // across the first name and the name
       {"jean", {1, 3}},
+      // accents folded on both sides, as every search of the program does
       {"émile", {4}},
       {"ÉMILE", {4}},
-      {"emile", {}},         // accents are not folded
-      {"\u00A0\t", {1, 3, 2, 4, 5}},  // blank only: no search, every person by name
+      {"emile", {4}},
+      {"menard", {6}},
+      {"MÉNARD", {6}},
+      {"loic men", {6}},
+      {"CAĞ", {5}},          // Ç folded, Ğ kept
+      {"pena", {}},          // ñ is not folded
+      {"peña", {7}},
+      {"\u00A0\t", {1, 3, 2, 6, 7, 4, 5}},  // blank only: no search, every person by name
       {"B-0001 ", {1}},
       {"i\u0307pek çağlar οδος", {5}},  // İ gives i and a combining dot; a final sigma
       {"ΟΔΟΣ b-0005", {5}},

@@ -184,6 +184,12 @@ TEST(FinanceursSubventions, TexteMontant) {
       {0.0, "0\u00A0€"},
       {1500.0, "1\u202F500\u00A0€"},
       {1234567.891, "1\u202F234\u202F567,89\u00A0€"},
+      // a tiny negative amount (a difference of two amounts) rounds to nothing, without sign
+      {-0.001, "0\u00A0€"},
+      {-0.0, "0\u00A0€"},
+      {0.1 + 0.2 - 0.3 - 1e-16, "0\u00A0€"},
+      {-0.005, "-0,01\u00A0€"},
+      {-12.5, "-12,5\u00A0€"},
   };
   for (const Cas& c : cas) EXPECT_EQ(texte_montant(c.montant), c.attendu) << c.montant;
 }

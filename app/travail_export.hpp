@@ -1,0 +1,89 @@
+#pragma once
+// The Excel export's work, run off the frame loop: one thread writes the workbook from a copy
+// of the dossier while the window stays responsive. (Everything else of the program runs on
+// the window's thread; a large centre's export takes seconds to tens of seconds, which the
+// window could not stay frozen for.)
+//
+// The thread shares with the window only what is here: the progress it reports, whether it has
+// been asked to stop, and its result once it is done. The window polls each frame; closing or
+// locking the dossier, and the end of the program, stop the work and wait for the thread.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "noyau/base/resultat.hpp"
+
+// What the work reports and reads while it runs (shared with its thread).
+struct SuiviExport {
+  enum Etape : uint8_t { Preparation = 0, Lignes = 1, Fichier = 2 };
+  std::atomic<uint8_t> etape{Preparation};
+  std::atomic<uint64_t> lignes_ecrites{0};
+  std::atomic<uint64_t> lignes_total{0};
+  std::atomic<bool> annule{false};
+};
+
+// "Export enregistré dans {} ({} feuilles). Il contient les données de santé…": the message of
+// an export written.
+std::string message_export_reussi(const std::filesystem::path& cible, std::size_t feuilles);
+
+class TravailExport {
+ public:
+  // The work: given the shared progress, returns the number of sheets written or the error.
+  using Tache = std::function<Resultat<std::size_t>(SuiviExport&)>;
+
+  TravailExport() = default;
+  TravailExport(const TravailExport&) = delete;
+  TravailExport& operator=(const TravailExport&) = delete;
+  TravailExport(TravailExport&& o) noexcept
+      : cible(std::move(o.cible)),
+        avis_affiche(std::move(o.avis_affiche)),
+        partage_(std::move(o.partage_)),
+        fil_(std::move(o.fil_)) {}
+  TravailExport& operator=(TravailExport&& o) noexcept {
+    if (this != &o) {
+      (void)arreter();
+      cible = std::move(o.cible);
+      avis_affiche = std::move(o.avis_affiche);
+      partage_ = std::move(o.partage_);
+      fil_ = std::move(o.fil_);
+    }
+    return *this;
+  }
+  ~TravailExport() { (void)arreter(); }
+
+  // A work was started and its result not yet taken.
+  bool en_cours() const { return fil_.joinable(); }
+  // Starts the work on a thread of its own (none may be running).
+  void lancer(Tache tache);
+  // Once the work is done: the thread joined and its result; nothing while it runs.
+  std::optional<Resultat<std::size_t>> prendre_resultat();
+  // Waits for the end of the work and takes its result (tests, and nothing else, wait so).
+  std::optional<Resultat<std::size_t>> attendre();
+  // Asks the work to stop and waits for its thread; its result (it may have ended before it
+  // saw the request) is returned, nothing when none ran.
+  std::optional<Resultat<std::size_t>> arreter();
+  // Where the work stands, as the message bar says it; nothing when none runs.
+  std::optional<std::string> texte_avancement() const;
+
+  // The workbook being written, and the progress text last shown in the message bar (it is
+  // updated only while still shown).
+  std::filesystem::path cible;
+  std::string avis_affiche;
+
+ private:
+  struct Partage {
+    SuiviExport suivi;
+    std::atomic<bool> fini{false};
+    std::mutex verrou;
+    std::optional<Resultat<std::size_t>> resultat;
+  };
+  std::shared_ptr<Partage> partage_;
+  std::thread fil_;
+};
