@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +24,7 @@
 #include "app/coquille/fenetre.hpp"
 #include "app/plateforme/fin_session.hpp"
 #include "app/coquille/navigation.hpp"
+#include "app/kit/echelle.hpp"
 #include "app/kit/outils.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/memoire.hpp"
@@ -234,7 +237,7 @@ void en_sortie(Appli& appli) {
 
 std::unique_ptr<Appli> creer_appli(const ContexteCreation& contexte) {
   if (ImGui::GetCurrentContext() != nullptr) {
-    charger_polices(*ImGui::GetIO().Fonts);
+    charger_polices(*ImGui::GetIO().Fonts, contexte.echelle);
     appliquer_theme(lire_theme_bureau());
   }
   auto appli = std::make_unique<Appli>();
@@ -275,6 +278,8 @@ class HoteGlfw final : public Hote {
     glfwSetWindowRefreshCallback(fenetre, [](GLFWwindow* f) { de(f)->noter(false); });
     glfwSetFramebufferSizeCallback(fenetre, [](GLFWwindow* f, int, int) { de(f)->noter(false); });
     glfwSetWindowIconifyCallback(fenetre, [](GLFWwindow* f, int) { de(f)->noter(false); });
+    // A new scale: the fonts are baked for it at the next frame, drawn at once.
+    suivre_echelle_fenetre(fenetre, options_fenetre(), [](GLFWwindow* f) { de(f)->noter(false); });
   }
 
   // Takes what arrived since the last frame.
@@ -338,13 +343,119 @@ void reveiller_glfw() {
 
 }  // namespace
 
+namespace {
+
+// The toolkit's display in points: the framebuffer's pixels divided by the scale, and the
+// pointer, which the backend gives in window coordinates, brought to points too.
+void passer_en_points(GLFWwindow* fenetre, float echelle) {
+  ImGuiIO& io = ImGui::GetIO();
+  int l = 0, h = 0, pl = 0, ph = 0;
+  glfwGetWindowSize(fenetre, &l, &h);
+  glfwGetFramebufferSize(fenetre, &pl, &ph);
+  if (l <= 0 || h <= 0 || pl <= 0 || ph <= 0) return;  // minimised: nothing is drawn
+  // The renderer takes its viewport back as display × scale, rounded down: not a pixel short.
+  const auto en_points = [echelle](int pixels) {
+    float p = static_cast<float>(pixels) / echelle;
+    while (static_cast<int>(p * echelle) < pixels) p = std::nextafter(p, FLT_MAX);
+    return p;
+  };
+  io.DisplaySize = ImVec2(en_points(pl), en_points(ph));
+  io.DisplayFramebufferScale = ImVec2(echelle, echelle);
+  // The toolkit's tolerances for curves (rounded corners, circles) are meant in pixels.
+  ImGuiStyle& style = ImGui::GetStyle();
+  style.CurveTessellationTol = 1.25f / echelle;
+  style.CircleTessellationMaxError = 0.30f / echelle;
+  if (io.MousePos.x != -FLT_MAX && io.MousePos.y != -FLT_MAX) {
+    io.MousePos.x *= static_cast<float>(pl) / static_cast<float>(l) / echelle;
+    io.MousePos.y *= static_cast<float>(ph) / static_cast<float>(h) / echelle;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+#ifndef GL_R8
+#define GL_R8 0x8229
+#endif
+#ifndef GL_RED
+#define GL_RED 0x1903
+#endif
+#ifndef GL_TEXTURE_SWIZZLE_RGBA
+#define GL_TEXTURE_SWIZZLE_RGBA 0x8E46
+#endif
+#ifndef GL_UNPACK_ROW_LENGTH
+#define GL_UNPACK_ROW_LENGTH 0x0CF2
+#endif
+
+// The fonts' texture. The renderer would upload the atlas at four bytes a texel, all white
+// but the coverage; here it holds the coverage alone, one byte a texel, which the sampler
+// reads as white with the coverage for alpha: what the renderer's shader gets is the same, at
+// a quarter of the memory (the atlas grows with the square of the scale).
+GLuint g_texture_polices = 0;
+
+// Uploads a freshly built atlas, then drops its copy in memory.
+void televerser_polices(ImFontAtlas& atlas) {
+  unsigned char* pixels = nullptr;
+  int l = 0, h = 0;
+  atlas.GetTexDataAsAlpha8(&pixels, &l, &h);
+  GLint precedente = 0, alignement = 4;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &precedente);
+  glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignement);
+  if (g_texture_polices == 0) glGenTextures(1, &g_texture_polices);
+  glBindTexture(GL_TEXTURE_2D, g_texture_polices);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  const GLint blanc_et_couverture[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+  glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, blanc_et_couverture);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, l, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, alignement);
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(precedente));
+  atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(g_texture_polices)));
+  atlas.ClearTexData();
+}
+
+// The fonts at the window's scale, in the renderer, before the frame begins.
+void preparer_polices(float echelle) {
+  ImGuiIO& io = ImGui::GetIO();
+  if (g_texture_polices == 0) {
+    // The renderer makes its objects at its first frame, a four-byte texture of the atlas in
+    // force among them: made from the toolkit's small built-in font, and dropped at once.
+    ImFontAtlas* polices = io.Fonts;
+    ImFontAtlas provisoire;
+    io.Fonts = &provisoire;
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    io.Fonts = polices;
+  }
+  // A new scale (the window changed monitor): the atlas is rebuilt whole and uploaded between
+  // two frames, so no frame draws with a half-built one. What the widgets hold (typed text,
+  // focus) does not depend on it.
+  if (std::fabs(echelle - echelle_polices(*io.Fonts)) > 1e-3f) charger_polices(*io.Fonts, echelle);
+  if (io.Fonts->TexPixelsAlpha8 != nullptr) televerser_polices(*io.Fonts);
+}
+
+}  // namespace
+
+void liberer_texture_polices() {
+  if (g_texture_polices != 0) glDeleteTextures(1, &g_texture_polices);
+  g_texture_polices = 0;
+}
+
 void dessiner_trame(GLFWwindow* fenetre, Appli& appli, Hote& hote) {
+  ImGuiIO& io = ImGui::GetIO();
+  const float echelle = echelle_fenetre(fenetre);
+  preparer_polices(echelle);
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
+  passer_en_points(fenetre, echelle);
   ImGui::NewFrame();
   avant_affichage(appli, hote);
   mise_a_jour(appli, hote);
   ImGui::Render();
+  aligner_textes_sur_pixels(*ImGui::GetDrawData(), *io.Fonts, echelle);
   int l = 0, h = 0;
   glfwGetFramebufferSize(fenetre, &l, &h);
   glViewport(0, 0, l, h);
@@ -392,6 +503,7 @@ int executer_programme() {
   ContexteCreation contexte;
   contexte.stockage = stockage ? &*stockage : nullptr;
   contexte.fenetre = fenetre;
+  contexte.echelle = echelle_fenetre(fenetre);
   std::unique_ptr<Appli> appli = creer_appli(contexte);
   definir_reveil(&reveiller_glfw);
 #ifndef _WIN32
@@ -510,6 +622,7 @@ int executer_programme() {
   garde.reset();
 #endif
   definir_reveil(nullptr);
+  liberer_texture_polices();
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplGlfw_Shutdown();
   ImGui::DestroyContext();

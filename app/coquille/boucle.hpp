@@ -60,6 +60,7 @@ bool raccourci_enregistrer();
 struct ContexteCreation {
   Stockage* stockage = nullptr;
   GLFWwindow* fenetre = nullptr;
+  float echelle = 1.f;  // the window's pixels per point, at which the fonts are baked
 };
 
 // Builds the application before the first frame: fonts, visual sets and text styles in the
@@ -69,8 +70,14 @@ struct ContexteCreation {
 std::unique_ptr<Appli> creer_appli(const ContexteCreation& contexte);
 
 // One frame of the real window: the toolkit's new frame, both hooks, then the drawing on the
-// window's background colour (not yet shown: the caller swaps the buffers).
+// window's background colour (not yet shown: the caller swaps the buffers). The toolkit works
+// in points: its display is the framebuffer divided by the window's scale, the pointer's
+// position likewise. When the scale differs from the one the fonts were baked at (the window
+// changed monitor), they are baked anew and uploaded before the frame begins, so that no frame
+// draws with a half-built atlas.
 void dessiner_trame(GLFWwindow* fenetre, Appli& appli, Hote& hote);
+// The fonts' texture made by `dessiner_trame`, released before the renderer shuts down.
+void liberer_texture_polices();
 
 // The whole program: window, toolkit, application, frame loop, exit. Returns the exit status.
 // With DOZAR_KAVEL_CAPTURE=<file.png> it draws DOZAR_KAVEL_TRAMES frames (5 by default),

@@ -10,6 +10,7 @@
 
 struct GLFWwindow;
 
+// Sizes in points: on a screen of another scale the window has as many more pixels.
 struct OptionsFenetre {
   std::string titre = "Dozar Kavel";  // also the application's name
   std::string identifiant;           // reverse-domain identifier (names the storage folder)
@@ -31,9 +32,20 @@ std::optional<Icone> decoder_icone(std::span<const unsigned char> png);
 // image is part of the program: a programming error).
 Icone icone_embarquee();
 
-// Opens the window (OpenGL 3.3 core, the given sizes, the icon); nothing when no window can be
-// made. GLFW must be initialised.
+// Opens the window (OpenGL 3.3 core, the given sizes in points at the scale of the screen it
+// opens on, the icon); nothing when no window can be made. GLFW must be initialised.
 GLFWwindow* creer_fenetre(const OptionsFenetre& options, const Icone& icone);
+
+// The window's scale: how many pixels of the screen make one point (1 at 100 %, 1.5 at 150 %),
+// as the system gives it (X11: the Xft.dpi resource over 96; Windows: the scale of the
+// window's monitor), kept between 1 and 3.
+float echelle_fenetre(GLFWwindow* fenetre);
+// The window's minimum size, in points at that scale.
+void limiter_taille_fenetre(GLFWwindow* fenetre, const OptionsFenetre& options, float echelle);
+// Follows the changes of the window's scale (moved to a monitor of another scale, or the scale
+// changed in the system's settings): the minimum size is set for the new scale at once, then
+// `changement` is called (may be null). The fonts follow at the next frame.
+void suivre_echelle_fenetre(GLFWwindow* fenetre, const OptionsFenetre& options, void (*changement)(GLFWwindow*));
 
 // Writes a PNG image of what was just drawn in the window's back buffer (call before the
 // buffers are swapped); false when it cannot be written.

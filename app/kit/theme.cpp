@@ -171,59 +171,98 @@ constexpr Cuisson CUISSONS[] = {
 };
 constexpr std::size_t NB_CUISSONS = std::size(CUISSONS);
 
-ImFontAtlas* g_atlas = nullptr;
-ImFont* g_polices[NB_CUISSONS] = {};
+// Marks the atlases this file filled, so that `police` never hands out a font of another one.
+constexpr char NOM_POLICES[] = "dozar-kavel";
 
 void ajouter(ImFontAtlas& atlas, std::span<const unsigned char> donnees, float taille, float espacement,
-             bool fusion, const ImWchar* plages) {
+             bool fusion, const ImWchar* plages, float echelle) {
   ImFontConfig cfg;
   cfg.FontDataOwnedByAtlas = false;  // the data are compiled into the program
   cfg.MergeMode = fusion;
   cfg.OversampleH = 2;
   cfg.OversampleV = 1;
-  cfg.GlyphExtraSpacing = ImVec2(-espacement, 0.f);
+  // Rasterised at the screen's pixels; the metrics are brought back to points once built.
+  cfg.GlyphExtraSpacing = ImVec2(-espacement * echelle, 0.f);
+  std::snprintf(cfg.Name, sizeof cfg.Name, "%s", NOM_POLICES);
   // The toolkit takes a non-const pointer but never writes through it when it does not own it.
-  atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(donnees.data()), static_cast<int>(donnees.size()), taille,
-                             &cfg, plages);
+  atlas.AddFontFromMemoryTTF(const_cast<unsigned char*>(donnees.data()), static_cast<int>(donnees.size()),
+                             taille * echelle, &cfg, plages);
+}
+
+// A font built at `echelle` pixels per point, its sizes, offsets and advances given in points:
+// the toolkit lays text out in points and draws each glyph's texels onto as many pixels.
+void ramener_en_points(ImFont& f, float echelle) {
+  const float k = 1.f / echelle;
+  f.FontSize *= k;
+  f.Ascent *= k;
+  f.Descent *= k;
+  for (ImFontGlyph& g : f.Glyphs) {
+    g.X0 *= k;
+    g.Y0 *= k;
+    g.X1 *= k;
+    g.Y1 *= k;
+    g.AdvanceX *= k;
+  }
+  f.BuildLookupTable();
+}
+
+bool atlas_des_polices(const ImFontAtlas& atlas) {
+  return atlas.Fonts.Size == static_cast<int>(NB_CUISSONS) && atlas.Fonts[0]->ConfigData != nullptr &&
+         std::strcmp(atlas.Fonts[0]->ConfigData->Name, NOM_POLICES) == 0;
 }
 
 }  // namespace
 
-void charger_polices(ImFontAtlas& atlas) {
+void charger_polices(ImFontAtlas& atlas, float echelle) {
   atlas.Clear();
+  // Any height will do for the renderer: the next power of two would waste up to half of it.
+  atlas.Flags |= ImFontAtlasFlags_NoPowerOfTwoHeight;
   const auto regulier = ressource_rubik_400();
   const auto gras = ressource_rubik_600();
   const auto ext_regulier = ressource_rubik_ext_400();
   const auto ext_gras = ressource_rubik_ext_600();
   const auto repli = ressource_dejavu_repli();
   const auto mono = ressource_dejavu_mono();
-  for (std::size_t i = 0; i < NB_CUISSONS; ++i) {
-    const Cuisson& c = CUISSONS[i];
-    const float e = c.resserrement;
+  for (const Cuisson& c : CUISSONS) {
+    const auto fonte = [&](std::span<const unsigned char> donnees, bool fusion) {
+      ajouter(atlas, donnees, c.taille, c.resserrement, fusion, PLAGES_GLYPHES, echelle);
+    };
     switch (c.famille) {
       case Famille::Proportionnelle:
-        ajouter(atlas, regulier, c.taille, e, false, PLAGES_GLYPHES);
-        ajouter(atlas, ext_regulier, c.taille, e, true, PLAGES_GLYPHES);
+        fonte(regulier, false);
+        fonte(ext_regulier, true);
         break;
       case Famille::Gras:
       case Famille::Affiche:
-        ajouter(atlas, gras, c.taille, e, false, PLAGES_GLYPHES);
-        ajouter(atlas, ext_gras, c.taille, e, true, PLAGES_GLYPHES);
+        fonte(gras, false);
+        fonte(ext_gras, true);
         // The 400-weight instance stands behind the 600 one, as in the families' order.
-        ajouter(atlas, regulier, c.taille, e, true, PLAGES_GLYPHES);
+        fonte(regulier, true);
         break;
       case Famille::Mono:
-        ajouter(atlas, mono, c.taille, e, false, PLAGES_GLYPHES);
-        ajouter(atlas, regulier, c.taille, e, true, PLAGES_GLYPHES);
-        ajouter(atlas, ext_regulier, c.taille, e, true, PLAGES_GLYPHES);
+        fonte(mono, false);
+        fonte(regulier, true);
+        fonte(ext_regulier, true);
         break;
     }
-    ajouter(atlas, repli, c.taille, e, true, PLAGES_GLYPHES);
-    g_polices[i] = atlas.Fonts.back();
+    fonte(repli, true);
   }
-  g_atlas = &atlas;
+  // The fonts are compiled into the program: failing to build them is a programming error.
+  const bool construit = atlas.Build();
+  IM_ASSERT(construit);
+  (void)construit;
+  for (ImFont* f : atlas.Fonts) ramener_en_points(*f, echelle);
   if (ImGui::GetCurrentContext() != nullptr && ImGui::GetIO().Fonts == &atlas)
     ImGui::GetIO().FontDefault = police(StyleTexte::Corps);
+}
+
+float echelle_polices(const ImFontAtlas& atlas) {
+  if (!atlas_des_polices(atlas)) return 1.f;
+  return atlas.Fonts[0]->ConfigData->SizePixels / CUISSONS[0].taille;
+}
+
+std::size_t octets_atlas(const ImFontAtlas& atlas) {
+  return static_cast<std::size_t>(atlas.TexWidth) * static_cast<std::size_t>(atlas.TexHeight);
 }
 
 namespace {
@@ -252,7 +291,8 @@ void oublier_polices_non_cuites() { demandes_non_cuites().clear(); }
 
 ImFont* police(Famille famille, float taille, float resserrement) {
   if (ImGui::GetCurrentContext() == nullptr) return nullptr;
-  if (g_atlas == nullptr || ImGui::GetIO().Fonts != g_atlas) return ImGui::GetFont();
+  const ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+  if (!atlas_des_polices(atlas)) return ImGui::GetFont();
   // The display family and the bold family draw with the same faces: either serves the other.
   const auto meme_famille = [famille](Famille f) {
     const auto gras = [](Famille x) { return x == Famille::Gras || x == Famille::Affiche; };
@@ -264,10 +304,10 @@ ImFont* police(Famille famille, float taille, float resserrement) {
     if (!meme_famille(CUISSONS[i].famille)) continue;
     const float d = std::fabs(CUISSONS[i].taille - taille) * 10.f +
                     std::fabs(CUISSONS[i].resserrement - resserrement) * 100.f;
-    if (d < 1e-3f) return g_polices[i];
+    if (d < 1e-3f) return atlas.Fonts[static_cast<int>(i)];
     if (d < ecart) {
       ecart = d;
-      proche = g_polices[i];
+      proche = atlas.Fonts[static_cast<int>(i)];
     }
   }
   signaler_non_cuite(famille, taille, resserrement);

@@ -5,6 +5,7 @@
 // change of the desktop's theme shows on the next frame.
 #include <imgui.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -72,9 +73,18 @@ struct DefinitionStyle {
 };
 DefinitionStyle definition_style(StyleTexte s);
 
-// Registers every baked size of every family in the atlas (before it is built) and makes the
-// body font the default one. Call once per toolkit context.
-void charger_polices(ImFontAtlas& atlas);
+// Registers every baked size of every family in the atlas and builds it, then makes the body
+// font the default one when the atlas is the current context's. Sizes are in points: the
+// glyphs are rasterised at `echelle` pixels per point (the display's scale) and their
+// metrics are given back in points, so text is as sharp as the screen allows while every
+// size, advance and line height the toolkit and the screens compute stays in points. Called
+// again between two frames with another scale, it rebakes the atlas in place (the toolkit's
+// texture is then uploaded anew by the renderer); never during a frame.
+void charger_polices(ImFontAtlas& atlas, float echelle = 1.f);
+// The scale an atlas was baked at by `charger_polices` (pixels per point), 1 for any other.
+float echelle_polices(const ImFontAtlas& atlas);
+// The bytes of the atlas's texture as the frame loop uploads it (one per texel).
+std::size_t octets_atlas(const ImFontAtlas& atlas);
 // The font baked for a family and a size in points. `resserrement` selects the variant whose
 // letter spacing is tightened by that many points (the product title, page and section
 // headings); 0 for ordinary text. Every size a screen asks for must be in the baked list of

@@ -22,6 +22,7 @@ namespace {
 struct Publication {
   PartageFenetre* partage = nullptr;
   HWND fenetre = nullptr;
+  GLFWwindow* glfw = nullptr;
   WNDPROC precedente = nullptr;
 };
 Publication g_publication;
@@ -41,6 +42,13 @@ LRESULT CALLBACK procedure_fenetre(HWND hwnd, UINT message, WPARAM wparam, LPARA
     g_theme_a_relire.store(true);
     reveiller_boucle();
   }
+  if (message == WM_DPICHANGED && g_publication.glfw != nullptr) {
+    // GLFW moves the window to the rectangle Windows suggests for the new scale, then tells
+    // the shell, which sets the minimum size for that scale. Until then the minimum is in
+    // pixels of the old scale: moving to a screen of a lower scale, it would stop the window
+    // short of the suggested size. It is lifted first.
+    glfwSetWindowSizeLimits(g_publication.glfw, GLFW_DONT_CARE, GLFW_DONT_CARE, GLFW_DONT_CARE, GLFW_DONT_CARE);
+  }
   if (g_publication.precedente != nullptr)
     return CallWindowProcW(g_publication.precedente, hwnd, message, wparam, lparam);
   return DefWindowProcW(hwnd, message, wparam, lparam);
@@ -55,6 +63,7 @@ bool installer_garde_fenetre(GLFWwindow* fenetre, PartageFenetre& partage) {
   if (!g_publiee.compare_exchange_strong(attendu, true)) return false;  // published before
   g_publication.partage = &partage;
   g_publication.fenetre = hwnd;
+  g_publication.glfw = fenetre;
   g_publication.precedente = reinterpret_cast<WNDPROC>(
       SetWindowLongPtrW(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&procedure_fenetre)));
   return true;

@@ -1,6 +1,7 @@
 #pragma once
 // Windows pieces of the shell: the subclassed window procedure that guards the end of the
-// session, and the desktop's light or dark preference. Compiled only for Windows.
+// session and lets the window follow a change of scale, and the desktop's light or dark
+// preference. Compiled only for Windows.
 #ifdef _WIN32
 #include <optional>
 

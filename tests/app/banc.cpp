@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
+#include <utility>
 
 #include "app/coquille/boucle.hpp"
 #include "app/kit/theme.hpp"
@@ -38,66 +40,92 @@ void ImTextCharToUtf8Ajout(std::string& s, unsigned int c) {
   s.append(ImTextCharToUtf8(tampon, c));
 }
 
-// One atlas for every test context of the process: building it is the slow part.
-ImFontAtlas& atlas_partage() {
-  static ImFontAtlas* atlas = [] {
-    auto* a = IM_NEW(ImFontAtlas)();
-    charger_polices(*a);
-    unsigned char* pixels = nullptr;
-    int l = 0, h = 0;
-    a->GetTexDataAsRGBA32(&pixels, &l, &h);
-    return a;
-  }();
-  return *atlas;
-}
-
-// What a glyph quad of the atlas stands for.
+// What a glyph quad of an atlas stands for.
 struct Glyphe {
   unsigned int caractere;
   const ImFont* police;
-  float avance;  // pen advance, in pixels
+  float avance;  // pen advance, in points
   float x0;      // left of the quad from the pen
   float y0;      // top of the quad from the top of the line
   ImRect uv;     // its texture coordinates
 };
 
-// Every glyph of every font, by the texture coordinates of its top-left corner: a text quad
-// in the draw data is recognised by them. A quad cut on its left or top side as it was drawn
-// (a text clipped to a frame) has other coordinates, inside its glyph's: a grid over the atlas
-// finds the glyph that holds them.
+// Every glyph of every font of an atlas, by the texture coordinates of its top-left corner: a
+// text quad in the draw data is recognised by them. A quad cut on its left or top side as it
+// was drawn (a text clipped to a frame) has other coordinates, inside its glyph's: a grid over
+// the atlas finds the glyph that holds them.
 struct TableGlyphes {
   static constexpr int CASES = 64;
   std::unordered_map<uint64_t, Glyphe> par_coin;
   std::vector<Glyphe> tous;
   std::vector<std::vector<int>> cases{CASES * CASES};
 
+  explicit TableGlyphes(const ImFontAtlas& atlas) {
+    for (const ImFont* f : atlas.Fonts)
+      for (const ImFontGlyph& g : f->Glyphs)
+        if (g.Visible) {
+          const Glyphe glyphe{g.Codepoint, f, g.AdvanceX, g.X0, g.Y0, ImRect(g.U0, g.V0, g.U1, g.V1)};
+          par_coin.emplace(cle_uv(g.U0, g.V0), glyphe);
+          const int i = static_cast<int>(tous.size());
+          tous.push_back(glyphe);
+          for (int cy = case_de(g.V0); cy <= case_de(g.V1); ++cy)
+            for (int cx = case_de(g.U0); cx <= case_de(g.U1); ++cx) cases[static_cast<std::size_t>(cy * CASES + cx)].push_back(i);
+        }
+  }
+  static int case_de(float u) { return std::clamp(static_cast<int>(u * CASES), 0, CASES - 1); }
+
   const Glyphe* contenant(ImVec2 uv) const {
-    const int cx = std::clamp(static_cast<int>(uv.x * CASES), 0, CASES - 1);
-    const int cy = std::clamp(static_cast<int>(uv.y * CASES), 0, CASES - 1);
-    for (int i : cases[static_cast<std::size_t>(cy * CASES + cx)]) {
+    for (int i : cases[static_cast<std::size_t>(case_de(uv.y) * CASES + case_de(uv.x))]) {
       if (tous[static_cast<std::size_t>(i)].uv.Contains(uv)) return &tous[static_cast<std::size_t>(i)];
     }
     return nullptr;
   }
 };
 
-const TableGlyphes& table_glyphes() {
-  static const TableGlyphes table = [] {
-    TableGlyphes t;
-    for (const ImFont* f : atlas_partage().Fonts)
-      for (const ImFontGlyph& g : f->Glyphs)
-        if (g.Visible) {
-          const Glyphe glyphe{g.Codepoint, f, g.AdvanceX, g.X0, g.Y0, ImRect(g.U0, g.V0, g.U1, g.V1)};
-          t.par_coin.emplace(cle_uv(g.U0, g.V0), glyphe);
-          const int i = static_cast<int>(t.tous.size());
-          t.tous.push_back(glyphe);
-          const auto c = [](float u) { return std::clamp(static_cast<int>(u * TableGlyphes::CASES), 0, TableGlyphes::CASES - 1); };
-          for (int cy = c(g.V0); cy <= c(g.V1); ++cy)
-            for (int cx = c(g.U0); cx <= c(g.U1); ++cx) t.cases[static_cast<std::size_t>(cy * TableGlyphes::CASES + cx)].push_back(i);
-        }
-    return t;
-  }();
-  return table;
+}  // namespace
+
+// An atlas of the program's fonts at one scale, with the table of its glyphs.
+struct Banc::Polices {
+  ImFontAtlas* atlas = nullptr;
+  std::unique_ptr<TableGlyphes> glyphes;
+
+  void cuire(float echelle) {
+    charger_polices(*atlas, echelle);
+    unsigned char* pixels = nullptr;
+    int l = 0, h = 0;
+    atlas->GetTexDataAsRGBA32(&pixels, &l, &h);
+    glyphes = std::make_unique<TableGlyphes>(*atlas);
+  }
+};
+
+namespace {
+
+// Every atlas of the tests' contexts: one per scale shared by every context of the process
+// (building it is the slow part), and those of the contexts that changed scale.
+std::vector<Banc::Polices*>& toutes_les_polices() {
+  static std::vector<Banc::Polices*> toutes;
+  return toutes;
+}
+
+Banc::Polices& polices_partagees(float echelle) {
+  static std::vector<std::pair<float, Banc::Polices*>> cuites;
+  for (auto& [e, p] : cuites)
+    if (e == echelle) return *p;
+  auto* p = new Banc::Polices;
+  p->atlas = IM_NEW(ImFontAtlas)();
+  p->cuire(echelle);
+  cuites.emplace_back(echelle, p);
+  toutes_les_polices().push_back(p);
+  return *p;
+}
+
+// The fonts the current context draws with.
+const Banc::Polices& polices_du_contexte() {
+  const ImFontAtlas* atlas = ImGui::GetIO().Fonts;
+  for (const Banc::Polices* p : toutes_les_polices())
+    if (p->atlas == atlas) return *p;
+  IM_ASSERT(false && "a context made by a Banc");
+  return polices_partagees(1.f);
 }
 
 // Reads back the text of the frame from its draw data: each whole text quad (or one cut on its
@@ -189,8 +217,9 @@ std::vector<GlypheDessine> glyphes_dessines(const ImDrawList& liste) {
       if (s < commande.size()) commande[s] = c;
     }
   }
-  const TableGlyphes& table = table_glyphes();
-  const ImVec2 blanc = atlas_partage().TexUvWhitePixel;
+  const Banc::Polices& polices = polices_du_contexte();
+  const TableGlyphes& table = *polices.glyphes;
+  const ImVec2 blanc = polices.atlas->TexUvWhitePixel;
   for (int i = 0; i + 3 < v.Size; ++i) {
     const ImDrawVert* q = &v[i];
     if (q[0].uv.x == blanc.x && q[0].uv.y == blanc.y) continue;
@@ -232,16 +261,16 @@ std::vector<GlypheDessine> glyphes_dessines(const ImDrawList& liste) {
   return resultat;
 }
 
-ImFontAtlas& atlas_des_bancs() { return atlas_partage(); }
+ImFontAtlas& atlas_des_bancs() { return *polices_du_contexte().atlas; }
 
-Banc::Banc(bool sombre, ImVec2 taille) {
-  ImFontAtlas& atlas = atlas_partage();
-  contexte_ = ImGui::CreateContext(&atlas);
+Banc::Banc(bool sombre, ImVec2 taille, float echelle) : polices_(&polices_partagees(echelle)) {
+  contexte_ = ImGui::CreateContext(polices_->atlas);
   ImGui::SetCurrentContext(contexte_);
   ImGuiIO& io = ImGui::GetIO();
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
   io.DisplaySize = taille;
+  io.DisplayFramebufferScale = ImVec2(echelle, echelle);
   io.DeltaTime = 1.f / 60.f;
   io.ConfigInputTextCursorBlink = false;
   // The key codes of the real window's backend.
@@ -271,7 +300,32 @@ Banc::Banc(bool sombre, ImVec2 taille) {
   appliquer_theme(sombre);
 }
 
-Banc::~Banc() { ImGui::DestroyContext(contexte_); }
+Banc::~Banc() {
+  ImGui::DestroyContext(contexte_);
+  if (propres_) {
+    auto& toutes = toutes_les_polices();
+    toutes.erase(std::find(toutes.begin(), toutes.end(), propres_.get()));
+    IM_DELETE(propres_->atlas);
+  }
+}
+
+void Banc::changer_echelle(float echelle) {
+  ImGui::SetCurrentContext(contexte_);
+  if (!propres_) {
+    // An atlas of the context's own from now on, the one the program rebakes in place: the
+    // shared ones stay as they are for the other benches.
+    propres_ = std::make_unique<Polices>();
+    propres_->atlas = IM_NEW(ImFontAtlas)();
+    propres_->cuire(ImGui::GetIO().DisplayFramebufferScale.x);
+    toutes_les_polices().push_back(propres_.get());
+    ImGui::GetIO().Fonts = propres_->atlas;
+    polices_ = propres_.get();
+  }
+  propres_->cuire(echelle);
+  ImGui::GetIO().DisplayFramebufferScale = ImVec2(echelle, echelle);
+}
+
+float Banc::echelle() const { return contexte_->IO.DisplayFramebufferScale.x; }
 
 void Banc::preparer_entrees() {
   ImGuiIO& io = ImGui::GetIO();
@@ -376,6 +430,28 @@ ImGuiID Banc::id_enfant(std::string_view parent, std::string_view enfant) {
 }
 
 ImGuiID Banc::id_actif() const { return contexte_->ActiveId; }
+
+std::vector<Banc::Caractere> Banc::caracteres() const {
+  std::vector<Caractere> r;
+  for (std::size_t i = 0; i < texte_.size(); ++i) {
+    if (rectangles_[i].GetWidth() <= 0.f) continue;
+    if (!r.empty() && i > 0 && rectangles_[i].Min.x == rectangles_[i - 1].Min.x &&
+        rectangles_[i].Min.y == rectangles_[i - 1].Min.y && (static_cast<unsigned char>(texte_[i]) & 0xC0) == 0x80) {
+      r.back().texte += texte_[i];  // the next byte of the same character
+      continue;
+    }
+    r.push_back({std::string(1, texte_[i]), rectangles_[i].Min});
+  }
+  return r;
+}
+
+std::optional<ImRect> Banc::rectangle_focalise() const {
+  const ImGuiContext& g = *contexte_;
+  if (g.NavId == 0 || g.NavWindow == nullptr || !g.NavIdIsAlive) return std::nullopt;
+  const ImRect r = g.NavWindow->NavRectRel[g.NavLayer];
+  const ImVec2 o = g.NavWindow->DC.CursorStartPos;
+  return ImRect(r.Min.x + o.x, r.Min.y + o.y, r.Max.x + o.x, r.Max.y + o.y);
+}
 
 void dessiner_dans_fenetre(const char* nom, const std::function<void()>& contenu) {
   const ImGuiViewport* vue = ImGui::GetMainViewport();

@@ -38,6 +38,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -84,7 +85,9 @@ class HoteBanc final : public Hote {
 
 class Banc {
  public:
-  explicit Banc(bool sombre = false, ImVec2 taille = ImVec2(1320.f, 860.f));
+  // `taille` in points; `echelle` the display's pixels per point, at which the fonts are baked
+  // (every size the frames compute stays in points).
+  explicit Banc(bool sombre = false, ImVec2 taille = ImVec2(1320.f, 860.f), float echelle = 1.f);
   ~Banc();
   Banc(const Banc&) = delete;
   Banc& operator=(const Banc&) = delete;
@@ -97,6 +100,10 @@ class Banc {
 
   // The window's inner size from the next frame on.
   void redimensionner(ImVec2 taille);
+  // The window moved to a screen of another scale: between two frames, as the real window
+  // does, the fonts are baked anew for it (in an atlas of this bench's own).
+  void changer_echelle(float echelle);
+  float echelle() const;
 
   // Input for the next frame.
   void deplacer_souris(ImVec2 position);
@@ -121,14 +128,27 @@ class Banc {
   // Where the last frame drew a text (its `rang`-th occurrence from 0, in the reading order of
   // `texte()`): the rectangle around its glyphs, for a pointer click on it.
   std::optional<ImRect> rectangle_du_texte(std::string_view extrait, int rang = 0) const;
+  // Every character the last frame drew, with the top-left corner of its line box (its pen
+  // position and the top of its line), in reading order.
+  struct Caractere {
+    std::string texte;  // its UTF-8 bytes
+    ImVec2 position;
+  };
+  std::vector<Caractere> caracteres() const;
   // The item that has the keyboard focus or the pointer capture after the last frame.
   ImGuiID id_actif() const;
+  // The rectangle of the item with the keyboard focus in the last frame, in window coordinates.
+  std::optional<ImRect> rectangle_focalise() const;
 
   ImGuiContext* contexte() const { return contexte_; }
+
+  struct Polices;
 
  private:
   void preparer_entrees();
 
+  Polices* polices_ = nullptr;
+  std::unique_ptr<Polices> propres_;
   ImGuiContext* contexte_ = nullptr;
   std::string texte_;
   std::vector<ImRect> rectangles_;  // per byte of `texte_`
@@ -160,7 +180,7 @@ struct GlypheDessine {
 };
 // The glyphs of one draw list, in the order they were drawn.
 std::vector<GlypheDessine> glyphes_dessines(const ImDrawList& liste);
-// The font atlas every test context draws with; its pixels stay in memory.
+// The font atlas the current test context draws with (one per scale); its pixels stay in memory.
 ImFontAtlas& atlas_des_bancs();
 
 // The line of a frame's text (`Banc::texte`) that holds `a`; empty when none does.

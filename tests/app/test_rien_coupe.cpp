@@ -1,5 +1,5 @@
 // Nothing drawn is cut: every scene of the smoke test, in both themes, in a large window and in
-// the smallest one, down the whole page (rien_coupe.hpp).
+// the smallest one, down the whole page (rien_coupe.hpp); and again at 125 %, 150 % and 200 %.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -47,8 +47,8 @@ const Taille TAILLES[] = {{"1320 × 980", ImVec2(1320.f, 980.f)}, {"980 × 640",
 
 // ---- The check itself --------------------------------------------------------------------
 
-std::vector<Defaut> defauts_de(const std::function<void()>& dessin) {
-  Banc banc;
+std::vector<Defaut> defauts_de(const std::function<void()>& dessin, float echelle = 1.f) {
+  Banc banc(false, ImVec2(1320.f, 860.f), echelle);
   for (int i = 0; i < 3; ++i) banc.trame([&] { dessiner_dans_fenetre("##essai", dessin); });
   return verifier_rien_coupe(*ImGui::GetDrawData(), "essai");
 }
@@ -56,21 +56,27 @@ std::vector<Defaut> defauts_de(const std::function<void()>& dessin) {
 constexpr const char* PHRASE = "Temps assis (h/j) et activité physique hebdomadaire";
 
 TEST(VerifierRienCoupe, UnTexteCoupeEstNommeAvecSonRectangle) {
-  // Cut by the edge of an area that does not scroll, and by the frame of a button.
-  const auto zone = defauts_de([] {
-    ImGui::BeginChild("etroite", ImVec2(120.f, 60.f), false, ImGuiWindowFlags_NoScrollbar);
-    ImGui::TextUnformatted(PHRASE);
-    ImGui::EndChild();
-  });
-  ASSERT_EQ(zone.size(), 1u);
-  EXPECT_EQ(zone[0].texte.substr(0, 11), "Temps assis");
-  EXPECT_FALSE(zone[0].barre_verticale);
-  EXPECT_GT(zone[0].rectangle.Max.x, zone[0].coupure.Max.x);
-  EXPECT_NE(decrire(zone[0]).find("scène « essai »"), std::string::npos);
+  // At every display scale too: the glyphs are then those of another atlas, in points.
+  for (const float echelle : {1.f, 1.5f, 2.f}) {
+    SCOPED_TRACE(echelle);
+    // Cut by the edge of an area that does not scroll, and by the frame of a button.
+    const auto zone = defauts_de(
+        [] {
+          ImGui::BeginChild("etroite", ImVec2(120.f, 60.f), false, ImGuiWindowFlags_NoScrollbar);
+          ImGui::TextUnformatted(PHRASE);
+          ImGui::EndChild();
+        },
+        echelle);
+    ASSERT_EQ(zone.size(), 1u);
+    EXPECT_EQ(zone[0].texte.substr(0, 11), "Temps assis");
+    EXPECT_FALSE(zone[0].barre_verticale);
+    EXPECT_GT(zone[0].rectangle.Max.x, zone[0].coupure.Max.x);
+    EXPECT_NE(decrire(zone[0]).find("scène « essai »"), std::string::npos);
 
-  const auto bouton = defauts_de([] { ImGui::Button(PHRASE, ImVec2(150.f, 0.f)); });
-  ASSERT_EQ(bouton.size(), 1u);
-  EXPECT_EQ(bouton[0].texte.substr(0, 5), "Temps");
+    const auto bouton = defauts_de([] { ImGui::Button(PHRASE, ImVec2(150.f, 0.f)); }, echelle);
+    ASSERT_EQ(bouton.size(), 1u);
+    EXPECT_EQ(bouton[0].texte.substr(0, 5), "Temps");
+  }
 }
 
 TEST(VerifierRienCoupe, CeQuiNeLestPasPasse) {
@@ -225,6 +231,22 @@ TEST_P(RienCoupe, DansLesDeuxThemesEtLesDeuxTailles) {
       for (const Defaut& d : verifier_scene(banc, *scene, JOUR)) {
         if (voulue(d)) continue;
         ADD_FAILURE() << (sombre ? "sombre" : "clair") << ", " << t.nom << " : " << decrire(d);
+      }
+    }
+  }
+}
+
+// At the display scales of today's screens, where the fonts are baked at more pixels per point
+// and measured back in points: the layout does not depend on the theme, one is enough.
+TEST_P(RienCoupe, AChaqueEchelle) {
+  const Scene* scene = scene_nommee(GetParam());
+  ASSERT_NE(scene, nullptr);
+  for (const float echelle : {1.25f, 1.5f, 2.f}) {
+    for (const Taille& t : TAILLES) {
+      Banc banc(false, t.taille, echelle);
+      for (const Defaut& d : verifier_scene(banc, *scene, JOUR)) {
+        if (voulue(d)) continue;
+        ADD_FAILURE() << "à " << echelle * 100.f << " %, " << t.nom << " : " << decrire(d);
       }
     }
   }

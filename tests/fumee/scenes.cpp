@@ -81,6 +81,7 @@ int fin_de_session(const char* fichier, const char* code) {
   ImGui_ImplOpenGL3_Init("#version 330 core");
   ContexteCreation contexte;
   contexte.fenetre = fenetre;
+  contexte.echelle = echelle_fenetre(fenetre);
   std::unique_ptr<Appli> appli = creer_appli(contexte);
   definir_reveil([] { glfwPostEmptyEvent(); });
   ouvrir_dossier(*appli, chemin_depuis_texte(fichier), TexteSecret(code));
@@ -104,6 +105,7 @@ int fin_de_session(const char* fichier, const char* code) {
   }
   en_sortie(*appli);
   definir_reveil(nullptr);
+  liberer_texture_polices();
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplGlfw_Shutdown();
   ImGui::DestroyContext();
@@ -126,6 +128,7 @@ int image_de_scene(const Scene& scene, bool sombre, const char* image, int large
   ImGui_ImplGlfw_InitForOpenGL(fenetre, true);
   ImGui_ImplOpenGL3_Init("#version 330 core");
   ContexteCreation contexte;
+  contexte.echelle = echelle_fenetre(fenetre);
   std::unique_ptr<Appli> appli = creer_appli(contexte);
   appliquer_theme(sombre);
   scene.preparer(*appli);
@@ -163,6 +166,7 @@ int image_de_scene(const Scene& scene, bool sombre, const char* image, int large
   stbi_flip_vertically_on_write(1);
   if (l <= 0 || h <= 0 || stbi_write_png(image, l, h, 4, pixels.data(), l * 4) == 0) code = 1;
   appli.reset();
+  liberer_texture_polices();
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplGlfw_Shutdown();
   ImGui::DestroyContext();
