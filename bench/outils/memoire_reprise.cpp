@@ -20,16 +20,9 @@
 
 namespace {
 
-TailleDossier taille_pour(std::size_t personnes) {
-  const TailleDossier reference;
-  const auto regle = [&](std::size_t n) { return n * personnes / reference.personnes; };
-  TailleDossier t;
-  t.personnes = personnes;
-  t.bilans = regle(reference.bilans);
-  t.programmes = std::max<std::size_t>(1, regle(reference.programmes));
-  t.inscriptions = regle(reference.inscriptions);
-  t.seances = regle(reference.seances);
-  t.orientations = regle(reference.orientations);
+// The generator's sizes, without prescribers or prescriptions (the files measured hold none).
+TailleDossier taille_sans_prescripteurs(std::size_t personnes) {
+  TailleDossier t = taille_pour(personnes);
   t.prescripteurs = 0;
   t.prescriptions = 0;
   return t;
@@ -63,7 +56,7 @@ int web(const char* chemin) {
 int ecrire_web(const char* chemin, std::string_view personnes) {
   std::size_t n = 0;
   std::from_chars(personnes.data(), personnes.data() + personnes.size(), n);
-  const std::string texte = sauvegarde_web(generer_dossier(taille_pour(n)));
+  const std::string texte = sauvegarde_web(generer_dossier(taille_sans_prescripteurs(n)));
   std::ofstream f(chemin, std::ios::binary);
   f.write(texte.data(), static_cast<std::streamsize>(texte.size()));
   return f ? 0 : 1;
