@@ -184,9 +184,10 @@ def main():
         del focus[:]
         # Tab (X keycode 23), pressed then released a moment later as a hand does: a press and
         # its release in one burst would reach the window within one frame, which the toolkit
-        # reads as no press at all.
+        # reads as no press at all. Held 0.4 s: on a loaded machine a frame can take longer than
+        # 0.1 s, and both halves then fell in one frame.
         pyatspi.Registry.generateKeyboardEvent(23, None, pyatspi.KEY_PRESS)
-        tourner(0.1)
+        tourner(0.4)
         pyatspi.Registry.generateKeyboardEvent(23, None, pyatspi.KEY_RELEASE)
         attendre(lambda: ("password text", attendu) in focus, "le focus sur « %s » après Tab (reçu : %r)" % (attendu, focus))
 
