@@ -1,5 +1,7 @@
 #include "noyau/base/memoire_travail.hpp"
 
+#include "noyau/base/ouvriers.hpp"
+
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -24,4 +26,9 @@ void MemoireTravail::retirer(void* objet) {
 
 void MemoireTravail::oublier() {
   for (const auto& [objet, oubli] : inscrits()) oubli(objet);
+}
+
+void oublier_memoire_travail() {
+  MemoireTravail::oublier();
+  oublier_memoire_des_fils_de_calcul();
 }

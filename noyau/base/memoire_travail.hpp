@@ -10,7 +10,8 @@
 // own release of memory (app/plateforme/memoire.hpp); the bytes inside the object itself (a
 // short text kept in a string, the sizes of the lists) are wiped here.
 //
-// Per thread: a thread forgets its own buffers. The program's work runs on its one thread.
+// Per thread: a thread forgets its own buffers; the threads that share the computations
+// (noyau/base/ouvriers.hpp) are asked to forget theirs at the same time.
 #include <sodium.h>
 
 #include <new>
@@ -26,7 +27,8 @@ class MemoireTravail {
   static void oublier();
 };
 
-inline void oublier_memoire_travail() { MemoireTravail::oublier(); }
+// This thread's buffers and those of the computation threads.
+void oublier_memoire_travail();
 
 template <class T>
 class Travail {

@@ -1,0 +1,41 @@
+#pragma once
+// A few threads kept for the whole life of the program that take parts of one computation side
+// by side: the data-quality pass every frame, the opening of a dossier. Spawning threads for
+// each frame would cost more than it saves; these wait, asleep, between two computations.
+//
+// The caller's thread takes part: with `n` tasks and `k` threads it runs tasks too, and it
+// returns only when every task has ended, so the tasks may use anything of the caller's that
+// lives through the call. A call made while the threads are busy with another computation (from
+// another thread, or from inside a task) runs its tasks one after the other on the calling
+// thread: same result, no waiting on each other.
+//
+// Each thread keeps its own working memory (`Travail`) from one computation to the next:
+// `oublier_memoire_travail` wipes theirs too.
+#include <cstddef>
+#include <functional>
+#include <span>
+#include <type_traits>
+#include <utility>
+
+// The threads that run a computation's tasks, the caller's included (1 on a one-core machine).
+std::size_t nombre_fils_de_calcul();
+
+// Runs `taches[0…n)` side by side and returns once they have all ended. When tasks throw, the
+// exception of the first of them in task order is thrown here, after every task has ended.
+void en_parallele(std::span<const std::function<void()>> taches);
+
+template <class... F>
+  requires(std::is_invocable_v<F&> && ...)
+void en_parallele(F&&... f) {
+  const std::function<void()> taches[] = {std::function<void()>(std::forward<F>(f))...};
+  en_parallele(std::span<const std::function<void()>>(taches));
+}
+
+// `f(k, debut, fin)` on `tranches` consecutive slices of [0, n) of about equal size (slice `k`
+// runs from `debut` to `fin`), side by side. Fewer slices when `n` is small.
+void par_tranches(std::size_t n, std::size_t tranches,
+                  const std::function<void(std::size_t, std::size_t, std::size_t)>& f);
+
+// Every pool thread wipes and empties its working memory; returns when they all have. Called by
+// `oublier_memoire_travail`.
+void oublier_memoire_des_fils_de_calcul();
