@@ -2,6 +2,7 @@
 
 #include "noyau/base/ouvriers.hpp"
 #include "noyau/rapport/controles.hpp"
+#include "noyau/rapport/indicateurs.hpp"
 #include "tests/noyau/rapport/dossier_essai.hpp"
 
 namespace {
@@ -263,16 +264,27 @@ TEST(Controles, PassesSuccessivesIndependantes) {
   EXPECT_EQ(description(sortie), description(controler(Dossier{}, AUJOURDHUI)));
 }
 
-// The pass shares its work between the computation threads; run from inside one of their tasks
-// (the threads then busy) it runs all of it on one thread, one part after the other. Both give
-// the same result, in the same order.
+// The pass and the figures share their work between the computation threads; run from inside
+// one of their tasks (the threads then busy), they run all of it on one thread, one part after
+// the other. Both give the same result, in the same order.
 TEST(Controles, MemeResultatSurPlusieursFilsQueSurUn) {
   const Dossier a = toutes_constatations(700);
-  const std::vector<std::string> partagee = description(controler(a, AUJOURDHUI));
+  const DonneesControlees c = controler(a, AUJOURDHUI);
+  const std::vector<std::string> partagee = description(c);
+  const Indicateurs figures = calculer_indicateurs(c, 2024);
   std::vector<std::string> sur_un_fil;
-  en_parallele([&] { sur_un_fil = description(controler(a, AUJOURDHUI)); }, [] {});
+  std::optional<Indicateurs> figures_sur_un_fil;
+  en_parallele(
+      [&] {
+        const DonneesControlees c1 = controler(a, AUJOURDHUI);
+        sur_un_fil = description(c1);
+        figures_sur_un_fil = calculer_indicateurs(c1, 2024);
+      },
+      [] {});
   ASSERT_GT(partagee.size(), 5000u);
   EXPECT_EQ(partagee, sur_un_fil);
+  EXPECT_GT(figures.nouveaux, 0u);
+  EXPECT_TRUE(figures_sur_un_fil == figures);
 }
 
 }  // namespace
