@@ -578,22 +578,19 @@ void controler(const Dossier& dossier, Date aujourdhui, DonneesControlees& d) {
   constexpr auto O = static_cast<std::size_t>(NatureLigne::Orientation);
 
   // The persons' rows first: every other list finds its rows' persons among them. Then four
-  // parts side by side, each touching only its own rows, the longest first: the enrolment rows
-  // and their checks; the person checks, then the orientations (which read a person's intake as
-  // those checks leave it); the values of the assessments; the assessment rows. The assessment
-  // checks come last, themselves shared between the threads. Each part writes its anomalies in
-  // row order into a list of its own, and the lists join in the order persons, assessments,
-  // enrolments, orientations: the result is the one the checks give one after the other.
+  // parts side by side, each touching only its own rows, the longest first: the enrolment rows;
+  // the person checks, then the orientations (which read a person's intake as those checks
+  // leave it); the values of the assessments; the assessment rows. The assessment checks come
+  // last, themselves shared between the threads, the enrolment checks beside them. Each part
+  // writes its anomalies in row order into a list of its own, and the lists join in the order
+  // persons, assessments, enrolments, orientations: the result is the one the checks give one
+  // after the other.
   copier_personnes(dossier, d, m.qui, &dates[P]);
   RepertoirePersonnes repertoire(d.personnes, m.qui.ids);  // codes as stored, before any check
   for (std::vector<Anomalie>& a : m.anomalies) a.clear();
   m.collecte.commencer(dossier.bilans.size());
   en_parallele(
-      [&] {
-        copier_inscriptions(dossier, aujourdhui, d, m.qui, m.presences, m.programmes, &dates[X]);
-        Signalement signaler(repertoire, m.anomalies[X]);
-        controler_inscriptions(d.inscriptions, m.qui, signaler);
-      },
+      [&] { copier_inscriptions(dossier, aujourdhui, d, m.qui, m.presences, m.programmes, &dates[X]); },
       [&] {
         Signalement signaler(repertoire, m.anomalies[P]);
         controler_personnes(d.personnes, aujourdhui, signaler);
@@ -606,7 +603,11 @@ void controler(const Dossier& dossier, Date aujourdhui, DonneesControlees& d) {
       [&] { copier_bilans(dossier, d, m.qui, m.collecte, &dates[B]); });
   Signalement signaler(repertoire, d.anomalies);
   signaler.joindre(m.anomalies[P]);
-  controler_bilans(d.bilans, m.qui, m.collecte, repertoire, signaler);
+  const std::function<void()> inscriptions[] = {[&] {
+    Signalement signaler_x(repertoire, m.anomalies[X]);
+    controler_inscriptions(d.inscriptions, m.qui, signaler_x);
+  }};
+  controler_bilans(d.bilans, m.qui, m.collecte, repertoire, signaler, inscriptions);
   signaler.joindre(m.anomalies[X]);
   signaler.joindre(m.anomalies[O]);
   ordonner_anomalies(d.anomalies, d);  // already in order: one look

@@ -228,7 +228,8 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const PersonnesDesLignes&
 }
 
 void controler_bilans(std::vector<LigneBilan>& bilans, const PersonnesDesLignes& qui, CollecteBilans& collecte,
-                      const RepertoirePersonnes& repertoire, Signalement& signaler) {
+                      const RepertoirePersonnes& repertoire, Signalement& signaler,
+                      std::span<const std::function<void()>> aussi) {
   thread_local Travail<Brouillon> memoire_brouillon;
   Brouillon& brouillon = *memoire_brouillon;
   const std::size_t n = bilans.size();
@@ -367,9 +368,10 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const PersonnesDesLignes&
   std::sort(repetees.begin(), repetees.end());
   std::array<Etendue, TOUTES_MESURES.size()> etendues;
   std::array<bool, TOUTES_MESURES.size()> avec_etendue{};
-  std::array<std::function<void()>, TOUTES_MESURES.size()> par_mesure;
+  // The work given from elsewhere first, being the longest.
+  std::vector<std::function<void()>> par_mesure(aussi.begin(), aussi.end());
   for (std::size_t i = 0; i < TOUTES_MESURES.size(); ++i) {
-    par_mesure[i] = [&, i] {
+    par_mesure.emplace_back([&, i] {
       // Each measure's rows are ascending: the repeated rows are found in them by a search that
       // starts where the last one ended, and the runs between them are moved down.
       double* const v = valeurs[i].data();
@@ -417,9 +419,9 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const PersonnesDesLignes&
       if (!(ecart > 0)) return;
       etendues[i] = Etendue{q1 - 3 * ecart, q3 + 3 * ecart, texte_valeur(q1), texte_valeur(q3)};
       avec_etendue[i] = true;
-    };
+    });
   }
-  en_parallele(std::span<const std::function<void()>>(par_mesure));
+  en_parallele(par_mesure);
   for (std::size_t i = 0; i < TOUTES_MESURES.size(); ++i) {
     if (!avec_etendue[i]) continue;
     const Etendue& e = etendues[i];

@@ -198,8 +198,11 @@ void copier_lignes(const Dossier& dossier, Date aujourdhui, DonneesControlees& d
 void controler_personnes(std::vector<LignePersonne>& personnes, Date aujourdhui, Signalement& signaler);
 // The assessment checks on the rows of which `collecte` holds what was gathered, every row in
 // order after a `commencer` with their number.
+// `aussi`: work of the other lists, independent of the assessments, run on the threads beside
+// the far values (which share them between the measures).
 void controler_bilans(std::vector<LigneBilan>& bilans, const PersonnesDesLignes& qui, CollecteBilans& collecte,
-                      const RepertoirePersonnes& repertoire, Signalement& signaler);
+                      const RepertoirePersonnes& repertoire, Signalement& signaler,
+                      std::span<const std::function<void()>> aussi = {});
 // The same, gathering first from the rows.
 void controler_bilans(std::vector<LigneBilan>& bilans, const PersonnesDesLignes& qui,
                       const RepertoirePersonnes& repertoire, Signalement& signaler);
