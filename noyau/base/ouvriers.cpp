@@ -31,14 +31,6 @@ class Pool {
     } catch (const std::system_error&) {
     }
   }
-  ~Pool() {
-    {
-      std::lock_guard verrou(mutex_);
-      fin_ = true;
-    }
-    reveil_.notify_all();
-    for (std::thread& f : fils_) f.join();
-  }
 
   std::size_t nombre() const { return fils_.size() + 1; }
 
@@ -102,8 +94,7 @@ class Pool {
     uint64_t oubli_vu = 0;
     std::unique_lock verrou(mutex_);
     for (;;) {
-      reveil_.wait(verrou, [&] { return fin_ || generation_ != vue || oubli_demande_ != oubli_vu; });
-      if (fin_) return;
+      reveil_.wait(verrou, [&] { return generation_ != vue || oubli_demande_ != oubli_vu; });
       if (oubli_demande_ != oubli_vu) {
         oubli_vu = oubli_demande_;
         verrou.unlock();
@@ -138,12 +129,14 @@ class Pool {
   uint64_t generation_ = 0;
   uint64_t oubli_demande_ = 0;
   std::size_t oublis_faits_ = 0;
-  bool fin_ = false;
 };
 
+// Made at the first computation and never destroyed: its threads wait until the process ends.
+// Joining them from a static destructor would hang on Windows, where the process's other
+// threads are already gone when those destructors run.
 Pool& pool() {
-  static Pool p;
-  return p;
+  static Pool* const p = new Pool;
+  return *p;
 }
 
 }  // namespace
