@@ -7,9 +7,8 @@
 // the previous save), the same through fresh buffers as the saves made before the zone (text
 // into a growing wiping buffer, sealed into a new vector), and an opening without its
 // derivation (decryption where the file's bytes lie, UTF-8 check, reading the dossier, each shared
-// out between the computation threads). On a busy
-// machine, run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true so
-// that the sizes are measured side by side.
+// out between the computation threads). On a busy machine, run with --benchmark_repetitions=5
+// --benchmark_enable_random_interleaving=true so that the sizes are measured side by side.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
