@@ -2,6 +2,11 @@
 // the data-quality pass as a whole and stage by stage, the figures of one year on its rows, the
 // content of each tab built from them, and headless frames of each tab, which run all of it
 // again. The drawing of a tab is its frame less the pass, the figures and the content.
+//
+// The pass and the figures share their work between the computation threads (up to four, the
+// caller's included): the real time (first column) is what counts; the processor time shown is
+// the calling thread's alone. `BM_ControlerUnFil` runs the same pass on one thread, as on a
+// one-core machine or while the threads serve another computation.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -9,6 +14,7 @@
 
 #include "app/ecrans/rapport.hpp"
 #include "bench/commun/generateur.hpp"
+#include "noyau/base/ouvriers.hpp"
 #include "bench/commun/trame_sans_fenetre.hpp"
 #include "noyau/rapport/controles.hpp"
 #include "noyau/rapport/controles_etapes.hpp"
@@ -50,6 +56,17 @@ void BM_ControlerMemeSortie(benchmark::State& etat) {
   }
 }
 BENCHMARK(BM_ControlerMemeSortie)->ArgName("personnes")->Arg(GRAND)->Arg(TRES_GRAND)->Unit(benchmark::kMillisecond);
+
+void BM_ControlerUnFil(benchmark::State& etat) {
+  const Dossier& d = dossier(etat);
+  DonneesControlees c;
+  for (auto _ : etat) {
+    // From inside a task the threads are busy: the pass runs all of its parts on this one.
+    en_parallele([&] { controler(d, aujourdhui(), c); }, [] {});
+    benchmark::DoNotOptimize(c.anomalies.data());
+  }
+}
+BENCHMARK(BM_ControlerUnFil)->ArgName("personnes")->Arg(GRAND)->Arg(TRES_GRAND)->Unit(benchmark::kMillisecond);
 
 // The rows made into a fresh result each time (the pass itself reuses the memory of one).
 void BM_CopierLignes(benchmark::State& etat) {

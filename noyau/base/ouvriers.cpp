@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <exception>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -23,7 +24,12 @@ class Pool {
     const unsigned coeurs = std::thread::hardware_concurrency();
     const std::size_t n = std::clamp<std::size_t>(coeurs == 0 ? 1 : coeurs, 1, FILS_MAX) - 1;
     fils_.reserve(n);
-    for (std::size_t i = 0; i < n; ++i) fils_.emplace_back([this] { boucle(); });
+    // A thread the system refuses (no memory left for its stack, a limit on threads) is one
+    // fewer to share the work: the computations still run, on the threads there are.
+    try {
+      for (std::size_t i = 0; i < n; ++i) fils_.emplace_back([this] { boucle(); });
+    } catch (const std::system_error&) {
+    }
   }
   ~Pool() {
     {

@@ -123,19 +123,3 @@ MesuresResultats mesures_resultats(std::span<const Mesure> mesures) { return Mes
 
 // ---------------------------------------------------------------------------------------------
 
-std::optional<double> indice_masse_corporelle(const Valeurs& valeurs, std::optional<double> taille_appelant) {
-  const auto poids = valeurs.find(Mesure::Poids);
-  if (poids == valeurs.end()) return std::nullopt;
-  std::optional<double> taille;
-  if (const auto t = valeurs.find(Mesure::Taille); t != valeurs.end() && t->second > 0) {
-    taille = t->second;
-  } else if (taille_appelant && *taille_appelant > 0) {
-    taille = taille_appelant;
-  }
-  // A height of zero or less (or not a number) gives no index rather than a division by zero.
-  if (!taille) return std::nullopt;
-  const double metres = *taille / 100.0;
-  const double imc = poids->second / (metres * metres);
-  if (!std::isfinite(imc)) return std::nullopt;
-  return imc;
-}

@@ -3,6 +3,7 @@
 // sequences built from it (the measures whose results the indicators compute, and the
 // evolution of each measure between two assessments) and the body-mass index, which is
 // derived from weight and height and never stored.
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -175,5 +176,21 @@ inline constexpr std::string_view UNITE_IMC = "kg/m²";
 // From the assessment's own weight, and its own height when above zero, else the height (cm)
 // supplied by the caller. Nothing without a weight, without a height above zero, or when the
 // quotient is not a finite number.
-std::optional<double> indice_masse_corporelle(const Valeurs& valeurs,
-                                              std::optional<double> taille_appelant = std::nullopt);
+// Written here, inline, since the data-quality pass asks it of every assessment on every frame.
+inline std::optional<double> indice_masse_corporelle(const Valeurs& valeurs,
+                                                     std::optional<double> taille_appelant = std::nullopt) {
+  const auto poids = valeurs.find(Mesure::Poids);
+  if (poids == valeurs.end()) return std::nullopt;
+  std::optional<double> taille;
+  if (const auto t = valeurs.find(Mesure::Taille); t != valeurs.end() && t->second > 0) {
+    taille = t->second;
+  } else if (taille_appelant && *taille_appelant > 0) {
+    taille = taille_appelant;
+  }
+  // A height of zero or less (or not a number) gives no index rather than a division by zero.
+  if (!taille) return std::nullopt;
+  const double metres = *taille / 100.0;
+  const double imc = poids->second / (metres * metres);
+  if (!std::isfinite(imc)) return std::nullopt;
+  return imc;
+}

@@ -8,6 +8,7 @@
 
 #include "noyau/affichage/format.hpp"
 #include "noyau/base/memoire_travail.hpp"
+#include "noyau/base/ouvriers.hpp"
 #include "noyau/modele/noms.hpp"
 #include "noyau/rapport/controles_etapes.hpp"
 #include "noyau/suivi/presences.hpp"
@@ -50,6 +51,12 @@ void RepertoirePersonnes::photographier() {
   for (std::size_t i = 0; i < personnes_.size(); ++i) {
     if (!personnes_[i].exclue) retenue_[ids_.slot(personnes_[i].id)] = static_cast<uint32_t>(i);
   }
+}
+
+void Signalement::joindre(std::vector<Anomalie>& anomalies) {
+  reserver(anomalies.size());
+  for (Anomalie& a : anomalies) sortie_.push_back(std::move(a));
+  anomalies.clear();
 }
 
 void Signalement::operator()(NatureLigne nature, std::size_t ligne, uint32_t personne, Gravite gravite,
@@ -267,7 +274,11 @@ struct MemoirePasse {
   CollecteBilans collecte;
   ComptesPresences presences;
   IndexIds programmes;
-  std::vector<Date> dates;  // the date that places each row in a year, persons first
+  // By list: the date that places each row in a year, in row order; then all of them.
+  std::array<std::vector<Date>, 4> dates_par_liste;
+  std::vector<Date> dates;
+  // By list: the anomalies of the checks run beside the others, before they join the result.
+  std::array<std::vector<Anomalie>, 4> anomalies;
 };
 
 MemoirePasse& memoire_passe() {
@@ -275,23 +286,19 @@ MemoirePasse& memoire_passe() {
   return *memoire;
 }
 
-// `copier_lignes`, which also gives, when asked, the date that places each row in a year, in
-// the order of the rows, persons first. The rows are plain values that refer to the records:
-// each is written whole, over whatever the list held.
-void copier(const Dossier& dossier, Date aujourdhui, DonneesControlees& d, PersonnesDesLignes& qui,
-            CollecteBilans& collecte, std::vector<Date>* dates) {
+// The rows of each list, made by the four functions below, which also give, when asked, the
+// date that places each row in a year, in row order. The rows are plain values that refer to
+// the records: each is written whole, over whatever the list held. Every list but the persons'
+// reads only the persons' slots (`qui.ids`) and writes only its own rows, its own slots in `qui`
+// and what is passed to it for itself: once the persons' rows are made, the other three may be
+// made side by side.
+void copier_personnes(const Dossier& dossier, DonneesControlees& d, PersonnesDesLignes& qui,
+                      std::vector<Date>* dates) {
+  const std::vector<Personne>& ps = dossier.personnes;
   if (dates) {
     dates->clear();
-    dates->reserve(dossier.personnes.size() + dossier.bilans.size() + dossier.inscriptions.size() +
-                   dossier.orientations.size() + 1);
+    dates->reserve(ps.size());
   }
-  d.aujourdhui = aujourdhui;
-  d.anomalies.clear();
-  d.annees.clear();
-  d.nombre_lignes = 0;
-  d.annee_par_defaut = 0;
-
-  const std::vector<Personne>& ps = dossier.personnes;
   d.personnes.resize(ps.size());
   for (std::size_t i = 0; i < ps.size(); ++i) {
     const Personne& p = ps[i];
@@ -314,44 +321,71 @@ void copier(const Dossier& dossier, Date aujourdhui, DonneesControlees& d, Perso
     l.exclue = false;
     if (dates) dates->push_back(p.date_accueil);
   }
-
   // The persons' slots: every other row's person is one of them (the others make no row).
-  IndexIds& ids = qui.ids;
-  ids.construire(ps.size(), [&](std::size_t i) { return ps[i].id; });
+  qui.ids.construire(ps.size(), [&](std::size_t i) { return ps[i].id; });
+}
 
-  // What the assessment checks read of each record is gathered here, while the record is at
-  // hand, rather than by a second walk over tens of thousands of records.
+// The assessment rows are made in two parts that may run side by side, each walking the
+// records: the rows themselves with what the checks of one person read of them, and the values
+// gathered measure by measure. `collecte.commencer` comes before both.
+void copier_bilans(const Dossier& dossier, DonneesControlees& d, PersonnesDesLignes& qui, CollecteBilans& collecte,
+                   std::vector<Date>* dates) {
+  if (dates) {
+    dates->clear();
+    dates->reserve(dossier.bilans.size());
+  }
+  const IndexIds& ids = qui.ids;
   d.bilans.resize(dossier.bilans.size());
   qui.bilans.resize(dossier.bilans.size());
-  collecte.commencer(dossier.bilans.size());
   std::size_t n = 0;
   for (const Bilan& b : dossier.bilans) {
     const uint32_t s = ids.slot(b.personne);
     if (s == IndexIds::AUCUN) continue;
     qui.bilans[n] = s;
     LigneBilan& l = d.bilans[n];
-    l = LigneBilan{b.id, b.personne, b.type_bilan, b.date, &b.valeurs, false};
-    collecte.ajouter(static_cast<uint32_t>(n), l);
+    l.id = b.id;
+    l.personne = b.personne;
+    l.type_bilan = b.type_bilan;
+    l.date = b.date;
+    l.valeurs = &b.valeurs;
+    l.exclue = false;
+    collecte.ajouter_cle(static_cast<uint32_t>(n), l);
     ++n;
     if (dates) dates->push_back(b.date);
   }
   d.bilans.resize(n);
   qui.bilans.resize(n);
+}
 
+void recueillir_valeurs(const Dossier& dossier, const PersonnesDesLignes& qui, CollecteBilans& collecte) {
+  const IndexIds& ids = qui.ids;
+  uint32_t n = 0;
+  for (const Bilan& b : dossier.bilans) {
+    if (ids.slot(b.personne) == IndexIds::AUCUN) continue;
+    collecte.ajouter_valeurs(n++, b.valeurs, false);
+  }
+}
+
+void copier_inscriptions(const Dossier& dossier, Date aujourdhui, DonneesControlees& d, PersonnesDesLignes& qui,
+                         ComptesPresences& presences, IndexIds& programmes, std::vector<Date>* dates) {
   const std::vector<Inscription>& xs = dossier.inscriptions;
+  if (dates) {
+    dates->clear();
+    dates->reserve(xs.size());
+  }
+  const IndexIds& ids = qui.ids;
   d.inscriptions.resize(xs.size());
   qui.inscriptions.resize(xs.size());
-  n = 0;
+  std::size_t n = 0;
   if (!xs.empty()) {
     // The sessions each enrolment planned and the person attended, counted as the row is made.
-    MemoirePasse& m = memoire_passe();
-    m.presences.construire(dossier.seances, ids);
-    m.programmes.construire(dossier.programmes.size(), [&](std::size_t i) { return dossier.programmes[i].id; });
+    presences.construire(dossier.seances, ids);
+    programmes.construire(dossier.programmes.size(), [&](std::size_t i) { return dossier.programmes[i].id; });
     for (const Inscription& x : xs) {
       const uint32_t s = ids.slot(x.personne);
       if (s == IndexIds::AUCUN) continue;
-      const uint32_t p = m.programmes.premier(x.programme);
-      const PrevuesSuivies comptes = m.presences.compter(x, s, aujourdhui);
+      const uint32_t p = programmes.premier(x.programme);
+      const PrevuesSuivies comptes = presences.compter(x, s, aujourdhui);
       qui.inscriptions[n] = s;
       LigneInscription& l = d.inscriptions[n++];
       l.id = x.id;
@@ -367,10 +401,18 @@ void copier(const Dossier& dossier, Date aujourdhui, DonneesControlees& d, Perso
   }
   d.inscriptions.resize(n);
   qui.inscriptions.resize(n);
+}
 
+void copier_orientations(const Dossier& dossier, DonneesControlees& d, PersonnesDesLignes& qui,
+                         std::vector<Date>* dates) {
+  if (dates) {
+    dates->clear();
+    dates->reserve(dossier.orientations.size());
+  }
+  const IndexIds& ids = qui.ids;
   d.orientations.resize(dossier.orientations.size());
   qui.orientations.resize(dossier.orientations.size());
-  n = 0;
+  std::size_t n = 0;
   for (const Orientation& o : dossier.orientations) {
     const uint32_t s = ids.slot(o.personne);
     if (s == IndexIds::AUCUN) continue;
@@ -382,24 +424,33 @@ void copier(const Dossier& dossier, Date aujourdhui, DonneesControlees& d, Perso
   qui.orientations.resize(n);
 }
 
-// The checks on rows whose persons are numbered, written into `anomalies` (emptied first).
-void detecter(DonneesControlees& d, const PersonnesDesLignes& qui, CollecteBilans& collecte,
-              std::vector<Anomalie>& anomalies) {
-  anomalies.clear();
-  RepertoirePersonnes repertoire(d.personnes, qui.ids);  // codes as stored, before any check
-  Signalement signaler(repertoire, anomalies);
-  controler_personnes(d.personnes, d.aujourdhui, signaler);
-  repertoire.photographier();
-  controler_bilans(d.bilans, qui, collecte, repertoire, signaler);
-  controler_inscriptions(d.inscriptions, qui, signaler);
-  controler_orientations(d.orientations, qui, repertoire, signaler);
+// Everything a pass starts from, set afresh: the date, no anomaly, no year.
+void commencer(DonneesControlees& d, Date aujourdhui) {
+  d.aujourdhui = aujourdhui;
+  d.anomalies.clear();
+  d.annees.clear();
+  d.nombre_lignes = 0;
+  d.annee_par_defaut = 0;
+}
+
+// All the rows, one list after the other.
+void copier(const Dossier& dossier, Date aujourdhui, DonneesControlees& d, PersonnesDesLignes& qui,
+            CollecteBilans& collecte) {
+  commencer(d, aujourdhui);
+  MemoirePasse& m = memoire_passe();
+  copier_personnes(dossier, d, qui, nullptr);
+  collecte.commencer(dossier.bilans.size());
+  copier_bilans(dossier, d, qui, collecte, nullptr);
+  recueillir_valeurs(dossier, qui, collecte);
+  copier_inscriptions(dossier, aujourdhui, d, qui, m.presences, m.programmes, nullptr);
+  copier_orientations(dossier, d, qui, nullptr);
 }
 
 }  // namespace
 
 void copier_lignes(const Dossier& dossier, Date aujourdhui, DonneesControlees& d, PersonnesDesLignes& qui,
                    CollecteBilans& collecte) {
-  copier(dossier, aujourdhui, d, qui, collecte, nullptr);
+  copier(dossier, aujourdhui, d, qui, collecte);
 }
 
 DonneesControlees copier_lignes(const Dossier& dossier, Date aujourdhui, PersonnesDesLignes& qui,
@@ -499,12 +550,6 @@ void annees_des_dates(std::vector<Date>& dates, DonneesControlees& d) {
       std::binary_search(d.annees.begin(), d.annees.end(), precedente) ? precedente : cette_annee;
 }
 
-// Where the rows of each list start in a list of all rows, persons first.
-std::array<std::size_t, 4> debuts_des_listes(const DonneesControlees& d) {
-  return {0, d.personnes.size(), d.personnes.size() + d.bilans.size(),
-          d.personnes.size() + d.bilans.size() + d.inscriptions.size()};
-}
-
 }  // namespace
 
 void trouver_annees(DonneesControlees& d) {
@@ -524,17 +569,54 @@ void trouver_annees(DonneesControlees& d) {
 }
 
 void controler(const Dossier& dossier, Date aujourdhui, DonneesControlees& d) {
-  // The dates that place the rows in years are taken while the rows are made, rather than by
+  MemoirePasse& m = memoire_passe();
+  commencer(d, aujourdhui);
+  auto& dates = m.dates_par_liste;
+  constexpr auto P = static_cast<std::size_t>(NatureLigne::Personne);
+  constexpr auto B = static_cast<std::size_t>(NatureLigne::Bilan);
+  constexpr auto X = static_cast<std::size_t>(NatureLigne::Inscription);
+  constexpr auto O = static_cast<std::size_t>(NatureLigne::Orientation);
+
+  // The persons' rows first: every other list finds its rows' persons among them. Then four
+  // parts side by side, each touching only its own rows, the longest first: the enrolment rows;
+  // the person checks, then the orientations (which read a person's intake as those checks
+  // leave it); the values of the assessments; the assessment rows. The assessment checks come
+  // last, themselves shared between the threads, the enrolment checks beside them. Each part
+  // writes its anomalies in row order into a list of its own, and the lists join in the order
+  // persons, assessments, enrolments, orientations: the result is the one the checks give one
+  // after the other.
+  copier_personnes(dossier, d, m.qui, &dates[P]);
+  RepertoirePersonnes repertoire(d.personnes, m.qui.ids);  // codes as stored, before any check
+  for (std::vector<Anomalie>& a : m.anomalies) a.clear();
+  m.collecte.commencer(dossier.bilans.size());
+  en_parallele(
+      [&] { copier_inscriptions(dossier, aujourdhui, d, m.qui, m.presences, m.programmes, &dates[X]); },
+      [&] {
+        Signalement signaler(repertoire, m.anomalies[P]);
+        controler_personnes(d.personnes, aujourdhui, signaler);
+        repertoire.photographier();
+        copier_orientations(dossier, d, m.qui, &dates[O]);
+        Signalement signaler_o(repertoire, m.anomalies[O]);
+        controler_orientations(d.orientations, m.qui, repertoire, signaler_o);
+      },
+      [&] { recueillir_valeurs(dossier, m.qui, m.collecte); },
+      [&] { copier_bilans(dossier, d, m.qui, m.collecte, &dates[B]); });
+  Signalement signaler(repertoire, d.anomalies);
+  signaler.joindre(m.anomalies[P]);
+  const std::function<void()> inscriptions[] = {[&] {
+    Signalement signaler_x(repertoire, m.anomalies[X]);
+    controler_inscriptions(d.inscriptions, m.qui, signaler_x);
+  }};
+  controler_bilans(d.bilans, m.qui, m.collecte, repertoire, signaler, inscriptions);
+  signaler.joindre(m.anomalies[X]);
+  signaler.joindre(m.anomalies[O]);
+  ordonner_anomalies(d.anomalies, d);  // already in order: one look
+  d.nombre_lignes = d.personnes.size() + d.bilans.size() + d.inscriptions.size() + d.orientations.size();
+
+  // The dates that place the rows in years were taken while the rows were made, rather than by
   // one more walk over all the rows once the checks are done: every row a check leaves out
   // carries an anomaly of that check, so the rows left out are found from the anomalies, and
   // their dates replaced by today's, whose year counts in any case.
-  MemoirePasse& m = memoire_passe();
-  std::vector<Date>& dates = m.dates;
-  copier(dossier, aujourdhui, d, m.qui, m.collecte, &dates);
-  detecter(d, m.qui, m.collecte, d.anomalies);
-  ordonner_anomalies(d.anomalies, d);
-  d.nombre_lignes = d.personnes.size() + d.bilans.size() + d.inscriptions.size() + d.orientations.size();
-  const std::array<std::size_t, 4> debuts = debuts_des_listes(d);
   for (const Anomalie& a : d.anomalies) {
     bool exclue = false;
     switch (a.nature) {
@@ -543,9 +625,13 @@ void controler(const Dossier& dossier, Date aujourdhui, DonneesControlees& d) {
       case NatureLigne::Inscription: exclue = a.ligne < d.inscriptions.size() && d.inscriptions[a.ligne].exclue; break;
       case NatureLigne::Orientation: exclue = a.ligne < d.orientations.size() && d.orientations[a.ligne].exclue; break;
     }
-    if (exclue) dates[debuts[static_cast<std::size_t>(a.nature)] + a.ligne] = aujourdhui;
+    if (exclue) dates[static_cast<std::size_t>(a.nature)][a.ligne] = aujourdhui;
   }
-  annees_des_dates(dates, d);
+  std::vector<Date>& toutes = m.dates;
+  toutes.clear();
+  toutes.reserve(d.nombre_lignes + 1);
+  for (const std::vector<Date>& liste : dates) toutes.insert(toutes.end(), liste.begin(), liste.end());
+  annees_des_dates(toutes, d);
 }
 
 DonneesControlees controler(const Dossier& dossier, Date aujourdhui) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <span>
 #include <tuple>
@@ -14,6 +15,7 @@
 
 #include "noyau/modele/mesures.hpp"
 #include "noyau/base/memoire_travail.hpp"
+#include "noyau/base/ouvriers.hpp"
 #include "noyau/rapport/controles_etapes.hpp"
 #include "noyau/texte/unicode.hpp"
 
@@ -198,11 +200,22 @@ struct Brouillon {
   std::vector<uint32_t> ordre;   // the rows, person by person, each person's in row order
   std::vector<Constat> constats;  // by row
   std::vector<Parcours> parcours;  // by slot
+  std::vector<uint32_t> repetees;  // the rows found repeated in this pass
+  std::vector<std::vector<uint32_t>> repetees_par_tranche;
+  std::vector<std::vector<Anomalie>> anomalies_par_tranche;
+};
+
+// What one thread works in, its own, for the slices of persons and the measures it takes.
+struct BrouillonFil {
   std::vector<uint32_t> lignes;
   std::vector<double> contenu;
   std::vector<uint16_t> seaux;
-  std::vector<uint32_t> repetees;  // the rows found repeated in this pass
 };
+
+BrouillonFil& brouillon_du_fil() {
+  thread_local Travail<BrouillonFil> memoire;
+  return *memoire;
+}
 
 }  // namespace
 
@@ -215,7 +228,8 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const PersonnesDesLignes&
 }
 
 void controler_bilans(std::vector<LigneBilan>& bilans, const PersonnesDesLignes& qui, CollecteBilans& collecte,
-                      const RepertoirePersonnes& repertoire, Signalement& signaler) {
+                      const RepertoirePersonnes& repertoire, Signalement& signaler,
+                      std::span<const std::function<void()>> aussi) {
   thread_local Travail<Brouillon> memoire_brouillon;
   Brouillon& brouillon = *memoire_brouillon;
   const std::size_t n = bilans.size();
@@ -241,36 +255,21 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const PersonnesDesLignes&
   std::vector<Constat>& constats = brouillon.constats;
   if (constats.size() < n) constats.resize(n);
 
-  // Same person, kind and date: the first row stays, every later one is left out.
-  std::vector<uint32_t>& repetees = brouillon.repetees;
-  repetees.clear();
-  for (std::size_t s = 0; s < nombre_slots; ++s) {
-    reperer_repetitions(
-        std::span<const uint32_t>(ordre.data() + debuts[s], debuts[s + 1] - debuts[s]),
-        [&](uint32_t r) { return std::make_pair(cles[r].type, cles[r].date); },
-        [](uint32_t) { return std::string_view(); },
-        [&](uint32_t r) {
-          cles[r].exclue = true;
-          bilans[r].exclue = true;
-          marques[r].drapeaux = Marques::Repete;  // nothing else is reported on the row
-          repetees.push_back(r);
-        });
-  }
-
   std::vector<Parcours>& parcours = brouillon.parcours;
   parcours.assign(nombre_slots, Parcours{});
   repertoire.pour_chaque_instantane(
       [&](uint32_t s, const LignePersonne& p) { parcours[s] = {p.date_accueil, p.date_sortie, true}; });
 
-  // Person by person, in date order.
   std::array<const DescriptionMesure*, MESURES_VARIATION.size()> descriptions{};
   for (std::size_t v = 0; v < MESURES_VARIATION.size(); ++v) descriptions[v] = &description_mesure(MESURES_VARIATION[v]);
-  std::vector<uint32_t>& lignes = brouillon.lignes;
-  for (std::size_t s = 0; s < nombre_slots; ++s) {
+
+  // One person's rows not left out, in date order: their order against each other, the
+  // intake and the exit, and the changes between two in a row.
+  const auto controler_personne = [&](std::size_t s, std::vector<uint32_t>& lignes) {
     lignes.clear();
     for (uint32_t p = debuts[s]; p < debuts[s + 1]; ++p)
       if (!cles[ordre[p]].exclue) lignes.push_back(ordre[p]);
-    if (lignes.empty()) continue;
+    if (lignes.empty()) return;
     trier_par_date(lignes, cles);
     const Parcours& personne = parcours[s];
 
@@ -329,86 +328,114 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const PersonnesDesLignes&
         }
       }
     }
-  }
+  };
+
+  // Person by person: what a person's checks read and write are that person's rows only, so
+  // the persons are shared out in slices between the threads.
+  const std::size_t tranches = nombre_fils_de_calcul();
+  brouillon.repetees_par_tranche.resize(tranches);
+  par_tranches(nombre_slots, tranches, [&](std::size_t tranche, std::size_t premier, std::size_t dernier) {
+    std::vector<uint32_t>& repetees = brouillon.repetees_par_tranche[tranche];
+    repetees.clear();
+    std::vector<uint32_t>& lignes = brouillon_du_fil().lignes;
+    for (std::size_t s = premier; s < dernier; ++s) {
+      // Same person, kind and date: the first row stays, every later one is left out.
+      reperer_repetitions(
+          std::span<const uint32_t>(ordre.data() + debuts[s], debuts[s + 1] - debuts[s]),
+          [&](uint32_t r) { return std::make_pair(cles[r].type, cles[r].date); },
+          [](uint32_t) { return std::string_view(); },
+          [&](uint32_t r) {
+            cles[r].exclue = true;
+            bilans[r].exclue = true;
+            marques[r].drapeaux = Marques::Repete;  // nothing else is reported on the row
+            repetees.push_back(r);
+          });
+      controler_personne(s, lignes);
+    }
+  });
+  std::vector<uint32_t>& repetees = brouillon.repetees;
+  repetees.clear();
+  for (std::size_t k = 0; k < tranches; ++k)
+    repetees.insert(repetees.end(), brouillon.repetees_par_tranche[k].begin(), brouillon.repetees_par_tranche[k].end());
 
   std::array<std::size_t, TOUTES_MESURES.size()> nombres{};
   for (std::size_t m = 0; m < TOUTES_MESURES.size(); ++m) nombres[m] = collecte.nombre(m);
 
   // Values far from all the others, measure by measure, all persons together, among the
-  // values gathered above: those of the rows found repeated since are dropped first.
-  // Each measure's rows are ascending: the repeated rows are found in them by a search that
-  // starts where the last one ended, and the runs between them are moved down.
+  // values gathered above: those of the rows found repeated since are dropped first. The
+  // measures are independent of each other: each finds its span on a thread; the rows are
+  // then marked one measure after the other (a row's marks share one field).
   std::sort(repetees.begin(), repetees.end());
-  for (std::size_t i = 0; i < TOUTES_MESURES.size() && !repetees.empty(); ++i) {
-    double* const v = valeurs[i].data();
-    uint32_t* const lignes_mesure = rangs[i].data();
-    const std::size_t total = nombres[i];
-    std::size_t lu = 0, ecrit = 0;
-    for (const uint32_t r : repetees) {
-      const auto p =
-          static_cast<std::size_t>(std::lower_bound(lignes_mesure + lu, lignes_mesure + total, r) - lignes_mesure);
-      if (p == total) break;
-      if (lignes_mesure[p] != r) continue;  // the row lacks the measure
-      std::copy(v + lu, v + p, v + ecrit);
-      std::copy(lignes_mesure + lu, lignes_mesure + p, lignes_mesure + ecrit);
-      ecrit += p - lu;
-      lu = p + 1;
-    }
-    std::copy(v + lu, v + total, v + ecrit);
-    std::copy(lignes_mesure + lu, lignes_mesure + total, lignes_mesure + ecrit);
-    nombres[i] = ecrit + (total - lu);
-  }
-  // The smallest and largest value of each measure, in four running pairs so that no
-  // comparison waits for the one before.
-  std::array<double, TOUTES_MESURES.size()> plus_petites{};
-  std::array<double, TOUTES_MESURES.size()> plus_grandes{};
-  for (std::size_t i = 0; i < TOUTES_MESURES.size(); ++i) {
-    const double* const v = valeurs[i].data();
-    const std::size_t total = nombres[i];
-    if (total == 0) continue;
-    std::array<double, 4> bas{v[0], v[0], v[0], v[0]};
-    std::array<double, 4> haut = bas;
-    std::size_t k = 0;
-    for (; k + 4 <= total; k += 4) {
-      for (std::size_t j = 0; j < 4; ++j) {
-        bas[j] = v[k + j] < bas[j] ? v[k + j] : bas[j];
-        haut[j] = haut[j] < v[k + j] ? v[k + j] : haut[j];
-      }
-    }
-    for (; k < total; ++k) {
-      bas[0] = v[k] < bas[0] ? v[k] : bas[0];
-      haut[0] = haut[0] < v[k] ? v[k] : haut[0];
-    }
-    plus_petites[i] = std::min({bas[0], bas[1], bas[2], bas[3]});
-    plus_grandes[i] = std::max({haut[0], haut[1], haut[2], haut[3]});
-  }
   std::array<Etendue, TOUTES_MESURES.size()> etendues;
-  for (const Mesure m : TOUTES_MESURES) {
-    const auto i = static_cast<std::size_t>(m);
-    const std::span<const double> v(valeurs[i].data(), nombres[i]);
-    if (v.size() < 20) continue;
-    const auto [q1, q3] = quartiles(v, plus_petites[i], plus_grandes[i], brouillon.contenu, brouillon.seaux);
-    const double ecart = q3 - q1;
-    if (!(ecart > 0)) continue;
-    etendues[i] = Etendue{q1 - 3 * ecart, q3 + 3 * ecart, texte_valeur(q1), texte_valeur(q3)};
+  std::array<bool, TOUTES_MESURES.size()> avec_etendue{};
+  // The work given from elsewhere first, being the longest.
+  std::vector<std::function<void()>> par_mesure(aussi.begin(), aussi.end());
+  for (std::size_t i = 0; i < TOUTES_MESURES.size(); ++i) {
+    par_mesure.emplace_back([&, i] {
+      // Each measure's rows are ascending: the repeated rows are found in them by a search that
+      // starts where the last one ended, and the runs between them are moved down.
+      double* const v = valeurs[i].data();
+      uint32_t* const lignes_mesure = rangs[i].data();
+      const std::size_t total = nombres[i];
+      if (!repetees.empty()) {
+        std::size_t lu = 0, ecrit = 0;
+        for (const uint32_t r : repetees) {
+          const auto p = static_cast<std::size_t>(std::lower_bound(lignes_mesure + lu, lignes_mesure + total, r) -
+                                                  lignes_mesure);
+          if (p == total) break;
+          if (lignes_mesure[p] != r) continue;  // the row lacks the measure
+          std::copy(v + lu, v + p, v + ecrit);
+          std::copy(lignes_mesure + lu, lignes_mesure + p, lignes_mesure + ecrit);
+          ecrit += p - lu;
+          lu = p + 1;
+        }
+        std::copy(v + lu, v + total, v + ecrit);
+        std::copy(lignes_mesure + lu, lignes_mesure + total, lignes_mesure + ecrit);
+        nombres[i] = ecrit + (total - lu);
+      }
+      const std::size_t nombre_valeurs = nombres[i];
+      if (nombre_valeurs < 20) return;
+      // The smallest and largest value, in four running pairs so that no comparison waits for
+      // the one before.
+      std::array<double, 4> bas{v[0], v[0], v[0], v[0]};
+      std::array<double, 4> haut = bas;
+      std::size_t k = 0;
+      for (; k + 4 <= nombre_valeurs; k += 4) {
+        for (std::size_t j = 0; j < 4; ++j) {
+          bas[j] = v[k + j] < bas[j] ? v[k + j] : bas[j];
+          haut[j] = haut[j] < v[k + j] ? v[k + j] : haut[j];
+        }
+      }
+      for (; k < nombre_valeurs; ++k) {
+        bas[0] = v[k] < bas[0] ? v[k] : bas[0];
+        haut[0] = haut[0] < v[k] ? v[k] : haut[0];
+      }
+      const double plus_petite = std::min({bas[0], bas[1], bas[2], bas[3]});
+      const double plus_grande = std::max({haut[0], haut[1], haut[2], haut[3]});
+      BrouillonFil& fil = brouillon_du_fil();
+      const auto [q1, q3] = quartiles(std::span<const double>(v, nombre_valeurs), plus_petite, plus_grande,
+                                      fil.contenu, fil.seaux);
+      const double ecart = q3 - q1;
+      if (!(ecart > 0)) return;
+      etendues[i] = Etendue{q1 - 3 * ecart, q3 + 3 * ecart, texte_valeur(q1), texte_valeur(q3)};
+      avec_etendue[i] = true;
+    });
+  }
+  en_parallele(par_mesure);
+  for (std::size_t i = 0; i < TOUTES_MESURES.size(); ++i) {
+    if (!avec_etendue[i]) continue;
     const Etendue& e = etendues[i];
+    const double* const v = valeurs[i].data();
+    const uint32_t* const lignes_mesure = rangs[i].data();
     const auto bit = static_cast<uint16_t>(1u << i);
-    for (std::size_t k = 0; k < v.size(); ++k) {
-      if (v[k] < e.bas || v[k] > e.haut) marques[rangs[i][k]].eloignees |= bit;
+    for (std::size_t k = 0; k < nombres[i]; ++k) {
+      if (v[k] < e.bas || v[k] > e.haut) marques[lignes_mesure[k]].eloignees |= bit;
     }
   }
 
-  std::size_t nombre = 0;
-  for (const Marques& m : marques) {
-    if (m.drapeaux != 0 || m.eloignees != 0)
-      nombre += static_cast<std::size_t>(std::popcount(m.drapeaux) + std::popcount(m.eloignees));
-  }
-  signaler.reserver(nombre);
-
-  // Written out row by row, each row's in the order of the checks.
-  for (std::size_t r = 0; r < n; ++r) {
+  const auto ecrire_ligne = [&](std::size_t r, Signalement& signaler) {
     const Marques& m = marques[r];
-    if (m.drapeaux == 0 && m.eloignees == 0) continue;
+    if (m.drapeaux == 0 && m.eloignees == 0) return;
     const Constat& c = constats[r];
     const LigneBilan& b = bilans[r];
     const Valeurs& valeurs_b = *b.valeurs;
@@ -420,7 +447,7 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const PersonnesDesLignes&
     const std::string& type = type_minuscules(b.type_bilan);
     if (m.drapeaux & Marques::Repete) {
       alerte(joindre({"Même bilan (", type, " du ", texte_date(b.date), ") déjà enregistré : compté une seule fois."}));
-      continue;
+      return;
     }
     if (m.drapeaux & Marques::PlusieursInitiaux) {
       alerte(joindre({"Plusieurs bilans initiaux pour cette personne : celui du ", texte_date(c.initial), " est retenu."}),
@@ -466,5 +493,26 @@ void controler_bilans(std::vector<LigneBilan>& bilans, const PersonnesDesLignes&
                       " : vérifier le poids et la taille."}),
              std::string(libelle(Mesure::Poids)), texte_valeur(valeurs_b.at(Mesure::Poids)));
     }
-  }
+    };
+
+  // Written out row by row, each row's in the order of the checks: consecutive slices of the
+  // rows on the threads, each into a list of its own, joined in slice order.
+  brouillon.anomalies_par_tranche.resize(tranches);
+  par_tranches(n, tranches, [&](std::size_t tranche, std::size_t premiere, std::size_t derniere) {
+    std::vector<Anomalie>& sortie = brouillon.anomalies_par_tranche[tranche];
+    sortie.clear();
+    std::size_t nombre = 0;
+    for (std::size_t r = premiere; r < derniere; ++r) {
+      const Marques& m = marques[r];
+      if (m.drapeaux != 0 || m.eloignees != 0)
+        nombre += static_cast<std::size_t>(std::popcount(m.drapeaux) + std::popcount(m.eloignees));
+    }
+    sortie.reserve(nombre);
+    Signalement signaler_tranche(repertoire, sortie);
+    for (std::size_t r = premiere; r < derniere; ++r) {
+      ecrire_ligne(r, signaler_tranche);
+    }
+  });
+  for (std::size_t k = 0; k < tranches; ++k) signaler.joindre(brouillon.anomalies_par_tranche[k]);
 }
+

@@ -126,6 +126,12 @@ struct CollecteBilans {
   }
   // The row of number `r`, after every row before it.
   void ajouter(uint32_t r, const LigneBilan& b) {
+    ajouter_cle(r, b);
+    ajouter_valeurs(r, *b.valeurs, b.exclue);
+  }
+  // The two halves of `ajouter`, which may run side by side on the same rows: what the checks
+  // of one person read of the row (any order)…
+  void ajouter_cle(uint32_t r, const LigneBilan& b) {
     const Valeurs& v = *b.valeurs;
     const uint16_t masque = v.masque();
     Cle& c = cles[r];
@@ -135,8 +141,12 @@ struct CollecteBilans {
     c.presentes = static_cast<uint8_t>(masque & 0b111);
     std::array<double, 3>& x = variations[r];
     for (std::size_t k = 0; k < 3; ++k) x[k] = (masque >> k) & 1u ? v.find(static_cast<Mesure>(k))->second : 0.0;
+  }
+  // …and its values, for the far values, and the body-mass index (every row in order).
+  void ajouter_valeurs(uint32_t r, const Valeurs& v, bool exclue) {
+    const uint16_t masque = v.masque();
     marques[r] = Marques{};
-    if (b.exclue) return;
+    if (exclue) return;
     // The measures taken, visited bit by bit: one test per measure taken rather than one per
     // measure that may be.
     for (unsigned prises = masque; prises != 0; prises &= prises - 1) {
@@ -164,6 +174,8 @@ class Signalement {
       : repertoire_(repertoire), sortie_(sortie) {}
   void operator()(NatureLigne nature, std::size_t ligne, uint32_t personne, Gravite gravite, std::string message,
                   std::optional<std::string> champ = std::nullopt, std::optional<std::string> valeur = std::nullopt);
+  // Moves the anomalies of `anomalies` (found apart) to the end of the list, leaving it empty.
+  void joindre(std::vector<Anomalie>& anomalies);
   // Room for `n` more anomalies: a stage that knows how many it will write grows the list once.
   void reserver(std::size_t n) {
     // Grown by half at least, so that the stages one after the other move the list few times.
@@ -186,8 +198,11 @@ void copier_lignes(const Dossier& dossier, Date aujourdhui, DonneesControlees& d
 void controler_personnes(std::vector<LignePersonne>& personnes, Date aujourdhui, Signalement& signaler);
 // The assessment checks on the rows of which `collecte` holds what was gathered, every row in
 // order after a `commencer` with their number.
+// `aussi`: work of the other lists, independent of the assessments, run on the threads beside
+// the far values (which share them between the measures).
 void controler_bilans(std::vector<LigneBilan>& bilans, const PersonnesDesLignes& qui, CollecteBilans& collecte,
-                      const RepertoirePersonnes& repertoire, Signalement& signaler);
+                      const RepertoirePersonnes& repertoire, Signalement& signaler,
+                      std::span<const std::function<void()>> aussi = {});
 // The same, gathering first from the rows.
 void controler_bilans(std::vector<LigneBilan>& bilans, const PersonnesDesLignes& qui,
                       const RepertoirePersonnes& repertoire, Signalement& signaler);

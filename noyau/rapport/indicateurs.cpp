@@ -4,6 +4,7 @@
 #include <compare>
 
 #include "noyau/base/memoire_travail.hpp"
+#include "noyau/base/ouvriers.hpp"
 #include "noyau/modele/index_ids.hpp"
 #include "noyau/suivi/beneficiaires.hpp"
 
@@ -204,7 +205,7 @@ void orientations_assiduite_sorties(const DonneesControlees& d, const Population
 }
 
 void profil(const DonneesControlees& d, const Populations& p, Indicateurs& r) {
-  r.base_profil = r.nouveaux;
+  r.base_profil = p.nouveaux.size();
   r.ages = repartition({"Moins de 18 ans", "18 à 29 ans", "30 à 44 ans", "45 à 59 ans", "60 à 74 ans", "75 ans et plus"});
   r.sexes = repartition(libelle_sexe);
   r.origines = repartition(libelle_origine);
@@ -238,7 +239,7 @@ void profil(const DonneesControlees& d, const Populations& p, Indicateurs& r) {
     if (vues != 0) ++r.au_moins_une_pathologie;
     for (std::size_t x = 0; x < pathologies.size(); ++x) pathologies[x] += (vues >> x) & 1u;
   }
-  r.ages.base = r.sexes.base = r.origines.base = r.pathologies.base = r.ald.base = r.nouveaux;
+  r.ages.base = r.sexes.base = r.origines.base = r.pathologies.base = r.ald.base = p.nouveaux.size();
   r.ages.renseignes = ages.size();
   if (!ages.empty()) r.age_moyen = somme_ages / static_cast<double>(ages.size());
   r.age_median = mediane(ages);
@@ -442,10 +443,10 @@ Indicateurs calculer_indicateurs(const DonneesControlees& donnees, int32_t annee
   Populations& populations = *memoire_populations;
   rassembler(donnees, annee, populations);
   const Populations& p = populations;
-  activite(donnees, p, r);
-  orientations_assiduite_sorties(donnees, p, r);
-  profil(donnees, p, r);
-  resultats(donnees, p, r);
-  suivi_et_completude(donnees, p, r);
+  // Five groups of figures, each written by one function that reads only the rows and the
+  // populations: side by side on the computation threads.
+  en_parallele([&] { suivi_et_completude(donnees, p, r); }, [&] { resultats(donnees, p, r); },
+               [&] { activite(donnees, p, r); }, [&] { orientations_assiduite_sorties(donnees, p, r); },
+               [&] { profil(donnees, p, r); });
   return r;
 }

@@ -55,6 +55,7 @@ struct ResultatMesure {
   std::optional<double> evolution;           // mean of (follow-up − initial)
   std::optional<double> evolution_pourcent;  // 100 × evolution / moyenne_initiale
   std::optional<double> part_amelioration;   // share that moved the way of progress
+  friend bool operator==(const ResultatMesure&, const ResultatMesure&) = default;
 };
 
 // One row of the completeness table.
@@ -66,6 +67,7 @@ struct LigneCompletude {
   uint64_t renseignes = 0;
   std::optional<double> taux;      // renseignes / base; none when base is 0
   std::vector<uint32_t> manquants;  // person of each record lacking it, in row order
+  friend bool operator==(const LigneCompletude&, const LigneCompletude&) = default;
 };
 
 struct Indicateurs {
@@ -123,6 +125,7 @@ struct Indicateurs {
   MaintienRelance maintien_6;
   MaintienRelance maintien_12;
   std::vector<LigneCompletude> completude;
+  friend bool operator==(const Indicateurs&, const Indicateurs&) = default;
 };
 
 // The figures of `annee` from the checked rows, which are only read. The year must be one the

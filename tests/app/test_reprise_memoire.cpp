@@ -12,6 +12,8 @@
 #endif
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -53,9 +55,26 @@ int avec_peu_de_memoire(uint64_t marge, F f) {
   return WEXITSTATUS(etat);
 }
 
+// Whether this process has malloc arenas besides the main one (made by other threads, such as
+// the computation threads an earlier test of the same process started): after a fork they
+// stay mapped and serve the child's allocations without growing its address space, so the
+// limit no longer holds. Each test runs in a process of its own under CTest.
+bool autres_arenes() {
+  char* texte = nullptr;
+  std::size_t taille = 0;
+  FILE* f = ::open_memstream(&texte, &taille);
+  if (f == nullptr) return false;
+  ::malloc_info(0, f);
+  std::fclose(f);
+  const std::string info(texte, taille);
+  std::free(texte);
+  return info.find("<heap nr=\"1\"") != std::string::npos;
+}
+
 class RepriseSansMemoire : public ::testing::Test {
  protected:
   void SetUp() override {
+    if (autres_arenes()) GTEST_SKIP() << "d'autres fils ont leur propre tas dans ce processus : lancer ce test seul";
     racine = fs::temp_directory_path() / ("dk-memoire-" + std::to_string(::getpid()));
     fs::create_directories(racine);
   }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "noyau/base/ouvriers.hpp"
 #include "noyau/rapport/controles.hpp"
+#include "noyau/rapport/indicateurs.hpp"
 #include "tests/noyau/rapport/dossier_essai.hpp"
 
 namespace {
@@ -208,11 +210,11 @@ std::vector<std::string> description(const DonneesControlees& c) {
   return lignes;
 }
 
-TEST(Controles, PassesSuccessivesIndependantes) {
-  // A: every kind of finding, on enough assessments for the far-value check, with long texts.
+// Every kind of finding, on enough assessments for the far-value check, with long texts.
+Dossier toutes_constatations(uint32_t n) {
   Dossier a;
   a.programmes = {programme(1, "Marche nordique du mardi matin – groupe 2")};
-  for (uint32_t i = 1; i <= 30; ++i) {
+  for (uint32_t i = 1; i <= n; ++i) {
     Personne p = personne(i, d(2024, 1, 1 + i % 20));
     p.nom = "Nom de famille assez long " + std::to_string(i % 10);
     p.naissance = Naissance::complete(d(1960, 1, 1));
@@ -228,6 +230,11 @@ TEST(Controles, PassesSuccessivesIndependantes) {
     a.orientations.push_back(orientation(i, d(2023, 1, 1), TypeOrientation::Club, "Association sportive du quartier"));
     a.orientations.push_back(orientation(i, d(2023, 1, 1), TypeOrientation::Club, "ASSOCIATION sportive du quartier!"));
   }
+  return a;
+}
+
+TEST(Controles, PassesSuccessivesIndependantes) {
+  Dossier a = toutes_constatations(30);
   // B: other ids, fewer rows, other findings; its second row of each list was left out in A.
   Dossier b;
   b.programmes = {programme(8, "Gym")};
@@ -255,6 +262,29 @@ TEST(Controles, PassesSuccessivesIndependantes) {
   controler(a, AUJOURDHUI, sortie);
   controler(Dossier{}, AUJOURDHUI, sortie);
   EXPECT_EQ(description(sortie), description(controler(Dossier{}, AUJOURDHUI)));
+}
+
+// The pass and the figures share their work between the computation threads; run from inside
+// one of their tasks (the threads then busy), they run all of it on one thread, one part after
+// the other. Both give the same result, in the same order.
+TEST(Controles, MemeResultatSurPlusieursFilsQueSurUn) {
+  const Dossier a = toutes_constatations(700);
+  const DonneesControlees c = controler(a, AUJOURDHUI);
+  const std::vector<std::string> partagee = description(c);
+  const Indicateurs figures = calculer_indicateurs(c, 2024);
+  std::vector<std::string> sur_un_fil;
+  std::optional<Indicateurs> figures_sur_un_fil;
+  en_parallele(
+      [&] {
+        const DonneesControlees c1 = controler(a, AUJOURDHUI);
+        sur_un_fil = description(c1);
+        figures_sur_un_fil = calculer_indicateurs(c1, 2024);
+      },
+      [] {});
+  ASSERT_GT(partagee.size(), 5000u);
+  EXPECT_EQ(partagee, sur_un_fil);
+  EXPECT_GT(figures.nouveaux, 0u);
+  EXPECT_TRUE(figures_sur_un_fil == figures);
 }
 
 }  // namespace
