@@ -1169,6 +1169,8 @@ struct ListeLue {
   std::vector<TrancheLue<T>> tranches;
 };
 
+constexpr std::size_t LONGUEUR_MIN_ESTIMEE = 64;
+
 // The elements of a part, read the way `lire_sequence` reads them. Inside the dossier's object
 // and the list's array: two levels already open.
 template <class T, class F>
@@ -1190,8 +1192,9 @@ void lire_tranche(std::string_view texte, TrancheLue<T>& t, bool premiere, F&& u
     if (!un(l, t.elements.back())) return;
     if (t.elements.size() == 1) {
       // Room for as many elements as the first one's length says the part holds, and a little
-      // more, rather than growing the list step by step.
-      const std::size_t longueur = std::max<std::size_t>(1, l.position() - avant);
+      // more, rather than growing the list step by step. A first element shorter than any the
+      // writer makes says nothing of the others: no more room than for elements of that length.
+      const std::size_t longueur = std::max<std::size_t>(LONGUEUR_MIN_ESTIMEE, l.position() - avant);
       const std::size_t etendue = std::min(t.borne, t.limite) - std::min(t.debut, t.limite);
       t.elements.reserve(etendue / longueur + etendue / longueur / 8 + 2);
     }
