@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
-#include <functional>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
 
 #include "noyau/base/ouvriers.hpp"
 #include "noyau/base/programmation.hpp"
@@ -241,7 +243,9 @@ bool dechiffrer_xchacha20poly1305(uint8_t* sortie, std::span<const uint8_t> chif
   // a part is decrypted only once the tag's computation has gone past it. No plaintext byte is
   // handed over before the tag is verified, and a failure wipes them all.
   const bool sur_place = sortie == chiffre;
-  std::atomic<std::size_t> authentifiees{0};
+  std::mutex verrou;
+  std::condition_variable avance;
+  std::size_t authentifiees = 0;  // parts the tag's computation has gone past, under `verrou`
   std::atomic<std::size_t> suivante{0};
   std::array<uint8_t, 16> calcule;
   const auto authentifier = [&] {
@@ -253,8 +257,13 @@ bool dechiffrer_xchacha20poly1305(uint8_t* sortie, std::span<const uint8_t> chif
     for (std::size_t k = 0; k < tranches; ++k) {
       const std::size_t debut = k * octets_par_tranche;
       crypto_onetimeauth_poly1305_update(&etat, chiffre + debut, std::min(octets_par_tranche, n - debut));
-      authentifiees.store(k + 1, std::memory_order_release);
-      authentifiees.notify_all();
+      if (sur_place) {
+        {
+          const std::lock_guard garde(verrou);
+          authentifiees = k + 1;
+        }
+        avance.notify_all();
+      }
     }
     crypto_onetimeauth_poly1305_update(&etat, ZEROS, (0x10 - n) & 0xf);
     uint8_t longueurs[16];
@@ -273,9 +282,8 @@ bool dechiffrer_xchacha20poly1305(uint8_t* sortie, std::span<const uint8_t> chif
       const std::size_t k = suivante.fetch_add(1, std::memory_order_relaxed);
       if (k >= tranches) break;
       if (sur_place) {
-        for (std::size_t vu = authentifiees.load(std::memory_order_acquire); vu <= k;
-             vu = authentifiees.load(std::memory_order_acquire))
-          authentifiees.wait(vu, std::memory_order_acquire);
+        std::unique_lock attente(verrou);
+        avance.wait(attente, [&] { return authentifiees > k; });
       }
       const std::size_t debut = k * octets_par_tranche;
       crypto_stream_chacha20_ietf_xor_ic(sortie + debut, chiffre + debut, std::min(octets_par_tranche, n - debut),
