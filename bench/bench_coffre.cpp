@@ -6,9 +6,9 @@
 // Measured: a save as the program makes it (the text written and sealed in the zone kept from
 // the previous save), the same through fresh buffers as the saves made before the zone (text
 // into a growing wiping buffer, sealed into a new vector), and an opening without its
-// derivation (decryption where the file's bytes lie, UTF-8 check, reading the dossier). On a busy
-// machine, run with --benchmark_repetitions=5 --benchmark_enable_random_interleaving=true so
-// that the sizes are measured side by side.
+// derivation (decryption where the file's bytes lie, UTF-8 check, reading the dossier, each shared
+// out between the computation threads). On a busy machine, run with --benchmark_repetitions=5
+// --benchmark_enable_random_interleaving=true so that the sizes are measured side by side.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -155,6 +155,19 @@ void BM_LireTexteSeulement(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LireTexteSeulement)->Apply(tailles);
+
+// The same reading in one pass on one thread, as before the lists were read in parts.
+void BM_LireTexteEnUnePasse(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  std::string texte;
+  ecrire_dossier_json(dossier_de(n), texte);
+  for (auto _ : state) {
+    std::size_t pos = 0;
+    auto d = lire_dossier_json_sequentiel(texte, pos);
+    benchmark::DoNotOptimize(d);
+  }
+}
+BENCHMARK(BM_LireTexteEnUnePasse)->Apply(tailles);
 
 // A whole opening with the code, as the opening screen does it.
 void BM_DechiffrerDossier(benchmark::State& state) {

@@ -1,5 +1,6 @@
 // Any text given to the dossier reader is either refused with a placed message, or read into
 // a dossier whose written text reads back as an equal dossier and writes back identically.
+// Read in small parts side by side, it gives the same dossier or the same refusal.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -27,6 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* donnees, std::size_t taille
   const std::string_view texte(reinterpret_cast<const char*>(donnees), taille);
   std::size_t position = 0;
   auto lu = lire_dossier_json(texte, position);
+  std::size_t position_parts = 0;
+  const auto en_parties = lire_dossier_json_en_parties(texte, position_parts, 1 + taille % 13);
+  if (en_parties.ok() != lu.ok() || position_parts != position) std::abort();
+  if (lu ? !egalite_dossier(*lu, *en_parties) : lu.erreur() != en_parties.erreur()) std::abort();
   if (!lu) {
     if (position != 0 || !message_place(lu.erreur(), taille)) std::abort();
     return 0;

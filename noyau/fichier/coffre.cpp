@@ -5,10 +5,15 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <mutex>
 
+#include "noyau/base/ouvriers.hpp"
 #include "noyau/base/programmation.hpp"
 #include "noyau/modele/json.hpp"
 
@@ -52,7 +57,21 @@ bool egal_16(const uint8_t* a, const uint8_t* b) { return sodium_memcmp(a, b, 16
 // once they return. Far more than the deepest of them uses.
 constexpr std::size_t PILE_A_EFFACER = 64 * 1024;
 
-__attribute__((noinline)) void effacer_pile() { sodium_stackzero(PILE_A_EFFACER); }
+// Overwritten a little at a time going down, each step within a page of the one above it: a
+// thread's stack is made usable page after page as it is reached (the page below the last one
+// used is a guard on Windows), and an area reached all at once past it would be a fault, as it
+// was on the computation threads.
+constexpr std::size_t PAS_PILE = 2048;
+
+__attribute__((noinline)) void effacer_pile_depuis(std::size_t reste) {
+  unsigned char zone[PAS_PILE];
+  sodium_memzero(zone, sizeof zone);
+  if (reste > sizeof zone) effacer_pile_depuis(reste - sizeof zone);
+  // The area stays in use until the deeper steps are done: no call in its place.
+  __asm__ volatile("" : : "r"(zone) : "memory");
+}
+
+__attribute__((noinline)) void effacer_pile() { effacer_pile_depuis(PILE_A_EFFACER); }
 
 // The header was written under this key: same salt, costs and verifier.
 bool meme_cle(const EnteteCoffre& e, const CleDossier& cle) {
@@ -213,6 +232,96 @@ void sceller_sur_place(uint8_t* o, std::size_t n, const CleDossier& cle, const N
 
 }  // namespace
 
+bool dechiffrer_xchacha20poly1305(uint8_t* sortie, std::span<const uint8_t> chiffre_et_tag,
+                                  std::span<const uint8_t> ad, const Nonce& nonce,
+                                  const std::array<uint8_t, 32>& cle, std::size_t octets_par_tranche) {
+  initialiser_sodium();
+  if (chiffre_et_tag.size() < TAILLE_TAG_COFFRE) return false;
+  const std::size_t n = chiffre_et_tag.size() - TAILLE_TAG_COFFRE;
+  const uint8_t* const chiffre = chiffre_et_tag.data();
+  const uint8_t* const tag = chiffre + n;
+  // The construction as the standard gives it: a subkey from the key and the nonce's first 16
+  // bytes, then ChaCha20 (IETF) under the subkey with the nonce's last 8 bytes after 4 zeros;
+  // its block 0 gives the Poly1305 key, the message is XORed from block 1 on.
+  std::array<uint8_t, 32> sous_cle;
+  std::array<uint8_t, 64> bloc0;
+  std::array<uint8_t, crypto_stream_chacha20_ietf_NONCEBYTES> nonce_ietf{};
+  std::copy(nonce.begin() + 16, nonce.end(), nonce_ietf.begin() + 4);
+  crypto_core_hchacha20(sous_cle.data(), nonce.data(), cle.data(), nullptr);
+  crypto_stream_chacha20_ietf(bloc0.data(), bloc0.size(), nonce_ietf.data(), sous_cle.data());
+
+  if (octets_par_tranche == 0) octets_par_tranche = OCTETS_PAR_TRANCHE_CHIFFREE;
+  octets_par_tranche = std::max<std::size_t>(64, octets_par_tranche / 64 * 64);
+  const std::size_t tranches = (n + octets_par_tranche - 1) / octets_par_tranche;
+  // The tag is computed over the ciphertext; when the plaintext takes the ciphertext's place,
+  // a part is decrypted only once the tag's computation has gone past it. No plaintext byte is
+  // handed over before the tag is verified, and a failure wipes them all.
+  const bool sur_place = sortie == chiffre;
+  std::mutex verrou;
+  std::condition_variable avance;
+  std::size_t authentifiees = 0;  // parts the tag's computation has gone past, under `verrou`
+  std::atomic<std::size_t> suivante{0};
+  std::array<uint8_t, 16> calcule;
+  const auto authentifier = [&] {
+    static constexpr uint8_t ZEROS[16] = {};
+    crypto_onetimeauth_poly1305_state etat;
+    crypto_onetimeauth_poly1305_init(&etat, bloc0.data());
+    crypto_onetimeauth_poly1305_update(&etat, ad.data(), ad.size());
+    crypto_onetimeauth_poly1305_update(&etat, ZEROS, (0x10 - ad.size()) & 0xf);
+    for (std::size_t k = 0; k < tranches; ++k) {
+      const std::size_t debut = k * octets_par_tranche;
+      crypto_onetimeauth_poly1305_update(&etat, chiffre + debut, std::min(octets_par_tranche, n - debut));
+      if (sur_place) {
+        {
+          const std::lock_guard garde(verrou);
+          authentifiees = k + 1;
+        }
+        avance.notify_all();
+      }
+    }
+    crypto_onetimeauth_poly1305_update(&etat, ZEROS, (0x10 - n) & 0xf);
+    uint8_t longueurs[16];
+    const uint64_t la = ad.size(), lc = n;
+    for (int i = 0; i < 8; ++i) {
+      longueurs[i] = static_cast<uint8_t>(la >> (8 * i));
+      longueurs[8 + i] = static_cast<uint8_t>(lc >> (8 * i));
+    }
+    crypto_onetimeauth_poly1305_update(&etat, longueurs, sizeof longueurs);
+    crypto_onetimeauth_poly1305_final(&etat, calcule.data());
+    sodium_memzero(&etat, sizeof etat);
+    effacer_pile();
+  };
+  const auto dechiffrer = [&] {
+    for (;;) {
+      const std::size_t k = suivante.fetch_add(1, std::memory_order_relaxed);
+      if (k >= tranches) break;
+      if (sur_place) {
+        std::unique_lock attente(verrou);
+        avance.wait(attente, [&] { return authentifiees > k; });
+      }
+      const std::size_t debut = k * octets_par_tranche;
+      crypto_stream_chacha20_ietf_xor_ic(sortie + debut, chiffre + debut, std::min(octets_par_tranche, n - debut),
+                                         nonce_ietf.data(), static_cast<uint32_t>(1 + debut / 64), sous_cle.data());
+    }
+    effacer_pile();
+  };
+  if (tranches < 2 || nombre_fils_de_calcul() < 2) {
+    authentifier();
+    dechiffrer();
+  } else {
+    // The tag's computation first, so that it is always under way when a part waits for it.
+    std::vector<std::function<void()>> taches{authentifier};
+    for (std::size_t i = 1; i < std::min(nombre_fils_de_calcul(), tranches + 1); ++i) taches.emplace_back(dechiffrer);
+    en_parallele(taches);
+  }
+  sodium_memzero(sous_cle.data(), sous_cle.size());
+  sodium_memzero(bloc0.data(), bloc0.size());
+  const bool authentique = crypto_verify_16(calcule.data(), tag) == 0;
+  sodium_memzero(calcule.data(), calcule.size());
+  if (!authentique && n != 0) sodium_memzero(sortie, n);
+  return authentique;
+}
+
 std::vector<uint8_t> sceller_coffre(const CleDossier& cle, std::span<const uint8_t> clair,
                                     const Nonce& nonce) {
   if (clair.size() > crypto_aead_xchacha20poly1305_ietf_MESSAGEBYTES_MAX)
@@ -229,15 +338,13 @@ Resultat<OctetsSecrets, ErreurCoffre> dechiffrer_charge(const std::array<uint8_t
   initialiser_sodium();
   if (f.size() < TAILLE_MIN_COFFRE) return erreur(ErreurCoffre::FichierAbime);
   OctetsSecrets clair(f.size() - TAILLE_MIN_COFFRE);
-  unsigned long long longueur = 0;
   // An empty plaintext still needs a writable pointer.
   uint8_t vide = 0;
   uint8_t* sortie = clair.empty() ? &vide : clair.data();
-  const int refus = crypto_aead_xchacha20poly1305_ietf_decrypt(
-      sortie, &longueur, nullptr, f.data() + TAILLE_ENTETE_COFFRE, f.size() - TAILLE_ENTETE_COFFRE,
-      f.data(), TAILLE_ENTETE_COFFRE, entete.nonce.data(), cle.data());
+  const bool authentique = dechiffrer_xchacha20poly1305(sortie, f.subspan(TAILLE_ENTETE_COFFRE),
+                                                        f.first(TAILLE_ENTETE_COFFRE), entete.nonce, cle);
   effacer_pile();
-  if (refus != 0) return erreur(ErreurCoffre::FichierAbime);
+  if (!authentique) return erreur(ErreurCoffre::FichierAbime);
   return clair;
 }
 
@@ -282,7 +389,9 @@ void effacer_cle(CleDossier& cle) {
   sodium_memzero(cle.temoin.data(), cle.temoin.size());
 }
 
-bool est_utf8_valide(std::span<const uint8_t> o) {
+namespace {
+
+bool utf8_valide_sur_un_fil(std::span<const uint8_t> o) {
   std::size_t i = 0;
   const std::size_t n = o.size();
   while (i < n) {
@@ -323,13 +432,45 @@ bool est_utf8_valide(std::span<const uint8_t> o) {
   return true;
 }
 
+}  // namespace
+
+bool est_utf8_valide(std::span<const uint8_t> o) {
+  constexpr std::size_t OCTETS_PAR_PART = std::size_t{1} << 20;
+  const std::size_t parts = std::min(nombre_fils_de_calcul(), o.size() / OCTETS_PAR_PART);
+  if (parts < 2) return utf8_valide_sur_un_fil(o);
+  // Parts cut before a byte that begins a character: the text is well-formed exactly when
+  // every part is (a character cut at a part's end leaves that part ill-formed).
+  std::vector<std::size_t> coupes(parts + 1, o.size());
+  coupes[0] = 0;
+  for (std::size_t k = 1; k < parts; ++k) {
+    std::size_t i = std::max(coupes[k - 1], o.size() / parts * k);
+    while (i < o.size() && (o[i] & 0xC0) == 0x80) ++i;
+    coupes[k] = i;
+  }
+  std::atomic<bool> valide{true};
+  par_tranches(parts, parts, [&](std::size_t, std::size_t debut, std::size_t fin) {
+    for (std::size_t k = debut; k < fin; ++k)
+      if (!utf8_valide_sur_un_fil(o.subspan(coupes[k], coupes[k + 1] - coupes[k]))) valide = false;
+  });
+  return valide;
+}
+
 namespace {
 
-// The plaintext decrypted in the file's own buffer, wiped whatever way the reading ends.
+// The plaintext decrypted in the file's own buffer, wiped whatever way the reading ends; a
+// large one in parts side by side.
 struct EffacementClair {
   std::span<uint8_t> clair;
   ~EffacementClair() {
-    if (!clair.empty()) sodium_memzero(clair.data(), clair.size());
+    constexpr std::size_t OCTETS_PAR_PART = std::size_t{1} << 20;
+    const std::size_t parts = std::min(nombre_fils_de_calcul(), clair.size() / OCTETS_PAR_PART);
+    if (parts < 2) {
+      if (!clair.empty()) sodium_memzero(clair.data(), clair.size());
+      return;
+    }
+    par_tranches(clair.size(), parts, [this](std::size_t, std::size_t debut, std::size_t fin) {
+      sodium_memzero(clair.data() + debut, fin - debut);
+    });
   }
 };
 
@@ -368,14 +509,13 @@ Resultat<Dossier> dechiffrer_avec_cle(std::span<uint8_t> fichier, const EnteteCo
   initialiser_sodium();
   const std::size_t n = fichier.size() - TAILLE_MIN_COFFRE;
   uint8_t* corps = fichier.data() + TAILLE_ENTETE_COFFRE;
-  unsigned long long longueur = 0;
-  // The tag is verified before anything is decrypted; the stream is then XORed byte for byte,
-  // so the plaintext may take the ciphertext's place: no second buffer of the dossier's size.
-  const int refus = crypto_aead_xchacha20poly1305_ietf_decrypt(corps, &longueur, nullptr, corps, n + TAILLE_TAG_COFFRE,
-                                                               fichier.data(), TAILLE_ENTETE_COFFRE, e.nonce.data(),
-                                                               cle.cle_chiffrement.data());
+  // The stream is XORed byte for byte, so the plaintext may take the ciphertext's place: no
+  // second buffer of the dossier's size.
+  const bool authentique = dechiffrer_xchacha20poly1305(corps, fichier.subspan(TAILLE_ENTETE_COFFRE),
+                                                        fichier.first(TAILLE_ENTETE_COFFRE), e.nonce,
+                                                        cle.cle_chiffrement);
   effacer_pile();
-  if (refus != 0) return echec(afficher_erreur_coffre({ErreurCoffre::FichierAbime}));
+  if (!authentique) return echec(afficher_erreur_coffre({ErreurCoffre::FichierAbime}));
   const EffacementClair garde{std::span<uint8_t>(corps, n)};
   return lire_texte_dechiffre(garde.clair);
 }

@@ -164,6 +164,18 @@ Resultat<OctetsSecrets, ErreurCoffre> dechiffrer_charge(const std::array<uint8_t
                                                         std::span<const uint8_t> fichier,
                                                         const EnteteCoffre& entete);
 
+// XChaCha20-Poly1305 (IETF) authenticated decryption of `chiffre_et_tag` (the ciphertext then
+// its 16-byte tag) with the associated data `ad`, into `sortie` (room for the ciphertext's
+// length; it may be the ciphertext's own place). The result is that of libsodium's
+// `crypto_aead_xchacha20poly1305_ietf_decrypt`, made of its primitives so that parts of
+// `octets_par_tranche` bytes (a multiple of 64; 0: OCTETS_PAR_TRANCHE_CHIFFREE) are decrypted
+// side by side while the tag is computed. False when the tag does not verify: then every byte
+// of `sortie` is zero.
+inline constexpr std::size_t OCTETS_PAR_TRANCHE_CHIFFREE = std::size_t{1} << 20;
+bool dechiffrer_xchacha20poly1305(uint8_t* sortie, std::span<const uint8_t> chiffre_et_tag,
+                                  std::span<const uint8_t> ad, const Nonce& nonce,
+                                  const std::array<uint8_t, 32>& cle, std::size_t octets_par_tranche = 0);
+
 // True when the file (its first TAILLE_MIN_COFFRE bytes are enough) was sealed under this key:
 // its header carries the key's salt, costs and verifier. No derivation. This is what ties a
 // backup to its dossier beyond its name.
@@ -192,8 +204,9 @@ struct DossierDechiffre {
 // newer-format text for a `format` of 2 or more.
 Resultat<DossierDechiffre> dechiffrer_dossier(std::span<const uint8_t> fichier, std::string_view code);
 // The same decrypting the body where it lies in the caller's buffer (the file just read), so
-// that no second buffer of the dossier's size is made: once the tag is verified the plaintext
-// replaces the ciphertext, and it is wiped before the call returns, whatever its outcome.
+// that no second buffer of the dossier's size is made: the plaintext replaces the ciphertext,
+// is used only once the tag is verified, and is wiped before the call returns, whatever its
+// outcome (a body whose tag fails is left as zeros).
 Resultat<DossierDechiffre> dechiffrer_dossier_sur_place(std::span<uint8_t> fichier, std::string_view code);
 // What follows the derivation in that opening: the body decrypted in place under the key found
 // for the header, and the dossier read from it; the plaintext is wiped on return.

@@ -3,8 +3,14 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <functional>
+#include <iterator>
+#include <utility>
+#include <vector>
 
+#include "noyau/base/ouvriers.hpp"
 #include "noyau/modele/json_lecteur.hpp"
 #include "noyau/modele/json_nombres.hpp"
 #include "noyau/texte/unicode.hpp"
@@ -1125,33 +1131,320 @@ constexpr std::string_view NOMS_DOSSIER[] = {"format",       "structure",    "pe
                                              "prescripteurs", "prescriptions"};
 constexpr L::Enregistrement ENR_DOSSIER{"struct Dossier", NOMS_DOSSIER};
 
-bool lire_dossier(L& l, Dossier& d) {
+// ---- The large lists read side by side
+//
+// A large dossier's text is mostly its lists, written one after the other. They are read in
+// parts on the computation threads, then the dossier is read as usual, each list read
+// beforehand being taken as it stands when the usual reading meets its opening bracket at the
+// very place the part began. So the dossier is exactly the one the usual reading gives, and
+// any refusal comes from the usual reading itself: a list whose parts did not all read, or
+// did not join, is read again there, and its message is the usual one.
+//
+// Where a list begins is looked for in the text (`"bilans":[` as the writer puts it) and where a
+// part begins is guessed at an element boundary (`},{`); both may be wrong (the same bytes in a
+// string, a list written with blanks). A part ends where the next one begins only when its
+// reading, element after element, lands exactly there; a guess that was wrong is thereby
+// found, and that list is read the usual way.
+
+// A part of a list: from `debut` (the opening bracket for the first part, else the first byte
+// of an element) up to the element that begins at `borne`, or to the list's closing bracket.
+template <class T>
+struct TrancheLue {
+  std::size_t debut = 0;
+  std::size_t borne = std::string_view::npos;
+  std::size_t fin = 0;  // where its reading stopped
+  std::size_t limite = 0;  // where the list seems to end, for reserving room
+  enum Etat : uint8_t { Refusee, AlaBorne, FinDeListe } etat = Refusee;
+  std::vector<T> elements;
+};
+
+// A list read beforehand: its elements, from its opening bracket at `debut` to `fin`, after its
+// closing bracket.
+template <class T>
+struct ListeLue {
+  bool lue = false;
+  std::size_t debut = 0;
+  std::size_t fin = 0;
+  std::vector<T> elements;
+  std::vector<TrancheLue<T>> tranches;
+};
+
+constexpr std::size_t LONGUEUR_MIN_ESTIMEE = 64;
+
+// The elements of a part, read the way `lire_sequence` reads them. Inside the dossier's object
+// and the list's array: two levels already open.
+template <class T, class F>
+void lire_tranche(std::string_view texte, TrancheLue<T>& t, bool premiere, F&& un) {
+  L l(texte, t.debut, 2);
+  if (premiere) {
+    if (l.regarder() != '[') return;
+    l.avancer();
+    if (l.blancs() == ']') {
+      l.avancer();
+      t.fin = l.position();
+      t.etat = TrancheLue<T>::FinDeListe;
+      return;
+    }
+  }
+  for (;;) {
+    const std::size_t avant = l.position();
+    t.elements.emplace_back();
+    if (!un(l, t.elements.back())) return;
+    if (t.elements.size() == 1) {
+      // Room for as many elements as the first one's length says the part holds, and a little
+      // more, rather than growing the list step by step. A first element shorter than any the
+      // writer makes says nothing of the others: no more room than for elements of that length.
+      const std::size_t longueur = std::max<std::size_t>(LONGUEUR_MIN_ESTIMEE, l.position() - avant);
+      const std::size_t etendue = std::min(t.borne, t.limite) - std::min(t.debut, t.limite);
+      t.elements.reserve(etendue / longueur + etendue / longueur / 8 + 2);
+    }
+    int c = l.blancs();
+    if (c == ']') {
+      l.avancer();
+      t.fin = l.position();
+      t.etat = TrancheLue<T>::FinDeListe;
+      return;
+    }
+    if (c != ',') return;
+    l.avancer();
+    c = l.blancs();
+    if (c == ']' || c == -1) return;
+    const std::size_t p = l.position();
+    if (p >= t.borne) {
+      t.fin = p;
+      if (p == t.borne) t.etat = TrancheLue<T>::AlaBorne;
+      return;
+    }
+  }
+}
+
+// The parts of one list, its opening bracket at `debut` and the next list (or the end) at
+// `limite`; each part becomes one task.
+template <class T, class F>
+void preparer_liste(std::string_view texte, ListeLue<T>& liste, std::size_t debut, std::size_t limite,
+                    std::size_t octets_par_tranche, std::vector<std::function<void()>>& taches, F un) {
+  liste.debut = debut;
+  const std::size_t etendue = limite - debut;
+  const std::size_t parts = std::max<std::size_t>(1, etendue / std::max<std::size_t>(1, octets_par_tranche));
+  std::vector<std::size_t> debuts{debut};
+  for (std::size_t k = 1; k < parts; ++k) {
+    const std::size_t vise = std::max(debuts.back() + 1, debut + etendue / parts * k);
+    if (vise >= limite) break;
+    const std::string_view reste = texte.substr(vise, limite - vise);
+    const std::size_t j = reste.find("},{");
+    if (j == std::string_view::npos) break;
+    debuts.push_back(vise + j + 2);
+  }
+  liste.tranches.resize(debuts.size());
+  for (std::size_t k = 0; k < debuts.size(); ++k) {
+    TrancheLue<T>& t = liste.tranches[k];
+    t.debut = debuts[k];
+    t.limite = limite;
+    if (k + 1 < debuts.size()) t.borne = debuts[k + 1];
+    taches.emplace_back([texte, &t, premiere = k == 0, un] { lire_tranche(texte, t, premiere, un); });
+  }
+}
+
+// The parts joined: the list is read when each part ends where the next begins and one of them
+// reaches the closing bracket.
+template <class T>
+void joindre(ListeLue<T>& liste) {
+  std::size_t total = 0;
+  for (std::size_t k = 0; k < liste.tranches.size(); ++k) {
+    const TrancheLue<T>& t = liste.tranches[k];
+    total += t.elements.size();
+    if (t.etat == TrancheLue<T>::FinDeListe) {
+      liste.fin = t.fin;
+      liste.elements = std::move(liste.tranches[0].elements);
+      liste.elements.reserve(total);
+      for (std::size_t j = 1; j <= k; ++j) {
+        auto& e = liste.tranches[j].elements;
+        std::move(e.begin(), e.end(), std::back_inserter(liste.elements));
+      }
+      liste.lue = true;
+      break;
+    }
+    if (t.etat != TrancheLue<T>::AlaBorne) break;
+  }
+  liste.tranches.clear();
+}
+
+struct ListesLues {
+  ListeLue<Personne> personnes;
+  ListeLue<Bilan> bilans;
+  ListeLue<Programme> programmes;
+  ListeLue<Inscription> inscriptions;
+  ListeLue<Seance> seances;
+  ListeLue<Orientation> orientations;
+  ListeLue<Prescripteur> prescripteurs;
+  ListeLue<Prescription> prescriptions;
+};
+
+// The lists, in the order the writer puts them, with the dossier's member each one is.
+constexpr std::size_t MEMBRES_LISTES[] = {2, 3, 4, 5, 6, 7, 12, 13};
+constexpr std::size_t NOMBRE_LISTES = std::size(MEMBRES_LISTES);
+
+// Where each list seems to begin: the first `"nom":[` after the previous list's, found in
+// parts of the text side by side.
+std::array<std::size_t, NOMBRE_LISTES> chercher_listes(std::string_view texte, std::size_t depuis) {
+  constexpr std::size_t npos = std::string_view::npos;
+  const std::size_t n = texte.size() - depuis;
+  const std::size_t parts = std::max<std::size_t>(1, std::min(nombre_fils_de_calcul(), n >> 16));
+  std::vector<std::vector<std::pair<std::size_t, std::size_t>>> trouves(parts);
+  par_tranches(n, parts, [&](std::size_t k, std::size_t a, std::size_t b) {
+    const char* const base = texte.data();
+    const char* p = base + depuis + a;
+    const char* const fin = base + depuis + b;
+    while (p < fin) {
+      const void* q = std::memchr(p, '[', static_cast<std::size_t>(fin - p));
+      if (q == nullptr) break;
+      const char* crochet = static_cast<const char*>(q);
+      p = crochet + 1;
+      const std::size_t i = static_cast<std::size_t>(crochet - base);
+      if (i < 3 || crochet[-1] != ':' || crochet[-2] != '"') continue;
+      for (std::size_t l = 0; l < NOMBRE_LISTES; ++l) {
+        const std::string_view nom = NOMS_DOSSIER[MEMBRES_LISTES[l]];
+        if (i >= nom.size() + 3 && crochet[-3 - static_cast<std::ptrdiff_t>(nom.size())] == '"' &&
+            texte.substr(i - 2 - nom.size(), nom.size()) == nom) {
+          trouves[k].emplace_back(i, l);
+          break;
+        }
+      }
+    }
+  });
+  std::array<std::size_t, NOMBRE_LISTES> debuts;
+  debuts.fill(npos);
+  std::size_t dernier = depuis, suivante = 0;
+  for (const auto& t : trouves) {
+    for (const auto& [i, l] : t) {
+      if (l < suivante || i < dernier) continue;
+      debuts[l] = i;
+      dernier = i;
+      suivante = l + 1;
+    }
+  }
+  return debuts;
+}
+
+// The lists read side by side; those that could not be are left for the usual reading.
+void lire_listes(std::string_view texte, std::size_t depuis, std::size_t octets_par_tranche, ListesLues& lues) {
+  constexpr std::size_t npos = std::string_view::npos;
+  const auto debuts = chercher_listes(texte, depuis);
+  // A list's extent: up to the next list found, or the end of the text.
+  std::array<std::size_t, NOMBRE_LISTES> limites;
+  std::size_t total = 0;
+  for (std::size_t l = 0; l < NOMBRE_LISTES; ++l) {
+    if (debuts[l] == npos) continue;
+    limites[l] = texte.size();
+    for (std::size_t m = l + 1; m < NOMBRE_LISTES; ++m) {
+      if (debuts[m] != npos) {
+        limites[l] = debuts[m];
+        break;
+      }
+    }
+    total += limites[l] - debuts[l];
+  }
+  if (octets_par_tranche == 0) {
+    // A few parts per thread, so that the threads finish together.
+    octets_par_tranche = std::max<std::size_t>(OCTETS_MIN_PAR_TRANCHE, total / (4 * nombre_fils_de_calcul()) + 1);
+  }
+  std::vector<std::function<void()>> taches;
+  const auto preparer = [&](std::size_t l, auto& liste, auto un) {
+    if (debuts[l] != npos) preparer_liste(texte, liste, debuts[l], limites[l], octets_par_tranche, taches, un);
+  };
+  preparer(0, lues.personnes, [](L& l, Personne& x) { return lire_personne(l, x); });
+  preparer(1, lues.bilans, [](L& l, Bilan& x) { return lire_bilan(l, x); });
+  preparer(2, lues.programmes, [](L& l, Programme& x) { return lire_programme(l, x); });
+  preparer(3, lues.inscriptions, [](L& l, Inscription& x) { return lire_inscription(l, x); });
+  preparer(4, lues.seances, [](L& l, Seance& x) { return lire_seance(l, x); });
+  preparer(5, lues.orientations, [](L& l, Orientation& x) { return lire_orientation(l, x); });
+  preparer(6, lues.prescripteurs, [](L& l, Prescripteur& x) { return lire_prescripteur(l, x); });
+  preparer(7, lues.prescriptions, [](L& l, Prescription& x) { return lire_prescription(l, x); });
+  en_parallele(taches);
+  joindre(lues.personnes);
+  joindre(lues.bilans);
+  joindre(lues.programmes);
+  joindre(lues.inscriptions);
+  joindre(lues.seances);
+  joindre(lues.orientations);
+  joindre(lues.prescripteurs);
+  joindre(lues.prescriptions);
+}
+
+// A list member: the list read beforehand when its opening bracket is where that reading
+// began, else read here.
+template <class T, class F>
+bool lire_liste_ou_reprendre(L& l, std::vector<T>& v, ListeLue<T>* lue, F&& un) {
+  if (lue != nullptr && lue->lue && l.blancs() == '[' && l.position() == lue->debut) {
+    v = std::move(lue->elements);
+    lue->lue = false;
+    l.aller_a(lue->fin);
+    return true;
+  }
+  return lire_liste(l, v, un);
+}
+
+bool lire_dossier(L& l, Dossier& d, ListesLues* lues) {
   return l.lire_enregistrement(ENR_DOSSIER, [&](std::size_t i) {
     switch (i) {
       case 0: return l.lire_u32(d.format);
       case 1: return lire_structure(l, d.structure);
-      case 2: return lire_liste(l, d.personnes, [&](Personne& p) { return lire_personne(l, p); });
-      case 3: return lire_liste(l, d.bilans, [&](Bilan& b) { return lire_bilan(l, b); });
-      case 4: return lire_liste(l, d.programmes, [&](Programme& p) { return lire_programme(l, p); });
-      case 5: return lire_liste(l, d.inscriptions, [&](Inscription& x) { return lire_inscription(l, x); });
-      case 6: return lire_liste(l, d.seances, [&](Seance& s) { return lire_seance(l, s); });
-      case 7: return lire_liste(l, d.orientations, [&](Orientation& o) { return lire_orientation(l, o); });
+      case 2:
+        return lire_liste_ou_reprendre(l, d.personnes, lues ? &lues->personnes : nullptr,
+                                       [&](Personne& p) { return lire_personne(l, p); });
+      case 3:
+        return lire_liste_ou_reprendre(l, d.bilans, lues ? &lues->bilans : nullptr,
+                                       [&](Bilan& b) { return lire_bilan(l, b); });
+      case 4:
+        return lire_liste_ou_reprendre(l, d.programmes, lues ? &lues->programmes : nullptr,
+                                       [&](Programme& p) { return lire_programme(l, p); });
+      case 5:
+        return lire_liste_ou_reprendre(l, d.inscriptions, lues ? &lues->inscriptions : nullptr,
+                                       [&](Inscription& x) { return lire_inscription(l, x); });
+      case 6:
+        return lire_liste_ou_reprendre(l, d.seances, lues ? &lues->seances : nullptr,
+                                       [&](Seance& s) { return lire_seance(l, s); });
+      case 7:
+        return lire_liste_ou_reprendre(l, d.orientations, lues ? &lues->orientations : nullptr,
+                                       [&](Orientation& o) { return lire_orientation(l, o); });
       case 8: return lire_reglages(l, d.reglages);
       case 9: return lire_parametres(l, d.parametres);
       case 10: return lire_faits_marquants(l, d.faits_marquants);
       case 11: return lire_financeurs(l, d.financeurs);
-      case 12: return lire_liste(l, d.prescripteurs, [&](Prescripteur& p) { return lire_prescripteur(l, p); });
-      default: return lire_liste(l, d.prescriptions, [&](Prescription& p) { return lire_prescription(l, p); });
+      case 12:
+        return lire_liste_ou_reprendre(l, d.prescripteurs, lues ? &lues->prescripteurs : nullptr,
+                                       [&](Prescripteur& p) { return lire_prescripteur(l, p); });
+      default:
+        return lire_liste_ou_reprendre(l, d.prescriptions, lues ? &lues->prescriptions : nullptr,
+                                       [&](Prescription& p) { return lire_prescription(l, p); });
     }
   });
 }
 
-}  // namespace
-
-Resultat<Dossier> lire_dossier_json(std::string_view texte, std::size_t& position) {
+Resultat<Dossier> lire_avec(std::string_view texte, std::size_t& position, ListesLues* lues) {
   LecteurJson lecteur(texte, position);
   Dossier dossier;
-  if (!lire_dossier(lecteur, dossier)) return echec(lecteur.message_erreur());
+  if (!lire_dossier(lecteur, dossier, lues)) return echec(lecteur.message_erreur());
   position = lecteur.position();
   return dossier;
+}
+
+}  // namespace
+
+Resultat<Dossier> lire_dossier_json_sequentiel(std::string_view texte, std::size_t& position) {
+  return lire_avec(texte, position, nullptr);
+}
+
+Resultat<Dossier> lire_dossier_json_en_parties(std::string_view texte, std::size_t& position,
+                                               std::size_t octets_par_tranche) {
+  if (position >= texte.size()) return lire_avec(texte, position, nullptr);
+  ListesLues lues;
+  lire_listes(texte, position, octets_par_tranche, lues);
+  return lire_avec(texte, position, &lues);
+}
+
+Resultat<Dossier> lire_dossier_json(std::string_view texte, std::size_t& position) {
+  if (position >= texte.size() || texte.size() - position < 2 * OCTETS_MIN_PAR_TRANCHE || nombre_fils_de_calcul() < 2)
+    return lire_avec(texte, position, nullptr);
+  return lire_dossier_json_en_parties(texte, position, 0);
 }

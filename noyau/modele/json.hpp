@@ -27,4 +27,17 @@ void ecrire_dossier_json(const Dossier& dossier, ZoneSecrete& sortie);
 // `position` right after its closing bracket; what follows is the caller's to check. A
 // refusal gives the message and its place ("... at line L column C") and leaves `position`
 // as it was; no part of the dossier read so far is kept.
+//
+// A large text is read in parts side by side on the computation threads (its lists, cut at
+// element boundaries): the dossier read and any refusal's message are exactly those of the
+// reading in one pass, which a text that cannot be cut so falls back on.
 Resultat<Dossier> lire_dossier_json(std::string_view texte, std::size_t& position);
+
+// The reading in one pass, on the calling thread.
+Resultat<Dossier> lire_dossier_json_sequentiel(std::string_view texte, std::size_t& position);
+// The reading in parts whatever the text's size, each list cut into parts of about
+// `octets_par_tranche` bytes (0: parts sized for the threads, none under
+// `OCTETS_MIN_PAR_TRANCHE`).
+inline constexpr std::size_t OCTETS_MIN_PAR_TRANCHE = std::size_t{1} << 18;
+Resultat<Dossier> lire_dossier_json_en_parties(std::string_view texte, std::size_t& position,
+                                               std::size_t octets_par_tranche);

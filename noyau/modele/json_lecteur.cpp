@@ -122,10 +122,11 @@ constexpr std::array<bool, 256> table_blancs() {
 
 const std::array<bool, 256> LecteurJson::EST_BLANC = table_blancs();
 
-LecteurJson::LecteurJson(std::string_view texte, std::size_t position)
+LecteurJson::LecteurJson(std::string_view texte, std::size_t position, unsigned niveaux_ouverts)
     : debut_(texte.data()),
       p_(texte.data() + std::min(position, texte.size())),
-      fin_(texte.data() + texte.size()) {}
+      fin_(texte.data() + texte.size()),
+      profondeur_restante_(PROFONDEUR_MAX - std::min(niveaux_ouverts, PROFONDEUR_MAX - 1)) {}
 
 LecteurJson::~LecteurJson() {
   if (brouillon_.capacity() != 0) sodium_memzero(brouillon_.data(), brouillon_.capacity());

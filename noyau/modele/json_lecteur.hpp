@@ -15,6 +15,7 @@
 //
 // Arrays and objects may be nested 127 levels deep; the 128th opening bracket is refused, also
 // inside a value that is only skipped.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -59,7 +60,9 @@ class LecteurJson {
   static constexpr unsigned PROFONDEUR_MAX = 128;
 
   // Reads `texte` from `position` on; lines and columns count from the start of `texte`.
-  explicit LecteurJson(std::string_view texte, std::size_t position = 0);
+  // `niveaux_ouverts`: arrays and objects already open around `position` (a part of a text
+  // read apart from the rest), counted against the depth allowed.
+  explicit LecteurJson(std::string_view texte, std::size_t position = 0, unsigned niveaux_ouverts = 0);
   LecteurJson(const LecteurJson&) = delete;
   LecteurJson& operator=(const LecteurJson&) = delete;
   // The text read is often the decrypted content of a dossier file: the strings decoded from
@@ -78,6 +81,8 @@ class LecteurJson {
   }
   int regarder() const { return p_ != fin_ ? static_cast<unsigned char>(*p_) : -1; }
   void avancer() { ++p_; }
+  // Goes on from `position` (a value already read elsewhere ends there).
+  void aller_a(std::size_t position) { p_ = debut_ + std::min(position, static_cast<std::size_t>(fin_ - debut_)); }
 
   // ---- Values. Each returns false on a refusal, the error then being set.
   bool lire_u32(uint32_t& v);

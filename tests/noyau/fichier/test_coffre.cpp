@@ -409,6 +409,169 @@ TEST(Utf8Valide, FormesRefusees) {
   for (const Cas& c : cas) EXPECT_EQ(est_utf8_valide(octets(c.octets)), c.valide) << c.octets;
 }
 
+// ---- Decryption in parts side by side
+
+// `n` bytes of a deterministic stream, sealed by libsodium itself under a fixed key and nonce
+// with `ad` as associated data: the ciphertext then the tag.
+std::vector<uint8_t> scelle_par_libsodium(std::size_t n, const std::vector<uint8_t>& ad,
+                                          const std::array<uint8_t, 32>& cle, const Nonce& nonce) {
+  std::vector<uint8_t> clair(n);
+  const std::array<uint8_t, randombytes_SEEDBYTES> graine{7};
+  randombytes_buf_deterministic(clair.data(), clair.size(), graine.data());
+  std::vector<uint8_t> scelle(n + TAILLE_TAG_COFFRE);
+  unsigned long long longueur = 0;
+  crypto_aead_xchacha20poly1305_ietf_encrypt(scelle.data(), &longueur, clair.data(), n, ad.data(), ad.size(),
+                                             nullptr, nonce.data(), cle.data());
+  return scelle;
+}
+
+std::vector<uint8_t> ouvert_par_libsodium(const std::vector<uint8_t>& scelle, const std::vector<uint8_t>& ad,
+                                          const std::array<uint8_t, 32>& cle, const Nonce& nonce, bool& authentique) {
+  std::vector<uint8_t> clair(scelle.size() - TAILLE_TAG_COFFRE + 1);
+  unsigned long long longueur = 0;
+  authentique = crypto_aead_xchacha20poly1305_ietf_decrypt(clair.data(), &longueur, nullptr, scelle.data(),
+                                                           scelle.size(), ad.data(), ad.size(), nonce.data(),
+                                                           cle.data()) == 0;
+  clair.pop_back();
+  return clair;
+}
+
+const std::array<uint8_t, 32> CLE_FIXE = [] {
+  std::array<uint8_t, 32> c{};
+  for (std::size_t i = 0; i < c.size(); ++i) c[i] = static_cast<uint8_t>(200 - 3 * i);
+  return c;
+}();
+
+TEST(DechiffrementEnParties, MemeClairQueLibsodium) {
+  // Sizes around the 64-byte blocks and the parts, parts from one block up, in a separate
+  // buffer and where the ciphertext lies; associated data of lengths that need padding or not.
+  const Nonce nonce = nonce_fixe(5);
+  const std::size_t tailles[] = {0, 1, 63, 64, 65, 4095, 4097, 3 * 4096 - 1, 3 * 4096 + 1, 5 * 4096, 2'500'001};
+  for (const std::size_t n : tailles) {
+    for (const std::size_t ad_taille : {std::size_t{0}, std::size_t{16}, TAILLE_ENTETE_COFFRE}) {
+      const std::vector<uint8_t> ad(ad_taille, 0x5A);
+      const std::vector<uint8_t> scelle = scelle_par_libsodium(n, ad, CLE_FIXE, nonce);
+      bool ok = false;
+      const std::vector<uint8_t> attendu = ouvert_par_libsodium(scelle, ad, CLE_FIXE, nonce, ok);
+      ASSERT_TRUE(ok);
+      for (const std::size_t parts : {std::size_t{0}, std::size_t{64}, std::size_t{4096}, std::size_t{100}}) {
+        std::vector<uint8_t> sortie(n + 1, 0xEE);
+        EXPECT_TRUE(dechiffrer_xchacha20poly1305(sortie.data(), scelle, ad, nonce, CLE_FIXE, parts)) << n;
+        EXPECT_EQ(sortie.back(), 0xEE) << n;  // nothing written past the plaintext
+        sortie.pop_back();
+        EXPECT_EQ(sortie, attendu) << n << " parties de " << parts;
+        std::vector<uint8_t> sur_place = scelle;
+        EXPECT_TRUE(dechiffrer_xchacha20poly1305(sur_place.data(), sur_place, ad, nonce, CLE_FIXE, parts)) << n;
+        EXPECT_TRUE(std::equal(attendu.begin(), attendu.end(), sur_place.begin())) << n << " sur place";
+      }
+    }
+  }
+}
+
+TEST(DechiffrementEnParties, UnBitChangeEstRefuseEtRienNeReste) {
+  // A bit flipped in the associated data, at the start, a part's boundary or the end of the
+  // body, or in the tag: refused as libsodium refuses it, and the output left as zeros, also
+  // where the parts were decrypted in place before the tag was known.
+  const Nonce nonce = nonce_fixe(9);
+  const std::vector<uint8_t> ad(TAILLE_ENTETE_COFFRE, 0x33);
+  const std::size_t n = 3 * 4096 + 17;
+  const std::vector<uint8_t> scelle = scelle_par_libsodium(n, ad, CLE_FIXE, nonce);
+  struct Cas {
+    bool dans_ad;
+    std::size_t octet;
+  };
+  const Cas cas[] = {{true, 0}, {true, TAILLE_ENTETE_COFFRE - 1}, {false, 0},         {false, 4095},
+                     {false, 4096}, {false, n - 1},               {false, n},         {false, n + 15}};
+  for (const Cas& c : cas) {
+    std::vector<uint8_t> a = ad, s = scelle;
+    (c.dans_ad ? a : s)[c.octet] ^= 0x10;
+    bool ok = true;
+    (void)ouvert_par_libsodium(s, a, CLE_FIXE, nonce, ok);
+    EXPECT_FALSE(ok);
+    for (const std::size_t parts : {std::size_t{64}, std::size_t{4096}}) {
+      std::vector<uint8_t> sortie(n, 0xEE);
+      EXPECT_FALSE(dechiffrer_xchacha20poly1305(sortie.data(), s, a, nonce, CLE_FIXE, parts)) << c.octet;
+      EXPECT_TRUE(std::all_of(sortie.begin(), sortie.end(), [](uint8_t x) { return x == 0; })) << c.octet;
+      std::vector<uint8_t> sur_place = s;
+      EXPECT_FALSE(dechiffrer_xchacha20poly1305(sur_place.data(), sur_place, a, nonce, CLE_FIXE, parts));
+      EXPECT_TRUE(std::all_of(sur_place.begin(), sur_place.begin() + static_cast<std::ptrdiff_t>(n),
+                              [](uint8_t x) { return x == 0; }))
+          << c.octet;
+    }
+  }
+  // Shorter than a tag: refused.
+  EXPECT_FALSE(dechiffrer_xchacha20poly1305(nullptr, std::span<const uint8_t>(scelle.data(), 15), ad, nonce, CLE_FIXE));
+}
+
+TEST_F(DossierDansLeFichier, GrosDossierOuvertEnPartiesOuRefuseCommeAvant) {
+  // A dossier file of several megabytes (parts on every computation thread): the same dossier
+  // back, and a body or tag changed anywhere gives the same message as a small file.
+  Dossier d;
+  for (uint32_t i = 1; i <= 30000; ++i) {
+    Personne p;
+    p.id = i;
+    p.nom = "Personne n° " + std::to_string(i) + " — « },{ » " + std::string(40, 'x');
+    d.personnes.push_back(std::move(p));
+  }
+  const std::vector<uint8_t> f = chiffrer_dossier(d, cle, nonce_fixe(4));
+  ASSERT_GT(f.size(), 2 * OCTETS_PAR_TRANCHE_CHIFFREE);
+  std::vector<uint8_t> copie = f;
+  const EnteteCoffre entete = *lire_entete_coffre(f);
+  auto lu = dechiffrer_avec_cle(copie, entete, cle);
+  ASSERT_TRUE(lu.ok()) << lu.erreur();
+  EXPECT_TRUE(egalite_dossier(*lu, d));
+  auto clair = ouvrir_avec_cle(f, cle);
+  ASSERT_TRUE(clair.ok());
+  std::string json;
+  ecrire_dossier_json(d, json);
+  EXPECT_EQ(texte(*clair), json);
+  const std::string abime = afficher_erreur_coffre({ErreurCoffre::FichierAbime});
+  for (const std::size_t i : {TAILLE_ENTETE_COFFRE, TAILLE_ENTETE_COFFRE + OCTETS_PAR_TRANCHE_CHIFFREE,
+                              f.size() - TAILLE_TAG_COFFRE - 1, f.size() - 1}) {
+    copie = f;
+    copie[i] ^= 0x01;
+    EXPECT_EQ(ouvrir_avec_cle(copie, cle).erreur(), ErreurCoffre{ErreurCoffre::FichierAbime}) << i;
+    auto r = dechiffrer_avec_cle(copie, entete, cle);
+    ASSERT_FALSE(r.ok()) << i;
+    EXPECT_EQ(r.erreur(), abime) << i;
+    EXPECT_TRUE(std::all_of(copie.begin() + TAILLE_ENTETE_COFFRE, copie.end() - TAILLE_TAG_COFFRE,
+                            [](uint8_t x) { return x == 0; }))
+        << i;
+  }
+}
+
+TEST(Utf8Valide, GrandTexteCoupeEnPartiesAuMilieuDesCaracteres) {
+  // Characters of one to four bytes over several megabytes, so that the parts' nominal cuts
+  // fall inside characters; a fault anywhere, near a cut or not, is found.
+  // Two ASCII bytes, then a ten-byte pattern: with two, three or four parts, every nominal cut
+  // falls inside a character.
+  std::string t = "ab";
+  for (int i = 0; i < 524288; ++i) t += "aé€𝄞";
+  const auto vue = [](std::string_view s) {
+    return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+  };
+  EXPECT_TRUE(est_utf8_valide(vue(t)));
+  const std::size_t n = t.size();
+  for (std::size_t parts = 2; parts <= 4; ++parts) {
+    for (std::size_t k = 1; k < parts; ++k) {
+      const std::size_t coupe = n / parts * k;
+      for (std::size_t i = coupe - 4; i <= coupe + 4; ++i) {
+        for (const char c : {'\x80', '\xC3', '\xFF', 'a'}) {
+          const char avant = t[i];
+          t[i] = c;
+          // The reference: the rest being whole patterns, the text is well-formed exactly when
+          // the few patterns around the changed byte are (checked in one part).
+          const bool attendu = est_utf8_valide(vue(std::string_view(t).substr((i - 2) / 10 * 10 - 8, 30)));
+          EXPECT_EQ(est_utf8_valide(vue(t)), attendu) << parts << " " << i << " " << int(c);
+          t[i] = avant;
+        }
+      }
+    }
+  }
+  t.back() = '\xF0';
+  EXPECT_FALSE(est_utf8_valide(vue(t)));
+}
+
 }  // namespace
 
 TEST(VerifierCodeConfirme, LongueurPuisEgalite) {

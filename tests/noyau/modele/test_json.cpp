@@ -750,3 +750,104 @@ TEST(LectureJson, ProfondeurLimiteeA127Niveaux) {
   // Hostile depths are refused as soon as the limit is reached.
   EXPECT_EQ(relire(R"({"x":)" + std::string(1000000, '[')), "refus : recursion limit exceeded at line 1 column 132");
 }
+
+// ---- Reading in parts side by side
+
+namespace {
+
+// A dossier whose lists hold several elements, some of whose texts hold what looks like a
+// boundary between elements or the start of a list, so that guessed cuts fall in strings.
+Dossier dossier_a_decouper() {
+  Dossier d = dossier_complet();
+  const std::string leurres[] = {"},{", R"(},{"id":1,"bilans":[)", R"("],"personnes":[{)", "a\"},{\"b", "]"};
+  for (int k = 0; k < 6; ++k) {
+    const std::string leurre = leurres[static_cast<std::size_t>(k) % std::size(leurres)];
+    Personne p = d.personnes[0];
+    p.id = static_cast<uint32_t>(100 + k);
+    p.nom = leurre + std::to_string(k);
+    d.personnes.push_back(p);
+    Bilan b = d.bilans[0];
+    b.intervenant = leurre;
+    d.bilans.push_back(b);
+    Programme g = d.programmes[0];
+    g.nom = leurre;
+    d.programmes.push_back(g);
+    d.inscriptions.push_back(d.inscriptions[static_cast<std::size_t>(k) % 2]);
+    d.seances.push_back(d.seances[0]);
+    d.orientations.push_back(d.orientations[0]);
+    d.orientations.back().partenaire = leurre;
+    d.prescripteurs.push_back(d.prescripteurs[0]);
+    d.prescripteurs.back().nom = leurre;
+    d.prescriptions.push_back(d.prescriptions[0]);
+  }
+  d.structure.nom = R"(x"],"personnes":[{"id":1}],"bilans":[{)";
+  return d;
+}
+
+// Both readings of a text: the same dossier, or the same refusal, and the same position.
+void comparer_lectures(std::string_view texte, std::size_t octets_par_tranche, std::string_view cas) {
+  std::size_t p1 = 0, p2 = 0;
+  const auto seq = lire_dossier_json_sequentiel(texte, p1);
+  const auto par = lire_dossier_json_en_parties(texte, p2, octets_par_tranche);
+  ASSERT_EQ(seq.ok(), par.ok()) << cas << " (" << octets_par_tranche << ") " << (seq ? par.erreur() : seq.erreur());
+  EXPECT_EQ(p1, p2) << cas;
+  if (seq) {
+    EXPECT_TRUE(egalite_dossier(*seq, *par)) << cas << " (" << octets_par_tranche << ")";
+  } else {
+    EXPECT_EQ(seq.erreur(), par.erreur()) << cas << " (" << octets_par_tranche << ")";
+  }
+}
+
+}  // namespace
+
+TEST(LectureJsonEnParties, MemeDossierQueLaLectureEnUnePasse) {
+  const Dossier d = dossier_a_decouper();
+  const std::string texte = ecrire(d);
+  for (const std::size_t octets : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{100}, std::size_t{5000}}) {
+    std::size_t position = 0;
+    const auto lu = lire_dossier_json_en_parties(texte, position, octets);
+    ASSERT_TRUE(lu) << lu.erreur();
+    EXPECT_EQ(position, texte.size());
+    EXPECT_TRUE(egalite_dossier(*lu, d)) << octets;
+  }
+  // Blanks between elements, a list written twice is refused as usual, members in another
+  // order, unknown members holding lists (a guessed cut inside an element), two dossiers one
+  // after the other.
+  const std::string avec_blancs = R"({"personnes" : [ {"id":1} ,
+    {"id":2},{"id":3}  ,{"id":4}],"bilans":[{"id":1},{"id":2}] })";
+  const std::string variantes[] = {
+      avec_blancs,
+      R"({"bilans":[{"id":1},{"id":2}],"personnes":[{"id":1},{"id":2}],"x":[{"a":"},{"},{}]})",
+      R"({"personnes":[{"id":1},{"id":2}],"personnes":[{"id":3},{"id":4}]})",
+      R"({"personnes":[],"bilans":[],"seances":[{"id":1,"presents":[1,2]},{"id":2,"presents":[]}]})",
+      R"({"prescriptions":[{"id":1},{"id":2},{"id":3}]} {"personnes":[{"id":1},{"id":2}]})",
+      R"({"personnes":[{"id":1,"y":{"bilans":[{"a":1},{"b":2}]}},{"id":2}],"bilans":[{"id":5},{"id":6}]})",
+      R"({"personnes":[{"id":1,"y":[{"a":1},{"b":2}]},{"id":2}],"bilans":[{"id":5},{"id":6}]})",
+  };
+  for (const std::string& t : variantes) {
+    for (const std::size_t octets : {std::size_t{1}, std::size_t{3}, std::size_t{20}}) comparer_lectures(t, octets, t);
+  }
+  comparer_lectures(texte + texte, 1, "deux dossiers");
+}
+
+TEST(LectureJsonEnParties, RefusIdentiquesALaLectureEnUnePasse) {
+  // The first refusal in the text wins, with the usual message and place, wherever the text
+  // is damaged: in an element of a cut list, at a boundary between parts, in a list's bracket.
+  const std::string texte = ecrire(dossier_a_decouper());
+  for (std::size_t fin = 0; fin < texte.size(); fin += 5) comparer_lectures(texte.substr(0, fin), 16, "tronqué");
+  constexpr char REMPLACANTS[] = {'x', ',', ']', '}', '"', '{', '['};
+  for (std::size_t i = 0; i < texte.size(); i += 2) {
+    std::string t = texte;
+    t[i] = REMPLACANTS[i / 2 % std::size(REMPLACANTS)];
+    comparer_lectures(t, i % 4 == 0 ? 16 : 1, "octet " + std::to_string(i) + " devenu " + t[i]);
+  }
+  // Depth counted as in one pass inside an element read apart: a person at the third level.
+  const auto imbrique = [](int niveaux) {
+    return R"({"personnes":[{"id":1},{"id":2,"x":)" + std::string(static_cast<std::size_t>(niveaux), '[') +
+           std::string(static_cast<std::size_t>(niveaux), ']') + R"(},{"id":3}]})";
+  };
+  for (const int niveaux : {123, 124, 125, 126}) comparer_lectures(imbrique(niveaux), 1, "imbrication");
+  std::size_t position = 0;
+  EXPECT_TRUE(lire_dossier_json_en_parties(imbrique(124), position, 1));
+  EXPECT_FALSE(lire_dossier_json_en_parties(imbrique(125), position, 1));
+}
