@@ -144,29 +144,23 @@ void BM_DechiffrerSeulement(benchmark::State& state) {
 }
 BENCHMARK(BM_DechiffrerSeulement)->Apply(tailles);
 
-void BM_LireTexteSeulement(benchmark::State& state) {
+// The reading of the text as the opening does it, or `lecture` in its place.
+void lire_texte(benchmark::State& state, Resultat<Dossier> (*lecture)(std::string_view, std::size_t&)) {
   const auto n = static_cast<std::size_t>(state.range(0));
   std::string texte;
   ecrire_dossier_json(dossier_de(n), texte);
   for (auto _ : state) {
     std::size_t pos = 0;
-    auto d = lire_dossier_json(texte, pos);
+    auto d = lecture(texte, pos);
     benchmark::DoNotOptimize(d);
   }
 }
+
+void BM_LireTexteSeulement(benchmark::State& state) { lire_texte(state, &lire_dossier_json); }
 BENCHMARK(BM_LireTexteSeulement)->Apply(tailles);
 
 // The same reading in one pass on one thread, as before the lists were read in parts.
-void BM_LireTexteEnUnePasse(benchmark::State& state) {
-  const auto n = static_cast<std::size_t>(state.range(0));
-  std::string texte;
-  ecrire_dossier_json(dossier_de(n), texte);
-  for (auto _ : state) {
-    std::size_t pos = 0;
-    auto d = lire_dossier_json_sequentiel(texte, pos);
-    benchmark::DoNotOptimize(d);
-  }
-}
+void BM_LireTexteEnUnePasse(benchmark::State& state) { lire_texte(state, &lire_dossier_json_sequentiel); }
 BENCHMARK(BM_LireTexteEnUnePasse)->Apply(tailles);
 
 // A whole opening with the code, as the opening screen does it.
