@@ -18,6 +18,9 @@ namespace {
 // more threads would mostly wait.
 constexpr std::size_t FILS_MAX = 4;
 
+// Set on a thread while it runs a computation's tasks (always on the pool's own threads).
+thread_local bool dans_un_calcul = false;
+
 class Pool {
  public:
   Pool() {
@@ -43,7 +46,10 @@ class Pool {
         erreurs[i] = std::current_exception();
       }
     };
-    std::unique_lock appel(appel_, std::try_to_lock);
+    // A call from inside a task (this thread already in a computation) never touches the lock
+    // it may hold.
+    std::unique_lock<std::mutex> appel;
+    if (!dans_un_calcul) appel = std::unique_lock(appel_, std::try_to_lock);
     if (!appel.owns_lock() || fils_.empty() || taches.size() < 2) {
       // Busy with another computation (or nothing to share): this thread does it all.
       for (std::size_t i = 0; i < taches.size(); ++i) une(i);
@@ -57,7 +63,9 @@ class Pool {
         ++generation_;
       }
       reveil_.notify_all();
+      dans_un_calcul = true;
       prendre(une, taches.size());
+      dans_un_calcul = false;
       std::unique_lock verrou(mutex_);
       fini_.wait(verrou, [&] { return restantes_ == 0 && occupes_ == 0; });
       lot_ = nullptr;
@@ -90,6 +98,7 @@ class Pool {
   }
 
   void boucle() {
+    dans_un_calcul = true;
     uint64_t vue = 0;
     uint64_t oubli_vu = 0;
     std::unique_lock verrou(mutex_);
