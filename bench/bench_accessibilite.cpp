@@ -26,6 +26,7 @@
 #include "app/kit/theme.hpp"
 #include "app/plateforme/arbre_accessible.hpp"
 #include "app/plateforme/horloge.hpp"
+#include "bench/commun/appli_mesure.hpp"
 #include "bench/commun/generateur.hpp"
 #include "noyau/fichier/coffre.hpp"
 #include "noyau/modele/copie.hpp"
@@ -36,59 +37,11 @@
 
 namespace {
 
-// The large dossier open, with the copy made at opening and a key of the smallest costs.
-Appli& appli_ouverte() {
-  static Appli* appli = [] {
-    auto* a = new Appli;
-    a->dossier = generer_dossier();
-    a->dossier_enregistre = cloner_dossier(a->dossier);
-    a->dossier_ouvert = true;
-    Sel sel{};
-    auto octets = deriver_octets("code-de-mesure", sel, 8, 1, 1);
-    a->cle_dossier = cle_depuis_octets(*octets, sel, ParametresDerivation{8, 1, 1});
-    a->chemin_dossier = "/tmp/Maison Sport-Santé 2024.kvld";
-    a->aujourdhui = *Date::depuis_amj(2025, 11, 17);
-    return a;
-  }();
-  appli->derniere_activite = temps_systeme_100ns();
-  return *appli;
-}
-
 // The person with the most enrolments: the heaviest card.
 uint32_t personne_chargee(const Dossier& d) {
   std::unordered_map<uint32_t, int> n;
   for (const Inscription& i : d.inscriptions) ++n[i.personne];
   return std::max_element(n.begin(), n.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
-}
-
-class HoteMesure final : public Hote {
- public:
-  bool fermeture_demandee() const override { return false; }
-  bool activite_utilisateur() const override { return false; }
-  void annuler_fermeture() override {}
-  void demander_fermeture() override {}
-  void restaurer_et_focaliser() override {}
-  void envoyer_titre(const std::string& t) override { benchmark::DoNotOptimize(t.data()); }
-  void demander_repeinte_dans(double s) override { benchmark::DoNotOptimize(s); }
-};
-
-ImGuiContext* contexte_sans_fenetre() {
-  static ImFontAtlas* atlas = [] {
-    auto* a = new ImFontAtlas;
-    charger_polices(*a);
-    unsigned char* pixels = nullptr;
-    int l = 0, h = 0;
-    a->GetTexDataAsRGBA32(&pixels, &l, &h);
-    return a;
-  }();
-  ImGuiContext* contexte = ImGui::CreateContext(atlas);
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(1320.f, 860.f);
-  io.DeltaTime = 1.f / 60.f;
-  io.FontDefault = police(StyleTexte::Corps);
-  appliquer_theme(false);
-  return contexte;
 }
 
 const Ecran ECRANS[] = {Ecran::AFaire,  Ecran::Beneficiaires, Ecran::Fiche,        Ecran::Seances,

@@ -14,6 +14,7 @@
 #include "app/coquille/fenetre.hpp"
 #include "app/kit/echelle.hpp"
 #include "app/kit/theme.hpp"
+#include "bench/commun/appli_mesure.hpp"
 #include "bench/commun/generateur.hpp"
 #include "noyau/fichier/coffre.hpp"
 #include "noyau/modele/copie.hpp"
@@ -36,36 +37,6 @@ void BM_CuirePolices(benchmark::State& state) {
   state.counters["hauteur"] = atlas.TexHeight;
 }
 BENCHMARK(BM_CuirePolices)->Arg(100)->Arg(125)->Arg(150)->Arg(200)->Arg(300)->Unit(benchmark::kMillisecond);
-
-Appli& appli_ouverte() {
-  static Appli* appli = [] {
-    auto* a = new Appli;
-    std::string texte;
-    ecrire_dossier_json(generer_dossier(), texte);
-    std::size_t position = 0;
-    a->dossier = std::move(lire_dossier_json(texte, position)).valeur();
-    a->dossier_enregistre = cloner_dossier(a->dossier);
-    a->dossier_ouvert = true;
-    Sel sel{};
-    auto octets = deriver_octets("code-de-mesure", sel, 8, 1, 1);
-    a->cle_dossier = cle_depuis_octets(*octets, sel, ParametresDerivation{8, 1, 1});
-    a->chemin_dossier = "/tmp/Maison Sport-Santé 2024.kvld";
-    a->derniere_activite = temps_systeme_100ns();
-    return a;
-  }();
-  return *appli;
-}
-
-class HoteMesure final : public Hote {
- public:
-  bool fermeture_demandee() const override { return false; }
-  bool activite_utilisateur() const override { return false; }
-  void annuler_fermeture() override {}
-  void demander_fermeture() override {}
-  void restaurer_et_focaliser() override {}
-  void envoyer_titre(const std::string& t) override { benchmark::DoNotOptimize(t.data()); }
-  void demander_repeinte_dans(double s) override { benchmark::DoNotOptimize(s); }
-};
 
 // A whole frame of one screen: both hooks, the frame's end, and the text put on the pixel
 // grid, as the real window draws it.

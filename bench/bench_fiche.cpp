@@ -11,6 +11,7 @@
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "bench/commun/generateur.hpp"
+#include "bench/commun/trame_sans_fenetre.hpp"
 #include "noyau/suivi/fiche.hpp"
 #include "noyau/suivi/inscriptions.hpp"
 #include "noyau/suivi/presences.hpp"
@@ -54,17 +55,9 @@ void BM_TrameFiche(benchmark::State& etat) {
   Dossier& d = dossier();
   const uint32_t id = personne_chargee();
   ImFontAtlas atlas;
-  charger_polices(atlas);
-  unsigned char* pixels = nullptr;
-  int l = 0, h = 0;
-  atlas.GetTexDataAsRGBA32(&pixels, &l, &h);
-  ImGuiContext* contexte = ImGui::CreateContext(&atlas);
+  cuire_atlas(atlas);
+  ImGuiContext* contexte = creer_contexte_sans_fenetre(atlas, ImVec2(1320.f, 2400.f));
   ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(1320.f, 2400.f);
-  io.DeltaTime = 1.f / 60.f;
-  io.FontDefault = police(StyleTexte::Corps);
-  appliquer_theme(false);
   const Droits droits{aujourdhui(), 3};
   EtatFiche etat_fiche = EtatFiche::au_depart(aujourdhui());
   Personne personne = *std::find_if(d.personnes.begin(), d.personnes.end(),

@@ -16,6 +16,7 @@
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "bench/commun/classeur_modele.hpp"
+#include "bench/commun/trame_sans_fenetre.hpp"
 #include "noyau/reprise/dossier_repris.hpp"
 #include "noyau/reprise/reconnaissance.hpp"
 #include "tests/noyau/reprise/ecrivain_zip.hpp"
@@ -119,17 +120,9 @@ void trame_carte(benchmark::State& etat, Classeur c, const char* fichier) {
     ouverture.reprise_excel = std::move(r);
   }
   ImFontAtlas atlas;
-  charger_polices(atlas);
-  unsigned char* pixels = nullptr;
-  int l = 0, h = 0;
-  atlas.GetTexDataAsRGBA32(&pixels, &l, &h);
-  ImGuiContext* contexte = ImGui::CreateContext(&atlas);
+  cuire_atlas(atlas);
+  ImGuiContext* contexte = creer_contexte_sans_fenetre(atlas, ImVec2(1320.f, 4000.f));
   ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(1320.f, 4000.f);
-  io.DeltaTime = 1.f / 60.f;
-  io.FontDefault = police(StyleTexte::Corps);
-  appliquer_theme(false);
   const Palette& p = palette();
   const CouleursCarte couleurs{p.erreur, p.fond_alerte, p.texte_alerte};
   const auto trame = [&] {

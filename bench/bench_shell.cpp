@@ -16,44 +16,13 @@
 #include "app/coquille/fenetre.hpp"
 #include "app/kit/theme.hpp"
 #include "app/coquille/verrou.hpp"
+#include "bench/commun/appli_mesure.hpp"
 #include "bench/commun/generateur.hpp"
 #include "noyau/fichier/coffre.hpp"
 #include "noyau/modele/copie.hpp"
 #include "noyau/modele/json.hpp"
 
 namespace {
-
-// The large dossier as opened from its file (read back from its own text), with the copy made
-// at opening, a key of the smallest costs and a path.
-Appli& appli_ouverte() {
-  static Appli* appli = [] {
-    auto* a = new Appli;
-    std::string texte;
-    ecrire_dossier_json(generer_dossier(), texte);
-    std::size_t position = 0;
-    a->dossier = std::move(lire_dossier_json(texte, position)).valeur();
-    a->dossier_enregistre = cloner_dossier(a->dossier);
-    a->dossier_ouvert = true;
-    Sel sel{};
-    auto octets = deriver_octets("code-de-mesure", sel, 8, 1, 1);
-    a->cle_dossier = cle_depuis_octets(*octets, sel, ParametresDerivation{8, 1, 1});
-    a->chemin_dossier = "/tmp/Maison Sport-Santé 2024.kvld";
-    a->derniere_activite = temps_systeme_100ns();
-    return a;
-  }();
-  return *appli;
-}
-
-class HoteMesure final : public Hote {
- public:
-  bool fermeture_demandee() const override { return false; }
-  bool activite_utilisateur() const override { return true; }
-  void annuler_fermeture() override {}
-  void demander_fermeture() override {}
-  void restaurer_et_focaliser() override {}
-  void envoyer_titre(const std::string& t) override { benchmark::DoNotOptimize(t.data()); }
-  void demander_repeinte_dans(double s) override { benchmark::DoNotOptimize(s); }
-};
 
 void BM_AModificationsSansChangement(benchmark::State& state) {
   Appli& appli = appli_ouverte();
@@ -82,26 +51,6 @@ void BM_TestDeVerrouillage(benchmark::State& state) {
 }
 BENCHMARK(BM_TestDeVerrouillage);
 
-// A toolkit context with no window, the program's fonts built once.
-ImGuiContext* contexte_sans_fenetre() {
-  static ImFontAtlas* atlas = [] {
-    auto* a = new ImFontAtlas;
-    charger_polices(*a);
-    unsigned char* pixels = nullptr;
-    int l = 0, h = 0;
-    a->GetTexDataAsRGBA32(&pixels, &l, &h);
-    return a;
-  }();
-  ImGuiContext* contexte = ImGui::CreateContext(atlas);
-  ImGuiIO& io = ImGui::GetIO();
-  io.IniFilename = nullptr;
-  io.DisplaySize = ImVec2(1320.f, 860.f);
-  io.DeltaTime = 1.f / 60.f;
-  io.FontDefault = police(StyleTexte::Corps);
-  appliquer_theme(false);
-  return contexte;
-}
-
 // Both hooks of one frame, as the frame loop calls them, user activity included; `etape`
 // limits the measure to one hook (1: avant_affichage, 2: mise_a_jour, 3: both); with
 // `structure_changee` the dossier differs from its copy from the first field compared, so the
@@ -111,7 +60,7 @@ void trames(benchmark::State& state, int etape, bool structure_changee = false) 
   const std::string nom = appli.dossier.structure.nom;
   if (structure_changee) appli.dossier.structure.nom += " (modifié)";
   ImGuiContext* contexte = contexte_sans_fenetre();
-  HoteMesure hote;
+  HoteMesure hote(true);
   for (auto _ : state) {
     state.PauseTiming();
     ImGui::NewFrame();
@@ -131,7 +80,7 @@ void trames(benchmark::State& state, int etape, bool structure_changee = false) 
 void BM_TravailDuShellParTrame(benchmark::State& state) {
   Appli& appli = appli_ouverte();
   ImGuiContext* contexte = contexte_sans_fenetre();
-  HoteMesure hote;
+  HoteMesure hote(true);
   for (auto _ : state) {
     state.PauseTiming();
     ImGui::NewFrame();
