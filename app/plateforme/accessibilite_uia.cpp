@@ -156,7 +156,18 @@ void evenements_uia(const ArbreAccessible& avant, const ArbreAccessible& apres,
           sortie.push_back(std::move(f));
         }
         break;
+      case GenreEvenement::Annonce: {
+        EvenementUia r;
+        r.genre = uia::EvenementRegionDirecte;
+        r.id = e.id;
+        sortie.push_back(std::move(r));
+        break;
+      }
       case GenreEvenement::DescriptionChangee:
+      case GenreEvenement::TexteRetire:
+      case GenreEvenement::TexteInsere:
+      case GenreEvenement::CurseurDeplace:
+      case GenreEvenement::SelectionChangee:
         break;
     }
   }

@@ -51,11 +51,16 @@ inline constexpr int ProprieteValeur = 30045;
 inline constexpr int ProprieteEtatDeplie = 30070;
 inline constexpr int ProprieteEtatBascule = 30086;
 inline constexpr int ProprieteNiveauTitre = 30173;
+inline constexpr int ProprieteRegionDirecte = 30135;  // LiveSetting
+
+// A live region's setting: polite (said once the reader is done).
+inline constexpr int RegionPolie = 1;
 
 // Events.
 inline constexpr int EvenementStructure = 20002;
 inline constexpr int EvenementPropriete = 20004;
 inline constexpr int EvenementFocus = 20005;
+inline constexpr int EvenementRegionDirecte = 20024;  // LiveRegionChanged
 
 // States of the toggle and expand/collapse patterns.
 inline constexpr int BasculeNon = 0;
@@ -97,7 +102,7 @@ std::optional<GenreAction> demande_deplier(const NoeudAccessible& n, bool deplie
 
 // An event for UI Automation, made from a frame's differences.
 struct EvenementUia {
-  int genre = 0;         // uia::EvenementFocus, EvenementPropriete or EvenementStructure
+  int genre = 0;         // uia::EvenementFocus, EvenementPropriete, EvenementStructure or EvenementRegionDirecte
   uint32_t id = 0;       // the record (for a structure change: the parent whose children changed)
   int propriete = 0;     // EvenementPropriete: which
   bool texte = false;    // the values are texts (a name, a value), else numbers
@@ -106,7 +111,8 @@ struct EvenementUia {
 };
 
 // The events of a frame: the focus, the changes of names, values, toggle, expand/collapse and
-// enabled states, and one structure change for each record whose children changed. A code
+// enabled states, one structure change for each record whose children changed, and a live
+// region's change for each new message. A code
 // field's value changes raise nothing.
 void evenements_uia(const ArbreAccessible& avant, const ArbreAccessible& apres,
                     std::span<const EvenementAccessible> evenements, std::vector<EvenementUia>& sortie);
