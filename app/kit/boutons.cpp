@@ -72,7 +72,9 @@ bool case_a_cocher(const char* etiquette, bool* coche) {
   const auto d = demande_accessible(id);
   bool change = ImGui::Checkbox(etiquette, coche);
   if (demande(d, GenreAction::Basculer)) {
-    // What a click does: the box changes, and the toolkit tells that the item was edited.
+    // What a click does: a field being edited is left, the box changes, and the toolkit tells
+    // that the item was edited (which it refuses while another item is active).
+    if (GImGui->ActiveId != 0 && GImGui->ActiveId != id) ImGui::ClearActiveID();
     *coche = !*coche;
     change = !change;
     ImGui::MarkItemEdited(id);
