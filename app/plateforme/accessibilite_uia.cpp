@@ -34,8 +34,8 @@ std::string_view type_controle_local_uia(const NoeudAccessible& n) {
   return n.role == RoleAccessible::Cellule ? std::string_view("cellule") : std::string_view();
 }
 
-uint8_t motifs_uia(const NoeudAccessible& n) {
-  uint8_t m = 0;
+uint16_t motifs_uia(const NoeudAccessible& n) {
+  uint16_t m = 0;
   const bool appuyer = (n.actions & bit_action(GenreAction::Appuyer)) != 0;
   const bool depliable = n.role == RoleAccessible::ListeDeroulante ||
                          (n.role == RoleAccessible::EnTeteRepliable && (n.etats & etat_accessible::Depliable) != 0);
@@ -46,6 +46,10 @@ uint8_t motifs_uia(const NoeudAccessible& n) {
   if (n.role == RoleAccessible::ChampTexte || n.role == RoleAccessible::ChampCode ||
       n.role == RoleAccessible::ListeDeroulante)
     m |= bit_motif(MotifUia::Valeur);
+  if (n.role == RoleAccessible::Tableau) m |= bit_motif(MotifUia::Grille) | bit_motif(MotifUia::Table);
+  if (n.role == RoleAccessible::Cellule || n.role == RoleAccessible::EnTeteColonne)
+    m |= bit_motif(MotifUia::ElementGrille) | bit_motif(MotifUia::ElementTable);
+  if (n.parent != AUCUN_NOEUD) m |= bit_motif(MotifUia::DefilerElement);
   return m;
 }
 
@@ -55,6 +59,11 @@ std::optional<MotifUia> motif_de_numero(int numero) {
     case uia::MotifBasculer: return MotifUia::Basculer;
     case uia::MotifValeur: return MotifUia::Valeur;
     case uia::MotifDeplier: return MotifUia::Deplier;
+    case uia::MotifGrille: return MotifUia::Grille;
+    case uia::MotifElementGrille: return MotifUia::ElementGrille;
+    case uia::MotifTable: return MotifUia::Table;
+    case uia::MotifElementTable: return MotifUia::ElementTable;
+    case uia::MotifDefilerElement: return MotifUia::DefilerElement;
     default: return std::nullopt;
   }
 }
@@ -75,6 +84,31 @@ std::string_view valeur_uia(const ArbreAccessible& a, const NoeudAccessible& n) 
 
 bool valeur_lecture_seule_uia(const ArbreAccessible& a, const NoeudAccessible& n) {
   return !a.accepte(n, GenreAction::SaisirTexte);
+}
+
+int region_directe_uia(const NoeudAccessible& n) { return ArbreAccessible::region_directe(n) ? uia::RegionPolie : 0; }
+
+uint32_t element_grille_uia(const ArbreAccessible& a, const NoeudAccessible& tableau, int ligne, int colonne) {
+  if (tableau.role != RoleAccessible::Tableau || ligne < 0 || colonne < 0) return AUCUN_NOEUD;
+  return a.cellule(tableau, static_cast<uint32_t>(ligne), static_cast<uint32_t>(colonne));
+}
+
+std::vector<uint32_t> entetes_colonnes_uia(const ArbreAccessible& a, const NoeudAccessible& n) {
+  std::vector<uint32_t> r;
+  const bool cellule = n.role == RoleAccessible::Cellule;
+  const uint32_t t = n.role == RoleAccessible::Tableau ? static_cast<uint32_t>(&n - a.noeuds().data())
+                     : cellule                        ? a.tableau_de(n)
+                                                      : AUCUN_NOEUD;
+  if (t == AUCUN_NOEUD) return r;
+  const NoeudAccessible& tableau = a[t];
+  for (uint32_t i = 0; i < tableau.nombre_enfants; ++i) {
+    const NoeudAccessible& ligne = a[a.enfant(tableau, i)];
+    for (uint32_t j = 0; j < ligne.nombre_enfants; ++j) {
+      const uint32_t c = a.enfant(ligne, j);
+      if (a[c].role == RoleAccessible::EnTeteColonne && (!cellule || a[c].colonne == n.colonne)) r.push_back(c);
+    }
+  }
+  return r;
 }
 
 std::optional<GenreAction> demande_deplier(const NoeudAccessible& n, bool deplier) {

@@ -41,6 +41,11 @@ inline constexpr int MotifInvoquer = 10000;
 inline constexpr int MotifValeur = 10002;
 inline constexpr int MotifDeplier = 10005;
 inline constexpr int MotifBasculer = 10015;
+inline constexpr int MotifGrille = 10006;
+inline constexpr int MotifElementGrille = 10007;
+inline constexpr int MotifTable = 10012;
+inline constexpr int MotifElementTable = 10013;
+inline constexpr int MotifDefilerElement = 10017;  // ScrollItem
 
 // Properties.
 inline constexpr int ProprieteTypeControleLocal = 30004;
@@ -80,10 +85,11 @@ int type_controle_uia(const NoeudAccessible& n);
 // The localized control type where the control type alone says nothing useful; empty otherwise.
 std::string_view type_controle_local_uia(const NoeudAccessible& n);
 
-// The patterns a record offers, as bits (1 << MotifUia).
-enum class MotifUia : uint8_t { Invoquer, Basculer, Valeur, Deplier };
-inline constexpr uint8_t bit_motif(MotifUia m) { return static_cast<uint8_t>(1u << static_cast<unsigned>(m)); }
-uint8_t motifs_uia(const NoeudAccessible& n);
+// The patterns a record offers, as bits (1 << MotifUia): a table is a grid and a table, its
+// cells and headers their items; every record but the window may be scrolled into view.
+enum class MotifUia : uint8_t { Invoquer, Basculer, Valeur, Deplier, Grille, ElementGrille, Table, ElementTable, DefilerElement };
+inline constexpr uint16_t bit_motif(MotifUia m) { return static_cast<uint16_t>(1u << static_cast<unsigned>(m)); }
+uint16_t motifs_uia(const NoeudAccessible& n);
 // A pattern's identifier, or nothing for another number.
 std::optional<MotifUia> motif_de_numero(int numero);
 
@@ -95,6 +101,12 @@ int etat_deplie_uia(const NoeudAccessible& n);
 std::string_view valeur_uia(const ArbreAccessible& a, const NoeudAccessible& n);
 // Whether the value pattern refuses a new text (a drop-down list, a read-only field).
 bool valeur_lecture_seule_uia(const ArbreAccessible& a, const NoeudAccessible& n);
+// A live region's setting (the message bar: polite), 0 (off) for any other record.
+int region_directe_uia(const NoeudAccessible& n);
+// The grid's cell at a row and a column (AUCUN_NOEUD: none, or out of view), and the header
+// cells of a table's columns, or of a cell's column.
+uint32_t element_grille_uia(const ArbreAccessible& a, const NoeudAccessible& tableau, int ligne, int colonne);
+std::vector<uint32_t> entetes_colonnes_uia(const ArbreAccessible& a, const NoeudAccessible& n);
 
 // The request a call of the expand/collapse pattern makes: a press when the state must change,
 // nothing when it already is as asked.

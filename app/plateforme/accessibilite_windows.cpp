@@ -24,6 +24,11 @@ const IID IID_Invoquer = {0x54fcb24b, 0xe18e, 0x47a2, {0xb4, 0xd3, 0xec, 0xcb, 0
 const IID IID_Basculer = {0x56d00bd0, 0xc4f4, 0x433c, {0xa8, 0x36, 0x1a, 0x52, 0xa5, 0x7e, 0x08, 0x92}};
 const IID IID_Valeur = {0xc7935180, 0x6fb3, 0x4201, {0xb1, 0x74, 0x7d, 0xf7, 0x3a, 0xdb, 0xf6, 0x4a}};
 const IID IID_Deplier = {0xd847d3a5, 0xcab0, 0x4a98, {0x8c, 0x32, 0xec, 0xb4, 0x5c, 0x59, 0xad, 0x24}};
+const IID IID_Grille = {0xb17d6187, 0x0907, 0x464b, {0xa1, 0x68, 0x0e, 0xf1, 0x7a, 0x15, 0x72, 0xb1}};
+const IID IID_ElementGrille = {0xd02541f1, 0xfb81, 0x4d64, {0xae, 0x32, 0xf5, 0x20, 0xf8, 0xa6, 0xdb, 0xd1}};
+const IID IID_Table = {0x9c860395, 0x97b3, 0x490a, {0xb5, 0x2a, 0x85, 0x8c, 0xc2, 0x2a, 0xf1, 0x66}};
+const IID IID_ElementTable = {0xb9734fa6, 0x771f, 0x4d78, {0x9c, 0x90, 0x25, 0x17, 0x99, 0x93, 0x49, 0xcd}};
+const IID IID_DefilerElement = {0x2360c714, 0x4bf1, 0x4b26, {0xba, 0x65, 0x9b, 0x21, 0x31, 0x61, 0x27, 0xeb}};
 }  // namespace uia
 
 namespace {
@@ -111,7 +116,12 @@ class Fournisseur final : public IRawElementProviderSimple,
                           public uia::IInvokeProvider,
                           public uia::IToggleProvider,
                           public uia::IValueProvider,
-                          public uia::IExpandCollapseProvider {
+                          public uia::IExpandCollapseProvider,
+                          public uia::IGridProvider,
+                          public uia::IGridItemProvider,
+                          public uia::ITableProvider,
+                          public uia::ITableItemProvider,
+                          public uia::IScrollItemProvider {
  public:
   Fournisseur(std::shared_ptr<Interne> interne, uint32_t id, bool racine)
       : interne_(std::move(interne)), id_(id), racine_(racine) {}
@@ -140,6 +150,16 @@ class Fournisseur final : public IRawElementProviderSimple,
       *objet = static_cast<uia::IValueProvider*>(this);
     } else if (IsEqualIID(iid, uia::IID_Deplier) && offre(MotifUia::Deplier)) {
       *objet = static_cast<uia::IExpandCollapseProvider*>(this);
+    } else if (IsEqualIID(iid, uia::IID_Grille) && offre(MotifUia::Grille)) {
+      *objet = static_cast<uia::IGridProvider*>(this);
+    } else if (IsEqualIID(iid, uia::IID_ElementGrille) && offre(MotifUia::ElementGrille)) {
+      *objet = static_cast<uia::IGridItemProvider*>(this);
+    } else if (IsEqualIID(iid, uia::IID_Table) && offre(MotifUia::Table)) {
+      *objet = static_cast<uia::ITableProvider*>(this);
+    } else if (IsEqualIID(iid, uia::IID_ElementTable) && offre(MotifUia::ElementTable)) {
+      *objet = static_cast<uia::ITableItemProvider*>(this);
+    } else if (IsEqualIID(iid, uia::IID_DefilerElement) && offre(MotifUia::DefilerElement)) {
+      *objet = static_cast<uia::IScrollItemProvider*>(this);
     } else {
       return E_NOINTERFACE;
     }
@@ -205,6 +225,9 @@ class Fournisseur final : public IRawElementProviderSimple,
         case UIA_IsPasswordPropertyId: booleen(n.role == RoleAccessible::ChampCode); break;
         case UIA_IsControlElementPropertyId:
         case UIA_IsContentElementPropertyId: booleen(true); break;
+        case uia::ProprieteRegionDirecte:
+          if (region_directe_uia(n) != 0) entier(region_directe_uia(n));
+          break;
         case UIA_HeadingLevelPropertyId:
           if (n.role == RoleAccessible::Titre && n.niveau >= 1 && n.niveau <= 9)
             entier(uia::NiveauTitreAucun + n.niveau);
@@ -397,6 +420,48 @@ class Fournisseur final : public IRawElementProviderSimple,
     });
   }
 
+  // A table's grid: a cell out of view is not in the tree; asked for, its row is brought into
+  // view and the cell is there at the next frame.
+  HRESULT STDMETHODCALLTYPE GetItem(int ligne, int colonne, IRawElementProviderSimple** sortie) override {
+    if (sortie == nullptr) return E_POINTER;
+    *sortie = nullptr;
+    return lire([&](const ArbreAccessible& a, const NoeudAccessible& n) {
+      if (ligne < 0 || colonne < 0 || ligne >= n.ligne || colonne >= n.colonne) return E_INVALIDARG;
+      const uint32_t c = element_grille_uia(a, n, ligne, colonne);
+      if (c == AUCUN_NOEUD) {
+        (void)demander_defilement(a, n.id, static_cast<uint32_t>(ligne));
+        return INDISPONIBLE;
+      }
+      *sortie = Fournisseur::de(interne_, a, c);
+      return S_OK;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE get_RowCount(int* nombre) override { return compte(nombre, true); }
+  HRESULT STDMETHODCALLTYPE get_ColumnCount(int* nombre) override { return compte(nombre, false); }
+  HRESULT STDMETHODCALLTYPE get_Row(int* i) override { return place(i, true); }
+  HRESULT STDMETHODCALLTYPE get_Column(int* i) override { return place(i, false); }
+  HRESULT STDMETHODCALLTYPE get_RowSpan(int* n) override { return un(n); }
+  HRESULT STDMETHODCALLTYPE get_ColumnSpan(int* n) override { return un(n); }
+  HRESULT STDMETHODCALLTYPE get_ContainingGrid(IRawElementProviderSimple** sortie) override {
+    if (sortie == nullptr) return E_POINTER;
+    *sortie = nullptr;
+    return lire([&](const ArbreAccessible& a, const NoeudAccessible& n) {
+      const uint32_t t = a.tableau_de(n);
+      if (t != AUCUN_NOEUD) *sortie = Fournisseur::de(interne_, a, t);
+      return S_OK;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE GetRowHeaders(SAFEARRAY** sortie) override { return elements(sortie, false); }
+  HRESULT STDMETHODCALLTYPE GetColumnHeaders(SAFEARRAY** sortie) override { return elements(sortie, true); }
+  HRESULT STDMETHODCALLTYPE get_RowOrColumnMajor(int* sens) override {
+    if (sens == nullptr) return E_POINTER;
+    *sens = 0;  // by rows
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetRowHeaderItems(SAFEARRAY** sortie) override { return elements(sortie, false); }
+  HRESULT STDMETHODCALLTYPE GetColumnHeaderItems(SAFEARRAY** sortie) override { return elements(sortie, true); }
+  HRESULT STDMETHODCALLTYPE ScrollIntoView() override { return demander(GenreAction::Defiler); }
+
   HRESULT STDMETHODCALLTYPE Expand() override { return deplier(true); }
   HRESULT STDMETHODCALLTYPE Collapse() override { return deplier(false); }
   HRESULT STDMETHODCALLTYPE get_ExpandCollapseState(int* etat) override {
@@ -450,6 +515,11 @@ class Fournisseur final : public IRawElementProviderSimple,
       case MotifUia::Basculer: i = static_cast<uia::IToggleProvider*>(this); break;
       case MotifUia::Valeur: i = static_cast<uia::IValueProvider*>(this); break;
       case MotifUia::Deplier: i = static_cast<uia::IExpandCollapseProvider*>(this); break;
+      case MotifUia::Grille: i = static_cast<uia::IGridProvider*>(this); break;
+      case MotifUia::ElementGrille: i = static_cast<uia::IGridItemProvider*>(this); break;
+      case MotifUia::Table: i = static_cast<uia::ITableProvider*>(this); break;
+      case MotifUia::ElementTable: i = static_cast<uia::ITableItemProvider*>(this); break;
+      case MotifUia::DefilerElement: i = static_cast<uia::IScrollItemProvider*>(this); break;
     }
     i->AddRef();
     return i;
@@ -459,6 +529,47 @@ class Fournisseur final : public IRawElementProviderSimple,
   HRESULT demander(GenreAction g, std::string_view texte = {}) {
     return lire([&](const ArbreAccessible& a, const NoeudAccessible& n) {
       return demander_action(a, n.id, g, texte) ? S_OK : REFUSE;
+    });
+  }
+
+  HRESULT compte(int* nombre, bool lignes) {
+    if (nombre == nullptr) return E_POINTER;
+    return lire([&](const ArbreAccessible&, const NoeudAccessible& n) {
+      *nombre = lignes ? n.ligne : n.colonne;
+      return S_OK;
+    });
+  }
+
+  HRESULT place(int* i, bool ligne) {
+    if (i == nullptr) return E_POINTER;
+    return lire([&](const ArbreAccessible&, const NoeudAccessible& n) {
+      *i = ligne ? n.ligne : n.colonne;
+      return S_OK;
+    });
+  }
+
+  static HRESULT un(int* n) {
+    if (n == nullptr) return E_POINTER;
+    *n = 1;  // the toolkit's tables join no cells
+    return S_OK;
+  }
+
+  // The header cells of a table's columns or of a cell's column (`colonnes`), or none (rows
+  // have no headers), as the array of elements UI Automation expects.
+  HRESULT elements(SAFEARRAY** sortie, bool colonnes) {
+    if (sortie == nullptr) return E_POINTER;
+    *sortie = nullptr;
+    return lire([&](const ArbreAccessible& a, const NoeudAccessible& n) {
+      const std::vector<uint32_t> entetes = colonnes ? entetes_colonnes_uia(a, n) : std::vector<uint32_t>();
+      SAFEARRAY* t = SafeArrayCreateVector(VT_UNKNOWN, 0, static_cast<ULONG>(entetes.size()));
+      if (t == nullptr) return E_OUTOFMEMORY;
+      for (LONG i = 0; i < static_cast<LONG>(entetes.size()); ++i) {
+        Fournisseur* f = Fournisseur::de(interne_, a, entetes[static_cast<std::size_t>(i)]);
+        SafeArrayPutElement(t, &i, static_cast<IRawElementProviderSimple*>(f));  // takes its own reference
+        f->Release();
+      }
+      *sortie = t;
+      return S_OK;
     });
   }
 
@@ -514,8 +625,8 @@ void lever_evenements(const std::shared_ptr<Interne>& in, const ArbreAccessible&
     const uint32_t i = apres.trouver(e.id);
     if (i == AUCUN_NOEUD) continue;
     Fournisseur* p = Fournisseur::de(in, apres, i);
-    if (e.genre == uia::EvenementFocus && f.evenement) {
-      f.evenement(p, uia::EvenementFocus);
+    if ((e.genre == uia::EvenementFocus || e.genre == uia::EvenementRegionDirecte) && f.evenement) {
+      f.evenement(p, e.genre);
     } else if (e.genre == uia::EvenementPropriete && f.propriete) {
       VARIANT ancien, nouveau;
       VariantInit(&ancien);
