@@ -680,17 +680,7 @@ TEST_F(AccessibiliteFiche, CaseCocheeParLeLecteurEtTableaux) {
 class AccessibiliteListe : public AccessibiliteFiche {
  protected:
   static constexpr uint32_t NOMBRE = 300;
-  void preparer(Dossier& d) override {
-    for (uint32_t i = 0; i < NOMBRE; ++i) {
-      Personne p;
-      p.id = 100 + i;
-      p.code = "B-" + std::to_string(1000 + i);
-      p.prenom = "Prénom" + std::to_string(1000 + i);
-      p.nom = "Nom";
-      p.date_accueil = jour(2026, 1, 5);
-      d.personnes.push_back(p);
-    }
-  }
+  void preparer(Dossier& d) override { ajouter_personnes(d, NOMBRE); }
   void SetUp() override {
     AccessibiliteFiche::SetUp();
     appli.ecran = Ecran::Beneficiaires;

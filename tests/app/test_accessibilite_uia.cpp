@@ -487,17 +487,7 @@ TEST_F(ProviderUiaEcrans, OuvertureCodesEtVerrou) {
 // modal window refuses what lies behind it.
 class ProviderUiaListe : public ProviderUia {
  protected:
-  void preparer(Dossier& d) override {
-    for (uint32_t i = 0; i < 300; ++i) {
-      Personne p;
-      p.id = 100 + i;
-      p.code = "B-" + std::to_string(1000 + i);
-      p.prenom = "Prénom" + std::to_string(1000 + i);
-      p.nom = "Nom";
-      p.date_accueil = jour(2026, 1, 5);
-      d.personnes.push_back(p);
-    }
-  }
+  void preparer(Dossier& d) override { ajouter_personnes(d, 300); }
 };
 
 TEST_F(ProviderUiaListe, GrilleRegionDirecteEtFenetreModale) {
