@@ -216,8 +216,9 @@ void disposer_champ(uint32_t id, std::string_view texte, const ImRect& rect, boo
   float y = rect.Min.y + marge.y;
   if (edite) x0 -= g.InputTextState.ScrollX;
   if (multiligne) {
-    // A multi-line field scrolls in a window of its own, drawn at its frame.
-    if (const ImGuiWindow* w = ImGui::FindWindowByID(id)) y -= w->Scroll.y;
+    // A multi-line field scrolls in a window of its own, the last one its window just made.
+    const ImGuiWindow* fenetre = ImGui::GetCurrentWindowRead();
+    if (!fenetre->DC.ChildWindows.empty()) y -= fenetre->DC.ChildWindows.back()->Scroll.y;
   }
   e.glyphes.clear();
   float x = x0;
