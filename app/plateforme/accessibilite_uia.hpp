@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/plateforme/arbre_accessible.hpp"
@@ -46,6 +47,16 @@ inline constexpr int MotifElementGrille = 10007;
 inline constexpr int MotifTable = 10012;
 inline constexpr int MotifElementTable = 10013;
 inline constexpr int MotifDefilerElement = 10017;  // ScrollItem
+inline constexpr int MotifTexte = 10014;
+
+// The units of the text pattern (TextUnit).
+inline constexpr int UniteCaractere = 0;
+inline constexpr int UniteFormat = 1;
+inline constexpr int UniteMot = 2;
+inline constexpr int UniteLigne = 3;
+inline constexpr int UniteParagraphe = 4;
+inline constexpr int UnitePage = 5;
+inline constexpr int UniteDocument = 6;
 
 // Properties.
 inline constexpr int ProprieteTypeControleLocal = 30004;
@@ -87,7 +98,9 @@ std::string_view type_controle_local_uia(const NoeudAccessible& n);
 
 // The patterns a record offers, as bits (1 << MotifUia): a table is a grid and a table, its
 // cells and headers their items; every record but the window may be scrolled into view.
-enum class MotifUia : uint8_t { Invoquer, Basculer, Valeur, Deplier, Grille, ElementGrille, Table, ElementTable, DefilerElement };
+enum class MotifUia : uint8_t {
+  Invoquer, Basculer, Valeur, Deplier, Grille, ElementGrille, Table, ElementTable, DefilerElement, Texte
+};
 inline constexpr uint16_t bit_motif(MotifUia m) { return static_cast<uint16_t>(1u << static_cast<unsigned>(m)); }
 uint16_t motifs_uia(const NoeudAccessible& n);
 // A pattern's identifier, or nothing for another number.
@@ -111,6 +124,29 @@ std::vector<uint32_t> entetes_colonnes_uia(const ArbreAccessible& a, const Noeud
 // The request a call of the expand/collapse pattern makes: a press when the state must change,
 // nothing when it already is as asked.
 std::optional<GenreAction> demande_deplier(const NoeudAccessible& n, bool deplier);
+
+// ---- The text pattern of a text field (never of a code field) ---------------------------
+//
+// A range is two offsets in the field's characters (code points). Units: a character; a word
+// (its characters and the blanks after it); a line or a paragraph (up to and with its line
+// break); the format, the page and the document are the whole text.
+
+struct PlageTexteUia {
+  int32_t debut = 0;
+  int32_t fin = 0;
+};
+std::u32string caracteres_uia(std::string_view utf8);
+std::string utf8_uia(std::u32string_view texte);
+// The offsets where the units of a text begin, with 0 and the text's length.
+std::vector<int32_t> limites_unite_uia(std::u32string_view texte, int unite);
+// The unit that holds the range's start (the last one when it is at the end).
+PlageTexteUia etendre_a_l_unite_uia(std::u32string_view texte, PlageTexteUia p, int unite);
+// An end of a range moved by `nombre` unit boundaries (backwards when negative), as far as the
+// text goes; `deplace` receives how many it moved.
+int32_t deplacer_limite_uia(std::u32string_view texte, int32_t position, int unite, int nombre, int* deplace);
+// The range moved by `nombre` units: a range without characters stays so; another becomes the
+// whole unit it lands on.
+PlageTexteUia deplacer_plage_uia(std::u32string_view texte, PlageTexteUia p, int unite, int nombre, int* deplace);
 
 // An event for UI Automation, made from a frame's differences.
 struct EvenementUia {

@@ -670,6 +670,15 @@ TEST_F(AccessibiliteFiche, CaseCocheeParLeLecteurEtTableaux) {
   EXPECT_FALSE(sexe->etats & etat_accessible::Deplie);
   EXPECT_EQ(Lecture{}.a.valeur(*sexe), "Femme");
 
+  // A selection asked for on a field without the focus: the field takes it, then the selection.
+  const uint32_t id_prenom = Lecture{}.trouver(RoleAccessible::ChampTexte, "Prénom")->id;
+  ASSERT_TRUE(demander_curseur(arbre_publie(), id_prenom, 1, 3));
+  trames_d_une_entree();
+  trame();
+  EXPECT_EQ(arbre_publie().focus(), id_prenom);
+  const CurseurTexte c = arbre_publie().curseur(*arbre_publie().par_id(id_prenom));
+  EXPECT_EQ(std::tie(c.curseur, c.debut, c.fin), std::make_tuple(3, 1, 3));
+
   // A check box cannot be pressed as a button, and a text has no request at all.
   EXPECT_FALSE(demander_action(id, GenreAction::Appuyer));
   EXPECT_FALSE(demander_action(Lecture{}.trouver(RoleAccessible::Titre, "Jeanne Martin")->id, GenreAction::Appuyer));

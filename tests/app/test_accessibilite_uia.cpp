@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/plateforme/accessibilite_uia.hpp"
@@ -54,7 +55,7 @@ TEST(AccessibiliteUia, TypesEtMotifsDesRoles) {
       {RoleAccessible::Lien, appuyer, 0, uia::Lien, I},
       {RoleAccessible::Onglet, appuyer, 0, uia::Onglet, I},
       {RoleAccessible::CaseACocher, basculer, 0, uia::CaseACocher, B},
-      {RoleAccessible::ChampTexte, saisir, 0, uia::Champ, V},
+      {RoleAccessible::ChampTexte, saisir, 0, uia::Champ, static_cast<uint16_t>(V | bit_motif(MotifUia::Texte))},
       {RoleAccessible::ChampCode, saisir, 0, uia::Champ, V},
       // A drop-down list and a section header open and close rather than being pressed.
       {RoleAccessible::ListeDeroulante, appuyer, 0, uia::ListeDeroulante, D | V},
@@ -75,7 +76,8 @@ TEST(AccessibiliteUia, TypesEtMotifsDesRoles) {
   EXPECT_EQ(region_directe_uia(noeud(RoleAccessible::BarreMessage, 1)), uia::RegionPolie);
   EXPECT_EQ(region_directe_uia(noeud(RoleAccessible::Texte, 1)), 0);
   for (int m : {uia::MotifInvoquer, uia::MotifBasculer, uia::MotifValeur, uia::MotifDeplier, uia::MotifGrille,
-                uia::MotifElementGrille, uia::MotifTable, uia::MotifElementTable, uia::MotifDefilerElement})
+                uia::MotifElementGrille, uia::MotifTable, uia::MotifElementTable, uia::MotifDefilerElement,
+                uia::MotifTexte})
     EXPECT_TRUE(motif_de_numero(m).has_value()) << m;
   EXPECT_FALSE(motif_de_numero(10001).has_value());  // selection: not served
 
@@ -197,6 +199,49 @@ TEST(AccessibiliteUia, GrilleEtEntetes) {
   EXPECT_FALSE(demander_defilement(a, 2, 40));
   (void)prendre_actions_de_la_trame();
   (void)prendre_actions_de_la_trame();
+}
+
+// The text pattern's units and moves over a field's text.
+TEST(AccessibiliteUia, UnitesDuTexte) {
+  const std::u32string t = caracteres_uia("Zoé Lac\nété");  // 11 characters
+  ASSERT_EQ(t.size(), 11u);
+  EXPECT_EQ(utf8_uia(t), "Zoé Lac\nété");
+  EXPECT_EQ(limites_unite_uia(t, uia::UniteMot), (std::vector<int32_t>{0, 4, 8, 11}));
+  EXPECT_EQ(limites_unite_uia(t, uia::UniteLigne), (std::vector<int32_t>{0, 8, 11}));
+  EXPECT_EQ(limites_unite_uia(t, uia::UniteDocument), (std::vector<int32_t>{0, 11}));
+  EXPECT_EQ(limites_unite_uia(U"", uia::UniteMot), (std::vector<int32_t>{0}));
+  struct Cas {
+    PlageTexteUia plage;
+    int unite;
+    int nombre;
+    int32_t debut, fin;
+    int deplace;
+  };
+  const Cas cas[] = {
+      {{5, 5}, uia::UniteCaractere, 2, 7, 7, 2},     // the caret two characters on
+      {{5, 5}, uia::UniteCaractere, 20, 11, 11, 6},  // as far as the text goes
+      {{5, 6}, uia::UniteMot, 1, 8, 11, 1},          // "Lac\n" to "été"
+      {{5, 6}, uia::UniteMot, -1, 0, 4, -1},         // back to "Zoé "
+      {{9, 10}, uia::UniteMot, 1, 8, 11, 0},         // no word after the last
+      {{0, 1}, uia::UniteLigne, 1, 8, 11, 1},
+      {{3, 3}, uia::UniteLigne, -1, 0, 0, -1},
+  };
+  for (const Cas& c : cas) {
+    int deplace = 99;
+    const PlageTexteUia r = deplacer_plage_uia(t, c.plage, c.unite, c.nombre, &deplace);
+    EXPECT_EQ(std::make_tuple(r.debut, r.fin, deplace), std::make_tuple(c.debut, c.fin, c.deplace))
+        << c.plage.debut << "-" << c.plage.fin << " unité " << c.unite << " × " << c.nombre;
+  }
+  const PlageTexteUia mot = etendre_a_l_unite_uia(t, {5, 5}, uia::UniteMot);
+  EXPECT_EQ(std::make_pair(mot.debut, mot.fin), std::make_pair(4, 8));
+  const PlageTexteUia fin = etendre_a_l_unite_uia(t, {11, 11}, uia::UniteLigne);
+  EXPECT_EQ(std::make_pair(fin.debut, fin.fin), std::make_pair(8, 11));
+  int deplace = 0;
+  EXPECT_EQ(deplacer_limite_uia(t, 11, uia::UniteMot, -2, &deplace), 4);
+  EXPECT_EQ(deplace, -2);
+  // A text field has the pattern, a code field never.
+  EXPECT_TRUE(motifs_uia(noeud(RoleAccessible::ChampTexte, 1)) & bit_motif(MotifUia::Texte));
+  EXPECT_FALSE(motifs_uia(noeud(RoleAccessible::ChampCode, 1)) & bit_motif(MotifUia::Texte));
 }
 
 #ifdef _WIN32
@@ -426,6 +471,60 @@ TEST_F(ProviderUia, RacineTypesNomsEtValeurs) {
   EXPECT_FALSE(titre.motif<uia::IValueProvider>(UIA_ValuePatternId, uia::IID_Valeur));
 }
 
+// A text field's text pattern: its whole text, a word found and selected by the reader (the
+// field's selection, read back), its place on the screen.
+TEST_F(ProviderUia, MotifTexteDUnChamp) {
+  Element prenom = client->exiger(uia::Champ, "Prénom");
+  Ref<uia::ITextProvider> t = prenom.motif<uia::ITextProvider>(uia::MotifTexte, uia::IID_Texte);
+  ASSERT_TRUE(t);
+  const auto texte = [](uia::ITextRangeProvider* p) {
+    BSTR b = nullptr;
+    EXPECT_EQ(p->GetText(-1, &b), S_OK);
+    std::string r = etroit(b, static_cast<int>(SysStringLen(b)));
+    SysFreeString(b);
+    return r;
+  };
+  uia::ITextRangeProvider* x = nullptr;
+  ASSERT_EQ(t->get_DocumentRange(&x), S_OK);
+  Ref<uia::ITextRangeProvider> tout(x);
+  EXPECT_EQ(texte(tout.p), "Jeanne");
+  BSTR cherche = SysAllocString(L"ANN");
+  ASSERT_EQ(tout->FindText(cherche, FALSE, TRUE, &x), S_OK);
+  SysFreeString(cherche);
+  ASSERT_NE(x, nullptr);
+  Ref<uia::ITextRangeProvider> ann(x);
+  EXPECT_EQ(texte(ann.p), "ann");
+  SAFEARRAY* rects = nullptr;
+  ASSERT_EQ(ann->GetBoundingRectangles(&rects), S_OK);
+  LONG haut = -1;
+  SafeArrayGetUBound(rects, 1, &haut);
+  EXPECT_EQ(haut, 3);  // one line: left, top, width, height
+  double largeur = 0;
+  LONG deux = 2;
+  SafeArrayGetElement(rects, &deux, &largeur);
+  EXPECT_GT(largeur, 0.0);
+  SafeArrayDestroy(rects);
+  // Selected by the reader: the field takes the focus with that selection.
+  ASSERT_EQ(ann->Select(), S_OK);
+  trames_d_une_entree();
+  trame();
+  SAFEARRAY* selection = nullptr;
+  ASSERT_EQ(t->GetSelection(&selection), S_OK);
+  IUnknown* u = nullptr;
+  LONG zero = 0;
+  SafeArrayGetElement(selection, &zero, &u);
+  Ref<uia::ITextRangeProvider> choisie = interroger<uia::ITextRangeProvider>(u, uia::IID_PlageTexte);
+  if (u) u->Release();
+  SafeArrayDestroy(selection);
+  ASSERT_TRUE(choisie);
+  EXPECT_EQ(texte(choisie.p), "ann");
+  // Moved by words: from the start, one word on is the end of a one-word text.
+  int deplace = 0;
+  ASSERT_EQ(tout->Move(uia::UniteMot, 1, &deplace), S_OK);
+  EXPECT_EQ(deplace, 0);
+  EXPECT_EQ(texte(tout.p), "Jeanne");
+}
+
 TEST_F(ProviderUiaEcrans, OuvertureCodesEtVerrou) {
   // The opening screen: its fields filled through the value pattern, the dossier created by
   // the button's invoke pattern, and no character of the code ever read back.
@@ -448,6 +547,7 @@ TEST_F(ProviderUiaEcrans, OuvertureCodesEtVerrou) {
   for (Element* e : {&code, &seconde}) {
     EXPECT_EQ(e->valeur(), "");
     EXPECT_EQ(e->texte(UIA_ValueValuePropertyId), "");
+    EXPECT_FALSE(e->motif<uia::ITextProvider>(uia::MotifTexte, uia::IID_Texte));  // no text at all
   }
 
   const fs::path p = racine / "Lac accessible.kvld";
