@@ -1,22 +1,24 @@
 // The Excel export at 10,000 and 100,000 persons (every list scaled): building the sheets
 // (meant to grow like the dossier: at most about twelve times the time for ten times the
-// data), writing the workbook, and the whole work of the export's thread once the file is
-// chosen (provisional file, read back, atomic replacement). Run by hand.
+// data), writing the workbook in memory, the whole work of the export's thread once the file is
+// chosen (the copy of the dossier, the sheets, the workbook, the atomic write), and the copy of
+// the dossier alone. Run by hand.
 //
-// Between rounds the C library keeps the blocks under 32 MiB it was given back and reuses them,
-// but maps every larger block afresh: from the second round on, the sheets of 10,000 persons are
-// built in memory already touched, those of 100,000 persons (whose arrays of cells pass 32 MiB)
-// in new pages that fault in one by one. Comparing the two sizes as they come compares warm
-// memory with cold. The program's export builds its sheets once, in new memory at any size: to
-// measure that at both sizes, run with GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072.
+// `ExportsSuccessifs` runs the export's work twice in a row on a new thread each time, as the
+// program does for two exports in one session, and gives each part of each round as counters
+// (milliseconds): a second export must cost what the first did, at both sizes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "app/operations/export_excel.hpp"
+#include "app/plateforme/fichiers.hpp"
 #include "bench/commun/generateur.hpp"
 #include "noyau/documents/classeur.hpp"
 #include "noyau/documents/export_excel.hpp"
@@ -54,7 +56,7 @@ void ConstruireFeuilles(benchmark::State& etat) {
 }
 BENCHMARK(ConstruireFeuilles)->Apply(tailles);
 
-// The copy of the dossier the export takes on the window's thread before its own starts.
+// The copy of the dossier the export's thread takes before anything else.
 void CopierDossier(benchmark::State& etat) {
   const Dossier& d = dossier_de(static_cast<std::size_t>(etat.range(0)));
   for (auto _ : etat) {
@@ -66,28 +68,62 @@ BENCHMARK(CopierDossier)->Apply(tailles);
 
 void EcrireClasseur(benchmark::State& etat) {
   const auto feuilles = construire_feuilles_export(dossier_de(static_cast<std::size_t>(etat.range(0))), aujourdhui());
-  const fs::path chemin = fichier("classeur.xlsx");
+  std::size_t octets = 0;
   for (auto _ : etat) {
-    auto r = ecrire_classeur(feuilles, chemin.string());
+    OctetsSecrets classeur;
+    auto r = ecrire_classeur(feuilles, classeur);
     if (!r) etat.SkipWithError(r.erreur().c_str());
+    octets = classeur.size();
   }
-  etat.counters["octets"] = static_cast<double>(fs::file_size(chemin));
-  fs::remove(chemin);
+  etat.counters["octets"] = static_cast<double>(octets);
 }
-BENCHMARK(EcrireClasseur)->Apply(tailles)->Iterations(1);
+BENCHMARK(EcrireClasseur)->Apply(tailles)->Iterations(3);
 
-// What a click on "Exporter vers Excel…" costs its thread once the file is chosen.
-void ExportComplet(benchmark::State& etat) {
+using Horloge = std::chrono::steady_clock;
+
+double ms_depuis(Horloge::time_point& t) {
+  const auto maintenant = Horloge::now();
+  const double ms = std::chrono::duration<double, std::milli>(maintenant - t).count();
+  t = maintenant;
+  return ms;
+}
+
+// What a click on "Exporter vers Excel…" costs the export's thread once the file is chosen,
+// twice in one session: each round on a thread of its own, as the program runs it.
+void ExportsSuccessifs(benchmark::State& etat) {
   const Dossier& d = dossier_de(static_cast<std::size_t>(etat.range(0)));
   const fs::path chemin = fichier("export.xlsx");
   for (auto _ : etat) {
-    const auto feuilles = construire_feuilles_export(d, aujourdhui());
-    auto r = enregistrer_export_excel(feuilles, chemin);
-    if (!r) etat.SkipWithError(r.erreur().c_str());
+    for (int tour = 1; tour <= 2; ++tour) {
+      std::thread([&] {
+        auto t = Horloge::now();
+        const auto debut = t;
+        auto copie = std::make_unique<Dossier>(cloner_dossier(d));
+        const double copie_ms = ms_depuis(t);
+        auto feuilles = construire_feuilles_export(*copie, aujourdhui());
+        const double feuilles_ms = ms_depuis(t);
+        OctetsSecrets classeur;
+        if (auto r = ecrire_classeur(feuilles, classeur); !r) etat.SkipWithError(r.erreur().c_str());
+        const double classeur_ms = ms_depuis(t);
+        if (auto r = ecrire_atomique(chemin, classeur); !r) etat.SkipWithError(r.erreur().c_str());
+        const double fichier_ms = ms_depuis(t);
+        feuilles.clear();
+        copie.reset();
+        classeur = OctetsSecrets{};
+        const double liberation_ms = ms_depuis(t);
+        const std::string n = std::to_string(tour);
+        etat.counters["copie" + n] = copie_ms;
+        etat.counters["feuilles" + n] = feuilles_ms;
+        etat.counters["classeur" + n] = classeur_ms;
+        etat.counters["fichier" + n] = fichier_ms;
+        etat.counters["liberation" + n] = liberation_ms;
+        etat.counters["tout" + n] = std::chrono::duration<double, std::milli>(t - debut).count();
+      }).join();
+    }
   }
   fs::remove(chemin);
 }
-BENCHMARK(ExportComplet)->Apply(tailles)->Iterations(1);
+BENCHMARK(ExportsSuccessifs)->Apply(tailles)->Iterations(1);
 
 }  // namespace
 
