@@ -5,10 +5,14 @@
 // the dossier alone. Run by hand.
 //
 // `ExportsSuccessifs` runs the export's work twice in a row on a new thread each time, as the
-// program does for two exports in one session, and gives each part of each round as counters
-// (milliseconds): a second export must cost what the first did, at both sizes.
+// program does for two exports in one session, and gives each part of each round as counters:
+// the processor time of the export's thread in milliseconds (page faults included, waiting for
+// a processor on a loaded machine not), then `tout1`/`tout2` in wall time. A second export must
+// cost what the first did, at both sizes.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
+
+#include <time.h>
 
 #include <chrono>
 #include <filesystem>
@@ -81,9 +85,16 @@ BENCHMARK(EcrireClasseur)->Apply(tailles)->Iterations(3);
 
 using Horloge = std::chrono::steady_clock;
 
-double ms_depuis(Horloge::time_point& t) {
-  const auto maintenant = Horloge::now();
-  const double ms = std::chrono::duration<double, std::milli>(maintenant - t).count();
+// Processor time of the calling thread, in milliseconds.
+double ms_fil() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double ms_depuis(double& t) {
+  const double maintenant = ms_fil();
+  const double ms = maintenant - t;
   t = maintenant;
   return ms;
 }
@@ -96,8 +107,8 @@ void ExportsSuccessifs(benchmark::State& etat) {
   for (auto _ : etat) {
     for (int tour = 1; tour <= 2; ++tour) {
       std::thread([&] {
-        auto t = Horloge::now();
-        const auto debut = t;
+        const auto debut = Horloge::now();
+        double t = ms_fil();
         auto copie = std::make_unique<Dossier>(cloner_dossier(d));
         const double copie_ms = ms_depuis(t);
         auto feuilles = construire_feuilles_export(*copie, aujourdhui());
@@ -117,7 +128,7 @@ void ExportsSuccessifs(benchmark::State& etat) {
         etat.counters["classeur" + n] = classeur_ms;
         etat.counters["fichier" + n] = fichier_ms;
         etat.counters["liberation" + n] = liberation_ms;
-        etat.counters["tout" + n] = std::chrono::duration<double, std::milli>(t - debut).count();
+        etat.counters["tout" + n] = std::chrono::duration<double, std::milli>(Horloge::now() - debut).count();
       }).join();
     }
   }
