@@ -3,6 +3,7 @@
 #include <sodium.h>
 
 #include <algorithm>
+#include <chrono>
 #include <new>
 #include <utility>
 
@@ -51,6 +52,10 @@ void TravailExport::lancer(Tache tache) {
 
 bool TravailExport::copie_en_cours() const {
   return fil_.joinable() && !partage_->fini.load() && partage_->suivi.etape.load() == SuiviExport::Copie;
+}
+
+void TravailExport::attendre_copie() const {
+  while (copie_en_cours()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 std::optional<Resultat<std::size_t>> TravailExport::prendre_resultat() {

@@ -68,6 +68,9 @@ class TravailExport {
   bool en_cours() const { return fil_.joinable(); }
   // The work is still copying the dossier: nothing may write to it meanwhile.
   bool copie_en_cours() const;
+  // Returns once the work has its copy (at once when it has it, or when none runs): before the
+  // dossier is replaced while the work goes on.
+  void attendre_copie() const;
   // Starts the work on a thread of its own (none may be running).
   void lancer(Tache tache);
   // Once the work is done: the thread joined and its result; nothing while it runs.

@@ -185,7 +185,9 @@ class Archive {
       t.remove_prefix(n);
     }
   }
-  // Room for `n` bytes (at most PLACE_MAX) written straight into the buffer, then `garder`.
+  // Room for `n` bytes (at most PLACE_MAX) written straight into the buffer, then `garder`: a
+  // cell's markup around its value (a cell's start and its attributes take at most 66 bytes, a
+  // number 24, a row's start 17).
   char* place(std::size_t n) {
     if (TAILLE_TEXTE - rempli_ < n) comprimer(Z_NO_FLUSH);
     return texte_.get() + rempli_;
@@ -224,7 +226,7 @@ class Archive {
     return {};
   }
 
-  static constexpr std::size_t PLACE_MAX = 64;
+  static constexpr std::size_t PLACE_MAX = 128;
 
  private:
   // Fast: a large dossier's workbook is hundreds of megabytes of repetitive text.
