@@ -15,6 +15,8 @@
 #include <time.h>
 
 #include <chrono>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -99,13 +101,28 @@ double ms_depuis(double& t) {
   return ms;
 }
 
+// A field of /proc/self/status, in MiB (Linux).
+double mio_statut(const char* champ) {
+  std::ifstream f("/proc/self/status");
+  std::string ligne;
+  while (std::getline(f, ligne))
+    if (ligne.rfind(champ, 0) == 0) return std::stod(ligne.substr(std::strlen(champ))) / 1024.0;
+  return 0.0;
+}
+
+// The process's peak resident memory starts again from the current one.
+void remettre_pic() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
 // What a click on "Exporter vers Excel…" costs the export's thread once the file is chosen,
-// twice in one session: each round on a thread of its own, as the program runs it.
+// twice in one session: each round on a thread of its own, as the program runs it. `pic1` and
+// `pic2` are the memory the round added at its peak, in MiB.
 void ExportsSuccessifs(benchmark::State& etat) {
   const Dossier& d = dossier_de(static_cast<std::size_t>(etat.range(0)));
   const fs::path chemin = fichier("export.xlsx");
   for (auto _ : etat) {
     for (int tour = 1; tour <= 2; ++tour) {
+      const double avant = mio_statut("VmRSS:");
+      remettre_pic();
       std::thread([&] {
         const auto debut = Horloge::now();
         double t = ms_fil();
@@ -130,6 +147,7 @@ void ExportsSuccessifs(benchmark::State& etat) {
         etat.counters["liberation" + n] = liberation_ms;
         etat.counters["tout" + n] = std::chrono::duration<double, std::milli>(Horloge::now() - debut).count();
       }).join();
+      etat.counters["pic" + std::to_string(tour)] = mio_statut("VmHWM:") - avant;
     }
   }
   fs::remove(chemin);
