@@ -8,8 +8,10 @@
 // program does for two exports in one session, and gives each part of each round as counters:
 // the processor time of the export's thread in milliseconds (page faults included, waiting for
 // a processor on a loaded machine not), then `tout1`/`tout2` in wall time. A second export must
-// cost what the first did, at both sizes.
+// cost what the first did, at both sizes. `defauts_feuilles1`/`2` count the page faults taken
+// while the sheets were built (memory made present), which a loaded machine does not blur.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <time.h>
@@ -94,6 +96,13 @@ double ms_fil() {
   return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
+// Page faults the calling thread took so far (Linux): memory made present.
+long defauts_fil() {
+  rusage u{};
+  ::getrusage(RUSAGE_THREAD, &u);
+  return u.ru_minflt + u.ru_majflt;
+}
+
 double ms_depuis(double& t) {
   const double maintenant = ms_fil();
   const double ms = maintenant - t;
@@ -128,8 +137,10 @@ void ExportsSuccessifs(benchmark::State& etat) {
         double t = ms_fil();
         auto copie = std::make_unique<Dossier>(cloner_dossier(d));
         const double copie_ms = ms_depuis(t);
+        const long defauts = defauts_fil();
         auto feuilles = construire_feuilles_export(*copie, aujourdhui());
         const double feuilles_ms = ms_depuis(t);
+        const long defauts_feuilles = defauts_fil() - defauts;
         OctetsSecrets classeur;
         if (auto r = ecrire_classeur(feuilles, classeur); !r) etat.SkipWithError(r.erreur().c_str());
         const double classeur_ms = ms_depuis(t);
@@ -142,6 +153,7 @@ void ExportsSuccessifs(benchmark::State& etat) {
         const std::string n = std::to_string(tour);
         etat.counters["copie" + n] = copie_ms;
         etat.counters["feuilles" + n] = feuilles_ms;
+        etat.counters["defauts_feuilles" + n] = static_cast<double>(defauts_feuilles);
         etat.counters["classeur" + n] = classeur_ms;
         etat.counters["fichier" + n] = fichier_ms;
         etat.counters["liberation" + n] = liberation_ms;
