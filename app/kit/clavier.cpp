@@ -265,8 +265,10 @@ void fin_trame_clavier() {
     cible = premier(controles, e.zone, e.premier_champ);
   } else if (e.premier_demande && !modale) {
     cible = premier(controles, e.zone, false);
-  } else if (e.controle_demande != 0 && trouver(controles, e.controle_demande) != nullptr) {
-    cible = trouver(controles, e.controle_demande);
+  } else if (const Controle* c = e.controle_demande != 0 ? trouver(controles, e.controle_demande) : nullptr;
+             c != nullptr && dans(*c, dedans)) {
+    // (Not when what it did opened a list over it: the list has the focus.)
+    cible = c;
     montrer = true;
   } else if (avant != 0 && trouver(controles, avant) == nullptr && trouver(e.precedents, avant) != nullptr &&
              (g.NavId == avant || g.NavId == 0) && !modale) {
