@@ -1,5 +1,7 @@
 #include "app/kit/accessible.hpp"
 
+#include "app/kit/clavier.hpp"
+
 #include <algorithm>
 #include <string>
 #include <cfloat>
@@ -531,6 +533,9 @@ std::optional<DemandeAccessible> demande_accessible(ImGuiID id) {
   if (d && (d->genre == GenreAction::Focaliser || d->genre == GenreAction::PlacerCurseur)) {
     ImGui::FocusWindow(ImGui::GetCurrentWindow());
     ImGui::SetKeyboardFocusHere();
+  } else if (d) {
+    // Pressed, toggled or typed into by a reader: the control has the focus, as a click gives it.
+    focaliser_controle(id);
   }
   return d;
 }

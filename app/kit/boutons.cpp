@@ -11,14 +11,14 @@
 
 using namespace kit_interne;
 
-Interaction bouton_principal(std::string_view texte) {
+Interaction bouton_principal(std::string_view texte, std::string_view nom) {
   const Palette& p = palette();
-  return bouton_plein(texte, police(Famille::Gras, 15.f), p.accent, p.sur_accent, 34.f);
+  return bouton_plein(texte, police(Famille::Gras, 15.f), p.accent, p.sur_accent, 34.f, nom);
 }
 
-Interaction bouton_secondaire(std::string_view texte) {
+Interaction bouton_secondaire(std::string_view texte, std::string_view nom) {
   const Palette& p = palette();
-  return bouton_plein(texte, police(StyleTexte::Bouton), p.fond_accent, p.lien, 32.f);
+  return bouton_plein(texte, police(StyleTexte::Bouton), p.fond_accent, p.lien, 32.f, nom);
 }
 
 namespace {
@@ -68,7 +68,7 @@ bool petit_bouton(const char* etiquette) {
   return clique;
 }
 
-bool case_a_cocher(const char* etiquette, bool* coche) {
+bool case_a_cocher(const char* etiquette, bool* coche, std::string_view nom) {
   const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
   const auto d = demande_accessible(id);
   bool change = ImGui::Checkbox(etiquette, coche);
@@ -85,7 +85,7 @@ bool case_a_cocher(const char* etiquette, bool* coche) {
     ElementAccessible e;
     e.role = RoleAccessible::CaseACocher;
     e.id = id;
-    e.nom = texte_visible(etiquette);
+    e.nom = nom.empty() ? texte_visible(etiquette) : nom;
     e.etats = etat_accessible::Focalisable | (*coche ? etat_accessible::Coche : 0u);
     e.actions = bit_action(GenreAction::Basculer) | bit_action(GenreAction::Focaliser);
     noter_accessible(e);

@@ -524,7 +524,7 @@ std::vector<std::string_view> lignes_repliees(std::string_view texte, float larg
 }  // namespace
 
 bool texte_multiligne(const char* id, std::string& texte, ImVec2 taille, std::string_view indice,
-                      std::string_view description) {
+                      std::string_view description, std::string_view nom) {
   if (taille.x <= 0.f) taille.x = ImGui::GetContentRegionAvail().x;
   const ImGuiID ident = ImGui::GetID(id);
   // A reader's new text is taken as typed text.
@@ -542,7 +542,7 @@ bool texte_multiligne(const char* id, std::string& texte, ImVec2 taille, std::st
                       remplace;
   (void)controle_clavier(true);
   if (au_repos) ImGui::PopStyleColor();
-  noter_champ_texte(ident, texte_visible(id), description.empty() ? indice : description, texte,
+  noter_champ_texte(ident, nom.empty() ? texte_visible(id) : nom, description.empty() ? indice : description, texte,
                     etat_accessible::MultiLigne);
   if (!ImGui::IsItemVisible()) return change;
   const bool vide = texte.empty();

@@ -30,6 +30,7 @@ struct EtatClavier {
   bool ecran_nouveau = false;
   bool premier_champ = false;
   bool premier_demande = false;
+  ImGuiID controle_demande = 0;
   // The modal window of this frame and of the frame before, and the focus before the first.
   ImGuiWindow* modale = nullptr;
   int trame_modale = -1;
@@ -223,6 +224,8 @@ bool entree_modale() {
 
 void focaliser_premier_controle() { etat().premier_demande = true; }
 
+void focaliser_controle(ImGuiID id) { etat().controle_demande = id; }
+
 ImGuiID controle_focalise() {
   EtatClavier& e = etat();
   return e.trame_finie == GImGui->FrameCount ? e.focus : focus_actuel();
@@ -262,6 +265,11 @@ void fin_trame_clavier() {
     cible = premier(controles, e.zone, e.premier_champ);
   } else if (e.premier_demande && !modale) {
     cible = premier(controles, e.zone, false);
+  } else if (const Controle* c = e.controle_demande != 0 ? trouver(controles, e.controle_demande) : nullptr;
+             c != nullptr && dans(*c, dedans)) {
+    // (Not when what it did opened a list over it: the list has the focus.)
+    cible = c;
+    montrer = true;
   } else if (avant != 0 && trouver(controles, avant) == nullptr && trouver(e.precedents, avant) != nullptr &&
              (g.NavId == avant || g.NavId == 0) && !modale) {
     // The focused control is gone with what it did (a form closed by its own button, the
@@ -277,6 +285,7 @@ void fin_trame_clavier() {
   }
   e.ecran_nouveau = false;
   e.premier_demande = false;
+  e.controle_demande = 0;
   e.modale_avant = id_modale;
   if (cible != nullptr) focaliser(*cible, montrer, defiler);
   e.focus = cible != nullptr ? cible->id : focus_actuel();

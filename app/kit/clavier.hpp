@@ -50,6 +50,10 @@ bool entree_modale();
 // The focus to the first control of the screen at the end of this frame (after an action that
 // removed the focused control, such as a form closed by its own button).
 void focaliser_premier_controle();
+// The focus to the control `id` at the end of this frame, when it is drawn in it: a control a
+// screen reader pressed, toggled or typed into has the focus, as one clicked has, so that what
+// changes in it is told.
+void focaliser_controle(ImGuiID id);
 
 // The control that has the keyboard focus after the last frame (0: none).
 ImGuiID controle_focalise();

@@ -112,6 +112,7 @@ AtkRole role_atk(const NoeudAccessible& n) {
     case RoleAccessible::Fenetre: return ATK_ROLE_FRAME;
     case RoleAccessible::Panneau: return ATK_ROLE_PANEL;
     case RoleAccessible::Groupe: return ATK_ROLE_PANEL;
+    case RoleAccessible::GroupeRadio: return ATK_ROLE_GROUPING;
     case RoleAccessible::Dialogue: return ATK_ROLE_DIALOG;
     // Readers say a notification when it shows: each new message shows it anew.
     case RoleAccessible::BarreMessage: return ATK_ROLE_NOTIFICATION;
@@ -258,6 +259,39 @@ AtkAttributeSet* noeud_attributs(AtkObject* o) {
     a = ajouter_attribut(a, "atomic", g_strdup("true"));
   }
   return a;
+}
+
+// The relations a reader follows: the radio buttons of a group are members of it together (a
+// reader says "2 of 3"), and the group is labelled by the question drawn before it.
+AtkRelationSet* noeud_relations(AtkObject* o) {
+  AtkRelationSet* relations = atk_relation_set_new();
+  const NoeudAccessible* n = noeud_de(o);
+  if (n == nullptr || n->parent == AUCUN_NOEUD) return relations;
+  const ArbreAccessible& a = arbre();
+  const NoeudAccessible& parent = a[n->parent];
+  const auto ajouter = [&](AtkRelationType type, std::vector<AtkObject*>& cibles) {
+    if (cibles.empty()) return;
+    AtkRelation* r = atk_relation_new(cibles.data(), static_cast<gint>(cibles.size()), type);
+    atk_relation_set_add(relations, r);
+    g_object_unref(r);
+  };
+  if (n->role == RoleAccessible::BoutonRadio && parent.role == RoleAccessible::GroupeRadio) {
+    std::vector<AtkObject*> membres;
+    for (uint32_t i = 0; i < parent.nombre_enfants; ++i) {
+      const NoeudAccessible& f = a[a.enfant(parent, i)];
+      if (f.role != RoleAccessible::BoutonRadio) continue;
+      if (AtkObject* x = objet_de(f.id)) membres.push_back(x);
+    }
+    ajouter(ATK_RELATION_MEMBER_OF, membres);
+  } else if (n->role == RoleAccessible::GroupeRadio && n->rang > 0) {
+    const NoeudAccessible& avant = a[a.enfant(parent, n->rang - 1)];
+    if (avant.role == RoleAccessible::Texte && a.nom(avant) == a.nom(*n)) {
+      std::vector<AtkObject*> libelle;
+      if (AtkObject* x = objet_de(avant.id)) libelle.push_back(x);
+      ajouter(ATK_RELATION_LABELLED_BY, libelle);
+    }
+  }
+  return relations;
 }
 
 // ---- AtkComponent -----------------------------------------------------------------------------
@@ -826,6 +860,7 @@ static void dk_noeud_class_init(DkNoeudClass* k) {
   a->get_role = noeud_role;
   a->ref_state_set = noeud_etats;
   a->get_attributes = noeud_attributs;
+  a->ref_relation_set = noeud_relations;
 }
 static void dk_noeud_init(DkNoeud*) {}
 

@@ -7,6 +7,7 @@ int type_controle_uia(const NoeudAccessible& n) {
     case RoleAccessible::Fenetre: return uia::Fenetre;
     case RoleAccessible::Panneau: return uia::Panneau;
     case RoleAccessible::Groupe: return uia::Groupe;
+    case RoleAccessible::GroupeRadio: return uia::Groupe;
     // A modal window drawn inside ours: readers announce a window and read it first.
     case RoleAccessible::Dialogue: return uia::Fenetre;
     case RoleAccessible::BarreMessage: return uia::BarreEtat;

@@ -57,6 +57,7 @@ enum class RoleAccessible : uint8_t {
   Ligne,
   Cellule,
   EnTeteColonne,
+  GroupeRadio,      // the radio buttons answering one question, named by it
 };
 
 // States, as bits of `NoeudAccessible::etats`.

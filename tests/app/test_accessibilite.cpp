@@ -467,16 +467,19 @@ TEST_F(Accessibilite, VerrouilleSeulsLeChampEtLeBoutonDuVerrou) {
   EXPECT_FALSE(Lecture{}.fuite());
 }
 
-// A multi-line area (drawn wrapped at rest by the kit): told as a multi-line field of its hint,
-// and a text set by a reader is taken as typed.
+// A multi-line area (drawn wrapped at rest by the kit): told as a multi-line field named by its
+// label, its hint as its description, and a text set by a reader is taken as typed.
 TEST_F(Accessibilite, ZoneMultiligneDecriteEtEcriteParLeLecteur) {
   ouvrir(poser("Centre.kvld", "Centre", CODE), CODE);
   appli.ecran = Ecran::Rapport;
   trame(2);
   const std::string_view indice = "Nouveau créneau, partenariat, événement… Pas de nom de personne.";
-  // Without a label on its line, the hint names it.
-  const NoeudAccessible* zone = Lecture{}.trouver(RoleAccessible::ChampTexte, indice);
+  const NoeudAccessible* zone = nullptr;
+  for (const NoeudAccessible& n : Lecture{}.a.noeuds()) {
+    if (n.role == RoleAccessible::ChampTexte && Lecture{}.a.description(n) == indice) zone = &n;
+  }
   ASSERT_NE(zone, nullptr);
+  EXPECT_TRUE(Lecture{}.a.nom(*zone).starts_with("Faits marquants de ")) << Lecture{}.a.nom(*zone);
   EXPECT_TRUE(zone->etats & etat_accessible::MultiLigne);
   const uint32_t id = zone->id;
   ASSERT_TRUE(demander_action(id, GenreAction::SaisirTexte, "Fête du sport au lac"));

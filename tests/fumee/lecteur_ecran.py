@@ -279,6 +279,15 @@ def main():
         raise Echec("place du caractère 1 : %r" % ((x, y, largeur, hauteur),))
     texte.setCaretOffset(2)
     attendre(lambda: texte.caretOffset == 2 and texte.getNSelections() == 0, "le curseur placé par le lecteur")
+    # 6c'. The answers of a question: one group named by it, each answer a member of it.
+    groupe = trouver(fen, "grouping", "Affection de longue durée (ALD)")
+    oui = trouver(groupe, "radio button", "Oui") if groupe is not None else None
+    if oui is None:
+        raise Echec("les réponses « ALD » ne forment pas un groupe nommé par leur question")
+    membres = [r for r in oui.getRelationSet() if r.getRelationType() == pyatspi.RELATION_MEMBER_OF]
+    noms = sorted(membres[0].getTarget(i).name for i in range(membres[0].getNTargets())) if membres else []
+    if noms != ["Non", "Non renseigné", "Oui"]:
+        raise Echec("membres du groupe « ALD » : %r" % noms)
     if etats(case).contains(pyatspi.STATE_CHECKED):
         raise Echec("la case « Diabète » est déjà cochée")
     agir(case, "toggle")
