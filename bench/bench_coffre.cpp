@@ -22,8 +22,8 @@
 #include <string_view>
 
 #include "app/operations/dossier_fichier.hpp"
-#include "app/plateforme/processeurs.hpp"
 #include "bench/commun/generateur.hpp"
+#include "bench/commun/principal.hpp"
 #include "noyau/fichier/coffre.hpp"
 #include "noyau/modele/json.hpp"
 
@@ -179,13 +179,4 @@ BENCHMARK(BM_DechiffrerDossier)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
-// The computation threads sized from the processors the process may use, as the program does:
-// `taskset -c 0`, `-c 0,1`, … measure one, two, … processors.
-int main(int argc, char** argv) {
-  regler_fils_de_calcul_sur_le_processus();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return principal_des_benchmarks(argc, argv); }

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "app/ecrans/rapport.hpp"
-#include "app/plateforme/processeurs.hpp"
 #include "bench/commun/generateur.hpp"
+#include "bench/commun/principal.hpp"
 #include "noyau/base/ouvriers.hpp"
 #include "bench/commun/trame_sans_fenetre.hpp"
 #include "noyau/rapport/controles.hpp"
@@ -197,13 +197,4 @@ BENCHMARK(BM_TrameRapport)
 
 }  // namespace
 
-// The computation threads sized from the processors the process may use, as the program does:
-// `taskset -c 0`, `-c 0,1`, … measure one, two, … processors.
-int main(int argc, char** argv) {
-  regler_fils_de_calcul_sur_le_processus();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return principal_des_benchmarks(argc, argv); }
