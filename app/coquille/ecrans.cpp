@@ -465,17 +465,11 @@ void zone_centrale(Appli& appli) {
   ImGui::Dummy(ImVec2(0, 30));
 }
 
-namespace {
-
-// What makes a screen another one for the keyboard's focus: the scrolling area's key without the
-// report's tab.
 std::string identite_ecran(const Appli& appli) {
   std::string cle = cle_defilement(appli);
   if (appli.ecran == Ecran::Rapport) cle.erase(cle.rfind(":onglet"));
   return cle;
 }
-
-}  // namespace
 
 std::string cle_defilement(const Appli& appli) {
   std::string cle(texte_ecran(appli.ecran));

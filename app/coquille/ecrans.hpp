@@ -68,6 +68,9 @@ void afficher_ecran(Appli& appli);
 // named after `cle_defilement`.
 void zone_defilement_ecran(Appli& appli);
 std::string cle_defilement(const Appli& appli);
+// What makes a screen another one (for the keyboard's focus and for readers): the scrolling area's
+// key without the report's tab, whose screen stays the same.
+std::string identite_ecran(const Appli& appli);
 // Limits the width of the content and draws the screen.
 void zone_centrale(Appli& appli);
 // The buttons of the card shown in place of a switched-off module.

@@ -83,7 +83,7 @@ bool bouton_entree(std::string_view texte, bool courant) {
     ImGui::PushStyleColor(ImGuiCol_Button, IM_COL32(0, 0, 0, 0));
   }
   const std::string etiquette(texte);
-  const bool clique = bouton_onglet(etiquette.c_str(), courant, ImVec2(-FLT_MIN, 0.f));
+  const bool clique = entree_navigation(etiquette.c_str(), courant, ImVec2(-FLT_MIN, 0.f));
   ImGui::PopStyleColor(2);
   ImGui::PopStyleVar(3);
   ImGui::PopFont();
@@ -105,6 +105,8 @@ void panneau_navigation(Appli& appli) {
     texte_discret("Aucun dossier ouvert");
   }
   espace(14);
+  // The entries form one list for readers, the current screen its selected line.
+  GroupeAccessible liste(RoleAccessible::Liste, {});
   for (const EntreeNavigation& e : entrees_navigation(appli)) {
     if (bouton_entree(e.texte, entree_courante(appli, e.ecran))) choisir_entree(appli, e.ecran);
   }
@@ -323,8 +325,12 @@ void dessiner_panneaux(Appli& appli, bool modifie) {
   if (debut_panneau("##centre", ImVec2(origine.x + LARGEUR_NAVIGATION, origine.y + haut),
                     ImVec2(droite, std::max(0.f, hauteur - haut - bas)), p.fond, ImVec2(24.f, 0.f),
                     ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
-    // Readers get the screen as a region named as its entry in the navigation.
-    GroupeAccessible groupe(RoleAccessible::Panneau, texte_ecran(appli.ecran), ImGui::GetCurrentWindow()->ID);
+    // Readers get the screen as a region named as its page title (else as its entry in the
+    // navigation), a region of its own for each screen, person, programme or view: moving into a
+    // new one, a reader announces it.
+    const std::string identite = identite_ecran(appli);
+    GroupeAccessible groupe(RoleAccessible::Panneau, texte_ecran(appli.ecran), ImHashStr(identite.c_str()));
+    groupe.nommer_par_titre();
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 4.f);
     if (appli.export_excel.copie_en_cours()) {
       // An export is copying the dossier from this very one: no screen may edit it until the

@@ -143,6 +143,7 @@ void tableau(const BlocTableau& b, std::size_t indice) {
                            ImGuiTableFlags_RowBg, true);
     if (grille) {
       ImGui::TableNextRow(0, GrilleDefilante::hauteur_entete());
+      ligne_entete_accessible();
       for (std::size_t c = 0; c < b.entetes.size(); ++c) {
         ImGui::TableSetColumnIndex(static_cast<int>(c));
         if (numerique(b, c)) {
@@ -155,6 +156,8 @@ void tableau(const BlocTableau& b, std::size_t indice) {
         grille.ligne();
         for (std::size_t c = 0; c < ligne.size(); ++c) {
           ImGui::TableSetColumnIndex(static_cast<int>(c));
+          // The figures are read cell by cell, with their column's header.
+          cellule_focalisable();
           if (numerique(b, c)) {
             a_droite(ligne[c], corps, corps->FontSize, p.encre);
           } else {

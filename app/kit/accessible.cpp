@@ -20,6 +20,7 @@ struct Ouvert {
   Niveau niveau = Niveau::Groupe;
   ImRect rect{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};  // union of its records
   bool rect_donne = false;
+  bool nom_par_titre = false;  // takes the name of the first page title drawn inside
 };
 
 struct Tableau {
@@ -59,6 +60,13 @@ struct Enregistreur {
   std::vector<Tableau> tableaux;
   Libelle libelle;
   CurseurEnAttente curseur;
+  // The cell a control of the keyboard stands on (the table's current row and column): its
+  // record takes that control's id, so that the focus on it is the cell's.
+  struct {
+    ImGuiID id = 0;
+    int ligne = -1;
+    int colonne = -1;
+  } cellule_focalisable;
   std::string nom;  // scratch
   std::vector<GlypheTexte> glyphes;  // scratch
 };
@@ -170,6 +178,13 @@ uint32_t parent_courant(uint32_t graine = 0) {
         n.ligne = e.arbre[e.pile.back().noeud].ligne;
         n.colonne = static_cast<uint16_t>(t.colonne);
         n.etats = etat_accessible::Visible;
+        auto& focalisable = e.cellule_focalisable;
+        if (focalisable.id != 0 && focalisable.ligne == t.table->CurrentRow && focalisable.colonne == t.colonne) {
+          n.id = focalisable.id;
+          n.etats |= etat_accessible::Focalisable;
+          n.actions = bit_action(GenreAction::Focaliser);
+        }
+        focalisable.id = 0;
         empiler(n, e.pile.back().noeud, {}, Niveau::Cellule);
       }
     }
@@ -299,6 +314,14 @@ uint32_t noter(const ElementAccessible& x, const ImRect& rect, bool visible, boo
   }
   placer(n, rect);
   const uint32_t i = e.arbre.ajouter(n, parent, nom, description, x.valeur);
+  if (x.role == RoleAccessible::Titre && x.niveau == 1) {
+    for (auto o = e.pile.rbegin(); o != e.pile.rend(); ++o) {
+      if (!o->nom_par_titre) continue;
+      e.arbre.changer_nom(o->noeud, x.nom);
+      o->nom_par_titre = false;
+      break;
+    }
+  }
   if (x.role == RoleAccessible::ChampTexte) disposer_champ(e.arbre[i].id, x.valeur, rect, (x.etats & etat_accessible::MultiLigne) != 0);
   defiler_si_demande(e.arbre[i].id, rect);
   etendre(e.pile.back().rect, rect);
@@ -419,6 +442,12 @@ GroupeAccessible::GroupeAccessible(RoleAccessible role, std::string_view nom, Im
 
 GroupeAccessible::~GroupeAccessible() { fermer(); }
 
+void GroupeAccessible::nommer_par_titre() {
+  if (!ouvert_ || !g_enregistrement_accessible) return;
+  Enregistreur& e = enr();
+  if (e.pile.size() > 1) e.pile.back().nom_par_titre = true;
+}
+
 void GroupeAccessible::fermer(const ImRect* rect) {
   if (!ouvert_) return;
   ouvert_ = false;
@@ -492,6 +521,16 @@ void fermer_tableau_accessible() {
   e.tableaux.pop_back();
   while (e.pile.size() >= profondeur && e.pile.size() > 1) depiler();
   e.libelle = {};
+}
+
+void cellule_focalisable_accessible(ImGuiID id) {
+  if (actions_dans_la_trame() && id != 0) {
+    if (const std::optional<DemandeAccessible> d = prendre_action(id); d && d->genre == GenreAction::Focaliser)
+      focaliser_controle(id);
+  }
+  if (!g_enregistrement_accessible || ImGui::GetCurrentTable() == nullptr) return;
+  const ImGuiTable* t = ImGui::GetCurrentTable();
+  enr().cellule_focalisable = {id, t->CurrentRow, t->CurrentColumn};
 }
 
 void ligne_entete_accessible() {

@@ -71,6 +71,9 @@ class GroupeAccessible {
   GroupeAccessible(RoleAccessible role, std::string_view nom, ImGuiID id = 0, uint32_t etats = 0);
   ~GroupeAccessible();
   void fermer(const ImRect* rect = nullptr);
+  // Named by the first page title (a heading of level 1) drawn inside it, once drawn: a screen's
+  // region is named as the page reads, a person's card by the person.
+  void nommer_par_titre();
   GroupeAccessible(const GroupeAccessible&) = delete;
   GroupeAccessible& operator=(const GroupeAccessible&) = delete;
 
@@ -94,6 +97,8 @@ void ouvrir_tableau_accessible(std::string_view nom, int lignes = -1, float haut
 void fermer_tableau_accessible();
 // The current row of the open table is its header row.
 void ligne_entete_accessible();
+// The current cell of the open table (drawn next) can have the keyboard's focus under `id`.
+void cellule_focalisable_accessible(ImGuiID id);
 
 // While it lives, what is drawn makes no record (a group of texts recorded as one).
 class SansEnregistrement {

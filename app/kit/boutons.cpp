@@ -110,14 +110,16 @@ bool bouton_radio(const char* etiquette, bool choisi) {
   return clique;
 }
 
-bool bouton_onglet(const char* etiquette, bool courant, ImVec2 taille) {
+namespace {
+
+bool bouton_selectionnable(const char* etiquette, bool courant, ImVec2 taille, RoleAccessible role) {
   const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
   const auto d = demande_accessible(id);
   const bool presse = ImGui::Button(etiquette, taille);
   const bool clique = controle_clavier() || presse || demande(d, GenreAction::Appuyer);
   if (enregistrement_accessible()) {
     ElementAccessible e;
-    e.role = RoleAccessible::Onglet;
+    e.role = role;
     e.id = id;
     e.nom = texte_visible(etiquette);
     e.etats = etat_accessible::Focalisable | etat_accessible::Selectionnable | (courant ? etat_accessible::Selectionne : 0u);
@@ -125,6 +127,16 @@ bool bouton_onglet(const char* etiquette, bool courant, ImVec2 taille) {
     noter_accessible(e);
   }
   return clique;
+}
+
+}  // namespace
+
+bool bouton_onglet(const char* etiquette, bool courant, ImVec2 taille) {
+  return bouton_selectionnable(etiquette, courant, taille, RoleAccessible::Onglet);
+}
+
+bool entree_navigation(const char* etiquette, bool courant, ImVec2 taille) {
+  return bouton_selectionnable(etiquette, courant, taille, RoleAccessible::ElementListe);
 }
 
 Interaction lien_saisi(uint32_t id, std::string_view texte, ImFont* f, ImU32 couleur, const char* infobulle,

@@ -34,9 +34,13 @@ bool petit_bouton(const char* etiquette);
 bool case_a_cocher(const char* etiquette, bool* coche, std::string_view nom = {});
 // The toolkit's radio button, shown chosen when `choisi`; true when clicked.
 bool bouton_radio(const char* etiquette, bool choisi);
-// A tab drawn as a button (a screen's tabs, the entries of the navigation): the caller keeps
-// which one is shown, `courant` tells readers which is selected; true when clicked.
+// A tab drawn as a button (a screen's tabs): the caller keeps which one is shown, `courant` tells
+// readers which is selected; true when clicked.
 bool bouton_onglet(const char* etiquette, bool courant, ImVec2 taille = ImVec2(0.f, 0.f));
+// An entry of the navigation, drawn as a tab is: for readers a line of the navigation's list,
+// selected when it is the current screen (a screen's own tabs stay tabs: "Rapport" is both an
+// entry and one of its tabs).
+bool entree_navigation(const char* etiquette, bool courant, ImVec2 taille = ImVec2(0.f, 0.f));
 
 // A frameless link showing a typed text, identified by `id` (see "Typed texts in widgets" in
 // textes.hpp). With `largeur_max` > 0 a longer text is cut with "…" and shown whole on hover

@@ -15,6 +15,7 @@ struct Controle {
   ImGuiWindow* fenetre = nullptr;
   ImRect rect;
   bool champ = false;  // a text field: it takes the keyboard when focused
+  ImGuiID groupe = 0;  // the cells of one table: one stop of Tab
 };
 
 struct EtatClavier {
@@ -105,17 +106,27 @@ const Controle* premier(const std::vector<Controle>& controles, const ImGuiWindo
   return autre;
 }
 
-// Tab from the focused control to the next one inside the scope, around at the ends.
+// Tab from the focused control to the next one inside the scope, around at the ends. A group of
+// controls is one stop: its focused control, else its first.
 const Controle* suivant(const std::vector<Controle>& controles, const ImGuiWindow* racine, ImGuiID depuis, int sens) {
+  const Controle* ici = trouver(controles, depuis);
+  const ImGuiID groupe_ici = ici != nullptr ? ici->groupe : 0;
   std::vector<const Controle*> candidats;
+  std::vector<ImGuiID> groupes;
   for (const Controle& c : controles) {
-    if (dans(c, racine)) candidats.push_back(&c);
+    if (!dans(c, racine)) continue;
+    if (c.groupe != 0) {
+      if (c.groupe == groupe_ici ? c.id != depuis : std::find(groupes.begin(), groupes.end(), c.groupe) != groupes.end())
+        continue;
+      groupes.push_back(c.groupe);
+    }
+    candidats.push_back(&c);
   }
   if (candidats.empty()) return nullptr;
-  const auto ici = std::find_if(candidats.begin(), candidats.end(), [depuis](const Controle* c) { return c->id == depuis; });
+  const auto pos = std::find_if(candidats.begin(), candidats.end(), [depuis](const Controle* c) { return c->id == depuis; });
   const auto n = static_cast<std::ptrdiff_t>(candidats.size());
-  if (ici == candidats.end()) return sens > 0 ? candidats.front() : candidats.back();
-  const std::ptrdiff_t i = ici - candidats.begin();
+  if (pos == candidats.end()) return sens > 0 ? candidats.front() : candidats.back();
+  const std::ptrdiff_t i = pos - candidats.begin();
   return candidats[static_cast<std::size_t>(((i + sens) % n + n) % n)];
 }
 
@@ -293,10 +304,10 @@ void fin_trame_clavier() {
 
 namespace kit_interne {
 
-void noter_controle_clavier(ImGuiID id, ImGuiWindow* fenetre, const ImRect& rect, bool champ_texte) {
+void noter_controle_clavier(ImGuiID id, ImGuiWindow* fenetre, const ImRect& rect, bool champ_texte, ImGuiID groupe) {
   if (id == 0 || fenetre == nullptr || (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled)) return;
   std::vector<Controle>& controles = controles_de_la_trame(etat());
-  if (controles.empty() || controles.back().id != id) controles.push_back({id, fenetre, rect, champ_texte});
+  if (controles.empty() || controles.back().id != id) controles.push_back({id, fenetre, rect, champ_texte, groupe});
 }
 
 bool controle_clavier(bool champ_texte) {

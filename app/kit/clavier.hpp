@@ -68,7 +68,10 @@ namespace kit_interne {
 bool controle_clavier(bool champ_texte = false);
 // The same for a control whose toolkit item is not the last one (a drop-down list whose open
 // list was begun after it): its id, window and rectangle given.
-void noter_controle_clavier(ImGuiID id, ImGuiWindow* fenetre, const ImRect& rect, bool champ_texte = false);
+// `groupe`: controls of one group (the cells of a table) are one stop of Tab, the one that has the
+// focus or else the first; the arrows move between them.
+void noter_controle_clavier(ImGuiID id, ImGuiWindow* fenetre, const ImRect& rect, bool champ_texte = false,
+                            ImGuiID groupe = 0);
 // Enter (or the keypad's) pressed in this frame on the focused control `id`, not a text field
 // being edited; known from the frame's start.
 bool entree_sur(ImGuiID id);

@@ -29,6 +29,22 @@ void ligne_entete_tableau() {
   ligne_entete_accessible();
 }
 
+void cellule_focalisable() {
+  ImGuiTable* t = ImGui::GetCurrentTable();
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  if (t == nullptr || w->SkipItems || t->CurrentColumn < 0) return;
+  const int cellule[2] = {t->CurrentRow, t->CurrentColumn};
+  const ImGuiID id = ImHashData(cellule, sizeof cellule, t->ID);
+  const ImRect rect = ImGui::TableGetCellBgRect(t, t->CurrentColumn);
+  // An item of the toolkit over the cell: its navigation moves to it with the arrows, and draws
+  // the focus ring around it.
+  const ImVec2 curseur = ImGui::GetCursorScreenPos();
+  if (ImGui::ItemAdd(rect, id)) ImGui::RenderNavHighlight(rect, id, ImGuiNavHighlightFlags_TypeThin);
+  ImGui::SetCursorScreenPos(curseur);
+  noter_controle_clavier(id, w, rect, false, t->ID);
+  cellule_focalisable_accessible(id);
+}
+
 // ---- Two-column grid --------------------------------------------------------------------
 
 bool debut_grille(const char* id) {

@@ -25,6 +25,10 @@ void fin_tableau();
 // Starts the header row of such a table (the toolkit's next row, whose cells readers get as
 // column headers).
 void ligne_entete_tableau();
+// The current cell of a table that only shows figures (a report's) can have the keyboard's focus:
+// the table is one stop of Tab and the arrows move from cell to cell, so that a reader reads each
+// cell with its row and column header. Called before the cell's contents are drawn.
+void cellule_focalisable();
 
 // ---- Two-column grid --------------------------------------------------------------------
 

@@ -65,6 +65,7 @@ GType dk_noeud_actif_get_type(void);
 GType dk_noeud_texte_get_type(void);
 GType dk_noeud_tableau_get_type(void);
 GType dk_noeud_cellule_get_type(void);
+GType dk_noeud_fenetre_get_type(void);
 
 G_END_DECLS
 
@@ -100,6 +101,8 @@ GType type_pour(const NoeudAccessible& n) {
     case RoleAccessible::Cellule:
     case RoleAccessible::EnTeteColonne:
       return dk_noeud_cellule_get_type();
+    case RoleAccessible::Fenetre:
+      return dk_noeud_fenetre_get_type();
     default:
       break;
   }
@@ -113,6 +116,7 @@ AtkRole role_atk(const NoeudAccessible& n) {
     case RoleAccessible::Panneau: return ATK_ROLE_PANEL;
     case RoleAccessible::Groupe: return ATK_ROLE_PANEL;
     case RoleAccessible::GroupeRadio: return ATK_ROLE_GROUPING;
+    case RoleAccessible::Liste: return ATK_ROLE_LIST;
     case RoleAccessible::Dialogue: return ATK_ROLE_DIALOG;
     // Readers say a notification when it shows: each new message shows it anew.
     case RoleAccessible::BarreMessage: return ATK_ROLE_NOTIFICATION;
@@ -893,6 +897,16 @@ G_DEFINE_TYPE_WITH_CODE(DkNoeudCellule, dk_noeud_cellule, dk_noeud_get_type(),
 static void dk_noeud_cellule_class_init(DkNoeudCelluleClass*) {}
 static void dk_noeud_cellule_init(DkNoeudCellule*) {}
 
+// The window: a reader follows which window is active through the window's own signals
+// ("activate", "deactivate"), which only an object of the window interface has.
+static void fenetre_init(AtkWindowIface*) {}
+typedef DkNoeud DkNoeudFenetre;
+typedef DkNoeudClass DkNoeudFenetreClass;
+G_DEFINE_TYPE_WITH_CODE(DkNoeudFenetre, dk_noeud_fenetre, dk_noeud_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_WINDOW, fenetre_init))
+static void dk_noeud_fenetre_class_init(DkNoeudFenetreClass*) {}
+static void dk_noeud_fenetre_init(DkNoeudFenetre*) {}
+
 G_END_DECLS
 
 // =============================================================================================
@@ -955,7 +969,17 @@ void recevoir(const ArbreAccessible& avant, const ArbreAccessible& apres, std::s
     if (r0) {
       if (AtkObject* o = objet_existant(r0->id)) g_signal_emit_by_name(g_pont->application, "children-changed::remove", 0, o);
     }
-    if (r1) g_signal_emit_by_name(g_pont->application, "children-changed::add", 0, objet_de(r1->id));
+    if (r1) {
+      AtkObject* fenetre = objet_de(r1->id);
+      g_signal_emit_by_name(g_pont->application, "children-changed::add", 0, fenetre);
+      // A window served while it already has the system's focus (a reader started after the
+      // program, or the program started while the reader runs) is told active at once: a reader
+      // speaks nothing of a window it was never told is active. The focus events follow.
+      if (g_pont->fenetre_active && fenetre != nullptr) {
+        atk_object_notify_state_change(fenetre, ATK_STATE_ACTIVE, TRUE);
+        g_signal_emit_by_name(fenetre, "activate");
+      }
+    }
   }
   std::vector<DkNoeud*> disparus;
   for (const EvenementAccessible& e : evenements) {

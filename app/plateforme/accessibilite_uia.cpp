@@ -8,6 +8,7 @@ int type_controle_uia(const NoeudAccessible& n) {
     case RoleAccessible::Panneau: return uia::Panneau;
     case RoleAccessible::Groupe: return uia::Groupe;
     case RoleAccessible::GroupeRadio: return uia::Groupe;
+    case RoleAccessible::Liste: return uia::Liste;
     // A modal window drawn inside ours: readers announce a window and read it first.
     case RoleAccessible::Dialogue: return uia::Fenetre;
     case RoleAccessible::BarreMessage: return uia::BarreEtat;

@@ -25,6 +25,7 @@ inline constexpr int ListeDeroulante = 50003;
 inline constexpr int Champ = 50004;
 inline constexpr int Lien = 50005;
 inline constexpr int ElementListe = 50007;
+inline constexpr int Liste = 50008;
 inline constexpr int BoutonRadio = 50013;
 inline constexpr int BarreEtat = 50017;
 inline constexpr int Onglet = 50019;

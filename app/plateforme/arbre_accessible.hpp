@@ -58,6 +58,7 @@ enum class RoleAccessible : uint8_t {
   Cellule,
   EnTeteColonne,
   GroupeRadio,      // the radio buttons answering one question, named by it
+  Liste,            // a list of lines one of which is current (the navigation's entries)
 };
 
 // States, as bits of `NoeudAccessible::etats`.

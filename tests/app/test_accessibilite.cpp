@@ -347,7 +347,11 @@ TEST_F(Accessibilite, EcranOuvertureLuParRolesEtNoms) {
   const NoeudAccessible* titre = l.trouver(RoleAccessible::Titre, "Ouvrir le suivi");
   ASSERT_NE(titre, nullptr);
   EXPECT_EQ(titre->niveau, 1);
-  EXPECT_NE(l.trouver(RoleAccessible::Onglet, "Paramètres"), nullptr);
+  // The navigation's entries: one list, its lines the screens (a screen's own tabs stay tabs).
+  const NoeudAccessible* parametres = l.trouver(RoleAccessible::ElementListe, "Paramètres");
+  ASSERT_NE(parametres, nullptr);
+  EXPECT_EQ(l.a[parametres->parent].role, RoleAccessible::Liste);
+  EXPECT_EQ(l.trouver(RoleAccessible::Onglet, "Paramètres"), nullptr);
 
   // The new-dossier form: a card holding its fields, each named by the label beside it (the
   // label is not read a second time), and its button.
@@ -395,7 +399,13 @@ TEST_F(Accessibilite, DemandesDuLecteurCommeSaisiesEtClics) {
   trame();
   const Lecture l;
   EXPECT_EQ(l.a.nom(*l.a.racine()), "Dozar Kavel — Lac.kvld");
-  EXPECT_NE(l.trouver(RoleAccessible::Onglet, "À faire"), nullptr);
+  // A new dossier opens on its persons: their entry is the navigation list's selected line.
+  const NoeudAccessible* personnes = l.trouver(RoleAccessible::ElementListe, "Bénéficiaires");
+  const NoeudAccessible* a_faire = l.trouver(RoleAccessible::ElementListe, "À faire");
+  ASSERT_NE(personnes, nullptr);
+  ASSERT_NE(a_faire, nullptr);
+  EXPECT_TRUE(personnes->etats & etat_accessible::Selectionne);
+  EXPECT_FALSE(a_faire->etats & etat_accessible::Selectionne);
   EXPECT_FALSE(l.fuite());
   for (const EvenementAccessible& e : evenements) {
     if (const NoeudAccessible* n = l.a.par_id(e.id)) {
@@ -579,7 +589,7 @@ TEST_F(Accessibilite, MessageAnnonceEtFenetreModaleBloquante) {
   ASSERT_TRUE(appli.confirmation.has_value());
   const Lecture l;
   ASSERT_NE(l.a.modal(), AUCUN_NOEUD);
-  const NoeudAccessible* a_faire = l.trouver(RoleAccessible::Onglet, "Bilans");
+  const NoeudAccessible* a_faire = l.trouver(RoleAccessible::ElementListe, "Bilans");
   ASSERT_NE(a_faire, nullptr);
   const Ecran avant = appli.ecran;
   EXPECT_FALSE(demander_action(a_faire->id, GenreAction::Appuyer));
@@ -781,6 +791,76 @@ TEST_F(Accessibilite, RapportTitresEtChiffresCles) {
       ++tuiles;
   }
   EXPECT_GE(tuiles, 3u);
+  // "Rapport" is the screen's tab once, and the navigation's entry (a line of its list) once.
+  std::size_t onglets = 0, entrees = 0;
+  for (const NoeudAccessible& n : l.a.noeuds()) {
+    if (l.a.nom(n) != "Rapport") continue;
+    onglets += n.role == RoleAccessible::Onglet;
+    entrees += n.role == RoleAccessible::ElementListe;
+  }
+  EXPECT_EQ(onglets, 1u);
+  EXPECT_EQ(entrees, 1u);
+
+  // The screen is a region named by its page title.
+  const NoeudAccessible* premier_titre = nullptr;
+  for (const NoeudAccessible& n : l.a.noeuds()) {
+    if (n.role == RoleAccessible::Titre && n.niveau == 1) {
+      premier_titre = &n;
+      break;
+    }
+  }
+  ASSERT_NE(premier_titre, nullptr);
+  const NoeudAccessible* region = l.dans(*premier_titre, RoleAccessible::Panneau);
+  ASSERT_NE(region, nullptr);
+  EXPECT_EQ(l.a.nom(*region), l.a.nom(*premier_titre));
+
+  // A figure's cell takes the focus, and the table is one stop of Tab: the next one leaves it.
+  const NoeudAccessible* cellule = nullptr;
+  for (const NoeudAccessible& n : l.a.noeuds()) {
+    if (n.role == RoleAccessible::Cellule && (n.etats & etat_accessible::Focalisable) && n.y > activite->y) {
+      cellule = &n;
+      break;
+    }
+  }
+  ASSERT_NE(cellule, nullptr);
+  const uint32_t id_cellule = cellule->id;
+  const uint32_t tableau = l.dans(*cellule, RoleAccessible::Tableau)->id;
+  ASSERT_TRUE(demander_action(id_cellule, GenreAction::Focaliser));
+  trame(2);
+  {
+    const Lecture apres;
+    const NoeudAccessible* c = apres.a.par_id(id_cellule);
+    ASSERT_NE(c, nullptr);
+    EXPECT_TRUE(c->etats & etat_accessible::Focalise);
+  }
+  // The arrows move from cell to cell.
+  banc.appuyer(GLFW_KEY_DOWN);
+  trame(2);
+  {
+    const Lecture apres;
+    const NoeudAccessible* c = apres.a.par_id(id_cellule);
+    ASSERT_NE(c, nullptr);
+    EXPECT_FALSE(c->etats & etat_accessible::Focalise);
+    const NoeudAccessible* dessous = nullptr;
+    for (const NoeudAccessible& n : apres.a.noeuds()) {
+      if (n.etats & etat_accessible::Focalise) dessous = &n;
+    }
+    ASSERT_NE(dessous, nullptr);
+    EXPECT_EQ(dessous->role, RoleAccessible::Cellule);
+    EXPECT_EQ(dessous->colonne, c->colonne);
+    EXPECT_EQ(dessous->ligne, c->ligne + 1);
+  }
+  banc.appuyer(GLFW_KEY_TAB);
+  trame(2);
+  const Lecture apres;
+  const NoeudAccessible* focalise = nullptr;
+  for (const NoeudAccessible& n : apres.a.noeuds()) {
+    if (n.etats & etat_accessible::Focalise) focalise = &n;
+  }
+  ASSERT_NE(focalise, nullptr);
+  EXPECT_NE(focalise->id, id_cellule);
+  const NoeudAccessible* autour = apres.dans(*focalise, RoleAccessible::Tableau);
+  EXPECT_TRUE(autour == nullptr || autour->id != tableau);
 }
 
 }  // namespace

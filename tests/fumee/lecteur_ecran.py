@@ -215,7 +215,7 @@ def main():
             raise Echec("un champ de code montre son texte")
     agir(creer, "click")
     attendre(lambda: os.path.exists(chemin_dossier), "le fichier du dossier")
-    a_faire = attendre(lambda: trouver(fen, "page tab", "À faire"), "l'entrée « À faire » de la navigation")
+    a_faire = attendre(lambda: trouver(fen, "list item", "À faire"), "l'entrée « À faire » de la navigation")
 
     # 5. The to-do screen's heading.
     agir(a_faire, "click")
@@ -234,7 +234,7 @@ def main():
     agir(attendre(lambda: trouver(fen, "push button", "Enregistrer"), "« Enregistrer »"), "click")
     attendre(lambda: trouver(fen, "label", "• modifié") is None, "le dossier enregistré")
     attendre(lambda: any(a.startswith("Enregistré") for a in annonces), "l'annonce de l'enregistrement")
-    agir(attendre(lambda: trouver(fen, "page tab", "Bénéficiaires"), "« Bénéficiaires »"), "click")
+    agir(attendre(lambda: trouver(fen, "list item", "Bénéficiaires"), "« Bénéficiaires »"), "click")
     lien = attendre(lambda: trouver(fen, "link", "Albane Quérel"), "le lien de la personne")
 
     # 6b. The list is a table: its size, the person's cell with its row, column and header.
@@ -302,7 +302,7 @@ def main():
     if not etats(dialogue).contains(pyatspi.STATE_MODAL):
         raise Echec("la confirmation n'est pas modale")
     # (The bridge answers an action before doing it, always with yes: the effect is what tells.)
-    trouver(fen, "page tab", "Bilans").queryAction().doAction(0)
+    trouver(fen, "list item", "Bilans").queryAction().doAction(0)
     tourner(0.5)
     titres = [o.name for o in parcourir(fen) if role(o) == "heading" and "level:1" in o.getAttributes()]
     if titres != ["Albane Quérel"]:
