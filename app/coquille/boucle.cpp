@@ -283,7 +283,8 @@ class HoteGlfw final : public Hote {
     });
     glfwSetCharCallback(fenetre, [](GLFWwindow* f, unsigned int c) {
       de(f)->noter(true);
-      de(f)->entrees_.caractere(c);
+      // The characters of a key a screen reader kept come right after it: dropped with it.
+      if (!de(f)->touche_gardee_) de(f)->entrees_.caractere(c);
     });
     glfwSetCursorPosCallback(fenetre, [](GLFWwindow* f, double x, double y) {
       de(f)->noter(true);
@@ -362,9 +363,8 @@ class HoteGlfw final : public Hote {
     noter(true);
     // A screen reader hears every key first, repeats included, and may keep it from the
     // program; a key the program holds down is still released for it, so that none sticks.
-    if (lecteur_ && lecteur_(scancode, mods, action != GLFW_RELEASE)) {
-      if (action != GLFW_RELEASE || !traducteur_.appuyee(touche, scancode)) return;
-    }
+    touche_gardee_ = lecteur_ && lecteur_(scancode, mods, action != GLFW_RELEASE);
+    if (touche_gardee_ && (action != GLFW_RELEASE || !traducteur_.appuyee(touche, scancode))) return;
     // The toolkit repeats a held key itself.
     if (action == GLFW_REPEAT) return;
     const bool appui = action == GLFW_PRESS;
@@ -377,6 +377,7 @@ class HoteGlfw final : public Hote {
   // Letters by the layout's name of the key.
   TraducteurTouches traducteur_{[](int code, int scancode) { return glfwGetKeyName(code, scancode); }};
   Lecteur lecteur_;
+  bool touche_gardee_ = false;  // the last key went to a screen reader alone
   bool evenement_ = true;
   bool activite_ = false;
   bool activite_trame_ = false;

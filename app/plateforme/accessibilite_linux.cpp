@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -1030,8 +1031,23 @@ void AccessibiliteLinux::definir_fenetre(int x, int y, float pixels_par_point, b
 
 bool AccessibiliteLinux::sert() const { return interne_->pont_demarre; }
 
+namespace {
+
+// The bridge's listener asks the accessibility registry, synchronously, whether a reader
+// consumes the key: a few milliseconds when it answers, half a second (the bridge's own limit)
+// when it has stopped. Rather than make every key wait so while it does not answer, keys go
+// straight to the program for a while after a call that took that long, then the registry is
+// asked again.
+constexpr std::chrono::milliseconds APPEL_TROP_LONG{300};
+constexpr std::chrono::seconds PAUSE_LECTEUR_MUET{10};
+std::chrono::steady_clock::time_point g_lecteur_muet_jusqua;
+
+}  // namespace
+
 bool AccessibiliteLinux::transmettre_touche(const ToucheLecteur& touche) {
   if (!interne_->pont_demarre || g_ecouteurs_touches.empty()) return false;
+  const auto debut = std::chrono::steady_clock::now();
+  if (debut < g_lecteur_muet_jusqua) return false;
   AtkKeyEventStruct e{};
   e.type = touche.appui ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
   e.state = touche.etat;
@@ -1047,6 +1063,8 @@ bool AccessibiliteLinux::transmettre_touche(const ToucheLecteur& touche) {
   for (const EcouteurTouches& l : ecouteurs) {
     if (l.fonction(&e, l.donnees) != 0) consommee = true;
   }
+  const auto fin = std::chrono::steady_clock::now();
+  if (fin - debut >= APPEL_TROP_LONG) g_lecteur_muet_jusqua = fin + PAUSE_LECTEUR_MUET;
   return consommee;
 }
 
