@@ -124,8 +124,9 @@ class Fenetre:
         ligne = executer("xprop", "-id", self.id, "_NET_WM_NAME")
         return ligne.split("=", 1)[1].strip().strip('"') if "=" in ligne else ""
 
-    def attendre_titre(self, voulu):
-        attendre(lambda: self.titre() == voulu, lambda: "le titre « %s » (lu : « %s »)" % (voulu, self.titre()))
+    def attendre_titre(self, voulu, delai=30.0):
+        attendre(lambda: self.titre() == voulu, lambda: "le titre « %s » (lu : « %s »)" % (voulu, self.titre()),
+                 delai=delai)
 
     def image(self, nom):
         """A picture of the screen, to be looked at; the colour at a few places, to be checked."""
@@ -189,7 +190,9 @@ def main():
 
     pyatspi.Registry.registerEventListener(sur_focus, "object:state-changed:focused")
     statut_accessibilite(True)
-    app = attendre(application, "le programme sur le bus")
+    # Generous waits: on a loaded machine the program takes its time to start, and the code's
+    # derivation (made to be slow) more.
+    app = attendre(application, "le programme sur le bus", delai=60.0)
     fen_accessible = attendre(lambda: app.getChildAtIndex(0) if app.childCount else None, "la fenêtre")
     fenetre = Fenetre(sortie)
     executer("xdotool", "windowfocus", "--sync", fenetre.id)
@@ -215,7 +218,7 @@ def main():
     taper(CODE)
     fenetre.image("formulaire-rempli")
     touches("Return")
-    fenetre.attendre_titre("Dozar Kavel — " + os.path.basename(chemin_dossier))
+    fenetre.attendre_titre("Dozar Kavel — " + os.path.basename(chemin_dossier), delai=120.0)
     attendre(lambda: os.path.exists(chemin_dossier), "le fichier du dossier")
     d = dossier.lire()
     if d["structure"]["nom"] != "Maison du Lac":

@@ -4,8 +4,8 @@ Run by scripts/lecteur-ecran inside a private D-Bus session where the accessibil
 and the program was started. A reader's keystroke listeners (pyatspi, as Orca registers them)
 must hear every key typed in the program's window (by xdotool, as a person types: each press
 then its release), with its keysym, its X keycode, its text and its modifiers; a key that a
-listener consumes must never reach the program; and when the registry stops answering, the
-program must still take the keys after a bounded wait.
+listener consumes must never reach the program; and when the registry stops answering, or is
+gone, the program must still take the keys after a bounded wait.
   touches_lecteur.py <dossier file, unused>
 Exit status 0 when every step holds, 77 when xdotool is missing.
 """
@@ -145,7 +145,7 @@ def main():
 
     # 1. The program on the bus once a screen reader runs.
     statut_accessibilite(True)
-    app = attendre(application, "le programme sur le bus")
+    app = attendre(application, "le programme sur le bus", delai=60.0)
     fen = attendre(lambda: app.getChildAtIndex(0) if app.childCount else None, "la fenêtre")
     nom = attendre(lambda: trouver(fen, "entry", "Nom de la structure"), "le champ du nom")
 
@@ -197,11 +197,28 @@ def main():
         duree = time.monotonic() - debut
     finally:
         os.kill(registre, signal.SIGCONT)
-    # Six keys typed in 0.7 s: one wait of half a second, not twelve.
-    if duree > 3.0:
+    # Six keys typed in 0.7 s: one wait of half a second, not twelve (six seconds).
+    if duree > 4.5:
         raise Echec("registre arrêté : six touches prises en %.1f s" % duree)
     print("registre arrêté : six touches prises en %.1f s" % duree)
 
+    # 5. Some seconds later the registry is asked again: the reader hears the keys anew.
+    tourner(11.0)
+    avant = len(entendues)
+    commande("xdotool", "type", "--delay", "120", "9")
+    attendre(lambda: texte(nom).endswith("9"), "« 9 » dans le champ")
+    attendre(lambda: any(t == "9" for (p, k, c, t, m) in entendues[avant:]), "« 9 » entendu de nouveau")
+
+    # 6. The registry gone: the keys still reach the program, without waiting long.
+    os.kill(registre, signal.SIGKILL)
+    debut = time.monotonic()
+    commande("xdotool", "type", "--delay", "120", "78")
+    attendre(lambda: texte(nom).endswith("78"), "les touches prises, registre disparu (lu : %r)" % texte(nom),
+             delai=60)
+    duree = time.monotonic() - debut
+    if duree > 4.5:
+        raise Echec("registre disparu : deux touches prises en %.1f s" % duree)
+    print("registre disparu : deux touches prises en %.1f s" % duree)
     print("touches entendues : %d" % len(entendues))
 
 
