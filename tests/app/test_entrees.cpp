@@ -13,6 +13,7 @@
 #include "app/coquille/boucle.hpp"
 #include "app/coquille/clavier.hpp"
 #include "app/plateforme/entrees.hpp"
+#include "app/plateforme/touches_x11.hpp"
 #include "tests/app/banc.hpp"
 
 namespace {
@@ -155,6 +156,20 @@ TEST(TraducteurTouches, LeRelachementSuitLAppuiMemeSiLaDispositionChange) {
   EXPECT_EQ(t.appui(GLFW_KEY_Q, scancode_q), GLFW_KEY_Q);
   EXPECT_EQ(t.relachement(GLFW_KEY_Q, scancode_q), GLFW_KEY_Q);
 }
+
+#ifndef _WIN32
+// What a screen reader is told a key types: its character when visible, else its name, as a
+// toolkit tells it.
+TEST(TouchesLecteur, TexteOuNomDeLaTouche) {
+  const std::vector<std::pair<unsigned, const char*>> cas = {
+      {0x61, "a"},          {0x41, "A"},        {0xE9, "é"},          {0x20AC, "€"},  // EuroSign
+      {0x20, "space"},      {0xFF09, "Tab"},    {0xFF08, "BackSpace"}, {0xFF0D, "Return"},
+      {0xFF1B, "Escape"},   {0xFF97, "KP_Up"},   {0xFFE1, "Shift_L"},
+  };
+  for (const auto& [keysym, texte] : cas) EXPECT_EQ(texte_touche_lecteur(keysym, 0), texte) << keysym;
+  EXPECT_EQ(texte_touche_lecteur(0x61, masque_x::Ctrl), "a");
+}
+#endif
 
 // ---- Through the toolkit -----------------------------------------------------------------
 

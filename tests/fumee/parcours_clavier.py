@@ -201,7 +201,9 @@ def main():
 
     # 1. A dossier created: the structure's name typed, all of it selected with Ctrl+A (the A
     #    of the AZERTY keyboard, where a US keyboard has its Q) and typed over, the last
-    #    character undone with Ctrl+Z (where US has W), the code typed twice, Enter.
+    #    character undone with Ctrl+Z (where US has W), more typed and erased by nine Backspace
+    #    presses in a burst (each press and release within a frame: none may be lost), the code
+    #    typed twice, Enter.
     if NAVIGATION_COMPLETE:
         tab_jusqua("entry", "Nom de la structure")
     else:
@@ -212,6 +214,9 @@ def main():
     touches("ctrl+a")
     taper("Maison du Lacs")
     touches("ctrl+z")
+    taper(" des Pins")
+    executer("xdotool", "key", "--delay", "2", *(["BackSpace"] * 9))
+    tourner(0.5)
     tab_jusqua("password text", "Code de la structure", maximum=1)
     taper(CODE)
     tab_jusqua("password text", "Code, une seconde fois", maximum=1)
@@ -224,7 +229,8 @@ def main():
     if d["structure"]["nom"] != "Maison du Lac":
         raise Echec("nom de la structure : « %s » au lieu de « Maison du Lac »" % d["structure"]["nom"])
     fenetre.image("dossier-cree")
-    print("1. dossier créé au clavier AZERTY : « %s » (Ctrl+A et Ctrl+Z par leur lettre)" % d["structure"]["nom"])
+    print("1. dossier créé au clavier AZERTY : « %s » (Ctrl+A et Ctrl+Z par leur lettre, neuf retours "
+          "arrière rapides)" % d["structure"]["nom"])
 
     if not NAVIGATION_COMPLETE:
         print("2 à 5 (personne ajoutée, case cochée, Ctrl+S, confirmation fermée par Échap) : "
