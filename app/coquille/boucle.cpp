@@ -325,7 +325,7 @@ class HoteGlfw final : public Hote {
   void debut_trame() {
     fermeture_ = glfwWindowShouldClose(fenetre_) != 0;
     annulee_ = false;
-    // Events still queued are used of the program in the frames that apply them too.
+    // Events still queued are use of the program in the frames that apply them too.
     activite_trame_ = activite_ || !entrees_.vide();
     activite_ = false;
   }
