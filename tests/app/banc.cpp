@@ -12,6 +12,7 @@
 
 #include "app/coquille/boucle.hpp"
 #include "app/coquille/clavier.hpp"
+#include "app/kit/clavier.hpp"
 #include "app/kit/theme.hpp"
 
 void HoteBanc::debut_trame(bool activite) {
@@ -299,6 +300,7 @@ Banc::Banc(bool sombre, ImVec2 taille, float echelle) : polices_(&polices_partag
   io.KeyMap[ImGuiKey_Z] = GLFW_KEY_Z;
   io.FontDefault = police(StyleTexte::Corps);
   appliquer_theme(sombre);
+  activer_navigation_clavier();
 }
 
 Banc::~Banc() {
@@ -392,10 +394,12 @@ void Banc::taper(std::string_view texte) {
   }
 }
 
-void Banc::appuyer(int touche, bool ctrl) {
+void Banc::appuyer(int touche, bool ctrl, bool maj) {
   if (ctrl) entrees_.touche(GLFW_KEY_LEFT_CONTROL, NatureTouche::Ctrl, true);
+  if (maj) entrees_.touche(GLFW_KEY_LEFT_SHIFT, NatureTouche::Maj, true);
   entrees_.touche(touche, nature_touche(touche), true);
   entrees_.touche(touche, nature_touche(touche), false);
+  if (maj) entrees_.touche(GLFW_KEY_LEFT_SHIFT, NatureTouche::Maj, false);
   if (ctrl) entrees_.touche(GLFW_KEY_LEFT_CONTROL, NatureTouche::Ctrl, false);
 }
 

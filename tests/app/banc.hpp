@@ -119,8 +119,9 @@ class Banc {
   void presser_souris(ImVec2 position);
   void relacher_souris();
   void taper(std::string_view texte);
-  // Pressed (with the left Ctrl around it) and released: down for one frame, up at the next.
-  void appuyer(int touche, bool ctrl = false);
+  // Pressed (with the left Ctrl or Shift around it) and released: down for one frame, up at the
+  // next.
+  void appuyer(int touche, bool ctrl = false, bool maj = false);
   // A key's press or release as the window sends it (GLFW key code, already by its letter).
   void touche(int code, bool appuyee);
   const FileEntrees& entrees() const { return entrees_; }
