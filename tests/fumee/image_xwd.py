@@ -54,12 +54,26 @@ def couleur(image, x, y):
     return tuple((v & m) >> decalage(m) for m in image["masques"])
 
 
+def ligne_rgb(image, y):
+    """One row as RGB bytes."""
+    n, l = image["octets"], image["largeur"]
+    brute = image["pixels"][y * image["ligne"]:y * image["ligne"] + l * n]
+    # The usual case, Xvfb's 24-bit TrueColor on 32 bits: blue, green, red and a pad byte.
+    if n == 4 and image["petit_boutiste"] and tuple(image["masques"]) == (0xFF0000, 0xFF00, 0xFF):
+        rgb = bytearray(3 * l)
+        rgb[0::3], rgb[1::3], rgb[2::3] = brute[2::4], brute[1::4], brute[0::4]
+        return rgb
+    rgb = bytearray()
+    for x in range(l):
+        rgb.extend(couleur(image, x, y))
+    return rgb
+
+
 def png(image, chemin):
     lignes = bytearray()
     for y in range(image["hauteur"]):
         lignes.append(0)
-        for x in range(image["largeur"]):
-            lignes.extend(couleur(image, x, y))
+        lignes.extend(ligne_rgb(image, y))
 
     def bloc(genre, contenu):
         return (struct.pack(">I", len(contenu)) + genre + contenu +
