@@ -215,12 +215,13 @@ void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur
   // 5-6. The palette is read by every drawing function; the panels.
   // An Excel export writing on its own thread: its progress, then its outcome, in the message
   // bar; frames keep coming while it runs so that the progress moves.
-  if (suivre_export_excel(appli)) hote.demander_repeinte_dans(0.25);
+  if (suivre_export_excel(appli)) hote.demander_repeinte_dans(appli.export_excel.copie_en_cours() ? 0.05 : 0.25);
   const std::optional<Avis> avis_avant = appli.avis;
   dessiner_panneaux(appli, modifie);
   annoncer_saisies_rejetees(appli, avis_avant);
-  // 7. The confirmation window, when one is pending.
-  fenetre_confirmation(appli, hote);
+  // 7. The confirmation window, when one is pending; it waits, as the screens do, while an
+  // export copies the dossier (what it confirms would change the dossier).
+  if (!appli.export_excel.copie_en_cours()) fenetre_confirmation(appli, hote);
   // 8. The change-of-code window, when open.
   fenetre_changement_code(appli);
   // 9. Any input of this frame that counts as use of the program, a screen reader's requests

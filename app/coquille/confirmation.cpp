@@ -93,12 +93,15 @@ bool repondre_confirmation(Appli& appli, ReponseConfirmation reponse) {
     case Confirmation::Quitter:
       appli.quitter_confirme = true;
       return true;
-    case Confirmation::FermerDossier:
-      reinitialiser(appli);
-      afficher_info(appli, reponse == ReponseConfirmation::Confirmee
-                               ? "Dossier enregistré et fermé."
-                               : "Dossier fermé sans enregistrer les dernières modifications.");
+    case Confirmation::FermerDossier: {
+      auto issue_export = reinitialiser(appli);
+      afficher_fermeture(appli,
+                         reponse == ReponseConfirmation::Confirmee
+                             ? "Dossier enregistré et fermé."
+                             : "Dossier fermé sans enregistrer les dernières modifications.",
+                         std::move(issue_export));
       return false;
+    }
     case Confirmation::SupprimerPersonne: {
       const std::string nom = nom_personne(appli, cible);
       supprimer_personne(appli.dossier, cible);

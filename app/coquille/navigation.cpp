@@ -326,7 +326,13 @@ void dessiner_panneaux(Appli& appli, bool modifie) {
     // Readers get the screen as a region named as its entry in the navigation.
     GroupeAccessible groupe(RoleAccessible::Panneau, texte_ecran(appli.ecran), ImGui::GetCurrentWindow()->ID);
     ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 4.f);
-    zone_defilement_ecran(appli);
+    if (appli.export_excel.copie_en_cours()) {
+      // An export is copying the dossier from this very one: no screen may edit it until the
+      // copy is made (a moment, even for a large centre).
+      texte_discret("Export Excel : copie du dossier en cours…");
+    } else {
+      zone_defilement_ecran(appli);
+    }
     fermer_panneau(groupe);
   }
   ImGui::End();

@@ -37,8 +37,9 @@ double secondes_avant_verrouillage(uint64_t maintenant, uint64_t derniere_activi
 }
 
 void verrouiller(Appli& appli) {
-  // An export still writing is stopped: the dossier's data are hidden from now on.
-  arreter_export_excel(appli);
+  // An export still running is stopped: the dossier's data are hidden from now on. What became
+  // of it is the message found at the unlock.
+  if (auto issue = arreter_export_excel(appli)) appli.avis = std::move(*issue);
   appli.verrouille = true;
   appli.erreur_deverrouillage.reset();
   appli.code_deverrouillage.effacer();
