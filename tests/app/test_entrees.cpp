@@ -12,6 +12,8 @@
 
 #include "app/coquille/boucle.hpp"
 #include "app/coquille/clavier.hpp"
+#include "app/kit/boutons.hpp"
+#include "app/kit/clavier.hpp"
 #include "app/plateforme/entrees.hpp"
 #include "app/plateforme/touches_x11.hpp"
 #include "tests/app/banc.hpp"
@@ -187,7 +189,7 @@ int vider(Banc& banc, const std::function<void()>& dessin) {
 TEST(EntreesDansLaTrame, AppuiEtRelachementDansUneTrameComptent) {
   // The keys a person presses quickly while a frame is drawn, once and three times.
   const std::vector<std::pair<const char*, int>> touches = {
-      {"Retour arrière", GLFW_KEY_BACKSPACE}, {"Entrée", GLFW_KEY_ENTER}, {"Tab", GLFW_KEY_TAB},
+      {"Retour arrière", GLFW_KEY_BACKSPACE}, {"Entrée", GLFW_KEY_ENTER},
       {"gauche", GLFW_KEY_LEFT},              {"droite", GLFW_KEY_RIGHT}, {"haut", GLFW_KEY_UP},
       {"bas", GLFW_KEY_DOWN},                 {"Espace", GLFW_KEY_SPACE}, {"Échap", GLFW_KEY_ESCAPE},
       {"Suppr", GLFW_KEY_DELETE}};
@@ -209,6 +211,35 @@ TEST(EntreesDansLaTrame, AppuiEtRelachementDansUneTrameComptent) {
       EXPECT_EQ(appuis, fois) << nom << " × " << fois;
     }
   }
+}
+
+// Tab belongs to the kit, which moves the focus through every control: one control a press.
+TEST(EntreesDansLaTrame, TabsDansUneTrameAvancentDUnControleChacun) {
+  Banc banc;
+  const std::vector<const char*> noms = {"Un", "Deux", "Trois", "Quatre", "Cinq", "Six"};
+  const auto dessin = [&] {
+    dessiner_dans_fenetre("##t", [&] {
+      for (const char* n : noms) bouton_secondaire(n);
+    });
+  };
+  const auto rang = [&] {
+    for (std::size_t i = 0; i < noms.size(); ++i)
+      if (controle_focalise() == Banc::id({"##t", noms[i]})) return static_cast<int>(i);
+    return -1;
+  };
+  banc.trame(dessin);
+  banc.touche(GLFW_KEY_TAB, true);
+  banc.touche(GLFW_KEY_TAB, false);
+  vider(banc, dessin);
+  const int premier = rang();
+  ASSERT_GE(premier, 0);
+  ASSERT_LE(premier, 2);
+  for (int i = 0; i < 3; ++i) {
+    banc.touche(GLFW_KEY_TAB, true);
+    banc.touche(GLFW_KEY_TAB, false);
+  }
+  vider(banc, dessin);
+  EXPECT_EQ(rang(), premier + 3);
 }
 
 // A field over `texte`, with the focus.
