@@ -284,6 +284,47 @@ void BM_EvenementsSurLeBus(benchmark::State& state) {
   state.counters["enregistrements"] = static_cast<double>(d.avant.taille());
   state.SetLabel(d.ecran);
 }
+
+// A key pressed and released in the window, handed to the readers' key listeners before the
+// program sees it: the bridge's listener asks the registry, which asks the reader's keystroke
+// listener (registered as Orca registers its own: every key, synchronously, free to consume
+// it) and waits for its answer. What each key costs the window's thread while a reader runs.
+void BM_ToucheAuLecteur(benchmark::State& state) {
+  const char* pret = std::getenv("DK_LECTEUR_PRET");
+  AccessibiliteLinux bus([] {}, [] {}, "Mesure accessible");
+  using Horloge = std::chrono::steady_clock;
+  auto attendre = [&](auto condition, double secondes) {
+    const auto fin = Horloge::now() + std::chrono::duration<double>(secondes);
+    while (!condition() && Horloge::now() < fin) {
+      bus.traiter();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return condition();
+  };
+  if (!attendre([&] { return bus.sert(); }, 10.0)) {
+    state.SkipWithError("aucune aide technique active sur le bus");
+    return;
+  }
+  ArbreAccessible a = arbres_de_l_ecran_le_plus_lourd().avant;
+  publier_arbre(a);
+  if (!attendre([&] { return std::filesystem::exists(pret); }, 60.0)) {
+    state.SkipWithError("le lecteur n'a pas parcouru l'arbre");
+    return;
+  }
+  ToucheLecteur t;
+  t.keysym = 0x61;  // a
+  t.texte = "a";
+  t.code_materiel = 38;
+  int consommees = 0;
+  for (auto _ : state) {
+    t.appui = true;
+    consommees += bus.transmettre_touche(t) ? 1 : 0;
+    t.appui = false;
+    consommees += bus.transmettre_touche(t) ? 1 : 0;
+    bus.traiter();
+  }
+  state.counters["consommees"] = consommees;
+}
 #endif
 
 }  // namespace
@@ -294,6 +335,9 @@ int main(int argc, char** argv) {
   if (std::getenv("DK_LECTEUR_PRET") != nullptr) {
     benchmark::RegisterBenchmark("BM_EvenementsSurLeBus", BM_EvenementsSurLeBus)
         ->Iterations(2000)
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("BM_ToucheAuLecteur", BM_ToucheAuLecteur)
+        ->Iterations(500)
         ->Unit(benchmark::kMicrosecond);
   }
 #endif

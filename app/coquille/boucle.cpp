@@ -13,11 +13,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <vector>
 
 #include "app/coquille/changement_code.hpp"
+#include "app/coquille/clavier.hpp"
 #include "app/coquille/confirmation.hpp"
 #include "app/operations/dossier_fichier.hpp"
 #include "app/operations/export_excel.hpp"
@@ -38,6 +40,7 @@
 #include "app/plateforme/windows.hpp"
 #else
 #include "app/plateforme/accessibilite_linux.hpp"
+#include "app/plateforme/touches_x11.hpp"
 #endif
 
 // ---- Hooks ------------------------------------------------------------------------------
@@ -278,24 +281,55 @@ std::unique_ptr<Appli> creer_appli(const ContexteCreation& contexte) {
 namespace {
 
 // The window as the hooks see it, over GLFW. Input callbacks note whether something arrived
-// and whether it counts as use of the program; the toolkit's backend chains to them.
+// and whether it counts as use of the program. Keys, characters, buttons and the pointer go to
+// the queue from which each frame takes what the toolkit can read of them
+// (app/coquille/clavier.hpp); the wheel, the focus and the pointer entering or leaving go to the
+// toolkit's backend as it would have taken them itself.
 class HoteGlfw final : public Hote {
  public:
+  // A screen reader's turn at a key before the program (`scancode` the system's key code,
+  // `mods` GLFW's modifiers): true when it consumed the key.
+  using Lecteur = std::function<bool(int scancode, int mods, bool appui)>;
+
   explicit HoteGlfw(GLFWwindow* fenetre) : fenetre_(fenetre) {
     glfwSetWindowUserPointer(fenetre, this);
-    glfwSetKeyCallback(fenetre, [](GLFWwindow* f, int, int, int, int) { de(f)->noter(true); });
-    glfwSetCharCallback(fenetre, [](GLFWwindow* f, unsigned int) { de(f)->noter(true); });
-    glfwSetCursorPosCallback(fenetre, [](GLFWwindow* f, double, double) { de(f)->noter(true); });
-    glfwSetMouseButtonCallback(fenetre, [](GLFWwindow* f, int, int, int) { de(f)->noter(true); });
-    glfwSetScrollCallback(fenetre, [](GLFWwindow* f, double, double) { de(f)->noter(true); });
-    glfwSetCursorEnterCallback(fenetre, [](GLFWwindow* f, int) { de(f)->noter(false); });
-    glfwSetWindowFocusCallback(fenetre, [](GLFWwindow* f, int) { de(f)->noter(false); });
+    glfwSetKeyCallback(fenetre, [](GLFWwindow* f, int touche, int scancode, int action, int mods) {
+      de(f)->touche(touche, scancode, action, mods);
+    });
+    glfwSetCharCallback(fenetre, [](GLFWwindow* f, unsigned int c) {
+      de(f)->noter(true);
+      // The characters of a key a screen reader kept come right after it: dropped with it.
+      if (!de(f)->touche_gardee_) de(f)->entrees_.caractere(c);
+    });
+    glfwSetCursorPosCallback(fenetre, [](GLFWwindow* f, double x, double y) {
+      de(f)->noter(true);
+      de(f)->entrees_.position(static_cast<float>(x), static_cast<float>(y));
+    });
+    glfwSetMouseButtonCallback(fenetre, [](GLFWwindow* f, int bouton, int action, int) {
+      de(f)->noter(true);
+      de(f)->entrees_.bouton(bouton, action == GLFW_PRESS);
+    });
+    glfwSetScrollCallback(fenetre, [](GLFWwindow* f, double x, double y) {
+      de(f)->noter(true);
+      ImGui_ImplGlfw_ScrollCallback(f, x, y);
+    });
+    glfwSetCursorEnterCallback(fenetre, [](GLFWwindow* f, int entre) {
+      de(f)->noter(false);
+      ImGui_ImplGlfw_CursorEnterCallback(f, entre);
+    });
+    glfwSetWindowFocusCallback(fenetre, [](GLFWwindow* f, int focus) {
+      de(f)->noter(false);
+      ImGui_ImplGlfw_WindowFocusCallback(f, focus);
+    });
     glfwSetWindowRefreshCallback(fenetre, [](GLFWwindow* f) { de(f)->noter(false); });
     glfwSetFramebufferSizeCallback(fenetre, [](GLFWwindow* f, int, int) { de(f)->noter(false); });
     glfwSetWindowIconifyCallback(fenetre, [](GLFWwindow* f, int) { de(f)->noter(false); });
     // A new scale: the fonts are baked for it at the next frame, drawn at once.
     suivre_echelle_fenetre(fenetre, options_fenetre(), [](GLFWwindow* f) { de(f)->noter(false); });
   }
+
+  void definir_lecteur(Lecteur lecteur) { lecteur_ = std::move(lecteur); }
+  FileEntrees& entrees() { return entrees_; }
 
   // Takes what arrived since the last frame.
   bool prendre_evenements() {
@@ -306,7 +340,8 @@ class HoteGlfw final : public Hote {
   void debut_trame() {
     fermeture_ = glfwWindowShouldClose(fenetre_) != 0;
     annulee_ = false;
-    activite_trame_ = activite_;
+    // Events still queued are use of the program in the frames that apply them too.
+    activite_trame_ = activite_ || !entrees_.vide();
     activite_ = false;
   }
   bool doit_fermer() const { return fermeture_ && !annulee_; }
@@ -339,7 +374,25 @@ class HoteGlfw final : public Hote {
     if (activite) activite_ = true;
   }
 
+  void touche(int touche, int scancode, int action, int mods) {
+    noter(true);
+    // A screen reader hears every key first, repeats included, and may keep it from the
+    // program; a key the program holds down is still released for it, so that none sticks.
+    touche_gardee_ = lecteur_ && lecteur_(scancode, mods, action != GLFW_RELEASE);
+    if (touche_gardee_ && (action != GLFW_RELEASE || !traducteur_.appuyee(touche, scancode))) return;
+    // The toolkit repeats a held key itself.
+    if (action == GLFW_REPEAT) return;
+    const bool appui = action == GLFW_PRESS;
+    const int code = appui ? traducteur_.appui(touche, scancode) : traducteur_.relachement(touche, scancode);
+    entrees_.touche(code, nature_touche(code), appui);
+  }
+
   GLFWwindow* fenetre_;
+  FileEntrees entrees_;
+  // Letters by the layout's name of the key.
+  TraducteurTouches traducteur_{[](int code, int scancode) { return glfwGetKeyName(code, scancode); }};
+  Lecteur lecteur_;
+  bool touche_gardee_ = false;  // the last key went to a screen reader alone
   bool evenement_ = true;
   bool activite_ = false;
   bool activite_trame_ = false;
@@ -459,12 +512,19 @@ void liberer_texture_polices() {
   g_texture_polices = 0;
 }
 
-void dessiner_trame(GLFWwindow* fenetre, Appli& appli, Hote& hote) {
+void dessiner_trame(GLFWwindow* fenetre, Appli& appli, Hote& hote, FileEntrees* entrees) {
   ImGuiIO& io = ImGui::GetIO();
   const float echelle = echelle_fenetre(fenetre);
   preparer_polices(echelle);
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplGlfw_NewFrame();
+  // The backend read the buttons and the pointer as they are now; the frame is given what the
+  // queue holds for it instead. Left events are drawn at once.
+  if (entrees != nullptr) {
+    const bool pointeur_absent = io.MousePos.x == -FLT_MAX;  // neither over the window nor focused
+    if (appliquer_entrees_trame(*entrees, io)) hote.demander_repeinte_dans(0.0);
+    if (pointeur_absent) io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+  }
   passer_en_points(fenetre, echelle);
   ImGui::NewFrame();
   avant_affichage(appli, hote);
@@ -502,7 +562,7 @@ int executer_programme() {
   int trames_capture = 5;
   if (const char* n = std::getenv("DOZAR_KAVEL_TRAMES")) trames_capture = std::clamp(std::atoi(n), 1, 1000);
 
-  // Installed before the toolkit's backend, which keeps them and calls them after its own.
+  // The window's callbacks are the host's; the backend's own are not installed.
   HoteGlfw hote(fenetre);
   IMGUI_CHECKVERSION();
   ImGui::CreateContext();
@@ -510,7 +570,7 @@ int executer_programme() {
   io.IniFilename = nullptr;
   io.LogFilename = nullptr;
   io.ConfigInputTextCursorBlink = false;  // a blinking caret would wake an idle window
-  ImGui_ImplGlfw_InitForOpenGL(fenetre, true);
+  ImGui_ImplGlfw_InitForOpenGL(fenetre, false);
   ImGui_ImplOpenGL3_Init("#version 330 core");
 
   std::optional<Stockage> stockage;
@@ -529,7 +589,14 @@ int executer_programme() {
   // Screen readers: the window is served on the accessibility bus once one is enabled there.
   auto accessibilite =
       std::make_unique<AccessibiliteLinux>([] { glfwPostEmptyEvent(); }, &reveiller_glfw, options.titre);
+  // Keys reach a screen reader before the program, which is how the reader's own commands work.
+  hote.definir_lecteur([&accessibilite](int scancode, int mods, bool appui) {
+    if (!accessibilite->sert()) return false;
+    const std::optional<ToucheLecteur> t = touche_lecteur_glfw(scancode, mods, appui);
+    return t && accessibilite->transmettre_touche(*t);
+  });
 #else
+  // Windows readers hook the keyboard themselves: the keys need no handing over.
   // Screen readers: the window answers UI Automation's clients; the records start at the first.
   auto accessibilite = std::make_unique<AccessibiliteWindows>(fenetre, &reveiller_glfw);
 #endif
@@ -610,7 +677,7 @@ int executer_programme() {
       accessibilite->definir_echelle(points > 0.f ? static_cast<float>(l) / points : 1.f);
     }
 #endif
-    dessiner_trame(fenetre, *appli, hote);
+    dessiner_trame(fenetre, *appli, hote, &hote.entrees());
     if (capture != nullptr && ++trames_faites >= trames_capture && !capture_faite) {
       capture_faite = true;
       capture_reussie = capturer_fenetre(fenetre, capture);
@@ -630,6 +697,9 @@ int executer_programme() {
   sauver();
   en_sortie(*appli);
   // The watching threads stop before the window system goes away.
+#ifndef _WIN32
+  hote.definir_lecteur({});
+#endif
   accessibilite.reset();
   definir_reveil_actions({});
   suivi_theme.reset();

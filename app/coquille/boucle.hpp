@@ -16,6 +16,7 @@
 
 #include "app/appli.hpp"
 
+class FileEntrees;
 class Hote;
 class Stockage;
 struct GLFWwindow;
@@ -53,6 +54,7 @@ bool modifications_de_la_trame(const Appli& appli);
 void envoyer_titre_fenetre(Appli& appli, Hote& hote, const std::string& titre);
 
 // Ctrl+S (Command+S on macOS) pressed in this frame; the key is consumed so no widget sees it.
+// S is the letter, wherever the layout puts it: the window gives letter keys by their letter.
 bool raccourci_enregistrer();
 
 // What the application is created from: the per-user storage (absent when none can be
@@ -74,8 +76,9 @@ std::unique_ptr<Appli> creer_appli(const ContexteCreation& contexte);
 // in points: its display is the framebuffer divided by the window's scale, the pointer's
 // position likewise. When the scale differs from the one the fonts were baked at (the window
 // changed monitor), they are baked anew and uploaded before the frame begins, so that no frame
-// draws with a half-built atlas.
-void dessiner_trame(GLFWwindow* fenetre, Appli& appli, Hote& hote);
+// draws with a half-built atlas. The input of the frame is the next share of `entrees`, the
+// window's queue (app/coquille/clavier.hpp); without one, what the toolkit's backend read.
+void dessiner_trame(GLFWwindow* fenetre, Appli& appli, Hote& hote, FileEntrees* entrees = nullptr);
 // The fonts' texture made by `dessiner_trame`, released before the renderer shuts down.
 void liberer_texture_polices();
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -919,8 +920,29 @@ AtkObject* util_racine() { return g_pont ? g_pont->application : nullptr; }
 const gchar* util_nom_boite() { return "Dozar Kavel"; }
 const gchar* util_version_boite() { return "1"; }
 
-// The AtkUtil of this toolkit: the root of what is served and the toolkit's name. ATK reads its
-// base class, so the class's functions are replaced (as toolkits without GTK do).
+// The key listeners: the bridge registers one when it starts, which passes each key to the
+// accessibility registry, from which screen readers receive the keys and may consume them.
+struct EcouteurTouches {
+  guint id;
+  AtkKeySnoopFunc fonction;
+  gpointer donnees;
+};
+std::vector<EcouteurTouches> g_ecouteurs_touches;
+guint g_dernier_ecouteur = 0;
+
+guint util_ajouter_ecouteur_touches(AtkKeySnoopFunc fonction, gpointer donnees) {
+  if (fonction == nullptr) return 0;
+  g_ecouteurs_touches.push_back({++g_dernier_ecouteur, fonction, donnees});
+  return g_dernier_ecouteur;
+}
+
+void util_retirer_ecouteur_touches(guint id) {
+  std::erase_if(g_ecouteurs_touches, [id](const EcouteurTouches& e) { return e.id == id; });
+}
+
+// The AtkUtil of this toolkit: the root of what is served, the toolkit's name and the key
+// listeners. ATK reads its base class, so the class's functions are replaced (as toolkits
+// without GTK do).
 void installer_util() {
   static bool fait = false;
   if (fait) return;
@@ -929,6 +951,8 @@ void installer_util() {
   util->get_root = util_racine;
   util->get_toolkit_name = util_nom_boite;
   util->get_toolkit_version = util_version_boite;
+  util->add_key_event_listener = util_ajouter_ecouteur_touches;
+  util->remove_key_event_listener = util_retirer_ecouteur_touches;
 }
 
 AtkStateType etat_atk(uint32_t bit) {
@@ -1368,5 +1392,42 @@ void AccessibiliteLinux::definir_fenetre(int x, int y, float pixels_par_point, b
 }
 
 bool AccessibiliteLinux::sert() const { return interne_->pont_demarre; }
+
+namespace {
+
+// The bridge's listener asks the accessibility registry, synchronously, whether a reader
+// consumes the key: a few milliseconds when it answers, half a second (the bridge's own limit)
+// when it has stopped. Rather than make every key wait so while it does not answer, keys go
+// straight to the program for a while after a call that took that long, then the registry is
+// asked again.
+constexpr std::chrono::milliseconds APPEL_TROP_LONG{300};
+constexpr std::chrono::seconds PAUSE_LECTEUR_MUET{10};
+std::chrono::steady_clock::time_point g_lecteur_muet_jusqua;
+
+}  // namespace
+
+bool AccessibiliteLinux::transmettre_touche(const ToucheLecteur& touche) {
+  if (!interne_->pont_demarre || g_ecouteurs_touches.empty()) return false;
+  const auto debut = std::chrono::steady_clock::now();
+  if (debut < g_lecteur_muet_jusqua) return false;
+  AtkKeyEventStruct e{};
+  e.type = touche.appui ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
+  e.state = touche.etat;
+  e.keyval = touche.keysym;
+  std::string texte = touche.texte;
+  e.string = texte.data();
+  e.length = static_cast<gint>(texte.size());
+  e.keycode = touche.code_materiel;
+  e.timestamp = touche.horodatage;
+  // Every listener hears the key, as a toolkit does; one of them may remove itself meanwhile.
+  const std::vector<EcouteurTouches> ecouteurs = g_ecouteurs_touches;
+  bool consommee = false;
+  for (const EcouteurTouches& l : ecouteurs) {
+    if (l.fonction(&e, l.donnees) != 0) consommee = true;
+  }
+  const auto fin = std::chrono::steady_clock::now();
+  if (fin - debut >= APPEL_TROP_LONG) g_lecteur_muet_jusqua = fin + PAUSE_LECTEUR_MUET;
+  return consommee;
+}
 
 #endif  // _WIN32

@@ -15,9 +15,20 @@
 // descriptors wakes it when a request arrives (`avant_attente`), so that a reader is answered
 // even while the window stays idle. Requests of a reader (press, toggle, set text, focus) go to
 // the queue of the records, for the next frame.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+
+// A key of the window as a toolkit hands it to the readers' key listeners (ATK's key event).
+struct ToucheLecteur {
+  bool appui = true;           // pressed, else released
+  unsigned etat = 0;           // the modifiers before the event, as X masks (app/plateforme/touches_x11.hpp)
+  unsigned keysym = 0;         // what the layout gives the key with those modifiers (an X keysym)
+  std::string texte;           // the character it types, or the keysym's name
+  uint16_t code_materiel = 0;  // the X keycode
+  uint32_t horodatage = 0;     // milliseconds
+};
 
 class AccessibiliteLinux {
  public:
@@ -40,6 +51,13 @@ class AccessibiliteLinux {
   void definir_fenetre(int x, int y, float pixels_par_point, bool active);
   // Whether the bridge is serving (an assistive technology is enabled).
   bool sert() const;
+  // A key pressed or released in the window, handed to the readers' key listeners (the bridge
+  // registers one, through which the accessibility registry hands keys to screen readers)
+  // before the program sees it: true when a listener consumed it, and the program must then
+  // ignore it. False at once while the bridge does not serve, or while the registry is taken
+  // for unresponsive (a listener's call that took longer than a person would wait for a key:
+  // keys go straight to the program for a while, then the registry is asked again).
+  bool transmettre_touche(const ToucheLecteur& touche);
 
   struct Interne;
 

@@ -1,5 +1,5 @@
-"""The screen reader of the accessibility benchmark: listens to every event of the program, as a
-reader does, switches the desktop's screen reader status on, waits for the program on the bus,
+"""The screen reader of the accessibility benchmark: listens to every event and every key of the
+program, as a reader does (keys synchronously, free to consume them, as Orca does), switches the desktop's screen reader status on, waits for the program on the bus,
 walks its whole tree once (so that every record has its object), writes the file it was given,
 then goes on receiving until it is told to stop, and prints how many events it received.
   lecteur_mesure.py <application name> <file written once the tree is walked>
@@ -17,6 +17,7 @@ import pyatspi  # noqa: E402
 
 nom, pret = sys.argv[1], sys.argv[2]
 recus = 0
+touches = 0
 
 
 def sur_evenement(_e):
@@ -24,9 +25,18 @@ def sur_evenement(_e):
     recus += 1
 
 
+def sur_touche(_e):
+    global touches
+    touches += 1
+    return False
+
+
 pyatspi.Registry.registerEventListener(
     sur_evenement, "object:state-changed", "object:children-changed", "object:property-change",
     "object:text-changed")
+pyatspi.Registry.registerKeystrokeListener(sur_touche, mask=pyatspi.allModifiers(),
+                                           kind=(pyatspi.KEY_PRESSED_EVENT, pyatspi.KEY_RELEASED_EVENT),
+                                           synchronous=True, preemptive=True)
 bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
 bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
               GLib.Variant("(ssv)", ("org.a11y.Status", "ScreenReaderEnabled", GLib.Variant("b", True))),
@@ -68,4 +78,4 @@ with open(pret, "w") as f:
 boucle = GLib.MainLoop()
 GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, boucle.quit)
 boucle.run()
-print("lecteur : %d objets parcourus, %d événements reçus" % (parcourus, recus))
+print("lecteur : %d objets parcourus, %d événements et %d touches reçus" % (parcourus, recus, touches))

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/coquille/boucle.hpp"
+#include "app/coquille/clavier.hpp"
 #include "app/kit/clavier.hpp"
 #include "app/kit/theme.hpp"
 
@@ -332,38 +333,9 @@ float Banc::echelle() const { return contexte_->IO.DisplayFramebufferScale.x; }
 void Banc::preparer_entrees() {
   ImGuiIO& io = ImGui::GetIO();
   io.DeltaTime = 1.f / 60.f;
-  for (int t : relacher_) io.KeysDown[t] = false;
-  relacher_.clear();
-  for (int t : appuyer_) {
-    io.KeysDown[t] = true;
-    relacher_.push_back(t);
-  }
-  appuyer_.clear();
-  io.KeyCtrl = ctrl_;
-  ctrl_ = false;
-  io.KeyShift = maj_;
-  maj_ = false;
-  if (souris_) io.MousePos = *souris_;
-  souris_.reset();
-  if (clic_ == 2) {
-    io.MouseDown[0] = true;
-    clic_ = 1;
-  } else if (clic_ == 1) {
-    io.MouseDown[0] = false;
-    clic_ = 0;
-    entree_injectee_ = true;
-  }
+  (void)appliquer_entrees_trame(entrees_, io);
   io.MouseWheel = molette_;
   molette_ = 0.f;
-  if (bouton_) {
-    io.MouseDown[0] = *bouton_;
-    bouton_.reset();
-    entree_injectee_ = true;
-  }
-  if (!saisie_.empty()) {
-    io.AddInputCharactersUTF8(saisie_.c_str());
-    saisie_.clear();
-  }
   if (activer_ != 0) {
     ImGui::ActivateItem(activer_);
     // Text fields take a remote activation as keyboard navigation.
@@ -382,9 +354,7 @@ void Banc::trame(const std::function<void()>& dessin) {
 }
 
 void Banc::trame_appli(Appli& appli, HoteBanc& hote) {
-  hote.debut_trame(entree_injectee_ || !relacher_.empty() || !appuyer_.empty() || !saisie_.empty() || souris_ ||
-                   clic_ != 0 || molette_ != 0.f || bouton_);
-  entree_injectee_ = false;
+  hote.debut_trame(!entrees_.vide() || molette_ != 0.f);
   trame([&] {
     avant_affichage(appli, hote);
     mise_a_jour(appli, hote);
@@ -397,27 +367,43 @@ void Banc::redimensionner(ImVec2 taille) {
   ImGui::GetIO().DisplaySize = taille;
 }
 
-void Banc::deplacer_souris(ImVec2 position) { souris_ = position; }
+void Banc::deplacer_souris(ImVec2 position) { entrees_.position(position.x, position.y); }
 
 void Banc::cliquer_en(ImVec2 position) {
-  souris_ = position;
-  clic_ = 2;
+  entrees_.position(position.x, position.y);
+  entrees_.bouton(0, true);
+  entrees_.bouton(0, false);
 }
 
 void Banc::presser_souris(ImVec2 position) {
-  souris_ = position;
-  bouton_ = true;
+  entrees_.position(position.x, position.y);
+  entrees_.bouton(0, true);
 }
 
-void Banc::relacher_souris() { bouton_ = false; }
+void Banc::relacher_souris() { entrees_.bouton(0, false); }
 
-void Banc::taper(std::string_view texte) { saisie_.append(texte); }
+void Banc::taper(std::string_view texte) {
+  const char* p = texte.data();
+  const char* fin = p + texte.size();
+  while (p < fin) {
+    unsigned int c = 0;
+    const int n = ImTextCharFromUtf8(&c, p, fin);
+    if (n <= 0) break;
+    p += n;
+    entrees_.caractere(c);
+  }
+}
 
 void Banc::appuyer(int touche, bool ctrl, bool maj) {
-  appuyer_.push_back(touche);
-  ctrl_ = ctrl;
-  maj_ = maj;
+  if (ctrl) entrees_.touche(GLFW_KEY_LEFT_CONTROL, NatureTouche::Ctrl, true);
+  if (maj) entrees_.touche(GLFW_KEY_LEFT_SHIFT, NatureTouche::Maj, true);
+  entrees_.touche(touche, nature_touche(touche), true);
+  entrees_.touche(touche, nature_touche(touche), false);
+  if (maj) entrees_.touche(GLFW_KEY_LEFT_SHIFT, NatureTouche::Maj, false);
+  if (ctrl) entrees_.touche(GLFW_KEY_LEFT_CONTROL, NatureTouche::Ctrl, false);
 }
+
+void Banc::touche(int code, bool appuyee) { entrees_.touche(code, nature_touche(code), appuyee); }
 
 void Banc::activer(ImGuiID id) { activer_ = id; }
 

@@ -15,6 +15,11 @@
 //     item's position with ImGui::GetItemRectMin/Max right after drawing it.
 //   - `taper("texte")` types into the focused field at the next frame; `appuyer(touche)`
 //     presses a key (GLFW key codes, as the real window uses) for one frame.
+//   - Input goes through the queue the real window uses (app/plateforme/entrees.hpp), and reaches
+//     the toolkit through the same function: what is queued before a frame is what the window
+//     would have received while the previous frame was drawn. `touche(code, appuyee)` queues a
+//     bare press or release, so that a test can give a press and its release (or several keys)
+//     to one frame; `entrees()` tells what still waits.
 //   - `texte()` is the text the last frame shows, read back from its draw data (every glyph
 //     drawn, whatever widget drew it), one line per row, a blank between words and a tab
 //     between items side by side; fields show their text (masked fields their '*'), hints
@@ -46,6 +51,7 @@
 
 #include "app/appli.hpp"
 #include "app/coquille/fenetre.hpp"
+#include "app/plateforme/entrees.hpp"
 
 // The window as the application's hooks see it, for tests.
 class HoteBanc final : public Hote {
@@ -113,7 +119,12 @@ class Banc {
   void presser_souris(ImVec2 position);
   void relacher_souris();
   void taper(std::string_view texte);
-  void appuyer(int touche, bool ctrl = false, bool maj = false);  // pressed for one frame (with Ctrl, Shift)
+  // Pressed (with the left Ctrl or Shift around it) and released: down for one frame, up at the
+  // next.
+  void appuyer(int touche, bool ctrl = false, bool maj = false);
+  // A key's press or release as the window sends it (GLFW key code, already by its letter).
+  void touche(int code, bool appuyee);
+  const FileEntrees& entrees() const { return entrees_; }
   void molette(float crans);                    // the wheel turned (negative: down the page)
   void activer(ImGuiID id);
 
@@ -153,17 +164,9 @@ class Banc {
   std::string texte_;
   std::vector<ImRect> rectangles_;  // per byte of `texte_`
   // Queued input.
-  std::optional<ImVec2> souris_;
-  std::vector<int> relacher_;
-  std::vector<int> appuyer_;
-  bool ctrl_ = false;
-  bool maj_ = false;
-  int clic_ = 0;  // 2: press at next frame, 1: release at next frame
-  std::optional<bool> bouton_;  // the button held or released from the next frame on
-  std::string saisie_;
+  FileEntrees entrees_;
   ImGuiID activer_ = 0;
   float molette_ = 0.f;
-  bool entree_injectee_ = false;
 };
 
 // One glyph of a frame's draw data, recognised by its texture coordinates in the font atlas.

@@ -2,6 +2,7 @@
 // filled template picked through the scripted dialog (tests/donnees/classeurs/reprise-modele.xlsx,
 // made by scripts/fabriquer-classeur-reprise), its mapping corrected, the dossier created,
 // refused or put off, and reopened with its code.
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -83,7 +84,7 @@ TEST_F(CarteRepriseExcel, ChoisirCorrigerCreerEtRouvrir) {
   trame();
   EXPECT_TRUE(banc.affiche("Suivi bilans"));
   EXPECT_FALSE(banc.affiche("Ancienne liste"));
-  banc.appuyer(ImGuiKey_Escape);
+  banc.appuyer(GLFW_KEY_ESCAPE);
   trame(2);
 
   // The names' column given to the first names: the names lose it, the persons their names.
@@ -186,7 +187,7 @@ TEST_F(CarteRepriseExcel, SansPersonneRienNEstDemandeEtAbandonner) {
   cliquer(centre() / "Créer le dossier repris…");
   banc.activer(grille() / "##confirmation-code");
   trame();
-  banc.appuyer(ImGuiKey_Enter);
+  banc.appuyer(GLFW_KEY_ENTER);
   trame(2);
   EXPECT_TRUE(demandes.empty());
   EXPECT_FALSE(appli.ouverture.erreur_creation);

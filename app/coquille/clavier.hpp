@@ -1,0 +1,16 @@
+#pragma once
+// The window's keyboard and pointer given to the toolkit: the events queued by the window
+// (app/plateforme/entrees.hpp) reach the toolkit's input state one frame's share at a time,
+// through one function that the real window and the headless test harness both call.
+#include "app/plateforme/entrees.hpp"
+
+struct ImGuiIO;
+
+// What a key of the window system (a GLFW key code) does, for the order of the queue.
+NatureTouche nature_touche(int code);
+
+// Before the toolkit's frame begins: takes the next frame's share of `file` and writes it into
+// `io`: the keys that changed, the modifiers, the buttons, the pointer's last position (when one
+// is known) and the characters in their order. Returns whether events are left for the next
+// frame, which must then be drawn at once.
+bool appliquer_entrees_trame(FileEntrees& file, ImGuiIO& io);

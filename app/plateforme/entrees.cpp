@@ -1,0 +1,146 @@
+#include "app/plateforme/entrees.hpp"
+
+#include <bitset>
+
+namespace {
+
+bool est_modificateur(NatureTouche n) {
+  return n == NatureTouche::Ctrl || n == NatureTouche::Maj || n == NatureTouche::Alt || n == NatureTouche::Super;
+}
+
+int rang_modificateur(NatureTouche n) {
+  switch (n) {
+    case NatureTouche::Ctrl: return 0;
+    case NatureTouche::Maj: return 1;
+    case NatureTouche::Alt: return 2;
+    default: return 3;
+  }
+}
+
+}  // namespace
+
+void FileEntrees::touche(int code, NatureTouche nature, bool appuyee) {
+  if (code < 0 || code >= NOMBRE_TOUCHES) return;
+  Evenement e{Evenement::Genre::Touche};
+  e.code = code;
+  e.nature = nature;
+  e.appuye = appuyee;
+  file_.push_back(e);
+}
+
+void FileEntrees::caractere(char32_t c) {
+  Evenement e{Evenement::Genre::Caractere};
+  e.caractere = c;
+  file_.push_back(e);
+}
+
+void FileEntrees::bouton(int bouton, bool appuye) {
+  if (bouton < 0 || bouton >= NOMBRE_BOUTONS) return;
+  Evenement e{Evenement::Genre::Bouton};
+  e.code = bouton;
+  e.appuye = appuye;
+  file_.push_back(e);
+}
+
+void FileEntrees::position(float x, float y) {
+  if (!file_.empty() && file_.back().genre == Evenement::Genre::Position) {
+    file_.back().x = x;
+    file_.back().y = y;
+    return;
+  }
+  Evenement e{Evenement::Genre::Position};
+  e.x = x;
+  e.y = y;
+  file_.push_back(e);
+}
+
+TrameEntrees FileEntrees::prendre_trame() {
+  TrameEntrees trame;
+  std::bitset<NOMBRE_TOUCHES> touches_changees;
+  unsigned boutons_changes = 0;
+  bool texte = false;
+  bool commande_appuyee = false;  // a key press that acts in a field
+  bool sensible = false;          // a key press, a character or a button: read with the modifiers
+  while (!file_.empty()) {
+    const Evenement& e = file_.front();
+    switch (e.genre) {
+      case Evenement::Genre::Touche: {
+        if (etat_.touches[static_cast<std::size_t>(e.code)] == e.appuye) break;  // no change
+        if (touches_changees.test(static_cast<std::size_t>(e.code)) || boutons_changes != 0) return trame;
+        if (est_modificateur(e.nature)) {
+          if (sensible) return trame;
+          auto& n = etat_.modificateurs[static_cast<std::size_t>(rang_modificateur(e.nature))];
+          n = static_cast<uint8_t>(e.appuye ? n + 1 : (n > 0 ? n - 1 : 0));
+        } else if (e.appuye) {
+          sensible = true;
+          // With Ctrl (not AltGr, which some systems send as Ctrl and Alt) or Super, even a
+          // letter is a shortcut.
+          const bool raccourci = (etat_.ctrl() && !etat_.alt()) || etat_.super();
+          if (e.nature == NatureTouche::Commande || raccourci) commande_appuyee = true;
+        }
+        touches_changees.set(static_cast<std::size_t>(e.code));
+        etat_.touches[static_cast<std::size_t>(e.code)] = e.appuye;
+        trame.touches.emplace_back(e.code, e.appuye);
+        break;
+      }
+      case Evenement::Genre::Caractere:
+        if (commande_appuyee || boutons_changes != 0) return trame;
+        texte = true;
+        sensible = true;
+        trame.caracteres.push_back(e.caractere);
+        break;
+      case Evenement::Genre::Bouton: {
+        if (etat_.boutons[static_cast<std::size_t>(e.code)] == e.appuye) break;
+        if ((boutons_changes & (1u << e.code)) != 0 || texte) return trame;
+        boutons_changes |= 1u << e.code;
+        sensible = true;
+        etat_.boutons[static_cast<std::size_t>(e.code)] = e.appuye;
+        break;
+      }
+      case Evenement::Genre::Position:
+        if (boutons_changes != 0) return trame;
+        etat_.position = std::make_pair(e.x, e.y);
+        break;
+    }
+    file_.pop_front();
+  }
+  return trame;
+}
+
+// ---- Keys by their letter ------------------------------------------------------------------
+
+namespace {
+
+// The codes of the main block's printable keys: their US character.
+bool code_du_bloc_principal(int c) {
+  return c == ' ' || c == '\'' || (c >= ',' && c <= '9') || c == ';' || c == '=' || (c >= 'A' && c <= 'Z') ||
+         (c >= '[' && c <= ']') || c == '`';
+}
+
+}  // namespace
+
+int touche_par_lettre(int code, const char* nom) {
+  // Only the main block: the keypad's keys have codes of their own whatever they type.
+  if (!code_du_bloc_principal(code) || nom == nullptr || nom[0] == '\0' || nom[1] != '\0') return code;
+  int c = static_cast<unsigned char>(nom[0]);
+  if (c >= 'a' && c <= 'z') c -= 'a' - 'A';
+  return code_du_bloc_principal(c) ? c : code;
+}
+
+int TraducteurTouches::appui(int code, int scancode) {
+  const int traduit = touche_par_lettre(code, nommer_ ? nommer_(code, scancode) : nullptr);
+  appuyees_[scancode > 0 ? scancode : -1 - code] = traduit;
+  return traduit;
+}
+
+int TraducteurTouches::relachement(int code, int scancode) {
+  const auto trouvee = appuyees_.find(scancode > 0 ? scancode : -1 - code);
+  if (trouvee == appuyees_.end()) return touche_par_lettre(code, nommer_ ? nommer_(code, scancode) : nullptr);
+  const int traduit = trouvee->second;
+  appuyees_.erase(trouvee);
+  return traduit;
+}
+
+bool TraducteurTouches::appuyee(int code, int scancode) const {
+  return appuyees_.contains(scancode > 0 ? scancode : -1 - code);
+}

@@ -1,0 +1,349 @@
+"""A keyboard-only walk through the real window, on an AZERTY keyboard.
+
+Run by scripts/clavier-fenetre under a virtual X server whose layout is French (AZERTY), in a
+private D-Bus session with its accessibility bus, while the program runs. Every step is made of
+key presses typed by xdotool as a person types (each press, then its release a moment later):
+no pointer, and no request through the accessibility bus. The bus is only read, to know which
+control has the focus after each Tab (as a sighted person sees the focus ring). Each step is checked in the
+dossier file (the program's own reading of it, `outil-dossier lire`), in the window's title or
+on the screen, and leaves a picture of the screen in the output folder.
+  parcours_clavier.py <outil-dossier> <dossier file the save dialog answers> <output folder>
+Exit status 0 when every step holds; the first failure is printed and ends the walk.
+"""
+
+import json
+import os
+import subprocess
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
+import pyatspi  # noqa: E402
+
+NOM_APPLICATION = "Dozar Kavel"
+CLASSE_FENETRE = "fr.velbrune.suivi-kavel"
+# Typed on the AZERTY layout: "é" is a key of its own there.
+CODE = "clé-Azerty-2026"
+ICI = os.path.dirname(os.path.abspath(__file__))
+
+class Echec(Exception):
+    pass
+
+
+class Saute(Exception):
+    pass
+
+
+focus = [None]  # (role, name) of the control that last took the focus
+
+
+def iterer():
+    contexte = GLib.MainContext.default()
+    while contexte.pending():
+        contexte.iteration(False)
+
+
+def tourner(secondes):
+    fin = time.monotonic() + secondes
+    while time.monotonic() < fin:
+        iterer()
+        time.sleep(0.01)
+
+
+def attendre(condition, quoi, delai=15.0):
+    fin = time.monotonic() + delai
+    while True:
+        iterer()
+        try:
+            r = condition()
+        except Exception:
+            r = None
+        if r:
+            return r
+        if time.monotonic() > fin:
+            raise Echec("attente dépassée : " + quoi() if callable(quoi) else "attente dépassée : " + quoi)
+        time.sleep(0.02)
+
+
+def executer(*arguments):
+    """A command run while the bus keeps being served."""
+    p = subprocess.Popen(list(arguments), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    while p.poll() is None:
+        iterer()
+        time.sleep(0.01)
+    sortie, erreur = p.communicate()
+    if p.returncode != 0:
+        raise Echec("%s a échoué : %s" % (" ".join(arguments), erreur.strip()))
+    return sortie
+
+
+# ---- Keys, as a person types them ---------------------------------------------------------
+
+def taper(texte):
+    noter("tapé : %s" % ("*" * len(texte) if texte == CODE else texte))
+    # 120 ms a character: pressed, released 60 ms later.
+    executer("xdotool", "type", "--delay", "120", texte)
+    tourner(0.3)
+
+
+def touches(*noms):
+    noter("touches : %s" % " ".join(noms))
+    # 150 ms a key: pressed, released 75 ms later.
+    executer("xdotool", "key", "--delay", "150", *noms)
+    tourner(0.3)
+
+
+def focalise(racine):
+    """The control that has the focus, read in the tree (when no focus event told it)."""
+    pile = [racine]
+    while pile:
+        o = pile.pop()
+        try:
+            if o.getState().contains(pyatspi.STATE_FOCUSED):
+                return (o.getRoleName(), o.name)
+            pile.extend(c for c in (o.getChildAtIndex(i) for i in range(o.childCount)) if c is not None)
+        except GLib.Error:
+            pass
+    return None
+
+
+def noter(texte):
+    """The walk's transcript (parcours.txt in the output folder)."""
+    with open(os.path.join(sortie_du_parcours[0], "parcours.txt"), "a", encoding="utf-8") as f:
+        f.write("%8.2f  %s\n" % (time.monotonic() - debut_du_parcours, texte))
+
+
+def tab_jusqua(role, nom, maximum=40):
+    """Tab until the control `nom` of role `role` has the focus."""
+    noter("Tab jusqu'à %s « %s »" % (role, nom))
+    for i in range(maximum + 1):
+        if focus[0] is None:
+            focus[0] = focalise(fenetre_accessible[0])
+            noter("    focus lu dans l'arbre : %r" % (focus[0],))
+        else:
+            noter("    focus : %r" % (focus[0],))
+        if focus[0] == (role, nom):
+            return
+        if i == maximum:
+            break
+        focus[0] = None
+        touches("Tab")
+        try:
+            attendre(lambda: focus[0] is not None, "", delai=2.0)
+        except Echec:
+            pass  # no event: the tree tells
+    raise Echec("« %s » (%s) jamais atteint par Tab ; focus sur %r" % (nom, role, focus[0]))
+
+
+fenetre_accessible = [None]
+sortie_du_parcours = [None]
+debut_du_parcours = time.monotonic()
+
+
+# ---- What is checked ----------------------------------------------------------------------
+
+class Fenetre:
+    def __init__(self, sortie):
+        self.sortie = sortie
+        self.id = executer("xdotool", "search", "--sync", "--class", CLASSE_FENETRE).split()[0]
+        self.images = 0
+
+    def titre(self):
+        ligne = executer("xprop", "-id", self.id, "_NET_WM_NAME")
+        return ligne.split("=", 1)[1].strip().strip('"') if "=" in ligne else ""
+
+    def attendre_titre(self, voulu, delai=30.0):
+        attendre(lambda: self.titre() == voulu, lambda: "le titre « %s » (lu : « %s »)" % (voulu, self.titre()),
+                 delai=delai)
+
+    def pixel(self, x, y):
+        brute = os.path.join(self.sortie, "ecran.xwd")
+        with open(brute, "wb") as f:
+            subprocess.run(["xwd", "-root", "-silent"], stdout=f, check=True)
+        return executer("/usr/bin/python3", os.path.join(ICI, "image_xwd.py"), "pixel", brute, str(x), str(y)).strip()
+
+    def image(self, nom):
+        """A picture of the screen, to be looked at; the colour at a few places, to be checked."""
+        self.images += 1
+        brute = os.path.join(self.sortie, "ecran.xwd")
+        with open(brute, "wb") as f:
+            subprocess.run(["xwd", "-root", "-silent"], stdout=f, check=True)
+        executer("/usr/bin/python3", os.path.join(ICI, "image_xwd.py"), "png", brute,
+                 os.path.join(self.sortie, "%02d-%s.png" % (self.images, nom)))
+        return brute
+
+
+class Dossier:
+    def __init__(self, outil, chemin, sortie):
+        self.outil, self.chemin, self.json = outil, chemin, os.path.join(sortie, "dossier.json")
+
+    def lire(self):
+        executer(self.outil, "lire", self.chemin, CODE, self.json)
+        with open(self.json, encoding="utf-8") as f:
+            return json.load(f)
+
+
+def statut_accessibilite(actif):
+    try:
+        bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                      GLib.Variant("(ssv)", ("org.a11y.Status", "ScreenReaderEnabled", GLib.Variant("b", actif))),
+                      None, Gio.DBusCallFlags.NONE, 5000, None)
+    except GLib.Error as e:
+        raise Saute("le bus d'accessibilité n'a pas démarré (%s)" % e.message)
+
+
+def application():
+    bureau = pyatspi.Registry.getDesktop(0)
+    for i in range(bureau.childCount):
+        a = bureau.getChildAtIndex(i)
+        if a is not None and a.name == NOM_APPLICATION:
+            return a
+    return None
+
+
+def trouver_role(racine, role):
+    pile = [racine]
+    while pile:
+        o = pile.pop()
+        if o.getRoleName() == role:
+            return o
+        pile.extend(c for c in (o.getChildAtIndex(i) for i in range(o.childCount)) if c is not None)
+    return None
+
+
+def trouver(racine, role, nom):
+    pile = [racine]
+    while pile:
+        o = pile.pop()
+        if o.getRoleName() == role and o.name == nom:
+            return o
+        pile.extend(c for c in (o.getChildAtIndex(i) for i in range(o.childCount)) if c is not None)
+    return None
+
+
+def main():
+    outil, chemin_dossier, sortie = sys.argv[1], sys.argv[2], sys.argv[3]
+    sortie_du_parcours[0] = sortie
+
+    def sur_focus(e):
+        if e.detail1 == 1:
+            try:
+                focus[0] = (e.source.getRoleName(), e.source.name)
+            except GLib.Error:
+                pass
+
+    pyatspi.Registry.registerEventListener(sur_focus, "object:state-changed:focused")
+    statut_accessibilite(True)
+    # Generous waits: on a loaded machine the program takes its time to start, and the code's
+    # derivation (made to be slow) more.
+    app = attendre(application, "le programme sur le bus", delai=60.0)
+    fen_accessible = attendre(lambda: app.getChildAtIndex(0) if app.childCount else None, "la fenêtre")
+    fenetre_accessible[0] = fen_accessible
+    fenetre = Fenetre(sortie)
+    executer("xdotool", "windowfocus", "--sync", fenetre.id)
+    fenetre.attendre_titre("Dozar Kavel — Aucun dossier ouvert")
+    dossier = Dossier(outil, chemin_dossier, sortie)
+
+    # 1. A dossier created: the structure's name typed, all of it selected with Ctrl+A (the A
+    #    of the AZERTY keyboard, where a US keyboard has its Q) and typed over, the last
+    #    character undone with Ctrl+Z (where US has W), more typed and erased by nine Backspace
+    #    presses in a burst (each press and release within a frame: none may be lost), the code
+    #    typed twice, Enter.
+    # The opening screen's first field has the focus from the start.
+    tab_jusqua("entry", "Nom de la structure", maximum=0)
+    taper("Ancien nom")
+    touches("ctrl+a")
+    taper("Maison du Lacs")
+    touches("ctrl+z")
+    taper(" des Pins")
+    executer("xdotool", "key", "--delay", "2", *(["BackSpace"] * 9))
+    tourner(0.5)
+    tab_jusqua("password text", "Code de la structure", maximum=1)
+    taper(CODE)
+    tab_jusqua("password text", "Code, une seconde fois", maximum=1)
+    taper(CODE)
+    fenetre.image("formulaire-rempli")
+    touches("Return")
+    fenetre.attendre_titre("Dozar Kavel — " + os.path.basename(chemin_dossier), delai=120.0)
+    attendre(lambda: os.path.exists(chemin_dossier), "le fichier du dossier")
+    d = dossier.lire()
+    if d["structure"]["nom"] != "Maison du Lac":
+        raise Echec("nom de la structure : « %s » au lieu de « Maison du Lac »" % d["structure"]["nom"])
+    fenetre.image("dossier-cree")
+    print("1. dossier créé au clavier AZERTY : « %s » (Ctrl+A et Ctrl+Z par leur lettre, neuf retours "
+          "arrière rapides)" % d["structure"]["nom"])
+
+    # 2. A person added: the button by Tab, the first name and the name typed, added by Enter.
+    tab_jusqua("push button", "Ajouter une personne")
+    touches("Return")
+    tab_jusqua("entry", "Prénom")
+    taper("Albane")
+    tab_jusqua("entry", "Nom", maximum=3)
+    taper("Quérel")
+    tab_jusqua("push button", "Ajouter au suivi", maximum=80)
+    touches("Return")
+    nom_fichier = os.path.basename(chemin_dossier)
+    titre_modifie = "Dozar Kavel — %s \u2022" % nom_fichier
+    fenetre.attendre_titre(titre_modifie)
+    fenetre.image("personne-ajoutee")
+
+    # 3. Saved with Ctrl+S (the S of the AZERTY keyboard): the title loses its marker, the file
+    #    holds the person.
+    touches("ctrl+s")
+    fenetre.attendre_titre("Dozar Kavel — " + nom_fichier)
+    personnes = [(p.get("prenom"), p.get("nom")) for p in dossier.lire()["personnes"]]
+    if ("Albane", "Quérel") not in personnes:
+        raise Echec("la personne n'est pas dans le dossier enregistré : %r" % personnes)
+    print("2-3. personne ajoutée au clavier et enregistrée par Ctrl+S")
+
+    # 4. A health box of her card ticked with Space, saved.
+    try:
+        tab_jusqua("check box", "Diabète", maximum=120)
+    except Echec:
+        # The card is not on the screen: the list of persons, then her name.
+        tab_jusqua("page tab", "Bénéficiaires", maximum=120)
+        touches("Return")
+        tab_jusqua("link", "Albane Quérel", maximum=120)
+        touches("Return")
+        tab_jusqua("check box", "Diabète", maximum=120)
+    touches("space")
+    fenetre.attendre_titre(titre_modifie)
+    touches("ctrl+s")
+    fenetre.attendre_titre("Dozar Kavel — " + nom_fichier)
+    albane = [p for p in dossier.lire()["personnes"] if p.get("prenom") == "Albane"][0]
+    if "diabete" not in json.dumps(albane).lower():
+        raise Echec("la case « Diabète » n'est pas dans le dossier : %r" % albane)
+    fenetre.image("case-cochee")
+    print("4. case « Diabète » cochée à la barre d'espace, enregistrée")
+
+    # 5. A confirmation opened from the keyboard (the removal of the person) and closed with
+    #    Escape: the window dims behind it, then comes back as it was; nothing is removed.
+    avant = fenetre.pixel(100, 800)
+    tab_jusqua("push button", "Supprimer cette personne et toutes ses données", maximum=120)
+    touches("Return")
+    attendre(lambda: trouver_role(fen_accessible, "dialog"), "la fenêtre de confirmation")
+    attendre(lambda: fenetre.pixel(100, 800) != avant, "le fond assombri derrière la confirmation")
+    fenetre.image("confirmation")
+    touches("Escape")
+    attendre(lambda: trouver_role(fen_accessible, "dialog") is None, "la confirmation fermée par Échap")
+    attendre(lambda: fenetre.pixel(100, 800) == avant, "le fond revenu après la confirmation")
+    fenetre.image("confirmation-fermee")
+    if fenetre.titre() != "Dozar Kavel — " + nom_fichier:
+        raise Echec("le dossier a changé après Échap : titre « %s »" % fenetre.titre())
+    if not [p for p in dossier.lire()["personnes"] if p.get("prenom") == "Albane"]:
+        raise Echec("la personne a disparu du dossier")
+    print("5. confirmation ouverte au clavier puis fermée par Échap, rien de retiré")
+
+if __name__ == "__main__":
+    try:
+        main()
+    except Saute as e:
+        print("%s : parcours au clavier sauté." % e)
+        sys.exit(77)
+    except Echec as e:
+        print("échec : %s" % e)
+        sys.exit(1)
