@@ -24,6 +24,9 @@ struct EtatClavier {
   std::vector<Controle> precedents;  // those of the frame before
   // Tab and Shift+Tab taken from the toolkit: how long held, and the move asked this frame.
   float duree_tab = -1.f;
+  // Tab is held: hidden from the toolkit during the frame (the kit moves the focus itself) and
+  // given back at its end, since the window system says nothing more while the key stays down.
+  bool tab_tenu = false;
   int sens_tab = 0;
   // The screen of the central area.
   std::string ecran;
@@ -181,7 +184,8 @@ void debut_trame_clavier() {
   e.sens_tab = 0;
   const int touche = io.KeyMap[ImGuiKey_Tab];
   if (touche < 0 || touche >= IM_ARRAYSIZE(io.KeysDown)) return;
-  if (!io.KeysDown[touche]) {
+  e.tab_tenu = io.KeysDown[touche];
+  if (!e.tab_tenu) {
     e.duree_tab = -1.f;
     return;
   }
@@ -247,6 +251,10 @@ void fin_trame_clavier() {
   ImGuiContext& g = *GImGui;
   if (e.trame_finie == g.FrameCount) return;
   e.trame_finie = g.FrameCount;
+  if (e.tab_tenu) {
+    const int touche = g.IO.KeyMap[ImGuiKey_Tab];
+    if (touche >= 0 && touche < IM_ARRAYSIZE(g.IO.KeysDown)) g.IO.KeysDown[touche] = true;
+  }
   const std::vector<Controle>& controles = controles_de_la_trame(e);
 
   const bool modale = e.trame_modale == g.FrameCount;

@@ -240,6 +240,20 @@ TEST(EntreesDansLaTrame, TabsDansUneTrameAvancentDUnControleChacun) {
   }
   vider(banc, dessin);
   EXPECT_EQ(rang(), premier + 3);
+
+  // Held down, Tab repeats after the toolkit's delay, though the window sends nothing more.
+  banc.touche(GLFW_KEY_TAB, true);
+  int deplacements = 0;
+  for (int i = 0, avant = rang(); i < 60; ++i) {  // a second of frames at 60 a second
+    banc.trame(dessin);
+    deplacements += rang() != avant;
+    avant = rang();
+  }
+  banc.touche(GLFW_KEY_TAB, false);
+  const ImGuiIO& io = ImGui::GetIO();
+  const int repetitions = static_cast<int>((1.f - io.KeyRepeatDelay) / io.KeyRepeatRate);
+  EXPECT_GE(deplacements, repetitions);
+  EXPECT_LE(deplacements, repetitions + 2);
 }
 
 // A field over `texte`, with the focus.
