@@ -48,11 +48,12 @@ class Transcription:
 
 
 class JournalOrca:
-    """What Orca wrote in its log since the last look: the keys it received, what it said."""
+    """What Orca wrote in its log since the last look: the keys it received, what it said, and
+    what it echoed of the keys typed (its key echo, logged with a blank before the voice)."""
 
     DEBUT = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - ")
     CLE = re.compile(r"^vvvvv PROCESS ATSPI_KEY_PRESSED_EVENT: (.*) vvvvv$")
-    PAROLE = re.compile(r"SPEECH OUTPUT: '(.*)'(?: voice=[\w-]+)?(\{.*\})?\s*$", re.S)
+    PAROLE = re.compile(r"SPEECH OUTPUT: '(.*)'(?P<voix> voice=[\w-]+)?(?P<echo> )?(\{.*\})?\s*$", re.S)
 
     def __init__(self, chemin):
         self.chemin = chemin
@@ -61,7 +62,8 @@ class JournalOrca:
         self.enregistrement = None
 
     def _enregistrements(self):
-        """The complete records added to the log (a record's further lines are indented)."""
+        """The complete records added to the log (a record's further lines are indented by
+        18 blanks; a record is complete once the next one starts)."""
         try:
             with open(self.chemin, encoding="utf-8", errors="replace") as f:
                 f.seek(self.position)
@@ -79,28 +81,33 @@ class JournalOrca:
             if self.enregistrement is not None:
                 sortie.append(self.enregistrement)
             self.enregistrement = ligne
+        # A speech record already ended by its voice is not held back until the next one.
+        if self.enregistrement is not None and self._parole(self.enregistrement) is not None \
+                and self.enregistrement.endswith("}"):
+            sortie.append(self.enregistrement)
+            self.enregistrement = None
         return sortie
 
+    def _parole(self, enregistrement):
+        corps = self.DEBUT.sub("", enregistrement, count=1)
+        if not corps.startswith("SPEECH OUTPUT: '"):
+            return None
+        m = self.PAROLE.match(corps)
+        if m is None:
+            return ("parole", corps[len("SPEECH OUTPUT: '"):])
+        return ("echo" if m.group("echo") else "parole", m.group(1))
+
     def lire(self):
-        """[("touche", data) | ("parole", text)] in the order Orca logged them."""
+        """[("touche", data) | ("parole", text) | ("echo", text)] in the order Orca logged them."""
         evenements = []
         for e in self._enregistrements():
             m = self.CLE.match(e)
             if m:
                 evenements.append(("touche", m.group(1)))
-                continue
-            corps = self.DEBUT.sub("", e, count=1)
-            if corps.startswith("SPEECH OUTPUT: '"):
-                m = self.PAROLE.match(corps)
-                evenements.append(("parole", m.group(1) if m else corps[len("SPEECH OUTPUT: '"):]))
-        # The last record is complete once another one starts: a speech record is a single line
-        # (further lines indented), so one ending with its quote or its voice can be taken now.
-        if self.enregistrement is not None and self.enregistrement.rstrip().endswith(("'", "}")) \
-                and "SPEECH OUTPUT: '" in self.enregistrement:
-            e, self.enregistrement = self.enregistrement, None
-            m = self.PAROLE.match(self.DEBUT.sub("", e, count=1))
-            if m:
-                evenements.append(("parole", m.group(1)))
+            else:
+                p = self._parole(e)
+                if p is not None:
+                    evenements.append(p)
         return evenements
 
 
@@ -120,14 +127,29 @@ class Marcheur:
 
     def ecouter(self, delai=ATTENTE_PAROLE):
         """What Orca said until it falls silent, waiting at most `delai` seconds for it to start;
-        written in the transcript. Returns the utterances."""
+        written in the transcript (the keys it received and its echo of them, each run on one
+        line). Returns the utterances, echo left out."""
         dites = []
+        suite = []  # a run of keys received or of echoes, written as one line
+        genre_suite = None
+
+        def finir_suite():
+            if suite:
+                quoi = "Orca reçoit" if genre_suite == "touche" else "Orca répète"
+                self.t.ecrire("      %s : %s" % (quoi, " · ".join(suite)))
+                del suite[:]
+
         fin = time.monotonic() + delai
         while time.monotonic() < fin:
             for genre, texte in self.orca.lire():
+                if genre != genre_suite:
+                    finir_suite()
+                    genre_suite = genre
                 if genre == "touche":
                     self.touches_recues += 1
-                    self.t.ecrire("      Orca reçoit la touche %s" % texte)
+                    suite.append(texte)
+                elif genre == "echo":
+                    suite.append(texte.strip())
                 else:
                     dites.append(texte)
                     self.entendu.append(texte)
@@ -135,6 +157,7 @@ class Marcheur:
                     # Once Orca speaks, the rest of what it says comes close behind.
                     fin = time.monotonic() + SUITE_PAROLE
             time.sleep(0.05)
+        finir_suite()
         if not dites:
             self.t.ecrire("      (Orca ne dit rien)")
         return dites
@@ -482,7 +505,7 @@ def main():
     echecs = [r for r in m.resultats if not r[1]]
     t.ecrire()
     t.ecrire("== Bilan ==")
-    t.ecrire("  %d touches tapées, %d reçues par Orca ; %d énoncés ; parcours en %.0f s."
+    t.ecrire("  %d touches tapées, %d appuis reçus par Orca (majuscules comprises) ; %d énoncés ; parcours en %.0f s."
              % (m.touches_tapees, m.touches_recues, len(m.entendu), duree))
     t.ecrire("  %d étapes entendues sur %d." % (len(m.resultats) - len(echecs), len(m.resultats)))
     for etape, _, attendu in echecs:
