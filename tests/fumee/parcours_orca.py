@@ -103,7 +103,9 @@ class JournalOrca:
         for e in self._enregistrements():
             m = self.CLE.match(e)
             if m:
-                evenements.append(("touche", m.group(1)))
+                # "'Tab' (23)": the key's text and its hardware code, or "(obscured)".
+                cle = re.match(r"'(.*)' \(\d+\)$", m.group(1))
+                evenements.append(("touche", cle.group(1) if cle else m.group(1)))
             else:
                 p = self._parole(e)
                 if p is not None:
@@ -127,37 +129,35 @@ class Marcheur:
 
     def ecouter(self, delai=ATTENTE_PAROLE):
         """What Orca said until it falls silent, waiting at most `delai` seconds for it to start;
-        written in the transcript (the keys it received and its echo of them, each run on one
-        line). Returns the utterances, echo left out."""
+        written in the transcript (the keys it received, then its echo of them, each on one
+        line before what it said next). Returns the utterances, echo left out."""
         dites = []
-        suite = []  # a run of keys received or of echoes, written as one line
-        genre_suite = None
+        touches, echos = [], []
 
-        def finir_suite():
-            if suite:
-                quoi = "Orca reçoit" if genre_suite == "touche" else "Orca répète"
-                self.t.ecrire("      %s : %s" % (quoi, " · ".join(suite)))
-                del suite[:]
+        def ecrire_touches():
+            if touches:
+                self.t.ecrire("      Orca reçoit : %s" % " ".join(touches))
+            if echos:
+                self.t.ecrire("      Orca répète : %s" % " · ".join(echos))
+            del touches[:], echos[:]
 
         fin = time.monotonic() + delai
         while time.monotonic() < fin:
             for genre, texte in self.orca.lire():
-                if genre != genre_suite:
-                    finir_suite()
-                    genre_suite = genre
                 if genre == "touche":
                     self.touches_recues += 1
-                    suite.append(texte)
+                    touches.append(texte)
                 elif genre == "echo":
-                    suite.append(texte.strip())
+                    echos.append(texte.strip())
                 else:
+                    ecrire_touches()
                     dites.append(texte)
                     self.entendu.append(texte)
                     self.t.ecrire("      Orca dit : « %s »" % texte)
                     # Once Orca speaks, the rest of what it says comes close behind.
                     fin = time.monotonic() + SUITE_PAROLE
             time.sleep(0.05)
-        finir_suite()
+        ecrire_touches()
         if not dites:
             self.t.ecrire("      (Orca ne dit rien)")
         return dites
