@@ -258,12 +258,23 @@ def vrai_dans(condition, delai=5.0):
         return False
 
 
-def focus_secours(m, fen, role, nom):
-    """The focus given to a control through the accessibility interface, where the keyboard
-    could not bring it; what Orca says then is written down."""
-    m.t.ecrire("  [secours par l'interface d'accessibilité : le focus donné à %s « %s »]" % (role, nom))
-    bus.trouver(fen, role, nom).queryComponent().grabFocus()
-    m.ecouter(delai=2.0)
+def remplir(m, fen, champs, deja):
+    """Fields filled by the keyboard in their tab order, each (role, name, text typed, text
+    written in the transcript in its place): the first one reached with Tab, or given the focus
+    through the accessibility interface when Tab does not get there; each next one with one
+    Tab, which Orca must name with its role. `deja`: what Orca said last."""
+    for i, (role, nom, texte, montre) in enumerate(champs):
+        attendu = "%s %s" % (nom, role)
+        ok = m.jusqu_a(re.escape(nom) + ".*" + re.escape(role), maximum=15 if i == 0 else 1,
+                       deja=deja if i == 0 else ()) is not None
+        m.resultat("Tab jusqu'au champ « %s »" % nom, ok, "« %s »" % attendu)
+        if not ok and i == 0:
+            m.t.ecrire("  [secours par l'interface d'accessibilité : le focus donné à « %s »]" % nom)
+            bus.trouver(fen, role, nom).queryComponent().grabFocus()
+            m.ecouter(delai=2.0)
+        elif not ok:
+            return
+        m.taper(texte, montre)
 
 
 def assurer(m, condition, quoi, action):
@@ -362,19 +373,9 @@ def main():
 
     # 2. The new-dossier form filled by the keyboard.
     m.etape("2. Le formulaire de création, au clavier")
-    ok = m.jusqu_a(r"Nom de la structure", maximum=12, deja=dites) is not None
-    m.resultat("Tab jusqu'au champ « Nom de la structure »", ok, "« Nom de la structure entry »")
-    if not ok:
-        focus_secours(m, fen, "entry", "Nom de la structure")
-    m.taper(STRUCTURE)
-    ok = m.jusqu_a(r"Code de la structure.*password text", maximum=1) is not None
-    m.resultat("Tab jusqu'au premier code, dit champ de mot de passe", ok, "« Code de la structure password text »")
-    if ok:
-        m.taper(CODE, montre="<le code>")
-    ok = m.jusqu_a(r"Code, une seconde fois.*password text", maximum=1) is not None
-    m.resultat("Tab jusqu'au second code", ok, "« Code, une seconde fois password text »")
-    if ok:
-        m.taper(CODE, montre="<le code>")
+    remplir(m, fen, [("entry", "Nom de la structure", STRUCTURE, None),
+                     ("password text", "Code de la structure", CODE, "<le code>"),
+                     ("password text", "Code, une seconde fois", CODE, "<le code>")], dites)
 
     # 3. Tab to the creation button, heard as a push button.
     m.etape("3. Tab jusqu'à « Créer le dossier… »")
@@ -411,15 +412,7 @@ def main():
         dites = []
     assurer(m, lambda: bus.trouver(fen, "entry", "Prénom"), "la fiche d'une nouvelle personne ouverte",
             lambda: bus.agir(bus.trouver(fen, "push button", "Ajouter une personne"), "click"))
-    ok = m.jusqu_a(r"Prénom.*entry", maximum=15, deja=dites) is not None
-    m.resultat("Tab jusqu'au champ « Prénom »", ok, "« Prénom entry »")
-    if not ok:
-        focus_secours(m, fen, "entry", "Prénom")
-    m.taper(PRENOM)
-    ok = m.jusqu_a(r"\bNom\b.*entry", maximum=1) is not None
-    m.resultat("Tab jusqu'au champ « Nom »", ok, "« Nom entry »")
-    if ok:
-        m.taper(NOM)
+    remplir(m, fen, [("entry", "Prénom", PRENOM, None), ("entry", "Nom", NOM, None)], dites)
     ajoute = r"%s %s est ajouté\(e\) au suivi" % (PRENOM, NOM)
     ok = m.jusqu_a(r"Ajouter au suivi push button", maximum=30) is not None
     m.resultat("Tab jusqu'à « Ajouter au suivi »", ok, "« Ajouter au suivi push button »")
