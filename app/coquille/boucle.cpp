@@ -24,6 +24,7 @@
 #include "app/coquille/fenetre.hpp"
 #include "app/plateforme/fin_session.hpp"
 #include "app/coquille/navigation.hpp"
+#include "app/kit/clavier.hpp"
 #include "app/kit/echelle.hpp"
 #include "app/kit/outils.hpp"
 #include "app/plateforme/fichiers.hpp"
@@ -126,9 +127,11 @@ void trame_verrouillee(Appli& appli, Hote& hote) {
   ImGui::PushStyleColor(ImGuiCol_WindowBg, palette().fond);
   ImGui::Begin("##verrou", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoBringToFrontOnFocus);
-  // Readers get the lock screen alone, and only its field and button take their requests.
+                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing);
+  // Readers get the lock screen alone, and only its field and button take their requests; the
+  // keyboard too, and the focus returns where it was once the dossier is unlocked.
   verrouiller_arbre_accessible();
+  fenetre_modale_clavier();
   bool soumis = false;
   {
     GroupeAccessible groupe(RoleAccessible::Panneau, "Dossier verrouillé", ImGui::GetCurrentWindow()->ID);
@@ -168,6 +171,10 @@ void avant_affichage(Appli& appli, Hote& hote) {
 namespace {
 
 void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur);
+
+// Frames drawn in a row only for a layout to settle, and how many at most.
+int g_trames_ajustement = 0;
+constexpr int TRAMES_AJUSTEMENT_MAX = 6;
 
 }  // namespace
 
@@ -222,9 +229,15 @@ void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur
                                                      appli.dossier.parametres.verrouillage_minutes);
     hote.demander_repeinte_dans(std::min(reste, REVEIL_MAXIMAL_SECONDES));
   }
-  // 11. A grid that has just appeared is laid out from the frames that follow: draw them now
-  // rather than at the next input.
-  if (grilles_en_ajustement()) hote.demander_repeinte_dans(0.0);
+  // 11. What is laid out from the frame before (a grid that has just appeared or whose contents
+  // changed width, a window whose contents changed size) settles in the frames that follow: draw
+  // them now rather than at the next input. A few at most in a row, so that a layout that never
+  // settles cannot keep the window busy.
+  if (!disposition_en_ajustement()) {
+    g_trames_ajustement = 0;
+  } else if (++g_trames_ajustement <= TRAMES_AJUSTEMENT_MAX) {
+    hote.demander_repeinte_dans(0.0);
+  }
   // 12. Work on a code asked for: the frame showing it, then the one that runs it, at once.
   if (compter_trame_travail_code(appli)) hote.demander_repeinte_dans(0.0);
 }
@@ -239,6 +252,7 @@ std::unique_ptr<Appli> creer_appli(const ContexteCreation& contexte) {
   if (ImGui::GetCurrentContext() != nullptr) {
     charger_polices(*ImGui::GetIO().Fonts, contexte.echelle);
     appliquer_theme(lire_theme_bureau());
+    activer_navigation_clavier();
   }
   auto appli = std::make_unique<Appli>();
   appli->aujourdhui = date_locale();

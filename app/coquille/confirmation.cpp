@@ -7,6 +7,7 @@
 
 #include "app/operations/dossier_fichier.hpp"
 #include "app/coquille/fenetre.hpp"
+#include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
@@ -155,6 +156,9 @@ FenetreModale::FenetreModale(const char* id, float largeur, std::string_view nom
   ImGuiWindow* fenetre = ImGui::GetCurrentWindow();
   ImGui::BringWindowToDisplayFront(fenetre);
   if (ImGui::GetCurrentContext()->NavWindow != fenetre) ImGui::FocusWindow(fenetre);
+  // The keyboard stays inside: Tab goes around its controls, and when it goes the focus returns
+  // to the control that opened it.
+  fenetre_modale_clavier();
   groupe_.emplace(RoleAccessible::Dialogue, nom, fenetre->ID, etat_accessible::Modal);
 }
 
@@ -185,6 +189,12 @@ ReponseConfirmation boutons_enregistrer_quitter(Appli& appli, Confirmation confi
   ImGui::PushFont(police(StyleTexte::Bouton));
   if (bouton("Annuler")) reponse = ReponseConfirmation::Annulee;
   ImGui::PopFont();
+  // From the keyboard: Escape answers as "Annuler", Enter as the first button (unless the focus
+  // is on another button, which Enter presses).
+  if (reponse == ReponseConfirmation::Aucune && echap_modale()) reponse = ReponseConfirmation::Annulee;
+  if (reponse == ReponseConfirmation::Aucune && entree_modale()) {
+    if (!enregistre || enregistrer_dossier(appli, false)) reponse = ReponseConfirmation::Confirmee;
+  }
   return reponse;
 }
 

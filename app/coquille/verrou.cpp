@@ -1,6 +1,7 @@
 #include "app/coquille/verrou.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <memory>
@@ -135,10 +136,13 @@ bool ecran_verrouillage(Appli& appli) {
   espace_en_plus(12.f);
 
   // The field takes the keyboard focus whenever nothing else is being used, so the user can
-  // type at once; a click in progress elsewhere (the button) keeps its pointer.
+  // type at once; a click in progress elsewhere (the button) keeps its pointer, and the button
+  // reached with Tab keeps the focus.
   ImGuiStorage* memoire = ImGui::GetStateStorage();
   const ImGuiID cle_focus = ImGui::GetID("##focus-code");
-  if (memoire->GetBool(cle_focus, true) && !ImGui::IsAnyItemActive() && !ImGui::IsAnyMouseDown())
+  const ImGuiID id_bouton = ImGui::GetID("Déverrouiller");
+  if (memoire->GetBool(cle_focus, true) && !ImGui::IsAnyItemActive() && !ImGui::IsAnyMouseDown() &&
+      ImGui::GetFocusID() != id_bouton)
     ImGui::SetKeyboardFocusHere();
   centrer(280.f, x0, disponible);
   // Every character typed from the frame the screen appears reaches the field, even before the

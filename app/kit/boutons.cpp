@@ -62,7 +62,8 @@ bool bouton(const char* etiquette, ImVec2 taille, const char* aide) {
 bool petit_bouton(const char* etiquette) {
   const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
   const auto d = demande_accessible(id);
-  const bool clique = ImGui::SmallButton(etiquette) || demande(d, GenreAction::Appuyer);
+  const bool presse = ImGui::SmallButton(etiquette);
+  const bool clique = controle_clavier() || presse || demande(d, GenreAction::Appuyer);
   noter_bouton(id, etiquette, nullptr);
   return clique;
 }
@@ -71,11 +72,12 @@ bool case_a_cocher(const char* etiquette, bool* coche) {
   const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
   const auto d = demande_accessible(id);
   bool change = ImGui::Checkbox(etiquette, coche);
-  if (demande(d, GenreAction::Basculer)) {
+  // Enter toggles it as Space does, and as a reader's toggle: what a click does.
+  if (controle_clavier() || demande(d, GenreAction::Basculer)) {
     // What a click does: the box changes, and the toolkit tells that the item was edited.
     *coche = !*coche;
     change = !change;
-    ImGui::MarkItemEdited(id);
+    ImGui::MarkItemEdited(ImGui::GetItemID());
   }
   if (enregistrement_accessible()) {
     ElementAccessible e;
@@ -92,7 +94,8 @@ bool case_a_cocher(const char* etiquette, bool* coche) {
 bool bouton_radio(const char* etiquette, bool choisi) {
   const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
   const auto d = demande_accessible(id);
-  const bool clique = ImGui::RadioButton(etiquette, choisi) || demande(d, GenreAction::Appuyer);
+  const bool presse = ImGui::RadioButton(etiquette, choisi);
+  const bool clique = controle_clavier() || presse || demande(d, GenreAction::Appuyer);
   if (enregistrement_accessible()) {
     ElementAccessible e;
     e.role = RoleAccessible::BoutonRadio;
@@ -108,7 +111,8 @@ bool bouton_radio(const char* etiquette, bool choisi) {
 bool bouton_onglet(const char* etiquette, bool courant, ImVec2 taille) {
   const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
   const auto d = demande_accessible(id);
-  const bool clique = ImGui::Button(etiquette, taille) || demande(d, GenreAction::Appuyer);
+  const bool presse = ImGui::Button(etiquette, taille);
+  const bool clique = controle_clavier() || presse || demande(d, GenreAction::Appuyer);
   if (enregistrement_accessible()) {
     ElementAccessible e;
     e.role = RoleAccessible::Onglet;

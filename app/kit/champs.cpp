@@ -190,6 +190,7 @@ Interaction champ_toolkit(const char* etiquette, const char* indice, std::string
   if (remplace) texte.assign(d->texte.view());
   const bool modifie = indice != nullptr ? ImGui::InputTextWithHint(etiquette, indice, &texte, options)
                                          : ImGui::InputText(etiquette, &texte, options);
+  (void)controle_clavier(true);
   Interaction r = interaction_element(false);
   r.modifie = modifie || remplace;
   noter_champ_texte(id, texte_visible(etiquette), description, texte, 0u, lecture_seule);
@@ -237,6 +238,7 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
   const bool remplace = remplacer_texte_accessible(d, champ);
   if (remplace) texte.assign(d->texte.view());
   const bool modifie = ImGui::InputTextWithHint("##date", "jj/mm/aaaa", &texte) || remplace;
+  (void)controle_clavier(true);
   ImGui::PopID();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
@@ -334,6 +336,7 @@ bool texte_de_nombre(const char* etiquette, std::string& texte, bool invalide, f
   ImGui::PushStyleColor(ImGuiCol_Text, invalide ? p.erreur : p.encre);
   ImGui::SetNextItemWidth(largeur);
   const bool modifie = ImGui::InputText(etiquette, &texte, ImGuiInputTextFlags_AutoSelectAll);
+  (void)controle_clavier(true);
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
   return modifie;
@@ -527,6 +530,7 @@ bool texte_multiligne(const char* id, std::string& texte, ImVec2 taille, std::st
   const bool change = ImGui::InputTextEx(id, nullptr, texte.data(), static_cast<int>(texte.capacity()) + 1, taille,
                                          options, agrandir_texte, &texte) ||
                       remplace;
+  (void)controle_clavier(true);
   if (au_repos) ImGui::PopStyleColor();
   noter_champ_texte(ident, texte_visible(id), description.empty() ? indice : description, texte,
                     etat_accessible::MultiLigne);

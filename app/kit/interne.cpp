@@ -3,6 +3,8 @@
 #include <cfloat>
 #include <string>
 
+#include "app/kit/clavier.hpp"
+
 namespace kit_interne {
 
 void texte_brut(std::string_view texte) { ImGui::TextUnformatted(texte.data(), texte.data() + texte.size()); }
@@ -29,7 +31,9 @@ Interaction bouton_plein(std::string_view texte, ImFont* police, ImU32 fond, ImU
 Interaction bouton_toolkit(const char* etiquette, ImVec2 taille, const char* aide) {
   const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
   const auto d = demande_accessible(id);
-  const bool clique = ImGui::Button(etiquette, taille) || demande(d, GenreAction::Appuyer);
+  const bool presse = ImGui::Button(etiquette, taille);
+  const bool entree = controle_clavier();
+  const bool clique = presse || entree || demande(d, GenreAction::Appuyer);
   Interaction r = interaction_element(clique);
   if (aide && r.survole) ImGui::SetTooltip("%s", aide);
   noter_bouton(id, etiquette, aide);
@@ -64,15 +68,17 @@ Interaction lien_dessine(ImGuiID id, std::string_view montre, float largeur, ImU
   note.etats |= etat_accessible::Focalisable;
   note.actions |= bit_action(GenreAction::Appuyer) | bit_action(GenreAction::Focaliser);
   if (!ImGui::ItemAdd(cadre, id)) {
-    // Out of sight: still there for readers, and pressed by them.
+    // Out of sight: still there for readers and for Tab, and pressed by them.
+    const bool entree = controle_clavier();
     noter_accessible(note);
     Interaction r;
-    r.clique = appuye;
+    r.clique = appuye || entree;
     return r;
   }
   bool survole = false;
   bool tenu = false;
-  const bool clique = ImGui::ButtonBehavior(cadre, id, &survole, &tenu) || appuye;
+  const bool presse = ImGui::ButtonBehavior(cadre, id, &survole, &tenu);
+  const bool clique = controle_clavier() || presse || appuye;
   ImGui::RenderNavHighlight(cadre, id);
   fenetre->DrawList->AddText(f, taille, ImVec2(pos.x, pos.y + style.FramePadding.y), ImGui::GetColorU32(couleur),
                              montre.data(), montre.data() + montre.size());

@@ -9,6 +9,7 @@
 
 #include "app/kit/accessible.hpp"
 #include "app/kit/base.hpp"
+#include "app/kit/clavier.hpp"
 
 namespace kit_interne {
 

@@ -177,9 +177,11 @@ def main():
         if trouver(fen, "panel", carte) is None:
             raise Echec("écran d'ouverture : carte « %s » introuvable" % carte)
 
-    # 3. The focus moves with Tab, and each move names the control.
+    # 3. The first field has the focus from the start; the focus moves with Tab, and each move
+    #    names the control.
     nom.queryComponent().grabFocus()
-    attendre(lambda: ("entry", "Nom de la structure") in focus, "le focus sur le nom")
+    attendre(lambda: ("entry", "Nom de la structure") in focus or etats(nom).contains(pyatspi.STATE_FOCUSED),
+             "le focus sur le nom")
     for attendu in ("Code de la structure", "Code, une seconde fois"):
         del focus[:]
         # Tab (X keycode 23), pressed then released a moment later as a hand does: a press and
