@@ -74,7 +74,9 @@ bool case_a_cocher(const char* etiquette, bool* coche) {
   bool change = ImGui::Checkbox(etiquette, coche);
   // Enter toggles it as Space does, and as a reader's toggle: what a click does.
   if (controle_clavier() || demande(d, GenreAction::Basculer)) {
-    // What a click does: the box changes, and the toolkit tells that the item was edited.
+    // What a click does: a field being edited is left, the box changes, and the toolkit tells
+    // that the item was edited (which it refuses while another item is active).
+    if (GImGui->ActiveId != 0 && GImGui->ActiveId != ImGui::GetItemID()) ImGui::ClearActiveID();
     *coche = !*coche;
     change = !change;
     ImGui::MarkItemEdited(ImGui::GetItemID());

@@ -327,16 +327,22 @@ std::unordered_map<ImGuiID, SaisieNombre>& memoire_nombres() {
 // The field itself: the toolkit's single-line text field, 28 high, its text red while
 // `invalide`. Activated by a click (or the keyboard), it selects its whole text, so that what is
 // typed replaces the number; the pointer held down then does not move the selection. True when
-// the text changed this frame.
-bool texte_de_nombre(const char* etiquette, std::string& texte, bool invalide, float largeur) {
+// the text changed this frame. A reader's new text is taken as a typing that ends at once
+// (`remplace`).
+bool texte_de_nombre(const char* etiquette, std::string& texte, bool invalide, float largeur, bool& remplace) {
+  const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
+  const auto d = demande_accessible(id);
+  remplace = remplacer_texte_accessible(d, id);
+  if (remplace) texte.assign(d->texte.view());
   const Palette& p = palette();
   AvecPolice police_corps(police(StyleTexte::Corps));
   const float marge_y = std::max(0.f, (28.f - ImGui::GetFontSize()) * 0.5f);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, marge_y));
   ImGui::PushStyleColor(ImGuiCol_Text, invalide ? p.erreur : p.encre);
   ImGui::SetNextItemWidth(largeur);
-  const bool modifie = ImGui::InputText(etiquette, &texte, ImGuiInputTextFlags_AutoSelectAll);
+  const bool modifie = ImGui::InputText(etiquette, &texte, ImGuiInputTextFlags_AutoSelectAll) || remplace;
   (void)controle_clavier(true);
+  noter_champ_texte(id, {}, {}, texte, invalide ? etat_accessible::Invalide : 0u);
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
   return modifie;
@@ -379,10 +385,12 @@ ResultatChampNombre champ_entier_64(std::string_view id, int64_t& valeur, int64_
   const AvantChampNombre a = avant_champ_nombre(id);
   std::string texte = a.saisie ? a.saisie->texte : std::to_string(valeur);
   const bool invalide = !blanc(texte) && !lire_entier(texte, min, max);
-  texte_de_nombre(a.etiquette.c_str(), texte, invalide, largeur);
+  bool remplace = false;
+  texte_de_nombre(a.etiquette.c_str(), texte, invalide, largeur, remplace);
 
   ResultatChampNombre r;
   r.reponse = interaction_element(false);
+  r.reponse.desactive = r.reponse.desactive || remplace;
   const std::optional<int64_t> lu = lire_entier(texte, min, max);
   const bool refuse = !blanc(texte) && !lu;
   if (apres_champ_nombre(a, r.reponse, SaisieNombre{texte, 0})) {
@@ -407,10 +415,12 @@ ResultatChampNombre champ_montant(std::string_view id, double& montant, std::str
   const double avant = a.saisie ? a.saisie->avant : montant;  // when the editing began
   std::string texte = a.saisie ? a.saisie->texte : texte_montant(montant);
   const bool invalide = !blanc(texte) && !lire_montant(texte);
-  const bool modifie = texte_de_nombre(a.etiquette.c_str(), texte, invalide, largeur);
+  bool remplace = false;
+  const bool modifie = texte_de_nombre(a.etiquette.c_str(), texte, invalide, largeur, remplace);
 
   ResultatChampNombre r;
   r.reponse = interaction_element(false);
+  r.reponse.desactive = r.reponse.desactive || remplace;
   // Taken as typed, as a date is: the amount is in the dossier before the field is left. The
   // text it was shown with (back after Escape) gives the amount as it was, to the last digit.
   const Resultat<double> lu = lire_montant(texte);

@@ -154,7 +154,9 @@ GrilleDefilante::GrilleDefilante(const char* zone, const char* grille, std::span
   ouverte_ = ImGui::BeginTable(grille, static_cast<int>(colonnes.size()), options | ImGuiTableFlags_SizingStretchProp,
                                ImVec2(largeur, 0.f));
   if (!ouverte_) return;
-  ouvrir_tableau_accessible({});
+  // Its rows are all as high, and drawn only in view when there are many (a list clipper).
+  ouvrir_tableau_accessible({}, static_cast<int>(std::min<std::size_t>(lignes, HORS_TABLEAU - 2)), hauteur_ligne_,
+                            entete);
   // The toolkit shares the width in proportion to the weights it is given: given the widths
   // themselves, it lays the columns out at those widths.
   const std::vector<float> largeurs = largeurs_colonnes(colonnes, largeur - marges_colonnes(colonnes.size()));
