@@ -237,6 +237,7 @@ void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur
   // changed width, a window whose contents changed size) settles in the frames that follow: draw
   // them now rather than at the next input. A few at most in a row, so that a layout that never
   // settles cannot keep the window busy.
+  if (tab_en_attente()) hote.demander_repeinte_dans(0.0);
   if (!disposition_en_ajustement()) {
     g_trames_ajustement = 0;
   } else if (++g_trames_ajustement <= TRAMES_AJUSTEMENT_MAX) {
@@ -380,8 +381,16 @@ class HoteGlfw final : public Hote {
     // program; a key the program holds down is still released for it, so that none sticks.
     touche_gardee_ = lecteur_ && lecteur_(scancode, mods, action != GLFW_RELEASE);
     if (touche_gardee_ && (action != GLFW_RELEASE || !traducteur_.appuyee(touche, scancode))) return;
-    // The toolkit repeats a held key itself.
-    if (action == GLFW_REPEAT) return;
+    // The toolkit repeats a held key itself, but Tab belongs to the kit, which moves the focus
+    // once a press: the system's repeats of Tab (at the user's own delay and rate) come to it as
+    // a release and a press, one frame each.
+    if (action == GLFW_REPEAT) {
+      if (touche == GLFW_KEY_TAB && traducteur_.appuyee(touche, scancode)) {
+        entrees_.touche(GLFW_KEY_TAB, NatureTouche::Commande, false);
+        entrees_.touche(GLFW_KEY_TAB, NatureTouche::Commande, true);
+      }
+      return;
+    }
     const bool appui = action == GLFW_PRESS;
     const int code = appui ? traducteur_.appui(touche, scancode) : traducteur_.relachement(touche, scancode);
     entrees_.touche(code, nature_touche(code), appui);

@@ -496,9 +496,9 @@ void zone_defilement_ecran(Appli& appli) {
   const std::string cle = cle_defilement(appli);
   ImGui::BeginChild(cle.c_str(), ImVec2(0, 0), false, ImGuiWindowFlags_NoBackground);
   // A new screen (another screen, person, programme, view or date; not another tab of the same
-  // screen, whose tab keeps the focus) takes the keyboard's focus on its first control, and the
-  // opening screen on its first field.
-  zone_ecran(identite_ecran(appli), appli.ecran == Ecran::Ouverture);
+  // screen, whose tab keeps the focus) takes the keyboard's focus on its first control; a form
+  // filled from nothing (the opening screen, a new person) on its first field, ready to type in.
+  zone_ecran(identite_ecran(appli), appli.ecran == Ecran::Ouverture || (appli.ecran == Ecran::Fiche && appli.personne_nouvelle));
   zone_centrale(appli);
   ImGui::EndChild();
 }

@@ -23,10 +23,16 @@ struct EtatClavier {
   std::vector<Controle> controles;
   std::vector<Controle> precedents;  // those of the frame before
   // Tab and Shift+Tab taken from the toolkit: how long held, and the move asked this frame.
-  float duree_tab = -1.f;
   // Tab is held: hidden from the toolkit during the frame (the kit moves the focus itself) and
   // given back at its end, since the window system says nothing more while the key stays down.
   bool tab_tenu = false;
+  // Tab went past the last control drawn of a window that scrolls further (a long list or
+  // document draws only what is in view): the window is scrolled a page, and the move goes on
+  // from `tab_depuis` in the frames that follow.
+  int tab_attente = 0;
+  ImGuiID tab_depuis = 0;
+  ImGuiWindow* tab_fenetre = nullptr;
+  int tab_pages = 0;
   int sens_tab = 0;
   // The screen of the central area.
   std::string ecran;
@@ -133,6 +139,17 @@ const Controle* suivant(const std::vector<Controle>& controles, const ImGuiWindo
   return candidats[static_cast<std::size_t>(((i + sens) % n + n) % n)];
 }
 
+// The innermost window around `c` (up to the screen's area) that can still scroll in direction
+// `sens`, or null.
+ImGuiWindow* defilable_autour(const Controle& c, int sens, const ImGuiWindow* zone) {
+  for (ImGuiWindow* w = c.fenetre; w != nullptr; w = (w->Flags & ImGuiWindowFlags_ChildWindow) ? w->ParentWindow : nullptr) {
+    const bool plus = sens > 0 ? w->Scroll.y < w->ScrollMax.y - 0.5f : w->Scroll.y > 0.5f;
+    if (w->ScrollMax.y > 0.f && plus) return w;
+    if (w == zone) break;
+  }
+  return nullptr;
+}
+
 // Puts the keyboard focus on a control: a field takes the keyboard (its text selected as a
 // field reached by Tab has it), anything else is the toolkit's focused item, which Space and
 // Enter activate. `montrer` shows the focus ring (the keyboard is in use); `defiler` brings the
@@ -184,20 +201,17 @@ void debut_trame_clavier() {
   e.sens_tab = 0;
   const int touche = io.KeyMap[ImGuiKey_Tab];
   if (touche < 0 || touche >= IM_ARRAYSIZE(io.KeysDown)) return;
+  // One move a press: a held Tab moves again only when the window system repeats it (as a
+  // release and a press), never from a frame's length, which says nothing of how long the key
+  // was down with which modifiers.
+  const bool presse = io.KeysDown[touche] && !e.tab_tenu;
   e.tab_tenu = io.KeysDown[touche];
-  if (!e.tab_tenu) {
-    e.duree_tab = -1.f;
-    return;
-  }
-  // Held, Tab repeats as the toolkit repeats its keys.
-  const float avant = e.duree_tab;
-  e.duree_tab = avant < 0.f ? 0.f : avant + io.DeltaTime;
-  const bool presse =
-      avant < 0.f || ImGui::CalcTypematicRepeatAmount(avant, e.duree_tab, io.KeyRepeatDelay, io.KeyRepeatRate) > 0;
   // Ctrl+Tab and Alt+Tab belong to the system and to nobody here.
   if (presse && !io.KeyCtrl && !io.KeyAlt) e.sens_tab = io.KeyShift ? -1 : +1;
   io.KeysDown[touche] = false;
 }
+
+bool tab_en_attente() { return etat().tab_attente != 0; }
 
 void zone_ecran(std::string_view identite, bool premier_champ) {
   EtatClavier& e = etat();
@@ -289,6 +303,8 @@ void fin_trame_clavier() {
     // (Not when what it did opened a list over it: the list has the focus.)
     cible = c;
     montrer = true;
+  } else if (e.tab_attente != 0 && e.sens_tab == 0) {
+    // A move of Tab waiting for the page scrolled for it: below.
   } else if (avant != 0 && trouver(controles, avant) == nullptr && trouver(e.precedents, avant) != nullptr &&
              (g.NavId == avant || g.NavId == 0) && !modale) {
     // The focused control is gone with what it did (a form closed by its own button, the
@@ -296,11 +312,53 @@ void fin_trame_clavier() {
     // nowhere. Not scrolled: a list scrolled by the wheel leaves its rows, and the page stays.
     cible = premier(controles, e.zone, false);
   }
-  if (e.sens_tab != 0) {
-    const ImGuiID depuis = cible != nullptr ? cible->id : focus_actuel();
-    cible = suivant(controles, dedans, depuis, e.sens_tab);
+  int sens = e.sens_tab;
+  ImGuiID depuis = 0;
+  if (sens != 0) {
+    depuis = cible != nullptr ? cible->id : focus_actuel();
+    e.tab_attente = 0;
+  } else if (e.tab_attente != 0 && cible == nullptr && !saisie_en_cours) {
+    // A move waiting for a window scrolled a page: on from the control it started at, or from
+    // the window's edge if that one is out of view now.
+    sens = e.tab_attente;
+    depuis = e.tab_depuis;
+    e.tab_attente = 0;
+    if (trouver(controles, depuis) == nullptr) {
+      for (const Controle& c : controles) {
+        if (c.fenetre == e.tab_fenetre || ImGui::IsWindowChildOf(c.fenetre, e.tab_fenetre, false)) {
+          cible = &c;
+          if (sens > 0) break;
+        }
+      }
+      sens = 0;
+      if (cible != nullptr) {
+        montrer = true;
+        defiler = true;
+      }
+    }
+  } else {
+    e.tab_attente = 0;
+  }
+  if (sens != 0) {
+    const Controle* ici = trouver(controles, depuis);
+    cible = suivant(controles, dedans, depuis, sens);
     montrer = true;
     defiler = true;
+    // Past the last control drawn of a window that goes on (or around to the first): the rest
+    // of that window first, a page at a time (a few pages at most for one press, in case
+    // nothing further takes the focus).
+    ImGuiWindow* w = ici != nullptr && !modale ? defilable_autour(*ici, sens, e.zone) : nullptr;
+    const bool sort = cible == nullptr || cible == ici || !dans(*cible, w) ||
+                      (sens > 0 ? cible < ici : cible > ici);
+    if (w != nullptr && sort && (e.tab_pages = e.tab_fenetre == w && e.tab_depuis == ici->id ? e.tab_pages + 1 : 0) < 50) {
+      ImGui::SetScrollY(w, std::clamp(w->Scroll.y + sens * w->InnerRect.GetHeight() * 0.8f, 0.f, w->ScrollMax.y));
+      // The field left by Tab lets the keyboard go, as it would to the next control.
+      if (saisie_en_cours) ImGui::ClearActiveID();
+      e.tab_attente = sens;
+      e.tab_depuis = ici->id;
+      e.tab_fenetre = w;
+      cible = nullptr;
+    }
   }
   e.ecran_nouveau = false;
   e.premier_demande = false;

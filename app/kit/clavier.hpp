@@ -36,6 +36,10 @@ void fin_trame_clavier();
 // gets the focus on its first control, or its first field when `premier_champ`).
 void zone_ecran(std::string_view identite, bool premier_champ = false);
 
+// A move of Tab waits for a frame: the window it goes through was scrolled to draw what comes
+// next. The frame loop draws that frame at once.
+bool tab_en_attente();
+
 // The current window is a modal window for this frame (called just after its Begin, before its
 // contents): Tab stays inside it, and it takes the focus when it appears. The focus before it is
 // kept, and given back the first frame without it.

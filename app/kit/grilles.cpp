@@ -29,12 +29,26 @@ void ligne_entete_tableau() {
   ligne_entete_accessible();
 }
 
+namespace {
+ImGuiID id_cellule(ImGuiID table, int ligne, int colonne) {
+  const int cellule[2] = {ligne, colonne};
+  return ImHashData(cellule, sizeof cellule, table);
+}
+}  // namespace
+
+void GrilleDefilante::cellules_hors_vue(int ligne) {
+  if (zone_) return;
+  // The area's window is current, its items skipped: the table would take this id in it.
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  const ImGuiID table = ImGui::GetID(grille_);
+  noter_controle_clavier(id_cellule(table, ligne, 0), w, w->Rect(), false, table);
+}
+
 void cellule_focalisable() {
   ImGuiTable* t = ImGui::GetCurrentTable();
   ImGuiWindow* w = ImGui::GetCurrentWindow();
   if (t == nullptr || w->SkipItems || t->CurrentColumn < 0) return;
-  const int cellule[2] = {t->CurrentRow, t->CurrentColumn};
-  const ImGuiID id = ImHashData(cellule, sizeof cellule, t->ID);
+  const ImGuiID id = id_cellule(t->ID, t->CurrentRow, t->CurrentColumn);
   const ImRect rect = ImGui::TableGetCellBgRect(t, t->CurrentColumn);
   // An item of the toolkit over the cell: its navigation moves to it with the arrows, and draws
   // the focus ring around it.
@@ -145,7 +159,7 @@ float GrilleDefilante::hauteur_entete() {
 
 GrilleDefilante::GrilleDefilante(const char* zone, const char* grille, std::span<const ColonneGrille> colonnes,
                                  std::size_t lignes, float hauteur_contenu, ImGuiTableFlags options, bool entete_propre)
-    : colonnes_(colonnes) {
+    : colonnes_(colonnes), grille_(grille) {
   const ImGuiStyle& style = ImGui::GetStyle();
   hauteur_ligne_ = std::ceil(hauteur_contenu + 2.f * style.CellPadding.y);
   // A grid whose columns have no caption has no header row (an attendance grid, a list),

@@ -107,6 +107,10 @@ class GrilleDefilante {
   void entete();
   // Starts a row of the fixed height.
   void ligne();
+  // Out of view (not drawn), a grid whose cells take the focus (`cellule_focalisable`) is one
+  // stop of Tab all the same: its first cell, of the row `ligne` (the header row is 0), which
+  // the focus brings into view.
+  void cellules_hors_vue(int ligne);
 
   // The height of the header row.
   static float hauteur_entete();
@@ -115,6 +119,7 @@ class GrilleDefilante {
 
  private:
   std::span<const ColonneGrille> colonnes_;
+  const char* grille_ = nullptr;
   float hauteur_ligne_ = 0.f;
   bool zone_ = false;
   bool ouverte_ = false;

@@ -981,6 +981,19 @@ AtkObject* objet_existant(uint32_t id) {
 
 bool porte_texte(RoleAccessible r) { return r == RoleAccessible::ChampTexte || r == RoleAccessible::ListeDeroulante; }
 
+// The window told active, then its focused control focused again: a reader speaks the window it
+// is told became active, then what has the keyboard in it (as it would after Alt+Tab).
+void annoncer_fenetre_active(AtkObject* fenetre, const ArbreAccessible& a) {
+  atk_object_notify_state_change(fenetre, ATK_STATE_ACTIVE, TRUE);
+  g_signal_emit_by_name(fenetre, "activate");
+  for (const NoeudAccessible& n : a.noeuds()) {
+    if (n.etats & etat_accessible::Focalise) {
+      if (AtkObject* o = objet_de(n.id)) atk_object_notify_state_change(o, ATK_STATE_FOCUSED, TRUE);
+      break;
+    }
+  }
+}
+
 // Tells the readers what changed. Only objects a reader knows of have anything to tell: the
 // events of records no object was made for are skipped (a reader that asks later reads the
 // new tree), except the focus, whose object is made.
@@ -1000,8 +1013,16 @@ void recevoir(const ArbreAccessible& avant, const ArbreAccessible& apres, std::s
       // program, or the program started while the reader runs) is told active at once: a reader
       // speaks nothing of a window it was never told is active. The focus events follow.
       if (g_pont->fenetre_active && fenetre != nullptr) {
-        atk_object_notify_state_change(fenetre, ATK_STATE_ACTIVE, TRUE);
-        g_signal_emit_by_name(fenetre, "activate");
+        // Told a moment later: the bridge, just started, learns from the registry which events
+        // anyone listens to, and drops those it sends before it knows.
+        g_timeout_add(500, [](gpointer) -> gboolean {
+          if (g_pont != nullptr && g_pont->fenetre_active) {
+            if (const NoeudAccessible* r = arbre().racine()) {
+              if (AtkObject* o = objet_de(r->id)) annoncer_fenetre_active(o, arbre());
+            }
+          }
+          return G_SOURCE_REMOVE;
+        }, nullptr);
       }
     }
   }
@@ -1383,9 +1404,12 @@ void AccessibiliteLinux::definir_fenetre(int x, int y, float pixels_par_point, b
   p.fenetre_active = active;
   if (change && interne_->pont_demarre) {
     if (const NoeudAccessible* r = arbre().racine()) {
-      if (AtkObject* o = objet_existant(r->id)) {
-        atk_object_notify_state_change(o, ATK_STATE_ACTIVE, active);
-        g_signal_emit_by_name(o, active ? "activate" : "deactivate");
+      // Made if no reader asked for it yet: the reader learns of the window by this event.
+      if (active) {
+        if (AtkObject* o = objet_de(r->id)) annoncer_fenetre_active(o, arbre());
+      } else if (AtkObject* o = objet_existant(r->id)) {
+        atk_object_notify_state_change(o, ATK_STATE_ACTIVE, FALSE);
+        g_signal_emit_by_name(o, "deactivate");
       }
     }
   }

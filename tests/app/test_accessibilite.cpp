@@ -4,6 +4,9 @@
 // record ever holds a character of a code.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
+#include <set>
+
+#include "app/kit/clavier.hpp"
 
 #include <algorithm>
 #include <string>
@@ -814,6 +817,35 @@ TEST_F(Accessibilite, RapportTitresEtChiffresCles) {
   ASSERT_NE(region, nullptr);
   EXPECT_EQ(l.a.nom(*region), l.a.nom(*premier_titre));
 
+  // Tab goes through every table of the report, those out of view included (in a window of a
+  // laptop's height): each one stop, on its first cell, brought into view.
+  {
+    const ImVec2 taille = ImGui::GetIO().DisplaySize;
+    ImGui::GetIO().DisplaySize = ImVec2(1320.f, 800.f);
+    trame(3);
+    const Lecture l;
+    std::set<uint32_t> dessines;
+    for (const NoeudAccessible& n : l.a.noeuds()) {
+      if (n.role == RoleAccessible::Cellule && (n.etats & etat_accessible::Focalisable))
+        dessines.insert(l.dans(n, RoleAccessible::Tableau)->id);
+    }
+    std::set<uint32_t> atteints;
+    for (int i = 0; i < 120; ++i) {
+      banc.appuyer(GLFW_KEY_TAB);
+      trame(3);
+      const Lecture ici;
+      const NoeudAccessible* n = ici.a.par_id(controle_focalise());
+      if (n != nullptr && n->role == RoleAccessible::Cellule) {
+        EXPECT_TRUE(n->etats & etat_accessible::Focalise);
+        EXPECT_TRUE(n->etats & etat_accessible::Visible);
+        atteints.insert(ici.dans(*n, RoleAccessible::Tableau)->id);
+      }
+    }
+    EXPECT_GT(atteints.size(), dessines.size());
+    ImGui::GetIO().DisplaySize = taille;
+  }
+  appli.ecran = Ecran::Rapport;
+  trame(3);
   // A figure's cell takes the focus, and the table is one stop of Tab: the next one leaves it.
   const NoeudAccessible* cellule = nullptr;
   for (const NoeudAccessible& n : l.a.noeuds()) {

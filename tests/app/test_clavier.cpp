@@ -15,6 +15,7 @@
 #include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
 #include "tests/app/banc_ecrans.hpp"
+#include "tests/app/dossier_exemple.hpp"
 
 namespace {
 
@@ -153,6 +154,54 @@ TEST(Disposition, UneGrilleQuiChangeDeLargeurDemandeUneTrameDePlus) {
   EXPECT_FALSE(en_ajustement);
 }
 
+// A long list draws only the rows in view: Tab goes on through the rows beyond, scrolling them
+// in (from a field being edited as from any control), and Shift+Tab back up.
+TEST(ClavierListeLongue, TabVaAuDelaDesLignesDessinees) {
+  Banc banc;
+  std::string texte;
+  constexpr int LIGNES = 200;
+  const auto dessin = [&] {
+    dessiner_dans_fenetre("##w", [&] {
+      ImGui::BeginChild("##liste", ImVec2(300.f, 120.f));
+      champ_saisie("##champ", texte);
+      ImGui::Dummy(ImVec2(10.f, 150.f));  // nothing to focus between the field and the rows
+      ImGuiListClipper clipper;
+      clipper.Begin(LIGNES, ImGui::GetFrameHeightWithSpacing());
+      while (clipper.Step()) {
+        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) bouton(("Ligne " + std::to_string(i)).c_str());
+      }
+      ImGui::EndChild();
+      bouton("Après");
+    });
+  };
+  const ImGuiID liste = Banc::id_enfant("##w", "##liste");
+  const auto rang = [&]() -> int {
+    for (int i = 0; i < LIGNES; ++i) {
+      char nom[32];
+      std::snprintf(nom, sizeof nom, "Ligne %d", i);
+      if (controle_focalise() == ImHashStr(nom, 0, liste)) return i;
+    }
+    return -1;
+  };
+  const auto tab = [&](bool maj = false) {
+    banc.appuyer(GLFW_KEY_TAB, false, maj);
+    for (int i = 0; i < 4; ++i) banc.trame(dessin);
+  };
+  for (int i = 0; i < 3; ++i) banc.trame(dessin);
+  const ImGuiID champ = ImHashStr("##champ", 0, liste);
+  for (int i = 0; i < 4 && banc.id_actif() != champ; ++i) tab();
+  ASSERT_EQ(banc.id_actif(), champ);
+  tab();
+  ASSERT_EQ(rang(), 0);
+  EXPECT_NE(banc.id_actif(), champ);
+  for (int i = 1; i <= 12; ++i) {
+    tab();
+    ASSERT_EQ(rang(), i);
+  }
+  tab(true);
+  EXPECT_EQ(rang(), 11);
+}
+
 // ---- The application ------------------------------------------------------------------------
 
 class Clavier : public BancEcrans {
@@ -196,6 +245,16 @@ TEST_F(Clavier, UnDossierSeCreeAuClavierSeulEtLeFocusSuitLesEcrans) {
   // The new screen has the focus on one of its own controls, never on the message bar's button.
   EXPECT_NE(controle_focalise(), fenetre("##message") / "Fermer##message");
   EXPECT_NE(controle_focalise(), 0u);
+  // A new person's form opens with its first field ready to type in.
+  ASSERT_TRUE(tabuler_jusqu_a(centre() / "Ajouter une personne"));
+  touche(GLFW_KEY_ENTER);
+  ASSERT_TRUE(appli.personne_nouvelle);
+  trames_d_une_entree();
+  EXPECT_NE(banc.id_actif(), 0u);
+  EXPECT_EQ(banc.id_actif(), controle_focalise());
+  banc.taper("Albane");
+  trame();
+  EXPECT_EQ(appli.personne_nouvelle->prenom, "Albane");
 
   // Every kind of control is reached with Tab: the navigation's entries, the top bar's buttons,
   // the screen's, and the message bar's last.
@@ -258,4 +317,30 @@ TEST_F(Clavier, EntreeDansUneConfirmationPresseSonPremierBouton) {
   EXPECT_EQ(appli.avis->texte, "Dossier enregistré et fermé.");
 }
 
+}  // namespace
+
+namespace {
+// Shift+Tab out of a field being edited goes to the control before it, and stays there.
+TEST_F(Clavier, MajTabQuitteUnChampPourLeControlePrecedent) {
+  const fs::path p = poser("Lac.kvld", "Maison du Lac", "code-du-lac-2026");
+  ouvrir_par_l_ecran(p, "code-du-lac-2026");
+  ASSERT_TRUE(appli.dossier_ouvert);
+  appli.dossier = dossier_exemple(appli.aujourdhui);
+  appli.dossier_enregistre = cloner_dossier(appli.dossier);
+  appli.personne_choisie = 4;
+  appli.ecran = Ecran::Fiche;
+  trames_d_une_entree();
+  ImGuiID champ = 0;
+  for (int i = 0; i < 20 && champ == 0; ++i) {
+    touche(GLFW_KEY_TAB);
+    if (banc.id_actif() != 0 && banc.id_actif() == controle_focalise()) champ = banc.id_actif();
+  }
+  ASSERT_NE(champ, 0u);
+  touche(GLFW_KEY_TAB, true);
+  const ImGuiID avant = controle_focalise();
+  EXPECT_NE(avant, champ);
+  trames_d_une_entree();
+  trames_d_une_entree();
+  EXPECT_EQ(controle_focalise(), avant);
+}
 }  // namespace

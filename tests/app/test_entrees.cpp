@@ -241,19 +241,27 @@ TEST(EntreesDansLaTrame, TabsDansUneTrameAvancentDUnControleChacun) {
   vider(banc, dessin);
   EXPECT_EQ(rang(), premier + 3);
 
-  // Held down, Tab repeats after the toolkit's delay, though the window sends nothing more.
+  // Held down without the system repeating it, Tab moves once, however long the frames and
+  // whatever modifier is let go before it (Shift+Tab released Shift first stays one step back).
+  const int avant_maj_tab = rang();
+  banc.touche(GLFW_KEY_LEFT_SHIFT, true);
   banc.touche(GLFW_KEY_TAB, true);
-  int deplacements = 0;
-  for (int i = 0, avant = rang(); i < 60; ++i) {  // a second of frames at 60 a second
-    banc.trame(dessin);
-    deplacements += rang() != avant;
-    avant = rang();
+  for (int i = 0; i < 30; ++i) banc.trame(dessin);  // half a second
+  banc.touche(GLFW_KEY_LEFT_SHIFT, false);
+  for (int i = 0; i < 30; ++i) banc.trame(dessin);
+  vider(banc, dessin);
+  banc.touche(GLFW_KEY_TAB, false);
+  vider(banc, dessin);
+  EXPECT_EQ(rang(), avant_maj_tab - 1);
+  // Each of the system's repeats (a release and a press, as the window gives them) one more.
+  banc.touche(GLFW_KEY_TAB, true);
+  for (int i = 0; i < 2; ++i) {
+    banc.touche(GLFW_KEY_TAB, false);
+    banc.touche(GLFW_KEY_TAB, true);
   }
   banc.touche(GLFW_KEY_TAB, false);
-  const ImGuiIO& io = ImGui::GetIO();
-  const int repetitions = static_cast<int>((1.f - io.KeyRepeatDelay) / io.KeyRepeatRate);
-  EXPECT_GE(deplacements, repetitions);
-  EXPECT_LE(deplacements, repetitions + 2);
+  vider(banc, dessin);
+  EXPECT_EQ(rang(), (avant_maj_tab - 1 + 3) % static_cast<int>(noms.size()));
 }
 
 // A field over `texte`, with the focus.

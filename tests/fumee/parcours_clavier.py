@@ -305,7 +305,7 @@ def main():
         tab_jusqua("check box", "Diabète", maximum=120)
     except Echec:
         # The card is not on the screen: the list of persons, then her name.
-        tab_jusqua("page tab", "Bénéficiaires", maximum=120)
+        tab_jusqua("list item", "Bénéficiaires", maximum=120)
         touches("Return")
         tab_jusqua("link", "Albane Quérel", maximum=120)
         touches("Return")

@@ -325,9 +325,9 @@ def tours(m, fen):
         bus.agir(bus.attendre(lambda: bus.trouver(fen, role, nom), "%s « %s »" % (role, nom)), "click")
         bus.tourner(1.0)
     tour(m, fen, "Rapport")
-    aller("page tab", "À faire")
+    aller("list item", "À faire")
     tour(m, fen, "À faire")
-    aller("page tab", "Bénéficiaires")
+    aller("list item", "Bénéficiaires")
     tour(m, fen, "Bénéficiaires")
     aller("link", "%s %s" % (PRENOM, NOM))
     tour(m, fen, "la fiche de la personne")
@@ -437,12 +437,12 @@ def main():
 
     # 7. A cell of a table of the report, with its column header.
     m.etape("7. Une cellule d'un tableau du rapport, avec l'en-tête de sa colonne")
-    ok = m.jusqu_a(r"\bRapport page tab", touche="shift+Tab", maximum=40) is not None
-    m.resultat("Maj+Tab jusqu'à l'entrée « Rapport » de la navigation", ok, "« Rapport page tab »")
+    ok = m.jusqu_a(r"(?:^|\| )Rapport(?:\.| list item)", touche="shift+Tab", maximum=40) is not None
+    m.resultat("Maj+Tab jusqu'à l'entrée « Rapport » de la navigation", ok, "« Rapport. »")
     dites = m.touche("Return") if ok else []
     # The report's titles are found by name whatever their role.
     assurer(m, lambda: any(o.name == "Bilans réalisés" for o in bus.parcourir(fen)), "l'écran « Rapport »",
-            lambda: bus.agir(bus.trouver(fen, "page tab", "Rapport"), "click"))
+            lambda: bus.agir(bus.trouver(fen, "list item", "Rapport"), "click"))
     t.ecrire("  (titres à l'écran : %s)" % " ; ".join(titres()))
     # Heard: the focus on a cell (as the tree says), and Orca saying the cell's text with the
     # header of its column. A cell of the first column, then the one beside it or under it.
