@@ -426,26 +426,38 @@ std::vector<fs::path> autres_noms_du_fichier(const fs::path& chemin) {
   return noms;
 }
 
+namespace {
+
+// The temporary file of an atomic write, created exclusively: two writers of the same target
+// never write into one. A leftover of an interrupted write is removed only when found, and only
+// if nobody holds it.
+Resultat<HANDLE> creer_provisoire(const fs::path& provisoire, DWORD acces, DWORD partage) {
+  const auto creer = [&] {
+    return CreateFileW(provisoire.c_str(), acces, partage, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  HANDLE h = creer();
+  if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
+    if (!supprimer_provisoire_abandonne(provisoire)) return echec(TEXTE_ECRITURE_EN_COURS);
+    h = creer();
+  }
+  if (h == INVALID_HANDLE_VALUE) {
+    const int e = derniere_erreur();
+    if (e == ERROR_FILE_EXISTS || e == ERROR_SHARING_VIOLATION) return echec(TEXTE_ECRITURE_EN_COURS);
+    return echec_systeme(e);
+  }
+  return h;
+}
+
+}  // namespace
+
 Resultat<ProvisoireNomme> ProvisoireNomme::creer(const fs::path& cible) {
   const fs::path chemin = fs::path(cible.native() + L".provisoire");
   if (auto e = panne(EtapeFichier::Creation, chemin)) return echec_systeme(*e);
   // Created by the system's own call: a folder that cannot take the file is reported in the
   // system's words. Not kept open: the workbook writer opens it by its name.
-  const auto creer = [&] {
-    return CreateFileW(chemin.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
-  };
-  HANDLE h = creer();
-  if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
-    if (!supprimer_provisoire_abandonne(chemin)) return echec(TEXTE_ECRITURE_EN_COURS);
-    h = creer();
-  }
-  if (h == INVALID_HANDLE_VALUE) {
-    const int e = derniere_erreur();
-    if (e == ERROR_FILE_EXISTS) return echec(TEXTE_ECRITURE_EN_COURS);
-    return echec_systeme(e);
-  }
-  CloseHandle(h);
+  auto h = creer_provisoire(chemin, GENERIC_WRITE, FILE_SHARE_READ);
+  if (!h) return echec(h.erreur());
+  CloseHandle(*h);
   return ProvisoireNomme(chemin, 0);
 }
 
@@ -472,22 +484,9 @@ Resultat<void> ecrire_atomique_avec(const fs::path& demande, std::span<const uin
   FichierVerrou* tenu = verrou ? AccesVerrou::fichier_pour(*verrou, chemin) : nullptr;
   if (tenu)
     if (auto perdu = tenu->confirmer()) return echec(std::move(*perdu));
-  // Created exclusively: two writers of the same target never write into one temporary file.
-  // A leftover of an interrupted save is removed only when found, and only if nobody holds it.
-  const auto creer = [&] {
-    return CreateFileW(provisoire.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
-  };
-  HANDLE h = creer();
-  if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
-    if (!supprimer_provisoire_abandonne(provisoire)) return echec(TEXTE_ECRITURE_EN_COURS);
-    h = creer();
-  }
-  if (h == INVALID_HANDLE_VALUE) {
-    const int e = derniere_erreur();
-    if (e == ERROR_FILE_EXISTS || e == ERROR_SHARING_VIOLATION) return echec(TEXTE_ECRITURE_EN_COURS);
-    return echec_systeme(e);
-  }
+  auto cree = creer_provisoire(provisoire, GENERIC_WRITE | DELETE, 0);
+  if (!cree) return echec(cree.erreur());
+  HANDLE h = *cree;
   auto abandon = [&](int code) {
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
     DeleteFileW(provisoire.c_str());
