@@ -221,7 +221,7 @@ class ProvisoireNomme {
       : chemin_(std::move(chemin)), poignee_(poignee) {}
   void abandonner();
   std::filesystem::path chemin_;
-  std::intptr_t poignee_ = -1;  // a file descriptor (unused under Windows)
+  std::intptr_t poignee_ = -1;  // its descriptor; under Windows 0 while held (the writer needs it unopened)
 };
 
 // The file a path names once the symbolic links of its last component are followed.
