@@ -95,10 +95,11 @@ InstanceProgramme lire_instance() {
   return i;
 }
 
-// Created exclusively; `existe` tells a file already there.
+// Created exclusively; `existe` tells a file already there. With delete access: a claim is
+// renamed through it.
 Poignee creer_exclusif(const fs::path& chemin, int& erreur, bool& existe) {
-  HANDLE h = CreateFileW(chemin.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(chemin.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     erreur = static_cast<int>(GetLastError());
     existe = erreur == ERROR_FILE_EXISTS || erreur == ERROR_ALREADY_EXISTS;
@@ -138,10 +139,13 @@ std::optional<int64_t> changement_de(const fs::path& chemin) {
   return t;
 }
 
-// Renames a file over another in one step: 0, or the system's error.
-int renommer_sur(const fs::path& de, const fs::path& vers) {
+// Renames the file open through `h` over another in one step: 0, or the system's error. A
+// target that a reader holds open is replaced only with POSIX semantics, where they are known.
+int renommer_sur(Poignee h, const fs::path& de, const fs::path& vers) {
   if (MoveFileExW(de.c_str(), vers.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
-  return static_cast<int>(GetLastError());
+  const int e = static_cast<int>(GetLastError());
+  if (e == ERROR_ACCESS_DENIED && renommer_par_la_poignee(h, vers) == 0) return 0;
+  return e;
 }
 
 #else
@@ -230,7 +234,7 @@ std::optional<int64_t> changement_de(const fs::path& chemin) {
   return static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
 }
 
-int renommer_sur(const fs::path& de, const fs::path& vers) {
+int renommer_sur(Poignee, const fs::path& de, const fs::path& vers) {
   return ::rename(de.c_str(), vers.c_str()) == 0 ? 0 : errno;
 }
 
@@ -483,12 +487,13 @@ struct Reprise {
   std::optional<ErreurVerrou> refus;
   bool en_cours = false;
   std::optional<ContenuVerrou> preneur;
+  fs::path reclamation;  // the claim of a takeover under way, when known
 
-  static Reprise prise(Poignee h) { return {h, std::nullopt, false, std::nullopt}; }
-  static Reprise refusee(ErreurVerrou e) { return {AUCUNE, std::move(e), false, std::nullopt}; }
-  static Reprise a_revoir() { return {AUCUNE, std::nullopt, false, std::nullopt}; }
-  static Reprise en_cours_par(std::optional<ContenuVerrou> preneur) {
-    return {AUCUNE, std::nullopt, true, std::move(preneur)};
+  static Reprise prise(Poignee h) { return {h, std::nullopt, false, std::nullopt, {}}; }
+  static Reprise refusee(ErreurVerrou e) { return {AUCUNE, std::move(e), false, std::nullopt, {}}; }
+  static Reprise a_revoir() { return {AUCUNE, std::nullopt, false, std::nullopt, {}}; }
+  static Reprise en_cours_par(std::optional<ContenuVerrou> preneur, fs::path reclamation) {
+    return {AUCUNE, std::nullopt, true, std::move(preneur), std::move(reclamation)};
   }
 };
 
@@ -502,15 +507,15 @@ Reprise reprendre(const fs::path& chemin, const Vue& vue, const std::string& tex
     const fs::path reclamation =
         fs::path(chemin.native() + fs::path(".reprise-" + generation(chaine.back().second)).native());
     int erreur = 0;
-    bool existe = false;
-    const Poignee h = creer_exclusif(reclamation, erreur, existe);
+    bool deja = false;
+    const Poignee h = creer_exclusif(reclamation, erreur, deja);
     if (h == AUCUNE) {
-      if (!existe) return Reprise::refusee(ErreurVerrou{false, texte_erreur_systeme(erreur), {}});
+      if (!deja) return Reprise::refusee(ErreurVerrou{false, texte_erreur_systeme(erreur), {}});
       auto autre = regarder(reclamation);
       if (!autre) return Reprise::a_revoir();  // its taker has just finished or given up
       // A taker of this computer that runs is at work: its outcome is awaited.
       if (autre->contenu && meme_poste(*autre->contenu, instance_courante()) && !vue_perimee(*autre, std::nullopt))
-        return Reprise::en_cours_par(autre->contenu);
+        return Reprise::en_cours_par(autre->contenu, reclamation);
       chaine.emplace_back(reclamation, std::move(*autre));
       continue;
     }
@@ -529,7 +534,7 @@ Reprise reprendre(const fs::path& chemin, const Vue& vue, const std::string& tex
       if (vue_perimee(chaine[i].second, maintenant)) continue;
       abandonner();
       if (i == 0) return Reprise::refusee(refus(chaine[0].second.contenu));
-      return Reprise::en_cours_par(chaine[i].second.contenu);
+      return Reprise::en_cours_par(chaine[i].second.contenu, chaine[i].first);
     }
     // The lock file must still be the one judged: a holder that rewrote it lives, and a taker
     // that replaced it holds it.
@@ -538,12 +543,12 @@ Reprise reprendre(const fs::path& chemin, const Vue& vue, const std::string& tex
       abandonner();
       return Reprise::a_revoir();
     }
-    // A reader of the lock file may hold it for a moment (Windows refuses to replace a file
-    // then): tried again a few times.
-    int refus_renommage = renommer_sur(reclamation, chemin);
-    for (int essai = 0; refus_renommage != 0 && essai < 5; ++essai) {
+    // A reader of the lock file may hold it for a moment (Windows may refuse to replace a file
+    // then): tried again for a while.
+    int refus_renommage = renommer_sur(h, reclamation, chemin);
+    for (int essai = 0; refus_renommage != 0 && essai < 50; ++essai) {
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      refus_renommage = renommer_sur(reclamation, chemin);
+      refus_renommage = renommer_sur(h, reclamation, chemin);
     }
     if (refus_renommage != 0) {
       abandonner();
@@ -556,7 +561,7 @@ Reprise reprendre(const fs::path& chemin, const Vue& vue, const std::string& tex
     for (std::size_t i = 1; i < chaine.size(); ++i) (void)supprimer_fichier(chaine[i].first);
     return Reprise::prise(h);
   }
-  return Reprise::en_cours_par(std::nullopt);
+  return Reprise::en_cours_par(std::nullopt, {});
 }
 
 }  // namespace
@@ -575,8 +580,8 @@ Resultat<std::unique_ptr<FichierVerrou>, ErreurVerrou> FichierVerrou::prendre(co
   Poignee tenue = AUCUNE;
   for (int tour = 0; tenue == AUCUNE; ++tour) {
     int erreur = 0;
-    bool existe = false;
-    const Poignee p = creer_exclusif(chemin, erreur, existe);
+    bool deja = false;
+    const Poignee p = creer_exclusif(chemin, erreur, deja);
     if (p != AUCUNE) {
       if (!ecrire_tout(p, texte)) {
         fermer(p);
@@ -586,7 +591,7 @@ Resultat<std::unique_ptr<FichierVerrou>, ErreurVerrou> FichierVerrou::prendre(co
       tenue = p;
       break;
     }
-    if (!existe) return erreur_systeme(texte_erreur_systeme(erreur));
+    if (!deja) return erreur_systeme(texte_erreur_systeme(erreur));
     const auto vue = regarder(chemin);
     if (!vue) {
       // Removed meanwhile (its holder closed): made again, unless the file keeps vanishing.
@@ -604,7 +609,14 @@ Resultat<std::unique_ptr<FichierVerrou>, ErreurVerrou> FichierVerrou::prendre(co
     if (r.refus) return Echec<ErreurVerrou>{std::move(*r.refus)};
     if (std::chrono::steady_clock::now() > limite)
       return Echec<ErreurVerrou>{refus(r.preneur ? r.preneur : vue->contenu)};
-    if (r.en_cours) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // A takeover under way is awaited until its claim goes (renamed over the lock file, or
+    // given up), the lock file left alone meanwhile: some systems refuse to replace a file that
+    // is being read.
+    if (r.en_cours) {
+      do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      } while (!r.reclamation.empty() && existe(r.reclamation) && std::chrono::steady_clock::now() < limite);
+    }
   }
   etat->poignee = tenue;
   // Released on every refusal below: the file goes only while it is still this one's.

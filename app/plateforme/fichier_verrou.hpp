@@ -23,8 +23,8 @@
 // can make one. A claim left by a taker that stopped is itself taken over the same way. The
 // taker then reads the lock file back and holds the dossier only when it holds its own token.
 //
-// A dossier file with several names (hard links) is one dossier: its other names' lock files
-// count too (those of its folder; under Windows, every name the file system tells).
+// A dossier file with several names (hard links) is one dossier: the lock files of its other
+// names in its folder count too.
 #include <cstdint>
 #include <filesystem>
 #include <functional>

@@ -373,6 +373,19 @@ bool supprimer_provisoire_abandonne(const fs::path& provisoire, VerrouFichier*) 
   return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
 }
 
+int renommer_par_la_poignee(void* poignee, const fs::path& cible) {
+  const std::wstring nom = cible.native();
+  std::vector<uint8_t> tampon(sizeof(FILE_RENAME_INFO) + nom.size() * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(tampon.data());
+  info->Flags = 0x1 /* REPLACE_IF_EXISTS */ | 0x2 /* POSIX_SEMANTICS */;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(nom.size() * sizeof(wchar_t));
+  std::memcpy(info->FileName, nom.data(), nom.size() * sizeof(wchar_t));
+  const auto classe = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22 /* RenameInfoEx */);
+  if (SetFileInformationByHandle(static_cast<HANDLE>(poignee), classe, info, static_cast<DWORD>(tampon.size()))) return 0;
+  return derniere_erreur();
+}
+
 std::vector<fs::path> autres_noms_du_fichier(const fs::path& chemin) {
   HANDLE h = CreateFileW(chemin.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -391,37 +404,14 @@ std::vector<fs::path> autres_noms_du_fichier(const fs::path& chemin) {
     CloseHandle(a);
     return ok;
   };
-  const auto lui_meme = [&](const fs::path& p) {
-    std::error_code e1, e2;
-    const std::wstring a = fs::absolute(p, e1).native(), b = fs::absolute(chemin, e2).native();
-    return CompareStringOrdinal(a.c_str(), static_cast<int>(a.size()), b.c_str(), static_cast<int>(b.size()), TRUE) ==
-           CSTR_EQUAL;
-  };
+  // No system call that every file system answers gives a file's names (a share seldom tells
+  // them): those of its folder are found by their identity.
   std::vector<fs::path> noms;
-  // Every name on the volume, where its file system tells them (a share seldom does).
-  wchar_t volume[MAX_PATH + 1] = {};
-  if (GetVolumePathNameW(chemin.c_str(), volume, MAX_PATH)) {
-    std::wstring racine = volume;
-    while (!racine.empty() && (racine.back() == L'\\' || racine.back() == L'/')) racine.pop_back();
-    std::wstring nom(1024, L'\0');
-    DWORD n = static_cast<DWORD>(nom.size());
-    HANDLE f = FindFirstFileNameW(chemin.c_str(), 0, &n, nom.data());
-    if (f != INVALID_HANDLE_VALUE) {
-      do {
-        const fs::path p(racine + std::wstring(nom.c_str()));
-        if (!lui_meme(p) && meme(p)) noms.push_back(p);
-        n = static_cast<DWORD>(nom.size());
-      } while (FindNextFileNameW(f, &n, nom.data()));
-      FindClose(f);
-      return noms;
-    }
-  }
-  // Otherwise the names of its folder.
   const fs::path dossier = chemin.parent_path();
   if (auto entrees = lister_noms(dossier))
     for (const fs::path& e : *entrees) {
       const fs::path p = dossier / e;
-      if (!lui_meme(p) && meme(p)) noms.push_back(p);
+      if (e != chemin.filename() && meme(p)) noms.push_back(p);
     }
   return noms;
 }
@@ -554,15 +544,7 @@ Resultat<void> ecrire_atomique_avec(const fs::path& demande, std::span<const uin
       reverrouiller();
       return abandon(e);
     }
-    const std::wstring cible = chemin.native();
-    std::vector<uint8_t> tampon(sizeof(FILE_RENAME_INFO) + cible.size() * sizeof(wchar_t));
-    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(tampon.data());
-    info->Flags = 0x1 /* REPLACE_IF_EXISTS */ | 0x2 /* POSIX_SEMANTICS */;
-    info->RootDirectory = nullptr;
-    info->FileNameLength = static_cast<DWORD>(cible.size() * sizeof(wchar_t));
-    std::memcpy(info->FileName, cible.data(), cible.size() * sizeof(wchar_t));
-    if (!SetFileInformationByHandle(h, static_cast<FILE_INFO_BY_HANDLE_CLASS>(22 /* RenameInfoEx */),
-                                    info, static_cast<DWORD>(tampon.size()))) {
+    if (renommer_par_la_poignee(h, chemin) != 0) {
       reverrouiller();
       return abandon(e);
     }

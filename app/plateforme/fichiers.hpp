@@ -110,10 +110,16 @@ struct IdentiteFichier {
 // The identity of the file the path names (links followed), or nothing when there is none.
 std::optional<IdentiteFichier> identite_fichier(const std::filesystem::path& chemin);
 
-// The other names (hard links) of the file the path names that can be found: those in its
-// folder; under Windows every name its file system tells, else those in its folder. Empty for a
-// file with one name, the usual case, at the cost of one look at the file.
+// The other names (hard links) in its folder of the file the path names, found by its identity.
+// Empty for a file with one name, the usual case, at the cost of one look at the file.
 std::vector<std::filesystem::path> autres_noms_du_fichier(const std::filesystem::path& chemin);
+
+#ifdef _WIN32
+// Renames the file open through `poignee` (a handle with delete access) over `cible` with POSIX
+// semantics, which replace a target that others hold open sharing its deletion (a plain replacing
+// rename is then refused): 0, or the system's error.
+int renommer_par_la_poignee(void* poignee, const std::filesystem::path& cible);
+#endif
 
 class FichierVerrou;
 
