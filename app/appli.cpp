@@ -5,6 +5,7 @@
 #include "app/kit/champ_code.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/memoire.hpp"
+#include "noyau/documents/classeur.hpp"
 #include "noyau/modele/copie.hpp"
 
 void afficher_info(Appli& appli, std::string texte) {
@@ -29,7 +30,11 @@ void afficher_resultat(Appli& appli, std::string texte, std::optional<std::strin
 // ---- Lifecycle ---------------------------------------------------------------------------
 
 
-void reinitialiser(Appli& appli) {
+std::optional<Avis> reinitialiser(Appli& appli) {
+  // An export still running is stopped before anything of the dossier goes: no thread outlives
+  // the dossier, nor a provisional file, and its copy of the dossier is never made from a dossier
+  // being emptied.
+  std::optional<Avis> issue_export = arreter_export_excel(appli);
   appli.dossier = Dossier{};
   appli.dossier_enregistre = cloner_dossier(appli.dossier);
   appli.dossier_ouvert = false;
@@ -43,8 +48,6 @@ void reinitialiser(Appli& appli) {
   }
   appli.verrou_dossier.liberer();
   appli.zone_dossier.liberer();
-  // An export still writing is stopped: no thread outlives the dossier, nor a provisional file.
-  arreter_export_excel(appli);
   // A code being checked belonged to the dossier closed.
   appli.travail_code.reset();
   appli.verrouille = false;
@@ -63,19 +66,31 @@ void reinitialiser(Appli& appli) {
   appli.etat_prescripteurs = {};
   // What the screens and the checks kept of the dossier between frames goes with it.
   oublier_donnees_dossier();
+  return issue_export;
 }
 
-void arreter_export_excel(Appli& appli) {
+std::optional<Avis> arreter_export_excel(Appli& appli) {
   TravailExport& t = appli.export_excel;
-  if (!t.en_cours()) return;
+  if (!t.en_cours()) return std::nullopt;
   const auto r = t.arreter();
-  // Its progress, if still shown, gives way to what became of it.
-  if (!appli.avis || appli.avis->texte != t.avis_affiche) return;
-  if (r && *r) {
-    afficher_info(appli, message_export_reussi(t.cible, **r));
-  } else {
-    afficher_info(appli, "Export Excel annulé : aucun fichier n'a été écrit.");
+  if (!r) return std::nullopt;
+  return avis_export(t.cible, *r);
+}
+
+Avis avis_export(const std::filesystem::path& cible, const Resultat<std::size_t>& issue) {
+  if (issue) return {Avis::Info, message_export_reussi(cible, *issue)};
+  if (issue.erreur() == TEXTE_ECRITURE_ARRETEE) return {Avis::Info, "Export Excel annulé : aucun fichier n'a été écrit."};
+  return {Avis::Erreur, "L'export n'a pas pu être enregistré : " + issue.erreur()};
+}
+
+void afficher_fermeture(Appli& appli, std::string texte, std::optional<Avis> issue_export) {
+  if (!issue_export) {
+    afficher_info(appli, std::move(texte));
+    return;
   }
+  texte += ' ';
+  texte += issue_export->texte;
+  appli.avis = Avis{issue_export->genre, std::move(texte)};
 }
 
 void differer_travail_code(Appli& appli, std::function<void(Appli&)> faire) {
@@ -102,8 +117,8 @@ void fermer_dossier(Appli& appli) {
     appli.confirmation = Confirmation::FermerDossier;
     return;
   }
-  reinitialiser(appli);
-  afficher_info(appli, "Dossier fermé : la clé a été effacée de la mémoire.");
+  auto issue_export = reinitialiser(appli);
+  afficher_fermeture(appli, "Dossier fermé : la clé a été effacée de la mémoire.", std::move(issue_export));
 }
 
 bool a_des_modifications(const Appli& appli) {

@@ -180,13 +180,19 @@ void afficher_resultat(Appli& appli, std::string texte, std::optional<std::strin
 
 // Puts the state back to "no dossier open", on the opening screen: both dossiers empty, the
 // path kept as the last one, the key and the typed unlock code wiped, the lock cleared, the
-// dossier's file let go. The
+// dossier's file let go; an Excel export still running is stopped first, and what became of it
+// is returned (nothing when none ran), for the message of the closing. The
 // status message, the pending confirmation, the preferences and the opening screen's state
 // are left as they are.
-void reinitialiser(Appli& appli);
-// Stops an Excel export still writing and waits for its thread (closing, locking); its progress
-// message, if still shown, gives way to what became of the export.
-void arreter_export_excel(Appli& appli);
+std::optional<Avis> reinitialiser(Appli& appli);
+// Stops an Excel export still running and waits for its thread (closing, locking): what became
+// of it as a message (written whole, stopped, failed); nothing when none ran.
+std::optional<Avis> arreter_export_excel(Appli& appli);
+// The message of an export's outcome: the workbook written, the export stopped, or its error.
+Avis avis_export(const std::filesystem::path& cible, const Resultat<std::size_t>& issue);
+// The message of a closing, `texte`, followed by the outcome of the export the closing stopped,
+// if any (an error when that export failed), so that neither hides the other.
+void afficher_fermeture(Appli& appli, std::string texte, std::optional<Avis> issue_export);
 // Sets the work on a code aside until a frame has shown it under way (see `TravailCode`).
 void differer_travail_code(Appli& appli, std::function<void(Appli&)> faire);
 // At the start of a frame: the work whose announcing frame has been drawn runs now. True when

@@ -1,6 +1,9 @@
 #include "app/travail_export.hpp"
 
+#include <sodium.h>
+
 #include <algorithm>
+#include <chrono>
 #include <new>
 #include <utility>
 
@@ -13,6 +16,16 @@ std::string message_export_reussi(const std::filesystem::path& cible, std::size_
          "rangez-le en lieu sûr et supprimez-le après usage.";
 }
 
+namespace {
+
+// Deeper than the export's deepest frames (sorts, the compressor): the thread's stack is kept by
+// the system for the next thread, texts of the dossier on it.
+constexpr std::size_t PILE_DU_FIL = 256 * 1024;
+
+__attribute__((noinline)) void effacer_pile_du_fil() { sodium_stackzero(PILE_DU_FIL); }
+
+}  // namespace
+
 void TravailExport::lancer(Tache tache) {
   (void)arreter();
   partage_ = std::make_shared<Partage>();
@@ -24,8 +37,10 @@ void TravailExport::lancer(Tache tache) {
     } catch (const std::bad_alloc&) {
       r = echec("mémoire insuffisante");
     }
-    // The task and what it held (the copy of the dossier) go before the result is told.
+    // The task and what it held (the copy of the dossier) go before the result is told, and
+    // the stack it ran on is wiped.
     tache = nullptr;
+    effacer_pile_du_fil();
     {
       const std::lock_guard<std::mutex> garde(p->verrou);
       p->resultat = std::move(r);
@@ -33,6 +48,14 @@ void TravailExport::lancer(Tache tache) {
     p->fini.store(true);
     reveiller_boucle();
   });
+}
+
+bool TravailExport::copie_en_cours() const {
+  return fil_.joinable() && !partage_->fini.load() && partage_->suivi.etape.load() == SuiviExport::Copie;
+}
+
+void TravailExport::attendre_copie() const {
+  while (copie_en_cours()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 std::optional<Resultat<std::size_t>> TravailExport::prendre_resultat() {
@@ -62,6 +85,8 @@ std::optional<std::string> TravailExport::texte_avancement() const {
   if (!fil_.joinable()) return std::nullopt;
   const SuiviExport& s = partage_->suivi;
   switch (s.etape.load()) {
+    case SuiviExport::Copie:
+      return std::string("Export Excel en cours : copie du dossier…");
     case SuiviExport::Preparation:
       return std::string("Export Excel en cours : préparation des feuilles…");
     case SuiviExport::Lignes: {

@@ -7,6 +7,12 @@
 // The thread shares with the window only what is here: the progress it reports, whether it has
 // been asked to stop, and its result once it is done. The window polls each frame; closing or
 // locking the dossier, and the end of the program, stop the work and wait for the thread.
+//
+// The work starts by copying the dossier it exports, on its own thread, from the window's
+// dossier itself: until the copy is made (`copie_en_cours`), the window reads the dossier but
+// writes nothing of it (its frames draw neither the screens nor the windows that edit it), so
+// that the copy is the dossier as it was at the click, whatever its size, without a frozen
+// frame.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -22,8 +28,8 @@
 
 // What the work reports and reads while it runs (shared with its thread).
 struct SuiviExport {
-  enum Etape : uint8_t { Preparation = 0, Lignes = 1, Fichier = 2 };
-  std::atomic<uint8_t> etape{Preparation};
+  enum Etape : uint8_t { Copie = 0, Preparation = 1, Lignes = 2, Fichier = 3 };
+  std::atomic<uint8_t> etape{Copie};
   std::atomic<uint64_t> lignes_ecrites{0};
   std::atomic<uint64_t> lignes_total{0};
   std::atomic<bool> annule{false};
@@ -60,6 +66,11 @@ class TravailExport {
 
   // A work was started and its result not yet taken.
   bool en_cours() const { return fil_.joinable(); }
+  // The work is still copying the dossier: nothing may write to it meanwhile.
+  bool copie_en_cours() const;
+  // Returns once the work has its copy (at once when it has it, or when none runs): before the
+  // dossier is replaced while the work goes on.
+  void attendre_copie() const;
   // Starts the work on a thread of its own (none may be running).
   void lancer(Tache tache);
   // Once the work is done: the thread joined and its result; nothing while it runs.

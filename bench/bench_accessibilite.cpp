@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <thread>
@@ -140,7 +141,11 @@ void BM_CrochetsSansLecteur(benchmark::State& state) {
 #endif
   for (auto _ : state) {
     benchmark::DoNotOptimize(debut_trame_accessible());
-    benchmark::DoNotOptimize(demande_accessible(0x1234u));
+    // Kept as a value, then only whether it holds a request handed over: the benchmark's
+    // barrier may write what it is given, and an optional it wrote into could be destroyed as
+    // if it held a request (a crash of this benchmark alone, seen before).
+    const std::optional<DemandeAccessible> d = demande_accessible(0x1234u);
+    benchmark::DoNotOptimize(d.has_value());
     nommer_fenetre_accessible("Dozar Kavel — Maison Sport-Santé 2024.kvld");
     fin_trame_accessible();
 #ifndef _WIN32

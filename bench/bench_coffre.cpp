@@ -6,8 +6,11 @@
 // Measured: a save as the program makes it (the text written and sealed in the zone kept from
 // the previous save), the same through fresh buffers as the saves made before the zone (text
 // into a growing wiping buffer, sealed into a new vector), and an opening without its
-// derivation (decryption where the file's bytes lie, UTF-8 check, reading the dossier, each shared
-// out between the computation threads). On a busy machine, run with --benchmark_repetitions=5
+// derivation (libsodium's decryption where the file's bytes lie, its tag verified first; then the
+// UTF-8 check, the reading of the dossier and the wipe of the text, shared out between the
+// computation threads, as many as the processors the process may use: run under `taskset -c 0`
+// for one). The opening's real time decides its rounds, and the processor time shown beside it is
+// the whole process's. On a busy machine, run with --benchmark_repetitions=5
 // --benchmark_enable_random_interleaving=true so that the sizes are measured side by side.
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -20,6 +23,7 @@
 
 #include "app/operations/dossier_fichier.hpp"
 #include "bench/commun/generateur.hpp"
+#include "bench/commun/principal.hpp"
 #include "noyau/fichier/coffre.hpp"
 #include "noyau/modele/json.hpp"
 
@@ -130,7 +134,7 @@ void BM_OuvrirSansDerivation(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.size()));
 }
-BENCHMARK(BM_OuvrirSansDerivation)->Apply(tailles);
+BENCHMARK(BM_OuvrirSansDerivation)->Apply(tailles)->UseRealTime()->MeasureProcessCPUTime();
 
 // The parts of that opening: the decryption alone, and the reading of the text alone.
 void BM_DechiffrerSeulement(benchmark::State& state) {
@@ -142,7 +146,7 @@ void BM_DechiffrerSeulement(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(f.size()));
 }
-BENCHMARK(BM_DechiffrerSeulement)->Apply(tailles);
+BENCHMARK(BM_DechiffrerSeulement)->Apply(tailles)->UseRealTime()->MeasureProcessCPUTime();
 
 // The reading of the text as the opening does it, or `lecture` in its place.
 void lire_texte(benchmark::State& state, Resultat<Dossier> (*lecture)(std::string_view, std::size_t&)) {
@@ -157,7 +161,7 @@ void lire_texte(benchmark::State& state, Resultat<Dossier> (*lecture)(std::strin
 }
 
 void BM_LireTexteSeulement(benchmark::State& state) { lire_texte(state, &lire_dossier_json); }
-BENCHMARK(BM_LireTexteSeulement)->Apply(tailles);
+BENCHMARK(BM_LireTexteSeulement)->Apply(tailles)->UseRealTime()->MeasureProcessCPUTime();
 
 // The same reading in one pass on one thread, as before the lists were read in parts.
 void BM_LireTexteEnUnePasse(benchmark::State& state) { lire_texte(state, &lire_dossier_json_sequentiel); }
@@ -175,4 +179,4 @@ BENCHMARK(BM_DechiffrerDossier)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return principal_des_benchmarks(argc, argv); }

@@ -1,22 +1,32 @@
 // The Excel export at 10,000 and 100,000 persons (every list scaled): building the sheets
 // (meant to grow like the dossier: at most about twelve times the time for ten times the
-// data), writing the workbook, and the whole work of the export's thread once the file is
-// chosen (provisional file, read back, atomic replacement). Run by hand.
+// data), writing the workbook in memory, the whole work of the export's thread once the file is
+// chosen (the copy of the dossier, the sheets, the workbook, the atomic write), and the copy of
+// the dossier alone. Run by hand.
 //
-// Between rounds the C library keeps the blocks under 32 MiB it was given back and reuses them,
-// but maps every larger block afresh: from the second round on, the sheets of 10,000 persons are
-// built in memory already touched, those of 100,000 persons (whose arrays of cells pass 32 MiB)
-// in new pages that fault in one by one. Comparing the two sizes as they come compares warm
-// memory with cold. The program's export builds its sheets once, in new memory at any size: to
-// measure that at both sizes, run with GLIBC_TUNABLES=glibc.malloc.mmap_threshold=131072.
+// `ExportsSuccessifs` runs the export's work twice in a row on a new thread each time, as the
+// program does for two exports in one session, and gives each part of each round as counters:
+// the processor time of the export's thread in milliseconds (page faults included, waiting for
+// a processor on a loaded machine not), then `tout1`/`tout2` in wall time. A second export must
+// cost what the first did, at both sizes. `defauts_feuilles1`/`2` count the page faults taken
+// while the sheets were built (memory made present), which a loaded machine does not blur.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <time.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <string>
+#include <thread>
 
 #include "app/operations/export_excel.hpp"
+#include "app/plateforme/fichiers.hpp"
 #include "bench/commun/generateur.hpp"
 #include "noyau/documents/classeur.hpp"
 #include "noyau/documents/export_excel.hpp"
@@ -54,7 +64,7 @@ void ConstruireFeuilles(benchmark::State& etat) {
 }
 BENCHMARK(ConstruireFeuilles)->Apply(tailles);
 
-// The copy of the dossier the export takes on the window's thread before its own starts.
+// The copy of the dossier the export's thread takes before anything else.
 void CopierDossier(benchmark::State& etat) {
   const Dossier& d = dossier_de(static_cast<std::size_t>(etat.range(0)));
   for (auto _ : etat) {
@@ -66,28 +76,95 @@ BENCHMARK(CopierDossier)->Apply(tailles);
 
 void EcrireClasseur(benchmark::State& etat) {
   const auto feuilles = construire_feuilles_export(dossier_de(static_cast<std::size_t>(etat.range(0))), aujourdhui());
-  const fs::path chemin = fichier("classeur.xlsx");
+  std::size_t octets = 0;
   for (auto _ : etat) {
-    auto r = ecrire_classeur(feuilles, chemin.string());
+    OctetsSecrets classeur;
+    auto r = ecrire_classeur(feuilles, classeur);
     if (!r) etat.SkipWithError(r.erreur().c_str());
+    octets = classeur.size();
   }
-  etat.counters["octets"] = static_cast<double>(fs::file_size(chemin));
-  fs::remove(chemin);
+  etat.counters["octets"] = static_cast<double>(octets);
 }
-BENCHMARK(EcrireClasseur)->Apply(tailles)->Iterations(1);
+BENCHMARK(EcrireClasseur)->Apply(tailles)->Iterations(3);
 
-// What a click on "Exporter vers Excel…" costs its thread once the file is chosen.
-void ExportComplet(benchmark::State& etat) {
+using Horloge = std::chrono::steady_clock;
+
+// Processor time of the calling thread, in milliseconds.
+double ms_fil() {
+  timespec t{};
+  ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// Page faults the calling thread took so far (Linux): memory made present.
+long defauts_fil() {
+  rusage u{};
+  ::getrusage(RUSAGE_THREAD, &u);
+  return u.ru_minflt + u.ru_majflt;
+}
+
+double ms_depuis(double& t) {
+  const double maintenant = ms_fil();
+  const double ms = maintenant - t;
+  t = maintenant;
+  return ms;
+}
+
+// A field of /proc/self/status, in MiB (Linux).
+double mio_statut(const char* champ) {
+  std::ifstream f("/proc/self/status");
+  std::string ligne;
+  while (std::getline(f, ligne))
+    if (ligne.rfind(champ, 0) == 0) return std::stod(ligne.substr(std::strlen(champ))) / 1024.0;
+  return 0.0;
+}
+
+// The process's peak resident memory starts again from the current one.
+void remettre_pic() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// What a click on "Exporter vers Excel…" costs the export's thread once the file is chosen,
+// twice in one session: each round on a thread of its own, as the program runs it. `pic1` and
+// `pic2` are the memory the round added at its peak, in MiB.
+void ExportsSuccessifs(benchmark::State& etat) {
   const Dossier& d = dossier_de(static_cast<std::size_t>(etat.range(0)));
   const fs::path chemin = fichier("export.xlsx");
   for (auto _ : etat) {
-    const auto feuilles = construire_feuilles_export(d, aujourdhui());
-    auto r = enregistrer_export_excel(feuilles, chemin);
-    if (!r) etat.SkipWithError(r.erreur().c_str());
+    for (int tour = 1; tour <= 2; ++tour) {
+      const double avant = mio_statut("VmRSS:");
+      remettre_pic();
+      std::thread([&] {
+        const auto debut = Horloge::now();
+        double t = ms_fil();
+        auto copie = std::make_unique<Dossier>(cloner_dossier(d));
+        const double copie_ms = ms_depuis(t);
+        const long defauts = defauts_fil();
+        auto feuilles = construire_feuilles_export(*copie, aujourdhui());
+        const double feuilles_ms = ms_depuis(t);
+        const long defauts_feuilles = defauts_fil() - defauts;
+        OctetsSecrets classeur;
+        if (auto r = ecrire_classeur(feuilles, classeur); !r) etat.SkipWithError(r.erreur().c_str());
+        const double classeur_ms = ms_depuis(t);
+        if (auto r = ecrire_atomique(chemin, classeur); !r) etat.SkipWithError(r.erreur().c_str());
+        const double fichier_ms = ms_depuis(t);
+        feuilles.clear();
+        copie.reset();
+        classeur = OctetsSecrets{};
+        const double liberation_ms = ms_depuis(t);
+        const std::string n = std::to_string(tour);
+        etat.counters["copie" + n] = copie_ms;
+        etat.counters["feuilles" + n] = feuilles_ms;
+        etat.counters["defauts_feuilles" + n] = static_cast<double>(defauts_feuilles);
+        etat.counters["classeur" + n] = classeur_ms;
+        etat.counters["fichier" + n] = fichier_ms;
+        etat.counters["liberation" + n] = liberation_ms;
+        etat.counters["tout" + n] = std::chrono::duration<double, std::milli>(Horloge::now() - debut).count();
+      }).join();
+      etat.counters["pic" + std::to_string(tour)] = mio_statut("VmHWM:") - avant;
+    }
   }
   fs::remove(chemin);
 }
-BENCHMARK(ExportComplet)->Apply(tailles)->Iterations(1);
+BENCHMARK(ExportsSuccessifs)->Apply(tailles)->Iterations(1);
 
 }  // namespace
 

@@ -3,10 +3,14 @@
 // content of each tab built from them, and headless frames of each tab, which run all of it
 // again. The drawing of a tab is its frame less the pass, the figures and the content.
 //
-// The pass and the figures share their work between the computation threads (up to four, the
-// caller's included): the real time (first column) is what counts; the processor time shown is
-// the calling thread's alone. `BM_ControlerUnFil` runs the same pass on one thread, as on a
-// one-core machine or while the threads serve another computation.
+// The pass and the figures share their work between the computation threads (as many as the
+// processors the process may use, up to four, the caller's included): the real time (first
+// column) is what counts, and the processor time of the whole process beside it (every thread's)
+// tells what the sharing costs. `BM_ControlerUnFil` runs the same pass on one thread, as on a
+// one-core machine or while the threads serve another computation. The counter `fils` is the
+// number of threads that took part at the end (fewer than the processors when the machine was
+// too busy for them to help). Run under `taskset -c 0`, `-c 0,1`, `-c 0-3` and on every core,
+// with and without a load on the same cores: `bench/outils/mesurer-sous-charge`.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +18,7 @@
 
 #include "app/ecrans/rapport.hpp"
 #include "bench/commun/generateur.hpp"
+#include "bench/commun/principal.hpp"
 #include "noyau/base/ouvriers.hpp"
 #include "bench/commun/trame_sans_fenetre.hpp"
 #include "noyau/rapport/controles.hpp"
@@ -33,6 +38,13 @@ constexpr int64_t TRES_GRAND = 100000;
 
 Date aujourdhui() { return *Date::depuis_amj(2025, 11, 17); }
 
+// The real time decides the rounds; the processor time is the whole process's.
+void temps_et_processeur(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+}
+
+void compter_fils(benchmark::State& etat) { etat.counters["fils"] = static_cast<double>(nombre_fils_de_calcul()); }
+
 void BM_Controler(benchmark::State& etat) {
   const Dossier& d = dossier(etat);
   std::size_t anomalies = 0;
@@ -42,8 +54,9 @@ void BM_Controler(benchmark::State& etat) {
     benchmark::DoNotOptimize(c.anomalies.data());
   }
   etat.counters["anomalies"] = static_cast<double>(anomalies);
+  compter_fils(etat);
 }
-BENCHMARK(BM_Controler)->ArgName("personnes")->Arg(GRAND)->Arg(TRES_GRAND)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Controler)->ArgName("personnes")->Arg(GRAND)->Arg(TRES_GRAND)->Apply(temps_et_processeur);
 
 // The same pass written each time into one result, as the report preparation does every
 // frame: the rows' memory is allocated once.
@@ -54,8 +67,9 @@ void BM_ControlerMemeSortie(benchmark::State& etat) {
     controler(d, aujourdhui(), c);
     benchmark::DoNotOptimize(c.anomalies.data());
   }
+  compter_fils(etat);
 }
-BENCHMARK(BM_ControlerMemeSortie)->ArgName("personnes")->Arg(GRAND)->Arg(TRES_GRAND)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ControlerMemeSortie)->ArgName("personnes")->Arg(GRAND)->Arg(TRES_GRAND)->Apply(temps_et_processeur);
 
 void BM_ControlerUnFil(benchmark::State& etat) {
   const Dossier& d = dossier(etat);
@@ -66,7 +80,7 @@ void BM_ControlerUnFil(benchmark::State& etat) {
     benchmark::DoNotOptimize(c.anomalies.data());
   }
 }
-BENCHMARK(BM_ControlerUnFil)->ArgName("personnes")->Arg(GRAND)->Arg(TRES_GRAND)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ControlerUnFil)->ArgName("personnes")->Arg(GRAND)->Arg(TRES_GRAND)->Apply(temps_et_processeur);
 
 // The rows made into a fresh result each time (the pass itself reuses the memory of one).
 void BM_CopierLignes(benchmark::State& etat) {
@@ -133,11 +147,12 @@ void BM_Indicateurs(benchmark::State& etat) {
     Indicateurs r = calculer_indicateurs(c, annee);
     benchmark::DoNotOptimize(r.completude.data());
   }
+  compter_fils(etat);
 }
 BENCHMARK(BM_Indicateurs)
     ->ArgNames({"personnes", "annee"})
     ->ArgsProduct({{GRAND, TRES_GRAND}, {2024, 2025}})
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(temps_et_processeur);
 
 // The content of a tab on the figures of the default year: the report document (with its
 // header) or the coded-synthesis rows.
@@ -173,12 +188,13 @@ void BM_TrameRapport(benchmark::State& etat) {
   }
   const Droits droits{aujourdhui(), 3};
   for (auto _ : etat) contexte.trame([&] { benchmark::DoNotOptimize(ecran_rapport(d, droits, etat_rapport)); });
+  compter_fils(etat);
 }
 BENCHMARK(BM_TrameRapport)
     ->ArgNames({"personnes", "onglet"})
     ->ArgsProduct({{GRAND, TRES_GRAND}, {0, 1, 2, 3}})
-    ->Unit(benchmark::kMillisecond);
+    ->Apply(temps_et_processeur);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return principal_des_benchmarks(argc, argv); }

@@ -24,6 +24,7 @@
 #include "app/coquille/fenetre.hpp"
 #include "app/plateforme/fin_session.hpp"
 #include "app/coquille/navigation.hpp"
+#include "app/kit/clavier.hpp"
 #include "app/kit/echelle.hpp"
 #include "app/kit/outils.hpp"
 #include "app/plateforme/fichiers.hpp"
@@ -126,9 +127,11 @@ void trame_verrouillee(Appli& appli, Hote& hote) {
   ImGui::PushStyleColor(ImGuiCol_WindowBg, palette().fond);
   ImGui::Begin("##verrou", nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                   ImGuiWindowFlags_NoBringToFrontOnFocus);
-  // Readers get the lock screen alone, and only its field and button take their requests.
+                   ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing);
+  // Readers get the lock screen alone, and only its field and button take their requests; the
+  // keyboard too, and the focus returns where it was once the dossier is unlocked.
   verrouiller_arbre_accessible();
+  fenetre_modale_clavier();
   bool soumis = false;
   {
     GroupeAccessible groupe(RoleAccessible::Panneau, "Dossier verrouillé", ImGui::GetCurrentWindow()->ID);
@@ -169,6 +172,10 @@ namespace {
 
 void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur);
 
+// Frames drawn in a row only for a layout to settle, and how many at most.
+int g_trames_ajustement = 0;
+constexpr int TRAMES_AJUSTEMENT_MAX = 6;
+
 }  // namespace
 
 void mise_a_jour(Appli& appli, Hote& hote) {
@@ -205,12 +212,13 @@ void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur
   // 5-6. The palette is read by every drawing function; the panels.
   // An Excel export writing on its own thread: its progress, then its outcome, in the message
   // bar; frames keep coming while it runs so that the progress moves.
-  if (suivre_export_excel(appli)) hote.demander_repeinte_dans(0.25);
+  if (suivre_export_excel(appli)) hote.demander_repeinte_dans(appli.export_excel.copie_en_cours() ? 0.05 : 0.25);
   const std::optional<Avis> avis_avant = appli.avis;
   dessiner_panneaux(appli, modifie);
   annoncer_saisies_rejetees(appli, avis_avant);
-  // 7. The confirmation window, when one is pending.
-  fenetre_confirmation(appli, hote);
+  // 7. The confirmation window, when one is pending; it waits, as the screens do, while an
+  // export copies the dossier (what it confirms would change the dossier).
+  if (!appli.export_excel.copie_en_cours()) fenetre_confirmation(appli, hote);
   // 8. The change-of-code window, when open.
   fenetre_changement_code(appli);
   // 9. Any input of this frame that counts as use of the program, a screen reader's requests
@@ -222,9 +230,15 @@ void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur
                                                      appli.dossier.parametres.verrouillage_minutes);
     hote.demander_repeinte_dans(std::min(reste, REVEIL_MAXIMAL_SECONDES));
   }
-  // 11. A grid that has just appeared is laid out from the frames that follow: draw them now
-  // rather than at the next input.
-  if (grilles_en_ajustement()) hote.demander_repeinte_dans(0.0);
+  // 11. What is laid out from the frame before (a grid that has just appeared or whose contents
+  // changed width, a window whose contents changed size) settles in the frames that follow: draw
+  // them now rather than at the next input. A few at most in a row, so that a layout that never
+  // settles cannot keep the window busy.
+  if (!disposition_en_ajustement()) {
+    g_trames_ajustement = 0;
+  } else if (++g_trames_ajustement <= TRAMES_AJUSTEMENT_MAX) {
+    hote.demander_repeinte_dans(0.0);
+  }
   // 12. Work on a code asked for: the frame showing it, then the one that runs it, at once.
   if (compter_trame_travail_code(appli)) hote.demander_repeinte_dans(0.0);
 }
@@ -239,6 +253,7 @@ std::unique_ptr<Appli> creer_appli(const ContexteCreation& contexte) {
   if (ImGui::GetCurrentContext() != nullptr) {
     charger_polices(*ImGui::GetIO().Fonts, contexte.echelle);
     appliquer_theme(lire_theme_bureau());
+    activer_navigation_clavier();
   }
   auto appli = std::make_unique<Appli>();
   appli->aujourdhui = date_locale();

@@ -6,6 +6,7 @@
 
 #include "app/kit/champ_code.hpp"
 #include "app/coquille/confirmation.hpp"
+#include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
 #include "app/operations/dossier_fichier.hpp"
 #include "app/kit/theme.hpp"
@@ -33,6 +34,8 @@ void boutons_changer_code(ReponseChangementCode& reponse) {
   ImGui::PushFont(police(StyleTexte::Bouton));
   if (bouton("Annuler")) reponse.annule = true;
   ImGui::PopFont();
+  // Escape answers as "Annuler"; Enter in a field already submits (above).
+  if (!reponse.soumis && echap_modale()) reponse.annule = true;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "app/operations/dossier_fichier.hpp"
 #include "app/coquille/fenetre.hpp"
+#include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
@@ -92,12 +93,15 @@ bool repondre_confirmation(Appli& appli, ReponseConfirmation reponse) {
     case Confirmation::Quitter:
       appli.quitter_confirme = true;
       return true;
-    case Confirmation::FermerDossier:
-      reinitialiser(appli);
-      afficher_info(appli, reponse == ReponseConfirmation::Confirmee
-                               ? "Dossier enregistré et fermé."
-                               : "Dossier fermé sans enregistrer les dernières modifications.");
+    case Confirmation::FermerDossier: {
+      auto issue_export = reinitialiser(appli);
+      afficher_fermeture(appli,
+                         reponse == ReponseConfirmation::Confirmee
+                             ? "Dossier enregistré et fermé."
+                             : "Dossier fermé sans enregistrer les dernières modifications.",
+                         std::move(issue_export));
       return false;
+    }
     case Confirmation::SupprimerPersonne: {
       const std::string nom = nom_personne(appli, cible);
       supprimer_personne(appli.dossier, cible);
@@ -155,6 +159,9 @@ FenetreModale::FenetreModale(const char* id, float largeur, std::string_view nom
   ImGuiWindow* fenetre = ImGui::GetCurrentWindow();
   ImGui::BringWindowToDisplayFront(fenetre);
   if (ImGui::GetCurrentContext()->NavWindow != fenetre) ImGui::FocusWindow(fenetre);
+  // The keyboard stays inside: Tab goes around its controls, and when it goes the focus returns
+  // to the control that opened it.
+  fenetre_modale_clavier();
   groupe_.emplace(RoleAccessible::Dialogue, nom, fenetre->ID, etat_accessible::Modal);
 }
 
@@ -185,6 +192,12 @@ ReponseConfirmation boutons_enregistrer_quitter(Appli& appli, Confirmation confi
   ImGui::PushFont(police(StyleTexte::Bouton));
   if (bouton("Annuler")) reponse = ReponseConfirmation::Annulee;
   ImGui::PopFont();
+  // From the keyboard: Escape answers as "Annuler", Enter as the first button (unless the focus
+  // is on another button, which Enter presses).
+  if (reponse == ReponseConfirmation::Aucune && echap_modale()) reponse = ReponseConfirmation::Annulee;
+  if (reponse == ReponseConfirmation::Aucune && entree_modale()) {
+    if (!enregistre || enregistrer_dossier(appli, false)) reponse = ReponseConfirmation::Confirmee;
+  }
   return reponse;
 }
 

@@ -30,6 +30,7 @@
 #include "app/ecrans/seances.hpp"
 #include "app/ecrans/suivi.hpp"
 #include "app/kit/champ_code.hpp"
+#include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "noyau/modele/copie.hpp"
@@ -464,6 +465,18 @@ void zone_centrale(Appli& appli) {
   ImGui::Dummy(ImVec2(0, 30));
 }
 
+namespace {
+
+// What makes a screen another one for the keyboard's focus: the scrolling area's key without the
+// report's tab.
+std::string identite_ecran(const Appli& appli) {
+  std::string cle = cle_defilement(appli);
+  if (appli.ecran == Ecran::Rapport) cle.erase(cle.rfind(":onglet"));
+  return cle;
+}
+
+}  // namespace
+
 std::string cle_defilement(const Appli& appli) {
   std::string cle(texte_ecran(appli.ecran));
   cle += ':';
@@ -488,6 +501,10 @@ void zone_defilement_ecran(Appli& appli) {
   // Each screen (and each person, view or tab of it) keeps its own scroll position.
   const std::string cle = cle_defilement(appli);
   ImGui::BeginChild(cle.c_str(), ImVec2(0, 0), false, ImGuiWindowFlags_NoBackground);
+  // A new screen (another screen, person, programme, view or date; not another tab of the same
+  // screen, whose tab keeps the focus) takes the keyboard's focus on its first control, and the
+  // opening screen on its first field.
+  zone_ecran(identite_ecran(appli), appli.ecran == Ecran::Ouverture);
   zone_centrale(appli);
   ImGui::EndChild();
 }

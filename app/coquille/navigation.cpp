@@ -245,8 +245,11 @@ void barre_message(Appli& appli) {
 
 namespace {
 
+// A panel that appears (the message bar with a new message) never takes the keyboard's focus:
+// the focus stays where the user works (app/kit/clavier.hpp).
 constexpr ImGuiWindowFlags PANNEAU = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove |
-                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus;
+                                     ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                                     ImGuiWindowFlags_NoFocusOnAppearing;
 
 // Opens a panel window over a rectangle, with its fill and inner margins.
 bool debut_panneau(const char* id, ImVec2 pos, ImVec2 taille, ImU32 fond, ImVec2 marge, ImGuiWindowFlags plus = 0) {
@@ -312,9 +315,29 @@ void dessiner_panneaux(Appli& appli, bool modifie) {
   }
   ImGui::End();
 
-  float bas = 0.f;
-  if (appli.avis) {
-    bas = hauteur_message(appli, droite);
+  // The message bar is drawn after the screen (its height is known before): readers and Tab meet
+  // it last, as the eye does at the bottom of the window.
+  // (A message given by the screen of this frame shows from the next, as before.)
+  const bool avec_message = appli.avis.has_value();
+  const float bas = avec_message ? hauteur_message(appli, droite) : 0.f;
+  if (debut_panneau("##centre", ImVec2(origine.x + LARGEUR_NAVIGATION, origine.y + haut),
+                    ImVec2(droite, std::max(0.f, hauteur - haut - bas)), p.fond, ImVec2(24.f, 0.f),
+                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
+    // Readers get the screen as a region named as its entry in the navigation.
+    GroupeAccessible groupe(RoleAccessible::Panneau, texte_ecran(appli.ecran), ImGui::GetCurrentWindow()->ID);
+    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 4.f);
+    if (appli.export_excel.copie_en_cours()) {
+      // An export is copying the dossier from this very one: no screen may edit it until the
+      // copy is made (a moment, even for a large centre).
+      texte_discret("Export Excel : copie du dossier en cours…");
+    } else {
+      zone_defilement_ecran(appli);
+    }
+    fermer_panneau(groupe);
+  }
+  ImGui::End();
+
+  if (avec_message && appli.avis) {
     if (debut_panneau("##message", ImVec2(origine.x + LARGEUR_NAVIGATION, origine.y + hauteur - bas), ImVec2(droite, bas),
                       p.fond, ImVec2(24.f, 8.f))) {
       GroupeAccessible groupe(RoleAccessible::BarreMessage, "Message", ImGui::GetCurrentWindow()->ID);
@@ -323,15 +346,4 @@ void dessiner_panneaux(Appli& appli, bool modifie) {
     }
     ImGui::End();
   }
-
-  if (debut_panneau("##centre", ImVec2(origine.x + LARGEUR_NAVIGATION, origine.y + haut),
-                    ImVec2(droite, std::max(0.f, hauteur - haut - bas)), p.fond, ImVec2(24.f, 0.f),
-                    ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse)) {
-    // Readers get the screen as a region named as its entry in the navigation.
-    GroupeAccessible groupe(RoleAccessible::Panneau, texte_ecran(appli.ecran), ImGui::GetCurrentWindow()->ID);
-    ImGui::SetCursorPosY(ImGui::GetCursorPosY() + 4.f);
-    zone_defilement_ecran(appli);
-    fermer_panneau(groupe);
-  }
-  ImGui::End();
 }

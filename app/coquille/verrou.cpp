@@ -1,6 +1,7 @@
 #include "app/coquille/verrou.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <memory>
@@ -36,8 +37,9 @@ double secondes_avant_verrouillage(uint64_t maintenant, uint64_t derniere_activi
 }
 
 void verrouiller(Appli& appli) {
-  // An export still writing is stopped: the dossier's data are hidden from now on.
-  arreter_export_excel(appli);
+  // An export still running is stopped: the dossier's data are hidden from now on. What became
+  // of it is the message found at the unlock.
+  if (auto issue = arreter_export_excel(appli)) appli.avis = std::move(*issue);
   appli.verrouille = true;
   appli.erreur_deverrouillage.reset();
   appli.code_deverrouillage.effacer();
@@ -135,10 +137,13 @@ bool ecran_verrouillage(Appli& appli) {
   espace_en_plus(12.f);
 
   // The field takes the keyboard focus whenever nothing else is being used, so the user can
-  // type at once; a click in progress elsewhere (the button) keeps its pointer.
+  // type at once; a click in progress elsewhere (the button) keeps its pointer, and the button
+  // reached with Tab keeps the focus.
   ImGuiStorage* memoire = ImGui::GetStateStorage();
   const ImGuiID cle_focus = ImGui::GetID("##focus-code");
-  if (memoire->GetBool(cle_focus, true) && !ImGui::IsAnyItemActive() && !ImGui::IsAnyMouseDown())
+  const ImGuiID id_bouton = ImGui::GetID("Déverrouiller");
+  if (memoire->GetBool(cle_focus, true) && !ImGui::IsAnyItemActive() && !ImGui::IsAnyMouseDown() &&
+      ImGui::GetFocusID() != id_bouton)
     ImGui::SetKeyboardFocusHere();
   centrer(280.f, x0, disponible);
   // Every character typed from the frame the screen appears reaches the field, even before the

@@ -50,7 +50,8 @@ void cases_presences(std::span<const LigneEmargement> lignes, std::set<uint32_t>
     // The name is typed text: drawn whole beside an unlabelled box (a label would hide what
     // follows "##" and give two persons of the same name one box), cut with "…" to its column
     // and shown whole on hover; a click on it ticks the box too.
-    bool change = case_a_cocher("##coche", &coche);
+    // Readers hear the box by the person's name, as the eye reads it beside the box.
+    bool change = case_a_cocher("##coche", &coche, l.libelle);
     ImGui::SameLine();
     texte_une_ligne(l.libelle, p.encre, police(Famille::Proportionnelle, 15.f));
     if (ImGui::IsItemClicked()) {

@@ -278,10 +278,10 @@ void ligne_mssante_destinataire(std::string_view adresse) {
 namespace {
 
 // The multi-line free text with its hint drawn while it is empty.
-void texte_libre(std::string& texte, std::string_view indice) {
+void texte_libre(std::string& texte, std::string_view indice, std::string_view nom) {
   const ImVec2 taille(ImGui::GetContentRegionAvail().x, ImGui::GetTextLineHeight() * 3.f +
                                                             2.f * ImGui::GetStyle().FramePadding.y);
-  texte_multiligne("##texte-libre", texte, taille, indice);
+  texte_multiligne("##texte-libre", texte, taille, indice, {}, nom);
 }
 
 void partie_prescriptions(Dossier& dossier, Personne& personne, const Droits& droits, EtatFiche& etat) {
@@ -364,12 +364,15 @@ void partie_courriers(const Dossier& dossier, const Personne& personne, const Dr
   selecteur_destinataire_courrier(dossier, personne.id, etat);
 
   espace(6);
-  libelle(lettre ? "Mot personnel (facultatif, non enregistré)" : "Observations (facultatif, non enregistrées)");
+  const char* titre_texte =
+      lettre ? "Mot personnel (facultatif, non enregistré)" : "Observations (facultatif, non enregistrées)";
+  libelle(titre_texte);
   ImGui::PushID("courrier-texte");
   pousser_id("personne-", personne.id);
   texte_libre(etat.courrier_texte,
               lettre ? "Ajouté après le texte du courrier. Une ligne vide sépare deux paragraphes."
-                     : "Progrès constatés, freins, suite proposée\u2026 Une ligne vide sépare deux paragraphes.");
+                     : "Progrès constatés, freins, suite proposée\u2026 Une ligne vide sépare deux paragraphes.",
+              titre_texte);
   ImGui::PopID();
   ImGui::PopID();
   avertir_texte_libre(etat.courrier_texte);

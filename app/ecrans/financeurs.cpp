@@ -88,10 +88,13 @@ void carte_echeances(Dossier& dossier, EtatFinanceurs& etat, Date aujourdhui, Ac
         espace(6);
       }
       ImGui::PushID(e.identifiant.data(), e.identifiant.data() + e.identifiant.size());
+      // Each deadline is a group named by it: its "C'est fait" and "Sans objet" are heard with it.
+      GroupeAccessible groupe(RoleAccessible::Groupe, e.libelle);
       cellules_echeance(e, aujourdhui);
       const std::string ligne = ligne_pour_note(e);
       if (!ligne.empty()) texte_discret(ligne);
       actions_echeance(e, f, etat, aujourdhui, action);
+      groupe.fermer();
       ImGui::PopID();
     }
     ImGui::PopID();
@@ -105,14 +108,14 @@ void carte_echeances(Dossier& dossier, EtatFinanceurs& etat, Date aujourdhui, Ac
 
 void navigation_annee(EtatFinanceurs& etat) {
   ImGui::PushID("navigation-annee");
-  const Interaction avant = bouton_secondaire("‹");
+  const Interaction avant = bouton_secondaire("‹", "Année précédente");
   if (avant.survole) ImGui::SetTooltip("Année précédente");
   if (avant.clique) etat.annee = annee_voisine(etat.annee, -1);
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();
   libelle(std::to_string(etat.annee));
   ImGui::SameLine();
-  const Interaction apres = bouton_secondaire("›");
+  const Interaction apres = bouton_secondaire("›", "Année suivante");
   if (apres.survole) ImGui::SetTooltip("Année suivante");
   if (apres.clique) etat.annee = annee_voisine(etat.annee, 1);
   ImGui::PopID();

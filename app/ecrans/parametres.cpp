@@ -249,7 +249,7 @@ bool champ_texte(const char* id, std::string& texte, float largeur) {
 void champ_adresse(std::string& adresse) {
   ImGui::PushFont(police(StyleTexte::Corps));
   texte_multiligne("##adresse", adresse, ImVec2(320.f, 48.f), "Numéro et rue\nCode postal et commune",
-                   "Numéro et rue, code postal et commune");
+                   "Numéro et rue, code postal et commune", "Adresse");
   ImGui::PopFont();
 }
 

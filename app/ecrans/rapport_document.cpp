@@ -19,15 +19,17 @@ namespace {
 
 std::string sel(const char* nom, std::size_t indice) { return std::string(nom) + "-" + std::to_string(indice); }
 
+// Readers get the document's titles as headings below the document's own title (a card's,
+// level 2): a title of level 1 is a heading of level 3, any other of level 4.
 void titre_bloc(const BlocTitre& b) {
   const Palette& p = palette();
   if (b.niveau == 1) {
     espace(14);
-    texte_colore(b.texte, p.lien, police(Famille::Gras, 20.f));
+    titre_colore(b.texte, p.lien, police(Famille::Gras, 20.f), 3);
     espace(2);
   } else {
     espace(8);
-    texte_colore(b.texte, p.encre, police(Famille::Gras, 16.f));
+    titre_colore(b.texte, p.encre, police(Famille::Gras, 16.f), 4);
   }
 }
 
@@ -57,6 +59,8 @@ float tuile(const Chiffre& c, float largeur) {
   ImGui::SetCursorScreenPos(ImVec2(debut.x + 12.f, debut.y + 12.f));
   ImGui::BeginGroup();
   {
+    // Readers get the tile as one text: its caption and its value, the detail as its description.
+    SansEnregistrement un_seul;
     LimiteLargeur limite(std::max(1.f, largeur - 24.f));
     texte_colore(c.libelle, p.encre_douce, police(Famille::Proportionnelle, 12.5f));
     texte_colore(c.valeur, p.encre, police(Famille::Affiche, 26.f));
@@ -64,6 +68,13 @@ float tuile(const Chiffre& c, float largeur) {
                  police(Famille::Proportionnelle, 12.f));
   }
   ImGui::EndGroup();
+  if (enregistrement_accessible()) {
+    const std::string nom = c.libelle + " : " + c.valeur;
+    ElementAccessible e;
+    e.nom = nom;
+    if (c.detail) e.description = *c.detail;
+    noter_accessible(e, ImRect(debut, ImVec2(debut.x + largeur, ImGui::GetItemRectMax().y + 12.f)));
+  }
   return ImGui::GetItemRectMax().y + 12.f - debut.y;
 }
 
@@ -247,7 +258,7 @@ void document_a_l_ecran(const DocumentRapport& document) {
   const Palette& p = palette();
   panneau(p.fond_doux, [&] {
     texte_colore(document.surtitre, p.encre_douce, police(Famille::Proportionnelle, 13.f));
-    texte_colore(document.titre, p.encre, police(Famille::Affiche, 26.f));
+    titre_colore(document.titre, p.encre, police(Famille::Affiche, 26.f), 2);
     texte_discret(document.mention);
     espace(6);
     for (std::size_t i = 0; i < document.blocs.size(); ++i) {

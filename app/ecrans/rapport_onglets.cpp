@@ -26,7 +26,8 @@ void carte_pour_ce_rapport(Dossier& dossier, int32_t annee) {
     champ_texte_indice("redacteur", dossier.structure.redacteur, 260.f, "nom ou fonction (facultatif)");
     espace(6);
     const std::string annee_texte = std::to_string(annee);
-    libelle("Faits marquants de " + annee_texte + " (un par ligne)");
+    const std::string titre_faits = "Faits marquants de " + annee_texte + " (un par ligne)";
+    libelle(titre_faits);
     const auto entree = dossier.faits_marquants.find(annee);
     std::string texte = entree != dossier.faits_marquants.end() ? entree->second : std::string();
     // The year is part of the editor's identity: the toolkit's copy of a text being edited
@@ -34,7 +35,7 @@ void carte_pour_ce_rapport(Dossier& dossier, int32_t annee) {
     const float hauteur = 3.f * ImGui::GetTextLineHeight() + 2.f * ImGui::GetStyle().FramePadding.y;
     const std::string id = "##faits-marquants-" + annee_texte;
     if (texte_multiligne(id.c_str(), texte, ImVec2(0.f, hauteur),
-                         "Nouveau créneau, partenariat, événement… Pas de nom de personne.")) {
+                         "Nouveau créneau, partenariat, événement… Pas de nom de personne.", {}, titre_faits)) {
       enregistrer_faits_marquants(dossier, annee, texte);
     }
     avertir_texte_libre(texte);

@@ -217,7 +217,7 @@ void carte_subvention(Financeurs& financeurs, std::size_t index, EtatFinanceurs&
       ImGui::PushID(zone.cle.data(), zone.cle.data() + zone.cle.size());
       libelle(zone.titre);
       std::string& texte = textes[std::string(zone.cle)];
-      texte_multiligne("##texte", texte, ImVec2(0.f, 84.f), zone.indice);
+      texte_multiligne("##texte", texte, ImVec2(0.f, 84.f), zone.indice, {}, zone.titre);
       avertir_texte_libre(texte);
       espace(6);
       ImGui::PopID();

@@ -1,8 +1,11 @@
 #include "app/kit/accessible.hpp"
 
+#include "app/kit/clavier.hpp"
+
 #include <algorithm>
 #include <string>
 #include <cfloat>
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -26,7 +29,19 @@ struct Tableau {
   int colonne = -1;
   bool entete = false;
   uint16_t lignes = 0;  // rows made so far
+  uint16_t lignes_entete = 0;
+  int total = -1;         // rows of data, those out of view included (a list clipper), or -1
+  float pas = 0.f;        // the height of each row of data, when they all have one
+  float y_donnees = 0.f;  // the top of the first row of data (row 0, which a clipper draws first)
+  bool donnees_vues = false;
   std::vector<std::string> entetes;  // the header row's text of each column
+};
+
+// A caret placed by a reader on a field that had not the focus: applied once it has.
+struct CurseurEnAttente {
+  ImGuiID id = 0;
+  int debut = 0;
+  int fin = 0;
 };
 
 // The last label drawn, which a control without a name after it on its line takes.
@@ -43,7 +58,9 @@ struct Enregistreur {
   std::vector<Ouvert> pile;
   std::vector<Tableau> tableaux;
   Libelle libelle;
+  CurseurEnAttente curseur;
   std::string nom;  // scratch
+  std::vector<GlypheTexte> glyphes;  // scratch
 };
 
 Enregistreur& enr() {
@@ -66,12 +83,36 @@ void placer(NoeudAccessible& n, const ImRect& r) {
   n.hauteur = r.GetHeight();
 }
 
+// A reader asked for this record to be brought into view: its window scrolls to it (and the
+// windows holding that one, as far as needed).
+void defiler_si_demande(uint32_t id, const ImRect& rect) {
+  if (!actions_dans_la_trame() || rect.Min.x > rect.Max.x) return;
+  if (prendre_defilement(id)) ImGui::ScrollToRect(ImGui::GetCurrentWindow(), rect);
+}
+
+// A cell or a header without a name of its own is named by the texts and controls inside it.
+void nommer_par_le_contenu(uint32_t cellule) {
+  Enregistreur& e = enr();
+  ArbreAccessible& a = e.arbre;
+  if (a[cellule].nom.taille != 0) return;
+  e.nom.clear();
+  for (uint32_t i = cellule + 1; i < a.taille(); ++i) {
+    const NoeudAccessible& x = a[i];
+    if (x.parent != cellule || x.nom.taille == 0 || x.role == RoleAccessible::ChampCode) continue;
+    if (!e.nom.empty()) e.nom += ' ';
+    e.nom += a.nom(x);
+  }
+  if (!e.nom.empty()) a.changer_nom(cellule, e.nom);
+}
+
 void depiler() {
   Enregistreur& e = enr();
   Ouvert o = e.pile.back();
   e.pile.pop_back();
   NoeudAccessible& n = e.arbre.noeud(o.noeud);
   if (!o.rect_donne) placer(n, o.rect);
+  if (o.niveau == Niveau::Cellule) nommer_par_le_contenu(o.noeud);
+  defiler_si_demande(e.arbre[o.noeud].id, o.rect);
   if (!e.pile.empty() && o.rect.Min.x <= o.rect.Max.x) etendre(e.pile.back().rect, o.rect);
 }
 
@@ -104,6 +145,18 @@ uint32_t parent_courant(uint32_t graine = 0) {
         n.role = RoleAccessible::Ligne;
         n.id = melanger(e.arbre[e.pile.back().noeud].id, graine != 0 ? graine : static_cast<uint32_t>(t.ligne) + 1);
         n.ligne = t.lignes++;
+        // Rows of one height drawn by a list clipper: the row's place gives its index among
+        // all the rows, those out of view included (a header row is marked after this, and
+        // set right by `ligne_entete_accessible`).
+        if (t.pas > 0.f) {
+          const float y = t.table->RowPosY1;
+          if (!t.donnees_vues) {
+            t.donnees_vues = true;
+            t.y_donnees = y;
+          }
+          const float k = std::floor((y - t.y_donnees) / t.pas + 0.5f);
+          n.ligne = static_cast<uint16_t>(std::clamp(static_cast<int>(k) + t.lignes_entete, 0, HORS_TABLEAU - 1));
+        }
         n.etats = etat_accessible::Visible;
         empiler(n, e.pile.back().noeud, {}, Niveau::Ligne);
         t.entete = false;
@@ -114,7 +167,7 @@ uint32_t parent_courant(uint32_t graine = 0) {
         NoeudAccessible n;
         n.role = t.entete ? RoleAccessible::EnTeteColonne : RoleAccessible::Cellule;
         n.id = melanger(e.arbre[e.pile.back().noeud].id, static_cast<uint32_t>(t.colonne) + 1);
-        n.ligne = static_cast<uint16_t>(t.lignes - 1);
+        n.ligne = e.arbre[e.pile.back().noeud].ligne;
         n.colonne = static_cast<uint16_t>(t.colonne);
         n.etats = etat_accessible::Visible;
         empiler(n, e.pile.back().noeud, {}, Niveau::Cellule);
@@ -147,6 +200,65 @@ bool est_controle(RoleAccessible r) {
     default:
       return false;
   }
+}
+
+// Where a text field just drawn puts each character of `texte` (the toolkit lays a field's
+// text from its frame's padding, in the current font, shifted by its scrolling while it is
+// edited; lines at each line break), and, when it is the field being edited, its caret and
+// selection: the toolkit counts them in characters as readers do.
+void disposer_champ(uint32_t id, std::string_view texte, const ImRect& rect, bool multiligne) {
+  Enregistreur& e = enr();
+  const ImGuiContext& g = *GImGui;
+  const bool edite = g.ActiveId != 0 && g.ActiveId == id && g.InputTextState.ID == id;
+  ImFont* f = ImGui::GetFont();
+  const float taille = ImGui::GetFontSize();
+  const float echelle = taille / f->FontSize;
+  const ImVec2 marge = g.Style.FramePadding;
+  float x0 = rect.Min.x + marge.x;
+  float y = rect.Min.y + marge.y;
+  if (edite) x0 -= g.InputTextState.ScrollX;
+  if (multiligne) {
+    // A multi-line field scrolls in a window of its own, the last one its window just made.
+    const ImGuiWindow* fenetre = ImGui::GetCurrentWindowRead();
+    if (!fenetre->DC.ChildWindows.empty()) y -= fenetre->DC.ChildWindows.back()->Scroll.y;
+  }
+  e.glyphes.clear();
+  float x = x0;
+  for (const char* p = texte.data(); p < texte.data() + texte.size();) {
+    unsigned int c = 0;
+    const int n = ImTextCharFromUtf8(&c, p, texte.data() + texte.size());
+    if (n <= 0) break;
+    p += n;
+    const float avance = c == '\n' ? 0.f : f->GetCharAdvance(static_cast<ImWchar>(c)) * echelle;
+    e.glyphes.push_back({x, y, avance});
+    x += avance;
+    if (c == '\n' && multiligne) {
+      x = x0;
+      y += taille;
+    }
+  }
+  e.arbre.disposer_texte(id, taille, e.glyphes);
+  if (!edite) return;
+  // A caret a reader placed while the field was taking the focus.
+  ImGuiInputTextState& etat = GImGui->InputTextState;
+  if (e.curseur.id == id) {
+    etat.Stb.cursor = e.curseur.fin;
+    etat.Stb.select_start = e.curseur.debut;
+    etat.Stb.select_end = e.curseur.fin;
+    etat.CursorClamp();
+    e.curseur = {};
+  }
+  const int total = static_cast<int>(e.glyphes.size());
+  CurseurTexte c;
+  c.id = id;
+  c.curseur = std::clamp(etat.Stb.cursor, 0, total);
+  // Without a selection the toolkit leaves its ends anywhere: they are the caret then.
+  c.debut = c.fin = c.curseur;
+  if (etat.HasSelection()) {
+    c.debut = std::clamp(std::min(etat.Stb.select_start, etat.Stb.select_end), 0, total);
+    c.fin = std::clamp(std::max(etat.Stb.select_start, etat.Stb.select_end), 0, total);
+  }
+  e.arbre.definir_curseur(c);
 }
 
 uint32_t noter(const ElementAccessible& x, const ImRect& rect, bool visible, bool libelle) {
@@ -187,6 +299,8 @@ uint32_t noter(const ElementAccessible& x, const ImRect& rect, bool visible, boo
   }
   placer(n, rect);
   const uint32_t i = e.arbre.ajouter(n, parent, nom, description, x.valeur);
+  if (x.role == RoleAccessible::ChampTexte) disposer_champ(e.arbre[i].id, x.valeur, rect, (x.etats & etat_accessible::MultiLigne) != 0);
+  defiler_si_demande(e.arbre[i].id, rect);
   etendre(e.pile.back().rect, rect);
   if (tableau && role_parent == RoleAccessible::EnTeteColonne && x.role == RoleAccessible::Texte) {
     if (tableau->entetes.size() <= colonne) tableau->entetes.resize(colonne + 1u);
@@ -335,11 +449,21 @@ void fermer_liste_accessible() {
   if (e.pile.size() > 1 && e.pile.back().niveau == Niveau::Liste) depiler();
 }
 
-void ouvrir_tableau_accessible(std::string_view nom) {
-  if (!g_enregistrement_accessible || ImGui::GetCurrentTable() == nullptr) return;
+void ouvrir_tableau_accessible(std::string_view nom, int lignes, float hauteur_ligne, float hauteur_entete) {
+  ImGuiTable* t = ImGui::GetCurrentTable();
+  if (t == nullptr) return;
+  // A reader asked for a row out of view (not drawn, so not in the tree): the window scrolls
+  // to where the row is drawn, below the header, the rows all being as high.
+  if (actions_dans_la_trame() && hauteur_ligne > 0.f) {
+    if (const auto d = prendre_defilement(t->ID); d && d->indice >= 0) {
+      const int rang = std::max(0, d->indice - (hauteur_entete > 0.f ? 1 : 0));
+      const float y = t->OuterRect.Min.y + hauteur_entete + static_cast<float>(rang) * hauteur_ligne;
+      ImGui::ScrollToRect(ImGui::GetCurrentWindow(), ImRect(t->OuterRect.Min.x, y, t->OuterRect.Max.x, y + hauteur_ligne));
+    }
+  }
+  if (!g_enregistrement_accessible) return;
   Enregistreur& e = enr();
   const uint32_t parent = parent_courant();
-  ImGuiTable* t = ImGui::GetCurrentTable();
   NoeudAccessible n;
   n.role = RoleAccessible::Tableau;
   n.id = t->ID;
@@ -348,6 +472,8 @@ void ouvrir_tableau_accessible(std::string_view nom) {
   Tableau tableau;
   tableau.table = t;
   tableau.profondeur = e.pile.size();
+  tableau.total = lignes;
+  tableau.pas = lignes >= 0 ? hauteur_ligne : 0.f;
   e.tableaux.push_back(std::move(tableau));
   e.libelle = {};
 }
@@ -356,7 +482,13 @@ void fermer_tableau_accessible() {
   if (!g_enregistrement_accessible) return;
   Enregistreur& e = enr();
   if (e.tableaux.empty()) return;
-  const std::size_t profondeur = e.tableaux.back().profondeur;
+  const Tableau& t = e.tableaux.back();
+  const std::size_t profondeur = t.profondeur;
+  // Its size: every row, those out of view included, and its columns.
+  NoeudAccessible& n = e.arbre.noeud(e.pile[profondeur - 1].noeud);
+  const int lignes = t.total >= 0 ? t.lignes_entete + t.total : t.lignes;
+  n.ligne = static_cast<uint16_t>(std::clamp(lignes, 0, HORS_TABLEAU - 1));
+  n.colonne = static_cast<uint16_t>(std::clamp(t.table->ColumnsCount, 0, HORS_TABLEAU - 1));
   e.tableaux.pop_back();
   while (e.pile.size() >= profondeur && e.pile.size() > 1) depiler();
   e.libelle = {};
@@ -366,18 +498,44 @@ void ligne_entete_accessible() {
   if (!g_enregistrement_accessible) return;
   Enregistreur& e = enr();
   if (e.tableaux.empty()) return;
-  (void)parent_courant();
-  e.tableaux.back().entete = true;
+  const uint32_t ligne = parent_courant();
+  Tableau& t = e.tableaux.back();
+  t.entete = true;
+  if (e.arbre[ligne].role == RoleAccessible::Ligne) {
+    e.arbre.noeud(ligne).ligne = t.lignes_entete++;
+    t.donnees_vues = false;  // the rows of data start below it
+  }
 }
 
 // ---- Requests -------------------------------------------------------------------------------
 
+SansEnregistrement::SansEnregistrement() : avant_(g_enregistrement_accessible) { g_enregistrement_accessible = false; }
+SansEnregistrement::~SansEnregistrement() { g_enregistrement_accessible = avant_; }
+
 std::optional<DemandeAccessible> demande_accessible(ImGuiID id) {
   if (!actions_dans_la_trame() || id == 0) return std::nullopt;
   std::optional<DemandeAccessible> d = prendre_action(id);
-  if (d && d->genre == GenreAction::Focaliser) {
+  if (d && d->genre == GenreAction::PlacerCurseur) {
+    // Placed now if the field is being edited, else once the focus has reached it.
+    ImGuiContext& g = *GImGui;
+    Enregistreur& e = enr();
+    e.curseur = {id, d->indice, d->fin};
+    if (g.ActiveId == id && g.InputTextState.ID == id) {
+      ImGuiInputTextState& etat = g.InputTextState;
+      etat.Stb.cursor = d->fin;
+      etat.Stb.select_start = d->indice;
+      etat.Stb.select_end = d->fin;
+      etat.CursorClamp();
+      e.curseur = {};
+      return d;
+    }
+  }
+  if (d && (d->genre == GenreAction::Focaliser || d->genre == GenreAction::PlacerCurseur)) {
     ImGui::FocusWindow(ImGui::GetCurrentWindow());
     ImGui::SetKeyboardFocusHere();
+  } else if (d) {
+    // Pressed, toggled or typed into by a reader: the control has the focus, as a click gives it.
+    focaliser_controle(id);
   }
   return d;
 }

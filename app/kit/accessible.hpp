@@ -84,10 +84,28 @@ void fermer_liste_accessible();
 
 // A table of records (rows and cells follow the toolkit's current row and column), from just
 // after the toolkit opened it to just before it is closed.
-void ouvrir_tableau_accessible(std::string_view nom);
+// `lignes`: a table whose rows of data are all `hauteur_ligne` high and drawn only in view (a
+// list clipper) gives their number, those out of view included, and the height of its header
+// row: rows are then numbered by their place, and a reader's request for a row out of view
+// scrolls the window to it (the row comes into the tree at the next frame). -1: the table's
+// rows are all drawn.
+void ouvrir_tableau_accessible(std::string_view nom, int lignes = -1, float hauteur_ligne = 0.f,
+                               float hauteur_entete = 0.f);
 void fermer_tableau_accessible();
 // The current row of the open table is its header row.
 void ligne_entete_accessible();
+
+// While it lives, what is drawn makes no record (a group of texts recorded as one).
+class SansEnregistrement {
+ public:
+  SansEnregistrement();
+  ~SansEnregistrement();
+  SansEnregistrement(const SansEnregistrement&) = delete;
+  SansEnregistrement& operator=(const SansEnregistrement&) = delete;
+
+ private:
+  bool avant_;
+};
 
 // ---- Requests -------------------------------------------------------------------------------
 
@@ -96,7 +114,10 @@ void ligne_entete_accessible();
 inline bool accessibilite_concernee() { return g_enregistrement_accessible || actions_dans_la_trame(); }
 // The frame's request for the widget `id`, taken so that it applies once; nothing in most
 // frames. A focus request is applied at once: the toolkit moves its focus to the next item
-// drawn, as Tab does (a field then takes the keyboard), and scrolls it into view.
+// drawn, as Tab does (a field then takes the keyboard), and scrolls it into view. A caret
+// request on a text field is applied at once when it is being edited, else it takes the focus
+// and its caret is placed when it has it. Scroll requests are applied by the records
+// themselves, once their place is known.
 std::optional<DemandeAccessible> demande_accessible(ImGuiID id);
 // The request asks this.
 inline bool demande(const std::optional<DemandeAccessible>& d, GenreAction g) { return d && d->genre == g; }

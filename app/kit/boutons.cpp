@@ -11,14 +11,14 @@
 
 using namespace kit_interne;
 
-Interaction bouton_principal(std::string_view texte) {
+Interaction bouton_principal(std::string_view texte, std::string_view nom) {
   const Palette& p = palette();
-  return bouton_plein(texte, police(Famille::Gras, 15.f), p.accent, p.sur_accent, 34.f);
+  return bouton_plein(texte, police(Famille::Gras, 15.f), p.accent, p.sur_accent, 34.f, nom);
 }
 
-Interaction bouton_secondaire(std::string_view texte) {
+Interaction bouton_secondaire(std::string_view texte, std::string_view nom) {
   const Palette& p = palette();
-  return bouton_plein(texte, police(StyleTexte::Bouton), p.fond_accent, p.lien, 32.f);
+  return bouton_plein(texte, police(StyleTexte::Bouton), p.fond_accent, p.lien, 32.f, nom);
 }
 
 namespace {
@@ -62,26 +62,30 @@ bool bouton(const char* etiquette, ImVec2 taille, const char* aide) {
 bool petit_bouton(const char* etiquette) {
   const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
   const auto d = demande_accessible(id);
-  const bool clique = ImGui::SmallButton(etiquette) || demande(d, GenreAction::Appuyer);
+  const bool presse = ImGui::SmallButton(etiquette);
+  const bool clique = controle_clavier() || presse || demande(d, GenreAction::Appuyer);
   noter_bouton(id, etiquette, nullptr);
   return clique;
 }
 
-bool case_a_cocher(const char* etiquette, bool* coche) {
+bool case_a_cocher(const char* etiquette, bool* coche, std::string_view nom) {
   const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
   const auto d = demande_accessible(id);
   bool change = ImGui::Checkbox(etiquette, coche);
-  if (demande(d, GenreAction::Basculer)) {
-    // What a click does: the box changes, and the toolkit tells that the item was edited.
+  // Enter toggles it as Space does, and as a reader's toggle: what a click does.
+  if (controle_clavier() || demande(d, GenreAction::Basculer)) {
+    // What a click does: a field being edited is left, the box changes, and the toolkit tells
+    // that the item was edited (which it refuses while another item is active).
+    if (GImGui->ActiveId != 0 && GImGui->ActiveId != ImGui::GetItemID()) ImGui::ClearActiveID();
     *coche = !*coche;
     change = !change;
-    ImGui::MarkItemEdited(id);
+    ImGui::MarkItemEdited(ImGui::GetItemID());
   }
   if (enregistrement_accessible()) {
     ElementAccessible e;
     e.role = RoleAccessible::CaseACocher;
     e.id = id;
-    e.nom = texte_visible(etiquette);
+    e.nom = nom.empty() ? texte_visible(etiquette) : nom;
     e.etats = etat_accessible::Focalisable | (*coche ? etat_accessible::Coche : 0u);
     e.actions = bit_action(GenreAction::Basculer) | bit_action(GenreAction::Focaliser);
     noter_accessible(e);
@@ -92,7 +96,8 @@ bool case_a_cocher(const char* etiquette, bool* coche) {
 bool bouton_radio(const char* etiquette, bool choisi) {
   const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
   const auto d = demande_accessible(id);
-  const bool clique = ImGui::RadioButton(etiquette, choisi) || demande(d, GenreAction::Appuyer);
+  const bool presse = ImGui::RadioButton(etiquette, choisi);
+  const bool clique = controle_clavier() || presse || demande(d, GenreAction::Appuyer);
   if (enregistrement_accessible()) {
     ElementAccessible e;
     e.role = RoleAccessible::BoutonRadio;
@@ -108,7 +113,8 @@ bool bouton_radio(const char* etiquette, bool choisi) {
 bool bouton_onglet(const char* etiquette, bool courant, ImVec2 taille) {
   const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
   const auto d = demande_accessible(id);
-  const bool clique = ImGui::Button(etiquette, taille) || demande(d, GenreAction::Appuyer);
+  const bool presse = ImGui::Button(etiquette, taille);
+  const bool clique = controle_clavier() || presse || demande(d, GenreAction::Appuyer);
   if (enregistrement_accessible()) {
     ElementAccessible e;
     e.role = RoleAccessible::Onglet;

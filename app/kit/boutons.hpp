@@ -9,9 +9,10 @@
 #include "app/kit/base.hpp"
 
 // The filled accent button (bold text, at least 34 high).
-Interaction bouton_principal(std::string_view texte);
+// `nom`, when given, names the button for readers in place of its text (a text of signs, "‹").
+Interaction bouton_principal(std::string_view texte, std::string_view nom = {});
 // The soft button (link-coloured text on the accent tint, at least 32 high).
-Interaction bouton_secondaire(std::string_view texte);
+Interaction bouton_secondaire(std::string_view texte, std::string_view nom = {});
 // A frameless button showing a fixed text of the program in a font and a colour, identified by
 // its label as a toolkit button is (what follows "##" is not shown). Its text is never clipped
 // by its own rectangle, wherever the rectangle starts. `aide` is its hover text, told to screen
@@ -28,7 +29,9 @@ bool bouton(const char* etiquette, ImVec2 taille = ImVec2(0.f, 0.f), const char*
 // The toolkit's small button (no vertical padding).
 bool petit_bouton(const char* etiquette);
 // The toolkit's check box over `coche`; true when it changed it.
-bool case_a_cocher(const char* etiquette, bool* coche);
+// `nom`, when given, names it for readers (a box whose text is drawn beside it, such as a
+// person's name on an attendance sheet).
+bool case_a_cocher(const char* etiquette, bool* coche, std::string_view nom = {});
 // The toolkit's radio button, shown chosen when `choisi`; true when clicked.
 bool bouton_radio(const char* etiquette, bool choisi);
 // A tab drawn as a button (a screen's tabs, the entries of the navigation): the caller keeps

@@ -58,14 +58,15 @@ bool section_repliable(const char* id, std::string_view titre, bool ouverte_au_d
   const ImGuiID ident = fenetre->GetID(id);
   const auto d = demande_accessible(ident);
   ImGui::SetNextItemOpen(ouverte_au_depart, ImGuiCond_Once);
-  // A reader's press opens or closes it, as a click does.
-  if (demande(d, GenreAction::Appuyer)) {
+  // A reader's press, or Enter on the focused header, opens or closes it, as a click does.
+  if (demande(d, GenreAction::Appuyer) || entree_sur(ident)) {
     const bool etait_ouverte = ImGui::GetStateStorage()->GetInt(ident, ouverte_au_depart ? 1 : 0) != 0;
     ImGui::SetNextItemOpen(!etait_ouverte, ImGuiCond_Always);
   }
   // An empty label: the toolkit would hide whatever follows "##" in the title.
   const char* vide = "";
   const bool ouverte = ImGui::TreeNodeBehavior(ident, ImGuiTreeNodeFlags_CollapsingHeader, vide, vide);
+  (void)controle_clavier();
   noter_en_tete_repliable(ident, titre, ouverte);
   if (ImGui::IsItemVisible()) {
     // Where the toolkit puts a header's label: after the arrow.
@@ -84,10 +85,11 @@ bool section_repliable(const char* id, std::string_view titre, bool ouverte_au_d
 bool en_tete_repliable(const char* etiquette) {
   const ImGuiID ident = ImGui::GetID(etiquette);
   const auto d = demande_accessible(ident);
-  if (demande(d, GenreAction::Appuyer)) {
+  if (demande(d, GenreAction::Appuyer) || entree_sur(ident)) {
     ImGui::SetNextItemOpen(ImGui::GetStateStorage()->GetInt(ident, 0) == 0, ImGuiCond_Always);
   }
   const bool ouverte = ImGui::CollapsingHeader(etiquette);
+  (void)controle_clavier();
   noter_en_tete_repliable(ident, texte_visible(etiquette), ouverte);
   return ouverte;
 }

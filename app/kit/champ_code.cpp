@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/kit/accessible.hpp"
+#include "app/kit/clavier.hpp"
 
 namespace {
 
@@ -93,8 +94,13 @@ ReponseChampCode champ_code(const char* id, TexteSecret& code, float largeur, fl
   const ImGuiInputTextFlags drapeaux =
       ImGuiInputTextFlags_Password | ImGuiInputTextFlags_NoUndoRedo | ImGuiInputTextFlags_CallbackResize;
   ReponseChampCode r;
+  // Whether the field has the keyboard, or takes it in this frame (the toolkit's activation of the
+  // focused field, which a key of this frame may end at once).
+  const bool actif_avant = GImGui->ActiveId == ident || GImGui->NavActivateInputId == ident ||
+                           GImGui->NavActivateId == ident;
   r.modifie = ImGui::InputTextWithHint(id, indice != nullptr ? indice : "", code.data(), code.size(), drapeaux,
                                        rappel_taille, &code);
+  (void)kit_interne::controle_clavier(true);
   if (hauteur > 0.f) ImGui::PopStyleVar();
   r.modifie = r.modifie || remplace;
   if (enregistrement_accessible()) {
@@ -116,8 +122,13 @@ ReponseChampCode champ_code(const char* id, TexteSecret& code, float largeur, fl
     }
   }
   r.quitte = ImGui::IsItemDeactivated();
-  r.entree = r.quitte && (ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter)) ||
-                          ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter)));
+  // Enter submits in whatever frame it comes: while the field is edited (the field is left by
+  // it), in the frame it takes the keyboard, and, for a field that keeps what is typed before it
+  // has the keyboard, also before it takes it (the screen has just appeared, or the focus is on
+  // its way to the field).
+  const bool entree = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false) ||
+                      ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_KeyPadEnter), false);
+  r.entree = entree && (r.quitte || actif_avant || (garder_saisie && !r.actif));
   // Bytes left behind the new end by a shorter edit are wiped before the length is set back.
   const std::size_t longueur = std::strlen(code.data());
   sodium_memzero(code.data() + longueur, code.size() - longueur);

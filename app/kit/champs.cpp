@@ -190,6 +190,7 @@ Interaction champ_toolkit(const char* etiquette, const char* indice, std::string
   if (remplace) texte.assign(d->texte.view());
   const bool modifie = indice != nullptr ? ImGui::InputTextWithHint(etiquette, indice, &texte, options)
                                          : ImGui::InputText(etiquette, &texte, options);
+  (void)controle_clavier(true);
   Interaction r = interaction_element(false);
   r.modifie = modifie || remplace;
   noter_champ_texte(id, texte_visible(etiquette), description, texte, 0u, lecture_seule);
@@ -237,6 +238,7 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
   const bool remplace = remplacer_texte_accessible(d, champ);
   if (remplace) texte.assign(d->texte.view());
   const bool modifie = ImGui::InputTextWithHint("##date", "jj/mm/aaaa", &texte) || remplace;
+  (void)controle_clavier(true);
   ImGui::PopID();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
@@ -325,15 +327,22 @@ std::unordered_map<ImGuiID, SaisieNombre>& memoire_nombres() {
 // The field itself: the toolkit's single-line text field, 28 high, its text red while
 // `invalide`. Activated by a click (or the keyboard), it selects its whole text, so that what is
 // typed replaces the number; the pointer held down then does not move the selection. True when
-// the text changed this frame.
-bool texte_de_nombre(const char* etiquette, std::string& texte, bool invalide, float largeur) {
+// the text changed this frame. A reader's new text is taken as a typing that ends at once
+// (`remplace`).
+bool texte_de_nombre(const char* etiquette, std::string& texte, bool invalide, float largeur, bool& remplace) {
+  const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
+  const auto d = demande_accessible(id);
+  remplace = remplacer_texte_accessible(d, id);
+  if (remplace) texte.assign(d->texte.view());
   const Palette& p = palette();
   AvecPolice police_corps(police(StyleTexte::Corps));
   const float marge_y = std::max(0.f, (28.f - ImGui::GetFontSize()) * 0.5f);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, marge_y));
   ImGui::PushStyleColor(ImGuiCol_Text, invalide ? p.erreur : p.encre);
   ImGui::SetNextItemWidth(largeur);
-  const bool modifie = ImGui::InputText(etiquette, &texte, ImGuiInputTextFlags_AutoSelectAll);
+  const bool modifie = ImGui::InputText(etiquette, &texte, ImGuiInputTextFlags_AutoSelectAll) || remplace;
+  (void)controle_clavier(true);
+  noter_champ_texte(id, {}, {}, texte, invalide ? etat_accessible::Invalide : 0u);
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
   return modifie;
@@ -376,10 +385,12 @@ ResultatChampNombre champ_entier_64(std::string_view id, int64_t& valeur, int64_
   const AvantChampNombre a = avant_champ_nombre(id);
   std::string texte = a.saisie ? a.saisie->texte : std::to_string(valeur);
   const bool invalide = !blanc(texte) && !lire_entier(texte, min, max);
-  texte_de_nombre(a.etiquette.c_str(), texte, invalide, largeur);
+  bool remplace = false;
+  texte_de_nombre(a.etiquette.c_str(), texte, invalide, largeur, remplace);
 
   ResultatChampNombre r;
   r.reponse = interaction_element(false);
+  r.reponse.desactive = r.reponse.desactive || remplace;
   const std::optional<int64_t> lu = lire_entier(texte, min, max);
   const bool refuse = !blanc(texte) && !lu;
   if (apres_champ_nombre(a, r.reponse, SaisieNombre{texte, 0})) {
@@ -404,10 +415,12 @@ ResultatChampNombre champ_montant(std::string_view id, double& montant, std::str
   const double avant = a.saisie ? a.saisie->avant : montant;  // when the editing began
   std::string texte = a.saisie ? a.saisie->texte : texte_montant(montant);
   const bool invalide = !blanc(texte) && !lire_montant(texte);
-  const bool modifie = texte_de_nombre(a.etiquette.c_str(), texte, invalide, largeur);
+  bool remplace = false;
+  const bool modifie = texte_de_nombre(a.etiquette.c_str(), texte, invalide, largeur, remplace);
 
   ResultatChampNombre r;
   r.reponse = interaction_element(false);
+  r.reponse.desactive = r.reponse.desactive || remplace;
   // Taken as typed, as a date is: the amount is in the dossier before the field is left. The
   // text it was shown with (back after Escape) gives the amount as it was, to the last digit.
   const Resultat<double> lu = lire_montant(texte);
@@ -511,7 +524,7 @@ std::vector<std::string_view> lignes_repliees(std::string_view texte, float larg
 }  // namespace
 
 bool texte_multiligne(const char* id, std::string& texte, ImVec2 taille, std::string_view indice,
-                      std::string_view description) {
+                      std::string_view description, std::string_view nom) {
   if (taille.x <= 0.f) taille.x = ImGui::GetContentRegionAvail().x;
   const ImGuiID ident = ImGui::GetID(id);
   // A reader's new text is taken as typed text.
@@ -527,8 +540,9 @@ bool texte_multiligne(const char* id, std::string& texte, ImVec2 taille, std::st
   const bool change = ImGui::InputTextEx(id, nullptr, texte.data(), static_cast<int>(texte.capacity()) + 1, taille,
                                          options, agrandir_texte, &texte) ||
                       remplace;
+  (void)controle_clavier(true);
   if (au_repos) ImGui::PopStyleColor();
-  noter_champ_texte(ident, texte_visible(id), description.empty() ? indice : description, texte,
+  noter_champ_texte(ident, nom.empty() ? texte_visible(id) : nom, description.empty() ? indice : description, texte,
                     etat_accessible::MultiLigne);
   if (!ImGui::IsItemVisible()) return change;
   const bool vide = texte.empty();

@@ -150,9 +150,10 @@ bool champ_saisie_indice(const char* etiquette, const char* indice, std::string&
 // line longer than the area runs out of sight: at rest the text (or the hint) is shown wrapped
 // to the area, the lines beyond its height ending with "…"; while it is edited the area shows
 // the text as typed, its view following the cursor. Readers are told what it is for by
-// `description`, else by the hint, and may set its text. True when the text changed this frame
-// (typed, or set by a screen reader).
+// `description`, else by the hint, and may set its text; it is named for them by `nom` (the label
+// a sighted user reads by it). True when the text changed this frame (typed, or set by a screen
+// reader).
 bool texte_multiligne(const char* id, std::string& texte, ImVec2 taille, std::string_view indice = {},
-                      std::string_view description = {});
+                      std::string_view description = {}, std::string_view nom = {});
 // The free-text warnings of a field, under it, in red at 12.5 points.
 void avertir_texte_libre(std::string_view texte);

@@ -154,7 +154,9 @@ GrilleDefilante::GrilleDefilante(const char* zone, const char* grille, std::span
   ouverte_ = ImGui::BeginTable(grille, static_cast<int>(colonnes.size()), options | ImGuiTableFlags_SizingStretchProp,
                                ImVec2(largeur, 0.f));
   if (!ouverte_) return;
-  ouvrir_tableau_accessible({});
+  // Its rows are all as high, and drawn only in view when there are many (a list clipper).
+  ouvrir_tableau_accessible({}, static_cast<int>(std::min<std::size_t>(lignes, HORS_TABLEAU - 2)), hauteur_ligne_,
+                            entete);
   // The toolkit shares the width in proportion to the weights it is given: given the widths
   // themselves, it lays the columns out at those widths.
   const std::vector<float> largeurs = largeurs_colonnes(colonnes, largeur - marges_colonnes(colonnes.size()));
@@ -191,8 +193,34 @@ bool grilles_en_ajustement() {
     ImGuiTable* grille = g.Tables.TryGetMapData(n);
     if (grille == nullptr || grille->LastFrameActive != g.FrameCount) continue;
     for (int c = 0; c < grille->ColumnsCount; ++c) {
-      if (grille->Columns[c].AutoFitQueue != 0) return true;
+      ImGuiTableColumn& colonne = grille->Columns[c];
+      if (colonne.AutoFitQueue != 0) return true;
+      // A column as wide as its contents was laid out from what the frame before measured: when
+      // this frame's contents (a longer label, a new screen reusing the grid's name) want another
+      // width, the next frame gives it.
+      const bool ajustee = (colonne.Flags & ImGuiTableColumnFlags_WidthFixed) &&
+                           (colonne.Flags & ImGuiTableColumnFlags_NoResize) && colonne.IsEnabled &&
+                           colonne.IsVisibleX && colonne.InitStretchWeightOrWidth <= 0.f;
+      if (ajustee && std::fabs(ImGui::TableGetColumnWidthAuto(grille, &colonne) - colonne.WidthRequest) > 0.5f)
+        return true;
     }
+  }
+  return false;
+}
+
+bool disposition_en_ajustement() {
+  if (grilles_en_ajustement()) return true;
+  // A window lays its scrolling and its automatic size out from the size of what it held the frame
+  // before: contents of another size this frame (a scrollbar to show or to drop, a modal window
+  // to grow) settle at the next.
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  for (const ImGuiWindow* w : g.Windows) {
+    if (!w->Active || w->Hidden || w->SkipItems) continue;
+    const ImVec2 mesure(IM_FLOOR(w->DC.CursorMaxPos.x - w->DC.CursorStartPos.x),
+                        IM_FLOOR(w->DC.CursorMaxPos.y - w->DC.CursorStartPos.y));
+    const bool x = w->ContentSizeExplicit.x == 0.f && std::fabs(mesure.x - w->ContentSize.x) > 0.5f;
+    const bool y = w->ContentSizeExplicit.y == 0.f && std::fabs(mesure.y - w->ContentSize.y) > 0.5f;
+    if (x || y) return true;
   }
   return false;
 }
@@ -229,13 +257,17 @@ bool ligne_selectionnable(const char* etiquette, std::string_view nom, bool choi
                           ImVec2 taille) {
   const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
   const auto d = demande_accessible(id);
+  // In an open drop-down list the current line takes the focus first, so that the arrows move
+  // from it and Enter keeps it.
+  const bool dans_liste = (ImGui::GetCurrentWindow()->Flags & ImGuiWindowFlags_Popup) != 0;
   bool clique = ImGui::Selectable(etiquette, choisi, options, taille);
+  if (choisi && dans_liste) ImGui::SetItemDefaultFocus();
   const bool desactive = (options & ImGuiSelectableFlags_Disabled) != 0;
-  if (demande(d, GenreAction::Appuyer) && !desactive) {
+  const bool entree = controle_clavier();
+  if ((entree || demande(d, GenreAction::Appuyer)) && !desactive) {
     clique = true;
     // As a click on a line of a drop-down list does.
-    if ((ImGui::GetCurrentWindow()->Flags & ImGuiWindowFlags_Popup) && !(options & ImGuiSelectableFlags_DontClosePopups))
-      ImGui::CloseCurrentPopup();
+    if (dans_liste && !(options & ImGuiSelectableFlags_DontClosePopups)) ImGui::CloseCurrentPopup();
   }
   if (enregistrement_accessible()) {
     ElementAccessible e;
@@ -256,10 +288,13 @@ bool liste_deroulante(const char* etiquette, std::string_view nom, std::string_v
                       ImGuiComboFlags options) {
   ImGuiWindow* fenetre = ImGui::GetCurrentWindow();
   const bool concernee = accessibilite_concernee() && !fenetre->SkipItems;
-  const ImGuiID id = concernee ? ImGui::GetID(etiquette) : 0;
+  const ImGuiID ident = ImGui::GetID(etiquette);
+  const ImGuiID id = concernee ? ident : 0;
   const auto d = demande_accessible(id);
-  const ImGuiID popup = ImHashStr("##ComboPopup", 0, id);
-  if (demande(d, GenreAction::Appuyer)) {
+  const ImGuiID popup = ImHashStr("##ComboPopup", 0, ident);
+  // Enter on the focused list opens it (or closes it) as Space does; known from the frame's start.
+  const bool entree = !fenetre->SkipItems && entree_sur(ident);
+  if (entree || demande(d, GenreAction::Appuyer)) {
     if (ImGui::IsPopupOpen(popup, ImGuiPopupFlags_None)) {
       ImGui::ClosePopupToLevel(GImGui->BeginPopupStack.Size, true);
     } else {
@@ -270,6 +305,8 @@ bool liste_deroulante(const char* etiquette, std::string_view nom, std::string_v
   const ImVec2 pos = ImGui::GetCursorScreenPos();
   const ImRect boite(pos, ImVec2(pos.x + ImGui::CalcItemWidth(), pos.y + ImGui::GetFrameHeight()));
   const bool ouverte = ImGui::BeginCombo(etiquette, apercu_toolkit, options);
+  // In the Tab order where the box is (the open list's window follows it in the frame).
+  if (!fenetre->SkipItems) noter_controle_clavier(ident, fenetre, boite);
   if (concernee && enregistrement_accessible()) {
     ElementAccessible e;
     e.role = RoleAccessible::ListeDeroulante;

@@ -121,6 +121,10 @@ class GrilleDefilante {
 // measured, so a grid that has just appeared is squeezed until the next frame is drawn. The
 // frame loop asks for more frames while this holds (a few frames, not a busy loop).
 bool grilles_en_ajustement();
+// The same for anything laid out from the frame before: a grid's columns, or a window whose
+// contents changed size (its scrollbars, its automatic size). The frame loop draws again before
+// it waits for input, so that nothing stays half laid out at rest.
+bool disposition_en_ajustement();
 
 // ---- Capped list ------------------------------------------------------------------------
 

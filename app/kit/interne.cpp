@@ -3,11 +3,14 @@
 #include <cfloat>
 #include <string>
 
+#include "app/kit/clavier.hpp"
+
 namespace kit_interne {
 
 void texte_brut(std::string_view texte) { ImGui::TextUnformatted(texte.data(), texte.data() + texte.size()); }
 
-Interaction bouton_plein(std::string_view texte, ImFont* police, ImU32 fond, ImU32 encre, float hauteur_min) {
+Interaction bouton_plein(std::string_view texte, ImFont* police, ImU32 fond, ImU32 encre, float hauteur_min,
+                         std::string_view nom) {
   AvecPolice p(police);
   const float taille = ImGui::GetFontSize();
   const ImGuiStyle& style = ImGui::GetStyle();
@@ -20,28 +23,30 @@ Interaction bouton_plein(std::string_view texte, ImFont* police, ImU32 fond, ImU
   ImGui::PushStyleColor(ImGuiCol_ButtonActive, fond);
   ImGui::PushStyleColor(ImGuiCol_Text, encre);
   const std::string etiquette(texte);
-  Interaction r = bouton_toolkit(etiquette.c_str(), ImVec2(0.f, 0.f), nullptr);
+  Interaction r = bouton_toolkit(etiquette.c_str(), ImVec2(0.f, 0.f), nullptr, nom);
   ImGui::PopStyleColor(4);
   ImGui::PopStyleVar(3);
   return r;
 }
 
-Interaction bouton_toolkit(const char* etiquette, ImVec2 taille, const char* aide) {
+Interaction bouton_toolkit(const char* etiquette, ImVec2 taille, const char* aide, std::string_view nom) {
   const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
   const auto d = demande_accessible(id);
-  const bool clique = ImGui::Button(etiquette, taille) || demande(d, GenreAction::Appuyer);
+  const bool presse = ImGui::Button(etiquette, taille);
+  const bool entree = controle_clavier();
+  const bool clique = presse || entree || demande(d, GenreAction::Appuyer);
   Interaction r = interaction_element(clique);
   if (aide && r.survole) ImGui::SetTooltip("%s", aide);
-  noter_bouton(id, etiquette, aide);
+  noter_bouton(id, etiquette, aide, nom);
   return r;
 }
 
-void noter_bouton(ImGuiID id, const char* etiquette, const char* aide) {
+void noter_bouton(ImGuiID id, const char* etiquette, const char* aide, std::string_view nom) {
   if (!enregistrement_accessible()) return;
   ElementAccessible e;
   e.role = RoleAccessible::Bouton;
   e.id = id;
-  e.nom = texte_visible(etiquette);
+  e.nom = nom.empty() ? texte_visible(etiquette) : nom;
   if (aide) e.description = aide;
   e.etats = etat_accessible::Focalisable;
   e.actions = bit_action(GenreAction::Appuyer) | bit_action(GenreAction::Focaliser);
@@ -64,15 +69,17 @@ Interaction lien_dessine(ImGuiID id, std::string_view montre, float largeur, ImU
   note.etats |= etat_accessible::Focalisable;
   note.actions |= bit_action(GenreAction::Appuyer) | bit_action(GenreAction::Focaliser);
   if (!ImGui::ItemAdd(cadre, id)) {
-    // Out of sight: still there for readers, and pressed by them.
+    // Out of sight: still there for readers and for Tab, and pressed by them.
+    const bool entree = controle_clavier();
     noter_accessible(note);
     Interaction r;
-    r.clique = appuye;
+    r.clique = appuye || entree;
     return r;
   }
   bool survole = false;
   bool tenu = false;
-  const bool clique = ImGui::ButtonBehavior(cadre, id, &survole, &tenu) || appuye;
+  const bool presse = ImGui::ButtonBehavior(cadre, id, &survole, &tenu);
+  const bool clique = controle_clavier() || presse || appuye;
   ImGui::RenderNavHighlight(cadre, id);
   fenetre->DrawList->AddText(f, taille, ImVec2(pos.x, pos.y + style.FramePadding.y), ImGui::GetColorU32(couleur),
                              montre.data(), montre.data() + montre.size());

@@ -9,6 +9,7 @@
 
 #include "app/kit/accessible.hpp"
 #include "app/kit/base.hpp"
+#include "app/kit/clavier.hpp"
 
 namespace kit_interne {
 
@@ -32,13 +33,15 @@ class AvecPolice {
 void texte_brut(std::string_view texte);
 
 // A button whose frame keeps its fill in every state and shows no outline.
-Interaction bouton_plein(std::string_view texte, ImFont* police, ImU32 fond, ImU32 encre, float hauteur_min);
+Interaction bouton_plein(std::string_view texte, ImFont* police, ImU32 fond, ImU32 encre, float hauteur_min,
+                         std::string_view nom = {});
 
 // An ordinary button of the toolkit (its label, its size) with its hover text when given, the
 // record of a button and the press of a reader.
-Interaction bouton_toolkit(const char* etiquette, ImVec2 taille, const char* aide);
+// `nom`, when given, is what readers are told in place of the label (a label of signs, "‹").
+Interaction bouton_toolkit(const char* etiquette, ImVec2 taille, const char* aide, std::string_view nom = {});
 // The record of the button just drawn.
-void noter_bouton(ImGuiID id, const char* etiquette, const char* aide);
+void noter_bouton(ImGuiID id, const char* etiquette, const char* aide, std::string_view nom = {});
 
 // A frameless link: `montre` drawn at the cursor in the current font, `largeur` wide, as high as
 // a framed button, under the identity `id`. The toolkit's own button clips its text to its

@@ -30,6 +30,10 @@ Interaction texte_colore(std::string_view texte, ImU32 couleur, ImFont* p) {
   return texte_role(texte, couleur, p, RoleAccessible::Texte, 0);
 }
 
+Interaction titre_colore(std::string_view texte, ImU32 couleur, ImFont* p, uint8_t niveau) {
+  return texte_role(texte, couleur, p, RoleAccessible::Titre, niveau);
+}
+
 void libelle(std::string_view texte) {
   AvecPolice avec(police(StyleTexte::Corps));
   ImGui::PushStyleColor(ImGuiCol_Text, palette().encre);

@@ -10,6 +10,8 @@
 
 // A wrapped label in a colour, a size and a family (the body style when no font is given).
 Interaction texte_colore(std::string_view texte, ImU32 couleur, ImFont* police = nullptr);
+// The same told to readers as a heading of that level (a document's own titles).
+Interaction titre_colore(std::string_view texte, ImU32 couleur, ImFont* police, uint8_t niveau);
 
 // An ordinary label in the text colour, on one line (for the first column of a grid). Screen
 // readers take it as the name of the field drawn after it on its line.

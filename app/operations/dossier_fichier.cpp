@@ -337,6 +337,9 @@ bool enregistrer_dossier(Appli& appli, bool copie) {
 }
 
 void installer_dossier(Appli& appli, Dossier dossier) {
+  // An export still copying the dossier replaced gets its copy first (an export that has it goes
+  // on with it).
+  appli.export_excel.attendre_copie();
   appli.dossier_enregistre = cloner_dossier(dossier);
   appli.ecran = dossier.personnes.empty() ? Ecran::Beneficiaires : Ecran::AFaire;
   appli.dossier = std::move(dossier);

@@ -5,10 +5,10 @@
 #include <new>
 #include <utility>
 
-#include "app/operations/classeur_atomique.hpp"
 #include "app/operations/dossier_fichier.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
+#include "app/plateforme/fin_session.hpp"
 #include "noyau/documents/classeur.hpp"
 #include "noyau/modele/copie.hpp"
 #include "noyau/texte/unicode.hpp"
@@ -22,66 +22,61 @@ std::string nom_fichier_export(std::string_view nom_structure, Date aujourdhui) 
 
 Resultat<std::size_t> enregistrer_export_excel(const std::vector<FeuilleExport>& feuilles, const fs::path& cible,
                                                const SuiviEcritureClasseur& suivre) {
-  std::size_t nombre = 0;
-  auto r = ecrire_classeur_atomique(cible, [&](const std::string& nom, int* erreur_c) -> Resultat<void> {
-    auto ecrit = ecrire_classeur(feuilles, nom, suivre, erreur_c);
-    if (!ecrit) return echec(std::move(ecrit).erreur());
-    nombre = *ecrit;
-    return {};
-  });
-  if (!r) return echec(std::move(r).erreur());
-  return nombre;
+  OctetsSecrets octets;
+  auto ecrit = ecrire_classeur(feuilles, octets, suivre);
+  if (!ecrit) return ecrit;
+  if (auto r = ecrire_atomique(cible, octets); !r) return echec(std::move(r).erreur());
+  return *ecrit;
 }
 
 namespace {
 
+using Pause = std::function<void(SuiviExport::Etape, const std::function<bool()>&)>;
 std::mutex g_verrou_pause;
-std::function<void(const std::function<bool()>&)> g_pause;
+Pause g_pause;
 
-// The work of the export's thread: the sheets built from the copy, written through the
-// provisional file, the copy released before the thread reports.
-Resultat<std::size_t> exporter(std::shared_ptr<Dossier> copie, Date aujourdhui, const fs::path& cible,
-                               SuiviExport& suivi) {
+void pause_essai(SuiviExport::Etape etape, SuiviExport& suivi) {
+  Pause pause;
+  {
+    const std::lock_guard<std::mutex> garde(g_verrou_pause);
+    pause = g_pause;
+  }
+  if (pause) pause(etape, [&] { return suivi.annule.load(); });
+}
+
+// The work of the export's thread: the copy of the window's dossier, the sheets built from it,
+// the workbook made in memory and written atomically; the sheets and the copy are released
+// before the thread reports.
+Resultat<std::size_t> exporter(const Dossier& dossier, Date aujourdhui, const fs::path& cible, SuiviExport& suivi) {
+  pause_essai(SuiviExport::Copie, suivi);
+  // The window writes nothing of its dossier until the stage below is told (it reads it, as
+  // this copy does): the copy is the dossier as it was at the click.
+  auto copie = std::make_unique<Dossier>(cloner_dossier(dossier));
+  suivi.etape.store(SuiviExport::Preparation);
+  reveiller_boucle();
+  if (suivi.annule.load()) return echec(TEXTE_ECRITURE_ARRETEE);
   std::vector<FeuilleExport> feuilles = construire_feuilles_export(*copie, aujourdhui);
   uint64_t total = 0;
   for (const FeuilleExport& f : feuilles) total += f.lignes.size();
   suivi.lignes_total.store(total);
   suivi.etape.store(SuiviExport::Lignes);
-  std::size_t nombre = 0;
-  auto r = ecrire_classeur_atomique(cible, [&](const std::string& nom, int* erreur_c) -> Resultat<void> {
-    std::function<void(const std::function<bool()>&)> pause;
-    {
-      const std::lock_guard<std::mutex> garde(g_verrou_pause);
-      pause = g_pause;
-    }
-    if (pause) pause([&] { return suivi.annule.load(); });
-    auto ecrit = ecrire_classeur(feuilles, nom, [&](std::size_t lignes) {
-      suivi.lignes_ecrites.store(lignes);
-      if (lignes >= total) suivi.etape.store(SuiviExport::Fichier);
-      return !suivi.annule.load();
-    }, erreur_c);
-    if (!ecrit) return echec(std::move(ecrit).erreur());
-    nombre = *ecrit;
-    return {};
+  pause_essai(SuiviExport::Lignes, suivi);
+  auto r = enregistrer_export_excel(feuilles, cible, [&](std::size_t lignes) {
+    suivi.lignes_ecrites.store(lignes);
+    if (lignes >= total) suivi.etape.store(SuiviExport::Fichier);
+    return !suivi.annule.load();
   });
   // The sheets point into the copy: they go first.
   feuilles.clear();
   copie.reset();
-  if (!r) return echec(std::move(r).erreur());
-  return nombre;
+  return r;
 }
 
-void annoncer(Appli& appli, const fs::path& cible, const Resultat<std::size_t>& r) {
-  if (!r) {
-    afficher_erreur(appli, "L'export n'a pas pu être enregistré : " + r.erreur());
-    return;
-  }
-  afficher_info(appli, message_export_reussi(cible, *r));
-}
+void annoncer(Appli& appli, const fs::path& cible, const Resultat<std::size_t>& r) { appli.avis = avis_export(cible, r); }
 
 }  // namespace
 
-void definir_pause_export(std::function<void(const std::function<bool()>&)> pause) {
+void definir_pause_export(Pause pause) {
   const std::lock_guard<std::mutex> garde(g_verrou_pause);
   g_pause = std::move(pause);
 }
@@ -107,19 +102,11 @@ void exporter_vers_excel(Appli& appli) {
   if (!reponse.chemin) return;
 
   const fs::path cible = avec_extension(*reponse.chemin, "xlsx");
-  // The dialog is modal: the dossier is still as it was at the click. The copy is the export's
-  // own, so that the dossier can be edited (or closed) while the workbook is written.
-  std::shared_ptr<Dossier> copie;
-  try {
-    copie = std::make_shared<Dossier>(cloner_dossier(appli.dossier));
-  } catch (const std::bad_alloc&) {
-    afficher_erreur(appli, "L'export n'a pas pu être enregistré : mémoire insuffisante");
-    return;
-  }
+  // The dialog is modal: the dossier is still as it was at the click. The export copies it on its
+  // own thread, so that the dossier can be edited (or closed) while the workbook is written.
   appli.export_excel.cible = cible;
-  appli.export_excel.lancer([copie = std::move(copie), aujourdhui = appli.aujourdhui,
-                             cible](SuiviExport& suivi) mutable {
-    return exporter(std::move(copie), aujourdhui, cible, suivi);
+  appli.export_excel.lancer([&dossier = appli.dossier, aujourdhui = appli.aujourdhui, cible](SuiviExport& suivi) {
+    return exporter(dossier, aujourdhui, cible, suivi);
   });
   (void)suivre_export_excel(appli);
 }

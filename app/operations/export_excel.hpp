@@ -27,18 +27,18 @@ std::string nom_fichier_export(std::string_view nom_structure, Date aujourdhui);
 inline constexpr const char* MESSAGE_EXPORT_EN_COURS =
     "Un export Excel est déjà en cours : attendez qu'il se termine avant d'en lancer un autre.";
 
-// Writes the sheets into a workbook at `cible` through a provisional file beside it that is
-// renamed over the target once complete. Returns the number of sheets, or the writer's or the
-// system's error text; on failure the target is as it was and no provisional file remains.
-// With a follower, it is told the rows written and may stop the writing.
+// Writes the sheets into a workbook made in memory, then its bytes to `cible` by the atomic
+// write. Returns the number of sheets, or the writer's or the system's error text; on failure
+// the target is as it was and no provisional file remains. With a follower, it is told the rows
+// written and may stop the writing.
 Resultat<std::size_t> enregistrer_export_excel(const std::vector<FeuilleExport>& feuilles,
                                                const std::filesystem::path& cible,
                                                const SuiviEcritureClasseur& suivre = nullptr);
 
-// Asks where to save, then starts the export on its own thread, from a copy of the dossier as
-// it is at the click (unsaved changes included), and says so in the message bar. A cancelled
-// dialog ends the command silently; a second export while one runs is refused. Changes
-// neither the dossier nor its file.
+// Asks where to save, then starts the export on its own thread, which first copies the dossier
+// as it is at the click (unsaved changes included; the window writes nothing of it until the
+// copy is made), and says so in the message bar. A cancelled dialog ends the command silently;
+// a second export while one runs is refused. Changes neither the dossier nor its file.
 void exporter_vers_excel(Appli& appli);
 
 // Each frame: the progress of a running export in the message bar (while its message is the
@@ -49,7 +49,8 @@ bool suivre_export_excel(Appli& appli);
 // Waits for the running export and shows its outcome (tests only: the program never waits).
 void attendre_export_excel(Appli& appli);
 
-// Tests only: called by the export's thread once the provisional file is made, before the
-// workbook is written, with the test of whether the export was asked to stop; it may hold the
-// thread there. Empty: nothing is called.
-void definir_pause_export(std::function<void(const std::function<bool()>& arret_demande)> pause);
+// Tests only: called by the export's thread before it copies the dossier (`Copie`) and before it
+// writes the workbook (`Lignes`), with the test of whether the export was asked to stop; it may
+// hold the thread there. Empty: nothing is called.
+void definir_pause_export(
+    std::function<void(SuiviExport::Etape etape, const std::function<bool()>& arret_demande)> pause);

@@ -63,6 +63,8 @@ typedef struct {
 GType dk_noeud_get_type(void);
 GType dk_noeud_actif_get_type(void);
 GType dk_noeud_texte_get_type(void);
+GType dk_noeud_tableau_get_type(void);
+GType dk_noeud_cellule_get_type(void);
 
 G_END_DECLS
 
@@ -93,6 +95,11 @@ GType type_pour(const NoeudAccessible& n) {
     case RoleAccessible::ChampCode:
     case RoleAccessible::ListeDeroulante:
       return dk_noeud_texte_get_type();
+    case RoleAccessible::Tableau:
+      return dk_noeud_tableau_get_type();
+    case RoleAccessible::Cellule:
+    case RoleAccessible::EnTeteColonne:
+      return dk_noeud_cellule_get_type();
     default:
       break;
   }
@@ -105,8 +112,10 @@ AtkRole role_atk(const NoeudAccessible& n) {
     case RoleAccessible::Fenetre: return ATK_ROLE_FRAME;
     case RoleAccessible::Panneau: return ATK_ROLE_PANEL;
     case RoleAccessible::Groupe: return ATK_ROLE_PANEL;
+    case RoleAccessible::GroupeRadio: return ATK_ROLE_GROUPING;
     case RoleAccessible::Dialogue: return ATK_ROLE_DIALOG;
-    case RoleAccessible::BarreMessage: return ATK_ROLE_STATUSBAR;
+    // Readers say a notification when it shows: each new message shows it anew.
+    case RoleAccessible::BarreMessage: return ATK_ROLE_NOTIFICATION;
     case RoleAccessible::Titre: return ATK_ROLE_HEADING;
     case RoleAccessible::Texte: return ATK_ROLE_LABEL;
     case RoleAccessible::Bouton: return ATK_ROLE_PUSH_BUTTON;
@@ -232,16 +241,57 @@ AtkStateSet* noeud_etats(AtkObject* o) {
   return s;
 }
 
+AtkAttributeSet* ajouter_attribut(AtkAttributeSet* a, const char* nom, gchar* valeur) {
+  auto* attribut = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
+  attribut->name = g_strdup(nom);
+  attribut->value = valeur;
+  return g_slist_append(a, attribut);
+}
+
 AtkAttributeSet* noeud_attributs(AtkObject* o) {
   const NoeudAccessible* n = noeud_de(o);
   AtkAttributeSet* a = nullptr;
-  if (n && n->role == RoleAccessible::Titre && n->niveau > 0) {
-    auto* attribut = static_cast<AtkAttribute*>(g_malloc(sizeof(AtkAttribute)));
-    attribut->name = g_strdup("level");
-    attribut->value = g_strdup_printf("%u", n->niveau);
-    a = g_slist_append(a, attribut);
+  if (n && n->role == RoleAccessible::Titre && n->niveau > 0) a = ajouter_attribut(a, "level", g_strdup_printf("%u", n->niveau));
+  // The message bar is a polite live region, read whole.
+  if (n && ArbreAccessible::region_directe(*n)) {
+    a = ajouter_attribut(a, "live", g_strdup("polite"));
+    a = ajouter_attribut(a, "container-live", g_strdup("polite"));
+    a = ajouter_attribut(a, "atomic", g_strdup("true"));
   }
   return a;
+}
+
+// The relations a reader follows: the radio buttons of a group are members of it together (a
+// reader says "2 of 3"), and the group is labelled by the question drawn before it.
+AtkRelationSet* noeud_relations(AtkObject* o) {
+  AtkRelationSet* relations = atk_relation_set_new();
+  const NoeudAccessible* n = noeud_de(o);
+  if (n == nullptr || n->parent == AUCUN_NOEUD) return relations;
+  const ArbreAccessible& a = arbre();
+  const NoeudAccessible& parent = a[n->parent];
+  const auto ajouter = [&](AtkRelationType type, std::vector<AtkObject*>& cibles) {
+    if (cibles.empty()) return;
+    AtkRelation* r = atk_relation_new(cibles.data(), static_cast<gint>(cibles.size()), type);
+    atk_relation_set_add(relations, r);
+    g_object_unref(r);
+  };
+  if (n->role == RoleAccessible::BoutonRadio && parent.role == RoleAccessible::GroupeRadio) {
+    std::vector<AtkObject*> membres;
+    for (uint32_t i = 0; i < parent.nombre_enfants; ++i) {
+      const NoeudAccessible& f = a[a.enfant(parent, i)];
+      if (f.role != RoleAccessible::BoutonRadio) continue;
+      if (AtkObject* x = objet_de(f.id)) membres.push_back(x);
+    }
+    ajouter(ATK_RELATION_MEMBER_OF, membres);
+  } else if (n->role == RoleAccessible::GroupeRadio && n->rang > 0) {
+    const NoeudAccessible& avant = a[a.enfant(parent, n->rang - 1)];
+    if (avant.role == RoleAccessible::Texte && a.nom(avant) == a.nom(*n)) {
+      std::vector<AtkObject*> libelle;
+      if (AtkObject* x = objet_de(avant.id)) libelle.push_back(x);
+      ajouter(ATK_RELATION_LABELLED_BY, libelle);
+    }
+  }
+  return relations;
 }
 
 // ---- AtkComponent -----------------------------------------------------------------------------
@@ -312,9 +362,18 @@ AtkObject* noeud_au_point(AtkComponent* c, gint x, gint y, AtkCoordType repere) 
   return o ? ATK_OBJECT(g_object_ref(o)) : nullptr;
 }
 
+gboolean noeud_defiler(AtkComponent* c, AtkScrollType) {
+  const NoeudAccessible* n = noeud_de(c);
+  return n && demander_action(n->id, GenreAction::Defiler);
+}
+
+gboolean noeud_defiler_au_point(AtkComponent* c, AtkCoordType, gint, gint) { return noeud_defiler(c, ATK_SCROLL_ANYWHERE); }
+
 void composant_init(AtkComponentIface* i) {
   i->get_extents = noeud_etendue;
   i->grab_focus = noeud_prendre_focus;
+  i->scroll_to = noeud_defiler;
+  i->scroll_to_point = noeud_defiler_au_point;
   i->get_layer = noeud_couche;
   i->ref_accessible_at_point = noeud_au_point;
 }
@@ -406,29 +465,34 @@ gchar* texte_get_text(AtkText* t, gint debut, gint fin) { return sous_texte(text
 
 gint texte_nombre(AtkText* t) { return static_cast<gint>(nombre_caracteres(texte_de(noeud_de(t)))); }
 
-gint texte_curseur(AtkText* t) { return texte_nombre(t); }
-
 gunichar texte_caractere(AtkText* t, gint decalage) {
   const std::string_view x = texte_de(noeud_de(t));
   if (decalage < 0 || decalage >= nombre_caracteres(x)) return 0;
   return g_utf8_get_char(x.data() + octet_de(x, decalage));
 }
 
-// A character, a word (between blanks) or the whole text, which is one line.
+// A character, a word (between blanks), a line (between line breaks) or the whole text.
 gchar* texte_morceau(AtkText* t, gint decalage, AtkTextGranularity grain, gint* debut, gint* fin) {
   const std::string_view x = texte_de(noeud_de(t));
   const gint n = static_cast<gint>(nombre_caracteres(x));
   gint d = 0, f = n;
+  const auto car = [&](gint i) { return g_utf8_get_char(x.data() + octet_de(x, i)); };
   if (grain == ATK_TEXT_GRANULARITY_CHAR) {
     d = std::clamp(decalage, 0, n);
     f = std::min(d + 1, n);
   } else if (grain == ATK_TEXT_GRANULARITY_WORD) {
-    const auto blanc = [&](gint i) { return g_unichar_isspace(g_utf8_get_char(x.data() + octet_de(x, i))); };
+    const auto blanc = [&](gint i) { return g_unichar_isspace(car(i)); };
     d = std::clamp(decalage, 0, n);
     while (d > 0 && !blanc(d - 1)) --d;
     f = std::clamp(decalage, 0, n);
     while (f < n && !blanc(f)) ++f;
     while (f < n && blanc(f)) ++f;
+  } else if (grain == ATK_TEXT_GRANULARITY_LINE) {
+    d = std::clamp(decalage, 0, n);
+    while (d > 0 && car(d - 1) != '\n') --d;
+    f = std::clamp(decalage, 0, n);
+    while (f < n && car(f) != '\n') ++f;
+    if (f < n) ++f;  // with its line break
   }
   *debut = d;
   *fin = f;
@@ -439,19 +503,134 @@ gchar* texte_au_decalage(AtkText* t, gint decalage, AtkTextBoundary limite, gint
   AtkTextGranularity grain = ATK_TEXT_GRANULARITY_LINE;
   if (limite == ATK_TEXT_BOUNDARY_CHAR) grain = ATK_TEXT_GRANULARITY_CHAR;
   if (limite == ATK_TEXT_BOUNDARY_WORD_START || limite == ATK_TEXT_BOUNDARY_WORD_END) grain = ATK_TEXT_GRANULARITY_WORD;
+  if (limite == ATK_TEXT_BOUNDARY_SENTENCE_START || limite == ATK_TEXT_BOUNDARY_SENTENCE_END) grain = ATK_TEXT_GRANULARITY_PARAGRAPH;
   return texte_morceau(t, decalage, grain, debut, fin);
 }
 
-gint texte_selections(AtkText*) { return 0; }
+// The caret and the selection: those of the field being edited; a code field has none.
+CurseurTexte curseur_de(AtkText* t) {
+  const NoeudAccessible* n = noeud_de(t);
+  if (n == nullptr || n->role == RoleAccessible::ChampCode) return {};
+  return arbre().curseur(*n);
+}
+
+gint texte_curseur(AtkText* t) { return curseur_de(t).curseur; }
+
+gboolean texte_placer_curseur(AtkText* t, gint decalage) {
+  const NoeudAccessible* n = noeud_de(t);
+  if (n == nullptr || decalage < 0) return FALSE;
+  return demander_curseur(arbre(), n->id, static_cast<uint32_t>(decalage), static_cast<uint32_t>(decalage));
+}
+
+gint texte_selections(AtkText* t) {
+  const CurseurTexte c = curseur_de(t);
+  return c.debut != c.fin ? 1 : 0;
+}
+
+gchar* texte_selection(AtkText* t, gint i, gint* debut, gint* fin) {
+  const CurseurTexte c = curseur_de(t);
+  if (i != 0 || c.debut == c.fin) {
+    *debut = *fin = 0;
+    return nullptr;
+  }
+  *debut = c.debut;
+  *fin = c.fin;
+  return sous_texte(texte_de(noeud_de(t)), c.debut, c.fin);
+}
+
+gboolean texte_choisir(AtkText* t, gint i, gint debut, gint fin) {
+  const NoeudAccessible* n = noeud_de(t);
+  if (n == nullptr || i != 0 || debut < 0) return FALSE;
+  const gint total = static_cast<gint>(nombre_caracteres(texte_de(n)));
+  const gint f = fin < 0 || fin > total ? total : fin;
+  return demander_curseur(arbre(), n->id, static_cast<uint32_t>(std::min(debut, f)), static_cast<uint32_t>(f));
+}
+
+gboolean texte_ajouter_selection(AtkText* t, gint debut, gint fin) { return texte_choisir(t, 0, debut, fin); }
+
+gboolean texte_retirer_selection(AtkText* t, gint i) {
+  const NoeudAccessible* n = noeud_de(t);
+  const CurseurTexte c = curseur_de(t);
+  if (n == nullptr || i != 0 || c.debut == c.fin) return FALSE;
+  return demander_curseur(arbre(), n->id, static_cast<uint32_t>(c.curseur), static_cast<uint32_t>(c.curseur));
+}
+
+// The program's texts are French; a text has one run, whatever its length.
+AtkAttributeSet* attributs_texte() {
+  AtkAttributeSet* a = nullptr;
+  a = ajouter_attribut(a, atk_text_attribute_get_name(ATK_TEXT_ATTR_LANGUAGE), g_strdup("fr"));
+  a = ajouter_attribut(a, atk_text_attribute_get_name(ATK_TEXT_ATTR_EDITABLE), g_strdup("true"));
+  return a;
+}
+
+AtkAttributeSet* texte_attributs_plage(AtkText* t, gint decalage, gint* debut, gint* fin) {
+  const gint n = static_cast<gint>(nombre_caracteres(texte_de(noeud_de(t))));
+  *debut = 0;
+  *fin = n;
+  if (decalage < 0 || decalage > n) *debut = *fin = -1;
+  return attributs_texte();
+}
+
+AtkAttributeSet* texte_attributs(AtkText*) { return attributs_texte(); }
+
+// A point of the window (points) in the coordinates asked for (pixels).
+void vers_repere(const NoeudAccessible& n, float px, float py, AtkCoordType repere, gint* x, gint* y) {
+  const float r = g_pont->pixels_par_point;
+  float ox = 0.f, oy = 0.f;
+  if (repere == ATK_XY_SCREEN) {
+    ox = static_cast<float>(g_pont->fenetre_x);
+    oy = static_cast<float>(g_pont->fenetre_y);
+  } else if (repere == ATK_XY_PARENT && n.parent != AUCUN_NOEUD) {
+    ox = -arbre()[n.parent].x * r;
+    oy = -arbre()[n.parent].y * r;
+  }
+  *x = static_cast<gint>(ox + px * r);
+  *y = static_cast<gint>(oy + py * r);
+}
+
+void texte_etendue_caractere(AtkText* t, gint decalage, gint* x, gint* y, gint* l, gint* h, AtkCoordType repere) {
+  *x = *y = *l = *h = -1;
+  const NoeudAccessible* n = noeud_de(t);
+  const DispositionTexte* d = n && g_pont ? arbre().disposition(*n) : nullptr;
+  if (d == nullptr || decalage < 0 || static_cast<uint32_t>(decalage) >= d->nombre) return;
+  const GlypheTexte& g = arbre().glyphes(*d)[static_cast<std::size_t>(decalage)];
+  vers_repere(*n, g.x, g.y, repere, x, y);
+  *l = static_cast<gint>(g.largeur * g_pont->pixels_par_point);
+  *h = static_cast<gint>(d->hauteur * g_pont->pixels_par_point);
+}
+
+gint texte_decalage_au_point(AtkText* t, gint x, gint y, AtkCoordType repere) {
+  const NoeudAccessible* n = noeud_de(t);
+  const DispositionTexte* d = n && g_pont ? arbre().disposition(*n) : nullptr;
+  if (d == nullptr) return -1;
+  const auto glyphes = arbre().glyphes(*d);
+  for (std::size_t i = 0; i < glyphes.size(); ++i) {
+    gint gx = 0, gy = 0;
+    vers_repere(*n, glyphes[i].x, glyphes[i].y, repere, &gx, &gy);
+    const gint l = static_cast<gint>(glyphes[i].largeur * g_pont->pixels_par_point);
+    const gint h = static_cast<gint>(d->hauteur * g_pont->pixels_par_point);
+    if (x >= gx && x < gx + std::max(l, 1) && y >= gy && y < gy + h) return static_cast<gint>(i);
+  }
+  return -1;
+}
 
 void texte_init(AtkTextIface* i) {
   i->get_text = texte_get_text;
   i->get_character_count = texte_nombre;
   i->get_caret_offset = texte_curseur;
+  i->set_caret_offset = texte_placer_curseur;
   i->get_character_at_offset = texte_caractere;
   i->get_string_at_offset = texte_morceau;
   i->get_text_at_offset = texte_au_decalage;
   i->get_n_selections = texte_selections;
+  i->get_selection = texte_selection;
+  i->add_selection = texte_ajouter_selection;
+  i->remove_selection = texte_retirer_selection;
+  i->set_selection = texte_choisir;
+  i->get_run_attributes = texte_attributs_plage;
+  i->get_default_attributes = texte_attributs;
+  i->get_character_extents = texte_etendue_caractere;
+  i->get_offset_at_point = texte_decalage_au_point;
 }
 
 bool editable(const NoeudAccessible* n) {
@@ -495,6 +674,145 @@ void edition_init(AtkEditableTextIface* i) {
   i->set_text_contents = edition_remplacer;
   i->insert_text = edition_inserer;
   i->delete_text = edition_effacer;
+}
+
+// ---- AtkTable and AtkTableCell ------------------------------------------------------------------
+
+const NoeudAccessible* tableau_de(gpointer objet) {
+  const NoeudAccessible* n = noeud_de(objet);
+  return n && n->role == RoleAccessible::Tableau ? n : nullptr;
+}
+
+gint tableau_lignes(AtkTable* t) {
+  const NoeudAccessible* n = tableau_de(t);
+  return n ? static_cast<gint>(n->ligne) : 0;
+}
+
+gint tableau_colonnes(AtkTable* t) {
+  const NoeudAccessible* n = tableau_de(t);
+  return n ? static_cast<gint>(n->colonne) : 0;
+}
+
+// A cell of a row out of view is not in the tree: the request brings the row into view, and
+// the cell is there once the window has drawn it (children-changed tells when).
+AtkObject* tableau_cellule(AtkTable* t, gint ligne, gint colonne) {
+  const NoeudAccessible* n = tableau_de(t);
+  if (n == nullptr || ligne < 0 || colonne < 0) return nullptr;
+  const uint32_t c = arbre().cellule(*n, static_cast<uint32_t>(ligne), static_cast<uint32_t>(colonne));
+  if (c == AUCUN_NOEUD) {
+    (void)demander_defilement(arbre(), n->id, static_cast<uint32_t>(ligne));
+    return nullptr;
+  }
+  AtkObject* o = objet_de(arbre()[c].id);
+  return o ? ATK_OBJECT(g_object_ref(o)) : nullptr;
+}
+
+gint tableau_indice(AtkTable* t, gint ligne, gint colonne) {
+  const gint n = tableau_colonnes(t);
+  return ligne < 0 || colonne < 0 || colonne >= n ? -1 : ligne * n + colonne;
+}
+
+gint tableau_colonne_de(AtkTable* t, gint indice) {
+  const gint n = tableau_colonnes(t);
+  return n > 0 && indice >= 0 ? indice % n : -1;
+}
+
+gint tableau_ligne_de(AtkTable* t, gint indice) {
+  const gint n = tableau_colonnes(t);
+  return n > 0 && indice >= 0 ? indice / n : -1;
+}
+
+gint tableau_etendue(AtkTable*, gint, gint) { return 1; }  // the toolkit's tables join no cells
+
+// The header cell of a column (in the header row), or AUCUN_NOEUD.
+uint32_t entete_de(const NoeudAccessible& tableau, uint32_t colonne) {
+  const ArbreAccessible& a = arbre();
+  for (uint32_t i = 0; i < tableau.nombre_enfants; ++i) {
+    const NoeudAccessible& r = a[a.enfant(tableau, i)];
+    for (uint32_t j = 0; j < r.nombre_enfants; ++j) {
+      const uint32_t c = a.enfant(r, j);
+      if (a[c].role == RoleAccessible::EnTeteColonne && a[c].colonne == colonne) return c;
+    }
+  }
+  return AUCUN_NOEUD;
+}
+
+AtkObject* tableau_entete(AtkTable* t, gint colonne) {
+  const NoeudAccessible* n = tableau_de(t);
+  if (n == nullptr || colonne < 0) return nullptr;
+  const uint32_t c = entete_de(*n, static_cast<uint32_t>(colonne));
+  return c == AUCUN_NOEUD ? nullptr : objet_de(arbre()[c].id);
+}
+
+const gchar* tableau_description_colonne(AtkTable* t, gint colonne) {
+  AtkObject* o = tableau_entete(t, colonne);
+  return o ? atk_object_get_name(o) : nullptr;
+}
+
+AtkObject* tableau_rien(AtkTable*) { return nullptr; }
+AtkObject* tableau_entete_ligne(AtkTable*, gint) { return nullptr; }
+
+void tableau_init(AtkTableIface* i) {
+  i->ref_at = tableau_cellule;
+  i->get_index_at = tableau_indice;
+  i->get_column_at_index = tableau_colonne_de;
+  i->get_row_at_index = tableau_ligne_de;
+  i->get_n_columns = tableau_colonnes;
+  i->get_n_rows = tableau_lignes;
+  i->get_column_extent_at = tableau_etendue;
+  i->get_row_extent_at = tableau_etendue;
+  i->get_caption = tableau_rien;
+  i->get_summary = tableau_rien;
+  i->get_column_description = tableau_description_colonne;
+  i->get_column_header = tableau_entete;
+  i->get_row_header = tableau_entete_ligne;
+}
+
+gint cellule_etendue(AtkTableCell*) { return 1; }
+
+gboolean cellule_position(AtkTableCell* c, gint* ligne, gint* colonne) {
+  const NoeudAccessible* n = noeud_de(c);
+  if (n == nullptr || n->ligne == HORS_TABLEAU || n->colonne == HORS_TABLEAU) return FALSE;
+  *ligne = n->ligne;
+  *colonne = n->colonne;
+  return TRUE;
+}
+
+gboolean cellule_position_etendue(AtkTableCell* c, gint* ligne, gint* colonne, gint* lignes, gint* colonnes) {
+  *lignes = *colonnes = 1;
+  return cellule_position(c, ligne, colonne);
+}
+
+GPtrArray* cellule_entetes(AtkTableCell* c) {
+  GPtrArray* r = g_ptr_array_new_with_free_func(g_object_unref);
+  const NoeudAccessible* n = noeud_de(c);
+  if (n == nullptr || n->role != RoleAccessible::Cellule) return r;
+  const uint32_t t = arbre().tableau_de(*n);
+  if (t == AUCUN_NOEUD) return r;
+  const uint32_t e = entete_de(arbre()[t], n->colonne);
+  if (e != AUCUN_NOEUD) {
+    if (AtkObject* o = objet_de(arbre()[e].id)) g_ptr_array_add(r, g_object_ref(o));
+  }
+  return r;
+}
+
+GPtrArray* cellule_entetes_ligne(AtkTableCell*) { return g_ptr_array_new_with_free_func(g_object_unref); }
+
+AtkObject* cellule_tableau(AtkTableCell* c) {
+  const NoeudAccessible* n = noeud_de(c);
+  const uint32_t t = n ? arbre().tableau_de(*n) : AUCUN_NOEUD;
+  AtkObject* o = t == AUCUN_NOEUD ? nullptr : objet_de(arbre()[t].id);
+  return o ? ATK_OBJECT(g_object_ref(o)) : nullptr;
+}
+
+void cellule_init(AtkTableCellIface* i) {
+  i->get_column_span = cellule_etendue;
+  i->get_row_span = cellule_etendue;
+  i->get_position = cellule_position;
+  i->get_row_column_span = cellule_position_etendue;
+  i->get_column_header_cells = cellule_entetes;
+  i->get_row_header_cells = cellule_entetes_ligne;
+  i->get_table = cellule_tableau;
 }
 
 }  // namespace
@@ -542,6 +860,7 @@ static void dk_noeud_class_init(DkNoeudClass* k) {
   a->get_role = noeud_role;
   a->ref_state_set = noeud_etats;
   a->get_attributes = noeud_attributs;
+  a->ref_relation_set = noeud_relations;
 }
 static void dk_noeud_init(DkNoeud*) {}
 
@@ -559,6 +878,20 @@ G_DEFINE_TYPE_WITH_CODE(DkNoeudTexte, dk_noeud_texte, dk_noeud_actif_get_type(),
                             G_IMPLEMENT_INTERFACE(ATK_TYPE_EDITABLE_TEXT, edition_init))
 static void dk_noeud_texte_class_init(DkNoeudTexteClass*) {}
 static void dk_noeud_texte_init(DkNoeudTexte*) {}
+
+typedef DkNoeud DkNoeudTableau;
+typedef DkNoeudClass DkNoeudTableauClass;
+G_DEFINE_TYPE_WITH_CODE(DkNoeudTableau, dk_noeud_tableau, dk_noeud_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_TABLE, tableau_init))
+static void dk_noeud_tableau_class_init(DkNoeudTableauClass*) {}
+static void dk_noeud_tableau_init(DkNoeudTableau*) {}
+
+typedef DkNoeud DkNoeudCellule;
+typedef DkNoeudClass DkNoeudCelluleClass;
+G_DEFINE_TYPE_WITH_CODE(DkNoeudCellule, dk_noeud_cellule, dk_noeud_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_TABLE_CELL, cellule_init))
+static void dk_noeud_cellule_class_init(DkNoeudCelluleClass*) {}
+static void dk_noeud_cellule_init(DkNoeudCellule*) {}
 
 G_END_DECLS
 
@@ -647,26 +980,31 @@ void recevoir(const ArbreAccessible& avant, const ArbreAccessible& apres, std::s
       case GenreEvenement::DescriptionChangee:
         if (AtkObject* o = objet_existant(e.id)) g_object_notify(G_OBJECT(o), "accessible-description");
         break;
-      case GenreEvenement::ValeurChangee: {
+      case GenreEvenement::ValeurChangee:
+        break;  // a field's text is told by the characters removed and inserted
+      case GenreEvenement::TexteRetire:
+      case GenreEvenement::TexteInsere: {
         AtkObject* o = objet_existant(e.id);
-        const NoeudAccessible* a = avant.par_id(e.id);
-        const NoeudAccessible* b = apres.par_id(e.id);
-        if (o == nullptr || a == nullptr || b == nullptr || !porte_texte(b->role)) break;
-        // The whole text replaced: what it was, then what it is.
-        const std::string_view ancien = avant.valeur(*a);
-        const std::string_view nouveau = apres.valeur(*b);
-        if (!ancien.empty()) {
-          gchar* t = copie(ancien);
-          g_signal_emit_by_name(o, "text-remove", 0, static_cast<gint>(nombre_caracteres(ancien)), t);
-          g_free(t);
-        }
-        if (!nouveau.empty()) {
-          gchar* t = copie(nouveau);
-          g_signal_emit_by_name(o, "text-insert", 0, static_cast<gint>(nombre_caracteres(nouveau)), t);
-          g_free(t);
-        }
+        const bool retire = e.genre == GenreEvenement::TexteRetire;
+        const ArbreAccessible& arbre_texte = retire ? avant : apres;
+        const NoeudAccessible* n = arbre_texte.par_id(e.id);
+        if (o == nullptr || n == nullptr || !porte_texte(n->role)) break;
+        gchar* t = sous_texte(arbre_texte.valeur(*n), static_cast<gint>(e.debut), static_cast<gint>(e.debut + e.nombre));
+        g_signal_emit_by_name(o, retire ? "text-remove" : "text-insert", static_cast<gint>(e.debut),
+                              static_cast<gint>(e.nombre), t);
+        g_free(t);
         break;
       }
+      case GenreEvenement::CurseurDeplace:
+        if (AtkObject* o = objet_existant(e.id)) g_signal_emit_by_name(o, "text-caret-moved", static_cast<gint>(e.debut));
+        break;
+      case GenreEvenement::SelectionChangee:
+        if (AtkObject* o = objet_existant(e.id)) g_signal_emit_by_name(o, "text-selection-changed");
+        break;
+      case GenreEvenement::Annonce:
+        // The notification shows again with its new text: readers say it.
+        if (AtkObject* o = objet_de(e.id)) atk_object_notify_state_change(o, ATK_STATE_SHOWING, TRUE);
+        break;
       case GenreEvenement::EtatChange: {
         AtkObject* o = objet_existant(e.id);
         const AtkStateType s = etat_atk(e.etat);

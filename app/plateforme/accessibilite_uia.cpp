@@ -7,6 +7,7 @@ int type_controle_uia(const NoeudAccessible& n) {
     case RoleAccessible::Fenetre: return uia::Fenetre;
     case RoleAccessible::Panneau: return uia::Panneau;
     case RoleAccessible::Groupe: return uia::Groupe;
+    case RoleAccessible::GroupeRadio: return uia::Groupe;
     // A modal window drawn inside ours: readers announce a window and read it first.
     case RoleAccessible::Dialogue: return uia::Fenetre;
     case RoleAccessible::BarreMessage: return uia::BarreEtat;
@@ -34,8 +35,8 @@ std::string_view type_controle_local_uia(const NoeudAccessible& n) {
   return n.role == RoleAccessible::Cellule ? std::string_view("cellule") : std::string_view();
 }
 
-uint8_t motifs_uia(const NoeudAccessible& n) {
-  uint8_t m = 0;
+uint16_t motifs_uia(const NoeudAccessible& n) {
+  uint16_t m = 0;
   const bool appuyer = (n.actions & bit_action(GenreAction::Appuyer)) != 0;
   const bool depliable = n.role == RoleAccessible::ListeDeroulante ||
                          (n.role == RoleAccessible::EnTeteRepliable && (n.etats & etat_accessible::Depliable) != 0);
@@ -46,6 +47,11 @@ uint8_t motifs_uia(const NoeudAccessible& n) {
   if (n.role == RoleAccessible::ChampTexte || n.role == RoleAccessible::ChampCode ||
       n.role == RoleAccessible::ListeDeroulante)
     m |= bit_motif(MotifUia::Valeur);
+  if (n.role == RoleAccessible::Tableau) m |= bit_motif(MotifUia::Grille) | bit_motif(MotifUia::Table);
+  if (n.role == RoleAccessible::Cellule || n.role == RoleAccessible::EnTeteColonne)
+    m |= bit_motif(MotifUia::ElementGrille) | bit_motif(MotifUia::ElementTable);
+  if (n.parent != AUCUN_NOEUD) m |= bit_motif(MotifUia::DefilerElement);
+  if (n.role == RoleAccessible::ChampTexte) m |= bit_motif(MotifUia::Texte);
   return m;
 }
 
@@ -55,6 +61,12 @@ std::optional<MotifUia> motif_de_numero(int numero) {
     case uia::MotifBasculer: return MotifUia::Basculer;
     case uia::MotifValeur: return MotifUia::Valeur;
     case uia::MotifDeplier: return MotifUia::Deplier;
+    case uia::MotifGrille: return MotifUia::Grille;
+    case uia::MotifElementGrille: return MotifUia::ElementGrille;
+    case uia::MotifTable: return MotifUia::Table;
+    case uia::MotifElementTable: return MotifUia::ElementTable;
+    case uia::MotifDefilerElement: return MotifUia::DefilerElement;
+    case uia::MotifTexte: return MotifUia::Texte;
     default: return std::nullopt;
   }
 }
@@ -75,6 +87,131 @@ std::string_view valeur_uia(const ArbreAccessible& a, const NoeudAccessible& n) 
 
 bool valeur_lecture_seule_uia(const ArbreAccessible& a, const NoeudAccessible& n) {
   return !a.accepte(n, GenreAction::SaisirTexte);
+}
+
+int region_directe_uia(const NoeudAccessible& n) { return ArbreAccessible::region_directe(n) ? uia::RegionPolie : 0; }
+
+uint32_t element_grille_uia(const ArbreAccessible& a, const NoeudAccessible& tableau, int ligne, int colonne) {
+  if (tableau.role != RoleAccessible::Tableau || ligne < 0 || colonne < 0) return AUCUN_NOEUD;
+  return a.cellule(tableau, static_cast<uint32_t>(ligne), static_cast<uint32_t>(colonne));
+}
+
+std::vector<uint32_t> entetes_colonnes_uia(const ArbreAccessible& a, const NoeudAccessible& n) {
+  std::vector<uint32_t> r;
+  const bool cellule = n.role == RoleAccessible::Cellule;
+  const uint32_t t = n.role == RoleAccessible::Tableau ? static_cast<uint32_t>(&n - a.noeuds().data())
+                     : cellule                        ? a.tableau_de(n)
+                                                      : AUCUN_NOEUD;
+  if (t == AUCUN_NOEUD) return r;
+  const NoeudAccessible& tableau = a[t];
+  for (uint32_t i = 0; i < tableau.nombre_enfants; ++i) {
+    const NoeudAccessible& ligne = a[a.enfant(tableau, i)];
+    for (uint32_t j = 0; j < ligne.nombre_enfants; ++j) {
+      const uint32_t c = a.enfant(ligne, j);
+      if (a[c].role == RoleAccessible::EnTeteColonne && (!cellule || a[c].colonne == n.colonne)) r.push_back(c);
+    }
+  }
+  return r;
+}
+
+std::u32string caracteres_uia(std::string_view t) {
+  std::u32string r;
+  for (std::size_t i = 0; i < t.size();) {
+    const unsigned char c = static_cast<unsigned char>(t[i]);
+    const int n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    char32_t x = n == 1 ? c : n == 2 ? (c & 0x1F) : n == 3 ? (c & 0x0F) : (c & 0x07);
+    for (int k = 1; k < n && i + static_cast<std::size_t>(k) < t.size(); ++k) x = (x << 6) | (static_cast<unsigned char>(t[i + static_cast<std::size_t>(k)]) & 0x3F);
+    r.push_back(x);
+    i += static_cast<std::size_t>(n);
+  }
+  return r;
+}
+
+std::string utf8_uia(std::u32string_view texte) {
+  std::string r;
+  for (const char32_t c : texte) {
+    if (c < 0x80) {
+      r += static_cast<char>(c);
+    } else if (c < 0x800) {
+      r += static_cast<char>(0xC0 | (c >> 6));
+      r += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      r += static_cast<char>(0xE0 | (c >> 12));
+      r += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      r += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      r += static_cast<char>(0xF0 | (c >> 18));
+      r += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      r += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      r += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return r;
+}
+
+std::vector<int32_t> limites_unite_uia(std::u32string_view t, int unite) {
+  const int32_t n = static_cast<int32_t>(t.size());
+  std::vector<int32_t> l{0};
+  const auto blanc = [](char32_t c) { return c == U' ' || c == U'\t' || c == U'\n' || c == U'\u00A0' || c == U'\u202F'; };
+  for (int32_t i = 1; i < n; ++i) {
+    bool limite = false;
+    switch (unite) {
+      case uia::UniteCaractere: limite = true; break;
+      case uia::UniteMot: limite = blanc(t[static_cast<std::size_t>(i - 1)]) && !blanc(t[static_cast<std::size_t>(i)]); break;
+      case uia::UniteLigne:
+      case uia::UniteParagraphe: limite = t[static_cast<std::size_t>(i - 1)] == U'\n'; break;
+      default: break;  // the whole text
+    }
+    if (limite) l.push_back(i);
+  }
+  if (n > 0) l.push_back(n);
+  return l;
+}
+
+PlageTexteUia etendre_a_l_unite_uia(std::u32string_view t, PlageTexteUia p, int unite) {
+  const std::vector<int32_t> l = limites_unite_uia(t, unite);
+  const int32_t n = static_cast<int32_t>(t.size());
+  const int32_t debut = std::clamp(p.debut, 0, n);
+  // The last boundary at or before the start (before it when the start is the text's end).
+  auto it = std::upper_bound(l.begin(), l.end(), debut == n && n > 0 ? debut - 1 : debut);
+  const int32_t a = *(it - 1);
+  const int32_t b = it == l.end() ? n : *it;
+  return {a, b};
+}
+
+int32_t deplacer_limite_uia(std::u32string_view t, int32_t position, int unite, int nombre, int* deplace) {
+  const std::vector<int32_t> l = limites_unite_uia(t, unite);
+  int32_t p = std::clamp(position, 0, static_cast<int32_t>(t.size()));
+  int fait = 0;
+  for (; fait < nombre; ++fait) {
+    const auto it = std::upper_bound(l.begin(), l.end(), p);
+    if (it == l.end()) break;
+    p = *it;
+  }
+  for (; fait > nombre; --fait) {
+    const auto it = std::lower_bound(l.begin(), l.end(), p);
+    if (it == l.begin()) break;
+    p = *(it - 1);
+  }
+  if (deplace) *deplace = fait;
+  return p;
+}
+
+PlageTexteUia deplacer_plage_uia(std::u32string_view t, PlageTexteUia p, int unite, int nombre, int* deplace) {
+  const bool vide = p.debut == p.fin;
+  // From the start of the unit that holds the range.
+  int32_t debut = vide ? p.debut : etendre_a_l_unite_uia(t, p, unite).debut;
+  int fait = 0;
+  debut = deplacer_limite_uia(t, debut, unite, nombre, &fait);
+  // A whole unit has no start at the text's end: the last one is where it stops.
+  const int32_t n = static_cast<int32_t>(t.size());
+  if (!vide && debut == n && n > 0 && fait > 0) {
+    debut = deplacer_limite_uia(t, n, unite, -1, nullptr);
+    --fait;
+  }
+  if (deplace) *deplace = fait;
+  if (vide) return {debut, debut};
+  return etendre_a_l_unite_uia(t, {debut, debut}, unite);
 }
 
 std::optional<GenreAction> demande_deplier(const NoeudAccessible& n, bool deplier) {
@@ -156,7 +293,18 @@ void evenements_uia(const ArbreAccessible& avant, const ArbreAccessible& apres,
           sortie.push_back(std::move(f));
         }
         break;
+      case GenreEvenement::Annonce: {
+        EvenementUia r;
+        r.genre = uia::EvenementRegionDirecte;
+        r.id = e.id;
+        sortie.push_back(std::move(r));
+        break;
+      }
       case GenreEvenement::DescriptionChangee:
+      case GenreEvenement::TexteRetire:
+      case GenreEvenement::TexteInsere:
+      case GenreEvenement::CurseurDeplace:
+      case GenreEvenement::SelectionChangee:
         break;
     }
   }

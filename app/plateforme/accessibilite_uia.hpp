@@ -11,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/plateforme/arbre_accessible.hpp"
@@ -41,6 +42,21 @@ inline constexpr int MotifInvoquer = 10000;
 inline constexpr int MotifValeur = 10002;
 inline constexpr int MotifDeplier = 10005;
 inline constexpr int MotifBasculer = 10015;
+inline constexpr int MotifGrille = 10006;
+inline constexpr int MotifElementGrille = 10007;
+inline constexpr int MotifTable = 10012;
+inline constexpr int MotifElementTable = 10013;
+inline constexpr int MotifDefilerElement = 10017;  // ScrollItem
+inline constexpr int MotifTexte = 10014;
+
+// The units of the text pattern (TextUnit).
+inline constexpr int UniteCaractere = 0;
+inline constexpr int UniteFormat = 1;
+inline constexpr int UniteMot = 2;
+inline constexpr int UniteLigne = 3;
+inline constexpr int UniteParagraphe = 4;
+inline constexpr int UnitePage = 5;
+inline constexpr int UniteDocument = 6;
 
 // Properties.
 inline constexpr int ProprieteTypeControleLocal = 30004;
@@ -51,11 +67,16 @@ inline constexpr int ProprieteValeur = 30045;
 inline constexpr int ProprieteEtatDeplie = 30070;
 inline constexpr int ProprieteEtatBascule = 30086;
 inline constexpr int ProprieteNiveauTitre = 30173;
+inline constexpr int ProprieteRegionDirecte = 30135;  // LiveSetting
+
+// A live region's setting: polite (said once the reader is done).
+inline constexpr int RegionPolie = 1;
 
 // Events.
 inline constexpr int EvenementStructure = 20002;
 inline constexpr int EvenementPropriete = 20004;
 inline constexpr int EvenementFocus = 20005;
+inline constexpr int EvenementRegionDirecte = 20024;  // LiveRegionChanged
 
 // States of the toggle and expand/collapse patterns.
 inline constexpr int BasculeNon = 0;
@@ -75,10 +96,13 @@ int type_controle_uia(const NoeudAccessible& n);
 // The localized control type where the control type alone says nothing useful; empty otherwise.
 std::string_view type_controle_local_uia(const NoeudAccessible& n);
 
-// The patterns a record offers, as bits (1 << MotifUia).
-enum class MotifUia : uint8_t { Invoquer, Basculer, Valeur, Deplier };
-inline constexpr uint8_t bit_motif(MotifUia m) { return static_cast<uint8_t>(1u << static_cast<unsigned>(m)); }
-uint8_t motifs_uia(const NoeudAccessible& n);
+// The patterns a record offers, as bits (1 << MotifUia): a table is a grid and a table, its
+// cells and headers their items; every record but the window may be scrolled into view.
+enum class MotifUia : uint8_t {
+  Invoquer, Basculer, Valeur, Deplier, Grille, ElementGrille, Table, ElementTable, DefilerElement, Texte
+};
+inline constexpr uint16_t bit_motif(MotifUia m) { return static_cast<uint16_t>(1u << static_cast<unsigned>(m)); }
+uint16_t motifs_uia(const NoeudAccessible& n);
 // A pattern's identifier, or nothing for another number.
 std::optional<MotifUia> motif_de_numero(int numero);
 
@@ -90,14 +114,43 @@ int etat_deplie_uia(const NoeudAccessible& n);
 std::string_view valeur_uia(const ArbreAccessible& a, const NoeudAccessible& n);
 // Whether the value pattern refuses a new text (a drop-down list, a read-only field).
 bool valeur_lecture_seule_uia(const ArbreAccessible& a, const NoeudAccessible& n);
+// A live region's setting (the message bar: polite), 0 (off) for any other record.
+int region_directe_uia(const NoeudAccessible& n);
+// The grid's cell at a row and a column (AUCUN_NOEUD: none, or out of view), and the header
+// cells of a table's columns, or of a cell's column.
+uint32_t element_grille_uia(const ArbreAccessible& a, const NoeudAccessible& tableau, int ligne, int colonne);
+std::vector<uint32_t> entetes_colonnes_uia(const ArbreAccessible& a, const NoeudAccessible& n);
 
 // The request a call of the expand/collapse pattern makes: a press when the state must change,
 // nothing when it already is as asked.
 std::optional<GenreAction> demande_deplier(const NoeudAccessible& n, bool deplier);
 
+// ---- The text pattern of a text field (never of a code field) ---------------------------
+//
+// A range is two offsets in the field's characters (code points). Units: a character; a word
+// (its characters and the blanks after it); a line or a paragraph (up to and with its line
+// break); the format, the page and the document are the whole text.
+
+struct PlageTexteUia {
+  int32_t debut = 0;
+  int32_t fin = 0;
+};
+std::u32string caracteres_uia(std::string_view utf8);
+std::string utf8_uia(std::u32string_view texte);
+// The offsets where the units of a text begin, with 0 and the text's length.
+std::vector<int32_t> limites_unite_uia(std::u32string_view texte, int unite);
+// The unit that holds the range's start (the last one when it is at the end).
+PlageTexteUia etendre_a_l_unite_uia(std::u32string_view texte, PlageTexteUia p, int unite);
+// An end of a range moved by `nombre` unit boundaries (backwards when negative), as far as the
+// text goes; `deplace` receives how many it moved.
+int32_t deplacer_limite_uia(std::u32string_view texte, int32_t position, int unite, int nombre, int* deplace);
+// The range moved by `nombre` units: a range without characters stays so; another becomes the
+// whole unit it lands on.
+PlageTexteUia deplacer_plage_uia(std::u32string_view texte, PlageTexteUia p, int unite, int nombre, int* deplace);
+
 // An event for UI Automation, made from a frame's differences.
 struct EvenementUia {
-  int genre = 0;         // uia::EvenementFocus, EvenementPropriete or EvenementStructure
+  int genre = 0;         // uia::EvenementFocus, EvenementPropriete, EvenementStructure or EvenementRegionDirecte
   uint32_t id = 0;       // the record (for a structure change: the parent whose children changed)
   int propriete = 0;     // EvenementPropriete: which
   bool texte = false;    // the values are texts (a name, a value), else numbers
@@ -106,7 +159,8 @@ struct EvenementUia {
 };
 
 // The events of a frame: the focus, the changes of names, values, toggle, expand/collapse and
-// enabled states, and one structure change for each record whose children changed. A code
+// enabled states, one structure change for each record whose children changed, and a live
+// region's change for each new message. A code
 // field's value changes raise nothing.
 void evenements_uia(const ArbreAccessible& avant, const ArbreAccessible& apres,
                     std::span<const EvenementAccessible> evenements, std::vector<EvenementUia>& sortie);

@@ -5,7 +5,9 @@
 
 #include <oleauto.h>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -24,6 +26,13 @@ const IID IID_Invoquer = {0x54fcb24b, 0xe18e, 0x47a2, {0xb4, 0xd3, 0xec, 0xcb, 0
 const IID IID_Basculer = {0x56d00bd0, 0xc4f4, 0x433c, {0xa8, 0x36, 0x1a, 0x52, 0xa5, 0x7e, 0x08, 0x92}};
 const IID IID_Valeur = {0xc7935180, 0x6fb3, 0x4201, {0xb1, 0x74, 0x7d, 0xf7, 0x3a, 0xdb, 0xf6, 0x4a}};
 const IID IID_Deplier = {0xd847d3a5, 0xcab0, 0x4a98, {0x8c, 0x32, 0xec, 0xb4, 0x5c, 0x59, 0xad, 0x24}};
+const IID IID_Grille = {0xb17d6187, 0x0907, 0x464b, {0xa1, 0x68, 0x0e, 0xf1, 0x7a, 0x15, 0x72, 0xb1}};
+const IID IID_ElementGrille = {0xd02541f1, 0xfb81, 0x4d64, {0xae, 0x32, 0xf5, 0x20, 0xf8, 0xa6, 0xdb, 0xd1}};
+const IID IID_Table = {0x9c860395, 0x97b3, 0x490a, {0xb5, 0x2a, 0x85, 0x8c, 0xc2, 0x2a, 0xf1, 0x66}};
+const IID IID_ElementTable = {0xb9734fa6, 0x771f, 0x4d78, {0x9c, 0x90, 0x25, 0x17, 0x99, 0x93, 0x49, 0xcd}};
+const IID IID_DefilerElement = {0x2360c714, 0x4bf1, 0x4b26, {0xba, 0x65, 0x9b, 0x21, 0x31, 0x61, 0x27, 0xeb}};
+const IID IID_Texte = {0x3589c92c, 0x63f3, 0x4367, {0x99, 0xbb, 0xad, 0xa6, 0x53, 0xb7, 0x7c, 0xf2}};
+const IID IID_PlageTexte = {0x5347ad7b, 0xc355, 0x46f8, {0xaf, 0xf5, 0x90, 0x90, 0x33, 0x58, 0x2f, 0x63}};
 }  // namespace uia
 
 namespace {
@@ -39,6 +48,7 @@ struct FonctionsUia {
   HRESULT(WINAPI* propriete)(IRawElementProviderSimple*, PROPERTYID, VARIANT, VARIANT) = nullptr;
   HRESULT(WINAPI* structure)(IRawElementProviderSimple*, int, int*, int) = nullptr;
   BOOL(WINAPI* ecoute)() = nullptr;
+  HRESULT(WINAPI* non_pris_en_charge)(IUnknown**) = nullptr;
 };
 
 // The numbers of the system's C interface to UI Automation.
@@ -58,6 +68,7 @@ const FonctionsUia& uia_systeme() {
     charger(r.evenement, "UiaRaiseAutomationEvent");
     charger(r.propriete, "UiaRaiseAutomationPropertyChangedEvent");
     charger(r.ecoute, "UiaClientsAreListening");
+    charger(r.non_pris_en_charge, "UiaGetReservedNotSupportedValue");
     // Wine exports the structure event as an empty entry that stops the process when called.
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     const bool wine = ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
@@ -103,6 +114,153 @@ namespace {
 
 using Interne = AccessibiliteWindows::Interne;
 
+constexpr HRESULT OPERATION_INVALIDE = static_cast<HRESULT>(0x80131509);
+
+// A range of a text field's characters (the text pattern). It reads the field in the snapshot
+// at each call: a range outlives frames, its ends kept within the text.
+class PlageFournie final : public uia::ITextRangeProvider {
+ public:
+  PlageFournie(std::shared_ptr<Interne> interne, uint32_t id, PlageTexteUia p)
+      : interne_(std::move(interne)), id_(id), p_(p) {}
+
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** objet) override {
+    if (objet == nullptr) return E_POINTER;
+    *objet = nullptr;
+    if (!IsEqualIID(iid, IID_IUnknown) && !IsEqualIID(iid, uia::IID_PlageTexte)) return E_NOINTERFACE;
+    *objet = static_cast<uia::ITextRangeProvider*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return ++references_; }
+  ULONG STDMETHODCALLTYPE Release() override {
+    const ULONG r = --references_;
+    if (r == 0) delete this;
+    return r;
+  }
+
+  HRESULT STDMETHODCALLTYPE Clone(uia::ITextRangeProvider** copie) override {
+    if (copie == nullptr) return E_POINTER;
+    *copie = new PlageFournie(interne_, id_, p_);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Compare(uia::ITextRangeProvider* autre, BOOL* egales) override {
+    if (egales == nullptr) return E_POINTER;
+    const PlageFournie* o = dynamic_cast<PlageFournie*>(autre);
+    if (o == nullptr) return E_INVALIDARG;
+    *egales = o->id_ == id_ && o->p_.debut == p_.debut && o->p_.fin == p_.fin;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE CompareEndpoints(int bout, uia::ITextRangeProvider* autre, int bout_autre, int* ecart) override {
+    if (ecart == nullptr) return E_POINTER;
+    const PlageFournie* o = dynamic_cast<PlageFournie*>(autre);
+    if (o == nullptr || o->id_ != id_) return E_INVALIDARG;
+    *ecart = extremite(bout) - o->extremite(bout_autre);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ExpandToEnclosingUnit(int unite) override {
+    return lire([&](const ArbreAccessible&, const NoeudAccessible&, const std::u32string& t) {
+      p_ = etendre_a_l_unite_uia(t, p_, unite);
+      return S_OK;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE FindAttribute(int, VARIANT, BOOL, uia::ITextRangeProvider** trouvee) override {
+    if (trouvee == nullptr) return E_POINTER;
+    *trouvee = nullptr;  // one run: no attribute changes within the text
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE FindText(BSTR texte, BOOL arriere, BOOL sans_casse, uia::ITextRangeProvider** trouvee) override;
+  HRESULT STDMETHODCALLTYPE GetAttributeValue(int, VARIANT* valeur) override {
+    if (valeur == nullptr) return E_POINTER;
+    VariantInit(valeur);
+    if (uia_systeme().non_pris_en_charge != nullptr && SUCCEEDED(uia_systeme().non_pris_en_charge(&valeur->punkVal)))
+      valeur->vt = VT_UNKNOWN;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetBoundingRectangles(SAFEARRAY** rectangles) override;
+  HRESULT STDMETHODCALLTYPE GetEnclosingElement(IRawElementProviderSimple** element) override;
+  HRESULT STDMETHODCALLTYPE GetText(int longueur_max, BSTR* texte) override {
+    if (texte == nullptr) return E_POINTER;
+    *texte = nullptr;
+    return lire([&](const ArbreAccessible&, const NoeudAccessible&, const std::u32string& t) {
+      std::u32string_view x = std::u32string_view(t).substr(static_cast<std::size_t>(p_.debut),
+                                                              static_cast<std::size_t>(p_.fin - p_.debut));
+      if (longueur_max >= 0 && x.size() > static_cast<std::size_t>(longueur_max)) x = x.substr(0, static_cast<std::size_t>(longueur_max));
+      *texte = bstr(utf8_uia(x));
+      return S_OK;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE Move(int unite, int nombre, int* deplace) override {
+    if (deplace == nullptr) return E_POINTER;
+    return lire([&](const ArbreAccessible&, const NoeudAccessible&, const std::u32string& t) {
+      p_ = deplacer_plage_uia(t, p_, unite, nombre, deplace);
+      return S_OK;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE MoveEndpointByUnit(int bout, int unite, int nombre, int* deplace) override {
+    if (deplace == nullptr) return E_POINTER;
+    return lire([&](const ArbreAccessible&, const NoeudAccessible&, const std::u32string& t) {
+      placer(bout, deplacer_limite_uia(t, extremite(bout), unite, nombre, deplace));
+      return S_OK;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE MoveEndpointByRange(int bout, uia::ITextRangeProvider* autre, int bout_autre) override {
+    const PlageFournie* o = dynamic_cast<PlageFournie*>(autre);
+    if (o == nullptr || o->id_ != id_) return E_INVALIDARG;
+    placer(bout, o->extremite(bout_autre));
+    return S_OK;
+  }
+  // The field's selection becomes the range (the field takes the focus).
+  HRESULT STDMETHODCALLTYPE Select() override {
+    return lire([&](const ArbreAccessible& a, const NoeudAccessible& n, const std::u32string&) {
+      return demander_curseur(a, n.id, static_cast<uint32_t>(p_.debut), static_cast<uint32_t>(p_.fin)) ? S_OK : REFUSE;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE AddToSelection() override { return OPERATION_INVALIDE; }       // one selection
+  HRESULT STDMETHODCALLTYPE RemoveFromSelection() override { return OPERATION_INVALIDE; }
+  HRESULT STDMETHODCALLTYPE ScrollIntoView(BOOL) override {
+    return lire([&](const ArbreAccessible& a, const NoeudAccessible& n, const std::u32string&) {
+      return demander_action(a, n.id, GenreAction::Defiler) ? S_OK : REFUSE;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE GetChildren(SAFEARRAY** enfants) override {
+    if (enfants == nullptr) return E_POINTER;
+    *enfants = SafeArrayCreateVector(VT_UNKNOWN, 0, 0);
+    return *enfants ? S_OK : E_OUTOFMEMORY;
+  }
+
+ private:
+  int32_t extremite(int bout) const { return bout == 0 ? p_.debut : p_.fin; }
+  // An end placed: the other follows it when it would cross it.
+  void placer(int bout, int32_t position) {
+    if (bout == 0) {
+      p_.debut = position;
+      p_.fin = std::max(p_.fin, position);
+    } else {
+      p_.fin = position;
+      p_.debut = std::min(p_.debut, position);
+    }
+  }
+  // Calls `f` with the snapshot, the field's record and its characters, under the mutex.
+  template <class F>
+  HRESULT lire(F&& f) {
+    std::lock_guard verrou(interne_->verrou);
+    if (interne_->fermee) return INDISPONIBLE;
+    const ArbreAccessible& a = interne_->instantane;
+    const NoeudAccessible* n = a.par_id(id_);
+    if (n == nullptr || n->role != RoleAccessible::ChampTexte) return INDISPONIBLE;
+    const std::u32string t = caracteres_uia(a.valeur(*n));
+    const int32_t taille = static_cast<int32_t>(t.size());
+    p_.debut = std::clamp(p_.debut, 0, taille);
+    p_.fin = std::clamp(p_.fin, p_.debut, taille);
+    return f(a, *n, t);
+  }
+
+  std::shared_ptr<Interne> interne_;
+  uint32_t id_;
+  PlageTexteUia p_;
+  std::atomic<ULONG> references_{1};
+};
+
 // One record, by its id; the root stands for the window's record whatever its id, so that it
 // exists before the first frame. Free-threaded: every call reads the snapshot under its mutex.
 class Fournisseur final : public IRawElementProviderSimple,
@@ -111,7 +269,13 @@ class Fournisseur final : public IRawElementProviderSimple,
                           public uia::IInvokeProvider,
                           public uia::IToggleProvider,
                           public uia::IValueProvider,
-                          public uia::IExpandCollapseProvider {
+                          public uia::IExpandCollapseProvider,
+                          public uia::IGridProvider,
+                          public uia::IGridItemProvider,
+                          public uia::ITableProvider,
+                          public uia::ITableItemProvider,
+                          public uia::IScrollItemProvider,
+                          public uia::ITextProvider {
  public:
   Fournisseur(std::shared_ptr<Interne> interne, uint32_t id, bool racine)
       : interne_(std::move(interne)), id_(id), racine_(racine) {}
@@ -140,6 +304,18 @@ class Fournisseur final : public IRawElementProviderSimple,
       *objet = static_cast<uia::IValueProvider*>(this);
     } else if (IsEqualIID(iid, uia::IID_Deplier) && offre(MotifUia::Deplier)) {
       *objet = static_cast<uia::IExpandCollapseProvider*>(this);
+    } else if (IsEqualIID(iid, uia::IID_Grille) && offre(MotifUia::Grille)) {
+      *objet = static_cast<uia::IGridProvider*>(this);
+    } else if (IsEqualIID(iid, uia::IID_ElementGrille) && offre(MotifUia::ElementGrille)) {
+      *objet = static_cast<uia::IGridItemProvider*>(this);
+    } else if (IsEqualIID(iid, uia::IID_Table) && offre(MotifUia::Table)) {
+      *objet = static_cast<uia::ITableProvider*>(this);
+    } else if (IsEqualIID(iid, uia::IID_ElementTable) && offre(MotifUia::ElementTable)) {
+      *objet = static_cast<uia::ITableItemProvider*>(this);
+    } else if (IsEqualIID(iid, uia::IID_DefilerElement) && offre(MotifUia::DefilerElement)) {
+      *objet = static_cast<uia::IScrollItemProvider*>(this);
+    } else if (IsEqualIID(iid, uia::IID_Texte) && offre(MotifUia::Texte)) {
+      *objet = static_cast<uia::ITextProvider*>(this);
     } else {
       return E_NOINTERFACE;
     }
@@ -205,6 +381,9 @@ class Fournisseur final : public IRawElementProviderSimple,
         case UIA_IsPasswordPropertyId: booleen(n.role == RoleAccessible::ChampCode); break;
         case UIA_IsControlElementPropertyId:
         case UIA_IsContentElementPropertyId: booleen(true); break;
+        case uia::ProprieteRegionDirecte:
+          if (region_directe_uia(n) != 0) entier(region_directe_uia(n));
+          break;
         case UIA_HeadingLevelPropertyId:
           if (n.role == RoleAccessible::Titre && n.niveau >= 1 && n.niveau <= 9)
             entier(uia::NiveauTitreAucun + n.niveau);
@@ -397,6 +576,107 @@ class Fournisseur final : public IRawElementProviderSimple,
     });
   }
 
+  // A table's grid: a cell out of view is not in the tree; asked for, its row is brought into
+  // view and the cell is there at the next frame.
+  HRESULT STDMETHODCALLTYPE GetItem(int ligne, int colonne, IRawElementProviderSimple** sortie) override {
+    if (sortie == nullptr) return E_POINTER;
+    *sortie = nullptr;
+    return lire([&](const ArbreAccessible& a, const NoeudAccessible& n) {
+      if (ligne < 0 || colonne < 0 || ligne >= n.ligne || colonne >= n.colonne) return E_INVALIDARG;
+      const uint32_t c = element_grille_uia(a, n, ligne, colonne);
+      if (c == AUCUN_NOEUD) {
+        (void)demander_defilement(a, n.id, static_cast<uint32_t>(ligne));
+        return INDISPONIBLE;
+      }
+      *sortie = Fournisseur::de(interne_, a, c);
+      return S_OK;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE get_RowCount(int* nombre) override { return compte(nombre, true); }
+  HRESULT STDMETHODCALLTYPE get_ColumnCount(int* nombre) override { return compte(nombre, false); }
+  HRESULT STDMETHODCALLTYPE get_Row(int* i) override { return place(i, true); }
+  HRESULT STDMETHODCALLTYPE get_Column(int* i) override { return place(i, false); }
+  HRESULT STDMETHODCALLTYPE get_RowSpan(int* n) override { return un(n); }
+  HRESULT STDMETHODCALLTYPE get_ColumnSpan(int* n) override { return un(n); }
+  HRESULT STDMETHODCALLTYPE get_ContainingGrid(IRawElementProviderSimple** sortie) override {
+    if (sortie == nullptr) return E_POINTER;
+    *sortie = nullptr;
+    return lire([&](const ArbreAccessible& a, const NoeudAccessible& n) {
+      const uint32_t t = a.tableau_de(n);
+      if (t != AUCUN_NOEUD) *sortie = Fournisseur::de(interne_, a, t);
+      return S_OK;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE GetRowHeaders(SAFEARRAY** sortie) override { return elements(sortie, false); }
+  HRESULT STDMETHODCALLTYPE GetColumnHeaders(SAFEARRAY** sortie) override { return elements(sortie, true); }
+  HRESULT STDMETHODCALLTYPE get_RowOrColumnMajor(int* sens) override {
+    if (sens == nullptr) return E_POINTER;
+    *sens = 0;  // by rows
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetRowHeaderItems(SAFEARRAY** sortie) override { return elements(sortie, false); }
+  HRESULT STDMETHODCALLTYPE GetColumnHeaderItems(SAFEARRAY** sortie) override { return elements(sortie, true); }
+  HRESULT STDMETHODCALLTYPE ScrollIntoView() override { return demander(GenreAction::Defiler); }
+
+  // The text pattern of a text field: its selection (the caret when nothing is selected, at
+  // its start when it has not the focus), its whole text, a range at a point.
+  HRESULT STDMETHODCALLTYPE GetSelection(SAFEARRAY** plages) override {
+    return plage_unique(plages, [](const ArbreAccessible& a, const NoeudAccessible& n) {
+      const CurseurTexte c = a.curseur(n);
+      return PlageTexteUia{c.debut, c.fin};
+    });
+  }
+  HRESULT STDMETHODCALLTYPE GetVisibleRanges(SAFEARRAY** plages) override {
+    return plage_unique(plages, [](const ArbreAccessible& a, const NoeudAccessible& n) {
+      return PlageTexteUia{0, static_cast<int32_t>(caracteres_uia(a.valeur(n)).size())};
+    });
+  }
+  HRESULT STDMETHODCALLTYPE RangeFromChild(IRawElementProviderSimple*, uia::ITextRangeProvider** plage) override {
+    if (plage == nullptr) return E_POINTER;
+    *plage = nullptr;
+    return E_INVALIDARG;  // a field's text holds no element
+  }
+  HRESULT STDMETHODCALLTYPE RangeFromPoint(uia::Point point, uia::ITextRangeProvider** plage) override {
+    if (plage == nullptr) return E_POINTER;
+    *plage = nullptr;
+    return lire([&](const ArbreAccessible& a, const NoeudAccessible& n) {
+      // The character nearest the point (in window points), the range empty before it.
+      POINT origine{0, 0};
+      if (interne_->fenetre != nullptr) ClientToScreen(interne_->fenetre, &origine);
+      const double e = interne_->pixels_par_point;
+      const double px = (point.x - origine.x) / e, py = (point.y - origine.y) / e;
+      int32_t meilleur = 0;
+      double distance = 1e300;
+      if (const DispositionTexte* d = a.disposition(n)) {
+        const auto glyphes = a.glyphes(*d);
+        for (std::size_t i = 0; i < glyphes.size(); ++i) {
+          const double cx = glyphes[i].x + glyphes[i].largeur / 2, cy = glyphes[i].y + d->hauteur / 2;
+          const double dist = (cx - px) * (cx - px) + (cy - py) * (cy - py);
+          if (dist < distance) {
+            distance = dist;
+            meilleur = static_cast<int32_t>(i);
+          }
+        }
+      }
+      *plage = new PlageFournie(interne_, n.id, {meilleur, meilleur});
+      return S_OK;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE get_DocumentRange(uia::ITextRangeProvider** plage) override {
+    if (plage == nullptr) return E_POINTER;
+    *plage = nullptr;
+    return lire([&](const ArbreAccessible& a, const NoeudAccessible& n) {
+      if (n.role != RoleAccessible::ChampTexte) return REFUSE;
+      *plage = new PlageFournie(interne_, n.id, {0, static_cast<int32_t>(caracteres_uia(a.valeur(n)).size())});
+      return S_OK;
+    });
+  }
+  HRESULT STDMETHODCALLTYPE get_SupportedTextSelection(int* selection) override {
+    if (selection == nullptr) return E_POINTER;
+    *selection = 1;  // one selection
+    return S_OK;
+  }
+
   HRESULT STDMETHODCALLTYPE Expand() override { return deplier(true); }
   HRESULT STDMETHODCALLTYPE Collapse() override { return deplier(false); }
   HRESULT STDMETHODCALLTYPE get_ExpandCollapseState(int* etat) override {
@@ -450,6 +730,12 @@ class Fournisseur final : public IRawElementProviderSimple,
       case MotifUia::Basculer: i = static_cast<uia::IToggleProvider*>(this); break;
       case MotifUia::Valeur: i = static_cast<uia::IValueProvider*>(this); break;
       case MotifUia::Deplier: i = static_cast<uia::IExpandCollapseProvider*>(this); break;
+      case MotifUia::Grille: i = static_cast<uia::IGridProvider*>(this); break;
+      case MotifUia::ElementGrille: i = static_cast<uia::IGridItemProvider*>(this); break;
+      case MotifUia::Table: i = static_cast<uia::ITableProvider*>(this); break;
+      case MotifUia::ElementTable: i = static_cast<uia::ITableItemProvider*>(this); break;
+      case MotifUia::DefilerElement: i = static_cast<uia::IScrollItemProvider*>(this); break;
+      case MotifUia::Texte: i = static_cast<uia::ITextProvider*>(this); break;
     }
     i->AddRef();
     return i;
@@ -459,6 +745,65 @@ class Fournisseur final : public IRawElementProviderSimple,
   HRESULT demander(GenreAction g, std::string_view texte = {}) {
     return lire([&](const ArbreAccessible& a, const NoeudAccessible& n) {
       return demander_action(a, n.id, g, texte) ? S_OK : REFUSE;
+    });
+  }
+
+  // An array of one range of the field, made by `f`.
+  template <class F>
+  HRESULT plage_unique(SAFEARRAY** plages, F&& f) {
+    if (plages == nullptr) return E_POINTER;
+    *plages = nullptr;
+    return lire([&](const ArbreAccessible& a, const NoeudAccessible& n) {
+      if (n.role != RoleAccessible::ChampTexte) return REFUSE;
+      SAFEARRAY* t = SafeArrayCreateVector(VT_UNKNOWN, 0, 1);
+      if (t == nullptr) return E_OUTOFMEMORY;
+      PlageFournie* p = new PlageFournie(interne_, n.id, f(a, n));
+      LONG i = 0;
+      SafeArrayPutElement(t, &i, static_cast<uia::ITextRangeProvider*>(p));
+      p->Release();
+      *plages = t;
+      return S_OK;
+    });
+  }
+
+  HRESULT compte(int* nombre, bool lignes) {
+    if (nombre == nullptr) return E_POINTER;
+    return lire([&](const ArbreAccessible&, const NoeudAccessible& n) {
+      *nombre = lignes ? n.ligne : n.colonne;
+      return S_OK;
+    });
+  }
+
+  HRESULT place(int* i, bool ligne) {
+    if (i == nullptr) return E_POINTER;
+    return lire([&](const ArbreAccessible&, const NoeudAccessible& n) {
+      *i = ligne ? n.ligne : n.colonne;
+      return S_OK;
+    });
+  }
+
+  static HRESULT un(int* n) {
+    if (n == nullptr) return E_POINTER;
+    *n = 1;  // the toolkit's tables join no cells
+    return S_OK;
+  }
+
+  // The header cells of a table's columns or of a cell's column (`colonnes`), or none (rows
+  // have no headers), as the array of elements UI Automation expects.
+  HRESULT elements(SAFEARRAY** sortie, bool colonnes) {
+    if (sortie == nullptr) return E_POINTER;
+    *sortie = nullptr;
+    return lire([&](const ArbreAccessible& a, const NoeudAccessible& n) {
+      const std::vector<uint32_t> entetes = colonnes ? entetes_colonnes_uia(a, n) : std::vector<uint32_t>();
+      SAFEARRAY* t = SafeArrayCreateVector(VT_UNKNOWN, 0, static_cast<ULONG>(entetes.size()));
+      if (t == nullptr) return E_OUTOFMEMORY;
+      for (LONG i = 0; i < static_cast<LONG>(entetes.size()); ++i) {
+        Fournisseur* f = Fournisseur::de(interne_, a, entetes[static_cast<std::size_t>(i)]);
+        SafeArrayPutElement(t, &i, static_cast<IRawElementProviderSimple*>(f));  // takes its own reference
+        f->Release();
+      }
+      *sortie = t;
+      return S_OK;
     });
   }
 
@@ -476,6 +821,76 @@ class Fournisseur final : public IRawElementProviderSimple,
   bool racine_;
   std::atomic<ULONG> references_{1};
 };
+
+// ---- What a text range needs of the providers ------------------------------------------------
+
+HRESULT PlageFournie::GetEnclosingElement(IRawElementProviderSimple** element) {
+  if (element == nullptr) return E_POINTER;
+  *element = nullptr;
+  return lire([&](const ArbreAccessible& a, const NoeudAccessible& n, const std::u32string&) {
+    *element = Fournisseur::de(interne_, a, a.trouver(n.id));
+    return S_OK;
+  });
+}
+
+HRESULT PlageFournie::FindText(BSTR texte, BOOL arriere, BOOL sans_casse, uia::ITextRangeProvider** trouvee) {
+  if (trouvee == nullptr) return E_POINTER;
+  *trouvee = nullptr;
+  std::string cherche;
+  if (texte != nullptr && SysStringLen(texte) > 0) {
+    const int n = WideCharToMultiByte(CP_UTF8, 0, texte, static_cast<int>(SysStringLen(texte)), nullptr, 0, nullptr, nullptr);
+    cherche.resize(static_cast<std::size_t>(n));
+    WideCharToMultiByte(CP_UTF8, 0, texte, static_cast<int>(SysStringLen(texte)), cherche.data(), n, nullptr, nullptr);
+  }
+  if (cherche.empty()) return E_INVALIDARG;
+  return lire([&](const ArbreAccessible&, const NoeudAccessible& n, const std::u32string& t) {
+    // Latin letters without their case, as the program's texts need.
+    const auto plier = [&](std::u32string x) {
+      if (sans_casse) {
+        for (char32_t& c : x) {
+          if ((c >= U'A' && c <= U'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7)) c += 0x20;
+        }
+      }
+      return x;
+    };
+    const std::u32string dedans = plier(t.substr(static_cast<std::size_t>(p_.debut), static_cast<std::size_t>(p_.fin - p_.debut)));
+    const std::u32string aiguille = plier(caracteres_uia(cherche));
+    const std::size_t i = arriere ? dedans.rfind(aiguille) : dedans.find(aiguille);
+    if (i == std::u32string::npos) return S_OK;
+    const int32_t debut = p_.debut + static_cast<int32_t>(i);
+    *trouvee = new PlageFournie(interne_, n.id, {debut, debut + static_cast<int32_t>(aiguille.size())});
+    return S_OK;
+  });
+}
+
+// One rectangle a line, in screen pixels, as four numbers each (left, top, width, height).
+HRESULT PlageFournie::GetBoundingRectangles(SAFEARRAY** rectangles) {
+  if (rectangles == nullptr) return E_POINTER;
+  *rectangles = nullptr;
+  return lire([&](const ArbreAccessible& a, const NoeudAccessible& n, const std::u32string&) {
+    std::vector<double> r;
+    if (const DispositionTexte* d = a.disposition(n)) {
+      POINT origine{0, 0};
+      if (interne_->fenetre != nullptr) ClientToScreen(interne_->fenetre, &origine);
+      const double e = interne_->pixels_par_point;
+      const auto glyphes = a.glyphes(*d);
+      for (int32_t i = p_.debut; i < p_.fin && static_cast<std::size_t>(i) < glyphes.size(); ++i) {
+        const GlypheTexte& g = glyphes[static_cast<std::size_t>(i)];
+        const double x = origine.x + g.x * e, y = origine.y + g.y * e, l = g.largeur * e;
+        if (!r.empty() && r[r.size() - 3] == y) {
+          r[r.size() - 2] = x + l - r[r.size() - 4];  // the line goes on
+        } else {
+          r.insert(r.end(), {x, y, l, d->hauteur * e});
+        }
+      }
+    }
+    SAFEARRAY* t = SafeArrayCreateVector(VT_R8, 0, static_cast<ULONG>(r.size()));
+    if (t == nullptr) return E_OUTOFMEMORY;
+    for (LONG i = 0; i < static_cast<LONG>(r.size()); ++i) SafeArrayPutElement(t, &i, &r[static_cast<std::size_t>(i)]);
+    *rectangles = t;
+    return S_OK;
+  });
+}
 
 // ---- The window --------------------------------------------------------------------------------
 
@@ -514,8 +929,8 @@ void lever_evenements(const std::shared_ptr<Interne>& in, const ArbreAccessible&
     const uint32_t i = apres.trouver(e.id);
     if (i == AUCUN_NOEUD) continue;
     Fournisseur* p = Fournisseur::de(in, apres, i);
-    if (e.genre == uia::EvenementFocus && f.evenement) {
-      f.evenement(p, uia::EvenementFocus);
+    if ((e.genre == uia::EvenementFocus || e.genre == uia::EvenementRegionDirecte) && f.evenement) {
+      f.evenement(p, e.genre);
     } else if (e.genre == uia::EvenementPropriete && f.propriete) {
       VARIANT ancien, nouveau;
       VariantInit(&ancien);

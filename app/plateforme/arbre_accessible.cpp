@@ -7,6 +7,43 @@
 
 namespace {
 
+// Characters of a UTF-8 text (its bytes that start one).
+uint32_t caracteres(std::string_view t) {
+  uint32_t n = 0;
+  for (const char c : t) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// Whether a record's value is a text a reader reads as text (a code field's never is).
+bool porte_texte(RoleAccessible r) { return r == RoleAccessible::ChampTexte || r == RoleAccessible::ListeDeroulante; }
+
+// The characters removed and inserted from `a` to `b`: what lies between their common start
+// and their common end, cut on character boundaries.
+void difference_texte(std::string_view a, std::string_view b, uint32_t id, std::vector<EvenementAccessible>& sortie) {
+  std::size_t debut = 0;
+  while (debut < a.size() && debut < b.size() && a[debut] == b[debut]) ++debut;
+  while (debut > 0 && debut < a.size() && (static_cast<unsigned char>(a[debut]) & 0xC0) == 0x80) --debut;
+  std::size_t fin = 0;  // bytes in common at the end, after `debut` in both
+  while (fin < a.size() - debut && fin < b.size() - debut && a[a.size() - 1 - fin] == b[b.size() - 1 - fin]) ++fin;
+  while (fin > 0 && (static_cast<unsigned char>(a[a.size() - fin]) & 0xC0) == 0x80) --fin;
+  const uint32_t position = caracteres(a.substr(0, debut));
+  const std::string_view retire = a.substr(debut, a.size() - fin - debut);
+  const std::string_view insere = b.substr(debut, b.size() - fin - debut);
+  EvenementAccessible e;
+  e.id = id;
+  e.debut = position;
+  if (!retire.empty()) {
+    e.genre = GenreEvenement::TexteRetire;
+    e.nombre = caracteres(retire);
+    sortie.push_back(e);
+  }
+  if (!insere.empty()) {
+    e.genre = GenreEvenement::TexteInsere;
+    e.nombre = caracteres(insere);
+    sortie.push_back(e);
+  }
+}
+
 uint32_t melanger(uint32_t x) {
   x ^= x >> 16;
   x *= 0x7feb352dU;
@@ -27,6 +64,10 @@ void ArbreAccessible::vider() {
   std::fill(table_.begin(), table_.end(), 0u);
   focus_ = 0;
   verrouille_ = false;
+  modal_ = AUCUN_NOEUD;
+  curseur_ = {};
+  dispositions_.clear();
+  glyphes_.clear();
 }
 
 PlageTexte ArbreAccessible::stocker(std::string_view t) {
@@ -87,6 +128,11 @@ void ArbreAccessible::retirer_dernier() {
   for (uint32_t i = 0; i < noeuds_.size(); ++i) table_[index_libre(noeuds_[i].id)] = i + 1;
 }
 
+void ArbreAccessible::disposer_texte(uint32_t id, float hauteur_ligne, std::span<const GlypheTexte> glyphes) {
+  dispositions_.push_back({id, static_cast<uint32_t>(glyphes_.size()), static_cast<uint32_t>(glyphes.size()), hauteur_ligne});
+  glyphes_.insert(glyphes_.end(), glyphes.begin(), glyphes.end());
+}
+
 void ArbreAccessible::terminer() {
   // Children in tree order: counted, then placed, each parent's run in `enfants_`.
   const uint32_t n = static_cast<uint32_t>(noeuds_.size());
@@ -109,9 +155,72 @@ void ArbreAccessible::terminer() {
     enfants_[parent.enfants + parent.nombre_enfants++] = i;
   }
   if (focus_ != 0 && trouver(focus_) == AUCUN_NOEUD) focus_ = 0;
-  for (NoeudAccessible& x : noeuds_) {
+  modal_ = AUCUN_NOEUD;
+  for (uint32_t i = 0; i < n; ++i) {
+    NoeudAccessible& x = noeuds_[i];
     if (x.id == focus_) x.etats |= etat_accessible::Focalise;
+    // The last modal window drawn is the one in front.
+    if (x.role == RoleAccessible::Dialogue && (x.etats & etat_accessible::Modal)) modal_ = i;
   }
+  // A caret only in the focused text field, within its text.
+  const NoeudAccessible* champ = curseur_.id != 0 && curseur_.id == focus_ ? par_id(curseur_.id) : nullptr;
+  if (champ == nullptr || champ->role != RoleAccessible::ChampTexte) curseur_ = {};
+}
+
+bool ArbreAccessible::dans(uint32_t index, uint32_t ancetre) const {
+  for (uint32_t p = index; p != AUCUN_NOEUD; p = noeuds_[p].parent) {
+    if (p == ancetre) return true;
+  }
+  return false;
+}
+
+CurseurTexte ArbreAccessible::curseur(const NoeudAccessible& n) const {
+  if (n.role == RoleAccessible::ChampTexte && curseur_.id == n.id) return curseur_;
+  CurseurTexte c;
+  c.id = n.id;
+  return c;
+}
+
+const DispositionTexte* ArbreAccessible::disposition(const NoeudAccessible& n) const {
+  if (n.role == RoleAccessible::ChampCode) return nullptr;
+  for (const DispositionTexte& d : dispositions_) {
+    if (d.id == n.id) return &d;
+  }
+  return nullptr;
+}
+
+std::string ArbreAccessible::texte_annonce(const NoeudAccessible& n) const {
+  // The records inside it follow it in the tree, up to the first one outside.
+  std::string t;
+  const uint32_t debut = static_cast<uint32_t>(&n - noeuds_.data());
+  for (uint32_t i = debut + 1; i < noeuds_.size() && dans(i, debut); ++i) {
+    const NoeudAccessible& x = noeuds_[i];
+    if (x.role != RoleAccessible::Texte && x.role != RoleAccessible::Titre) continue;
+    if (x.nom.taille == 0) continue;
+    if (!t.empty()) t += ' ';
+    t += nom(x);
+  }
+  return t;
+}
+
+uint32_t ArbreAccessible::cellule(const NoeudAccessible& tableau, uint32_t ligne, uint32_t colonne) const {
+  for (uint32_t i = 0; i < tableau.nombre_enfants; ++i) {
+    const NoeudAccessible& r = noeuds_[enfants_[tableau.enfants + i]];
+    if (r.role != RoleAccessible::Ligne || r.ligne != ligne) continue;
+    for (uint32_t j = 0; j < r.nombre_enfants; ++j) {
+      const uint32_t c = enfants_[r.enfants + j];
+      if (noeuds_[c].colonne == colonne) return c;
+    }
+    return AUCUN_NOEUD;
+  }
+  return AUCUN_NOEUD;
+}
+
+uint32_t ArbreAccessible::tableau_de(const NoeudAccessible& n) const {
+  for (uint32_t p = n.parent; p != AUCUN_NOEUD; p = noeuds_[p].parent) {
+    if (noeuds_[p].role == RoleAccessible::Tableau) return p;
+  }
+  return AUCUN_NOEUD;
 }
 
 uint32_t ArbreAccessible::trouver(uint32_t id) const {
@@ -121,7 +230,16 @@ uint32_t ArbreAccessible::trouver(uint32_t id) const {
 }
 
 bool ArbreAccessible::accepte(const NoeudAccessible& n, GenreAction g) const {
-  if ((n.actions & bit_action(g)) == 0 || (n.etats & etat_accessible::Desactive) != 0) return false;
+  if (g == GenreAction::Defiler) {
+    if (n.parent == AUCUN_NOEUD) return false;  // the window itself
+  } else if (g == GenreAction::PlacerCurseur) {
+    // A field one may focus; never a code field, whose caret says how long the code is.
+    if (n.role != RoleAccessible::ChampTexte || (n.actions & bit_action(GenreAction::Focaliser)) == 0) return false;
+  } else if ((n.actions & bit_action(g)) == 0 || (n.etats & etat_accessible::Desactive) != 0) {
+    return false;
+  }
+  // A modal window keeps readers from what lies behind it, as it keeps the mouse.
+  if (modal_ != AUCUN_NOEUD && !dans(static_cast<uint32_t>(&n - noeuds_.data()), modal_)) return false;
   if (!verrouille_) return true;
   // Locked: the lock screen shows one code field and one button; nothing else acts.
   return n.role == RoleAccessible::ChampCode || n.role == RoleAccessible::Bouton;
@@ -175,8 +293,10 @@ void differencier(const ArbreAccessible& avant, const ArbreAccessible& apres,
     if (avant.nom(a) != apres.nom(b)) evenements.push_back({GenreEvenement::NomChange, b.id, 0, 0, 0, false});
     if (avant.description(a) != apres.description(b))
       evenements.push_back({GenreEvenement::DescriptionChangee, b.id, 0, 0, 0, false});
-    if (avant.valeur(a) != apres.valeur(b))
+    if (avant.valeur(a) != apres.valeur(b)) {
       evenements.push_back({GenreEvenement::ValeurChangee, b.id, 0, 0, 0, false});
+      if (porte_texte(b.role) && a.role == b.role) difference_texte(avant.valeur(a), apres.valeur(b), b.id, evenements);
+    }
     // The focus is told once, below, with its own event.
     uint32_t change = (a.etats ^ b.etats) & ~etat_accessible::Focalise;
     while (change != 0) {
@@ -190,6 +310,37 @@ void differencier(const ArbreAccessible& avant, const ArbreAccessible& apres,
       evenements.push_back({GenreEvenement::EtatChange, avant.focus(), 0, 0, etat_accessible::Focalise, false});
     }
     evenements.push_back({GenreEvenement::Focus, apres.focus(), 0, 0, 0, apres.focus() != 0});
+  }
+  // The caret and the selection of the focused field (a code field has none).
+  const CurseurTexte& c0 = avant.curseur_focus();
+  const CurseurTexte& c1 = apres.curseur_focus();
+  if (c1.id != 0) {
+    EvenementAccessible e;
+    e.id = c1.id;
+    if (c0.id != c1.id || c0.curseur != c1.curseur) {
+      e.genre = GenreEvenement::CurseurDeplace;
+      e.debut = static_cast<uint32_t>(c1.curseur);
+      evenements.push_back(e);
+    }
+    const bool avait = c0.id == c1.id && c0.debut != c0.fin;
+    const bool a = c1.debut != c1.fin;
+    if ((avait || a) && (c0.id != c1.id || c0.debut != c1.debut || c0.fin != c1.fin)) {
+      e.genre = GenreEvenement::SelectionChangee;
+      e.debut = static_cast<uint32_t>(c1.debut);
+      e.nombre = static_cast<uint32_t>(c1.fin - c1.debut);
+      evenements.push_back(e);
+    }
+  }
+  // Live regions: a new one with a text, or a new text in one.
+  for (uint32_t j = 0; j < nouveaux.size(); ++j) {
+    const NoeudAccessible& b = nouveaux[j];
+    if (!ArbreAccessible::region_directe(b)) continue;
+    const std::string texte = apres.texte_annonce(b);
+    if (texte.empty()) continue;
+    const bool nouvelle = origine[j] == AUCUN_NOEUD;
+    if (nouvelle || avant.texte_annonce(anciens[origine[j]]) != texte) {
+      evenements.push_back({GenreEvenement::Annonce, b.id, 0, 0, 0, false});
+    }
   }
 }
 
@@ -242,7 +393,10 @@ bool demander_action(uint32_t id, GenreAction genre, std::string_view texte) {
   return demander_action(etat().publie, id, genre, texte);
 }
 
-bool demander_action(const ArbreAccessible& arbre, uint32_t id, GenreAction genre, std::string_view texte) {
+namespace {
+
+bool mettre_en_file(const ArbreAccessible& arbre, uint32_t id, GenreAction genre, std::string_view texte,
+                    int32_t indice, int32_t fin = -1) {
   Etat& e = etat();
   const NoeudAccessible* n = arbre.par_id(id);
   if (n == nullptr || !arbre.accepte(*n, genre)) return false;
@@ -251,11 +405,34 @@ bool demander_action(const ArbreAccessible& arbre, uint32_t id, GenreAction genr
     DemandeAccessible d;
     d.id = id;
     d.genre = genre;
+    d.indice = indice;
+    d.fin = fin;
     d.texte.append(texte);
     e.file.push_back(std::move(d));
   }
   if (e.reveil) e.reveil();
   return true;
+}
+
+}  // namespace
+
+bool demander_action(const ArbreAccessible& arbre, uint32_t id, GenreAction genre, std::string_view texte) {
+  return mettre_en_file(arbre, id, genre, texte, -1);
+}
+
+bool demander_defilement(const ArbreAccessible& arbre, uint32_t id_tableau, uint32_t ligne) {
+  const NoeudAccessible* t = arbre.par_id(id_tableau);
+  if (t == nullptr || t->role != RoleAccessible::Tableau || ligne >= t->ligne) return false;
+  return mettre_en_file(arbre, id_tableau, GenreAction::Defiler, {}, static_cast<int32_t>(ligne));
+}
+
+bool demander_curseur(const ArbreAccessible& arbre, uint32_t id, uint32_t curseur, uint32_t fin) {
+  const NoeudAccessible* n = arbre.par_id(id);
+  if (n == nullptr || n->role != RoleAccessible::ChampTexte) return false;
+  const uint32_t total = caracteres(arbre.valeur(*n));
+  if (curseur > total || fin > total) return false;
+  return mettre_en_file(arbre, id, GenreAction::PlacerCurseur, {}, static_cast<int32_t>(curseur),
+                        static_cast<int32_t>(fin));
 }
 
 void definir_reveil_actions(std::function<void()> reveil) { etat().reveil = std::move(reveil); }
@@ -279,11 +456,13 @@ std::size_t prendre_actions_de_la_trame() {
 
 bool actions_dans_la_trame() { return etat().restantes != 0; }
 
-std::optional<DemandeAccessible> prendre_action(uint32_t id) {
+namespace {
+
+std::optional<DemandeAccessible> prendre(uint32_t id, bool defilement) {
   Etat& e = etat();
   if (e.restantes == 0) return std::nullopt;
   for (DemandeAccessible& d : e.trame) {
-    if (d.id != id) continue;
+    if (d.id != id || (d.genre == GenreAction::Defiler) != defilement) continue;
     DemandeAccessible prise = std::move(d);
     d.id = 0;
     --e.restantes;
@@ -291,3 +470,9 @@ std::optional<DemandeAccessible> prendre_action(uint32_t id) {
   }
   return std::nullopt;
 }
+
+}  // namespace
+
+std::optional<DemandeAccessible> prendre_action(uint32_t id) { return prendre(id, false); }
+
+std::optional<DemandeAccessible> prendre_defilement(uint32_t id) { return prendre(id, true); }

@@ -13,7 +13,13 @@
 //   - Between two frames `differencier` tells what changed (children added and removed,
 //     names, descriptions, values, states, the focus); `Publication` keeps the last tree,
 //     diffs each new one against it and hands both to the platform's sinks.
-//   - A reader's requests (press, toggle, set text, grab focus) are queued here as
+//   - Text: the field with the keyboard focus carries its caret and selection (character
+//     offsets in its value); every text field carries where each of its characters is drawn.
+//     A code field carries neither: no text, caret 0, no selection, no character.
+//   - Modal windows: while one is open, requests for records outside it are refused, as the
+//     mouse is kept from what lies behind it.
+//   - Live region: the message bar; each new message is told as an announcement.
+//   - A reader's requests (press, toggle, set text, grab focus, scroll into view) are queued here as
 //     `DemandeAccessible` and taken by the next frame, where the kit applies each to the widget
 //     of its id through the path a click or typed text takes.
 //
@@ -51,6 +57,7 @@ enum class RoleAccessible : uint8_t {
   Ligne,
   Cellule,
   EnTeteColonne,
+  GroupeRadio,      // the radio buttons answering one question, named by it
 };
 
 // States, as bits of `NoeudAccessible::etats`.
@@ -78,6 +85,8 @@ enum class GenreAction : uint8_t {
   Basculer,     // a check box
   Focaliser,    // give the keyboard focus
   SaisirTexte,  // replace a field's text
+  Defiler,      // bring into view (any record; for a table, its row `DemandeAccessible::indice`)
+  PlacerCurseur,  // a field's caret at `indice`, its selection from `indice` to `fin` (a text field)
 };
 constexpr uint8_t bit_action(GenreAction g) { return static_cast<uint8_t>(1u << static_cast<unsigned>(g)); }
 
@@ -100,12 +109,35 @@ struct NoeudAccessible {
   uint8_t niveau = 0;             // a heading's level
   uint8_t actions = 0;            // bits of GenreAction
   uint32_t etats = 0;             // bits of etat_accessible
-  uint16_t ligne = HORS_TABLEAU;  // a row's or a cell's index in its table
+  // A row's or a cell's index in its table (header rows first); for the table itself, its
+  // number of rows (those out of view included) and of columns.
+  uint16_t ligne = HORS_TABLEAU;
   uint16_t colonne = HORS_TABLEAU;
   PlageTexte nom;
   PlageTexte description;
   PlageTexte valeur;
   float x = 0, y = 0, largeur = 0, hauteur = 0;  // window coordinates, points
+};
+
+// The caret and selection of the focused field, in characters of its value (`debut` = `fin`:
+// no selection). Only a text field has one; a code field never.
+struct CurseurTexte {
+  uint32_t id = 0;  // the field's record; 0 when the focus is on no text field
+  int32_t curseur = 0;
+  int32_t debut = 0;
+  int32_t fin = 0;
+};
+
+// Where a text field draws its characters: for character i, the rectangle
+// (x[i], y[i], x[i + 1] - x[i] or the end of its line, hauteur), window coordinates in points.
+struct GlypheTexte {
+  float x = 0, y = 0, largeur = 0;
+};
+struct DispositionTexte {
+  uint32_t id = 0;
+  uint32_t debut = 0;   // first of its characters in `ArbreAccessible::glyphes()`
+  uint32_t nombre = 0;  // as many as characters in its value
+  float hauteur = 0;    // of a line
 };
 
 // The records of one frame. Built in drawing order (a parent before its children, siblings in
@@ -124,6 +156,10 @@ class ArbreAccessible {
   void retirer_dernier();
   void definir_focus(uint32_t id) { focus_ = id; }
   void definir_verrouille(bool v) { verrouille_ = v; }
+  // The caret and selection of the focused field (see `CurseurTexte`).
+  void definir_curseur(const CurseurTexte& c) { curseur_ = c; }
+  // The places of a text field's characters, one per character of its value, in order.
+  void disposer_texte(uint32_t id, float hauteur_ligne, std::span<const GlypheTexte> glyphes);
   void terminer();
 
   // ---- Reading --------------------------------------------------------------------------
@@ -149,8 +185,33 @@ class ArbreAccessible {
   uint32_t focus() const { return focus_; }
   // The tree of a locked dossier: only the lock screen's field and button accept requests.
   bool verrouille() const { return verrouille_; }
-  // Whether a request of this kind may reach this record.
+  // Whether a request of this kind may reach this record: one it offers (a scroll: any), not
+  // disabled, inside the open modal window if there is one, on the lock screen's field or
+  // button while locked.
   bool accepte(const NoeudAccessible& n, GenreAction g) const;
+  // The open modal window's record (the last drawn), or AUCUN_NOEUD.
+  uint32_t modal() const { return modal_; }
+  // Whether record `index` is `ancetre` or lies inside it.
+  bool dans(uint32_t index, uint32_t ancetre) const;
+
+  // The caret and selection of a field: those of the focused field; caret 0 and no selection
+  // for another field, and always for a code field.
+  CurseurTexte curseur(const NoeudAccessible& n) const;
+  // The focused field's caret and selection (`id` 0: the focus is on no text field).
+  const CurseurTexte& curseur_focus() const { return curseur_; }
+  // The places of a field's characters (empty for a code field or a record without text).
+  const DispositionTexte* disposition(const NoeudAccessible& n) const;
+  std::span<const GlypheTexte> glyphes(const DispositionTexte& d) const {
+    return std::span<const GlypheTexte>(glyphes_).subspan(d.debut, d.nombre);
+  }
+  // What a live region says: the texts inside it, joined by a blank.
+  std::string texte_annonce(const NoeudAccessible& n) const;
+  // Whether a record is a live region (the message bar).
+  static bool region_directe(const NoeudAccessible& n) { return n.role == RoleAccessible::BarreMessage; }
+  // A table's cell at a row and a column, or AUCUN_NOEUD (not in the tree: out of view).
+  uint32_t cellule(const NoeudAccessible& tableau, uint32_t ligne, uint32_t colonne) const;
+  // The table holding a row or a cell, or AUCUN_NOEUD.
+  uint32_t tableau_de(const NoeudAccessible& n) const;
 
  private:
   PlageTexte stocker(std::string_view t);
@@ -163,6 +224,10 @@ class ArbreAccessible {
   std::vector<uint32_t> table_;
   uint32_t focus_ = 0;
   bool verrouille_ = false;
+  uint32_t modal_ = AUCUN_NOEUD;
+  CurseurTexte curseur_;
+  std::vector<DispositionTexte> dispositions_;
+  std::vector<GlypheTexte> glyphes_;
 };
 
 // ---- Differences between two frames ---------------------------------------------------------
@@ -175,6 +240,11 @@ enum class GenreEvenement : uint8_t {
   ValeurChangee,
   EtatChange,    // `etat` (one bit) became `active`
   Focus,         // `id` has the focus now (0: nothing has it)
+  TexteRetire,   // text field `id`: `nombre` characters removed at `debut`
+  TexteInsere,   // text field `id`: `nombre` characters inserted at `debut`
+  CurseurDeplace,     // the focused field `id`: its caret is now at `debut`
+  SelectionChangee,   // the focused field `id`: its selection changed
+  Annonce,       // live region `id`: a new text to say
 };
 
 struct EvenementAccessible {
@@ -184,11 +254,16 @@ struct EvenementAccessible {
   uint32_t rang = 0;
   uint32_t etat = 0;
   bool active = false;
+  uint32_t debut = 0;   // text events: a character offset
+  uint32_t nombre = 0;  // text events: a number of characters
 };
 
 // What changed from `avant` to `apres`, in this order: children removed (only the highest
 // record of a removed branch), children added (likewise), then per record of `apres` in tree
-// order its name, description, value and each state bit that changed, and last the focus.
+// order its name, description, value (for a text field, also the characters removed and
+// inserted, never for a code field) and each state bit that changed, then the focus, the
+// caret and selection of the focused field, and last the announcements of live regions (new,
+// or whose text changed).
 // A record whose role or parent changed counts as removed and added. `evenements` is emptied
 // first.
 void differencier(const ArbreAccessible& avant, const ArbreAccessible& apres,
@@ -223,6 +298,8 @@ const ArbreAccessible& arbre_publie();
 struct DemandeAccessible {
   uint32_t id = 0;
   GenreAction genre = GenreAction::Appuyer;
+  int32_t indice = -1;  // Defiler on a table: the row to bring into view; PlacerCurseur: the caret
+  int32_t fin = -1;     // PlacerCurseur: the other end of the selection (= `indice`: none)
   TexteSecret texte;  // SaisirTexte: the new text (wiped once applied or dropped)
 };
 
@@ -230,6 +307,11 @@ struct DemandeAccessible {
 // request (a locked tree: only the lock screen's field and button); false otherwise. Calls
 // the wake-up function so that the window draws the next frame at once.
 bool demander_action(uint32_t id, GenreAction genre, std::string_view texte = {});
+// A table's row brought into view (a row out of view is not in the tree).
+bool demander_defilement(const ArbreAccessible& arbre, uint32_t id_tableau, uint32_t ligne);
+// A text field's caret placed at `curseur` with the characters from `curseur` to `fin`
+// selected (`fin` = `curseur`: none); the field takes the focus if it has not.
+bool demander_curseur(const ArbreAccessible& arbre, uint32_t id, uint32_t curseur, uint32_t fin);
 // The same, checked against `arbre` rather than the published tree: a provider that answers
 // readers on other threads checks its own copy of the last tree (which it holds locked), since
 // the published one belongs to the thread that draws.
@@ -245,4 +327,7 @@ std::size_t prendre_actions_de_la_trame();
 bool actions_dans_la_trame();
 // The frame's request for a widget, taken out of the frame's list so that it applies once;
 // nothing when there is none. Requests no widget took are dropped at the next frame.
+// A scroll request is not taken here but by `prendre_defilement`, once the record's place is
+// known.
 std::optional<DemandeAccessible> prendre_action(uint32_t id);
+std::optional<DemandeAccessible> prendre_defilement(uint32_t id);

@@ -13,8 +13,8 @@ namespace {
 
 bool est_chiffre(char c) { return c >= '0' && c <= '9'; }
 
-// The typed text without any white space, "," read as ".". Bytes that do not decode are kept
-// as they are so that the grammar refuses them.
+// The typed text without any white space. Bytes that do not decode are kept as they are so
+// that the grammar refuses them.
 std::string compacter(std::string_view texte) {
   std::string sortie;
   sortie.reserve(texte.size());
@@ -23,9 +23,48 @@ std::string compacter(std::string_view texte) {
     const std::size_t debut = pos;
     const char32_t c = decoder_utf8(texte, pos);
     if (est_espace_blanc(c)) continue;
-    for (std::size_t i = debut; i < pos; ++i) sortie.push_back(texte[i] == ',' ? '.' : texte[i]);
+    sortie.append(texte.substr(debut, pos - debut));
   }
   return sortie;
+}
+
+// Digits grouped by thousands points: a first group of one to three digits that does not begin
+// with 0, then one or more points each followed by exactly three digits, then, optionally, a
+// comma and the decimals ("1.500", "1.234.567", "1.234,5"). After an optional sign; no exponent.
+struct Groupes {
+  std::size_t points = 0;
+  bool virgule = false;
+};
+
+std::optional<Groupes> groupes_de_milliers(std::string_view s) {
+  if (!s.empty() && (s.front() == '+' || s.front() == '-')) s.remove_prefix(1);
+  std::size_t i = 0;
+  while (i < s.size() && est_chiffre(s[i])) ++i;
+  if (i < 1 || i > 3 || s.front() == '0') return std::nullopt;
+  Groupes g;
+  while (i < s.size() && s[i] == '.') {
+    if (i + 4 > s.size() || !est_chiffre(s[i + 1]) || !est_chiffre(s[i + 2]) || !est_chiffre(s[i + 3]))
+      return std::nullopt;
+    i += 4;
+    ++g.points;
+  }
+  if (g.points == 0) return std::nullopt;
+  if (i < s.size() && s[i] == ',') {
+    const std::size_t debut = ++i;
+    while (i < s.size() && est_chiffre(s[i])) ++i;
+    if (i == debut) return std::nullopt;
+    g.virgule = true;
+  }
+  if (i != s.size()) return std::nullopt;
+  return g;
+}
+
+// The compact text in the plain decimal form: thousands points dropped from grouped digits, then
+// "," read as ".".
+std::string forme_decimale(std::string s) {
+  if (groupes_de_milliers(s)) s.erase(std::remove(s.begin(), s.end(), '.'), s.end());
+  std::replace(s.begin(), s.end(), ',', '.');
+  return s;
 }
 
 // The plain decimal grammar: [+-] digits with at most one point and at least one digit,
@@ -122,10 +161,22 @@ std::optional<double> convertir(const FormeDecimale& f) {
 }  // namespace
 
 std::optional<double> lire_nombre(std::string_view texte) {
-  const std::string compact = compacter(texte);
-  const std::optional<FormeDecimale> forme = analyser(compact);
+  const std::string decimal = forme_decimale(compacter(texte));
+  const std::optional<FormeDecimale> forme = analyser(decimal);
   if (!forme) return std::nullopt;
   return convertir(*forme);
+}
+
+std::optional<DeuxLectures> deux_lectures(std::string_view texte) {
+  std::string compact = compacter(texte);
+  const std::optional<Groupes> g = groupes_de_milliers(compact);
+  if (!g || g->points != 1 || g->virgule) return std::nullopt;
+  const std::optional<double> milliers = lire_nombre(compact);
+  const std::optional<FormeDecimale> forme = analyser(compact);  // the point as a decimal point
+  if (!milliers || !forme) return std::nullopt;
+  const std::optional<double> decimale = convertir(*forme);
+  if (!decimale) return std::nullopt;
+  return DeuxLectures{*milliers, *decimale};
 }
 
 std::optional<int64_t> lire_entier(std::string_view texte, int64_t min, int64_t max) {

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -18,24 +20,59 @@ namespace {
 // more threads would mostly wait.
 constexpr std::size_t FILS_MAX = 4;
 
+// Consecutive computations in which the woken threads gained nothing before one fewer is woken.
+constexpr unsigned SANS_GAIN_AVANT_RETRAIT = 8;
+// Computations run with fewer threads than there are processors before one more is tried again.
+constexpr unsigned CALCULS_AVANT_ESSAI = 512;
+
+using Horloge = std::chrono::steady_clock;
+
 // Set on a thread while it runs a computation's tasks (always on the pool's own threads).
 thread_local bool dans_un_calcul = false;
 
+// The processors this process may run on, as the platform gives them; 0 until it does.
+std::atomic<std::size_t> processeurs_regles{0};
+
+std::size_t processeurs() {
+  const std::size_t n = processeurs_regles.load(std::memory_order_relaxed);
+  if (n != 0) return n;
+  const unsigned coeurs = std::thread::hardware_concurrency();
+  return coeurs == 0 ? 1 : coeurs;
+}
+
 class Pool {
  public:
-  Pool() {
-    const unsigned coeurs = std::thread::hardware_concurrency();
-    const std::size_t n = std::clamp<std::size_t>(coeurs == 0 ? 1 : coeurs, 1, FILS_MAX) - 1;
-    fils_.reserve(n);
+  Pool() { regler(processeurs()); }
+
+  std::size_t nombre() const { return actifs_.load(std::memory_order_relaxed) + 1; }
+
+  // As many threads of the pool as there are processors besides the caller's, up to the
+  // maximum; none on one processor. Threads made before a narrowing stay asleep.
+  void regler(std::size_t processeurs) {
+    const std::unique_lock appel(appel_);
+    const std::size_t voulus = std::clamp<std::size_t>(processeurs, 1, FILS_MAX) - 1;
     // A thread the system refuses (no memory left for its stack, a limit on threads) is one
     // fewer to share the work: the computations still run, on the threads there are.
     try {
-      for (std::size_t i = 0; i < n; ++i) fils_.emplace_back([this] { boucle(); });
+      while (fils_.size() < voulus) {
+        auto f = std::make_unique<Fil>();
+        Fil& fil = *f;
+        const std::size_t rang = fils_.size();
+        {
+          const std::lock_guard verrou(mutex_);
+          fils_.push_back(std::move(f));
+        }
+        fil.fil = std::thread([this, rang] { boucle(rang); });
+      }
     } catch (const std::system_error&) {
+      const std::lock_guard verrou(mutex_);
+      if (!fils_.empty() && !fils_.back()->fil.joinable()) fils_.pop_back();
     }
+    possibles_ = std::min(voulus, fils_.size());
+    actifs_.store(possibles_, std::memory_order_relaxed);
+    sans_gain_ = 0;
+    depuis_changement_ = 0;
   }
-
-  std::size_t nombre() const { return fils_.size() + 1; }
 
   void executer(std::span<const std::function<void()>> taches) {
     std::vector<std::exception_ptr> erreurs(taches.size());
@@ -50,60 +87,115 @@ class Pool {
     // it may hold.
     std::unique_lock<std::mutex> appel;
     if (!dans_un_calcul) appel = std::unique_lock(appel_, std::try_to_lock);
-    if (!appel.owns_lock() || fils_.empty() || taches.size() < 2) {
+    const std::size_t actifs = actifs_.load(std::memory_order_relaxed);
+    if (!appel.owns_lock() || actifs == 0 || taches.size() < 2) {
       // Busy with another computation (or nothing to share): this thread does it all.
       for (std::size_t i = 0; i < taches.size(); ++i) une(i);
+      if (appel.owns_lock() && taches.size() >= 2) essayer_plus(actifs);
     } else {
+      const std::size_t reveilles = std::min(actifs, taches.size() - 1);
       {
-        std::lock_guard verrou(mutex_);
+        const std::lock_guard verrou(mutex_);
         lot_ = &une;
         taille_lot_ = taches.size();
         suivante_.store(0, std::memory_order_relaxed);
+        prises_par_les_fils_.store(0, std::memory_order_relaxed);
         restantes_ = taches.size();
         ++generation_;
+        for (std::size_t i = 0; i < reveilles; ++i) fils_[i]->appele = generation_;
       }
-      reveil_.notify_all();
+      for (std::size_t i = 0; i < reveilles; ++i) fils_[i]->reveil.notify_one();
       dans_un_calcul = true;
-      prendre(une, taches.size());
+      const auto debut = Horloge::now();
+      const std::size_t miennes = prendre(une, taches.size(), false);
+      const auto fin_des_miennes = Horloge::now();
       dans_un_calcul = false;
-      std::unique_lock verrou(mutex_);
-      fini_.wait(verrou, [&] { return restantes_ == 0 && occupes_ == 0; });
-      lot_ = nullptr;
+      {
+        std::unique_lock verrou(mutex_);
+        fini_.wait(verrou, [&] { return restantes_ == 0 && occupes_ == 0; });
+        lot_ = nullptr;
+      }
+      juger(miennes, prises_par_les_fils_.load(std::memory_order_relaxed), fin_des_miennes - debut,
+            Horloge::now() - fin_des_miennes);
     }
     for (const std::exception_ptr& e : erreurs)
       if (e) std::rethrow_exception(e);
   }
 
   void oublier() {
-    std::unique_lock appel(appel_);
+    const std::unique_lock appel(appel_);
     std::unique_lock verrou(mutex_);
     ++oubli_demande_;
     oublis_faits_ = 0;
-    reveil_.notify_all();
+    for (const auto& f : fils_) f->reveil.notify_one();
     fini_.wait(verrou, [&] { return oublis_faits_ == fils_.size(); });
   }
 
  private:
   using Lot = std::function<void(std::size_t)>;
 
-  // Takes the tasks not yet taken, one by one, until none is left.
-  void prendre(const Lot& une, std::size_t n) {
+  struct Fil {
+    std::thread fil;
+    std::condition_variable reveil;
+    uint64_t appele = 0;  // the last computation it was woken for, under `mutex_`
+  };
+
+  // Takes the tasks not yet taken, one by one, until none is left; returns how many it ran.
+  std::size_t prendre(const Lot& une, std::size_t n, bool fil_du_pool) {
+    std::size_t prises = 0;
     for (;;) {
       const std::size_t i = suivante_.fetch_add(1, std::memory_order_relaxed);
-      if (i >= n) return;
+      if (i >= n) return prises;
       une(i);
-      std::lock_guard verrou(mutex_);
+      ++prises;
+      if (fil_du_pool) prises_par_les_fils_.fetch_add(1, std::memory_order_relaxed);
+      const std::lock_guard verrou(mutex_);
       if (--restantes_ == 0) fini_.notify_all();
     }
   }
 
-  void boucle() {
+  // Whether the threads woken for a computation shortened it, under the calling thread's lock.
+  // On a busy machine a woken thread may get a processor only once the caller has taken every
+  // task, or be stopped in the middle of one while the caller waits for it: the computation then
+  // costs its one-thread time or more, and the woken threads' processor time on top. After a
+  // run of computations with no gain, one thread fewer is woken (and the computations split in
+  // fewer parts); one more is tried again now and then, so that the threads come back when the
+  // machine is free again.
+  void juger(std::size_t miennes, std::size_t leurs, Horloge::duration travail, Horloge::duration attente) {
+    // The caller's own tasks tell how long the woken threads' ones would have taken it: there was
+    // a gain when it waited for them less than that (or when they took every task).
+    const bool gain = leurs > 0 && (miennes == 0 || attente * static_cast<Horloge::rep>(miennes) <
+                                                        travail * static_cast<Horloge::rep>(leurs));
+    const std::size_t actifs = actifs_.load(std::memory_order_relaxed);
+    if (gain) {
+      sans_gain_ = 0;
+    } else if (++sans_gain_ >= SANS_GAIN_AVANT_RETRAIT) {
+      actifs_.store(actifs - 1, std::memory_order_relaxed);
+      sans_gain_ = 0;
+      depuis_changement_ = 0;
+      return;
+    }
+    essayer_plus(actifs);
+  }
+
+  // With fewer threads woken than the processors allow, one more now and then, kept only if it
+  // gains at once.
+  void essayer_plus(std::size_t actifs) {
+    if (actifs >= possibles_ || ++depuis_changement_ < CALCULS_AVANT_ESSAI) return;
+    actifs_.store(actifs + 1, std::memory_order_relaxed);
+    sans_gain_ = SANS_GAIN_AVANT_RETRAIT - 1;
+    depuis_changement_ = 0;
+  }
+
+  void boucle(std::size_t rang) {
     dans_un_calcul = true;
-    uint64_t vue = 0;
     uint64_t oubli_vu = 0;
     std::unique_lock verrou(mutex_);
+    Fil& moi = *fils_[rang];
+    // From the start: a thread just made may already have been called before it got here.
+    uint64_t vu = 0;
     for (;;) {
-      reveil_.wait(verrou, [&] { return generation_ != vue || oubli_demande_ != oubli_vu; });
+      moi.reveil.wait(verrou, [&] { return moi.appele != vu || oubli_demande_ != oubli_vu; });
       if (oubli_demande_ != oubli_vu) {
         oubli_vu = oubli_demande_;
         verrou.unlock();
@@ -113,31 +205,37 @@ class Pool {
         fini_.notify_all();
         continue;
       }
-      vue = generation_;
-      if (lot_ == nullptr) continue;
+      vu = moi.appele;
+      // Woken for a computation that has already ended.
+      if (lot_ == nullptr || vu != generation_) continue;
       const auto* lot = lot_;
       const std::size_t n = taille_lot_;
       ++occupes_;
       verrou.unlock();
-      prendre(*lot, n);
+      prendre(*lot, n, true);
       verrou.lock();
       if (--occupes_ == 0) fini_.notify_all();
     }
   }
 
-  std::vector<std::thread> fils_;
+  std::vector<std::unique_ptr<Fil>> fils_;
   std::mutex appel_;  // one computation at a time
   std::mutex mutex_;
-  std::condition_variable reveil_;
   std::condition_variable fini_;
   const Lot* lot_ = nullptr;
   std::size_t taille_lot_ = 0;
   std::atomic<std::size_t> suivante_{0};
+  std::atomic<std::size_t> prises_par_les_fils_{0};
   std::size_t restantes_ = 0;
   std::size_t occupes_ = 0;  // pool threads inside the current computation
   uint64_t generation_ = 0;
   uint64_t oubli_demande_ = 0;
   std::size_t oublis_faits_ = 0;
+  // Under the calling thread's lock `appel_`:
+  std::size_t possibles_ = 0;             // the threads the processors allow
+  std::atomic<std::size_t> actifs_{0};    // the threads woken for a computation (read anywhere)
+  unsigned sans_gain_ = 0;
+  unsigned depuis_changement_ = 0;
 };
 
 // Made at the first computation and never destroyed: its threads wait until the process ends.
@@ -149,6 +247,11 @@ Pool& pool() {
 }
 
 }  // namespace
+
+void regler_processeurs_disponibles(std::size_t processeurs) {
+  processeurs_regles.store(std::max<std::size_t>(processeurs, 1), std::memory_order_relaxed);
+  pool().regler(processeurs_regles.load(std::memory_order_relaxed));
+}
 
 std::size_t nombre_fils_de_calcul() { return pool().nombre(); }
 

@@ -9,6 +9,13 @@
 // another thread, or from inside a task) runs its tasks one after the other on the calling
 // thread: same result, no waiting on each other.
 //
+// There are as many threads, the caller's included, as processors this process may run on, up to
+// four: none of the pool's own on one processor. On a busy machine a woken thread may reach a
+// processor only once the caller has done everything, or be stopped in the middle of a task
+// while the caller waits for it; after a run of computations that the woken threads did not
+// shorten, fewer are woken (`nombre_fils_de_calcul` says how many take part, and the
+// computations split in that many parts), and one more is tried again now and then.
+//
 // Each thread keeps its own working memory (`Travail`) from one computation to the next:
 // `oublier_memoire_travail` wipes theirs too.
 #include <cstddef>
@@ -17,7 +24,13 @@
 #include <type_traits>
 #include <utility>
 
-// The threads that run a computation's tasks, the caller's included (1 on a one-core machine).
+// The processors this process may run on (its CPU set), which the platform layer reads and gives
+// here at the start of the program, before its first computation. Until then, every processor
+// of the machine is counted. Given again later, it takes effect from the next computation.
+void regler_processeurs_disponibles(std::size_t processeurs);
+
+// The threads that run a computation's tasks now, the caller's included (1 on one processor,
+// and while the machine is too busy for the others to help).
 std::size_t nombre_fils_de_calcul();
 
 // Runs `taches[0…n)` side by side and returns once they have all ended. When tasks throw, the

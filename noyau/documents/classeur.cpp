@@ -1,11 +1,14 @@
 #include "noyau/documents/classeur.hpp"
 
 #include <sodium.h>
-#include <xlsxwriter.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <memory>
 
 #include "noyau/texte/unicode.hpp"
@@ -61,19 +64,6 @@ std::size_t caracteres_nombre(double v) {
   return std::min(n, CARACTERES_NOMBRE_MAX);
 }
 
-struct EffacementChaines {
-  std::string& a;
-  std::string& b;
-  ~EffacementChaines() {
-    if (a.capacity() != 0) sodium_memzero(a.data(), a.capacity());
-    if (b.capacity() != 0) sodium_memzero(b.data(), b.capacity());
-  }
-};
-
-struct ClasseurLibere {
-  void operator()(lxw_workbook* c) const { lxw_workbook_free(c); }
-};
-
 std::string message_date(int32_t annee) {
   return "Date range error: 'Year: '" + std::to_string(annee) + "' outside Excel range of 1900-9999'";
 }
@@ -128,87 +118,508 @@ std::vector<uint32_t> largeurs_colonnes(const FeuilleExport& f) {
   return largeurs;
 }
 
-Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles, const std::string& chemin,
-                                      const SuiviEcritureClasseur& suivre, int* erreur_c) {
-  constexpr std::size_t PAS_SUIVI = 4096;
-  std::size_t ecrites = 0;
-  // Rows go to the file as they are written, texts inline: a large dossier's workbook is
-  // written in half the memory and faster than with every cell held until the end.
-  lxw_workbook_options options{};
-  options.constant_memory = LXW_TRUE;
-  std::unique_ptr<lxw_workbook, ClasseurLibere> classeur(workbook_new_opt(chemin.c_str(), &options));
-  if (!classeur) return echec(lxw_strerror(LXW_ERROR_MEMORY_MALLOC_FAILED));
+namespace {
 
-  lxw_format* entete = workbook_add_format(classeur.get());
-  format_set_bold(entete);
-  format_set_pattern(entete, LXW_PATTERN_SOLID);
-  format_set_bg_color(entete, 0xE7EEF5);
-  lxw_format* format_date = workbook_add_format(classeur.get());
-  format_set_num_format(format_date, "dd/mm/yyyy");
+// ---- The zip container ----------------------------------------------------------------------
 
-  const auto erreur = [](lxw_error e) { return echec(lxw_strerror(e)); };
-  std::string tampon;
-  std::string chaine;
-  // The texts last copied for the writer may be health data: wiped on every way out.
-  const EffacementChaines effacement{tampon, chaine};
-  std::string nom;
-  for (const FeuilleExport& f : feuilles) {
-    nom.assign(f.nom);
-    if (const lxw_error e = workbook_validate_sheet_name(classeur.get(), nom.c_str())) return erreur(e);
-    lxw_worksheet* ws = workbook_add_worksheet(classeur.get(), nom.c_str());
-    if (!ws) return erreur(LXW_ERROR_MEMORY_MALLOC_FAILED);
+// The compressor's working memory holds the last 32 KiB of text it was given: its blocks carry
+// their size in front, so that each is wiped before it goes back.
+constexpr std::size_t ENTETE_BLOC_ZLIB = 16;
 
-    for (std::size_t j = 0; j < f.colonnes.size(); ++j) {
-      if (j > LXW_COL_MAX - 1) return erreur(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
-      const std::string_view t = texte_pour_classeur(f.colonnes[j], tampon);
-      const std::string texte(t);
-      if (const lxw_error e = worksheet_write_string(ws, 0, static_cast<lxw_col_t>(j), texte.c_str(), entete))
-        return erreur(e);
+voidpf allouer_zlib(voidpf, uInt nombre, uInt taille) {
+  const std::size_t octets = std::size_t{nombre} * taille;
+  auto* p = static_cast<unsigned char*>(std::malloc(octets + ENTETE_BLOC_ZLIB));
+  if (p == nullptr) return Z_NULL;
+  std::memcpy(p, &octets, sizeof octets);
+  return p + ENTETE_BLOC_ZLIB;
+}
+
+void liberer_zlib(voidpf, voidpf bloc) {
+  if (bloc == Z_NULL) return;
+  auto* p = static_cast<unsigned char*>(bloc) - ENTETE_BLOC_ZLIB;
+  std::size_t octets = 0;
+  std::memcpy(&octets, p, sizeof octets);
+  sodium_memzero(bloc, octets);
+  std::free(p);
+}
+
+constexpr const char* TEXTE_TROP_GRAND = "classeur trop volumineux (plus de 4 Gio)";
+
+// A zip archive written into `sortie`: each part deflated as its text comes, through a buffer of
+// text wiped at the end, its sizes and checksum set in its header once it is complete (the
+// archive is in memory: no data descriptor is needed).
+class Archive {
+ public:
+  explicit Archive(OctetsSecrets& sortie) : sortie_(sortie), texte_(std::make_unique_for_overwrite<char[]>(TAILLE_TEXTE)) {
+    flux_.zalloc = allouer_zlib;
+    flux_.zfree = liberer_zlib;
+    flux_.opaque = Z_NULL;
+    if (deflateInit2(&flux_, NIVEAU, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
+  }
+  Archive(const Archive&) = delete;
+  Archive& operator=(const Archive&) = delete;
+  ~Archive() {
+    deflateEnd(&flux_);
+    sodium_memzero(texte_.get(), TAILLE_TEXTE);
+  }
+
+  void commencer(std::string_view nom) {
+    position_ = sortie_.size();
+    nom_ = nom;
+    u32(0x04034b50);
+    u16(20), u16(0), u16(8), u16(0), u16(0x21);  // version, flags, deflate, 1 January 1980
+    u32(0), u32(0), u32(0);                       // checksum and sizes, set by `finir`
+    u16(static_cast<uint16_t>(nom.size())), u16(0);
+    sortie_.insert(sortie_.end(), nom.begin(), nom.end());
+    debut_donnees_ = sortie_.size();
+    crc_ = crc32(0, Z_NULL, 0);
+    taille_ = 0;
+  }
+
+  void ajouter(std::string_view t) {
+    while (!t.empty()) {
+      if (rempli_ == TAILLE_TEXTE) comprimer(Z_NO_FLUSH);
+      const std::size_t n = std::min(t.size(), TAILLE_TEXTE - rempli_);
+      std::memcpy(texte_.get() + rempli_, t.data(), n);
+      rempli_ += n;
+      t.remove_prefix(n);
     }
+  }
+  // Room for `n` bytes (at most PLACE_MAX) written straight into the buffer, then `garder`: a
+  // cell's markup around its value (a cell's start and its attributes take at most 66 bytes, a
+  // number 24, a row's start 17).
+  char* place(std::size_t n) {
+    if (TAILLE_TEXTE - rempli_ < n) comprimer(Z_NO_FLUSH);
+    return texte_.get() + rempli_;
+  }
+  void garder(const char* fin) { rempli_ = static_cast<std::size_t>(fin - texte_.get()); }
+
+  Resultat<void> finir() {
+    comprimer(Z_FINISH);
+    deflateReset(&flux_);
+    const uint64_t comprimee = sortie_.size() - debut_donnees_;
+    if (taille_ > UINT32_MAX || comprimee > UINT32_MAX || position_ > UINT32_MAX) return echec(TEXTE_TROP_GRAND);
+    poser32(position_ + 14, crc_);
+    poser32(position_ + 18, static_cast<uint32_t>(comprimee));
+    poser32(position_ + 22, static_cast<uint32_t>(taille_));
+    entrees_.push_back({nom_, crc_, static_cast<uint32_t>(comprimee), static_cast<uint32_t>(taille_),
+                        static_cast<uint32_t>(position_)});
+    return {};
+  }
+
+  // The central directory and its end record.
+  Resultat<void> fermer() {
+    const uint64_t debut = sortie_.size();
+    for (const Entree& e : entrees_) {
+      u32(0x02014b50);
+      u16(20), u16(20), u16(0), u16(8), u16(0), u16(0x21);
+      u32(e.crc), u32(e.comprimee), u32(e.taille);
+      u16(static_cast<uint16_t>(e.nom.size())), u16(0), u16(0), u16(0), u16(0);
+      u32(0), u32(e.position);
+      sortie_.insert(sortie_.end(), e.nom.begin(), e.nom.end());
+    }
+    const uint64_t taille = sortie_.size() - debut;
+    if (debut > UINT32_MAX || taille > UINT32_MAX) return echec(TEXTE_TROP_GRAND);
+    u32(0x06054b50);
+    u16(0), u16(0), u16(static_cast<uint16_t>(entrees_.size())), u16(static_cast<uint16_t>(entrees_.size()));
+    u32(static_cast<uint32_t>(taille)), u32(static_cast<uint32_t>(debut)), u16(0);
+    return {};
+  }
+
+  static constexpr std::size_t PLACE_MAX = 128;
+
+ private:
+  // Fast: a large dossier's workbook is hundreds of megabytes of repetitive text.
+  static constexpr int NIVEAU = 1;
+  static constexpr std::size_t TAILLE_TEXTE = 256 * 1024;
+  static constexpr std::size_t MARGE_SORTIE = 64 * 1024;
+
+  struct Entree {
+    std::string nom;
+    uint32_t crc, comprimee, taille, position;
+  };
+
+  void u16(uint16_t v) {
+    sortie_.push_back(static_cast<uint8_t>(v));
+    sortie_.push_back(static_cast<uint8_t>(v >> 8));
+  }
+  void u32(uint32_t v) {
+    u16(static_cast<uint16_t>(v));
+    u16(static_cast<uint16_t>(v >> 16));
+  }
+  void poser32(uint64_t position, uint32_t v) {
+    for (int i = 0; i < 4; ++i) sortie_[position + i] = static_cast<uint8_t>(v >> (8 * i));
+  }
+
+  // The buffered text goes through the compressor, whose output is appended to the archive.
+  void comprimer(int mode) {
+    crc_ = crc32_z(crc_, reinterpret_cast<const Bytef*>(texte_.get()), rempli_);
+    taille_ += rempli_;
+    flux_.next_in = reinterpret_cast<Bytef*>(texte_.get());
+    flux_.avail_in = static_cast<uInt>(rempli_);
+    for (;;) {
+      if (sortie_.capacity() - sortie_.size() < MARGE_SORTIE) sortie_.reserve(2 * sortie_.capacity() + MARGE_SORTIE);
+      const std::size_t avant = sortie_.size();
+      const std::size_t place = std::min<std::size_t>(sortie_.capacity() - avant, UINT32_MAX);
+      sortie_.resize(avant + place);
+      flux_.next_out = sortie_.data() + avant;
+      flux_.avail_out = static_cast<uInt>(place);
+      const int r = deflate(&flux_, mode);
+      sortie_.resize(sortie_.size() - flux_.avail_out);
+      if (mode == Z_FINISH ? r == Z_STREAM_END : (flux_.avail_in == 0 && flux_.avail_out != 0)) break;
+    }
+    rempli_ = 0;
+  }
+
+  OctetsSecrets& sortie_;
+  std::unique_ptr<char[]> texte_;
+  std::size_t rempli_ = 0;
+  z_stream flux_{};
+  std::string nom_;
+  uint64_t position_ = 0;
+  uint64_t debut_donnees_ = 0;
+  uint64_t taille_ = 0;
+  uint32_t crc_ = 0;
+  std::vector<Entree> entrees_;
+};
+
+// ---- The workbook's parts -------------------------------------------------------------------
+
+constexpr std::string_view XML = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr std::string_view NS_MAIN = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
+constexpr std::string_view NS_REL = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
+
+// The writer's limits, in its own words.
+constexpr const char* TEXTE_HORS_LIMITES = "Worksheet row or column index out of range.";
+constexpr const char* TEXTE_TROP_LONG = "String exceeds Excel's limit of 32,767 characters.";
+constexpr const char* TEXTE_NOM_TROP_LONG = "Worksheet name exceeds Excel's limit of 31 characters.";
+constexpr const char* TEXTE_NOM_INTERDIT = "Worksheet name cannot contain invalid characters: '[ ] : * ? / \\'";
+constexpr const char* TEXTE_NOMBRE = "nombre non représentable dans un classeur";
+constexpr uint64_t LIGNES_MAX = 1048576;
+constexpr uint64_t COLONNES_MAX = 16384;
+constexpr std::size_t CARACTERES_MAX = 32767;
+
+std::size_t caracteres(std::string_view t) {
+  std::size_t n = 0;
+  for (const char c : t) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+// The text as XML character data (or, `attribut`, as an attribute value between double
+// quotes): the markup characters as entities, the control characters XML cannot carry as the
+// format's own "_xHHHH_" escape (tab and line feed stay).
+void ajouter_echappe(Archive& a, std::string_view t, bool attribut = false) {
+  std::size_t debut = 0;
+  for (std::size_t i = 0; i < t.size(); ++i) {
+    const auto c = static_cast<unsigned char>(t[i]);
+    std::string_view remplacement;
+    char code[8];
+    if (c == '&') {
+      remplacement = "&amp;";
+    } else if (c == '<') {
+      remplacement = "&lt;";
+    } else if (c == '>') {
+      remplacement = "&gt;";
+    } else if (c == '"' && attribut) {
+      remplacement = "&quot;";
+    } else if (c < 0x20 && c != '\t' && c != '\n') {
+      static constexpr char HEX[] = "0123456789ABCDEF";
+      code[0] = '_', code[1] = 'x', code[2] = '0', code[3] = '0';
+      code[4] = HEX[c >> 4], code[5] = HEX[c & 0xF], code[6] = '_';
+      remplacement = std::string_view(code, 7);
+    } else {
+      continue;
+    }
+    a.ajouter(t.substr(debut, i - debut));
+    a.ajouter(remplacement);
+    debut = i + 1;
+  }
+  a.ajouter(t.substr(debut));
+}
+
+// "A", "B", … "Z", "AA"…: the letters of a column.
+std::string lettres_colonne(std::size_t j) {
+  std::string l;
+  for (std::size_t n = j + 1; n > 0; n = (n - 1) / 26) l.insert(l.begin(), static_cast<char>('A' + (n - 1) % 26));
+  return l;
+}
+
+char* ecrire_entier(char* p, uint64_t v) { return std::to_chars(p, p + 24, v).ptr; }
+
+// A column's width in the file: the pixels as characters of the default font's widest digit
+// (7 pixels, plus 5 of padding), as the format stores them, in 256ths.
+std::string largeur_fichier(uint32_t pixels) {
+  const double caracteres = std::floor(static_cast<double>(pixels) * 256.0 / 7.0) / 256.0;
+  char t[32];
+  return std::string(t, std::to_chars(t, t + sizeof t, caracteres).ptr);
+}
+
+Resultat<void> verifier_nom_feuille(std::string_view nom) {
+  if (nom.empty() || caracteres(nom) > 31) return echec(TEXTE_NOM_TROP_LONG);
+  if (nom.find_first_of("[]:*?/\\") != std::string_view::npos) return echec(TEXTE_NOM_INTERDIT);
+  return {};
+}
+
+class EcrivainClasseur {
+ public:
+  EcrivainClasseur(Archive& a, const SuiviEcritureClasseur& suivre) : a_(a), suivre_(suivre) {}
+  ~EcrivainClasseur() {
+    // The texts last rewritten for the workbook may be health data.
+    if (tampon_.capacity() != 0) sodium_memzero(tampon_.data(), tampon_.capacity());
+  }
+
+  Resultat<void> feuille(const FeuilleExport& f, bool premiere) {
+    const std::size_t nb_colonnes = f.colonnes.size();
+    if (f.lignes.size() + 1 > LIGNES_MAX || nb_colonnes > COLONNES_MAX) return echec(TEXTE_HORS_LIMITES);
+    colonnes_.clear();
+    for (std::size_t j = 0; j < nb_colonnes; ++j) colonnes_.push_back(lettres_colonne(j));
+    const std::string derniere = nb_colonnes == 0 ? std::string("A") : colonnes_.back();
+    const std::string etendue = "A1:" + derniere + std::to_string(f.lignes.size() + 1);
+
+    a_.ajouter(XML);
+    a_.ajouter("<worksheet xmlns=\"");
+    a_.ajouter(NS_MAIN);
+    a_.ajouter("\" xmlns:r=\"");
+    a_.ajouter(NS_REL);
+    a_.ajouter("\"><dimension ref=\"");
+    a_.ajouter(etendue);
+    a_.ajouter("\"/><sheetViews><sheetView ");
+    if (premiere) a_.ajouter("tabSelected=\"1\" ");
+    // The header row frozen.
+    a_.ajouter("workbookViewId=\"0\"><pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/>"
+               "<selection pane=\"bottomLeft\"/></sheetView></sheetViews><sheetFormatPr defaultRowHeight=\"15\"/>");
+    if (nb_colonnes != 0) {
+      a_.ajouter("<cols>");
+      const auto largeurs = largeurs_colonnes(f);
+      for (std::size_t j = 0; j < largeurs.size(); ++j) {
+        const std::string n = std::to_string(j + 1);
+        a_.ajouter("<col min=\"" + n + "\" max=\"" + n + "\" width=\"" + largeur_fichier(largeurs[j]) +
+                   "\" customWidth=\"1\"/>");
+      }
+      a_.ajouter("</cols>");
+    }
+    a_.ajouter("<sheetData>");
+    a_.ajouter("<row r=\"1\">");
+    for (std::size_t j = 0; j < nb_colonnes; ++j)
+      if (auto r = texte(f.colonnes[j], j, 1, true); !r) return r;
+    a_.ajouter("</row>");
     for (std::size_t i = 0; i < f.lignes.size(); ++i) {
-      if (i + 1 > LXW_ROW_MAX - 1) return erreur(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
-      if (suivre && ++ecrites % PAS_SUIVI == 0 && !suivre(ecrites)) return echec(TEXTE_ECRITURE_ARRETEE);
-      const auto ligne_xl = static_cast<lxw_row_t>(i + 1);
+      if (suivre_ && ++ecrites_ % PAS_SUIVI == 0 && !suivre_(ecrites_)) return echec(TEXTE_ECRITURE_ARRETEE);
+      const uint64_t rang = i + 2;
+      char* p = a_.place(Archive::PLACE_MAX);
+      p = copier(p, "<row r=\"");
+      p = ecrire_entier(p, rang);
+      p = copier(p, "\">");
+      a_.garder(p);
       const std::span<const CelluleExport> ligne = f.lignes[i];
-      for (std::size_t j = 0; j < ligne.size(); ++j) {
-        if (j > LXW_COL_MAX - 1) return erreur(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
-        const auto col = static_cast<lxw_col_t>(j);
-        lxw_error e = LXW_NO_ERROR;
+      for (std::size_t j = 0; j < ligne.size() && j < nb_colonnes; ++j) {
         if (const auto* t = std::get_if<CelluleTexte>(&ligne[j])) {
-          const std::string_view sur = texte_pour_classeur(t->texte, tampon);
-          // The writer wants a C string: the cell holds a view, copied unless it had to be
-          // rewritten into the buffer (which is one).
-          const char* c = tampon.c_str();
-          if (sur.data() != tampon.data()) {
-            chaine.assign(sur);
-            c = chaine.c_str();
-          }
-          e = worksheet_write_string(ws, ligne_xl, col, c, nullptr);
+          if (auto r = texte(t->texte, j, rang, false); !r) return r;
         } else if (const auto* n = std::get_if<CelluleNombre>(&ligne[j])) {
-          e = worksheet_write_number(ws, ligne_xl, col, n->valeur, nullptr);
+          if (!std::isfinite(n->valeur)) return echec(TEXTE_NOMBRE);
+          nombre(n->valeur, j, rang, nullptr);
         } else if (const auto* d = std::get_if<CelluleDate>(&ligne[j])) {
           auto serie = numero_serie_excel(d->date);
           if (!serie) return echec(serie.erreur());
-          e = worksheet_write_number(ws, ligne_xl, col, *serie, format_date);
+          nombre(*serie, j, rang, " s=\"2\"");
         }
-        if (e) return erreur(e);
       }
+      a_.ajouter("</row>");
     }
-    if (suivre && !suivre(ecrites)) return echec(TEXTE_ECRITURE_ARRETEE);
-    worksheet_freeze_panes(ws, 1, 0);
-    if (!f.colonnes.empty()) {
-      const auto derniere_col = static_cast<lxw_col_t>(f.colonnes.size() - 1);
-      if (const lxw_error e = worksheet_autofilter(ws, 0, 0, static_cast<lxw_row_t>(f.lignes.size()), derniere_col))
-        return erreur(e);
+    if (suivre_ && !suivre_(ecrites_)) return echec(TEXTE_ECRITURE_ARRETEE);
+    a_.ajouter("</sheetData>");
+    if (nb_colonnes != 0) {
+      a_.ajouter("<autoFilter ref=\"");
+      a_.ajouter(etendue);
+      a_.ajouter("\"/>");
     }
-    const auto largeurs = largeurs_colonnes(f);
-    for (std::size_t j = 0; j < largeurs.size(); ++j) {
-      const auto col = static_cast<lxw_col_t>(j);
-      worksheet_set_column_pixels(ws, col, col, largeurs[j], nullptr);
-    }
+    a_.ajouter("<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" footer=\"0.3\"/>"
+               "</worksheet>");
+    return {};
   }
-  // Closing serialises and writes the file, then frees the workbook whatever happens.
-  const auto e = static_cast<lxw_error>(fermer_classeur(classeur.release(), erreur_c));
-  if (e) return erreur(e);
+
+ private:
+  static constexpr std::size_t PAS_SUIVI = 4096;
+
+  static char* copier(char* p, std::string_view t) {
+    std::memcpy(p, t.data(), t.size());
+    return p + t.size();
+  }
+
+  // `<c r="B7"` with the cell's reference.
+  char* debut_cellule(std::size_t colonne, uint64_t rang) {
+    char* p = a_.place(Archive::PLACE_MAX);
+    p = copier(p, "<c r=\"");
+    p = copier(p, colonnes_[colonne]);
+    p = ecrire_entier(p, rang);
+    *p++ = '"';
+    return p;
+  }
+
+  void nombre(double v, std::size_t colonne, uint64_t rang, const char* style) {
+    char* p = debut_cellule(colonne, rang);
+    if (style) p = copier(p, style);
+    p = copier(p, "><v>");
+    p = std::to_chars(p, p + 32, v).ptr;
+    p = copier(p, "</v></c>");
+    a_.garder(p);
+  }
+
+  Resultat<void> texte(std::string_view brut, std::size_t colonne, uint64_t rang, bool entete) {
+    const std::string_view t = texte_pour_classeur(brut, tampon_);
+    if (t.size() > CARACTERES_MAX && caracteres(t) > CARACTERES_MAX) return echec(TEXTE_TROP_LONG);
+    char* p = debut_cellule(colonne, rang);
+    if (entete) p = copier(p, " s=\"1\"");
+    p = copier(p, " t=\"inlineStr\"><is><t");
+    const auto blanc = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    // Spaces around the text are kept as they are.
+    if (!t.empty() && (blanc(t.front()) || blanc(t.back()))) p = copier(p, " xml:space=\"preserve\"");
+    *p++ = '>';
+    a_.garder(p);
+    ajouter_echappe(a_, t);
+    a_.ajouter("</t></is></c>");
+    return {};
+  }
+
+  Archive& a_;
+  const SuiviEcritureClasseur& suivre_;
+  std::vector<std::string> colonnes_;
+  std::string tampon_;
+  std::size_t ecrites_ = 0;
+};
+
+Resultat<void> ecrire_parties(const std::vector<FeuilleExport>& feuilles, Archive& a,
+                              const SuiviEcritureClasseur& suivre) {
+  for (const FeuilleExport& f : feuilles)
+    if (auto r = verifier_nom_feuille(f.nom); !r) return r;
+  const std::size_t n = feuilles.size();
+  const auto partie = [&](std::string_view nom, const std::string& contenu) {
+    a.commencer(nom);
+    a.ajouter(XML);
+    a.ajouter(contenu);
+    return a.finir();
+  };
+
+  std::string types =
+      "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+      "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+      "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+      "<Override PartName=\"/xl/workbook.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
+      "<Override PartName=\"/xl/styles.xml\" "
+      "ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml\"/>";
+  for (std::size_t i = 1; i <= n; ++i)
+    types += "<Override PartName=\"/xl/worksheets/sheet" + std::to_string(i) +
+             ".xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>";
+  types += "</Types>";
+  if (auto r = partie("[Content_Types].xml", types); !r) return r;
+
+  if (auto r = partie("_rels/.rels",
+                      "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                      "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/"
+                      "relationships/officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+      !r)
+    return r;
+
+  // The workbook: its sheets, and the hidden name each filter needs.
+  a.commencer("xl/workbook.xml");
+  a.ajouter(XML);
+  a.ajouter("<workbook xmlns=\"");
+  a.ajouter(NS_MAIN);
+  a.ajouter("\" xmlns:r=\"");
+  a.ajouter(NS_REL);
+  a.ajouter("\"><bookViews><workbookView xWindow=\"240\" yWindow=\"15\" windowWidth=\"16095\" windowHeight=\"9660\"/>"
+            "</bookViews><sheets>");
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string numero = std::to_string(i + 1);
+    a.ajouter("<sheet name=\"");
+    ajouter_echappe(a, feuilles[i].nom, true);
+    a.ajouter("\" sheetId=\"" + numero + "\" r:id=\"rId" + numero + "\"/>");
+  }
+  a.ajouter("</sheets>");
+  bool filtres = false;
+  for (std::size_t i = 0; i < n; ++i) {
+    const FeuilleExport& f = feuilles[i];
+    if (f.colonnes.empty()) continue;
+    if (!filtres) a.ajouter("<definedNames>");
+    filtres = true;
+    std::string nom;
+    for (const char c : f.nom) {
+      nom += c;
+      if (c == '\'') nom += c;
+    }
+    a.ajouter("<definedName name=\"_xlnm._FilterDatabase\" localSheetId=\"" + std::to_string(i) + "\" hidden=\"1\">'");
+    ajouter_echappe(a, nom);
+    a.ajouter("'!$A$1:$" + lettres_colonne(f.colonnes.size() - 1) + "$" + std::to_string(f.lignes.size() + 1) +
+              "</definedName>");
+  }
+  if (filtres) a.ajouter("</definedNames>");
+  a.ajouter("<calcPr calcId=\"124519\" fullCalcOnLoad=\"1\"/></workbook>");
+  if (auto r = a.finir(); !r) return r;
+
+  std::string liens = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+  for (std::size_t i = 1; i <= n; ++i)
+    liens += "<Relationship Id=\"rId" + std::to_string(i) + "\" Type=\"" + std::string(NS_REL) +
+             "/worksheet\" Target=\"worksheets/sheet" + std::to_string(i) + ".xml\"/>";
+  liens += "<Relationship Id=\"rId" + std::to_string(n + 1) + "\" Type=\"" + std::string(NS_REL) +
+           "/styles\" Target=\"styles.xml\"/></Relationships>";
+  if (auto r = partie("xl/_rels/workbook.xml.rels", liens); !r) return r;
+
+  // Style 1: the header, bold on a solid E7EEF5 fill; style 2: the dates, day/month/year.
+  if (auto r = partie(
+          "xl/styles.xml",
+          "<styleSheet xmlns=\"" + std::string(NS_MAIN) +
+              "\"><numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"dd/mm/yyyy\"/></numFmts>"
+              "<fonts count=\"2\"><font><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font>"
+              "<font><b/><sz val=\"11\"/><name val=\"Calibri\"/><family val=\"2\"/></font></fonts>"
+              "<fills count=\"3\"><fill><patternFill patternType=\"none\"/></fill>"
+              "<fill><patternFill patternType=\"gray125\"/></fill>"
+              "<fill><patternFill patternType=\"solid\"><fgColor rgb=\"FFE7EEF5\"/><bgColor indexed=\"64\"/>"
+              "</patternFill></fill></fills>"
+              "<borders count=\"1\"><border><left/><right/><top/><bottom/><diagonal/></border></borders>"
+              "<cellStyleXfs count=\"1\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\"/></cellStyleXfs>"
+              "<cellXfs count=\"3\"><xf numFmtId=\"0\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\"/>"
+              "<xf numFmtId=\"0\" fontId=\"1\" fillId=\"2\" borderId=\"0\" xfId=\"0\" applyFont=\"1\" applyFill=\"1\"/>"
+              "<xf numFmtId=\"164\" fontId=\"0\" fillId=\"0\" borderId=\"0\" xfId=\"0\" applyNumberFormat=\"1\"/>"
+              "</cellXfs><cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
+              "<dxfs count=\"0\"/><tableStyles count=\"0\" defaultTableStyle=\"TableStyleMedium9\" "
+              "defaultPivotStyle=\"PivotStyleLight16\"/></styleSheet>");
+      !r)
+    return r;
+
+  EcrivainClasseur ecrivain(a, suivre);
+  for (std::size_t i = 0; i < n; ++i) {
+    a.commencer("xl/worksheets/sheet" + std::to_string(i + 1) + ".xml");
+    if (auto r = ecrivain.feuille(feuilles[i], i == 0); !r) return r;
+    if (auto r = a.finir(); !r) return r;
+  }
+  return a.fermer();
+}
+
+}  // namespace
+
+Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles, OctetsSecrets& octets,
+                                      const SuiviEcritureClasseur& suivre) {
+  octets = OctetsSecrets{};
+  Resultat<void> r;
+  {
+    Archive archive(octets);
+    r = ecrire_parties(feuilles, archive, suivre);
+  }
+  if (!r) {
+    octets = OctetsSecrets{};
+    return echec(std::move(r).erreur());
+  }
   return feuilles.size();
+}
+
+Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles, const std::string& chemin) {
+  OctetsSecrets octets;
+  auto r = ecrire_classeur(feuilles, octets);
+  if (!r) return r;
+  std::ofstream f(chemin, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(octets.data()), static_cast<std::streamsize>(octets.size()));
+  f.close();
+  if (!f) return echec("écriture impossible : " + chemin);
+  return r;
 }

@@ -3,8 +3,10 @@
 // blue-grey background, typed cells, dates shown day/month/year, the header row frozen, a
 // filter over each table and column widths fitted to their content.
 //
-// The workbook library writes to a file name only; the caller chooses that file (the export
-// writes a provisional file beside its target and renames it once complete).
+// The workbook is made in memory, its parts compressed as they are written: no temporary file
+// ever holds a sheet (the texts are the dossier's names and health values, in clear), and
+// every buffer that held them is wiped when released, the compressor's own included. The caller
+// writes the bytes where they go (the export, atomically).
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -12,10 +14,11 @@
 #include <string_view>
 #include <vector>
 
+#include "noyau/base/resultat.hpp"
+#include "noyau/base/secret.hpp"
+#include "noyau/documents/export_excel.hpp"
 #include "noyau/texte/dates.hpp"
 #include "noyau/texte/texte_classeur.hpp"
-#include "noyau/documents/export_excel.hpp"
-#include "noyau/base/resultat.hpp"
 
 // Widest column the fit may give, in pixels.
 inline constexpr uint32_t LARGEUR_COLONNE_MAX = 360;
@@ -39,10 +42,12 @@ using SuiviEcritureClasseur = std::function<bool(std::size_t lignes_ecrites)>;
 // The error text of a writing stopped by its follower.
 inline constexpr const char* TEXTE_ECRITURE_ARRETEE = "écriture arrêtée";
 
-// Writes the sheets into a new workbook at `chemin`, replacing any file there. Returns the
-// number of worksheets written, or the writer's description of the first error; on a data
-// error (a date out of range, a text too long, too many rows), or when stopped, nothing is
-// written at all. On a failure of the file itself, `erreur_c`, when given, receives the C
-// library's error number.
-Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles, const std::string& chemin,
-                                      const SuiviEcritureClasseur& suivre = nullptr, int* erreur_c = nullptr);
+// Writes the sheets into a new workbook whose bytes replace those of `octets`. Returns the
+// number of worksheets written, or the description of the first error (a date out of range, a
+// text too long, too many rows), or the stop; on failure `octets` is left empty.
+Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles, OctetsSecrets& octets,
+                                      const SuiviEcritureClasseur& suivre = nullptr);
+
+// The same, the bytes written to the file `chemin` (replaced) once complete: for the tools and
+// the tests, which write no health data of a real dossier.
+Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles, const std::string& chemin);

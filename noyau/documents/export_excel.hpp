@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "noyau/base/grands_blocs.hpp"
 #include "noyau/texte/dates.hpp"
 
 struct Dossier;
@@ -113,7 +114,7 @@ class LignesExport {
   }
 
  private:
-  std::vector<CelluleExport> cellules_;
+  std::vector<CelluleExport, AllocateurGrandsBlocs<CelluleExport>> cellules_;
   std::size_t largeur_ = 0;
 };
 

@@ -6,12 +6,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <mutex>
 
 #include "noyau/base/ouvriers.hpp"
 #include "noyau/base/programmation.hpp"
@@ -232,95 +229,25 @@ void sceller_sur_place(uint8_t* o, std::size_t n, const CleDossier& cle, const N
 
 }  // namespace
 
-bool dechiffrer_xchacha20poly1305(uint8_t* sortie, std::span<const uint8_t> chiffre_et_tag,
-                                  std::span<const uint8_t> ad, const Nonce& nonce,
-                                  const std::array<uint8_t, 32>& cle, std::size_t octets_par_tranche) {
-  initialiser_sodium();
-  if (chiffre_et_tag.size() < TAILLE_TAG_COFFRE) return false;
-  const std::size_t n = chiffre_et_tag.size() - TAILLE_TAG_COFFRE;
-  const uint8_t* const chiffre = chiffre_et_tag.data();
-  const uint8_t* const tag = chiffre + n;
-  // The construction as the standard gives it: a subkey from the key and the nonce's first 16
-  // bytes, then ChaCha20 (IETF) under the subkey with the nonce's last 8 bytes after 4 zeros;
-  // its block 0 gives the Poly1305 key, the message is XORed from block 1 on.
-  std::array<uint8_t, 32> sous_cle;
-  std::array<uint8_t, 64> bloc0;
-  std::array<uint8_t, crypto_stream_chacha20_ietf_NONCEBYTES> nonce_ietf{};
-  std::copy(nonce.begin() + 16, nonce.end(), nonce_ietf.begin() + 4);
-  crypto_core_hchacha20(sous_cle.data(), nonce.data(), cle.data(), nullptr);
-  crypto_stream_chacha20_ietf(bloc0.data(), bloc0.size(), nonce_ietf.data(), sous_cle.data());
+namespace {
 
-  if (octets_par_tranche == 0) octets_par_tranche = OCTETS_PAR_TRANCHE_CHIFFREE;
-  octets_par_tranche = std::max<std::size_t>(64, octets_par_tranche / 64 * 64);
-  const std::size_t tranches = (n + octets_par_tranche - 1) / octets_par_tranche;
-  // The tag is computed over the ciphertext; when the plaintext takes the ciphertext's place,
-  // a part is decrypted only once the tag's computation has gone past it. No plaintext byte is
-  // handed over before the tag is verified, and a failure wipes them all.
-  const bool sur_place = sortie == chiffre;
-  std::mutex verrou;
-  std::condition_variable avance;
-  std::size_t authentifiees = 0;  // parts the tag's computation has gone past, under `verrou`
-  std::atomic<std::size_t> suivante{0};
-  std::array<uint8_t, 16> calcule;
-  const auto authentifier = [&] {
-    static constexpr uint8_t ZEROS[16] = {};
-    crypto_onetimeauth_poly1305_state etat;
-    crypto_onetimeauth_poly1305_init(&etat, bloc0.data());
-    crypto_onetimeauth_poly1305_update(&etat, ad.data(), ad.size());
-    crypto_onetimeauth_poly1305_update(&etat, ZEROS, (0x10 - ad.size()) & 0xf);
-    for (std::size_t k = 0; k < tranches; ++k) {
-      const std::size_t debut = k * octets_par_tranche;
-      crypto_onetimeauth_poly1305_update(&etat, chiffre + debut, std::min(octets_par_tranche, n - debut));
-      if (sur_place) {
-        {
-          const std::lock_guard garde(verrou);
-          authentifiees = k + 1;
-        }
-        avance.notify_all();
-      }
-    }
-    crypto_onetimeauth_poly1305_update(&etat, ZEROS, (0x10 - n) & 0xf);
-    uint8_t longueurs[16];
-    const uint64_t la = ad.size(), lc = n;
-    for (int i = 0; i < 8; ++i) {
-      longueurs[i] = static_cast<uint8_t>(la >> (8 * i));
-      longueurs[8 + i] = static_cast<uint8_t>(lc >> (8 * i));
-    }
-    crypto_onetimeauth_poly1305_update(&etat, longueurs, sizeof longueurs);
-    crypto_onetimeauth_poly1305_final(&etat, calcule.data());
-    sodium_memzero(&etat, sizeof etat);
-    effacer_pile();
-  };
-  const auto dechiffrer = [&] {
-    for (;;) {
-      const std::size_t k = suivante.fetch_add(1, std::memory_order_relaxed);
-      if (k >= tranches) break;
-      if (sur_place) {
-        std::unique_lock attente(verrou);
-        avance.wait(attente, [&] { return authentifiees > k; });
-      }
-      const std::size_t debut = k * octets_par_tranche;
-      crypto_stream_chacha20_ietf_xor_ic(sortie + debut, chiffre + debut, std::min(octets_par_tranche, n - debut),
-                                         nonce_ietf.data(), static_cast<uint32_t>(1 + debut / 64), sous_cle.data());
-    }
-    effacer_pile();
-  };
-  if (tranches < 2 || nombre_fils_de_calcul() < 2) {
-    authentifier();
-    dechiffrer();
-  } else {
-    // The tag's computation first, so that it is always under way when a part waits for it.
-    std::vector<std::function<void()>> taches{authentifier};
-    for (std::size_t i = 1; i < std::min(nombre_fils_de_calcul(), tranches + 1); ++i) taches.emplace_back(dechiffrer);
-    en_parallele(taches);
-  }
-  sodium_memzero(sous_cle.data(), sous_cle.size());
-  sodium_memzero(bloc0.data(), bloc0.size());
-  const bool authentique = crypto_verify_16(calcule.data(), tag) == 0;
-  sodium_memzero(calcule.data(), calcule.size());
-  if (!authentique && n != 0) sodium_memzero(sortie, n);
-  return authentique;
+// Authenticated decryption of the body that follows the header, into `sortie` (room for the
+// body's length less the tag; it may be the body's own place). Libsodium's detached decryption
+// computes the tag over the ciphertext and compares it before it decrypts a single byte; on a
+// mismatch it decrypts nothing and zeroes `sortie`, so a body decrypted in place is left as
+// zeros, never as plaintext.
+bool dechiffrer_corps(uint8_t* sortie, std::span<const uint8_t> f, const Nonce& nonce,
+                      const std::array<uint8_t, 32>& cle) {
+  initialiser_sodium();
+  const std::size_t n = f.size() - TAILLE_MIN_COFFRE;
+  const uint8_t* chiffre = f.data() + TAILLE_ENTETE_COFFRE;
+  const int refus = crypto_aead_xchacha20poly1305_ietf_decrypt_detached(
+      sortie, nullptr, chiffre, n, chiffre + n, f.data(), TAILLE_ENTETE_COFFRE, nonce.data(), cle.data());
+  effacer_pile();
+  return refus == 0;
 }
+
+}  // namespace
 
 std::vector<uint8_t> sceller_coffre(const CleDossier& cle, std::span<const uint8_t> clair,
                                     const Nonce& nonce) {
@@ -341,10 +268,7 @@ Resultat<OctetsSecrets, ErreurCoffre> dechiffrer_charge(const std::array<uint8_t
   // An empty plaintext still needs a writable pointer.
   uint8_t vide = 0;
   uint8_t* sortie = clair.empty() ? &vide : clair.data();
-  const bool authentique = dechiffrer_xchacha20poly1305(sortie, f.subspan(TAILLE_ENTETE_COFFRE),
-                                                        f.first(TAILLE_ENTETE_COFFRE), entete.nonce, cle);
-  effacer_pile();
-  if (!authentique) return erreur(ErreurCoffre::FichierAbime);
+  if (!dechiffrer_corps(sortie, f, entete.nonce, cle)) return erreur(ErreurCoffre::FichierAbime);
   return clair;
 }
 
@@ -506,16 +430,12 @@ Resultat<Dossier> lire_texte_dechiffre(std::span<const uint8_t> clair) {
 
 Resultat<Dossier> dechiffrer_avec_cle(std::span<uint8_t> fichier, const EnteteCoffre& e, const CleDossier& cle) {
   if (fichier.size() < TAILLE_MIN_COFFRE) return echec(afficher_erreur_coffre({ErreurCoffre::FichierAbime}));
-  initialiser_sodium();
   const std::size_t n = fichier.size() - TAILLE_MIN_COFFRE;
   uint8_t* corps = fichier.data() + TAILLE_ENTETE_COFFRE;
   // The stream is XORed byte for byte, so the plaintext may take the ciphertext's place: no
-  // second buffer of the dossier's size.
-  const bool authentique = dechiffrer_xchacha20poly1305(corps, fichier.subspan(TAILLE_ENTETE_COFFRE),
-                                                        fichier.first(TAILLE_ENTETE_COFFRE), e.nonce,
-                                                        cle.cle_chiffrement);
-  effacer_pile();
-  if (!authentique) return echec(afficher_erreur_coffre({ErreurCoffre::FichierAbime}));
+  // second buffer of the dossier's size. The tag is verified first.
+  if (!dechiffrer_corps(corps, fichier, e.nonce, cle.cle_chiffrement))
+    return echec(afficher_erreur_coffre({ErreurCoffre::FichierAbime}));
   const EffacementClair garde{std::span<uint8_t>(corps, n)};
   return lire_texte_dechiffre(garde.clair);
 }

@@ -164,18 +164,6 @@ Resultat<OctetsSecrets, ErreurCoffre> dechiffrer_charge(const std::array<uint8_t
                                                         std::span<const uint8_t> fichier,
                                                         const EnteteCoffre& entete);
 
-// XChaCha20-Poly1305 (IETF) authenticated decryption of `chiffre_et_tag` (the ciphertext then
-// its 16-byte tag) with the associated data `ad`, into `sortie` (room for the ciphertext's
-// length; it may be the ciphertext's own place). The result is that of libsodium's
-// `crypto_aead_xchacha20poly1305_ietf_decrypt`, made of its primitives so that parts of
-// `octets_par_tranche` bytes (a multiple of 64; 0: OCTETS_PAR_TRANCHE_CHIFFREE) are decrypted
-// side by side while the tag is computed. False when the tag does not verify: then every byte
-// of `sortie` is zero.
-inline constexpr std::size_t OCTETS_PAR_TRANCHE_CHIFFREE = std::size_t{1} << 20;
-bool dechiffrer_xchacha20poly1305(uint8_t* sortie, std::span<const uint8_t> chiffre_et_tag,
-                                  std::span<const uint8_t> ad, const Nonce& nonce,
-                                  const std::array<uint8_t, 32>& cle, std::size_t octets_par_tranche = 0);
-
 // True when the file (its first TAILLE_MIN_COFFRE bytes are enough) was sealed under this key:
 // its header carries the key's salt, costs and verifier. No derivation. This is what ties a
 // backup to its dossier beyond its name.

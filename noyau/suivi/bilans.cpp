@@ -54,8 +54,14 @@ std::string message_bornes(Mesure m) {
   return "Entre " + format_mesure(d.min) + " et " + format_mesure(d.max);
 }
 
+std::string message_deux_lectures(double milliers, double decimale) {
+  return "Écriture ambiguë : tapez " + format_nombre(milliers, 3, 0) + " ou " + format_nombre(decimale, 3, 0);
+}
+
 Resultat<std::optional<double>> lire_valeur_mesure(std::string_view texte, Mesure m) {
   if (sans_espaces_autour(texte).empty()) return std::optional<double>();
+  if (const std::optional<DeuxLectures> deux = deux_lectures(texte))
+    return echec(message_deux_lectures(deux->milliers, deux->decimale));
   const std::optional<double> v = lire_nombre(texte);
   if (!v || !std::isfinite(*v)) return echec(std::string(MESSAGE_NOMBRE_ATTENDU));
   const DescriptionMesure& d = description_mesure(m);

@@ -27,11 +27,17 @@ inline constexpr std::string_view MESSAGE_ENTIER_ATTENDU = "Nombre entier attend
 // "Entre {min} et {max}" for the measure, its bounds written like any measure value.
 std::string message_bornes(Mesure m);
 
-// A typed measure: every Unicode white-space character removed wherever it stands, "," read
-// as ".", then a plain decimal number (optional sign, digits with at most one point, optional
-// exponent). Nothing for an empty text; the value when it is a finite number within the
-// measure's bounds (whole for a count); otherwise the French message to show beside the
-// field. A number too small to represent reads as 0; a negative zero is kept as 0.
+// "Écriture ambiguë : tapez 1 500 ou 1,5" for a text such as "1.500", the two numbers it may
+// mean written as the forms show numbers (and as they read them back).
+std::string message_deux_lectures(double milliers, double decimale);
+
+// A typed measure, read as any typed number (`lire_nombre`: blanks of any kind anywhere, ","
+// or "." before the decimals, "1.234,5" with thousands points). Nothing for an empty text; the
+// value when it is a finite number within the measure's bounds (whole for a count); otherwise
+// the French message to show beside the field. A text whose only mark is a point before
+// exactly three digits ("1.500", "82.500") is refused with its two readings: a measure may
+// have three decimals as well as thousands. A number too small to represent reads as 0; a
+// negative zero is kept as 0.
 Resultat<std::optional<double>> lire_valeur_mesure(std::string_view texte, Mesure m);
 
 // ---- The entry form ---------------------------------------------------------------------

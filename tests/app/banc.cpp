@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "app/coquille/boucle.hpp"
+#include "app/kit/clavier.hpp"
 #include "app/kit/theme.hpp"
 
 void HoteBanc::debut_trame(bool activite) {
@@ -298,6 +299,7 @@ Banc::Banc(bool sombre, ImVec2 taille, float echelle) : polices_(&polices_partag
   io.KeyMap[ImGuiKey_Z] = GLFW_KEY_Z;
   io.FontDefault = police(StyleTexte::Corps);
   appliquer_theme(sombre);
+  activer_navigation_clavier();
 }
 
 Banc::~Banc() {
@@ -339,6 +341,8 @@ void Banc::preparer_entrees() {
   appuyer_.clear();
   io.KeyCtrl = ctrl_;
   ctrl_ = false;
+  io.KeyShift = maj_;
+  maj_ = false;
   if (souris_) io.MousePos = *souris_;
   souris_.reset();
   if (clic_ == 2) {
@@ -409,9 +413,10 @@ void Banc::relacher_souris() { bouton_ = false; }
 
 void Banc::taper(std::string_view texte) { saisie_.append(texte); }
 
-void Banc::appuyer(int touche, bool ctrl) {
+void Banc::appuyer(int touche, bool ctrl, bool maj) {
   appuyer_.push_back(touche);
   ctrl_ = ctrl;
+  maj_ = maj;
 }
 
 void Banc::activer(ImGuiID id) { activer_ = id; }

@@ -113,7 +113,7 @@ class Banc {
   void presser_souris(ImVec2 position);
   void relacher_souris();
   void taper(std::string_view texte);
-  void appuyer(int touche, bool ctrl = false);  // pressed for one frame
+  void appuyer(int touche, bool ctrl = false, bool maj = false);  // pressed for one frame (with Ctrl, Shift)
   void molette(float crans);                    // the wheel turned (negative: down the page)
   void activer(ImGuiID id);
 
@@ -157,6 +157,7 @@ class Banc {
   std::vector<int> relacher_;
   std::vector<int> appuyer_;
   bool ctrl_ = false;
+  bool maj_ = false;
   int clic_ = 0;  // 2: press at next frame, 1: release at next frame
   std::optional<bool> bouton_;  // the button held or released from the next frame on
   std::string saisie_;

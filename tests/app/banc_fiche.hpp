@@ -53,6 +53,19 @@ class BancFiche : public BancEcrans {
     return p;
   }
 
+  // `nombre` more persons (ids from 100, welcomed on 05/01/2026): a list longer than a screen.
+  static void ajouter_personnes(Dossier& d, uint32_t nombre) {
+    for (uint32_t i = 0; i < nombre; ++i) {
+      Personne p;
+      p.id = 100 + i;
+      p.code = "B-" + std::to_string(1000 + i);
+      p.prenom = "Prénom" + std::to_string(1000 + i);
+      p.nom = "Nom";
+      p.date_accueil = jour(2026, 1, 5);
+      d.personnes.push_back(p);
+    }
+  }
+
   void montrer(uint32_t personne) {
     appliquer_navigation(appli, Aller{Aller::Fiche{personne}});
     trame(2);

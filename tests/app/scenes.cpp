@@ -9,6 +9,7 @@
 #include "app/coquille/confirmation.hpp"
 #include "app/coquille/ecrans.hpp"
 #include "app/coquille/verrou.hpp"
+#include "app/kit/clavier.hpp"
 #include "noyau/fichier/coffre.hpp"
 #include "noyau/modele/copie.hpp"
 #include "noyau/rapport/preparation.hpp"
@@ -466,6 +467,19 @@ const Scene SCENES[] = {
        appli.etat_bilans.formulaire = f;
      },
      1300},
+    // The keyboard's focus ring on the screen's first control, as after a Tab.
+    {"focus-clavier",
+     [](Appli& appli) {
+       ouvrir_dossier_de_demonstration(appli);
+       appli.dossier = dossier_exemple(appli.aujourdhui);
+       appli.dossier_enregistre = cloner_dossier(appli.dossier);
+       appli.ecran = Ecran::AFaire;
+     },
+     0, 0,
+     [](Appli&) {
+       GImGui->NavDisableHighlight = false;
+       focaliser_premier_controle();
+     }},
     {"rapport", [](Appli& appli) { montrer_rapport(appli, OngletRapport::Rapport); }, 2600},
     {"rapport-qualite", [](Appli& appli) { montrer_rapport(appli, OngletRapport::QualiteDonnees); }, 1800},
     {"rapport-synthese", [](Appli& appli) { montrer_rapport(appli, OngletRapport::SyntheseCodee); }, 2600},

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/coquille/verrou.hpp"
@@ -81,7 +83,8 @@ TEST(Differencier, CeQuiChangeEntreDeuxTrames) {
   const Cas cas[] = {
       {0, {}},
       {1, {{G::NomChange, 3}}},
-      {2, {{G::ValeurChangee, 4}}},
+      // A field's text: its value, and the characters inserted.
+      {2, {{G::ValeurChangee, 4}, {G::TexteInsere, 4, 0, 0, 0, false, 2, 1}}},
       {3, {{G::EtatChange, 5, 0, 0, etat_accessible::Coche, true}}},
       {4, {{G::EnfantRetire, 6, 1, 1}}},
       {5, {{G::EnfantAjoute, 7, 1, 2}}},
@@ -102,6 +105,8 @@ TEST(Differencier, CeQuiChangeEntreDeuxTrames) {
       EXPECT_EQ(ev[i].rang, a.rang) << "variante " << c.variante;
       EXPECT_EQ(ev[i].etat, a.etat) << "variante " << c.variante;
       EXPECT_EQ(ev[i].active, a.active) << "variante " << c.variante;
+      EXPECT_EQ(ev[i].debut, a.debut) << "variante " << c.variante;
+      EXPECT_EQ(ev[i].nombre, a.nombre) << "variante " << c.variante;
     }
   }
   // A record whose role changed is another widget: removed, then added.
@@ -116,6 +121,136 @@ TEST(Differencier, CeQuiChangeEntreDeuxTrames) {
   EXPECT_EQ(ev[0].genre, G::EnfantRetire);
   EXPECT_EQ(ev[1].genre, G::EnfantAjoute);
   EXPECT_EQ(ev[1].id, 2u);
+}
+
+// A field's text changed: the characters removed and inserted between the common start and
+// end, counted in characters (not bytes); a code field tells nothing.
+TEST(Differencier, TexteRetireEtInsere) {
+  struct Cas {
+    RoleAccessible role;
+    std::string_view avant, apres;
+    std::vector<std::pair<GenreEvenement, std::pair<uint32_t, uint32_t>>> attendus;  // genre, (début, nombre)
+  };
+  using G = GenreEvenement;
+  const Cas cas[] = {
+      // Everything selected and a key pressed: the whole text replaced by the character typed.
+      {RoleAccessible::ChampTexte, "MSS Essai", " ", {{G::TexteRetire, {0, 9}}, {G::TexteInsere, {0, 1}}}},
+      {RoleAccessible::ChampTexte, "Zoé", "Zoé!", {{G::TexteInsere, {3, 1}}}},
+      {RoleAccessible::ChampTexte, "Élodie", "Éodie", {{G::TexteRetire, {1, 1}}}},
+      {RoleAccessible::ChampTexte, "été", "éte", {{G::TexteRetire, {2, 1}}, {G::TexteInsere, {2, 1}}}},
+      {RoleAccessible::ChampTexte, "", "70", {{G::TexteInsere, {0, 2}}}},
+      {RoleAccessible::ChampCode, "", "", {}},
+  };
+  for (const Cas& c : cas) {
+    ArbreAccessible a, b;
+    for (auto [arbre, valeur] : {std::pair{&a, c.avant}, std::pair{&b, c.apres}}) {
+      arbre->vider();
+      const uint32_t f = arbre->ajouter(modele(RoleAccessible::Fenetre, 1), AUCUN_NOEUD, "f");
+      arbre->ajouter(modele(c.role, 4), f, "Nom", {}, valeur);
+      arbre->terminer();
+    }
+    std::vector<EvenementAccessible> ev;
+    differencier(a, b, ev);
+    std::vector<std::pair<GenreEvenement, std::pair<uint32_t, uint32_t>>> vus;
+    for (const EvenementAccessible& e : ev) {
+      if (e.genre == G::TexteRetire || e.genre == G::TexteInsere) vus.push_back({e.genre, {e.debut, e.nombre}});
+    }
+    EXPECT_EQ(vus, c.attendus) << c.avant << " → " << c.apres;
+  }
+}
+
+// The caret and selection of the focused field, the announcement of a new message, and a modal
+// window that keeps requests from what lies behind it.
+TEST(ArbreAccessible, CurseurAnnonceEtFenetreModale) {
+  // Window (1): a field (4), a code field (5), the message bar (8) holding its text, and, in
+  // variant `modale`, a modal window (20) with its button (21).
+  const auto construire_arbre = [](ArbreAccessible& a, std::string_view message, bool modale, CurseurTexte c) {
+    a.vider();
+    const uint32_t f = a.ajouter(modele(RoleAccessible::Fenetre, 1), AUCUN_NOEUD, "f");
+    NoeudAccessible champ = modele(RoleAccessible::ChampTexte, 4);
+    champ.actions = bit_action(GenreAction::Focaliser) | bit_action(GenreAction::SaisirTexte);
+    a.ajouter(champ, f, "Nom", {}, "MSS Essai");
+    NoeudAccessible code = modele(RoleAccessible::ChampCode, 5);
+    code.actions = champ.actions;
+    a.ajouter(code, f, "Code");
+    NoeudAccessible bouton = modele(RoleAccessible::Bouton, 6);
+    bouton.actions = bit_action(GenreAction::Appuyer);
+    a.ajouter(bouton, f, "À faire");
+    if (!message.empty()) {
+      const uint32_t barre = a.ajouter(modele(RoleAccessible::BarreMessage, 8), f, "Message");
+      a.ajouter(bouton, barre, "Fermer");
+      a.ajouter(modele(RoleAccessible::Texte, 9), barre, message);
+    }
+    if (modale) {
+      const uint32_t d = a.ajouter(modele(RoleAccessible::Dialogue, 20, etat_accessible::Modal), f, "Fermer sans enregistrer ?");
+      NoeudAccessible oui = bouton;
+      oui.id = 21;
+      a.ajouter(oui, d, "Fermer sans enregistrer");
+    }
+    a.definir_focus(c.id);
+    a.definir_curseur(c);
+    a.terminer();
+  };
+  ArbreAccessible a, b;
+  std::vector<EvenementAccessible> ev;
+  const auto genres = [&] {
+    std::vector<GenreEvenement> g;
+    for (const EvenementAccessible& e : ev) g.push_back(e.genre);
+    return g;
+  };
+  using G = GenreEvenement;
+
+  // Tab into the filled field: the caret and the whole text selected are told.
+  construire_arbre(a, {}, false, {});
+  construire_arbre(b, {}, false, {4, 9, 0, 9});
+  differencier(a, b, ev);
+  EXPECT_EQ(genres(), (std::vector<G>{G::Focus, G::CurseurDeplace, G::SelectionChangee}));
+  EXPECT_EQ(ev[1].debut, 9u);
+  const CurseurTexte c = b.curseur(*b.par_id(4));
+  EXPECT_EQ(std::tie(c.curseur, c.debut, c.fin), std::make_tuple(9, 0, 9));
+  // A field without the focus: caret at its start, nothing selected.
+  construire_arbre(a, {}, false, {});
+  EXPECT_EQ(a.curseur(*a.par_id(4)).curseur, 0);
+
+  // The code field never has a caret nor a selection, even said focused with one.
+  construire_arbre(b, {}, false, {5, 3, 0, 3});
+  const CurseurTexte k = b.curseur(*b.par_id(5));
+  EXPECT_EQ(std::tie(k.curseur, k.debut, k.fin), std::make_tuple(0, 0, 0));
+  EXPECT_EQ(b.curseur_focus().id, 0u);
+  construire_arbre(a, {}, false, {});
+  differencier(a, b, ev);
+  EXPECT_EQ(genres(), (std::vector<G>{G::Focus}));
+  EXPECT_FALSE(demander_curseur(b, 5, 0, 0));
+
+  // A message: told when the bar appears, and at each new text; not when it stays the same.
+  construire_arbre(a, {}, false, {});
+  construire_arbre(b, "Enregistré.", false, {});
+  differencier(a, b, ev);
+  EXPECT_EQ(ev.back().genre, G::Annonce);
+  EXPECT_EQ(ev.back().id, 8u);
+  EXPECT_EQ(b.texte_annonce(*b.par_id(8)), "Enregistré.");
+  construire_arbre(a, "Enregistré.", false, {});
+  differencier(a, b, ev);
+  EXPECT_TRUE(ev.empty());
+  construire_arbre(b, "Séance du 06/03/2026 enregistrée.", false, {});
+  differencier(a, b, ev);
+  ASSERT_FALSE(ev.empty());
+  EXPECT_EQ(ev.back().genre, G::Annonce);
+
+  // A modal window open: what lies behind it refuses every request, its own controls take them.
+  construire_arbre(a, "Enregistré.", true, {});
+  EXPECT_EQ(a.modal(), a.trouver(20));
+  EXPECT_FALSE(demander_action(a, 6, GenreAction::Appuyer));
+  EXPECT_FALSE(demander_action(a, 4, GenreAction::SaisirTexte, "x"));
+  EXPECT_FALSE(demander_action(a, 6, GenreAction::Defiler));
+  EXPECT_FALSE(demander_curseur(a, 4, 0, 0));
+  EXPECT_TRUE(demander_action(a, 21, GenreAction::Appuyer));
+  construire_arbre(a, "Enregistré.", false, {});
+  EXPECT_TRUE(demander_action(a, 6, GenreAction::Appuyer));
+  EXPECT_TRUE(demander_curseur(a, 4, 0, 9));
+  EXPECT_FALSE(demander_curseur(a, 4, 0, 10));  // beyond its text
+  (void)prendre_actions_de_la_trame();
+  (void)prendre_actions_de_la_trame();  // the requests queued here dropped
 }
 
 // ---- The records of the application's frames ------------------------------------------------
@@ -332,16 +467,19 @@ TEST_F(Accessibilite, VerrouilleSeulsLeChampEtLeBoutonDuVerrou) {
   EXPECT_FALSE(Lecture{}.fuite());
 }
 
-// A multi-line area (drawn wrapped at rest by the kit): told as a multi-line field of its hint,
-// and a text set by a reader is taken as typed.
+// A multi-line area (drawn wrapped at rest by the kit): told as a multi-line field named by its
+// label, its hint as its description, and a text set by a reader is taken as typed.
 TEST_F(Accessibilite, ZoneMultiligneDecriteEtEcriteParLeLecteur) {
   ouvrir(poser("Centre.kvld", "Centre", CODE), CODE);
   appli.ecran = Ecran::Rapport;
   trame(2);
   const std::string_view indice = "Nouveau créneau, partenariat, événement… Pas de nom de personne.";
-  // Without a label on its line, the hint names it.
-  const NoeudAccessible* zone = Lecture{}.trouver(RoleAccessible::ChampTexte, indice);
+  const NoeudAccessible* zone = nullptr;
+  for (const NoeudAccessible& n : Lecture{}.a.noeuds()) {
+    if (n.role == RoleAccessible::ChampTexte && Lecture{}.a.description(n) == indice) zone = &n;
+  }
   ASSERT_NE(zone, nullptr);
+  EXPECT_TRUE(Lecture{}.a.nom(*zone).starts_with("Faits marquants de ")) << Lecture{}.a.nom(*zone);
   EXPECT_TRUE(zone->etats & etat_accessible::MultiLigne);
   const uint32_t id = zone->id;
   ASSERT_TRUE(demander_action(id, GenreAction::SaisirTexte, "Fête du sport au lac"));
@@ -350,6 +488,110 @@ TEST_F(Accessibilite, ZoneMultiligneDecriteEtEcriteParLeLecteur) {
   EXPECT_EQ(appli.dossier.faits_marquants.begin()->second, "Fête du sport au lac");
   ASSERT_NE(Lecture{}.a.par_id(id), nullptr);
   EXPECT_EQ(Lecture{}.a.valeur(*Lecture{}.a.par_id(id)), "Fête du sport au lac");
+}
+
+// A field read as a reader reads it: its text as its value (the hint stays its description),
+// its caret and selection while typed, where each character is drawn; a reader places the
+// caret and selects. A code field shows none of it.
+TEST_F(Accessibilite, ChampLuAvecCurseurSelectionEtCaracteres) {
+  trame(2);
+  EXPECT_TRUE(demander(RoleAccessible::ChampTexte, "Nom de la structure", GenreAction::Focaliser));
+  banc.taper("Lac été");
+  trames_d_une_entree();
+  const NoeudAccessible* nom = Lecture{}.trouver(RoleAccessible::ChampTexte, "Nom de la structure");
+  ASSERT_NE(nom, nullptr);
+  const ArbreAccessible& a = arbre_publie();
+  EXPECT_EQ(a.valeur(*nom), "Lac été");
+  EXPECT_EQ(a.description(*nom), "Maison Sport-Santé de …");
+  CurseurTexte c = a.curseur(*nom);
+  EXPECT_EQ(std::tie(c.curseur, c.debut, c.fin), std::make_tuple(7, 7, 7));
+  const bool insere = std::any_of(evenements.begin(), evenements.end(), [&](const EvenementAccessible& e) {
+    return e.genre == GenreEvenement::TexteInsere && e.id == nom->id;
+  });
+  EXPECT_TRUE(insere);
+  // One place per character, left to right on one line, inside the field.
+  const DispositionTexte* d = a.disposition(*nom);
+  ASSERT_NE(d, nullptr);
+  const auto g = a.glyphes(*d);
+  ASSERT_EQ(g.size(), 7u);
+  for (std::size_t i = 1; i < g.size(); ++i) EXPECT_GT(g[i].x, g[i - 1].x);
+  EXPECT_GE(g[0].x, nom->x);
+  EXPECT_LE(g[6].x + g[6].largeur, nom->x + nom->largeur);
+  EXPECT_EQ(g[0].y, g[6].y);
+
+  // The reader selects "été" (characters 4 to 7): the caret at its end.
+  const uint32_t id = nom->id;
+  evenements.clear();
+  ASSERT_TRUE(demander_curseur(arbre_publie(), id, 4, 7));
+  trames_d_une_entree();
+  c = arbre_publie().curseur(*arbre_publie().par_id(id));
+  EXPECT_EQ(std::tie(c.curseur, c.debut, c.fin), std::make_tuple(7, 4, 7));
+  EXPECT_TRUE(std::any_of(evenements.begin(), evenements.end(),
+                          [](const EvenementAccessible& e) { return e.genre == GenreEvenement::SelectionChangee; }));
+  // Typed over the selection: the selected text replaced.
+  banc.taper("x");
+  trames_d_une_entree();
+  EXPECT_EQ(appli.ouverture.nom_structure, "Lac x");
+
+  // The code field, focused and typed into: no caret, no selection, no character, no event.
+  evenements.clear();
+  banc.appuyer(GLFW_KEY_TAB);
+  trames_d_une_entree();
+  banc.taper(CODE);
+  trames_d_une_entree();
+  const NoeudAccessible* code = Lecture{}.trouver(RoleAccessible::ChampCode, "Code de la structure");
+  ASSERT_NE(code, nullptr);
+  EXPECT_EQ(arbre_publie().focus(), code->id);
+  EXPECT_EQ(appli.ouverture.nouveau_code.view(), CODE);
+  EXPECT_EQ(arbre_publie().curseur_focus().id, 0u);
+  c = arbre_publie().curseur(*code);
+  EXPECT_EQ(std::tie(c.curseur, c.debut, c.fin), std::make_tuple(0, 0, 0));
+  EXPECT_EQ(arbre_publie().disposition(*code), nullptr);
+  for (const EvenementAccessible& e : evenements) {
+    EXPECT_FALSE(e.id == code->id && e.genre != GenreEvenement::Focus && e.genre != GenreEvenement::EtatChange)
+        << static_cast<int>(e.genre);
+  }
+  EXPECT_FALSE(demander_curseur(arbre_publie(), code->id, 0, 0));
+  EXPECT_FALSE(Lecture{}.fuite());
+}
+
+// A message of the message bar is announced; a modal window keeps the reader from the screen
+// behind it as it keeps the mouse.
+TEST_F(Accessibilite, MessageAnnonceEtFenetreModaleBloquante) {
+  ouvrir(poser("Centre.kvld", "Centre", CODE), CODE);
+  trame(2);
+  evenements.clear();
+  appli.avis = Avis{Avis::Info, "Séance du 06/03/2026 enregistrée."};
+  trame(2);
+  const NoeudAccessible* barre = nullptr;
+  for (const EvenementAccessible& e : evenements) {
+    if (e.genre == GenreEvenement::Annonce) barre = arbre_publie().par_id(e.id);
+  }
+  ASSERT_NE(barre, nullptr);
+  EXPECT_EQ(barre->role, RoleAccessible::BarreMessage);
+  EXPECT_EQ(arbre_publie().texte_annonce(*barre), "Séance du 06/03/2026 enregistrée.");
+
+  // A change not saved, then "Fermer le dossier": the confirmation opens.
+  appli.dossier.structure.nom = "Centre modifié";
+  trame(2);
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Fermer le dossier", GenreAction::Appuyer));
+  trame(2);
+  ASSERT_TRUE(appli.confirmation.has_value());
+  const Lecture l;
+  ASSERT_NE(l.a.modal(), AUCUN_NOEUD);
+  const NoeudAccessible* a_faire = l.trouver(RoleAccessible::Onglet, "Bilans");
+  ASSERT_NE(a_faire, nullptr);
+  const Ecran avant = appli.ecran;
+  EXPECT_FALSE(demander_action(a_faire->id, GenreAction::Appuyer));
+  trame(2);
+  EXPECT_EQ(appli.ecran, avant);
+  EXPECT_TRUE(appli.confirmation.has_value());
+  // Inside the window, its buttons act.
+  std::vector<std::string> actifs;
+  for (uint32_t i = 0; i < l.a.taille(); ++i) {
+    if (l.a[i].actions != 0 && l.a.dans(i, l.a.modal())) actifs.push_back(std::string(l.a.nom(l.a[i])));
+  }
+  EXPECT_FALSE(actifs.empty());
 }
 
 TEST_F(Accessibilite, SansLecteurRienNEstFaitEtLaFenetreEstLaMeme) {
@@ -431,9 +673,114 @@ TEST_F(AccessibiliteFiche, CaseCocheeParLeLecteurEtTableaux) {
   EXPECT_FALSE(sexe->etats & etat_accessible::Deplie);
   EXPECT_EQ(Lecture{}.a.valeur(*sexe), "Femme");
 
+  // A selection asked for on a field without the focus: the field takes it, then the selection.
+  const uint32_t id_prenom = Lecture{}.trouver(RoleAccessible::ChampTexte, "Prénom")->id;
+  ASSERT_TRUE(demander_curseur(arbre_publie(), id_prenom, 1, 3));
+  trames_d_une_entree();
+  trame();
+  EXPECT_EQ(arbre_publie().focus(), id_prenom);
+  const CurseurTexte c = arbre_publie().curseur(*arbre_publie().par_id(id_prenom));
+  EXPECT_EQ(std::tie(c.curseur, c.debut, c.fin), std::make_tuple(3, 1, 3));
+
   // A check box cannot be pressed as a button, and a text has no request at all.
   EXPECT_FALSE(demander_action(id, GenreAction::Appuyer));
   EXPECT_FALSE(demander_action(Lecture{}.trouver(RoleAccessible::Titre, "Jeanne Martin")->id, GenreAction::Appuyer));
+}
+
+// A long list of persons: a table with every row counted, its header cells named, each cell
+// named by its text with its column's header; a row out of view brought into view on request.
+class AccessibiliteListe : public AccessibiliteFiche {
+ protected:
+  static constexpr uint32_t NOMBRE = 300;
+  void preparer(Dossier& d) override { ajouter_personnes(d, NOMBRE); }
+  void SetUp() override {
+    AccessibiliteFiche::SetUp();
+    appli.ecran = Ecran::Beneficiaires;
+    trame(3);
+  }
+  // The table whose first column's header is "Personne".
+  const NoeudAccessible* tableau() const {
+    const ArbreAccessible& a = arbre_publie();
+    for (const NoeudAccessible& n : a.noeuds()) {
+      if (n.role != RoleAccessible::Tableau) continue;
+      const uint32_t e = a.cellule(n, 0, 0);
+      if (e != AUCUN_NOEUD && a.nom(a[e]) == "Personne") return &n;
+    }
+    return nullptr;
+  }
+};
+
+TEST_F(AccessibiliteListe, TableauEntierEtLigneHorsDeVue) {
+  const ArbreAccessible& a = arbre_publie();
+  const NoeudAccessible* t = tableau();
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->ligne, 1u + 2u + NOMBRE);  // the header, and every person
+  EXPECT_EQ(t->colonne, 7u);
+  EXPECT_EQ(a[a.cellule(*t, 0, 0)].role, RoleAccessible::EnTeteColonne);
+  EXPECT_EQ(a.nom(a[a.cellule(*t, 0, 3)]), "Accueil");
+  // Rows of data from 1 on, in order, each cell named by its text; a person's link in its cell.
+  const uint32_t premiere = a.cellule(*t, 1, 0);
+  ASSERT_NE(premiere, AUCUN_NOEUD);
+  const NoeudAccessible& cellule = a[premiere];
+  EXPECT_EQ(cellule.role, RoleAccessible::Cellule);
+  ASSERT_EQ(cellule.nombre_enfants, 1u);
+  const NoeudAccessible& lien = a[a.enfant(cellule, 0)];
+  EXPECT_EQ(lien.role, RoleAccessible::Lien);
+  EXPECT_EQ(a.nom(cellule), a.nom(lien));
+  EXPECT_EQ(a.tableau_de(lien), a.trouver(t->id));
+  const NoeudAccessible& accueil = a[a.cellule(*t, 1, 3)];
+  ASSERT_EQ(accueil.nombre_enfants, 1u);
+  EXPECT_EQ(a.nom(accueil).size(), 10u);  // a date
+  EXPECT_EQ(a.nom(accueil), a.nom(a[a.enfant(accueil, 0)]));
+  // Far down the list the rows are not drawn, so not in the tree.
+  EXPECT_EQ(a.cellule(*t, 250, 0), AUCUN_NOEUD);
+
+  // Brought into view by a reader: the rows around it are drawn, numbered by their place.
+  const uint32_t id = t->id;
+  ASSERT_TRUE(demander_defilement(arbre_publie(), id, 250));
+  trames_d_une_entree();
+  trame(2);
+  const ArbreAccessible& b = arbre_publie();
+  t = b.par_id(id);
+  ASSERT_NE(t, nullptr);
+  const uint32_t c = b.cellule(*t, 250, 0);
+  ASSERT_NE(c, AUCUN_NOEUD);
+  EXPECT_TRUE(b[c].etats & etat_accessible::Visible);
+  // Numbered by their place: consecutive rows one row's height apart.
+  const uint32_t suivante = b.cellule(*t, 251, 0);
+  const uint32_t precedente = b.cellule(*t, 249, 0);
+  ASSERT_NE(suivante, AUCUN_NOEUD);
+  ASSERT_NE(precedente, AUCUN_NOEUD);
+  EXPECT_NEAR(b[suivante].y - b[c].y, b[c].y - b[precedente].y, 1.f);
+  EXPECT_GT(b[suivante].y, b[c].y);
+  EXPECT_FALSE(demander_defilement(arbre_publie(), id, 1u + 2u + NOMBRE));  // beyond the last row
+}
+
+// The report: its titles are headings below the document's title, a key-figure tile is one
+// text of its caption and value.
+TEST_F(Accessibilite, RapportTitresEtChiffresCles) {
+  ouvrir(poser("Centre.kvld", "Centre", CODE), CODE);
+  appli.ecran = Ecran::Rapport;
+  trame(3);
+  const Lecture l;
+  const NoeudAccessible* synthese = l.trouver(RoleAccessible::Titre, "1. Synthèse");
+  ASSERT_NE(synthese, nullptr);
+  EXPECT_EQ(synthese->niveau, 3);
+  const NoeudAccessible* activite = l.trouver(RoleAccessible::Titre, "2. Activité");
+  ASSERT_NE(activite, nullptr);
+  EXPECT_EQ(activite->niveau, 3);
+  const NoeudAccessible* bilans = l.trouver(RoleAccessible::Titre, "Bilans réalisés");
+  ASSERT_NE(bilans, nullptr);
+  EXPECT_EQ(bilans->niveau, 4);
+  // Each tile: one text "caption : value", with nothing else of it beside.
+  std::size_t tuiles = 0;
+  for (const NoeudAccessible& n : l.a.noeuds()) {
+    const std::string_view nom = l.a.nom(n);
+    if (n.role == RoleAccessible::Texte && nom.find(" : ") != std::string_view::npos && n.y > synthese->y &&
+        n.y < activite->y)
+      ++tuiles;
+  }
+  EXPECT_GE(tuiles, 3u);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // directly as a client's calls reach them, over the records of real frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "app/plateforme/accessibilite_uia.hpp"
@@ -34,14 +36,16 @@ TEST(AccessibiliteUia, TypesEtMotifsDesRoles) {
   const uint8_t appuyer = bit_action(GenreAction::Appuyer);
   const uint8_t saisir = bit_action(GenreAction::SaisirTexte);
   const uint8_t basculer = bit_action(GenreAction::Basculer);
-  const uint8_t I = bit_motif(MotifUia::Invoquer), B = bit_motif(MotifUia::Basculer), V = bit_motif(MotifUia::Valeur),
-                D = bit_motif(MotifUia::Deplier);
+  const uint16_t I = bit_motif(MotifUia::Invoquer), B = bit_motif(MotifUia::Basculer), V = bit_motif(MotifUia::Valeur),
+                 D = bit_motif(MotifUia::Deplier);
+  const uint16_t grille = bit_motif(MotifUia::Grille) | bit_motif(MotifUia::Table);
+  const uint16_t element = bit_motif(MotifUia::ElementGrille) | bit_motif(MotifUia::ElementTable);
   struct Cas {
     RoleAccessible role;
     uint8_t actions;
     uint32_t etats;
     int type;
-    uint8_t motifs;
+    uint16_t motifs;
   };
   const Cas cas[] = {
       {RoleAccessible::Fenetre, 0, 0, uia::Fenetre, 0},
@@ -51,13 +55,16 @@ TEST(AccessibiliteUia, TypesEtMotifsDesRoles) {
       {RoleAccessible::Lien, appuyer, 0, uia::Lien, I},
       {RoleAccessible::Onglet, appuyer, 0, uia::Onglet, I},
       {RoleAccessible::CaseACocher, basculer, 0, uia::CaseACocher, B},
-      {RoleAccessible::ChampTexte, saisir, 0, uia::Champ, V},
+      {RoleAccessible::ChampTexte, saisir, 0, uia::Champ, static_cast<uint16_t>(V | bit_motif(MotifUia::Texte))},
       {RoleAccessible::ChampCode, saisir, 0, uia::Champ, V},
       // A drop-down list and a section header open and close rather than being pressed.
       {RoleAccessible::ListeDeroulante, appuyer, 0, uia::ListeDeroulante, D | V},
       {RoleAccessible::EnTeteRepliable, appuyer, etat_accessible::Depliable, uia::Bouton, D},
       {RoleAccessible::Ligne, 0, 0, uia::ElementDonnees, 0},
-      {RoleAccessible::Cellule, 0, 0, uia::Personnalise, 0},
+      {RoleAccessible::Tableau, 0, 0, uia::Tableau, grille},
+      {RoleAccessible::Cellule, 0, 0, uia::Personnalise, element},
+      {RoleAccessible::EnTeteColonne, 0, 0, uia::EnTete, element},
+      {RoleAccessible::BarreMessage, 0, 0, uia::BarreEtat, 0},
   };
   for (const Cas& c : cas) {
     const NoeudAccessible n = noeud(c.role, 1, c.actions, c.etats);
@@ -65,7 +72,12 @@ TEST(AccessibiliteUia, TypesEtMotifsDesRoles) {
     EXPECT_EQ(motifs_uia(n), c.motifs) << static_cast<int>(c.role);
   }
   EXPECT_EQ(type_controle_local_uia(noeud(RoleAccessible::Cellule, 1)), "cellule");
-  for (int m : {uia::MotifInvoquer, uia::MotifBasculer, uia::MotifValeur, uia::MotifDeplier})
+  // The message bar is a polite live region; nothing else is.
+  EXPECT_EQ(region_directe_uia(noeud(RoleAccessible::BarreMessage, 1)), uia::RegionPolie);
+  EXPECT_EQ(region_directe_uia(noeud(RoleAccessible::Texte, 1)), 0);
+  for (int m : {uia::MotifInvoquer, uia::MotifBasculer, uia::MotifValeur, uia::MotifDeplier, uia::MotifGrille,
+                uia::MotifElementGrille, uia::MotifTable, uia::MotifElementTable, uia::MotifDefilerElement,
+                uia::MotifTexte})
     EXPECT_TRUE(motif_de_numero(m).has_value()) << m;
   EXPECT_FALSE(motif_de_numero(10001).has_value());  // selection: not served
 
@@ -98,6 +110,8 @@ void construire(ArbreAccessible& a, int variante) {
     a.ajouter(noeud(RoleAccessible::Bouton, 8), c, "Deux");
     a.definir_focus(2);
   }
+  const uint32_t barre = a.ajouter(noeud(RoleAccessible::BarreMessage, 9), f, "Message");
+  a.ajouter(noeud(RoleAccessible::Texte, 10), barre, variante == 1 ? "Enregistré." : "");
   a.terminer();
 }
 
@@ -137,12 +151,97 @@ TEST(AccessibiliteUia, EvenementsDesDifferences) {
                           [](const EvenementUia& e) { return e.genre == uia::EvenementStructure && e.id == 6; }));
   EXPECT_TRUE(std::any_of(ev.begin(), ev.end(),
                           [](const EvenementUia& e) { return e.genre == uia::EvenementFocus && e.id == 2; }));
-  EXPECT_EQ(ev.size(), 6u);
+  // The new message: its text's name, and the live region's change.
+  EXPECT_TRUE(std::any_of(ev.begin(), ev.end(),
+                          [](const EvenementUia& e) { return e.genre == uia::EvenementRegionDirecte && e.id == 9; }));
+  EXPECT_EQ(ev.size(), 8u);
 
   // The same frame twice: nothing to tell.
   differencier(apres, apres, differences);
   evenements_uia(apres, apres, differences, ev);
   EXPECT_TRUE(ev.empty());
+}
+
+// A table as a grid: its cells by row and column, the header cells of its columns and of a
+// cell's column.
+TEST(AccessibiliteUia, GrilleEtEntetes) {
+  ArbreAccessible a;
+  const uint32_t f = a.ajouter(noeud(RoleAccessible::Fenetre, 1), AUCUN_NOEUD, "f");
+  NoeudAccessible t = noeud(RoleAccessible::Tableau, 2);
+  t.ligne = 40;  // the header and 39 rows, most out of view
+  t.colonne = 2;
+  const uint32_t tableau = a.ajouter(t, f, {});
+  uint32_t id = 10;
+  for (uint16_t ligne : {0, 7}) {
+    NoeudAccessible r = noeud(RoleAccessible::Ligne, id++);
+    r.ligne = ligne;
+    const uint32_t rang = a.ajouter(r, tableau, {});
+    for (uint16_t colonne : {0, 1}) {
+      NoeudAccessible c = noeud(ligne == 0 ? RoleAccessible::EnTeteColonne : RoleAccessible::Cellule, id++);
+      c.ligne = ligne;
+      c.colonne = colonne;
+      a.ajouter(c, rang, ligne == 0 ? (colonne == 0 ? "Personne" : "Accueil") : (colonne == 0 ? "Zoé" : "05/01/2026"));
+    }
+  }
+  a.terminer();
+  const NoeudAccessible& tab = *a.par_id(2);
+  EXPECT_EQ(a.nom(a[element_grille_uia(a, tab, 7, 1)]), "05/01/2026");
+  EXPECT_EQ(element_grille_uia(a, tab, 8, 0), AUCUN_NOEUD);  // out of view
+  EXPECT_EQ(element_grille_uia(a, tab, -1, 0), AUCUN_NOEUD);
+  std::vector<std::string> noms;
+  for (uint32_t e : entetes_colonnes_uia(a, tab)) noms.emplace_back(a.nom(a[e]));
+  EXPECT_EQ(noms, (std::vector<std::string>{"Personne", "Accueil"}));
+  const std::vector<uint32_t> de_la_cellule = entetes_colonnes_uia(a, a[element_grille_uia(a, tab, 7, 1)]);
+  ASSERT_EQ(de_la_cellule.size(), 1u);
+  EXPECT_EQ(a.nom(a[de_la_cellule[0]]), "Accueil");
+  // A row out of view is brought into view on request; a row beyond the last is refused.
+  EXPECT_TRUE(demander_defilement(a, 2, 30));
+  EXPECT_FALSE(demander_defilement(a, 2, 40));
+  (void)prendre_actions_de_la_trame();
+  (void)prendre_actions_de_la_trame();
+}
+
+// The text pattern's units and moves over a field's text.
+TEST(AccessibiliteUia, UnitesDuTexte) {
+  const std::u32string t = caracteres_uia("Zoé Lac\nété");  // 11 characters
+  ASSERT_EQ(t.size(), 11u);
+  EXPECT_EQ(utf8_uia(t), "Zoé Lac\nété");
+  EXPECT_EQ(limites_unite_uia(t, uia::UniteMot), (std::vector<int32_t>{0, 4, 8, 11}));
+  EXPECT_EQ(limites_unite_uia(t, uia::UniteLigne), (std::vector<int32_t>{0, 8, 11}));
+  EXPECT_EQ(limites_unite_uia(t, uia::UniteDocument), (std::vector<int32_t>{0, 11}));
+  EXPECT_EQ(limites_unite_uia(U"", uia::UniteMot), (std::vector<int32_t>{0}));
+  struct Cas {
+    PlageTexteUia plage;
+    int unite;
+    int nombre;
+    int32_t debut, fin;
+    int deplace;
+  };
+  const Cas cas[] = {
+      {{5, 5}, uia::UniteCaractere, 2, 7, 7, 2},     // the caret two characters on
+      {{5, 5}, uia::UniteCaractere, 20, 11, 11, 6},  // as far as the text goes
+      {{5, 6}, uia::UniteMot, 1, 8, 11, 1},          // "Lac\n" to "été"
+      {{5, 6}, uia::UniteMot, -1, 0, 4, -1},         // back to "Zoé "
+      {{9, 10}, uia::UniteMot, 1, 8, 11, 0},         // no word after the last
+      {{0, 1}, uia::UniteLigne, 1, 8, 11, 1},
+      {{3, 3}, uia::UniteLigne, -1, 0, 0, -1},
+  };
+  for (const Cas& c : cas) {
+    int deplace = 99;
+    const PlageTexteUia r = deplacer_plage_uia(t, c.plage, c.unite, c.nombre, &deplace);
+    EXPECT_EQ(std::make_tuple(r.debut, r.fin, deplace), std::make_tuple(c.debut, c.fin, c.deplace))
+        << c.plage.debut << "-" << c.plage.fin << " unité " << c.unite << " × " << c.nombre;
+  }
+  const PlageTexteUia mot = etendre_a_l_unite_uia(t, {5, 5}, uia::UniteMot);
+  EXPECT_EQ(std::make_pair(mot.debut, mot.fin), std::make_pair(4, 8));
+  const PlageTexteUia fin = etendre_a_l_unite_uia(t, {11, 11}, uia::UniteLigne);
+  EXPECT_EQ(std::make_pair(fin.debut, fin.fin), std::make_pair(8, 11));
+  int deplace = 0;
+  EXPECT_EQ(deplacer_limite_uia(t, 11, uia::UniteMot, -2, &deplace), 4);
+  EXPECT_EQ(deplace, -2);
+  // A text field has the pattern, a code field never.
+  EXPECT_TRUE(motifs_uia(noeud(RoleAccessible::ChampTexte, 1)) & bit_motif(MotifUia::Texte));
+  EXPECT_FALSE(motifs_uia(noeud(RoleAccessible::ChampCode, 1)) & bit_motif(MotifUia::Texte));
 }
 
 #ifdef _WIN32
@@ -372,6 +471,60 @@ TEST_F(ProviderUia, RacineTypesNomsEtValeurs) {
   EXPECT_FALSE(titre.motif<uia::IValueProvider>(UIA_ValuePatternId, uia::IID_Valeur));
 }
 
+// A text field's text pattern: its whole text, a word found and selected by the reader (the
+// field's selection, read back), its place on the screen.
+TEST_F(ProviderUia, MotifTexteDUnChamp) {
+  Element prenom = client->exiger(uia::Champ, "Prénom");
+  Ref<uia::ITextProvider> t = prenom.motif<uia::ITextProvider>(uia::MotifTexte, uia::IID_Texte);
+  ASSERT_TRUE(t);
+  const auto texte = [](uia::ITextRangeProvider* p) {
+    BSTR b = nullptr;
+    EXPECT_EQ(p->GetText(-1, &b), S_OK);
+    std::string r = etroit(b, static_cast<int>(SysStringLen(b)));
+    SysFreeString(b);
+    return r;
+  };
+  uia::ITextRangeProvider* x = nullptr;
+  ASSERT_EQ(t->get_DocumentRange(&x), S_OK);
+  Ref<uia::ITextRangeProvider> tout(x);
+  EXPECT_EQ(texte(tout.p), "Jeanne");
+  BSTR cherche = SysAllocString(L"ANN");
+  ASSERT_EQ(tout->FindText(cherche, FALSE, TRUE, &x), S_OK);
+  SysFreeString(cherche);
+  ASSERT_NE(x, nullptr);
+  Ref<uia::ITextRangeProvider> ann(x);
+  EXPECT_EQ(texte(ann.p), "ann");
+  SAFEARRAY* rects = nullptr;
+  ASSERT_EQ(ann->GetBoundingRectangles(&rects), S_OK);
+  LONG haut = -1;
+  SafeArrayGetUBound(rects, 1, &haut);
+  EXPECT_EQ(haut, 3);  // one line: left, top, width, height
+  double largeur = 0;
+  LONG deux = 2;
+  SafeArrayGetElement(rects, &deux, &largeur);
+  EXPECT_GT(largeur, 0.0);
+  SafeArrayDestroy(rects);
+  // Selected by the reader: the field takes the focus with that selection.
+  ASSERT_EQ(ann->Select(), S_OK);
+  trames_d_une_entree();
+  trame();
+  SAFEARRAY* selection = nullptr;
+  ASSERT_EQ(t->GetSelection(&selection), S_OK);
+  IUnknown* u = nullptr;
+  LONG zero = 0;
+  SafeArrayGetElement(selection, &zero, &u);
+  Ref<uia::ITextRangeProvider> choisie = interroger<uia::ITextRangeProvider>(u, uia::IID_PlageTexte);
+  if (u) u->Release();
+  SafeArrayDestroy(selection);
+  ASSERT_TRUE(choisie);
+  EXPECT_EQ(texte(choisie.p), "ann");
+  // Moved by words: from the start, one word on is the end of a one-word text.
+  int deplace = 0;
+  ASSERT_EQ(tout->Move(uia::UniteMot, 1, &deplace), S_OK);
+  EXPECT_EQ(deplace, 0);
+  EXPECT_EQ(texte(tout.p), "Jeanne");
+}
+
 TEST_F(ProviderUiaEcrans, OuvertureCodesEtVerrou) {
   // The opening screen: its fields filled through the value pattern, the dossier created by
   // the button's invoke pattern, and no character of the code ever read back.
@@ -394,6 +547,7 @@ TEST_F(ProviderUiaEcrans, OuvertureCodesEtVerrou) {
   for (Element* e : {&code, &seconde}) {
     EXPECT_EQ(e->valeur(), "");
     EXPECT_EQ(e->texte(UIA_ValueValuePropertyId), "");
+    EXPECT_FALSE(e->motif<uia::ITextProvider>(uia::MotifTexte, uia::IID_Texte));  // no text at all
   }
 
   const fs::path p = racine / "Lac accessible.kvld";
@@ -426,6 +580,89 @@ TEST_F(ProviderUiaEcrans, OuvertureCodesEtVerrou) {
   trames_d_une_entree();
   EXPECT_FALSE(appli.verrouille);
   EXPECT_TRUE(appli.dossier_ouvert);
+}
+
+// A long list: a grid and a table whose cells know their place and their column's header; a
+// row out of view comes into view when asked for. The message bar is a live region, and a
+// modal window refuses what lies behind it.
+class ProviderUiaListe : public ProviderUia {
+ protected:
+  void preparer(Dossier& d) override { ajouter_personnes(d, 300); }
+};
+
+TEST_F(ProviderUiaListe, GrilleRegionDirecteEtFenetreModale) {
+  appli.ecran = Ecran::Beneficiaires;
+  trame(3);
+  const std::optional<Element> tableau = chercher(client->racine(), uia::Tableau, "");
+  ASSERT_TRUE(tableau.has_value());
+  Ref<uia::IGridProvider> g = tableau->motif<uia::IGridProvider>(uia::MotifGrille, uia::IID_Grille);
+  ASSERT_TRUE(g);
+  int lignes = 0, colonnes = 0;
+  ASSERT_EQ(g->get_RowCount(&lignes), S_OK);
+  ASSERT_EQ(g->get_ColumnCount(&colonnes), S_OK);
+  EXPECT_EQ(lignes, 1 + 2 + 300);
+  EXPECT_EQ(colonnes, 7);
+  const auto element = [&](int l, int c, HRESULT attendu) {
+    IRawElementProviderSimple* x = nullptr;
+    EXPECT_EQ(g->GetItem(l, c, &x), attendu) << l << ", " << c;
+    return Element{interroger<IRawElementProviderFragment>(x, IID_IRawElementProviderFragment)};
+  };
+  Element entete = element(0, 0, S_OK);
+  EXPECT_EQ(entete.nom(), "Personne");
+  EXPECT_EQ(entete.type(), uia::EnTete);
+  Element cellule = element(1, 3, S_OK);
+  EXPECT_EQ(cellule.nom().size(), 10u);  // a date, the cell named by its text
+  Ref<uia::IGridItemProvider> place = cellule.motif<uia::IGridItemProvider>(uia::MotifElementGrille, uia::IID_ElementGrille);
+  ASSERT_TRUE(place);
+  int l = -1, c = -1;
+  ASSERT_EQ(place->get_Row(&l), S_OK);
+  ASSERT_EQ(place->get_Column(&c), S_OK);
+  EXPECT_EQ(std::make_pair(l, c), std::make_pair(1, 3));
+  Ref<uia::ITableItemProvider> item = cellule.motif<uia::ITableItemProvider>(uia::MotifElementTable, uia::IID_ElementTable);
+  ASSERT_TRUE(item);
+  SAFEARRAY* entetes = nullptr;
+  ASSERT_EQ(item->GetColumnHeaderItems(&entetes), S_OK);
+  LONG haut = -1;
+  SafeArrayGetUBound(entetes, 1, &haut);
+  ASSERT_EQ(haut, 0);
+  IUnknown* u = nullptr;
+  LONG zero = 0;
+  SafeArrayGetElement(entetes, &zero, &u);
+  EXPECT_EQ(Element{interroger<IRawElementProviderFragment>(u, IID_IRawElementProviderFragment)}.nom(), "Accueil");
+  if (u) u->Release();
+  SafeArrayDestroy(entetes);
+  // Far down: not there, then brought into view.
+  (void)element(250, 0, INDISPONIBLE);
+  trames_d_une_entree();
+  trame(2);
+  EXPECT_FALSE(element(250, 0, S_OK).nom().empty());
+  EXPECT_EQ(element(1 + 2 + 300, 0, E_INVALIDARG).f.p, nullptr);
+
+  // A message: the bar is a polite live region.
+  appli.avis = Avis{Avis::Info, "Enregistré."};
+  trame(2);
+  EXPECT_EQ(client->exiger(uia::BarreEtat, "Message").entier(uia::ProprieteRegionDirecte), uia::RegionPolie);
+
+  // The confirmation of closing open: the navigation behind it refuses, its buttons act.
+  appli.dossier.structure.nom = "Centre modifié";
+  trame(2);
+  Ref<uia::IInvokeProvider> fermer =
+      client->exiger(uia::Bouton, "Fermer le dossier").motif<uia::IInvokeProvider>(UIA_InvokePatternId, uia::IID_Invoquer);
+  ASSERT_EQ(fermer->Invoke(), S_OK);
+  trames_d_une_entree();
+  ASSERT_TRUE(appli.confirmation.has_value());
+  Ref<uia::IInvokeProvider> bilans =
+      client->exiger(uia::Onglet, "Bilans").motif<uia::IInvokeProvider>(UIA_InvokePatternId, uia::IID_Invoquer);
+  ASSERT_TRUE(bilans);
+  EXPECT_EQ(bilans->Invoke(), static_cast<HRESULT>(0x80040200));
+  trames_d_une_entree();
+  EXPECT_EQ(appli.ecran, Ecran::Beneficiaires);
+  Ref<uia::IInvokeProvider> annuler =
+      client->exiger(uia::Bouton, "Annuler").motif<uia::IInvokeProvider>(UIA_InvokePatternId, uia::IID_Invoquer);
+  ASSERT_TRUE(annuler);
+  EXPECT_EQ(annuler->Invoke(), S_OK);
+  trames_d_une_entree();
+  EXPECT_FALSE(appli.confirmation.has_value());
 }
 
 #endif

@@ -266,11 +266,14 @@ TEST_F(FenetreConfirmation, RienDerriereLaFenetreNeRepond) {
   cliquer_sur_parametres();
   EXPECT_EQ(appli.confirmation, Confirmation::Quitter);
   EXPECT_NE(appli.ecran, Ecran::Parametres);
+  // Escape answers as "Annuler" does: the window goes and nothing else happens. Once answered,
+  // the same click reaches the entry.
   banc.appuyer(GLFW_KEY_ESCAPE);
   trame(2);
-  EXPECT_EQ(appli.confirmation, Confirmation::Quitter);
-  // Once answered, the same click reaches the entry.
-  cliquer(fenetre("##confirmation") / "Annuler");
+  EXPECT_FALSE(appli.confirmation);
+  EXPECT_FALSE(appli.quitter_confirme);
+  EXPECT_FALSE(hote.fermee);
+  EXPECT_NE(appli.ecran, Ecran::Parametres);
   cliquer_sur_parametres();
   EXPECT_EQ(appli.ecran, Ecran::Parametres);
 }

@@ -3,14 +3,23 @@
 #include <unistd.h>
 #ifndef _WIN32
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <csignal>
+#endif
+#if defined(__linux__) && __has_include(<linux/landlock.h>)
+#include <fcntl.h>
+#include <linux/landlock.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#define DK_LANDLOCK 1
 #endif
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -24,7 +33,9 @@
 #include "app/operations/modele_excel.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
+#include "app/coquille/confirmation.hpp"
 #include "app/coquille/verrou.hpp"
+#include "noyau/modele/copie.hpp"
 #include "noyau/modele/modele.hpp"
 #include "tests/app/banc_ecrans.hpp"
 #include "tests/app/erreurs_systeme.hpp"
@@ -264,7 +275,9 @@ TEST_F(ExportExcel, DossierInaccessible) {
 }
 
 #ifndef _WIN32
-TEST_F(ExportExcel, LienSymboliqueALaPlaceDuFichierProvisoireRefuse) {
+// A link planted under the provisional file's name is nobody's write in progress: it is removed,
+// never followed, and the workbook takes its target's place.
+TEST_F(ExportExcel, LienSymboliqueALaPlaceDuFichierProvisoireNonSuivi) {
   const fs::path cible = dossier_ / "export.xlsx";
   const fs::path ailleurs = dossier_ / "ailleurs";
   { std::ofstream(ailleurs) << "autre"; }
@@ -273,19 +286,21 @@ TEST_F(ExportExcel, LienSymboliqueALaPlaceDuFichierProvisoireRefuse) {
   exporter_vers_excel(appli_);
   attendre_export_excel(appli_);
   ASSERT_TRUE(appli_.avis);
-  EXPECT_EQ(appli_.avis->genre, Avis::Erreur);
+  EXPECT_EQ(appli_.avis->genre, Avis::Info) << appli_.avis->texte;
   EXPECT_EQ(contenu(ailleurs), "autre");
-  EXPECT_FALSE(fs::exists(cible));
+  EXPECT_EQ(contenu(cible).substr(0, 2), "PK");
+  EXPECT_EQ(fichiers(), (std::vector<fs::path>{"ailleurs", "export.xlsx"}));
 }
 #endif
 
-// The export's thread held where the provisional file exists and the workbook is not yet
-// written, until released or asked to stop.
+// The export's thread held at one of its stages (before it copies the dossier, or before it
+// writes the workbook), until released or asked to stop.
 class ExportRetenu : public ExportExcel {
  protected:
   void SetUp() override {
     ExportExcel::SetUp();
-    definir_pause_export([this](const std::function<bool()>& arret_demande) {
+    definir_pause_export([this](SuiviExport::Etape etape, const std::function<bool()>& arret_demande) {
+      if (etape != etape_) return;
       atteint_.store(true);
       while (!libere_.load() && !arret_demande()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
@@ -303,12 +318,7 @@ class ExportRetenu : public ExportExcel {
     for (int i = 0; i < 10000 && !atteint_.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(atteint_.load());
   }
-  static bool provisoire_de(const fs::path& cible) {
-    fs::path p = cible;
-    p += ".provisoire";
-    return fs::exists(p);
-  }
-
+  SuiviExport::Etape etape_ = SuiviExport::Lignes;
   std::atomic<bool> atteint_{false};
   std::atomic<bool> libere_{false};
 };
@@ -323,7 +333,8 @@ TEST_F(ExportRetenu, LaFenetreContinuePendantLExport) {
   const fs::path cible = dossier_ / "export.xlsx";
   lancer(cible);
   EXPECT_TRUE(appli_.export_excel.en_cours());
-  EXPECT_TRUE(provisoire_de(cible));
+  // The workbook is made in memory: nothing is on the disk before it is complete.
+  EXPECT_TRUE(fichiers().empty());
   EXPECT_TRUE(suivre_export_excel(appli_));
   ASSERT_TRUE(appli_.avis);
   EXPECT_EQ(appli_.avis->genre, Avis::Info);
@@ -360,20 +371,67 @@ TEST_F(ExportRetenu, FermerOuVerrouillerArreteLExportSansRienLaisser) {
     atteint_.store(false);
     const fs::path cible = dossier_ / (std::string(c.nom) + ".xlsx");
     lancer(cible);
-    ASSERT_TRUE(provisoire_de(cible));
     c.arreter(appli_);
     EXPECT_FALSE(appli_.export_excel.en_cours());
-    EXPECT_FALSE(provisoire_de(cible));
-    EXPECT_FALSE(fs::exists(cible));
     EXPECT_TRUE(fichiers().empty());
   }
-  // The progress shown gives way to the outcome.
-  atteint_.store(false);
+}
+
+// Closing the dossier while an export runs stops it, and the message of the closing keeps what
+// became of the export: written whole (it ended before it saw the request), stopped, or failed.
+// Locking shows the outcome alone (the lock has no message of its own).
+TEST_F(ExportExcel, FermerPendantUnExportGardeSonIssueDansLeMessage) {
+  const fs::path cible = dossier_ / "export.xlsx";
+  const std::string ecrit = message_export_reussi(cible, 12);
+  const std::string annule = "Export Excel annulé : aucun fichier n'a été écrit.";
+  const std::string echoue = "L'export n'a pas pu être enregistré : disque plein";
+  const struct {
+    const char* nom;
+    TravailExport::Tache tache;
+    Avis::Genre genre;
+    std::string issue;
+  } taches[] = {
+      {"écrit en entier", [](SuiviExport&) -> Resultat<std::size_t> { return std::size_t{12}; }, Avis::Info, ecrit},
+      {"arrêté",
+       [](SuiviExport& s) -> Resultat<std::size_t> {
+         while (!s.annule.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+         return echec(TEXTE_ECRITURE_ARRETEE);
+       },
+       Avis::Info, annule},
+      {"échoué", [](SuiviExport&) -> Resultat<std::size_t> { return echec("disque plein"); }, Avis::Erreur, echoue},
+  };
+  const struct {
+    const char* nom;
+    std::function<void(Appli&)> fermer;
+    std::string texte;  // before the export's outcome
+  } fermetures[] = {
+      {"fermer", [](Appli& a) { fermer_dossier(a); }, "Dossier fermé : la clé a été effacée de la mémoire. "},
+      {"fermer sans enregistrer",
+       [](Appli& a) {
+         a.confirmation = Confirmation::FermerDossier;
+         (void)repondre_confirmation(a, ReponseConfirmation::NonEnregistree);
+       },
+       "Dossier fermé sans enregistrer les dernières modifications. "},
+      {"verrouiller", [](Appli& a) { verrouiller(a); }, ""},
+  };
+  for (const auto& f : fermetures) {
+    for (const auto& t : taches) {
+      SCOPED_TRACE(std::string(f.nom) + ", " + t.nom);
+      appli_.dossier_ouvert = true;
+      appli_.verrouille = false;
+      appli_.dossier_enregistre = cloner_dossier(appli_.dossier);
+      appli_.avis = Avis{Avis::Info, "Export Excel en cours : 40 %…"};
+      appli_.export_excel.cible = cible;
+      appli_.export_excel.lancer(t.tache);
+      f.fermer(appli_);
+      EXPECT_FALSE(appli_.export_excel.en_cours());
+      EXPECT_EQ(appli_.avis, (Avis{t.genre, f.texte + t.issue}));
+    }
+  }
+  // Without an export, the closing's message alone.
   appli_.dossier_ouvert = true;
-  lancer(dossier_ / "x.xlsx");
-  EXPECT_TRUE(suivre_export_excel(appli_));
-  reinitialiser(appli_);
-  EXPECT_EQ(appli_.avis, (Avis{Avis::Info, "Export Excel annulé : aucun fichier n'a été écrit."}));
+  fermer_dossier(appli_);
+  EXPECT_EQ(appli_.avis, (Avis{Avis::Info, "Dossier fermé : la clé a été effacée de la mémoire."}));
 }
 
 // The two workbooks the program writes: the export and the takeover template. Each gives its
@@ -381,6 +439,8 @@ TEST_F(ExportRetenu, FermerOuVerrouillerArreteLExportSansRienLaisser) {
 struct EcritureClasseur {
   const char* nom;
   std::function<std::optional<std::string>(Appli&)> lancer;
+  // The steps on the disk (the export makes its workbook in memory: it reads nothing back).
+  std::vector<EtapeFichier> etapes;
 };
 
 const EcritureClasseur ECRITURES_CLASSEUR[] = {
@@ -391,13 +451,15 @@ const EcritureClasseur ECRITURES_CLASSEUR[] = {
        attendre_export_excel(a);
        if (a.avis && a.avis->genre == Avis::Erreur) return a.avis->texte;
        return std::nullopt;
-     }},
+     },
+     {EtapeFichier::Ecriture, EtapeFichier::Renommage}},
     {"modèle",
      [](Appli& a) -> std::optional<std::string> {
        a.ouverture.erreur_reprise_excel.reset();
        enregistrer_modele_excel(a);
        return a.ouverture.erreur_reprise_excel;
-     }},
+     },
+     {EtapeFichier::Lecture, EtapeFichier::Ecriture, EtapeFichier::Renommage}},
 };
 
 std::vector<fs::path> noms_dans(const fs::path& dossier) {
@@ -422,7 +484,7 @@ TEST_F(ExportExcel, ParUnLienSymboliqueRienEnClairACoteDuLien) {
     fs::remove(lien);
     { std::ofstream(cible) << "ancien classeur"; }
     fs::create_symlink(cible, lien);
-    for (const EtapeFichier etape : {EtapeFichier::Lecture, EtapeFichier::Ecriture, EtapeFichier::Renommage}) {
+    for (const EtapeFichier etape : ecriture.etapes) {
       definir_pannes([etape](EtapeFichier e, const fs::path&) -> std::optional<int> {
         if (e == etape) return ENOSPC;
         return std::nullopt;
@@ -466,6 +528,62 @@ TEST_F(ExportExcel, EcritureDuClasseurRefuseeLesMotsDuSysteme) {
 }
 #endif
 
+#ifdef DK_LANDLOCK
+// The export writes nowhere but in the folder chosen: no temporary file of its sheets anywhere
+// else (a temporary folder, the working folder…), even one made and removed at once. A child
+// process runs it with the system's own sandbox (Landlock) refusing every creation, removal and
+// write of a file outside that folder: a writer that needed one would fail there.
+TEST_F(ExportExcel, AucunFichierHorsDuDossierChoisi) {
+  const long abi = ::syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
+  if (abi < 1) GTEST_SKIP() << "the system's sandbox (Landlock) is not available here";
+  const fs::path choisi = dossier_ / "choisi";
+  fs::create_directories(choisi);
+  // Enough rows for every part of a sheet to pass the writer's buffers many times over.
+  for (uint32_t i = 1; i <= 3000; ++i) {
+    Personne p;
+    p.id = i, p.code = "B-" + std::to_string(i), p.nom = "Nom " + std::to_string(i), p.prenom = "Prénom";
+    appli_.dossier.personnes.push_back(p);
+    appli_.dossier.bilans.push_back(Bilan{i, i, TypeBilan::Initial, d(2026, 1, 2), "", Valeurs{{Mesure::Poids, 70.5}}});
+  }
+  repondre(choisi / "export.xlsx");
+  const pid_t enfant = ::fork();
+  ASSERT_GE(enfant, 0);
+  if (enfant == 0) {
+    uint64_t ecritures = LANDLOCK_ACCESS_FS_WRITE_FILE | LANDLOCK_ACCESS_FS_REMOVE_DIR | LANDLOCK_ACCESS_FS_REMOVE_FILE |
+                         LANDLOCK_ACCESS_FS_MAKE_CHAR | LANDLOCK_ACCESS_FS_MAKE_DIR | LANDLOCK_ACCESS_FS_MAKE_REG |
+                         LANDLOCK_ACCESS_FS_MAKE_SOCK | LANDLOCK_ACCESS_FS_MAKE_FIFO | LANDLOCK_ACCESS_FS_MAKE_BLOCK |
+                         LANDLOCK_ACCESS_FS_MAKE_SYM;
+#ifdef LANDLOCK_ACCESS_FS_TRUNCATE
+    if (abi >= 3) ecritures |= LANDLOCK_ACCESS_FS_TRUNCATE;
+#endif
+    landlock_ruleset_attr attr{};
+    attr.handled_access_fs = ecritures;
+    const int regles = static_cast<int>(::syscall(SYS_landlock_create_ruleset, &attr, sizeof attr, 0));
+    if (regles < 0) ::_exit(10);
+    landlock_path_beneath_attr permis{};
+    permis.allowed_access = ecritures;
+    permis.parent_fd = ::open(choisi.c_str(), O_PATH | O_CLOEXEC);
+    if (permis.parent_fd < 0 || ::syscall(SYS_landlock_add_rule, regles, LANDLOCK_RULE_PATH_BENEATH, &permis, 0) != 0)
+      ::_exit(11);
+    if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::syscall(SYS_landlock_restrict_self, regles, 0) != 0)
+      ::_exit(12);
+    // The sandbox holds: a file elsewhere is refused.
+    const fs::path ailleurs = fs::temp_directory_path() / ("dk-export-ailleurs-" + std::to_string(::getpid()));
+    if (::open(ailleurs.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600) >= 0) ::_exit(13);
+    exporter_vers_excel(appli_);
+    attendre_export_excel(appli_);
+    const bool ecrit = appli_.avis && appli_.avis->genre == Avis::Info && appli_.avis->texte.starts_with("Export enregistré");
+    if (!ecrit && appli_.avis) std::fprintf(stderr, "%s\n", appli_.avis->texte.c_str());
+    ::_exit(ecrit ? 0 : 1);
+  }
+  int etat = 0;
+  ASSERT_EQ(::waitpid(enfant, &etat, 0), enfant);
+  ASSERT_TRUE(WIFEXITED(etat));
+  EXPECT_EQ(WEXITSTATUS(etat), 0) << "1: the export failed in the sandbox; 10 to 13: the sandbox could not be set";
+  EXPECT_EQ(noms_dans(choisi), std::vector<fs::path>{"export.xlsx"});
+}
+#endif
+
 using MenuExport = BancEcrans;
 
 TEST_F(MenuExport, LeBoutonDuMenuExporteLeDossierEnMemoireSansToucherSonFichier) {
@@ -494,6 +612,62 @@ TEST_F(MenuExport, LeBoutonDuMenuExporteLeDossierEnMemoireSansToucherSonFichier)
 
   if (const auto lu = lecteur_classeur::lire(cible.string())) {
     EXPECT_EQ((*lu)["feuilles"][1]["lignes"][1][1]["valeur"], "Non enregistrée");
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The frame that starts the export copies nothing: the export's thread copies the dossier, held
+// here before its copy while frames go on. Until the copy is made the frames draw neither the
+// screen nor the confirmation window, which could edit the dossier, then both come back; the
+// workbook holds the dossier as it was at the click, not as it was edited after the copy.
+TEST_F(MenuExport, LaCopieDuDossierSeFaitHorsDeLaTrame) {
+  std::atomic<bool> atteint{false};
+  std::atomic<bool> libere{false};
+  definir_pause_export([&](SuiviExport::Etape etape, const std::function<bool()>& arret_demande) {
+    if (etape != SuiviExport::Copie) return;
+    atteint.store(true);
+    while (!libere.load() && !arret_demande()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  const fs::path fichier = poser("suivi.kvld", "Maison du Lac", "lac-2026-secret");
+  ouvrir(fichier, "lac-2026-secret");
+  Personne p;
+  p.id = 1, p.code = "B-0001", p.nom = "Au clic";
+  appli.dossier.personnes.push_back(p);
+  trame();
+  const std::string notice = "Export Excel : copie du dossier en cours…";
+  EXPECT_FALSE(banc.affiche(notice));
+
+  repondre(racine / "export");
+  cliquer(fenetre("##haut") / LIBELLE_EXPORT_EXCEL);
+  // The frame of the click has returned; the copy has not begun.
+  for (int i = 0; i < 10000 && !atteint.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(atteint.load());
+  EXPECT_TRUE(appli.export_excel.copie_en_cours());
+  appli.confirmation = Confirmation::SupprimerPersonne;
+  appli.cible_confirmation = 1;
+  trame(2);
+  EXPECT_TRUE(banc.affiche(notice)) << banc.texte();
+  EXPECT_FALSE(banc.affiche("Supprimer cette personne ?"));
+  EXPECT_EQ(appli.dossier.personnes.size(), 1u);
+
+  libere.store(true);
+  for (int i = 0; i < 10000 && appli.export_excel.copie_en_cours(); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_FALSE(appli.export_excel.copie_en_cours());
+  appli.dossier.personnes[0].nom = "Après la copie";
+  trame(2);
+  EXPECT_FALSE(banc.affiche(notice));
+  EXPECT_TRUE(banc.affiche("Supprimer cette personne ?"));
+  appli.confirmation.reset();
+  attendre_export_excel(appli);
+  definir_pause_export({});
+  ASSERT_TRUE(appli.avis);
+  EXPECT_EQ(appli.avis->texte, "Export enregistré dans " + (racine / "export.xlsx").string() + " (8" + AVERTISSEMENT);
+  if (const auto lu = lecteur_classeur::lire((racine / "export.xlsx").string())) {
+    EXPECT_EQ((*lu)["feuilles"][1]["lignes"][1][1]["valeur"], "Au clic");
   }
 }
 

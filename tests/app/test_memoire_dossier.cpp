@@ -15,6 +15,7 @@
 #include "app/ecrans/rapport.hpp"
 #include "app/ecrans/seances.hpp"
 #include "app/ecrans/suivi.hpp"
+#include "app/operations/export_excel.hpp"
 #include "app/plateforme/memoire.hpp"
 #include "app/kit/base.hpp"
 #include "app/kit/theme.hpp"
@@ -137,6 +138,27 @@ TEST_F(MemoireDossier, LesNomsNeRestentNullePartApresFermeture) {
   ouvrir(p, "code-des-noms");
   ASSERT_GT(occurrences(), 0) << "the scan finds the names where the dossier keeps them";
   dessiner_les_ecrans(appli);
+  fermer_dossier(appli);
+  ASSERT_FALSE(appli.dossier_ouvert);
+  EXPECT_EQ(occurrences(), 0);
+}
+
+// An Excel export, then the closing: the names are found nowhere either, neither in what the
+// export's thread made of them (its copy of the dossier, the sheets, the workbook's text and
+// the compressor's working memory) nor on the stack that thread ran on.
+TEST_F(MemoireDossier, LesNomsNeRestentNullePartApresUnExport) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer keeps released blocks aside, and its shadow memory spans terabytes";
+#endif
+  const fs::path p = racine / "Centre.kvld";
+  poser_dossier_nomme(p, cle_essai("code-des-noms"));
+  ouvrir(p, "code-des-noms");
+  ASSERT_GT(occurrences(), 0) << "the scan finds the names where the dossier keeps them";
+  reponses.push_back(ReponseDialogue{racine / "export.xlsx", std::nullopt});
+  exporter_vers_excel(appli);
+  attendre_export_excel(appli);
+  ASSERT_TRUE(appli.avis);
+  ASSERT_EQ(appli.avis->genre, Avis::Info) << appli.avis->texte;
   fermer_dossier(appli);
   ASSERT_FALSE(appli.dossier_ouvert);
   EXPECT_EQ(occurrences(), 0);

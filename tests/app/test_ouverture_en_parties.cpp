@@ -40,7 +40,7 @@ TEST(OuvertureEnParties, GrandDossierGenereLuCommeEnUnePasse) {
   ASSERT_FALSE(r2);
   EXPECT_EQ(r1.erreur(), r2.erreur());
 
-  // The whole opening from the sealed file, decrypted in place in parts.
+  // The whole opening from the sealed file, decrypted in place.
   const CleDossier cle = cle_depuis_octets(OctetsDerives{}, Sel{}, {8, 1, 1});
   std::vector<uint8_t> f = chiffrer_dossier(d, cle, Nonce{});
   const auto ouvert = dechiffrer_avec_cle(f, *lire_entete_coffre(f), cle);

@@ -349,6 +349,25 @@ TEST_F(EcranVerrou, LaPremiereToucheArriveDansLeChamp) {
   EXPECT_FALSE(appli.verrouille);
 }
 
+// Enter pressed as the lock screen appears, in the very frame the code is typed or in the next
+// ones, before the field has taken the keyboard: the dossier unlocks at the first Enter.
+TEST_F(EcranVerrou, EntreeSoumetDesLesPremieresTrames) {
+  for (int trames_avant_entree : {0, 1, 2}) {
+    Appli appli;
+    ouvrir(appli);
+    banc_.trame_appli(appli, hote_);
+    verrouiller(appli);
+    banc_.taper(CODE);
+    for (int i = 0; i <= trames_avant_entree; ++i) {
+      if (i == trames_avant_entree) banc_.appuyer(GLFW_KEY_ENTER);
+      banc_.trame_appli(appli, hote_);
+    }
+    finir_verification(appli);
+    EXPECT_FALSE(appli.verrouille) << trames_avant_entree << " trame(s) avant Entrée";
+    EXPECT_TRUE(appli.code_deverrouillage.empty());
+  }
+}
+
 // While the code is checked: a frame shows it before the check runs, with the button disabled;
 // a second click asks for nothing.
 TEST_F(EcranVerrou, LaVerificationSeVoitAvantDeSeFaire) {

@@ -13,7 +13,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Gio, GLib  # noqa: E402
+from gi.repository import Atspi, Gio, GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
 # Characters no text of the program uses: any of them seen on the bus would come from the code.
@@ -147,9 +147,21 @@ def main():
         except GLib.Error:
             pass  # a record gone since the event was sent
 
+    annonces = []  # the texts of the notifications shown
+
+    def sur_notification(e):
+        try:
+            if e.detail1 == 1 and e.source.getRoleName() == "notification":
+                textes = [e.source.getChildAtIndex(i).name for i in range(e.source.childCount)
+                          if e.source.getChildAtIndex(i).getRoleName() == "label"]
+                annonces.append(" ".join(textes))
+        except GLib.Error:
+            pass
+
     pyatspi.Registry.registerEventListener(
         sur_evenement, "object:state-changed", "object:children-changed", "object:property-change",
-        "object:text-changed")
+        "object:text-changed", "object:text-caret-moved", "object:text-selection-changed")
+    pyatspi.Registry.registerEventListener(sur_notification, "object:state-changed:showing")
 
     # 1. Nothing is served while no assistive technology is enabled; the screen reader's switch
     #    brings the program onto the bus.
@@ -177,9 +189,11 @@ def main():
         if trouver(fen, "panel", carte) is None:
             raise Echec("écran d'ouverture : carte « %s » introuvable" % carte)
 
-    # 3. The focus moves with Tab, and each move names the control.
+    # 3. The first field has the focus from the start; the focus moves with Tab, and each move
+    #    names the control.
     nom.queryComponent().grabFocus()
-    attendre(lambda: ("entry", "Nom de la structure") in focus, "le focus sur le nom")
+    attendre(lambda: ("entry", "Nom de la structure") in focus or etats(nom).contains(pyatspi.STATE_FOCUSED),
+             "le focus sur le nom")
     for attendu in ("Code de la structure", "Code, une seconde fois"):
         del focus[:]
         # Tab (X keycode 23), pressed then released a moment later as a hand does: a press and
@@ -214,17 +228,87 @@ def main():
     saisir(attendre(lambda: trouver(fen, "entry", "Nom"), "le champ « Nom »"), "Quérel")
     attendre(lambda: prenom.queryText().getText(0, -1) == "Albane", "le prénom saisi")
     agir(trouver(fen, "push button", "Ajouter au suivi"), "click")
+    # The message of the message bar is announced: the notification shows with its text.
+    attendre(lambda: any("ajouté(e) au suivi" in a for a in annonces),
+             "l'annonce de la personne ajoutée (reçu : %r)" % annonces)
     agir(attendre(lambda: trouver(fen, "push button", "Enregistrer"), "« Enregistrer »"), "click")
     attendre(lambda: trouver(fen, "label", "• modifié") is None, "le dossier enregistré")
+    attendre(lambda: any(a.startswith("Enregistré") for a in annonces), "l'annonce de l'enregistrement")
     agir(attendre(lambda: trouver(fen, "page tab", "Bénéficiaires"), "« Bénéficiaires »"), "click")
-    agir(attendre(lambda: trouver(fen, "link", "Albane Quérel"), "le lien de la personne"), "click")
+    lien = attendre(lambda: trouver(fen, "link", "Albane Quérel"), "le lien de la personne")
+
+    # 6b. The list is a table: its size, the person's cell with its row, column and header.
+    cellule = lien.parent
+    if role(cellule) != "table cell" or cellule.name != "Albane Quérel":
+        raise Echec("le lien n'est pas dans une cellule nommée : %s « %s »" % (role(cellule), cellule.name))
+    entetes = Atspi.TableCell.get_column_header_cells(cellule)
+    if [h.name for h in entetes] != ["Personne"]:
+        raise Echec("en-tête de colonne de la cellule : %r" % [h.name for h in entetes])
+    position = Atspi.TableCell.get_position(cellule)
+    tableau = Atspi.TableCell.get_table(cellule)
+    t = tableau.queryTable()
+    if tuple(position)[-2:] != (1, 0) or (t.nRows, t.nColumns) != (2, 7):
+        raise Echec("place de la cellule %r, tableau de %d × %d" % (position, t.nRows, t.nColumns))
+    if t.getColumnHeader(3).name != "Accueil" or t.getAccessibleAt(1, 0).name != "Albane Quérel":
+        raise Echec("en-tête ou cellule du tableau inattendus")
+    agir(lien, "click")
     case = attendre(lambda: trouver(fen, "check box", "Diabète"), "la case « Diabète »")
+
+    # 6c. Tab into a filled field: its text, the caret and the whole text selected are read;
+    #     the reader then places the caret.
+    prenom = attendre(lambda: trouver(fen, "entry", "Prénom"), "le champ « Prénom » de la fiche")
+    del focus[:]
+    prenom.queryComponent().grabFocus()
+    attendre(lambda: ("entry", "Prénom") in focus, "le focus sur « Prénom »")
+    del focus[:]
+    pyatspi.Registry.generateKeyboardEvent(23, None, pyatspi.KEY_PRESS)
+    tourner(0.4)
+    pyatspi.Registry.generateKeyboardEvent(23, None, pyatspi.KEY_RELEASE)
+    attendre(lambda: ("entry", "Nom") in focus, "le focus sur « Nom » après Tab (reçu : %r)" % focus)
+    nom_fiche = trouver(fen, "entry", "Nom")
+    texte = nom_fiche.queryText()
+    attendre(lambda: texte.getNSelections() == 1, "la sélection du texte après Tab")
+    lu = (texte.getText(0, -1), texte.caretOffset, texte.getSelection(0))
+    if lu != ("Quérel", 6, (0, 6)):
+        raise Echec("champ lu après Tab : %r" % (lu,))
+    attributs, debut, fin = texte.getAttributeRun(2)
+    if (debut, fin) != (0, 6) or "language:fr" not in attributs:
+        raise Echec("attributs du texte : %r (%d-%d)" % (attributs, debut, fin))
+    x, y, largeur, hauteur = texte.getCharacterExtents(1, pyatspi.DESKTOP_COORDS)
+    if largeur <= 0 or hauteur <= 0 or texte.getOffsetAtPoint(x + 1, y + 1, pyatspi.DESKTOP_COORDS) != 1:
+        raise Echec("place du caractère 1 : %r" % ((x, y, largeur, hauteur),))
+    texte.setCaretOffset(2)
+    attendre(lambda: texte.caretOffset == 2 and texte.getNSelections() == 0, "le curseur placé par le lecteur")
+    # 6c'. The answers of a question: one group named by it, each answer a member of it.
+    groupe = trouver(fen, "grouping", "Affection de longue durée (ALD)")
+    oui = trouver(groupe, "radio button", "Oui") if groupe is not None else None
+    if oui is None:
+        raise Echec("les réponses « ALD » ne forment pas un groupe nommé par leur question")
+    membres = [r for r in oui.getRelationSet() if r.getRelationType() == pyatspi.RELATION_MEMBER_OF]
+    noms = sorted(membres[0].getTarget(i).name for i in range(membres[0].getNTargets())) if membres else []
+    if noms != ["Non", "Non renseigné", "Oui"]:
+        raise Echec("membres du groupe « ALD » : %r" % noms)
     if etats(case).contains(pyatspi.STATE_CHECKED):
         raise Echec("la case « Diabète » est déjà cochée")
     agir(case, "toggle")
     attendre(lambda: etats(case).contains(pyatspi.STATE_CHECKED), "la case cochée")
     attendre(lambda: trouver(fen, "label", "• modifié"), "le dossier modifié")
     avant_verrou = trouver(fen, "push button", "Ajouter un bilan") or case
+
+    # 6d. A modal window blocks the reader as it blocks the mouse: with the confirmation open,
+    #     the navigation behind it refuses to act, and the screen stays.
+    agir(trouver(fen, "push button", "Fermer le dossier"), "click")
+    dialogue = attendre(lambda: trouver(fen, "dialog", "Fermer sans enregistrer ?"), "la confirmation de fermeture")
+    if not etats(dialogue).contains(pyatspi.STATE_MODAL):
+        raise Echec("la confirmation n'est pas modale")
+    # (The bridge answers an action before doing it, always with yes: the effect is what tells.)
+    trouver(fen, "page tab", "Bilans").queryAction().doAction(0)
+    tourner(0.5)
+    titres = [o.name for o in parcourir(fen) if role(o) == "heading" and "level:1" in o.getAttributes()]
+    if titres != ["Albane Quérel"]:
+        raise Echec("l'écran derrière la fenêtre modale a changé : titres %r" % titres)
+    agir(trouver(fen, "push button", "Annuler"), "click")
+    attendre(lambda: trouver(fen, "dialog", "Fermer sans enregistrer ?") is None, "la confirmation fermée")
 
     # 7. Locked: only the lock screen's field and button remain, and nothing else acts.
     agir(trouver(fen, "push button", "Verrouiller"), "click")

@@ -409,103 +409,63 @@ TEST(Utf8Valide, FormesRefusees) {
   for (const Cas& c : cas) EXPECT_EQ(est_utf8_valide(octets(c.octets)), c.valide) << c.octets;
 }
 
-// ---- Decryption in parts side by side
+// ---- The body against libsodium's own sealing
 
-// `n` bytes of a deterministic stream, sealed by libsodium itself under a fixed key and nonce
-// with `ad` as associated data: the ciphertext then the tag.
-std::vector<uint8_t> scelle_par_libsodium(std::size_t n, const std::vector<uint8_t>& ad,
-                                          const std::array<uint8_t, 32>& cle, const Nonce& nonce) {
-  std::vector<uint8_t> clair(n);
-  const std::array<uint8_t, randombytes_SEEDBYTES> graine{7};
-  randombytes_buf_deterministic(clair.data(), clair.size(), graine.data());
-  std::vector<uint8_t> scelle(n + TAILLE_TAG_COFFRE);
+// A file whose header is ours and whose body libsodium sealed itself in combined mode (the
+// ciphertext then the tag, the 82 header bytes as associated data): what the file format says,
+// made without our sealing.
+std::vector<uint8_t> fichier_scelle_par_libsodium(const CleDossier& cle, const std::vector<uint8_t>& clair,
+                                                  const Nonce& nonce) {
+  std::vector<uint8_t> f = sceller_coffre(cle, {}, nonce);
+  f.resize(TAILLE_MIN_COFFRE + clair.size());
   unsigned long long longueur = 0;
-  crypto_aead_xchacha20poly1305_ietf_encrypt(scelle.data(), &longueur, clair.data(), n, ad.data(), ad.size(),
-                                             nullptr, nonce.data(), cle.data());
-  return scelle;
+  crypto_aead_xchacha20poly1305_ietf_encrypt(f.data() + TAILLE_ENTETE_COFFRE, &longueur, clair.data(), clair.size(),
+                                             f.data(), TAILLE_ENTETE_COFFRE, nullptr, nonce.data(),
+                                             cle.cle_chiffrement.data());
+  return f;
 }
 
-std::vector<uint8_t> ouvert_par_libsodium(const std::vector<uint8_t>& scelle, const std::vector<uint8_t>& ad,
-                                          const std::array<uint8_t, 32>& cle, const Nonce& nonce, bool& authentique) {
-  std::vector<uint8_t> clair(scelle.size() - TAILLE_TAG_COFFRE + 1);
-  unsigned long long longueur = 0;
-  authentique = crypto_aead_xchacha20poly1305_ietf_decrypt(clair.data(), &longueur, nullptr, scelle.data(),
-                                                           scelle.size(), ad.data(), ad.size(), nonce.data(),
-                                                           cle.data()) == 0;
-  clair.pop_back();
-  return clair;
-}
-
-const std::array<uint8_t, 32> CLE_FIXE = [] {
-  std::array<uint8_t, 32> c{};
-  for (std::size_t i = 0; i < c.size(); ++i) c[i] = static_cast<uint8_t>(200 - 3 * i);
-  return c;
-}();
-
-TEST(DechiffrementEnParties, MemeClairQueLibsodium) {
-  // Sizes around the 64-byte blocks and the parts, parts from one block up, in a separate
-  // buffer and where the ciphertext lies; associated data of lengths that need padding or not.
+TEST_F(DossierDansLeFichier, CorpsScelleParLibsodiumOuvertATouteTaille) {
+  // Sizes around ChaCha20's 64-byte blocks and a body of several megabytes.
   const Nonce nonce = nonce_fixe(5);
-  const std::size_t tailles[] = {0, 1, 63, 64, 65, 4095, 4097, 3 * 4096 - 1, 3 * 4096 + 1, 5 * 4096, 2'500'001};
-  for (const std::size_t n : tailles) {
-    for (const std::size_t ad_taille : {std::size_t{0}, std::size_t{16}, TAILLE_ENTETE_COFFRE}) {
-      const std::vector<uint8_t> ad(ad_taille, 0x5A);
-      const std::vector<uint8_t> scelle = scelle_par_libsodium(n, ad, CLE_FIXE, nonce);
-      bool ok = false;
-      const std::vector<uint8_t> attendu = ouvert_par_libsodium(scelle, ad, CLE_FIXE, nonce, ok);
-      ASSERT_TRUE(ok);
-      for (const std::size_t parts : {std::size_t{0}, std::size_t{64}, std::size_t{4096}, std::size_t{100}}) {
-        std::vector<uint8_t> sortie(n + 1, 0xEE);
-        EXPECT_TRUE(dechiffrer_xchacha20poly1305(sortie.data(), scelle, ad, nonce, CLE_FIXE, parts)) << n;
-        EXPECT_EQ(sortie.back(), 0xEE) << n;  // nothing written past the plaintext
-        sortie.pop_back();
-        EXPECT_EQ(sortie, attendu) << n << " parties de " << parts;
-        std::vector<uint8_t> sur_place = scelle;
-        EXPECT_TRUE(dechiffrer_xchacha20poly1305(sur_place.data(), sur_place, ad, nonce, CLE_FIXE, parts)) << n;
-        EXPECT_TRUE(std::equal(attendu.begin(), attendu.end(), sur_place.begin())) << n << " sur place";
-      }
-    }
+  for (const std::size_t n : {0u, 1u, 63u, 64u, 65u, 4097u, 2'500'001u}) {
+    std::vector<uint8_t> clair(n);
+    const std::array<uint8_t, randombytes_SEEDBYTES> graine{7};
+    randombytes_buf_deterministic(clair.data(), clair.size(), graine.data());
+    const std::vector<uint8_t> f = fichier_scelle_par_libsodium(cle, clair, nonce);
+    EXPECT_EQ(f, sceller_coffre(cle, clair, nonce)) << n;
+    auto ouvert = ouvrir_avec_cle(f, cle);
+    ASSERT_TRUE(ouvert.ok()) << n;
+    EXPECT_TRUE(std::equal(ouvert->begin(), ouvert->end(), clair.begin(), clair.end())) << n;
   }
 }
 
-TEST(DechiffrementEnParties, UnBitChangeEstRefuseEtRienNeReste) {
-  // A bit flipped in the associated data, at the start, a part's boundary or the end of the
-  // body, or in the tag: refused as libsodium refuses it, and the output left as zeros, also
-  // where the parts were decrypted in place before the tag was known.
-  const Nonce nonce = nonce_fixe(9);
-  const std::vector<uint8_t> ad(TAILLE_ENTETE_COFFRE, 0x33);
-  const std::size_t n = 3 * 4096 + 17;
-  const std::vector<uint8_t> scelle = scelle_par_libsodium(n, ad, CLE_FIXE, nonce);
-  struct Cas {
-    bool dans_ad;
-    std::size_t octet;
+// Every bit of the body and of the tag flipped, one at a time: refused as damaged, and the
+// body decrypted where it lies is left as zeros, never as plaintext (the tag is verified first).
+TEST_F(DossierDansLeFichier, ChaqueBitDuCorpsEtDuTagChangeEstRefuseSansRienDechiffrer) {
+  Dossier d;
+  d.structure.nom = "Maison secrète";
+  const std::vector<uint8_t> f = chiffrer_dossier(d, cle, nonce_fixe(9));
+  const EnteteCoffre entete = *lire_entete_coffre(f);
+  const std::string abime = afficher_erreur_coffre({ErreurCoffre::FichierAbime});
+  const auto corps_efface = [](const std::vector<uint8_t>& o) {
+    return std::all_of(o.begin() + TAILLE_ENTETE_COFFRE, o.end() - TAILLE_TAG_COFFRE, [](uint8_t x) { return x == 0; });
   };
-  const Cas cas[] = {{true, 0}, {true, TAILLE_ENTETE_COFFRE - 1}, {false, 0},         {false, 4095},
-                     {false, 4096}, {false, n - 1},               {false, n},         {false, n + 15}};
-  for (const Cas& c : cas) {
-    std::vector<uint8_t> a = ad, s = scelle;
-    (c.dans_ad ? a : s)[c.octet] ^= 0x10;
-    bool ok = true;
-    (void)ouvert_par_libsodium(s, a, CLE_FIXE, nonce, ok);
-    EXPECT_FALSE(ok);
-    for (const std::size_t parts : {std::size_t{64}, std::size_t{4096}}) {
-      std::vector<uint8_t> sortie(n, 0xEE);
-      EXPECT_FALSE(dechiffrer_xchacha20poly1305(sortie.data(), s, a, nonce, CLE_FIXE, parts)) << c.octet;
-      EXPECT_TRUE(std::all_of(sortie.begin(), sortie.end(), [](uint8_t x) { return x == 0; })) << c.octet;
-      std::vector<uint8_t> sur_place = s;
-      EXPECT_FALSE(dechiffrer_xchacha20poly1305(sur_place.data(), sur_place, a, nonce, CLE_FIXE, parts));
-      EXPECT_TRUE(std::all_of(sur_place.begin(), sur_place.begin() + static_cast<std::ptrdiff_t>(n),
-                              [](uint8_t x) { return x == 0; }))
-          << c.octet;
-    }
+  for (std::size_t bit = TAILLE_ENTETE_COFFRE * 8; bit < f.size() * 8; ++bit) {
+    std::vector<uint8_t> g = f;
+    g[bit / 8] ^= static_cast<uint8_t>(1u << (bit % 8));
+    EXPECT_EQ(ouvrir_avec_cle(g, cle).erreur(), ErreurCoffre{ErreurCoffre::FichierAbime}) << bit;
+    auto r = dechiffrer_avec_cle(g, entete, cle);
+    ASSERT_FALSE(r.ok()) << bit;
+    EXPECT_EQ(r.erreur(), abime) << bit;
+    EXPECT_TRUE(corps_efface(g)) << bit;
   }
-  // Shorter than a tag: refused.
-  EXPECT_FALSE(dechiffrer_xchacha20poly1305(nullptr, std::span<const uint8_t>(scelle.data(), 15), ad, nonce, CLE_FIXE));
 }
 
 TEST_F(DossierDansLeFichier, GrosDossierOuvertEnPartiesOuRefuseCommeAvant) {
-  // A dossier file of several megabytes (parts on every computation thread): the same dossier
-  // back, and a body or tag changed anywhere gives the same message as a small file.
+  // A dossier file of several megabytes (its lists read in parts, its text checked and wiped in
+  // parts on the computation threads): the same dossier back, and a body or tag changed anywhere
+  // gives the same message as a small file and leaves no plaintext.
   Dossier d;
   for (uint32_t i = 1; i <= 30000; ++i) {
     Personne p;
@@ -514,7 +474,8 @@ TEST_F(DossierDansLeFichier, GrosDossierOuvertEnPartiesOuRefuseCommeAvant) {
     d.personnes.push_back(std::move(p));
   }
   const std::vector<uint8_t> f = chiffrer_dossier(d, cle, nonce_fixe(4));
-  ASSERT_GT(f.size(), 2 * OCTETS_PAR_TRANCHE_CHIFFREE);
+  constexpr std::size_t MIO = std::size_t{1} << 20;
+  ASSERT_GT(f.size(), 2 * MIO);
   std::vector<uint8_t> copie = f;
   const EnteteCoffre entete = *lire_entete_coffre(f);
   auto lu = dechiffrer_avec_cle(copie, entete, cle);
@@ -526,7 +487,7 @@ TEST_F(DossierDansLeFichier, GrosDossierOuvertEnPartiesOuRefuseCommeAvant) {
   ecrire_dossier_json(d, json);
   EXPECT_EQ(texte(*clair), json);
   const std::string abime = afficher_erreur_coffre({ErreurCoffre::FichierAbime});
-  for (const std::size_t i : {TAILLE_ENTETE_COFFRE, TAILLE_ENTETE_COFFRE + OCTETS_PAR_TRANCHE_CHIFFREE,
+  for (const std::size_t i : {TAILLE_ENTETE_COFFRE, TAILLE_ENTETE_COFFRE + MIO,
                               f.size() - TAILLE_TAG_COFFRE - 1, f.size() - 1}) {
     copie = f;
     copie[i] ^= 0x01;

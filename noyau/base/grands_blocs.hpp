@@ -1,0 +1,31 @@
+#pragma once
+// Large blocks of working memory that a dossier's data fill once and drop (the Excel export's
+// tables of cells: hundreds of megabytes at a large centre). The C library maps each such block
+// afresh and unmaps it when it is given back, so that every use makes its pages present one by
+// one, 4 KiB at a time: a second export at a large centre paid that in full while a small one
+// found its memory still there. Here a large block is mapped on its own in huge pages where the
+// system grants them (Linux's transparent huge pages), made present 2 MiB at a time, so that
+// fresh memory costs about what reused memory does. Every block is wiped whole before it goes
+// back. Elsewhere (Windows), the blocks are the allocator's, wiped the same way.
+#include <sodium.h>
+
+#include <cstddef>
+#include <new>
+
+void* allouer_grand_bloc(std::size_t octets);
+void liberer_grand_bloc(void* p, std::size_t octets) noexcept;
+
+template <class T>
+struct AllocateurGrandsBlocs {
+  using value_type = T;
+  AllocateurGrandsBlocs() = default;
+  template <class U>
+  AllocateurGrandsBlocs(const AllocateurGrandsBlocs<U>&) {}
+
+  T* allocate(std::size_t n) { return static_cast<T*>(allouer_grand_bloc(n * sizeof(T))); }
+  void deallocate(T* p, std::size_t n) noexcept { liberer_grand_bloc(p, n * sizeof(T)); }
+  template <class U>
+  bool operator==(const AllocateurGrandsBlocs<U>&) const {
+    return true;
+  }
+};

@@ -1,0 +1,261 @@
+// The keyboard alone: Tab and Shift+Tab through every control in reading order, Space and Enter
+// on a focused control, the arrows in an open drop-down list, a confirmation answered with
+// Escape and Enter, the focus given to a new screen and back after a modal window; and a layout
+// that settles a frame later asks for that frame.
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/coquille/confirmation.hpp"
+#include "app/kit/clavier.hpp"
+#include "app/kit/outils.hpp"
+#include "tests/app/banc_ecrans.hpp"
+
+namespace {
+
+// ---- Widgets ------------------------------------------------------------------------------
+
+class ClavierWidgets : public ::testing::Test {
+ protected:
+  Banc banc;
+  bool case_cochee = false;
+  int clics = 0;
+  int choix = 0;
+  std::string texte;
+
+  void dessiner() {
+    dessiner_dans_fenetre("##w", [&] {
+      champ_saisie("##champ", texte);
+      if (bouton("Valider")) ++clics;
+      case_a_cocher("Diabète", &case_cochee);
+      static constexpr int VALEURS[] = {0, 1, 2};
+      ImGui::SetNextItemWidth(200.f);
+      if (debut_liste("##liste", std::to_string(choix).c_str())) {
+        liste_choix(std::span<const int>(VALEURS), choix, [](int v) { return std::to_string(v); });
+        fin_liste();
+      }
+    });
+  }
+  void trame(int n = 1) {
+    for (int i = 0; i < n; ++i) banc.trame([&] { dessiner(); });
+  }
+  void touche(int t, bool maj = false) {
+    banc.appuyer(t, false, maj);
+    trame(2);
+  }
+  static ImGuiID id(const char* nom) { return Banc::id({"##w", nom}); }
+  // Tab until the focus is on `voulu` (the window that appears gives the focus to its first
+  // control by itself).
+  void aller_a(ImGuiID voulu) {
+    for (int i = 0; i < 8 && controle_focalise() != voulu; ++i) touche(GLFW_KEY_TAB);
+    ASSERT_EQ(controle_focalise(), voulu);
+  }
+};
+
+TEST_F(ClavierWidgets, TabParcourtChaqueControleEtMajTabRevientEnArriere) {
+  trame();
+  aller_a(id("##liste"));
+  const std::vector<ImGuiID> ordre = {id("##champ"), id("Valider"), id("Diabète"), id("##liste")};
+  std::vector<ImGuiID> vus;
+  for (std::size_t i = 0; i < ordre.size() + 1; ++i) {
+    touche(GLFW_KEY_TAB);
+    vus.push_back(controle_focalise());
+  }
+  // Around at the end.
+  EXPECT_EQ(vus, (std::vector<ImGuiID>{ordre[0], ordre[1], ordre[2], ordre[3], ordre[0]}));
+  // The field reached with Tab takes the keyboard: what is typed goes into it.
+  EXPECT_EQ(banc.id_actif(), id("##champ"));
+  banc.taper("abc");
+  trame();
+  EXPECT_EQ(texte, "abc");
+  // Backwards, around at the start.
+  touche(GLFW_KEY_TAB, true);
+  EXPECT_EQ(controle_focalise(), id("##liste"));
+  touche(GLFW_KEY_TAB, true);
+  EXPECT_EQ(controle_focalise(), id("Diabète"));
+  // Nothing typed while the focus was elsewhere reached the field, and Tab typed nothing.
+  EXPECT_EQ(texte, "abc");
+}
+
+TEST_F(ClavierWidgets, EspaceEtEntreeActiventLeControleFocalise) {
+  trame();
+  aller_a(id("Valider"));
+  touche(GLFW_KEY_SPACE);
+  touche(GLFW_KEY_ENTER);
+  touche(GLFW_KEY_KP_ENTER);
+  EXPECT_EQ(clics, 3);
+
+  touche(GLFW_KEY_TAB);
+  ASSERT_EQ(controle_focalise(), id("Diabète"));
+  touche(GLFW_KEY_SPACE);
+  EXPECT_TRUE(case_cochee);
+  touche(GLFW_KEY_ENTER);
+  EXPECT_FALSE(case_cochee);
+  EXPECT_EQ(clics, 3);
+}
+
+TEST_F(ClavierWidgets, UneListeDeroulanteSOuvreSeParcourtEtSeChoisitAuClavier) {
+  trame();
+  aller_a(id("##liste"));
+  touche(GLFW_KEY_ENTER);
+  ASSERT_TRUE(ImGui::IsPopupOpen(ImHashStr("##ComboPopup", 0, id("##liste")), ImGuiPopupFlags_None));
+  // The arrows move from the current line; Enter chooses and closes the list.
+  touche(GLFW_KEY_DOWN);
+  touche(GLFW_KEY_DOWN);
+  touche(GLFW_KEY_ENTER);
+  EXPECT_EQ(choix, 2);
+  EXPECT_FALSE(ImGui::IsPopupOpen(ImHashStr("##ComboPopup", 0, id("##liste")), ImGuiPopupFlags_None));
+  // Escape closes an open list without choosing; the focus is back on the list.
+  touche(GLFW_KEY_SPACE);
+  touche(GLFW_KEY_UP);
+  touche(GLFW_KEY_ESCAPE);
+  EXPECT_EQ(choix, 2);
+  EXPECT_FALSE(ImGui::IsPopupOpen(ImHashStr("##ComboPopup", 0, id("##liste")), ImGuiPopupFlags_None));
+  EXPECT_EQ(controle_focalise(), id("##liste"));
+}
+
+// A grid laid out as wide as its labels gets its new width one frame later: the frame that
+// changed its contents says so, the next one no longer does.
+TEST(Disposition, UneGrilleQuiChangeDeLargeurDemandeUneTrameDePlus) {
+  Banc banc;
+  std::string libelle_long = "Court";
+  const auto dessiner = [&] {
+    dessiner_dans_fenetre("##w", [&] {
+      if (debut_grille("grille")) {
+        ligne_grille(libelle_long);
+        texte_simple("valeur");
+        ImGui::EndTable();
+      }
+    });
+  };
+  for (int i = 0; i < 4; ++i) banc.trame(dessiner);
+  bool en_ajustement = true;
+  banc.trame([&] {
+    dessiner();
+    en_ajustement = disposition_en_ajustement();
+  });
+  EXPECT_FALSE(en_ajustement);
+  libelle_long = "Un libellé bien plus long que le premier";
+  banc.trame([&] {
+    dessiner();
+    en_ajustement = disposition_en_ajustement();
+  });
+  EXPECT_TRUE(en_ajustement);
+  banc.trame([&] {
+    dessiner();
+    en_ajustement = disposition_en_ajustement();
+  });
+  EXPECT_FALSE(en_ajustement);
+}
+
+// ---- The application ------------------------------------------------------------------------
+
+class Clavier : public BancEcrans {
+ protected:
+  void touche(int t, bool maj = false) {
+    banc.appuyer(t, false, maj);
+    trames_d_une_entree();
+  }
+  // Tab until the focus is on `id` (at most `n` presses); false when it never comes.
+  bool tabuler_jusqu_a(ImGuiID id, int n = 40) {
+    for (int i = 0; i < n; ++i) {
+      if (controle_focalise() == id) return true;
+      touche(GLFW_KEY_TAB);
+    }
+    return controle_focalise() == id;
+  }
+};
+
+TEST_F(Clavier, UnDossierSeCreeAuClavierSeulEtLeFocusSuitLesEcrans) {
+  trames_d_une_entree();
+  // At start the first field of the opening screen has the keyboard.
+  const Chemin grille = centre() / "creation";
+  EXPECT_EQ(banc.id_actif(), grille / "##nom-structure");
+  banc.taper("Maison du Lac");
+  trame();
+  touche(GLFW_KEY_TAB);
+  EXPECT_EQ(banc.id_actif(), grille / "##nouveau-code");
+  banc.taper("lac-2026-secret");
+  trame();
+  touche(GLFW_KEY_TAB);
+  banc.taper("lac-2026-secret");
+  trame();
+  touche(GLFW_KEY_TAB);
+  EXPECT_EQ(controle_focalise(), centre() / "Créer le dossier…");
+  repondre(racine / "Maison du Lac");
+  touche(GLFW_KEY_ENTER);
+  finir_travail_code();
+  trames_d_une_entree();
+  ASSERT_TRUE(appli.dossier_ouvert) << appli.ouverture.erreur_creation.value_or("");
+  EXPECT_EQ(appli.dossier.structure.nom, "Maison du Lac");
+  // The new screen has the focus on one of its own controls, never on the message bar's button.
+  EXPECT_NE(controle_focalise(), fenetre("##message") / "Fermer##message");
+  EXPECT_NE(controle_focalise(), 0u);
+
+  // Every kind of control is reached with Tab: the navigation's entries, the top bar's buttons,
+  // the screen's, and the message bar's last.
+  const ImGuiID entree = fenetre("##navigation") / "Bénéficiaires";
+  ASSERT_TRUE(tabuler_jusqu_a(entree));
+  touche(GLFW_KEY_ENTER);
+  EXPECT_EQ(appli.ecran, Ecran::Beneficiaires);
+  ASSERT_TRUE(tabuler_jusqu_a(fenetre("##haut") / "Fermer le dossier"));
+  ASSERT_TRUE(tabuler_jusqu_a(fenetre("##message") / "Fermer##message"));
+  touche(GLFW_KEY_SPACE);
+  EXPECT_FALSE(appli.avis);
+  // The focused button gone with the bar, the focus is back in the screen.
+  EXPECT_NE(controle_focalise(), 0u);
+  EXPECT_NE(controle_focalise(), fenetre("##message") / "Fermer##message");
+}
+
+TEST_F(Clavier, UneConfirmationSeFermeAvecEchapEtSeValideAvecEntree) {
+  const fs::path p = poser("Lac.kvld", "Maison du Lac", "code-du-lac-2026");
+  ouvrir_par_l_ecran(p, "code-du-lac-2026");
+  ASSERT_TRUE(appli.dossier_ouvert);
+  appli.dossier.structure.commune = "Annecy";  // unsaved
+  trames_d_une_entree();
+  const ImGuiID fermer = fenetre("##haut") / "Fermer le dossier";
+  ASSERT_TRUE(tabuler_jusqu_a(fermer));
+  touche(GLFW_KEY_ENTER);
+  ASSERT_EQ(appli.confirmation, Confirmation::FermerDossier);
+  // The window holds the focus: on its first button, and Tab stays inside it.
+  const Chemin boite = fenetre("##confirmation");
+  EXPECT_EQ(controle_focalise(), boite / "Enregistrer");
+  for (int i = 0; i < 3; ++i) touche(GLFW_KEY_TAB);
+  EXPECT_EQ(controle_focalise(), boite / "Enregistrer");
+  // Escape answers as "Annuler": nothing closed, and the focus back on the button that asked.
+  touche(GLFW_KEY_ESCAPE);
+  EXPECT_FALSE(appli.confirmation);
+  EXPECT_TRUE(appli.dossier_ouvert);
+  EXPECT_EQ(controle_focalise(), fermer);
+  // Enter on the focused second button presses that one.
+  touche(GLFW_KEY_ENTER);
+  ASSERT_EQ(appli.confirmation, Confirmation::FermerDossier);
+  touche(GLFW_KEY_TAB);
+  EXPECT_EQ(controle_focalise(), boite / "Fermer sans enregistrer");
+  touche(GLFW_KEY_ENTER);
+  EXPECT_FALSE(appli.dossier_ouvert);
+  EXPECT_EQ(appli.avis->texte, "Dossier fermé sans enregistrer les dernières modifications.");
+}
+
+TEST_F(Clavier, EntreeDansUneConfirmationPresseSonPremierBouton) {
+  const fs::path p = poser("Lac.kvld", "Maison du Lac", "code-du-lac-2026");
+  ouvrir_par_l_ecran(p, "code-du-lac-2026");
+  appli.dossier.structure.commune = "Annecy";
+  trames_d_une_entree();
+  appli.confirmation = Confirmation::FermerDossier;
+  trames_d_une_entree();
+  // The focus on nothing of the window's (a click beside it, a reader): Enter still saves.
+  ImGui::SetCurrentContext(banc.contexte());
+  ImGui::ClearActiveID();
+  banc.contexte()->NavId = 0;
+  touche(GLFW_KEY_ENTER);
+  EXPECT_FALSE(appli.dossier_ouvert);
+  EXPECT_EQ(appli.avis->texte, "Dossier enregistré et fermé.");
+}
+
+}  // namespace
