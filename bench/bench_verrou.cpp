@@ -2,12 +2,15 @@
 // pays it: a new lock file taken (an exclusive creation, written and flushed, read back), a
 // stale one taken over (a claim made, written and flushed, renamed over it, read back), a live
 // one refused (read; another computer's costs a claim made and removed, to read the share's
-// clock), and the look for the other names of a dossier's file that has two.
+// clock), and the look for the other names of a dossier's file that has two. Besides its time,
+// the race of two programs taking over one stale lock file at the same moment (as right after a
+// crash) counts the rounds in which both, or neither, held the dossier: both must stay 0.
 //
 // Each file operation is a round trip on a share: run where the lock file would be, with
 // DK_BENCH_DOSSIER naming a folder there (by default the system's temporary folder, a local
 // disk).
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -108,6 +111,57 @@ void BM_VerrouVivantRefuse(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_VerrouVivantRefuse)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One round: a stale lock file of this computer, two processes released at once to take it over,
+// each holding what it got until both have tried.
+void BM_RepriseADeux(benchmark::State& state) {
+  const Banc d("course");
+  (void)instance_courante();
+  int64_t doubles = 0, aucun = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    poser(d.verrou(), disparu());
+    int depart[2], issues[2], fin[2];
+    if (::pipe(depart) != 0 || ::pipe(issues) != 0 || ::pipe(fin) != 0) {
+      state.SkipWithError("pipe");
+      break;
+    }
+    pid_t enfants[2];
+    for (pid_t& e : enfants) {
+      e = ::fork();
+      if (e != 0) continue;
+      ::close(depart[1]);
+      ::close(fin[1]);
+      char c;
+      if (::read(depart[0], &c, 1) != 0) ::_exit(2);
+      auto pris = FichierVerrou::prendre(d.dossier());
+      const char issue = pris ? 'o' : 'r';
+      if (::write(issues[1], &issue, 1) != 1) ::_exit(2);
+      (void)::read(fin[0], &c, 1);
+      ::_exit(0);  // the lock file is removed below
+    }
+    ::close(depart[0]);
+    ::close(issues[1]);
+    ::close(fin[0]);
+    state.ResumeTiming();
+    ::close(depart[1]);
+    int ouverts = 0;
+    char c;
+    for (int i = 0; i < 2 && ::read(issues[0], &c, 1) == 1; ++i) ouverts += c == 'o';
+    state.PauseTiming();
+    ::close(fin[1]);
+    ::close(issues[0]);
+    for (pid_t e : enfants) ::waitpid(e, nullptr, 0);
+    doubles += ouverts == 2;
+    aucun += ouverts == 0;
+    std::error_code ec;
+    fs::remove(d.verrou(), ec);
+    state.ResumeTiming();
+  }
+  state.counters["deux_ouverts"] = static_cast<double>(doubles);
+  state.counters["aucun_ouvert"] = static_cast<double>(aucun);
+}
+BENCHMARK(BM_RepriseADeux)->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 void BM_AutresNoms(benchmark::State& state) {
   const Banc d("noms");
