@@ -416,6 +416,8 @@ void demonter_tout() {
     std::error_code ec;
     fs::remove_all(m.fond.parent_path(), ec);
   }
+  // Mounted again by a later run of the suite (a repeated run).
+  montages().clear();
 }
 
 class PartageSansVerrou : public BancCoffre, public ::testing::WithParamInterface<std::string> {
