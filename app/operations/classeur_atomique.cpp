@@ -1,36 +1,10 @@
 #include "app/operations/classeur_atomique.hpp"
 
-#include <cerrno>
-
 #include "app/plateforme/fichiers.hpp"
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// The provisional file is created owner-only before the workbook writer fills it, so that the
-// health data it may receive are never readable by others, even for a moment. A symbolic link
-// planted at its place is refused rather than followed.
-Resultat<void> preparer_provisoire(const fs::path& provisoire) {
-  if (auto e = panne(EtapeFichier::Creation, provisoire)) return echec(texte_erreur_systeme(*e));
-#ifndef _WIN32
-  const int fd = ::open(provisoire.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return echec(texte_erreur_systeme(errno));
-  ::fchmod(fd, 0600);
-  ::close(fd);
-#else
-  // Created empty by the system's own call: a folder that cannot take the file is reported in
-  // the system's words, not in the workbook writer's.
-  if (auto r = ecrire_fichier(provisoire, std::string_view{}); !r) return echec(r.erreur());
-#endif
-  return {};
-}
 
 // The workbook writer takes the file name as bytes and opens it with the C library's narrow
 // functions (even on Windows, where it is built with mingw-w64): on Windows those read the name
@@ -44,10 +18,6 @@ std::string nom_pour_classeur(const fs::path& chemin) {
 #endif
 }
 
-void retirer(const fs::path& chemin) {
-  if (existe(chemin)) (void)supprimer_fichier(chemin);
-}
-
 }  // namespace
 
 Resultat<void> ecrire_classeur_atomique(const fs::path& demande, const EcrivainClasseur& ecrire) {
@@ -55,27 +25,18 @@ Resultat<void> ecrire_classeur_atomique(const fs::path& demande, const EcrivainC
   // names, where the atomic write puts its own provisional file. A name made from the link would
   // leave the whole workbook in clear beside the link.
   const fs::path cible = cible_des_liens(demande);
-  // The provisional name is the atomic write's own: once the workbook is read back, that write
-  // replaces the provisional file with its own and renames it over the target.
-  fs::path provisoire = cible;
-  provisoire += SUFFIXE_PROVISOIRE;  // on Windows native() is a wide string
-  if (auto r = preparer_provisoire(provisoire); !r) return r;
+  // The provisional file bears the atomic write's own name, and is this writer's own: taken back
+  // and removed before that write makes its own under the name, so that it is never taken for
+  // another save's (where no lock tells, as on a share without locks). Dropped on every failure.
+  auto provisoire = ProvisoireNomme::creer(cible);
+  if (!provisoire) return echec(provisoire.erreur());
   effacer_erreur_c();
   int erreur_c = 0;
-  if (auto r = ecrire(nom_pour_classeur(provisoire), &erreur_c); !r) {
+  if (auto r = ecrire(nom_pour_classeur(provisoire->chemin()), &erreur_c); !r) {
     // The system's words for a failure of the file itself (a full disk), not the library's.
-    const std::string texte = erreur_c != 0 ? texte_erreur_c(erreur_c) : r.erreur();
-    retirer(provisoire);
-    return echec(texte);
+    return echec(erreur_c != 0 ? texte_erreur_c(erreur_c) : r.erreur());
   }
-  auto octets = lire_fichier(provisoire);
-  if (!octets) {
-    retirer(provisoire);
-    return echec(std::move(octets).erreur());
-  }
-  if (auto r = ecrire_atomique(cible, *octets); !r) {
-    retirer(provisoire);
-    return r;
-  }
-  return {};
+  auto octets = provisoire->reprendre();
+  if (!octets) return echec(std::move(octets).erreur());
+  return ecrire_atomique(cible, *octets);
 }

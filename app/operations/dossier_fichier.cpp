@@ -151,6 +151,12 @@ void ouvrir_dossier(Appli& appli, fs::path chemin, TexteSecret code) {
         ouvert = illisible("mémoire insuffisante");
       }
     }
+    // A lock file standing in for the lock must still be this window's when the dossier is
+    // said open: another window or computer that took it meanwhile keeps it.
+    if (ouvert)
+      if (FichierVerrou* f = verrou.fichier_verrou())
+        if (auto perdu = f->verifier())
+          ouvert = perdu->deja_ouvert ? echec(message_deja_ouvert(*perdu)) : illisible(perdu->texte);
   }
   code.effacer();
   EtatOuverture& o = appli.ouverture;
@@ -400,13 +406,16 @@ void changer_code(Appli& appli) {
     }
   }
   anciennes.push_back(*appli.cle_dossier);
-  if (auto ecrit = ecrire_atomique(fiche, ecrire_rechiffrement(anciennes, nouvelle, generer_nonce())); !ecrit)
+  // The record is the dossier's own: a leftover of its temporary file is this window's.
+  if (auto ecrit = ecrire_atomique_du_dossier(fiche, ecrire_rechiffrement(anciennes, nouvelle, generer_nonce()),
+                                              appli.verrou_dossier);
+      !ecrit)
     return refus_reecriture(ecrit.erreur());
   if (auto ecrit = enregistrer_coffre(chemin, appli.dossier, nouvelle, &appli.verrou_dossier, &appli.zone_dossier);
       !ecrit) {
     // The record goes back to what it was: the change did not take place.
     if (fiche_precedente)
-      (void)ecrire_atomique(fiche, *fiche_precedente);
+      (void)ecrire_atomique_du_dossier(fiche, *fiche_precedente, appli.verrou_dossier);
     else
       (void)supprimer_fichier(fiche);
     return refus_reecriture(ecrit.erreur());
@@ -418,7 +427,8 @@ void changer_code(Appli& appli) {
   // Today's backup, if any, was sealed under the old key: it is still the dossier's.
   auto erreur_sauvegarde = sauvegarde_du_jour(appli, appli.zone_dossier.octets(), &ancienne);
   const auto dossiers = dossiers_de_sauvegarde(appli, chemin);
-  const BilanRechiffrement bilan = rechiffrer_sauvegardes(chemin, dossiers, anciennes, nouvelle);
+  const BilanRechiffrement bilan =
+      rechiffrer_sauvegardes(chemin, dossiers, anciennes, nouvelle, &appli.verrou_dossier);
   // The report below tells what could not be done, once; the record has done its work.
   (void)supprimer_fichier(fiche);
   for (CleDossier& c : anciennes) effacer_cle(c);

@@ -1,6 +1,7 @@
 #include "app/operations/sauvegardes.hpp"
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <new>
 #include <utility>
@@ -31,17 +32,50 @@ std::vector<SauvegardeTrouvee> sauvegardes_parmi(const std::string& radical_nfc,
   return liste;
 }
 
+// The dossier held open here, which vouches for the temporary files of its backups where no
+// lock tells whether another program still writes them (a share without locks): nobody else
+// writes this dossier's backups while it is held here. `du_dossier` tells a header sealed under
+// one of the dossier's keys.
+struct Garant {
+  VerrouFichier* verrou = nullptr;
+  std::function<bool(std::span<const uint8_t>)> du_dossier;
+
+  // The dossier's lock, unless the temporary file's header shows another key: another dossier
+  // of the same name may share the folder, and be writing it.
+  VerrouFichier* pour(const fs::path& provisoire) const {
+    if (verrou == nullptr) return nullptr;
+    auto debut = lire_debut_fichier(provisoire, TAILLE_MIN_COFFRE);
+    if (debut && lire_entete_coffre(*debut) && !du_dossier(*debut)) return nullptr;
+    return verrou;
+  }
+};
+
+fs::path provisoire_de(const fs::path& chemin) {
+  return fs::path(chemin.native() + fs::path(SUFFIXE_PROVISOIRE).native());
+}
+
+// A backup written atomically; a leftover temporary file of it is removed on the word of the
+// dossier held here when its own lock cannot tell.
+Resultat<void> ecrire_sauvegarde(const fs::path& chemin, std::span<const uint8_t> octets, const Garant& garant) {
+  const fs::path provisoire = provisoire_de(chemin);
+  if (VerrouFichier* v = existe(provisoire) ? garant.pour(provisoire) : nullptr)
+    return ecrire_atomique_du_dossier(chemin, octets, *v);
+  return ecrire_atomique(chemin, octets);
+}
+
 // Removes the temporary files that an interrupted write of one of the dossier's backups left
 // among a folder's entries: never pruned nor re-encrypted otherwise, they would keep old states
 // under old codes for ever. One that another program is still writing stays.
 void supprimer_provisoires_laisses(const std::string& radical_nfc, const fs::path& dossier_sauvegardes,
-                                   const std::vector<fs::path>& noms) {
+                                   const std::vector<fs::path>& noms, const Garant& garant) {
   const std::string_view suffixe = SUFFIXE_PROVISOIRE;
   for (const fs::path& nom : noms) {
     const std::string texte = texte_chemin(nom);
     if (!texte.ends_with(suffixe)) continue;
     auto entree = lire_nom_sauvegarde(std::string_view(texte).substr(0, texte.size() - suffixe.size()));
-    if (entree && entree->nom == radical_nfc) (void)supprimer_provisoire_abandonne(dossier_sauvegardes / nom);
+    if (!entree || entree->nom != radical_nfc) continue;
+    const fs::path provisoire = dossier_sauvegardes / nom;
+    (void)supprimer_provisoire_abandonne(provisoire, garant.pour(provisoire));
   }
 }
 
@@ -129,6 +163,10 @@ std::optional<std::string> sauvegarde_du_jour(Appli& appli, std::span<const uint
   };
   const CleDossier* cle = appli.cle_dossier ? &*appli.cle_dossier : nullptr;
   auto du_dossier = [&](const fs::path& p) { return scelle_avec_une(p, {cle, cle_precedente}); };
+  const Garant garant{&appli.verrou_dossier, [&](std::span<const uint8_t> entete) {
+                        return (cle && scelle_avec(entete, *cle)) ||
+                               (cle_precedente && scelle_avec(entete, *cle_precedente));
+                      }};
 
   // Nothing sealed is nothing to keep: an empty file never replaces a backup.
   if (octets.size() < TAILLE_MIN_COFFRE) return message("le contenu à sauvegarder est vide");
@@ -145,12 +183,12 @@ std::optional<std::string> sauvegarde_du_jour(Appli& appli, std::span<const uint
                      " » s'y trouve déjà et n'est pas une sauvegarde de ce dossier (un autre dossier du même "
                      "nom, ou un autre code) : ce fichier est laissé tel quel");
   }
-  if (auto ecrit = ecrire_atomique(chemin_ecrit, octets); !ecrit) return message(ecrit.erreur());
+  if (auto ecrit = ecrire_sauvegarde(chemin_ecrit, octets, garant); !ecrit) return message(ecrit.erreur());
 
   auto noms = lister_noms(dossier);
   if (!noms) return message(noms.erreur());
   const std::string radical_nfc = forme_nfc(radical);
-  supprimer_provisoires_laisses(radical_nfc, dossier, *noms);
+  supprimer_provisoires_laisses(radical_nfc, dossier, *noms, garant);
   // The backup just written is never a candidate: backups dated after today (a clock set back)
   // must not push it out while the save reports success.
   std::vector<std::pair<Date, std::string>> candidats;
@@ -180,7 +218,8 @@ fs::path chemin_rechiffrement(const fs::path& dossier) {
 }
 
 BilanRechiffrement rechiffrer_sauvegardes(const fs::path& dossier, const std::vector<fs::path>& dossiers,
-                                          std::span<const CleDossier> anciennes, const CleDossier& nouvelle_cle) {
+                                          std::span<const CleDossier> anciennes, const CleDossier& nouvelle_cle,
+                                          VerrouFichier* dossier_tenu) {
   BilanRechiffrement bilan;
   const std::string radical_nfc = forme_nfc(radical_dossier(dossier));
   // The key, among the replaced ones, the header was sealed under.
@@ -189,6 +228,9 @@ BilanRechiffrement rechiffrer_sauvegardes(const fs::path& dossier, const std::ve
       if (scelle_avec(octets, c)) return &c;
     return nullptr;
   };
+  const Garant garant{dossier_tenu, [&](std::span<const uint8_t> entete) {
+                        return scelle_avec(entete, nouvelle_cle) || ancienne_de(entete) != nullptr;
+                      }};
   std::vector<fs::path> faits;
   for (const fs::path& d : dossiers) {
     if (std::any_of(faits.begin(), faits.end(), [&](const fs::path& f) { return memes_chemins(f, d); }))
@@ -201,7 +243,7 @@ BilanRechiffrement rechiffrer_sauvegardes(const fs::path& dossier, const std::ve
       if (est_dossier(d)) bilan.illisibles.push_back({d, noms.erreur()});
       continue;
     }
-    supprimer_provisoires_laisses(radical_nfc, d, *noms);
+    supprimer_provisoires_laisses(radical_nfc, d, *noms, garant);
     for (const SauvegardeTrouvee& s : sauvegardes_parmi(radical_nfc, d, *noms)) {
       // Counted as still under the old code: a plain file whose header shows a replaced key and
       // whose content that key opens, and that could not be sealed again. A folder or a named
@@ -223,7 +265,7 @@ BilanRechiffrement rechiffrer_sauvegardes(const fs::path& dossier, const std::ve
         if (!clair) continue;
         sous_l_ancien_code = true;
         const auto scelle = sceller_coffre(nouvelle_cle, *clair, generer_nonce());
-        if (ecrire_atomique(s.chemin, scelle))
+        if (ecrire_sauvegarde(s.chemin, scelle, garant))
           ++bilan.rechiffrees;
         else
           ++bilan.echecs;
@@ -306,7 +348,7 @@ std::optional<Avis> reprendre_rechiffrement(Appli& appli) {
   if (appli.prefs.dossier_sauvegardes && !est_dossier(chemin_depuis_texte(*appli.prefs.dossier_sauvegardes)))
     return std::nullopt;
   const BilanRechiffrement bilan =
-      rechiffrer_sauvegardes(chemin, dossiers_de_sauvegarde(appli, chemin), *anciennes, cle);
+      rechiffrer_sauvegardes(chemin, dossiers_de_sauvegarde(appli, chemin), *anciennes, cle, &appli.verrou_dossier);
   appli.sauvegardes_listees.reset();
   // Told once, like the change of code's own report: what could not be done stays as it is.
   (void)supprimer_fichier(fiche);

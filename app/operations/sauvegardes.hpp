@@ -57,7 +57,8 @@ void trier_sauvegardes_par_date(std::vector<std::pair<Date, std::string>>& liste
 // has just replaced): another dossier of the same name sharing the folder keeps its backups,
 // and a backup under an earlier code is never deleted on a guess. A file of today's name that
 // is not the dossier's is left untouched and reported. Temporary files of the dossier's
-// backups left by an interrupted write are removed.
+// backups left by an interrupted write are removed, on the word of the dossier held here where
+// no lock tells whether another program still writes them (unless sealed under another key).
 std::optional<std::string> sauvegarde_du_jour(Appli& appli, std::span<const uint8_t> octets,
                                               const CleDossier* cle_precedente = nullptr);
 
@@ -81,10 +82,12 @@ struct BilanRechiffrement {
 // `echecs` counts exactly the backups that still open with a replaced key: plain files sealed
 // under one, whose content it opens, that could not be written again (a folder or a named pipe of
 // a backup's name, or a damaged copy, is none). Temporary files of the dossier's backups left by
-// an interrupted write are removed first.
+// an interrupted write are removed first; with `dossier_tenu` (the dossier's lock, held here),
+// also where no lock tells whether another program still writes them.
 BilanRechiffrement rechiffrer_sauvegardes(const std::filesystem::path& dossier,
                                           const std::vector<std::filesystem::path>& dossiers,
-                                          std::span<const CleDossier> anciennes, const CleDossier& nouvelle_cle);
+                                          std::span<const CleDossier> anciennes, const CleDossier& nouvelle_cle,
+                                          VerrouFichier* dossier_tenu = nullptr);
 inline BilanRechiffrement rechiffrer_sauvegardes(const std::filesystem::path& dossier,
                                                  const std::vector<std::filesystem::path>& dossiers,
                                                  const CleDossier& ancienne_cle, const CleDossier& nouvelle_cle) {

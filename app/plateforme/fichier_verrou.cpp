@@ -1,6 +1,7 @@
 #include "app/plateforme/fichier_verrou.hpp"
 
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <ctime>
@@ -94,10 +95,11 @@ InstanceProgramme lire_instance() {
   return i;
 }
 
-// Created exclusively; `existe` tells a file already there.
+// Created exclusively; `existe` tells a file already there. With delete access: a claim is
+// renamed through it.
 Poignee creer_exclusif(const fs::path& chemin, int& erreur, bool& existe) {
-  HANDLE h = CreateFileW(chemin.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE h = CreateFileW(chemin.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                         nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     erreur = static_cast<int>(GetLastError());
     existe = erreur == ERROR_FILE_EXISTS || erreur == ERROR_ALREADY_EXISTS;
@@ -117,6 +119,33 @@ bool ecrire_tout(Poignee h, const std::string& texte) {
 
 void fermer(Poignee h) {
   if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+}
+
+// The time the file system gives the file's last change, in nanoseconds (its own clock).
+std::optional<int64_t> changement_de(Poignee h) {
+  FILE_BASIC_INFO info{};
+  if (!GetFileInformationByHandleEx(h, FileBasicInfo, &info, sizeof info)) return std::nullopt;
+  // Some redirectors tell no change time: the last write stands for it.
+  const int64_t t = info.ChangeTime.QuadPart != 0 ? info.ChangeTime.QuadPart : info.LastWriteTime.QuadPart;
+  return t * 100;
+}
+
+std::optional<int64_t> changement_de(const fs::path& chemin) {
+  HANDLE h = CreateFileW(chemin.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+  auto t = changement_de(h);
+  CloseHandle(h);
+  return t;
+}
+
+// Renames the file open through `h` over another in one step: 0, or the system's error. A
+// target that a reader holds open is replaced only with POSIX semantics, where they are known.
+int renommer_sur(Poignee h, const fs::path& de, const fs::path& vers) {
+  if (MoveFileExW(de.c_str(), vers.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
+  const int e = static_cast<int>(GetLastError());
+  if (e == ERROR_ACCESS_DENIED && renommer_par_la_poignee(h, vers) == 0) return 0;
+  return e;
 }
 
 #else
@@ -191,20 +220,95 @@ void fermer(Poignee fd) {
   if (fd >= 0) ::close(fd);
 }
 
+// The time the file system gives the file's last change (its status change, which no program
+// can set back), in nanoseconds of its own clock.
+std::optional<int64_t> changement_de(Poignee fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return std::nullopt;
+  return static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+}
+
+std::optional<int64_t> changement_de(const fs::path& chemin) {
+  struct stat st {};
+  if (::lstat(chemin.c_str(), &st) != 0) return std::nullopt;
+  return static_cast<int64_t>(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
+}
+
+int renommer_sur(Poignee, const fs::path& de, const fs::path& vers) {
+  return ::rename(de.c_str(), vers.c_str()) == 0 ? 0 : errno;
+}
+
 #endif
 
-std::optional<ContenuVerrou> lire_verrou(const fs::path& chemin) {
+// The lock file's bytes. A file replaced while it is read (a takeover renaming its claim over
+// it) may fail the reading on a share: it is read again.
+Resultat<std::vector<uint8_t>> lire_octets_verrou(const fs::path& chemin) {
   auto octets = lire_fichier(chemin, 4096);
+  for (int essai = 0; !octets && essai < 3 && existe(chemin); ++essai) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    octets = lire_fichier(chemin, 4096);
+  }
+  return octets;
+}
+
+std::optional<ContenuVerrou> lire_verrou(const fs::path& chemin) {
+  auto octets = lire_octets_verrou(chemin);
   if (!octets) return std::nullopt;
   return lire_contenu_verrou(std::string_view(reinterpret_cast<const char*>(octets->data()), octets->size()));
 }
 
-// Seconds since the file was last written, by this computer's clock; nothing when unknown.
-std::optional<int64_t> age_s(const fs::path& chemin) {
-  std::error_code ec;
-  const auto t = fs::last_write_time(chemin, ec);
-  if (ec) return std::nullopt;
-  return std::chrono::duration_cast<std::chrono::seconds>(fs::file_time_type::clock::now() - t).count();
+// A lock file, or a claim on one, as read at one moment.
+struct Vue {
+  std::vector<uint8_t> octets;
+  std::optional<ContenuVerrou> contenu;  // nothing when it cannot be read as a lock file
+  std::optional<IdentiteFichier> identite;
+  std::optional<int64_t> changement;  // read after the bytes: a later change only makes it younger
+};
+
+// Nothing when there is no file there any more.
+std::optional<Vue> regarder(const fs::path& chemin) {
+  Vue v;
+  auto octets = lire_octets_verrou(chemin);
+  v.identite = identite_fichier(chemin);
+  if (!octets && !v.identite) return std::nullopt;
+  if (octets) v.octets = std::move(*octets);
+  v.contenu = lire_contenu_verrou(std::string_view(reinterpret_cast<const char*>(v.octets.data()), v.octets.size()));
+  v.changement = changement_de(chemin);
+  return v;
+}
+
+bool meme_poste(const ContenuVerrou& c, const InstanceProgramme& ici) {
+  // Computers copied from one image may share a machine identifier: the name tells them apart.
+  return c.instance.machine == ici.machine && c.instance.poste == ici.poste;
+}
+
+// Whether a file seen is stale; `maintenant` is the change time the file system has just given a
+// file written here, in the same clock as the file's own.
+bool vue_perimee(const Vue& v, std::optional<int64_t> maintenant) {
+  std::optional<int64_t> age;
+  if (maintenant && v.changement) age = (*maintenant - *v.changement) / 1000000000;
+  if (v.contenu) return verrou_perime(*v.contenu, instance_courante(), age, processus_vivant);
+  return age && *age > PEREMPTION_VERROU_S;
+}
+
+// The generation of a lock file seen, as a file name part: a claim names the generation it
+// takes over, so that only one taker claims each. Made of the bytes (a token is whatever the
+// file says, not a name to trust).
+std::string generation(const Vue& v) {
+  uint64_t h = 14695981039346656037ULL;
+  for (uint8_t o : v.octets) h = (h ^ o) * 1099511628211ULL;
+  char t[17];
+  std::snprintf(t, sizeof t, "%016llx", static_cast<unsigned long long>(h));
+  return t;
+}
+
+bool meme_fichier(const Vue& a, const Vue& b) {
+  return a.octets == b.octets && a.identite && b.identite && a.identite->peripherique == b.identite->peripherique &&
+         a.identite->noeud == b.identite->noeud;
+}
+
+ErreurVerrou refus(const std::optional<ContenuVerrou>& detenteur) {
+  return ErreurVerrou{true, {}, detenteur ? decrire_detenteur(*detenteur) : std::string()};
 }
 
 }  // namespace
@@ -265,14 +369,13 @@ std::optional<ContenuVerrou> lire_contenu_verrou(std::string_view texte) {
   return c;
 }
 
-bool verrou_perime(const ContenuVerrou& c, const InstanceProgramme& ici, int64_t maintenant,
+bool verrou_perime(const ContenuVerrou& c, const InstanceProgramme& ici, std::optional<int64_t> age_s,
                    const std::function<bool(uint64_t, uint64_t)>& vivant) {
-  // Computers copied from one image may share a machine identifier: the name tells them apart.
-  if (c.instance.machine == ici.machine && c.instance.poste == ici.poste) {
+  if (meme_poste(c, ici)) {
     if (c.instance.demarrage != ici.demarrage) return true;
     return !vivant(c.instance.processus, c.instance.debut_processus);
   }
-  return maintenant - c.vu > PEREMPTION_VERROU_S;
+  return age_s && *age_s > PEREMPTION_VERROU_S;
 }
 
 std::string decrire_detenteur(const ContenuVerrou& c) {
@@ -368,60 +471,187 @@ void FichierVerrou::abandonner_dans_copie(std::unique_ptr<FichierVerrou>& f) {
   (void)f.release();
 }
 
+namespace {
+
+Echec<ErreurVerrou> erreur_systeme(std::string texte) {
+  return Echec<ErreurVerrou>{ErreurVerrou{false, std::move(texte), {}}};
+}
+
+constexpr const char* TEXTE_NON_ECRIT = "le fichier de verrou n'a pas pu être écrit";
+
+// The outcome of a takeover: the lock file taken (its handle), a refusal, or a reason to look
+// again (the lock file or a claim changed meanwhile; `en_cours` tells a takeover under way
+// elsewhere, with its taker when known).
+struct Reprise {
+  Poignee poignee = AUCUNE;
+  std::optional<ErreurVerrou> refus;
+  bool en_cours = false;
+  std::optional<ContenuVerrou> preneur;
+  fs::path reclamation;  // the claim of a takeover under way, when known
+
+  static Reprise prise(Poignee h) { return {h, std::nullopt, false, std::nullopt, {}}; }
+  static Reprise refusee(ErreurVerrou e) { return {AUCUNE, std::move(e), false, std::nullopt, {}}; }
+  static Reprise a_revoir() { return {AUCUNE, std::nullopt, false, std::nullopt, {}}; }
+  static Reprise en_cours_par(std::optional<ContenuVerrou> preneur, fs::path reclamation) {
+    return {AUCUNE, std::nullopt, true, std::move(preneur), std::move(reclamation)};
+  }
+};
+
+// Takes over the lock file seen stale, or found from another computer (whose age only a file
+// written here can tell), by a claim renamed over it: see the header.
+Reprise reprendre(const fs::path& chemin, const Vue& vue, const std::string& texte) {
+  // The lock file, then the claims found on it whose takers may have stopped, each one on the
+  // previous one's generation.
+  std::vector<std::pair<fs::path, Vue>> chaine{{chemin, vue}};
+  for (int profondeur = 0; profondeur < 8; ++profondeur) {
+    const fs::path reclamation =
+        fs::path(chemin.native() + fs::path(".reprise-" + generation(chaine.back().second)).native());
+    int erreur = 0;
+    bool deja = false;
+    const Poignee h = creer_exclusif(reclamation, erreur, deja);
+    if (h == AUCUNE) {
+      if (!deja) return Reprise::refusee(ErreurVerrou{false, texte_erreur_systeme(erreur), {}});
+      auto autre = regarder(reclamation);
+      if (!autre) return Reprise::a_revoir();  // its taker has just finished or given up
+      // A taker of this computer that runs is at work: its outcome is awaited.
+      if (autre->contenu && meme_poste(*autre->contenu, instance_courante()) && !vue_perimee(*autre, std::nullopt))
+        return Reprise::en_cours_par(autre->contenu, reclamation);
+      chaine.emplace_back(reclamation, std::move(*autre));
+      continue;
+    }
+    auto abandonner = [&] {
+      fermer(h);
+      (void)supprimer_fichier(reclamation);
+    };
+    // The claim holds this program's whole lock file: renamed, it becomes the lock file.
+    if (!ecrire_tout(h, texte)) {
+      abandonner();
+      return Reprise::refusee(ErreurVerrou{false, TEXTE_NON_ECRIT, {}});
+    }
+    // The file system has just stamped the claim: the clock the others' ages are read in.
+    const std::optional<int64_t> maintenant = changement_de(h);
+    for (std::size_t i = 0; i < chaine.size(); ++i) {
+      if (vue_perimee(chaine[i].second, maintenant)) continue;
+      abandonner();
+      if (i == 0) return Reprise::refusee(refus(chaine[0].second.contenu));
+      return Reprise::en_cours_par(chaine[i].second.contenu, chaine[i].first);
+    }
+    // The lock file must still be the one judged: a holder that rewrote it lives, and a taker
+    // that replaced it holds it.
+    const auto actuel = regarder(chemin);
+    if (!actuel || !meme_fichier(*actuel, chaine[0].second)) {
+      abandonner();
+      return Reprise::a_revoir();
+    }
+    // A reader of the lock file may hold it for a moment (Windows may refuse to replace a file
+    // then): tried again for a while.
+    int refus_renommage = renommer_sur(h, reclamation, chemin);
+    for (int essai = 0; refus_renommage != 0 && essai < 50; ++essai) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      refus_renommage = renommer_sur(h, reclamation, chemin);
+    }
+    if (refus_renommage != 0) {
+      abandonner();
+      return Reprise::refusee(ErreurVerrou{false,
+                                           "le fichier de verrou n'a pas pu être remplacé : " +
+                                               texte_erreur_systeme(refus_renommage),
+                                           {}});
+    }
+    // The claims of takers that stopped are of no use to anybody now.
+    for (std::size_t i = 1; i < chaine.size(); ++i) (void)supprimer_fichier(chaine[i].first);
+    return Reprise::prise(h);
+  }
+  return Reprise::en_cours_par(std::nullopt, {});
+}
+
+}  // namespace
+
 Resultat<std::unique_ptr<FichierVerrou>, ErreurVerrou> FichierVerrou::prendre(const fs::path& dossier) {
   const fs::path chemin = fs::path(dossier.native() + fs::path(SUFFIXE_VERROU).native());
   auto etat = std::make_unique<Etat>();
-  etat->proprietaire = instance_courante().processus;
-  etat->contenu.instance = instance_courante();
+  const InstanceProgramme& ici = instance_courante();
+  etat->proprietaire = ici.processus;
+  etat->contenu.instance = ici;
   etat->contenu.ouvert = etat->contenu.vu = maintenant_s();
   etat->contenu.jeton = jeton_neuf();
-  for (int essai = 0; essai < 3; ++essai) {
+  const std::string texte = ecrire_contenu_verrou(etat->contenu);
+  // A takeover under way elsewhere ends within moments; past this, the dossier is said taken.
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  Poignee tenue = AUCUNE;
+  for (int tour = 0; tenue == AUCUNE; ++tour) {
     int erreur = 0;
-    bool existe = false;
-    const Poignee p = creer_exclusif(chemin, erreur, existe);
+    bool deja = false;
+    const Poignee p = creer_exclusif(chemin, erreur, deja);
     if (p != AUCUNE) {
-      if (!ecrire_tout(p, ecrire_contenu_verrou(etat->contenu))) {
+      if (!ecrire_tout(p, texte)) {
         fermer(p);
         (void)supprimer_fichier(chemin);
-        return Echec<ErreurVerrou>{ErreurVerrou{false, "le fichier de verrou n'a pas pu être écrit", {}}};
+        return erreur_systeme(TEXTE_NON_ECRIT);
       }
-      etat->poignee = p;
-      return std::unique_ptr<FichierVerrou>(new FichierVerrou(dossier, chemin, std::move(etat)));
+      tenue = p;
+      break;
     }
-    if (!existe) return Echec<ErreurVerrou>{ErreurVerrou{false, texte_erreur_systeme(erreur), {}}};
-    // Another holder's file, or a stale one.
-    const auto lu = lire_verrou(chemin);
-    const int64_t maintenant = maintenant_s();
-    bool perime = false;
-    if (lu) {
-      perime = verrou_perime(*lu, instance_courante(), maintenant, processus_vivant);
-    } else {
-      const auto age = age_s(chemin);
-      perime = age && *age > PEREMPTION_VERROU_S;
+    if (!deja) return erreur_systeme(texte_erreur_systeme(erreur));
+    const auto vue = regarder(chemin);
+    if (!vue) {
+      // Removed meanwhile (its holder closed): made again, unless the file keeps vanishing.
+      if (tour < 100) continue;
+      return erreur_systeme(TEXTE_NON_ECRIT);
     }
-    if (!perime) return Echec<ErreurVerrou>{ErreurVerrou{true, {}, lu ? decrire_detenteur(*lu) : std::string()}};
-    // Read once more just before removing it: a holder that has just replaced it is not removed.
-    const auto encore = lire_verrou(chemin);
-    if ((lu && encore && encore->jeton == lu->jeton) || (!lu && !encore)) (void)supprimer_fichier(chemin);
+    // A holder of this computer that runs needs no further look.
+    if (vue->contenu && meme_poste(*vue->contenu, ici) && !vue_perimee(*vue, std::nullopt))
+      return Echec<ErreurVerrou>{refus(vue->contenu)};
+    Reprise r = reprendre(chemin, *vue, texte);
+    if (r.poignee != AUCUNE) {
+      tenue = r.poignee;
+      break;
+    }
+    if (r.refus) return Echec<ErreurVerrou>{std::move(*r.refus)};
+    if (std::chrono::steady_clock::now() > limite)
+      return Echec<ErreurVerrou>{refus(r.preneur ? r.preneur : vue->contenu)};
+    // A takeover under way is awaited until its claim goes (renamed over the lock file, or
+    // given up), the lock file left alone meanwhile: some systems refuse to replace a file that
+    // is being read.
+    if (r.en_cours) {
+      do {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      } while (!r.reclamation.empty() && existe(r.reclamation) && std::chrono::steady_clock::now() < limite);
+    }
   }
-  return Echec<ErreurVerrou>{ErreurVerrou{true, {}, {}}};
+  etat->poignee = tenue;
+  // Released on every refusal below: the file goes only while it is still this one's.
+  auto lacher = [&](std::optional<ContenuVerrou> detenteur) {
+    const auto lu = lire_verrou(chemin);
+    if (lu && lu->jeton == etat->contenu.jeton) (void)supprimer_fichier(chemin);
+    fermer(tenue);
+    return Echec<ErreurVerrou>{refus(detenteur)};
+  };
+  // The dossier's other names are the same dossier: a live lock file of one of them holds it.
+  const std::optional<int64_t> maintenant = changement_de(tenue);
+  for (const fs::path& nom : autres_noms_du_fichier(dossier)) {
+    const auto autre = regarder(fs::path(nom.native() + fs::path(SUFFIXE_VERROU).native()));
+    if (autre && !(autre->contenu && autre->contenu->jeton == etat->contenu.jeton) && !vue_perimee(*autre, maintenant))
+      return lacher(autre->contenu);
+  }
+  // Read back: only a lock file holding this program's token is held.
+  const auto lu = lire_verrou(chemin);
+  if (!lu || lu->jeton != etat->contenu.jeton) {
+    fermer(tenue);
+    return Echec<ErreurVerrou>{refus(lu)};
+  }
+  return std::unique_ptr<FichierVerrou>(new FichierVerrou(dossier, chemin, std::move(etat)));
 }
 
-std::optional<std::string> FichierVerrou::confirmer() {
-  const std::string ailleurs =
-      "le dossier a été ouvert entre-temps dans une autre fenêtre ou sur un autre ordinateur : il n'est pas écrasé";
+std::optional<ErreurVerrou> FichierVerrou::verifier() {
   if (!existe(chemin_)) {
     // Removed by hand meanwhile: made again, unless another program was quicker.
     int erreur = 0;
     bool deja = false;
     const Poignee p = creer_exclusif(chemin_, erreur, deja);
     if (p == AUCUNE) {
-      if (deja) {
-        const auto lu = lire_verrou(chemin_);
-        return lu ? "le dossier a été ouvert entre-temps " + decrire_detenteur(*lu) + " : il n'est pas écrasé" : ailleurs;
-      }
-      return "le fichier de verrou " + texte_chemin(chemin_) + " n'a pas pu être recréé : " +
-             texte_erreur_systeme(erreur);
+      if (deja) return refus(lire_verrou(chemin_));
+      return ErreurVerrou{false, "le fichier de verrou " + texte_chemin(chemin_) + " n'a pas pu être recréé : " +
+                                     texte_erreur_systeme(erreur), {}};
     }
     std::lock_guard<std::mutex> verrou(etat_->mutex);
     etat_->contenu.vu = maintenant_s();
@@ -437,5 +667,15 @@ std::optional<std::string> FichierVerrou::confirmer() {
     lu = lire_verrou(chemin_);
     if (lu && lu->jeton == etat_->contenu.jeton) return std::nullopt;
   }
-  return lu ? "le dossier a été ouvert entre-temps " + decrire_detenteur(*lu) + " : il n'est pas écrasé" : ailleurs;
+  return refus(lu);
+}
+
+std::optional<std::string> FichierVerrou::confirmer() {
+  auto e = verifier();
+  if (!e) return std::nullopt;
+  if (!e->deja_ouvert) return std::move(e->texte);
+  if (e->detenteur.empty())
+    return "le dossier a été ouvert entre-temps dans une autre fenêtre ou sur un autre ordinateur : il n'est pas "
+           "écrasé";
+  return "le dossier a été ouvert entre-temps " + e->detenteur + " : il n'est pas écrasé";
 }

@@ -43,6 +43,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Whether this program holds the dossier now: the file system's lock, or a lock file still its
+// own. Then nobody else writes the files that belong to the dossier.
+bool tient_le_dossier(VerrouFichier& v) {
+  if (!v.tenu()) return false;
+  if (v.verrouille()) return true;
+  FichierVerrou* f = v.fichier_verrou();
+  return f != nullptr && !f->verifier();
+}
+
 Pannes& pannes_actives() {
   static Pannes p;
   return p;
@@ -354,28 +363,67 @@ int renommer_par_dessus(const fs::path& provisoire, const fs::path& chemin) {
 
 }  // namespace
 
-bool supprimer_provisoire_abandonne(const fs::path& provisoire) {
+bool supprimer_provisoire_abandonne(const fs::path& provisoire, VerrouFichier*) {
   if (panne(EtapeFichier::Suppression, provisoire)) return false;
-  // A writer keeps its temporary file open without sharing: deleting it then fails. A missing
-  // folder is not a write in progress: the creation that follows reports it.
+  // A writer keeps its temporary file open without sharing: deleting it then fails, whoever
+  // holds the dossier. A missing folder is not a write in progress: the creation that follows
+  // reports it.
   if (DeleteFileW(provisoire.c_str())) return true;
   const DWORD e = GetLastError();
   return e == ERROR_FILE_NOT_FOUND || e == ERROR_PATH_NOT_FOUND;
 }
 
-Resultat<void> ecrire_atomique(const fs::path& demande, std::span<const uint8_t> octets, VerrouFichier* verrou) {
-  const fs::path chemin = cible_des_liens(demande);
-  const fs::path provisoire = fs::path(chemin.native() + L".provisoire");
-  if (auto e = panne(EtapeFichier::Creation, provisoire)) return echec_systeme(*e);
-  // The lock file of a target held without a real lock must still be this program's.
-  FichierVerrou* tenu = verrou ? AccesVerrou::fichier_pour(*verrou, chemin) : nullptr;
-  if (tenu)
-    if (auto perdu = tenu->confirmer()) return echec(std::move(*perdu));
-  // Created exclusively: two writers of the same target never write into one temporary file.
-  // A leftover of an interrupted save is removed only when found, and only if nobody holds it.
+int renommer_par_la_poignee(void* poignee, const fs::path& cible) {
+  const std::wstring nom = cible.native();
+  std::vector<uint8_t> tampon(sizeof(FILE_RENAME_INFO) + nom.size() * sizeof(wchar_t));
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(tampon.data());
+  info->Flags = 0x1 /* REPLACE_IF_EXISTS */ | 0x2 /* POSIX_SEMANTICS */;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(nom.size() * sizeof(wchar_t));
+  std::memcpy(info->FileName, nom.data(), nom.size() * sizeof(wchar_t));
+  const auto classe = static_cast<FILE_INFO_BY_HANDLE_CLASS>(22 /* RenameInfoEx */);
+  if (SetFileInformationByHandle(static_cast<HANDLE>(poignee), classe, info, static_cast<DWORD>(tampon.size()))) return 0;
+  return derniere_erreur();
+}
+
+std::vector<fs::path> autres_noms_du_fichier(const fs::path& chemin) {
+  HANDLE h = CreateFileW(chemin.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return {};
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool lu = GetFileInformationByHandle(h, &info);
+  CloseHandle(h);
+  if (!lu || info.nNumberOfLinks <= 1) return {};
+  const auto meme = [&](const fs::path& p) {
+    HANDLE a = CreateFileW(p.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (a == INVALID_HANDLE_VALUE) return false;
+    BY_HANDLE_FILE_INFORMATION i{};
+    const bool ok = GetFileInformationByHandle(a, &i) && i.dwVolumeSerialNumber == info.dwVolumeSerialNumber &&
+                    i.nFileIndexHigh == info.nFileIndexHigh && i.nFileIndexLow == info.nFileIndexLow;
+    CloseHandle(a);
+    return ok;
+  };
+  // No system call that every file system answers gives a file's names (a share seldom tells
+  // them): those of its folder are found by their identity.
+  std::vector<fs::path> noms;
+  const fs::path dossier = chemin.parent_path();
+  if (auto entrees = lister_noms(dossier))
+    for (const fs::path& e : *entrees) {
+      const fs::path p = dossier / e;
+      if (e != chemin.filename() && meme(p)) noms.push_back(p);
+    }
+  return noms;
+}
+
+namespace {
+
+// The temporary file of an atomic write, created exclusively: two writers of the same target
+// never write into one. A leftover of an interrupted write is removed only when found, and only
+// if nobody holds it.
+Resultat<HANDLE> creer_provisoire(const fs::path& provisoire, DWORD acces, DWORD partage) {
   const auto creer = [&] {
-    return CreateFileW(provisoire.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                       nullptr);
+    return CreateFileW(provisoire.c_str(), acces, partage, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   };
   HANDLE h = creer();
   if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
@@ -387,6 +435,48 @@ Resultat<void> ecrire_atomique(const fs::path& demande, std::span<const uint8_t>
     if (e == ERROR_FILE_EXISTS || e == ERROR_SHARING_VIOLATION) return echec(TEXTE_ECRITURE_EN_COURS);
     return echec_systeme(e);
   }
+  return h;
+}
+
+}  // namespace
+
+Resultat<ProvisoireNomme> ProvisoireNomme::creer(const fs::path& cible) {
+  const fs::path chemin = fs::path(cible.native() + L".provisoire");
+  if (auto e = panne(EtapeFichier::Creation, chemin)) return echec_systeme(*e);
+  // Created by the system's own call: a folder that cannot take the file is reported in the
+  // system's words. Not kept open: the workbook writer opens it by its name.
+  auto h = creer_provisoire(chemin, GENERIC_WRITE, FILE_SHARE_READ);
+  if (!h) return echec(h.erreur());
+  CloseHandle(*h);
+  return ProvisoireNomme(chemin, 0);
+}
+
+void ProvisoireNomme::abandonner() {
+  if (poignee_ == -1) return;
+  DeleteFileW(chemin_.c_str());
+  poignee_ = -1;
+}
+
+Resultat<std::vector<uint8_t>> ProvisoireNomme::reprendre() {
+  auto octets = lire_fichier(chemin_);
+  abandonner();
+  return octets;
+}
+
+namespace {
+
+Resultat<void> ecrire_atomique_avec(const fs::path& demande, std::span<const uint8_t> octets, VerrouFichier* verrou,
+                                    VerrouFichier*) {
+  const fs::path chemin = cible_des_liens(demande);
+  const fs::path provisoire = fs::path(chemin.native() + L".provisoire");
+  if (auto e = panne(EtapeFichier::Creation, provisoire)) return echec_systeme(*e);
+  // The lock file of a target held without a real lock must still be this program's.
+  FichierVerrou* tenu = verrou ? AccesVerrou::fichier_pour(*verrou, chemin) : nullptr;
+  if (tenu)
+    if (auto perdu = tenu->confirmer()) return echec(std::move(*perdu));
+  auto cree = creer_provisoire(provisoire, GENERIC_WRITE | DELETE, 0);
+  if (!cree) return echec(cree.erreur());
+  HANDLE h = *cree;
   auto abandon = [&](int code) {
     if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
     DeleteFileW(provisoire.c_str());
@@ -454,15 +544,7 @@ Resultat<void> ecrire_atomique(const fs::path& demande, std::span<const uint8_t>
       reverrouiller();
       return abandon(e);
     }
-    const std::wstring cible = chemin.native();
-    std::vector<uint8_t> tampon(sizeof(FILE_RENAME_INFO) + cible.size() * sizeof(wchar_t));
-    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(tampon.data());
-    info->Flags = 0x1 /* REPLACE_IF_EXISTS */ | 0x2 /* POSIX_SEMANTICS */;
-    info->RootDirectory = nullptr;
-    info->FileNameLength = static_cast<DWORD>(cible.size() * sizeof(wchar_t));
-    std::memcpy(info->FileName, cible.data(), cible.size() * sizeof(wchar_t));
-    if (!SetFileInformationByHandle(h, static_cast<FILE_INFO_BY_HANDLE_CLASS>(22 /* RenameInfoEx */),
-                                    info, static_cast<DWORD>(tampon.size()))) {
+    if (renommer_par_la_poignee(h, chemin) != 0) {
       reverrouiller();
       return abandon(e);
     }
@@ -471,6 +553,8 @@ Resultat<void> ecrire_atomique(const fs::path& demande, std::span<const uint8_t>
   reverrouiller();
   return {};
 }
+
+}  // namespace
 
 Resultat<void> ecrire_fichier(const fs::path& chemin, std::span<const uint8_t> octets) {
   if (auto e = panne(EtapeFichier::Creation, chemin)) return echec_systeme(*e);
@@ -793,10 +877,89 @@ Laisse supprimer_laisse(const fs::path& provisoire) {
   return supprime ? Laisse::Supprime : Laisse::EnCours;
 }
 
+// A leftover that its own lock cannot judge, removed on the word of the dossier it belongs to.
+Laisse supprimer_laisse(const fs::path& provisoire, VerrouFichier* dossier) {
+  const Laisse laisse = supprimer_laisse(provisoire);
+  if (laisse != Laisse::Incertain || dossier == nullptr || !tient_le_dossier(*dossier)) return laisse;
+  return ::unlink(provisoire.c_str()) == 0 || errno == ENOENT ? Laisse::Supprime : Laisse::EnCours;
+}
+
+Echec<std::string> echec_provisoire_incertain(const fs::path& provisoire) {
+  return echec(std::string(TEXTE_PROVISOIRE_INCERTAIN) + " : « " + texte_nom_fichier(provisoire) + " »");
+}
+
 }  // namespace
 
-bool supprimer_provisoire_abandonne(const fs::path& provisoire) {
-  return supprimer_laisse(provisoire) == Laisse::Supprime;
+bool supprimer_provisoire_abandonne(const fs::path& provisoire, VerrouFichier* dossier) {
+  return supprimer_laisse(provisoire, dossier) == Laisse::Supprime;
+}
+
+std::vector<fs::path> autres_noms_du_fichier(const fs::path& chemin) {
+  struct stat st {};
+  if (::stat(chemin.c_str(), &st) != 0 || st.st_nlink <= 1) return {};
+  // No system call gives a file's names: those of its folder are found by their identity.
+  const fs::path dossier = chemin.parent_path();
+  std::vector<fs::path> noms;
+  auto entrees = lister_noms(dossier);
+  if (!entrees) return noms;
+  for (const fs::path& e : *entrees) {
+    if (e == chemin.filename()) continue;
+    const fs::path p = dossier / e;
+    struct stat autre {};
+    if (::lstat(p.c_str(), &autre) == 0 && S_ISREG(autre.st_mode) && meme_noeud(st, autre)) noms.push_back(p);
+  }
+  return noms;
+}
+
+Resultat<ProvisoireNomme> ProvisoireNomme::creer(const fs::path& cible) {
+  const fs::path chemin = fs::path(cible.native() + SUFFIXE_PROVISOIRE);
+  if (auto e = panne(EtapeFichier::Creation, chemin)) return echec_systeme(*e);
+  // Owner-only from the start: the workbook may hold health data, never readable by others,
+  // even for a moment.
+  constexpr int drapeaux = O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW;
+  int fd = ::open(chemin.c_str(), drapeaux, 0600);
+  if (fd < 0 && errno == EEXIST) {
+    // A symbolic link planted at its place is refused: the library would follow it.
+    struct stat st {};
+    if (::lstat(chemin.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return echec_systeme(ELOOP);
+    const Laisse laisse = supprimer_laisse(chemin);
+    if (laisse == Laisse::Incertain) return echec_provisoire_incertain(chemin);
+    if (laisse != Laisse::Supprime) return echec(TEXTE_ECRITURE_EN_COURS);
+    fd = ::open(chemin.c_str(), drapeaux, 0600);
+    if (fd < 0 && errno == EEXIST) return echec(TEXTE_ECRITURE_EN_COURS);
+  }
+  if (fd < 0) return echec_systeme(errno);
+  ::fchmod(fd, 0600);
+  // Held until taken back, so that no other writer takes it for a leftover meanwhile.
+  if (verrouiller_descripteur(fd, F_WRLCK) == EtatVerrou::PrisAilleurs) {
+    supprimer_si_le_sien(fd, chemin);
+    ::close(fd);
+    return echec(TEXTE_ECRITURE_EN_COURS);
+  }
+  return ProvisoireNomme(chemin, fd);
+}
+
+void ProvisoireNomme::abandonner() {
+  if (poignee_ == -1) return;
+  const int fd = static_cast<int>(poignee_);
+  supprimer_si_le_sien(fd, chemin_);
+  ::close(fd);
+  poignee_ = -1;
+}
+
+Resultat<std::vector<uint8_t>> ProvisoireNomme::reprendre() {
+  if (auto e = panne(EtapeFichier::Lecture, chemin_)) return echec_systeme(*e);
+  const int fd = static_cast<int>(poignee_);
+  // The writer filled the file this descriptor holds, under its name.
+  struct stat tenu {}, nomme {};
+  if (::fstat(fd, &tenu) != 0 || ::lstat(chemin_.c_str(), &nomme) != 0 || !meme_noeud(tenu, nomme)) {
+    ::close(fd);
+    poignee_ = -1;
+    return echec(TEXTE_ECRITURE_EN_COURS);
+  }
+  auto octets = lire_descripteur(fd, TAILLE_MAX_LECTURE, false);
+  abandonner();
+  return octets;
 }
 
 namespace {
@@ -830,9 +993,9 @@ void copier_attributs(const fs::path& remplace, int fd, bool sans_groupe) {
   }
 }
 
-}  // namespace
 
-Resultat<void> ecrire_atomique(const fs::path& demande, std::span<const uint8_t> octets, VerrouFichier* verrou) {
+Resultat<void> ecrire_atomique_avec(const fs::path& demande, std::span<const uint8_t> octets, VerrouFichier* verrou,
+                                    VerrouFichier* dossier) {
   const fs::path chemin = cible_des_liens(demande);
   const fs::path provisoire = fs::path(chemin.native() + SUFFIXE_PROVISOIRE);
   if (auto e = panne(EtapeFichier::Creation, provisoire)) return echec_systeme(*e);
@@ -851,9 +1014,8 @@ Resultat<void> ecrire_atomique(const fs::path& demande, std::span<const uint8_t>
   int fd = ::open(provisoire.c_str(), drapeaux, 0600);
   if (fd < 0 && errno == EEXIST) {
     const Laisse laisse = tenu ? (::unlink(provisoire.c_str()) == 0 || errno == ENOENT ? Laisse::Supprime : Laisse::EnCours)
-                               : supprimer_laisse(provisoire);
-    if (laisse == Laisse::Incertain)
-      return echec(std::string(TEXTE_PROVISOIRE_INCERTAIN) + " : « " + texte_nom_fichier(provisoire) + " »");
+                               : supprimer_laisse(provisoire, dossier);
+    if (laisse == Laisse::Incertain) return echec_provisoire_incertain(provisoire);
     if (laisse != Laisse::Supprime) return echec(TEXTE_ECRITURE_EN_COURS);
     fd = ::open(provisoire.c_str(), drapeaux, 0600);
     if (fd < 0 && errno == EEXIST) return echec(TEXTE_ECRITURE_EN_COURS);
@@ -935,6 +1097,8 @@ Resultat<void> ecrire_atomique(const fs::path& demande, std::span<const uint8_t>
   return {};
 }
 
+}  // namespace
+
 Resultat<void> ecrire_fichier(const fs::path& chemin, std::span<const uint8_t> octets) {
   if (auto e = panne(EtapeFichier::Creation, chemin)) return echec_systeme(*e);
   // Opened without waiting: a named pipe chosen in the dialog would otherwise block the program
@@ -1010,6 +1174,20 @@ Resultat<void> supprimer_fichier(const fs::path& chemin) {
 }
 
 #endif
+
+Resultat<void> ecrire_atomique(const fs::path& chemin, std::span<const uint8_t> octets, VerrouFichier* verrou) {
+  return ecrire_atomique_avec(chemin, octets, verrou, nullptr);
+}
+
+Resultat<void> ecrire_atomique_du_dossier(const fs::path& chemin, std::span<const uint8_t> octets,
+                                          VerrouFichier& dossier) {
+  return ecrire_atomique_avec(chemin, octets, nullptr, &dossier);
+}
+
+ProvisoireNomme::ProvisoireNomme(ProvisoireNomme&& autre) noexcept
+    : chemin_(std::move(autre.chemin_)), poignee_(std::exchange(autre.poignee_, -1)) {}
+
+ProvisoireNomme::~ProvisoireNomme() { abandonner(); }
 
 Resultat<std::vector<uint8_t>> lire_fichier(const fs::path& chemin) {
   return lire_chemin(chemin, TAILLE_MAX_LECTURE, false);

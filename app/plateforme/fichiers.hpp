@@ -110,6 +110,17 @@ struct IdentiteFichier {
 // The identity of the file the path names (links followed), or nothing when there is none.
 std::optional<IdentiteFichier> identite_fichier(const std::filesystem::path& chemin);
 
+// The other names (hard links) in its folder of the file the path names, found by its identity.
+// Empty for a file with one name, the usual case, at the cost of one look at the file.
+std::vector<std::filesystem::path> autres_noms_du_fichier(const std::filesystem::path& chemin);
+
+#ifdef _WIN32
+// Renames the file open through `poignee` (a handle with delete access) over `cible` with POSIX
+// semantics, which replace a target that others hold open sharing its deletion (a plain replacing
+// rename is then refused): 0, or the system's error.
+int renommer_par_la_poignee(void* poignee, const std::filesystem::path& cible);
+#endif
+
 class FichierVerrou;
 
 // An open dossier file and the advisory lock held on it while it is open in this window. The
@@ -135,6 +146,7 @@ class VerrouFichier {
   bool sans_verrou_systeme() const { return tenu() && !verrouille_; }
   // The lock file standing in for the lock, when one is held.
   const FichierVerrou* fichier_verrou() const { return fichier_verrou_.get(); }
+  FichierVerrou* fichier_verrou() { return fichier_verrou_.get(); }
   // The identity of the file when it was locked or last written through the atomic write.
   const std::optional<IdentiteFichier>& identite() const { return identite_; }
   // Closes the file; the lock goes with it (a lock file is removed).
@@ -179,9 +191,44 @@ Resultat<std::vector<uint8_t>> lire_fichier(const VerrouFichier& verrou, const s
 Resultat<void> ecrire_atomique(const std::filesystem::path& chemin, std::span<const uint8_t> octets,
                                VerrouFichier* verrou = nullptr);
 
+// The same for a file that belongs to the dossier `dossier` holds open here (its backups, the
+// record of a change of code). Where a leftover temporary file of it cannot be judged by its own
+// lock (a file system without locks), the dossier's lock, still this program's, tells that
+// nobody else writes it: it is this program's own and removed.
+Resultat<void> ecrire_atomique_du_dossier(const std::filesystem::path& chemin, std::span<const uint8_t> octets,
+                                          VerrouFichier& dossier);
+
 // Removes a temporary file of an atomic write that nobody is writing any more; false when
-// another program is writing it, or when that cannot be told (no lock on its file system).
-bool supprimer_provisoire_abandonne(const std::filesystem::path& provisoire);
+// another program is writing it, or when that cannot be told (no lock on its file system) and
+// no dossier held here (`dossier`, as for the writing above) vouches for it.
+bool supprimer_provisoire_abandonne(const std::filesystem::path& provisoire, VerrouFichier* dossier = nullptr);
+
+// The temporary file of an atomic write of `cible` (symbolic links already followed), made for
+// a writer that takes only a file name (the workbook library): created exclusively and
+// owner-only under the atomic write's own name, a leftover being handled as that write handles
+// one, and held (locked where the file system allows) until taken back. Its maker knows it for
+// its own: taken back and removed before the atomic write, it is never taken for another
+// save's. Removed, while it is still this one, when dropped.
+class ProvisoireNomme {
+ public:
+  static Resultat<ProvisoireNomme> creer(const std::filesystem::path& cible);
+  ProvisoireNomme(ProvisoireNomme&& autre) noexcept;
+  ProvisoireNomme& operator=(ProvisoireNomme&&) = delete;
+  ProvisoireNomme(const ProvisoireNomme&) = delete;
+  ~ProvisoireNomme();
+
+  const std::filesystem::path& chemin() const { return chemin_; }
+  // What the writer put in it, read back, and the file removed; an error when its name no
+  // longer names the file made here (another program replaced it).
+  Resultat<std::vector<uint8_t>> reprendre();
+
+ private:
+  ProvisoireNomme(std::filesystem::path chemin, std::intptr_t poignee)
+      : chemin_(std::move(chemin)), poignee_(poignee) {}
+  void abandonner();
+  std::filesystem::path chemin_;
+  std::intptr_t poignee_ = -1;  // its descriptor; under Windows 0 while held (the writer needs it unopened)
+};
 
 // The file a path names once the symbolic links of its last component are followed.
 std::filesystem::path cible_des_liens(const std::filesystem::path& chemin);

@@ -1,6 +1,8 @@
 // The dossier on file systems whose locks cannot be trusted (network shares whose server keeps
-// none), the lock file that stands in for the lock, the atomic write's temporary file left to
-// the writer that made it, and the access rights a save keeps.
+// none), the lock file that stands in for the lock (its takeover, its age, the other names of
+// a dossier's file), the atomic write's temporary file left to the writer that made it or to
+// the window that holds the dossier, the workbooks written there, and the access rights a save
+// keeps.
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
@@ -15,14 +17,21 @@
 #include <unistd.h>
 #endif
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <map>
 #include <thread>
+#include <vector>
 
+#include "app/operations/classeur_atomique.hpp"
+#include "app/operations/export_excel.hpp"
 #include "app/plateforme/fichier_verrou.hpp"
 #include "banc_coffre.hpp"
+#include "noyau/documents/export_excel.hpp"
+#include "noyau/reprise/modele_excel.hpp"
 
 namespace {
 
@@ -66,26 +75,28 @@ TEST(FichierVerrou, RegleDuVerrouPerime) {
   struct Cas {
     const char* nom;
     const InstanceProgramme& ici;
-    int64_t maintenant;
+    std::optional<int64_t> age;  // since the lock file last changed, as measured here
     bool processus_vit;
     bool perime;
   };
   const Cas cas[] = {
-      {"ce poste, processus vivant, même ancien", meme_poste, c.vu + 86400, true, false},
-      {"ce poste, processus disparu", meme_poste, c.vu, false, true},
-      {"ce poste redémarré depuis", redemarre, c.vu, true, true},
-      {"autre poste, rafraîchi il y a 15 minutes", autre_poste, c.vu + PEREMPTION_VERROU_S, true, false},
-      {"autre poste, plus rafraîchi depuis 15 minutes", autre_poste, c.vu + PEREMPTION_VERROU_S + 1, true, true},
-      {"autre poste, horloge en avance sur la nôtre", autre_poste, c.vu - 3600, false, false},
-      {"poste copié de la même image, autre nom", copie_d_image, c.vu + 60, false, false},
+      {"ce poste, processus vivant, même ancien", meme_poste, 86400, true, false},
+      {"ce poste, processus disparu", meme_poste, 0, false, true},
+      {"ce poste redémarré depuis", redemarre, 0, true, true},
+      {"autre poste, réécrit il y a 15 minutes", autre_poste, PEREMPTION_VERROU_S, true, false},
+      {"autre poste, plus réécrit depuis 15 minutes", autre_poste, PEREMPTION_VERROU_S + 1, true, true},
+      // What the holder's own clock wrote ("vu", long past here) does not count.
+      {"autre poste, réécrit à l'instant par une horloge en retard", autre_poste, 0, false, false},
+      {"autre poste, âge qui ne peut être mesuré", autre_poste, std::nullopt, false, false},
+      {"poste copié de la même image, autre nom", copie_d_image, 60, false, false},
   };
   for (const Cas& k : cas) {
     SCOPED_TRACE(k.nom);
-    EXPECT_EQ(verrou_perime(c, k.ici, k.maintenant, k.processus_vit ? std::function(vivant) : std::function(mort)),
-              k.perime);
+    EXPECT_EQ(verrou_perime(c, k.ici, k.age, k.processus_vit ? std::function(vivant) : std::function(mort)), k.perime);
   }
   // A process number given to a later process is not the holder.
-  EXPECT_TRUE(verrou_perime(c, meme_poste, c.vu, [](uint64_t pid, uint64_t debut) { return pid == 4242 && debut == 778; }));
+  EXPECT_TRUE(
+      verrou_perime(c, meme_poste, 0, [](uint64_t pid, uint64_t debut) { return pid == 4242 && debut == 778; }));
 }
 
 TEST(FichierVerrou, CeProcessusEstVivantUnAutreNon) {
@@ -100,6 +111,131 @@ TEST(FichierVerrou, CeProcessusEstVivantUnAutreNon) {
   EXPECT_FALSE(processus_vivant(static_cast<uint64_t>(enfant), 1));
   EXPECT_FALSE(processus_vivant(ici.processus, ici.debut_processus + 1)) << "same number, later process";
 #endif
+}
+
+// ---- The lock file on a plain folder (its rules hold on any file system) ------------------------
+
+fs::path verrou_de(const fs::path& dossier) { return fs::path(dossier.native() + fs::path(SUFFIXE_VERROU).native()); }
+
+// A lock file left by a process of this computer that is gone (its number, another start time).
+ContenuVerrou verrou_d_un_disparu() {
+  ContenuVerrou c = contenu_exemple();
+  c.instance = instance_courante();
+  c.instance.debut_processus += 1;
+  return c;
+}
+
+void poser_texte(const fs::path& p, const std::string& t) {
+  std::error_code ec;
+  fs::remove(p, ec);
+  std::ofstream(p, std::ios::binary) << t;
+}
+
+std::optional<ContenuVerrou> lire_verrou_de(const fs::path& p) {
+  auto o = lire_fichier(p);
+  if (!o) return std::nullopt;
+  return lire_contenu_verrou(std::string(o->begin(), o->end()));
+}
+
+// The claims of takeovers left in a folder (there should be none once a takeover is over).
+std::vector<fs::path> reclamations_dans(const fs::path& dossier) {
+  std::vector<fs::path> r;
+  for (const auto& e : fs::directory_iterator(dossier))
+    if (texte_chemin(e.path().filename()).find(".verrou.reprise-") != std::string::npos) r.push_back(e.path());
+  return r;
+}
+
+using VerrouSurDossierOrdinaire = BancCoffre;
+
+// Right after a crash, several programs take over the lock file it left at the same moment:
+// exactly one holds the dossier, the others are told who.
+TEST_F(VerrouSurDossierOrdinaire, UneRepriseConcurrenteNAQuUnGagnant) {
+  const fs::path p = racine / "Dozar.kvld";
+  ecrire_texte(p, "dossier");
+  (void)instance_courante();  // read once, before the threads
+  constexpr int PRENEURS = 8;
+  for (int tour = 0; tour < 100; ++tour) {
+    SCOPED_TRACE(tour);
+    poser_texte(verrou_de(p), ecrire_contenu_verrou(verrou_d_un_disparu()));
+    std::vector<std::optional<Resultat<std::unique_ptr<FichierVerrou>, ErreurVerrou>>> pris(PRENEURS);
+    std::atomic<int> prets{0};
+    std::vector<std::thread> fils;
+    for (int i = 0; i < PRENEURS; ++i)
+      fils.emplace_back([&, i] {
+        ++prets;
+        while (prets.load() < PRENEURS) std::this_thread::yield();
+        pris[i] = FichierVerrou::prendre(p);
+      });
+    for (auto& f : fils) f.join();
+    const auto tenu = lire_verrou_de(verrou_de(p));
+    ASSERT_TRUE(tenu);
+    EXPECT_EQ(tenu->instance, instance_courante());
+    int gagnants = 0;
+    for (auto& r : pris) {
+      if (*r) {
+        ++gagnants;
+        continue;
+      }
+      EXPECT_TRUE(r->erreur().deja_ouvert) << r->erreur().texte;
+      EXPECT_EQ(r->erreur().detenteur, decrire_detenteur(*tenu));
+    }
+    EXPECT_EQ(gagnants, 1);
+    EXPECT_TRUE(reclamations_dans(racine).empty());
+    pris.clear();  // the winner lets the dossier go
+    EXPECT_FALSE(fs::exists(verrou_de(p)));
+  }
+}
+
+// Another computer's lock file just rewritten is live, whatever its own clock says.
+TEST_F(VerrouSurDossierOrdinaire, UnDetenteurDontLHorlogeRetardeResteLeDetenteur) {
+  const fs::path p = racine / "Dozar.kvld";
+  ecrire_texte(p, "dossier");
+  ContenuVerrou autre = contenu_exemple();
+  autre.instance.machine = "une-autre-machine";
+  const int64_t maintenant = static_cast<int64_t>(std::time(nullptr));
+  autre.ouvert = maintenant - 3600 - 20 * 60;
+  autre.vu = maintenant - 20 * 60;
+  poser_texte(verrou_de(p), ecrire_contenu_verrou(autre));
+  auto pris = FichierVerrou::prendre(p);
+  ASSERT_FALSE(pris);
+  EXPECT_TRUE(pris.erreur().deja_ouvert);
+  EXPECT_EQ(pris.erreur().detenteur, decrire_detenteur(autre));
+  EXPECT_EQ(lire_verrou_de(verrou_de(p)), autre);
+  EXPECT_TRUE(reclamations_dans(racine).empty());
+}
+
+// A dossier file reached through two names (hard links) is one dossier: held through one name,
+// it is refused through the other, whichever name came first and even when the link is made
+// after the opening.
+TEST_F(VerrouSurDossierOrdinaire, UnLienPhysiqueMeneAuMemeVerrou) {
+  const fs::path p = racine / "Dozar.kvld";
+  const fs::path lien = racine / "Autre nom.kvld";
+  ecrire_texte(p, "dossier");
+  std::error_code ec;
+  fs::create_hard_link(p, lien, ec);
+  if (ec) GTEST_SKIP() << "no hard links here: " << ec.message();
+  const auto autres = autres_noms_du_fichier(p);
+  ASSERT_EQ(autres.size(), 1u);
+  EXPECT_EQ(autres[0].filename(), lien.filename());
+  EXPECT_TRUE(autres_noms_du_fichier(racine / "absent.kvld").empty());
+  for (const auto& [premier, second] : {std::pair{p, lien}, std::pair{lien, p}}) {
+    SCOPED_TRACE(texte_chemin(premier));
+    auto tenu = FichierVerrou::prendre(premier);
+    ASSERT_TRUE(tenu) << tenu.erreur().texte;
+    auto refuse = FichierVerrou::prendre(second);
+    ASSERT_FALSE(refuse);
+    EXPECT_TRUE(refuse.erreur().deja_ouvert);
+    EXPECT_EQ(refuse.erreur().detenteur, decrire_detenteur(*lire_verrou_de(verrou_de(premier))));
+    EXPECT_FALSE(fs::exists(verrou_de(second))) << "the refused one leaves nothing";
+  }
+  auto tenu = FichierVerrou::prendre(p);
+  ASSERT_TRUE(tenu);
+  const fs::path troisieme = racine / "Troisieme nom.kvld";
+  fs::create_hard_link(p, troisieme);
+  EXPECT_FALSE(FichierVerrou::prendre(troisieme));
+  // Another file of the folder is another dossier.
+  ecrire_texte(racine / "Autre.kvld", "autre dossier");
+  EXPECT_TRUE(FichierVerrou::prendre(racine / "Autre.kvld"));
 }
 
 #ifndef _WIN32
@@ -212,7 +348,8 @@ TEST_F(EcritureAtomiquePartagee, GroupeNonGardeSansSesDroits) {
 #ifdef DK_PARTAGE_FUSE
 
 // One mount of each kind for the whole suite: "refuse" answers ENOLCK to every lock, "accorde"
-// grants every lock to everybody.
+// grants every lock to everybody, "retard" refuses them on a server whose clock is 20 minutes
+// behind this computer's.
 struct Montage {
   fs::path fond, point;
   pid_t serveur = -1;
@@ -242,7 +379,10 @@ Montage& montage(const std::string& genre) {
     const int nul = ::open("/dev/null", O_WRONLY);
     ::dup2(nul, 1);
     ::dup2(nul, 2);
-    ::execl(DK_PARTAGE_FUSE, DK_PARTAGE_FUSE, genre.c_str(), m.fond.c_str(), m.point.c_str(), nullptr);
+    if (genre == "retard")
+      ::execl(DK_PARTAGE_FUSE, DK_PARTAGE_FUSE, "refuse", m.fond.c_str(), m.point.c_str(), "-1200", nullptr);
+    else
+      ::execl(DK_PARTAGE_FUSE, DK_PARTAGE_FUSE, genre.c_str(), m.fond.c_str(), m.point.c_str(), nullptr);
     ::_exit(127);
   }
   for (int i = 0; i < 100; ++i) {
@@ -276,6 +416,8 @@ void demonter_tout() {
     std::error_code ec;
     fs::remove_all(m.fond.parent_path(), ec);
   }
+  // Mounted again by a later run of the suite (a repeated run).
+  montages().clear();
 }
 
 class PartageSansVerrou : public BancCoffre, public ::testing::WithParamInterface<std::string> {
@@ -323,9 +465,18 @@ class PartageSansVerrou : public BancCoffre, public ::testing::WithParamInterfac
     c.ouvert = c.vu = vu;
     return c;
   }
+  // Makes the file look last written that long ago, in the share's own clock.
+  static void vieillir(const fs::path& f, int64_t secondes) {
+    struct stat st {};
+    ASSERT_EQ(::stat(f.c_str(), &st), 0);
+    struct timespec t[2] = {st.st_mtim, st.st_mtim};
+    t[0].tv_sec -= secondes;
+    t[1].tv_sec -= secondes;
+    ASSERT_EQ(::utimensat(AT_FDCWD, f.c_str(), t, 0), 0);
+  }
 };
 
-INSTANTIATE_TEST_SUITE_P(Genres, PartageSansVerrou, ::testing::Values("refuse", "accorde"));
+INSTANTIATE_TEST_SUITE_P(Genres, PartageSansVerrou, ::testing::Values("refuse", "accorde", "retard"));
 
 // One window holds the dossier: it says the share keeps no locks, a second window (another
 // process alike) is told who holds it, the saves work, and the closing lets it go.
@@ -418,8 +569,118 @@ TEST_P(PartageSansVerrou, VerrouPerimeRepris) {
             "Ce dossier est déjà ouvert " + decrire_detenteur(verrou_d_un_autre_poste(maintenant - 60)) +
                 " : fermez-le là-bas avant de l'ouvrir ici.");
   poser_verrou_de(verrou_d_un_autre_poste(maintenant - PEREMPTION_VERROU_S - 60));
+  vieillir(fichier_verrou(), PEREMPTION_VERROU_S + 60);
   ouvrir(p, "code-dozar-1");
   EXPECT_EQ(verrou_lu()->instance, instance_courante());
+}
+
+// Another computer's lock file is judged by when it last changed as this computer sees it,
+// against a file just written beside it: neither the holder's clock nor the share's counts.
+TEST_P(PartageSansVerrou, LAgeDUnVerrouSeMesureIci) {
+  const int64_t maintenant = static_cast<int64_t>(std::time(nullptr));
+  struct Cas {
+    const char* nom;
+    std::string contenu;
+    int64_t age;  // since it was last written, in the share's clock
+    bool repris;
+  };
+  const ContenuVerrou en_retard = verrou_d_un_autre_poste(maintenant - 20 * 60);
+  const ContenuVerrou en_avance = verrou_d_un_autre_poste(maintenant + 3600);
+  const Cas cas[] = {
+      {"réécrit à l'instant par un poste dont l'horloge retarde de 20 minutes", ecrire_contenu_verrou(en_retard), 0,
+       false},
+      {"réécrit il y a 14 minutes", ecrire_contenu_verrou(en_retard), 14 * 60, false},
+      {"plus réécrit depuis 16 minutes par un poste dont l'horloge avance", ecrire_contenu_verrou(en_avance),
+       16 * 60, true},
+      {"illisible, écrit à l'instant", "Dozar Kavel : dossier ouvert\nutilisa", 0, false},
+      {"illisible, plus touché depuis 16 minutes", "Dozar Kavel : dossier ouvert\nutilisa", 16 * 60, true},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    reinitialiser(appli);
+    poser_texte(fichier_verrou(), c.contenu);
+    if (c.age > 0) vieillir(fichier_verrou(), c.age);
+    ouvrir_dossier(appli, p, TexteSecret("code-dozar-1"));
+    EXPECT_EQ(appli.dossier_ouvert, c.repris) << appli.ouverture.erreur_ouverture.value_or("");
+    if (c.repris) {
+      EXPECT_EQ(verrou_lu()->instance, instance_courante());
+      fermer_dossier(appli);
+    } else {
+      const auto lu = lire_contenu_verrou(c.contenu);
+      EXPECT_EQ(appli.ouverture.erreur_ouverture,
+                lu ? "Ce dossier est déjà ouvert " + decrire_detenteur(*lu) +
+                         " : fermez-le là-bas avant de l'ouvrir ici."
+                   : std::string(MESSAGE_DEJA_OUVERT));
+      EXPECT_EQ(lire_texte(fichier_verrou()), c.contenu);
+    }
+    EXPECT_TRUE(reclamations_dans(partage).empty());
+  }
+}
+
+// Right after a crash, programs of this computer or of others take over the lock file it left
+// at the same moment: exactly one opens the dossier, the others are told who holds it.
+TEST_P(PartageSansVerrou, UneRepriseConcurrenteNOuvreQuUneFois) {
+  constexpr int PRENEURS = 6;
+  for (int tour = 0; tour < 30; ++tour) {
+    SCOPED_TRACE(tour);
+    // A process of this computer that is gone, or another computer silent for 16 minutes.
+    if (tour % 2 == 0) {
+      poser_verrou_de(verrou_d_un_disparu());
+    } else {
+      poser_verrou_de(verrou_d_un_autre_poste(static_cast<int64_t>(std::time(nullptr))));
+      vieillir(fichier_verrou(), 16 * 60);
+    }
+    int depart[2], resultats[2], fin[2];
+    ASSERT_EQ(::pipe(depart), 0);
+    ASSERT_EQ(::pipe(resultats), 0);
+    ASSERT_EQ(::pipe(fin), 0);
+    std::vector<pid_t> enfants;
+    for (int i = 0; i < PRENEURS; ++i) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        ::close(depart[1]);
+        ::close(resultats[0]);
+        ::close(fin[1]);
+        char c;
+        if (::read(depart[0], &c, 1) != 0) ::_exit(20);
+        Appli a;
+        a.aujourdhui = appli.aujourdhui;
+        ouvrir_dossier(a, p, TexteSecret("code-dozar-1"));
+        // 'o' opened; 'r' refused, naming who holds it; 'x' anything else.
+        const char issue = a.dossier_ouvert ? 'o'
+                           : a.ouverture.erreur_ouverture &&
+                                   a.ouverture.erreur_ouverture->starts_with("Ce dossier est déjà ouvert par ")
+                               ? 'r'
+                               : 'x';
+        if (::write(resultats[1], &issue, 1) != 1) ::_exit(21);
+        // Held until every one has tried: a winner that went away would leave a stale file.
+        (void)::read(fin[0], &c, 1);
+        ::_exit(issue == 'o' ? 0 : 1);
+      }
+      enfants.push_back(pid);
+    }
+    ::close(depart[0]);
+    ::close(resultats[1]);
+    ::close(fin[0]);
+    ::close(depart[1]);  // all at once
+    std::string issues;
+    char c;
+    while (issues.size() < PRENEURS && ::read(resultats[0], &c, 1) == 1) issues += c;
+    const auto tenu = verrou_lu();
+    ::close(fin[1]);
+    ::close(resultats[0]);
+    pid_t gagnant = -1;
+    for (pid_t e : enfants) {
+      int etat = 0;
+      ASSERT_EQ(::waitpid(e, &etat, 0), e);
+      if (WIFEXITED(etat) && WEXITSTATUS(etat) == 0) gagnant = e;
+    }
+    std::sort(issues.begin(), issues.end());
+    EXPECT_EQ(issues, "o" + std::string(PRENEURS - 1, 'r'));
+    ASSERT_TRUE(tenu);
+    EXPECT_EQ(tenu->instance.processus, static_cast<uint64_t>(gagnant));
+    EXPECT_TRUE(reclamations_dans(partage).empty());
+  }
 }
 
 // The lock file taken by another program while the dossier is open here (this computer slept
@@ -488,6 +749,98 @@ TEST_P(PartageSansVerrou, DeuxProcessusEcriventEnMemeTemps) {
   }
   EXPECT_TRUE(nom_dans(p, "code-dozar-1").starts_with("enfant "));
   EXPECT_FALSE(fs::exists(p.string() + SUFFIXE_PROVISOIRE));
+}
+
+// The Excel export and the takeover template fill a provisional file of their own before the
+// atomic write: on a share without locks it is not taken for another save's. A leftover one
+// (an export stopped by a crash) cannot be told from one being written: it stays, and says so.
+TEST_P(PartageSansVerrou, ExportEtModeleExcelSurLePartage) {
+  const Dossier exporte = dossier_nomme("Dozar", 3);
+  const std::vector<FeuilleExport> feuilles = construire_feuilles_export(exporte, appli.aujourdhui);
+  auto exporter = [&](const fs::path& cible) { return enregistrer_export_excel(feuilles, cible); };
+  auto modele = [&](const fs::path& cible) {
+    return ecrire_classeur_atomique(cible, [](const std::string& nom, int* erreur_c) {
+      return ecrire_modele_excel(formats_modele(), nom, erreur_c);
+    });
+  };
+  for (int fois = 0; fois < 2; ++fois) {  // made, then replaced
+    ASSERT_TRUE(exporter(partage / "export.xlsx")) << exporter(partage / "export.xlsx").erreur();
+    ASSERT_TRUE(modele(partage / "Modèle.xlsx").ok());
+  }
+  EXPECT_EQ(lire_texte(partage / "export.xlsx").substr(0, 2), "PK");
+  EXPECT_EQ(lire_texte(partage / "Modèle.xlsx").substr(0, 2), "PK");
+  EXPECT_EQ(noms_dans(partage), (std::vector<std::string>{"Dozar.kvld", "Modèle.xlsx", "export.xlsx"}));
+
+  ecrire_texte(partage / "export.xlsx.provisoire", "un export arrêté, ou en cours ailleurs");
+  auto r = exporter(partage / "export.xlsx");
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.erreur(), std::string(TEXTE_PROVISOIRE_INCERTAIN) + " : « export.xlsx.provisoire »");
+  EXPECT_EQ(lire_texte(partage / "export.xlsx.provisoire"), "un export arrêté, ou en cours ailleurs");
+  EXPECT_EQ(lire_texte(partage / "export.xlsx").substr(0, 2), "PK");
+}
+
+// Temporary files left by an interrupted write of the dossier's own files (its day's backup,
+// an older backup, the record of a change of code) are this window's while it holds the
+// dossier: they block nothing and go. One sealed under another key (another dossier of the
+// same name sharing the folder) is not the dossier's to remove.
+TEST_P(PartageSansVerrou, LesProvisoiresDuDossierTenuNeBloquentRien) {
+  ouvrir(p, "code-dozar-1");
+  const fs::path s = partage / "Sauvegardes";
+  fs::create_directories(s);
+  ecrire_texte(s / "Dozar 2026-03-06.kvld.provisoire", "interrompu");
+  poser_dossier(s / "Dozar 2026-03-01.kvld.provisoire", dossier_nomme("moitié"), cle);
+  const CleDossier autre_cle = cle_essai("code-autre-1");
+  poser_dossier(s / "Dozar 2026-03-02.kvld.provisoire", dossier_nomme("autre dossier"), autre_cle);
+  ecrire_texte(p.string() + SUFFIXE_RECHIFFREMENT + SUFFIXE_PROVISOIRE, "interrompu");
+
+  appli.dossier.structure.nom = "enregistré";
+  ASSERT_TRUE(enregistrer_dossier(appli, false));
+  EXPECT_EQ(appli.avis->genre, Avis::Info) << appli.avis->texte;
+  EXPECT_EQ(nom_dans(s / "Dozar 2026-03-06.kvld", "code-dozar-1"), "enregistré");
+  EXPECT_EQ(noms_dans(s), (std::vector<std::string>{"Dozar 2026-03-02.kvld.provisoire", "Dozar 2026-03-06.kvld"}));
+
+  appli.changement_code = ChangementCode{};
+  appli.changement_code->code_actuel = TexteSecret("code-dozar-1");
+  appli.changement_code->nouveau_code = TexteSecret("code-dozar-2");
+  appli.changement_code->confirmation_code = TexteSecret("code-dozar-2");
+  changer_code(appli);
+  ASSERT_FALSE(appli.changement_code) << appli.changement_code->erreur.value_or("");
+  EXPECT_EQ(appli.avis->genre, Avis::Info) << appli.avis->texte;
+  EXPECT_EQ(nom_dans(p, "code-dozar-2"), "enregistré");
+  EXPECT_EQ(nom_dans(s / "Dozar 2026-03-06.kvld", "code-dozar-2"), "enregistré");
+  EXPECT_FALSE(fs::exists(p.string() + SUFFIXE_RECHIFFREMENT + SUFFIXE_PROVISOIRE));
+  EXPECT_EQ(nom_dans(s / "Dozar 2026-03-02.kvld.provisoire", "code-autre-1"), "autre dossier");
+  fermer_dossier(appli);
+
+  // Without the dossier held, nothing tells that a leftover is nobody's write in progress.
+  ecrire_texte(p.string() + SUFFIXE_RECHIFFREMENT + SUFFIXE_PROVISOIRE, "interrompu");
+  EXPECT_FALSE(supprimer_provisoire_abandonne(p.string() + SUFFIXE_RECHIFFREMENT + SUFFIXE_PROVISOIRE));
+}
+
+// A dossier reached through another name of its file (a hard link) finds the lock file of the
+// name it is held through; once saved, the name it was saved through is a file of its own and
+// the other name keeps the former one, which opens like any copy.
+TEST_P(PartageSansVerrou, UnLienPhysiqueNOuvrePasLeDossierDeuxFois) {
+  const fs::path lien = partage / "Lien.kvld";
+  std::error_code ec;
+  fs::create_hard_link(p, lien, ec);
+  ASSERT_FALSE(ec) << ec.message();
+  ouvrir(p, "code-dozar-1");
+  const auto tenu = verrou_lu();
+  ASSERT_TRUE(tenu);
+  Appli seconde;
+  seconde.aujourdhui = appli.aujourdhui;
+  ouvrir_dossier(seconde, lien, TexteSecret("code-dozar-1"));
+  EXPECT_FALSE(seconde.dossier_ouvert);
+  EXPECT_EQ(seconde.ouverture.erreur_ouverture,
+            "Ce dossier est déjà ouvert " + decrire_detenteur(*tenu) + " : fermez-le là-bas avant de l'ouvrir ici.");
+  EXPECT_FALSE(fs::exists(lien.string() + SUFFIXE_VERROU));
+
+  appli.dossier.structure.nom = "enregistré";
+  ASSERT_TRUE(enregistrer_dossier(appli, false));
+  ouvrir_dossier(seconde, lien, TexteSecret("code-dozar-1"));
+  EXPECT_TRUE(seconde.dossier_ouvert);
+  EXPECT_EQ(seconde.dossier.structure.nom, "Dozar");
 }
 
 #else

@@ -3,7 +3,11 @@
 // a share whose server keeps no locks) or grants to everyone (as a server that answers yes to
 // any lock in its own name, so two programs both "hold" one).
 //
-//   partage-fuse refuse|accorde FOLDER MOUNT_POINT
+// Its times are a server's: a file's change time is its last write time, which a client may
+// set (as over SMB), and with OFFSET (seconds) every time it tells or is given is that far from
+// this computer's clock, as on a server whose clock is ahead or behind.
+//
+//   partage-fuse refuse|accorde FOLDER MOUNT_POINT [OFFSET]
 //
 // Runs in the foreground until unmounted or sent SIGTERM.
 #define FUSE_USE_VERSION 31
@@ -23,8 +27,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-static int g_dossier = -1;  // the folder behind the mount
-static int g_accorde = 0;   // grant every lock instead of refusing it
+static int g_dossier = -1;    // the folder behind the mount
+static int g_accorde = 0;     // grant every lock instead of refusing it
+static long g_decalage = 0;   // the server's clock minus this computer's, in seconds
 
 // The path inside the folder, relative to it ("." for the root).
 static const char* rel(const char* chemin) { return (chemin != NULL && chemin[1]) ? chemin + 1 : "."; }
@@ -44,7 +49,12 @@ static void* init(struct fuse_conn_info* conn, struct fuse_config* cfg) {
 
 static int p_getattr(const char* chemin, struct stat* st, struct fuse_file_info* fi) {
   int r = (fi != NULL) ? fstat((int)fi->fh, st) : fstatat(g_dossier, rel(chemin), st, AT_SYMLINK_NOFOLLOW);
-  return r == 0 ? 0 : -errno;
+  if (r != 0) return -errno;
+  st->st_ctim = st->st_mtim;
+  st->st_atim.tv_sec += g_decalage;
+  st->st_mtim.tv_sec += g_decalage;
+  st->st_ctim.tv_sec += g_decalage;
+  return 0;
 }
 
 static int p_readlink(const char* chemin, char* tampon, size_t taille) {
@@ -100,6 +110,10 @@ static int p_symlink(const char* cible, const char* chemin) {
   return symlinkat(cible, g_dossier, rel(chemin)) == 0 ? 0 : -errno;
 }
 
+static int p_link(const char* de, const char* vers) {
+  return linkat(g_dossier, rel(de), g_dossier, rel(vers), 0) == 0 ? 0 : -errno;
+}
+
 static int p_rename(const char* de, const char* vers, unsigned int drapeaux) {
   if (drapeaux != 0) return -EINVAL;
   return renameat(g_dossier, rel(de), g_dossier, rel(vers)) == 0 ? 0 : -errno;
@@ -125,7 +139,11 @@ static int p_truncate(const char* chemin, off_t taille, struct fuse_file_info* f
 }
 
 static int p_utimens(const char* chemin, const struct timespec tv[2], struct fuse_file_info* fi) {
-  int r = (fi != NULL) ? futimens((int)fi->fh, tv) : utimensat(g_dossier, rel(chemin), tv, AT_SYMLINK_NOFOLLOW);
+  // Given in the server's clock.
+  struct timespec t[2] = {tv[0], tv[1]};
+  for (int i = 0; i < 2; ++i)
+    if (t[i].tv_nsec != UTIME_NOW && t[i].tv_nsec != UTIME_OMIT) t[i].tv_sec -= g_decalage;
+  int r = (fi != NULL) ? futimens((int)fi->fh, t) : utimensat(g_dossier, rel(chemin), t, AT_SYMLINK_NOFOLLOW);
   return r == 0 ? 0 : -errno;
 }
 
@@ -229,6 +247,7 @@ static const struct fuse_operations operations = {
     .rmdir = p_rmdir,
     .symlink = p_symlink,
     .rename = p_rename,
+    .link = p_link,
     .chmod = p_chmod,
     .chown = p_chown,
     .truncate = p_truncate,
@@ -253,11 +272,12 @@ static const struct fuse_operations operations = {
 };
 
 int main(int argc, char* argv[]) {
-  if (argc != 4 || (strcmp(argv[1], "refuse") != 0 && strcmp(argv[1], "accorde") != 0)) {
-    fprintf(stderr, "usage : %s refuse|accorde DOSSIER POINT_DE_MONTAGE\n", argv[0]);
+  if ((argc != 4 && argc != 5) || (strcmp(argv[1], "refuse") != 0 && strcmp(argv[1], "accorde") != 0)) {
+    fprintf(stderr, "usage : %s refuse|accorde DOSSIER POINT_DE_MONTAGE [DECALAGE]\n", argv[0]);
     return 2;
   }
   g_accorde = strcmp(argv[1], "accorde") == 0;
+  if (argc == 5) g_decalage = strtol(argv[4], NULL, 10);
   g_dossier = open(argv[2], O_RDONLY | O_DIRECTORY);
   if (g_dossier < 0) {
     perror(argv[2]);
