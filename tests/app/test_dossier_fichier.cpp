@@ -308,9 +308,6 @@ TEST_F(OuvrirDossier, RefusGardeToutEnPlace) {
 // heap nor in the stack that the derivation and the ciphers used (the registers a library call
 // saves there included).
 TEST_F(OuvrirDossier, LaCleNeResteNullePartApresFermeture) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's shadow memory spans terabytes of mappings";
-#endif
   const fs::path p = racine / "Dozar.kvld";
   // The file is made by a child process, so that the opening below is this process's first
   // derivation and first call into the ciphers, as in the program.
