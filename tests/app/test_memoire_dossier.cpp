@@ -148,9 +148,6 @@ TEST_F(MemoireDossier, LesNomsNeRestentNullePartApresFermeture) {
 // export's thread made of them (its copy of the dossier, the sheets, the workbook's text and
 // the compressor's working memory) nor on the stack that thread ran on.
 TEST_F(MemoireDossier, LesNomsNeRestentNullePartApresUnExport) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer keeps released blocks aside, and its shadow memory spans terabytes";
-#endif
   const fs::path p = racine / "Centre.kvld";
   poser_dossier_nomme(p, cle_essai("code-des-noms"));
   ouvrir(p, "code-des-noms");
