@@ -42,12 +42,14 @@ test: deps-test
 	@$(MAKE) --no-print-directory build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
-# Tests under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The core and program tests under AddressSanitizer and UndefinedBehaviorSanitizer: only their two
+# programs are built and run, not the program itself, the real window's tests nor the benchmarks.
 test-asan: deps-test
-	cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDK_SANITIZE=ON
-	cmake --build $(BUILD_ASAN) -j $(JOBS)
+	cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDK_SANITIZE=ON $(LANCEUR)
+	cmake --build $(BUILD_ASAN) -j $(JOBS) --target tests_noyau tests_app
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS)
+	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/fuites-connues.supp:print_suppressions=0 \
+	  ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS) -L suites
 
 # Every fuzz target for FUZZ_SECONDS seconds each (libFuzzer, clang).
 fuzz: fuzz-build

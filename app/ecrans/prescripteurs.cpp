@@ -26,12 +26,6 @@ const Prescripteur* prescripteur_de(const Dossier& dossier, uint32_t id) {
   return nullptr;
 }
 
-StatistiquesPrescripteur chiffres_de(const std::unordered_map<uint32_t, StatistiquesPrescripteur>& stats,
-                                     uint32_t id) {
-  const auto it = stats.find(id);
-  return it == stats.end() ? StatistiquesPrescripteur{} : it->second;
-}
-
 // A frameless button in the error colour, 13 points.
 bool bouton_rouge(std::string_view texte) {
   return lien_texte(texte, police(Famille::Proportionnelle, 13.f), palette().erreur, nullptr);
@@ -210,7 +204,7 @@ void ligne_prescripteur(const Prescripteur& p, const StatistiquesPrescripteur& s
 }
 
 void lignes_tableau_prescripteurs(GrilleDefilante& grille, std::span<const Prescripteur* const> prescripteurs,
-                                  const std::unordered_map<uint32_t, StatistiquesPrescripteur>& stats,
+                                  const StatistiquesParPrescripteur& stats,
                                   EtatPrescripteurs& etat) {
   grille.entete();
   ImGuiListClipper clipper;
@@ -219,7 +213,7 @@ void lignes_tableau_prescripteurs(GrilleDefilante& grille, std::span<const Presc
     for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
       const Prescripteur& p = *prescripteurs[static_cast<std::size_t>(i)];
       grille.ligne();
-      ligne_prescripteur(p, chiffres_de(stats, p.id), etat);
+      ligne_prescripteur(p, stats.de(p.id), etat);
     }
   }
 }
@@ -227,7 +221,7 @@ void lignes_tableau_prescripteurs(GrilleDefilante& grille, std::span<const Presc
 }  // namespace
 
 void tableau_prescripteurs(const char* id, std::span<const Prescripteur* const> prescripteurs,
-                           const std::unordered_map<uint32_t, StatistiquesPrescripteur>& stats, const Droits& droits,
+                           const StatistiquesParPrescripteur& stats, const Droits& droits,
                            EtatPrescripteurs& etat) {
   const std::string adressees = "Adressées en " + std::to_string(droits.aujourdhui.annee());
   const ColonneGrille colonnes[] = {{"Prescripteur", 2.6f, 170.f},  {"Commune", 1.4f, 90.f},
@@ -242,7 +236,7 @@ void tableau_prescripteurs(const char* id, std::span<const Prescripteur* const> 
 }
 
 void liste_prescripteurs_inactifs(std::span<const Prescripteur* const> prescripteurs,
-                                  const std::unordered_map<uint32_t, StatistiquesPrescripteur>& stats,
+                                  const StatistiquesParPrescripteur& stats,
                                   const Droits& droits, EtatPrescripteurs& etat) {
   tableau_prescripteurs("prescripteurs-inactifs-liste", prescripteurs, stats, droits, etat);
 }
@@ -340,7 +334,7 @@ void page_prescripteur(Dossier& dossier, Prescripteur& p, EtatPrescripteurs& eta
     etat.montrer(std::nullopt);
     return;
   }
-  const StatistiquesPrescripteur s = chiffres_de(statistiques_prescripteurs(dossier, droits.aujourdhui), p.id);
+  const StatistiquesPrescripteur s = statistiques_prescripteurs(dossier, droits.aujourdhui).de(p.id);
   const std::string titre = libelle_prescripteur(p);
   carte(titre.empty() ? std::string_view("Prescripteur") : std::string_view(titre), std::nullopt, [&] {
     texte_discret(texte_chiffres_prescripteur(s, droits.aujourdhui.annee()));

@@ -60,10 +60,10 @@ void recherche_prescripteurs(EtatPrescripteurs& etat);
 void boutons_nouveau_prescripteur(Dossier& dossier, EtatPrescripteurs& etat, ActionPrescripteurs& action);
 // A table of prescribers with their counts, in a grid identified by `id`.
 void tableau_prescripteurs(const char* id, std::span<const Prescripteur* const> prescripteurs,
-                           const std::unordered_map<uint32_t, StatistiquesPrescripteur>& stats, const Droits& droits,
+                           const StatistiquesParPrescripteur& stats, const Droits& droits,
                            EtatPrescripteurs& etat);
 void liste_prescripteurs_inactifs(std::span<const Prescripteur* const> prescripteurs,
-                                  const std::unordered_map<uint32_t, StatistiquesPrescripteur>& stats,
+                                  const StatistiquesParPrescripteur& stats,
                                   const Droits& droits, EtatPrescripteurs& etat);
 void patients_prescripteur(const Dossier& dossier, const Prescripteur& prescripteur,
                            std::span<const PatientPrescripteur> patients, const Droits& droits,

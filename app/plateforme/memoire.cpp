@@ -15,8 +15,18 @@
 #include <sys/prctl.h>
 #endif
 
+// Built with AddressSanitizer (g++ says so with the first, clang with the second).
+#if defined(__SANITIZE_ADDRESS__)
+#define DK_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DK_ASAN 1
+#endif
+#endif
+
 namespace {
 
+#ifndef DK_ASAN
 // The bytes of the block the allocator gave for `p`, all of which it may hold data in.
 std::size_t taille_bloc(void* p) {
 #ifdef _WIN32
@@ -25,6 +35,7 @@ std::size_t taille_bloc(void* p) {
   return malloc_usable_size(p);
 #endif
 }
+#endif
 
 // Deeper than the frames of any screen drawn before the dossier is closed.
 constexpr std::size_t PILE_A_EFFACER = 128 * 1024;
@@ -32,6 +43,8 @@ constexpr std::size_t PILE_A_EFFACER = 128 * 1024;
 __attribute__((noinline)) void effacer_pile() { sodium_stackzero(PILE_A_EFFACER); }
 
 }  // namespace
+
+#ifndef DK_ASAN
 
 void liberer_en_effacant(void* p) noexcept {
   if (p == nullptr) return;
@@ -45,6 +58,26 @@ void operator delete(void* p) noexcept { liberer_en_effacant(p); }
 void operator delete[](void* p) noexcept { liberer_en_effacant(p); }
 void operator delete(void* p, std::size_t) noexcept { liberer_en_effacant(p); }
 void operator delete[](void* p, std::size_t) noexcept { liberer_en_effacant(p); }
+
+#else
+
+// Under AddressSanitizer the sanitizer's own `new` and `delete` stay, so that it checks that
+// every block goes back the way it came: a `delete` of ours would hand its `new`'s blocks to
+// `free`. Its allocator calls this hook first for every block released, by `delete`, `free` or
+// `realloc` alike, while the block is still whole and the caller's: it is wiped there. A block
+// the allocator does not own (a double or a wild release) is left to the sanitizer's report.
+extern "C" int __sanitizer_get_ownership(const volatile void* p);
+extern "C" std::size_t __sanitizer_get_allocated_size(const volatile void* p);
+
+extern "C" void __sanitizer_free_hook(const volatile void* p) {
+  if (p == nullptr || !__sanitizer_get_ownership(p)) return;
+  void* bloc = const_cast<void*>(p);
+  sodium_memzero(bloc, __sanitizer_get_allocated_size(bloc));
+}
+
+void liberer_en_effacant(void* p) noexcept { std::free(p); }
+
+#endif
 
 void interdire_vidage_memoire() {
 #ifdef _WIN32

@@ -6,6 +6,9 @@
 //    with zeros: the names, dates and values of a dossier do not stay in memory that was
 //    released (the records of a closed dossier, a list that grew). The toolkit's own blocks go
 //    the same way through `liberer_en_effacant` (the widget kit hands it to the toolkit).
+//    Built with AddressSanitizer, the sanitizer keeps its own `new` and `delete` (it checks that
+//    they match) and the wiping moves into its allocator's hook on every release, `free`
+//    included.
 //  - `interdire_vidage_memoire`, at start: on Linux the process is not dumpable (no core file,
 //    and no other process of the same user may attach to it or read its memory); on Windows the
 //    crash reports leave the heap out (Windows Error Reporting still takes the stacks, and a

@@ -196,13 +196,19 @@ std::string libelle_prescripteur(const Prescripteur& p) {
   return est_medecin(p.profession) ? "Dr " + nom_complet(p) : nom_complet(p);
 }
 
-std::string cle_tri_nom(const Prescripteur& p) {
+void ajouter_cle_tri_nom(std::string& sortie, const Prescripteur& p) {
   // Not trimmed once joined: an empty surname leaves the key starting with the blank, so that
-  // prescriber sorts before every name.
-  std::string joint(sans_espaces_autour(p.nom));
-  joint += ' ';
-  joint += sans_espaces_autour(p.prenom);
-  return minuscules_sans_accents(joint);
+  // prescriber sorts before every name. Each part folded on its own gives what the joined text
+  // would: the blank ends a word either way.
+  ajouter_minuscules_sans_accents(sortie, sans_espaces_autour(p.nom));
+  sortie += ' ';
+  ajouter_minuscules_sans_accents(sortie, sans_espaces_autour(p.prenom));
+}
+
+std::string cle_tri_nom(const Prescripteur& p) {
+  std::string cle;
+  ajouter_cle_tri_nom(cle, p);
+  return cle;
 }
 
 void trier_prescriptions_par_date(std::vector<const Prescription*>& prescriptions) {

@@ -623,6 +623,8 @@ std::string libelle_prescripteur(const Prescripteur& p);
 // The key prescriber lists are sorted by (bytewise, ties by id): surname, one blank, first
 // name, both trimmed, lower-cased and stripped of the common French accents.
 std::string cle_tri_nom(const Prescripteur& p);
+// The same key appended to `sortie`.
+void ajouter_cle_tri_nom(std::string& sortie, const Prescripteur& p);
 
 // Prescriptions by date then id, a stable sort.
 void trier_prescriptions_par_date(std::vector<const Prescription*>& prescriptions);

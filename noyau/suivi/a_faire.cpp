@@ -115,6 +115,7 @@ struct Index {
   std::vector<SeancesRecentes> recentes;  // by programme number of `seances`
   std::vector<uint32_t> presents_recents;
   std::vector<std::pair<uint32_t, uint32_t>> entrees;  // (slot, session) of each presence
+  std::vector<uint32_t> derniere_seance;               // by person slot, while `entrees` is made
 
   void construire(const Dossier& d, Date aujourdhui, bool avec_prescriptions) {
     const auto& ps = d.personnes;
@@ -155,17 +156,19 @@ struct Index {
           return c;
         });
 
-    // Presences: one entry per session and person, however often the id is repeated.
+    // Presences: one entry per session and person, however often the id is repeated. The
+    // session a person was last entered for tells a repeat at once, without looking back
+    // through the session's list.
     const auto& ss = d.seances;
     entrees.clear();
+    derniere_seance.assign(n, IndexIds::AUCUN);
     for (std::size_t i = 0; i < ss.size(); ++i) {
-      const auto& pr = ss[i].presents;
-      for (std::size_t j = 0; j < pr.size(); ++j) {
-        if (std::find(pr.begin(), pr.begin() + static_cast<std::ptrdiff_t>(j), pr[j]) !=
-            pr.begin() + static_cast<std::ptrdiff_t>(j))
-          continue;
-        const uint32_t s = personnes.slot(pr[j]);
-        if (s != IndexIds::AUCUN) entrees.push_back({s, static_cast<uint32_t>(i)});
+      const auto seance = static_cast<uint32_t>(i);
+      for (const uint32_t id : ss[i].presents) {
+        const uint32_t s = personnes.slot(id);
+        if (s == IndexIds::AUCUN || derniere_seance[s] == seance) continue;
+        derniere_seance[s] = seance;
+        entrees.push_back({s, seance});
       }
     }
     presences.construire(
@@ -571,9 +574,11 @@ ChiffresSuivi calculer_chiffres_suivi(const Dossier& d, Date aujourdhui) {
   c.total_personnes = static_cast<uint32_t>(std::min<std::size_t>(d.personnes.size(), UINT32_MAX));
   for (const Programme& pg : d.programmes) c.programmes_actifs += pg.actif ? 1 : 0;
 
-  // "After today minus n days": a bound before the calendar's first day bounds nothing.
-  const auto dans_fenetre = [&](Date jour, int64_t n) {
-    const std::optional<Date> borne = aujourdhui.plus_jours(-n);
+  // "After today minus n days": a bound before the calendar's first day bounds nothing. The
+  // two bounds are worked out once, not for every session.
+  const std::optional<Date> borne_7 = aujourdhui.plus_jours(-7);
+  const std::optional<Date> borne_30 = aujourdhui.plus_jours(-30);
+  const auto dans_fenetre = [&](Date jour, const std::optional<Date>& borne) {
     return (!borne || jour > *borne) && jour <= aujourdhui;
   };
 
@@ -587,8 +592,8 @@ ChiffresSuivi calculer_chiffres_suivi(const Dossier& d, Date aujourdhui) {
                           [&](std::size_t i) { return programmes.slot(d.inscriptions[i].programme); });
 
   for (const Seance& s : d.seances) {
-    if (dans_fenetre(s.date, 7)) ++c.seances_7_jours;
-    if (!dans_fenetre(s.date, 30)) continue;
+    if (dans_fenetre(s.date, borne_7)) ++c.seances_7_jours;
+    if (!dans_fenetre(s.date, borne_30)) continue;
     for (uint32_t k : inscriptions.de(programmes.slot(s.programme))) {
       const Inscription& e = d.inscriptions[k];
       if (e.debut > s.date || (e.fin && *e.fin < s.date)) continue;

@@ -4,50 +4,12 @@
 #include <cmath>
 #include <limits>
 
-#include <utf8proc.h>
-
 #include "noyau/affichage/format.hpp"
 #include "noyau/base/memoire_travail.hpp"
 #include "noyau/modele/noms.hpp"
 #include "noyau/texte/unicode.hpp"
 
 namespace {
-
-// Lower-cases as `ajouter_minuscules` does (and folds the accents as `minuscules_sans_accents`
-// does when `sans_accents`), with a shortcut for the characters below U+0370 other than U+0130
-// (the Latin letters of names), whose full lower-case mapping is the simple one: a frame
-// lower-cases names by the thousand. Any other text takes the full mapping.
-template <bool sans_accents>
-void ajouter_replie(std::string& sortie, std::string_view texte) {
-  const std::size_t debut = sortie.size();
-  for (std::size_t i = 0; i < texte.size();) {
-    const auto o = static_cast<unsigned char>(texte[i]);
-    if (o < 0x80) {
-      sortie.push_back(static_cast<char>(o >= 'A' && o <= 'Z' ? o + 0x20 : o));
-      ++i;
-      continue;
-    }
-    if (o >= 0xC2 && o <= 0xCD && i + 1 < texte.size()) {
-      const auto suite = static_cast<unsigned char>(texte[i + 1]);
-      const char32_t c = (char32_t{o} & 0x1F) << 6 | (char32_t{suite} & 0x3F);
-      if ((suite & 0xC0) == 0x80 && c < 0x370 && c != 0x130) {
-        const auto minuscule = static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c)));
-        encoder_utf8(sortie, sans_accents ? lettre_sans_accent(minuscule) : minuscule);
-        i += 2;
-        continue;
-      }
-    }
-    sortie.resize(debut);
-    if constexpr (sans_accents) {
-      ajouter_minuscules_sans_accents(sortie, texte);
-    } else {
-      ajouter_minuscules(sortie, texte);
-    }
-    return;
-  }
-}
-
-void ajouter_en_minuscules(std::string& sortie, std::string_view texte) { ajouter_replie<false>(sortie, texte); }
 
 bool est_sorti(const Personne& p, Date aujourdhui) { return p.date_sortie && *p.date_sortie <= aujourdhui; }
 
@@ -68,11 +30,11 @@ bool filtre_accepte(const Personne& p, FiltreBeneficiaires filtre, Date aujourdh
 // named Guéguen.
 void texte_cherche(std::string& tampon, const Personne& p) {
   tampon.clear();
-  ajouter_replie<true>(tampon, p.prenom);
+  ajouter_minuscules_sans_accents(tampon, p.prenom);
   tampon += ' ';
-  ajouter_replie<true>(tampon, p.nom);
+  ajouter_minuscules_sans_accents(tampon, p.nom);
   tampon += ' ';
-  ajouter_replie<true>(tampon, p.code);
+  ajouter_minuscules_sans_accents(tampon, p.code);
 }
 
 // Bytewise, a prefix first: std::string_view's own order.
@@ -142,9 +104,9 @@ void LignesBeneficiaires::choisir(const Dossier& dossier, FiltreBeneficiaires fi
     l.personne = &p;
     l.rang = r;
     l.nom_debut = static_cast<uint32_t>(cles_.size());
-    ajouter_en_minuscules(cles_, p.nom);
+    ajouter_minuscules(cles_, p.nom);
     l.nom_taille = static_cast<uint32_t>(cles_.size()) - l.nom_debut;
-    ajouter_en_minuscules(cles_, p.prenom);
+    ajouter_minuscules(cles_, p.prenom);
     l.prenom_taille = static_cast<uint32_t>(cles_.size()) - l.nom_debut - l.nom_taille;
     l.prefixe_nom = prefixe(l.nom_debut, l.nom_taille);
     l.prefixe_prenom = prefixe(l.nom_debut + l.nom_taille, l.prenom_taille);

@@ -12,23 +12,6 @@
 
 namespace {
 
-// Appends the Unicode lower-casing of a text, without decoding when it is plain ASCII (most
-// names).
-void ajouter_cle(std::string& sortie, std::string_view texte) {
-  for (const char c : texte) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      ajouter_minuscules(sortie, texte);
-      return;
-    }
-  }
-  for (const char c : texte) sortie.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
-}
-
-std::string cle_minuscules(std::string_view texte) {
-  std::string cle;
-  ajouter_cle(cle, texte);
-  return cle;
-}
 
 // The largest id among the assessments.
 uint32_t plus_grand_id(const std::vector<Bilan>& bilans) {
@@ -165,10 +148,10 @@ bool enregistrer_bilan(FormulaireBilan& formulaire, Date aujourdhui, Dossier& do
 // ---- The person chooser -----------------------------------------------------------------
 
 bool comparer_nom_prenom(const Personne& a, const Personne& b) {
-  const std::string na = cle_minuscules(a.nom);
-  const std::string nb = cle_minuscules(b.nom);
+  const std::string na = minuscules(a.nom);
+  const std::string nb = minuscules(b.nom);
   if (na != nb) return na < nb;
-  return cle_minuscules(a.prenom) < cle_minuscules(b.prenom);
+  return minuscules(a.prenom) < minuscules(b.prenom);
 }
 
 std::vector<const Personne*> personnes_par_nom_prenom(const std::vector<Personne>& personnes) {
@@ -188,9 +171,9 @@ std::vector<const Personne*> personnes_par_nom_prenom(const std::vector<Personne
   for (std::size_t i = 0; i < personnes.size(); ++i) {
     const Personne& p = personnes[i];
     const std::size_t debut = texte.size();
-    ajouter_cle(texte, p.nom);
+    ajouter_minuscules(texte, p.nom);
     const std::size_t milieu = texte.size();
-    ajouter_cle(texte, p.prenom);
+    ajouter_minuscules(texte, p.prenom);
     cles.push_back({static_cast<uint32_t>(debut), static_cast<uint32_t>(milieu - debut),
                     static_cast<uint32_t>(texte.size() - milieu), static_cast<uint32_t>(i)});
   }

@@ -1,9 +1,11 @@
 #include "noyau/suivi/prescripteurs.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 #include <utility>
 
 #include "noyau/affichage/format.hpp"
+#include "noyau/base/memoire_travail.hpp"
 #include "noyau/modele/identifiants.hpp"
 #include "noyau/modele/noms.hpp"
 #include "noyau/texte/unicode.hpp"
@@ -23,39 +25,52 @@ void rogner(std::string& texte) {
 
 }  // namespace
 
-std::unordered_map<uint32_t, StatistiquesPrescripteur> statistiques_prescripteurs(const Dossier& dossier,
-                                                                                   Date reference) {
+StatistiquesParPrescripteur statistiques_prescripteurs(const Dossier& dossier, Date reference) {
+  const std::vector<Prescription>& ps = dossier.prescriptions;
+  StatistiquesParPrescripteur stats;
+  stats.ids_.construire(ps.size(), [&](std::size_t i) { return ps[i].prescripteur; });
+  stats.comptes_.assign(stats.ids_.taille(), StatistiquesPrescripteur{});
+
+  // The first and the latest prescription of each person named, as positions in the list;
+  // only the memory is kept from one call to the next.
   struct Extremes {
-    const Prescription* premiere;
-    const Prescription* derniere;
+    uint32_t premiere;
+    uint32_t derniere;
   };
-  std::unordered_map<uint32_t, StatistiquesPrescripteur> comptes;
-  comptes.reserve(dossier.prescripteurs.size());
-  std::unordered_map<uint32_t, Extremes> extremes;
-  extremes.reserve(dossier.personnes.size());
-  for (const Prescription& p : dossier.prescriptions) {
-    ++comptes[p.prescripteur].prescriptions;
-    auto [it, nouvelle] = extremes.try_emplace(p.personne, Extremes{&p, &p});
-    if (nouvelle) continue;
-    if (avant(p, *it->second.premiere)) it->second.premiere = &p;
-    if (avant(*it->second.derniere, p)) it->second.derniere = &p;
+  thread_local Travail<IndexIds> memoire_personnes;
+  IndexIds& personnes = *memoire_personnes;
+  thread_local Travail<std::vector<Extremes>> memoire_extremes;
+  std::vector<Extremes>& extremes = *memoire_extremes;
+  personnes.construire(ps.size(), [&](std::size_t i) { return ps[i].personne; });
+  extremes.assign(personnes.taille(), Extremes{IndexIds::AUCUN, IndexIds::AUCUN});
+  for (std::size_t i = 0; i < ps.size(); ++i) {
+    const Prescription& p = ps[i];
+    ++stats.comptes_[stats.ids_.slot(p.prescripteur)].prescriptions;
+    Extremes& e = extremes[personnes.slot(p.personne)];
+    const auto position = static_cast<uint32_t>(i);
+    if (e.premiere == IndexIds::AUCUN) {
+      e = Extremes{position, position};
+      continue;
+    }
+    if (avant(p, ps[e.premiere])) e.premiere = position;
+    if (avant(ps[e.derniere], p)) e.derniere = position;
   }
   // One month later, clamped to the month's end; a reference at the edge of the calendar is
   // its own limit.
   const Date limite = reference.plus_mois(1).value_or(reference);
   const int32_t annee = reference.annee();
   for (const Personne& personne : dossier.personnes) {
-    const auto it = extremes.find(personne.id);
-    if (it == extremes.end()) continue;
-    const Prescription& premiere = *it->second.premiere;
-    const Prescription& derniere = *it->second.derniere;
-    StatistiquesPrescripteur& auteur = comptes[premiere.prescripteur];
+    const uint32_t slot = personnes.slot(personne.id);
+    if (slot == IndexIds::AUCUN) continue;
+    const Prescription& premiere = ps[extremes[slot].premiere];
+    const Prescription& derniere = ps[extremes[slot].derniere];
+    StatistiquesPrescripteur& auteur = stats.comptes_[stats.ids_.slot(premiere.prescripteur)];
     ++auteur.en_tout;
     if (premiere.date.annee() == annee) ++auteur.adressees_annee;
     const bool sortie = personne.date_sortie && *personne.date_sortie <= reference;
-    if (!sortie && derniere.fin <= limite) ++comptes[derniere.prescripteur].a_renouveler;
+    if (!sortie && derniere.fin <= limite) ++stats.comptes_[stats.ids_.slot(derniere.prescripteur)].a_renouveler;
   }
-  return comptes;
+  return stats;
 }
 
 Resultat<uint32_t> ajouter_prescripteur(Dossier& dossier, Prescripteur prescripteur) {
@@ -72,16 +87,37 @@ Resultat<uint32_t> ajouter_prescripteur(Dossier& dossier, Prescripteur prescript
 }
 
 std::vector<const Prescripteur*> annuaire_prescripteurs(const std::vector<Prescripteur>& prescripteurs) {
-  std::vector<std::pair<std::string, const Prescripteur*>> cles;
+  // Every key goes into one buffer; the sort moves small records that point into it and
+  // compares their first eight bytes as one number before the keys themselves (a byte past the
+  // end of a key counts as zero, which never inverts the order of two different keys).
+  struct Cle {
+    uint64_t tete;
+    uint32_t debut;  // in `texte`
+    uint32_t longueur;
+    const Prescripteur* prescripteur;
+  };
+  std::string texte;
+  std::vector<Cle> cles;
   cles.reserve(prescripteurs.size());
-  for (const Prescripteur& p : prescripteurs) cles.emplace_back(cle_tri_nom(p), &p);
-  std::stable_sort(cles.begin(), cles.end(), [](const auto& a, const auto& b) {
-    if (a.first != b.first) return a.first < b.first;
-    return a.second->id < b.second->id;
+  for (const Prescripteur& p : prescripteurs) {
+    const std::size_t debut = texte.size();
+    ajouter_cle_tri_nom(texte, p);
+    cles.push_back({0, static_cast<uint32_t>(debut), static_cast<uint32_t>(texte.size() - debut), &p});
+  }
+  const std::string_view t(texte);
+  for (Cle& c : cles) {
+    for (uint32_t i = 0; i < 8; ++i) {
+      c.tete = c.tete << 8 | (i < c.longueur ? static_cast<unsigned char>(t[c.debut + i]) : 0u);
+    }
+  }
+  std::stable_sort(cles.begin(), cles.end(), [t](const Cle& a, const Cle& b) {
+    if (a.tete != b.tete) return a.tete < b.tete;
+    if (const int c = t.substr(a.debut, a.longueur).compare(t.substr(b.debut, b.longueur))) return c < 0;
+    return a.prescripteur->id < b.prescripteur->id;
   });
   std::vector<const Prescripteur*> annuaire;
   annuaire.reserve(cles.size());
-  for (const auto& [cle, p] : cles) annuaire.push_back(p);
+  for (const Cle& c : cles) annuaire.push_back(c.prescripteur);
   return annuaire;
 }
 

@@ -3,15 +3,15 @@
 // creation of a prescriber, the directory's order and search, the patients of one prescriber
 // and the prescribers that the letter for all is written to. Plain functions over the dossier,
 // computed again at every frame (nothing is kept between frames): each walks the prescriptions
-// and the persons once, with hash maps keyed by identifier.
+// and the persons once, with lookups keyed by identifier.
 #include <cstdint>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "noyau/base/resultat.hpp"
+#include "noyau/modele/index_ids.hpp"
 #include "noyau/modele/modele.hpp"
 
 // The counts of one prescriber at a reference date.
@@ -24,12 +24,35 @@ struct StatistiquesPrescripteur {
   friend bool operator==(const StatistiquesPrescripteur&, const StatistiquesPrescripteur&) = default;
 };
 
-// An entry for exactly the prescriber ids that a prescription names (prescribers deleted since
-// included); a missing entry reads as four zeros. A person's first and latest prescriptions are
-// the smallest and the largest by (date, id), whatever the list order; prescriptions of a
-// person missing from the dossier count in `prescriptions` only.
-std::unordered_map<uint32_t, StatistiquesPrescripteur> statistiques_prescripteurs(const Dossier& dossier,
-                                                                                   Date reference);
+// The counts of every prescriber, by id: an entry for exactly the prescriber ids that a
+// prescription names (prescribers deleted since included); a missing entry reads as four zeros.
+// Kept side by side, the ids looked up in a table (IndexIds): the directory asks for them on
+// every frame.
+class StatistiquesParPrescripteur {
+ public:
+  // The entry of that prescriber, or null.
+  const StatistiquesPrescripteur* trouver(uint32_t prescripteur) const {
+    const uint32_t s = ids_.slot(prescripteur);
+    return s == IndexIds::AUCUN ? nullptr : &comptes_[s];
+  }
+  // Its counts, four zeros without an entry.
+  StatistiquesPrescripteur de(uint32_t prescripteur) const {
+    const StatistiquesPrescripteur* s = trouver(prescripteur);
+    return s == nullptr ? StatistiquesPrescripteur{} : *s;
+  }
+  std::size_t taille() const { return comptes_.size(); }
+  bool vide() const { return comptes_.empty(); }
+
+ private:
+  friend StatistiquesParPrescripteur statistiques_prescripteurs(const Dossier& dossier, Date reference);
+  IndexIds ids_;                                   // the prescriber ids, by slot
+  std::vector<StatistiquesPrescripteur> comptes_;  // by slot
+};
+
+// A person's first and latest prescriptions are the smallest and the largest by (date, id),
+// whatever the list order; prescriptions of a person missing from the dossier count in
+// `prescriptions` only.
+StatistiquesParPrescripteur statistiques_prescripteurs(const Dossier& dossier, Date reference);
 
 inline constexpr std::string_view MESSAGE_NUMEROS_PRESCRIPTEUR_EPUISES =
     "Ajout impossible : le plus grand numéro interne de prescripteur est déjà attribué dans ce dossier.";

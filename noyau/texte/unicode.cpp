@@ -135,21 +135,40 @@ bool est_ignore_casse(char32_t c) {
 
 void ajouter_minuscules(std::string& s, std::string_view t, char32_t (*apres)(char32_t)) {
   s.reserve(s.size() + t.size());
-  // Whether the text so far ends with a cased letter followed only by case-ignorable ones.
-  bool apres_casse = false;
+  // Whether a capital sigma ends a word depends on what comes before it: the text is walked
+  // for that only when a capital sigma is met, from where the last one left the walk (most
+  // texts hold none). `casse_avant` tells whether the text so far ends with a cased letter
+  // followed only by case-ignorable ones.
+  std::size_t vu = 0;
+  bool casse_avant = false;
   std::size_t pos = 0;
   while (pos < t.size()) {
+    // A run of ASCII bytes (most names, towns and codes): copied whole, its capitals lowered
+    // in place, without decoding.
+    if (static_cast<unsigned char>(t[pos]) < 0x80) {
+      std::size_t fin = pos + 1;
+      while (fin < t.size() && static_cast<unsigned char>(t[fin]) < 0x80) ++fin;
+      const std::size_t debut = s.size();
+      s.append(t.substr(pos, fin - pos));
+      for (std::size_t i = debut; i < s.size(); ++i) {
+        if (s[i] >= 'A' && s[i] <= 'Z') s[i] = static_cast<char>(s[i] + 0x20);
+      }
+      pos = fin;
+      continue;
+    }
+    const std::size_t debut = pos;
     const char32_t c = decoder_utf8(t, pos);
-    if (c < 0x80) {
-      emettre(s, (c >= 'A' && c <= 'Z') ? c + 0x20 : c, apres);
-    } else if (c == 0x03A3) {
-      emettre(s, apres_casse && !suivi_de_casse(t, pos) ? 0x03C2 : 0x03C3, apres);
+    if (c == 0x03A3) {
+      while (vu < debut) {
+        const char32_t avant = decoder_utf8(t, vu);
+        casse_avant = est_casse(avant) || (casse_avant && est_ignore_casse(avant));
+      }
+      emettre(s, casse_avant && !suivi_de_casse(t, pos) ? 0x03C2 : 0x03C3, apres);
     } else if (const CasSpecial* sp = cas_special(MINUSCULES_SPECIALES, MINUSCULES_SPECIALES_TAILLE, c)) {
       for (uint8_t i = 0; i < sp->longueur; ++i) emettre(s, sp->suite[i], apres);
     } else {
       emettre(s, static_cast<char32_t>(utf8proc_tolower(static_cast<utf8proc_int32_t>(c))), apres);
     }
-    apres_casse = est_casse(c) || (apres_casse && est_ignore_casse(c));
   }
 }
 

@@ -55,8 +55,9 @@ bool est_ignore_casse(char32_t c);
 // Full case mappings of the Unicode standard, without the language-specific ones: "ß" becomes
 // "SS", "İ" becomes "i" followed by U+0307, and a capital sigma at the end of a word becomes
 // the final sigma "ς". An ill-formed byte sequence becomes U+FFFD. When `apres` is given,
-// every character of the mapping goes through it before being appended (a folding step
-// without a second pass).
+// every character of the mapping outside ASCII goes through it before being appended (a
+// folding of letters without a second pass; ASCII is appended lowered as it is). Plain ASCII
+// is lowered by runs, without decoding: names are lowered by the thousand every frame.
 void ajouter_minuscules(std::string& sortie, std::string_view texte, char32_t (*apres)(char32_t) = nullptr);
 void ajouter_majuscules(std::string& sortie, std::string_view texte);
 std::string minuscules(std::string_view texte);

@@ -103,20 +103,22 @@ struct Banc::Polices {
 namespace {
 
 // Every atlas of the tests' contexts: one per scale shared by every context of the process
-// (building it is the slow part), and those of the contexts that changed scale.
+// (building it is the slow part), and those of the contexts that changed scale. Kept to the
+// process's end, lists included: a list destroyed at exit would leave its atlases unreachable
+// before the leak checker looks.
 std::vector<Banc::Polices*>& toutes_les_polices() {
-  static std::vector<Banc::Polices*> toutes;
-  return toutes;
+  static auto* const toutes = new std::vector<Banc::Polices*>;
+  return *toutes;
 }
 
 Banc::Polices& polices_partagees(float echelle) {
-  static std::vector<std::pair<float, Banc::Polices*>> cuites;
-  for (auto& [e, p] : cuites)
+  static auto* const cuites = new std::vector<std::pair<float, Banc::Polices*>>;
+  for (auto& [e, p] : *cuites)
     if (e == echelle) return *p;
   auto* p = new Banc::Polices;
   p->atlas = IM_NEW(ImFontAtlas)();
   p->cuire(echelle);
-  cuites.emplace_back(echelle, p);
+  cuites->emplace_back(echelle, p);
   toutes_les_polices().push_back(p);
   return *p;
 }

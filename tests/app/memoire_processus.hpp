@@ -43,6 +43,9 @@ inline int occurrences_en_memoire(std::span<const uint8_t> masque) {
     const std::size_t tiret = zone.find('-');
     uint64_t debut = std::stoull(zone.substr(0, tiret), nullptr, 16);
     const uint64_t fin = std::stoull(zone.substr(tiret + 1), nullptr, 16);
+    // No memory of the program is that large: only the address sanitizer's shadow of the whole
+    // address space (terabytes reserved, whose reading would map page tables for all of it).
+    if (fin - debut > (uint64_t{1} << 36)) continue;
     // Read in pieces that overlap by n - 1 bytes, so that no occurrence falls between two.
     while (debut < fin) {
       const std::size_t voulu = static_cast<std::size_t>(std::min<uint64_t>(tampon.size(), fin - debut));

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/coquille/confirmation.hpp"
@@ -37,7 +38,9 @@ class ClavierWidgets : public ::testing::Test {
       static constexpr int VALEURS[] = {0, 1, 2};
       ImGui::SetNextItemWidth(200.f);
       if (debut_liste("##liste", std::to_string(choix).c_str())) {
-        liste_choix(std::span<const int>(VALEURS), choix, [](int v) { return std::to_string(v); });
+        // The list reads each label as a view: a text that outlives the call.
+        static constexpr std::string_view LIBELLES[] = {"0", "1", "2"};
+        liste_choix(std::span<const int>(VALEURS), choix, [](int v) { return LIBELLES[v]; });
         fin_liste();
       }
     });

@@ -10,6 +10,10 @@
 
 #include <imgui.h>
 
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+
 #include "app/ecrans/beneficiaires.hpp"
 #include "app/ecrans/prescripteurs.hpp"
 #include "app/ecrans/rapport.hpp"
@@ -130,9 +134,6 @@ void poser_dossier_nomme(const fs::path& p, const CleDossier& cle) {
 }
 
 TEST_F(MemoireDossier, LesNomsNeRestentNullePartApresFermeture) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer keeps released blocks aside, and its shadow memory spans terabytes";
-#endif
   const fs::path p = racine / "Centre.kvld";
   poser_dossier_nomme(p, cle_essai("code-des-noms"));
   ouvrir(p, "code-des-noms");
@@ -147,9 +148,6 @@ TEST_F(MemoireDossier, LesNomsNeRestentNullePartApresFermeture) {
 // export's thread made of them (its copy of the dossier, the sheets, the workbook's text and
 // the compressor's working memory) nor on the stack that thread ran on.
 TEST_F(MemoireDossier, LesNomsNeRestentNullePartApresUnExport) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer keeps released blocks aside, and its shadow memory spans terabytes";
-#endif
   const fs::path p = racine / "Centre.kvld";
   poser_dossier_nomme(p, cle_essai("code-des-noms"));
   ouvrir(p, "code-des-noms");
@@ -177,6 +175,54 @@ TEST_F(MemoireDossier, LeVerrouillageEffaceLaMemoireDeTravail) {
   EXPECT_EQ(occurrences_en_memoire(motif), 0);
   appli.verrouille = false;
   appli.dossier_ouvert = false;
+}
+
+// Writes `motif` into the block at `adresse` byte by byte, so that no store is dropped as dead
+// before the block's release.
+[[gnu::noinline]] void remplir(std::uintptr_t adresse, const std::vector<uint8_t>& motif) {
+  auto* p = reinterpret_cast<volatile uint8_t*>(adresse);
+  for (std::size_t i = 0; i < motif.size(); ++i) p[i] = motif[i];
+}
+
+// Whether any 8 bytes in a row of `motif` are still in place in the block at `adresse`, already
+// released: read past the address sanitizer, which keeps such blocks aside, poisoned (the
+// allocators write their own links over the first bytes).
+[[gnu::noinline]] __attribute__((no_sanitize("address"))) bool motif_reste(std::uintptr_t adresse,
+                                                                             const std::vector<uint8_t>& motif) {
+  const auto* p = reinterpret_cast<const volatile uint8_t*>(adresse);
+  for (std::size_t i = 0; i + 8 <= motif.size(); ++i) {
+    std::size_t k = 0;
+    while (k < 8 && p[i + k] == motif[i + k]) ++k;
+    if (k == 8) return true;
+  }
+  return false;
+}
+
+// Every block the program releases is wiped first: by `delete` in every build; under the address
+// sanitizer, by `free` too (its allocator's hook does both).
+TEST(MemoireProcessus, UnBlocRenduEstEffaceDAbord) {
+  std::vector<uint8_t> motif(200);
+  for (std::size_t i = 0; i < motif.size(); ++i) motif[i] = static_cast<uint8_t>(i * 37 + 11);
+
+  auto* tableau = new uint8_t[motif.size()];
+  const auto a = reinterpret_cast<std::uintptr_t>(tableau);
+  remplir(a, motif);
+  delete[] tableau;
+  EXPECT_FALSE(motif_reste(a, motif)) << "delete[]";
+
+  auto* objet = new std::array<uint8_t, 200>;
+  const auto b = reinterpret_cast<std::uintptr_t>(objet);
+  remplir(b, motif);
+  delete objet;
+  EXPECT_FALSE(motif_reste(b, motif)) << "delete";
+
+#if defined(__SANITIZE_ADDRESS__)
+  void* bloc = std::malloc(motif.size());
+  const auto c = reinterpret_cast<std::uintptr_t>(bloc);
+  remplir(c, motif);
+  std::free(bloc);
+  EXPECT_FALSE(motif_reste(c, motif)) << "free";
+#endif
 }
 
 // The program cannot be dumped, nor read by another process of its user.

@@ -431,7 +431,8 @@ TEST_F(DossierDansLeFichier, CorpsScelleParLibsodiumOuvertATouteTaille) {
   for (const std::size_t n : {0u, 1u, 63u, 64u, 65u, 4097u, 2'500'001u}) {
     std::vector<uint8_t> clair(n);
     const std::array<uint8_t, randombytes_SEEDBYTES> graine{7};
-    randombytes_buf_deterministic(clair.data(), clair.size(), graine.data());
+    // The generator takes no empty buffer (an empty vector's data is null).
+    if (n > 0) randombytes_buf_deterministic(clair.data(), clair.size(), graine.data());
     const std::vector<uint8_t> f = fichier_scelle_par_libsodium(cle, clair, nonce);
     EXPECT_EQ(f, sceller_coffre(cle, clair, nonce)) << n;
     auto ouvert = ouvrir_avec_cle(f, cle);

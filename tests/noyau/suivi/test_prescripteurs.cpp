@@ -79,28 +79,33 @@ TEST(StatistiquesPrescripteurs, PremiereEtDernierePrescriptionParPersonne) {
     dossier.personnes = c.personnes;
     dossier.prescriptions = c.prescriptions;
     const auto s = statistiques_prescripteurs(dossier, ref);
-    const auto de = [&](uint32_t id) { return s.count(id) ? s.at(id) : Stats{}; };
-    EXPECT_EQ(de(1), c.a) << c.nom;
-    EXPECT_EQ(de(2), c.b) << c.nom;
+    EXPECT_EQ(s.de(1), c.a) << c.nom;
+    EXPECT_EQ(s.de(2), c.b) << c.nom;
   }
 }
 
 TEST(StatistiquesPrescripteurs, EntreesEtLimiteDuMois) {
   Dossier dossier;
-  EXPECT_TRUE(statistiques_prescripteurs(dossier, d(2026, 1, 31)).empty());
+  EXPECT_TRUE(statistiques_prescripteurs(dossier, d(2026, 1, 31)).vide());
   // Entries exactly for the ids the prescriptions name, a deleted prescriber's included.
   dossier.prescripteurs = {prescripteur(1, "A", "A"), prescripteur(4, "B", "B")};
   dossier.personnes = {personne(1), personne(2)};
   dossier.prescriptions = {{1, 1, 7, d(2026, 1, 1), d(2026, 2, 28)}, {2, 2, 1, d(2026, 1, 1), d(2026, 3, 1)}};
   const auto s = statistiques_prescripteurs(dossier, d(2026, 1, 31));
-  EXPECT_EQ(s.size(), 2u);
-  EXPECT_FALSE(s.count(4));
+  EXPECT_EQ(s.taille(), 2u);
+  EXPECT_EQ(s.trouver(4), nullptr);
   // 31 January: due up to the last day of February, not on 1 March.
-  EXPECT_EQ(s.at(7).a_renouveler, 1u);
-  EXPECT_EQ(s.at(1).a_renouveler, 0u);
+  ASSERT_NE(s.trouver(7), nullptr);
+  EXPECT_EQ(s.trouver(7)->a_renouveler, 1u);
+  ASSERT_NE(s.trouver(1), nullptr);
+  EXPECT_EQ(s.trouver(1)->a_renouveler, 0u);
   // A reference at the edge of the calendar is its own limit.
   dossier.prescriptions = {{1, 1, 1, Date::max(), Date::max()}};
-  EXPECT_EQ(statistiques_prescripteurs(dossier, Date::max()).at(1).a_renouveler, 1u);
+  EXPECT_EQ(statistiques_prescripteurs(dossier, Date::max()).de(1).a_renouveler, 1u);
+  // Ids far apart, found through a sorted list rather than a table.
+  dossier.personnes = {personne(3'000'000'000u)};
+  dossier.prescriptions = {{1, 3'000'000'000u, 4'000'000'000u, d(2026, 1, 1), d(2026, 2, 1)}};
+  EXPECT_EQ(statistiques_prescripteurs(dossier, d(2026, 1, 31)).de(4'000'000'000u), (Stats{1, 1, 1, 1}));
 }
 
 TEST(AjouterPrescripteur, NumeroSuivantTextesRognesEtRefusEnHautDeLaPlage) {
@@ -147,21 +152,22 @@ TEST(Annuaire, OrdreRechercheEtLettrePourTous) {
   std::vector<Prescripteur> liste = {
       prescripteur(4, "Anne", "Martin", "Villeurbanne"), prescripteur(2, "Anne", "Martin", "Bron"),
       prescripteur(3, "Jean", "Durand", "Vénissieux", "Centre de Lyon"), prescripteur(5, "Élise", "Écho"),
-      prescripteur(6, "Elise", "Roux", "Lyon"), prescripteur(7, "Zoé", "")};
+      prescripteur(6, "Elise", "Roux", "Lyon"), prescripteur(7, "Zoé", ""), prescripteur(8, "Annabelle", "Martin")};
   liste[1].inactif = true;
   const std::vector<const Prescripteur*> annuaire = annuaire_prescripteurs(liste);
   std::vector<uint32_t> ordre;
   for (const Prescripteur* p : annuaire) ordre.push_back(p->id);
-  // An empty surname first; two Martin Anne by id.
-  EXPECT_EQ(ordre, (std::vector<uint32_t>{7, 3, 5, 2, 4, 6}));
-  EXPECT_EQ(prescripteurs_en_exercice(annuaire), (std::vector<uint32_t>{7, 3, 5, 4, 6}));
+  // An empty surname first; two Martin Anne by id, after Martin Annabelle (the same first
+  // eight bytes).
+  EXPECT_EQ(ordre, (std::vector<uint32_t>{7, 3, 5, 8, 2, 4, 6}));
+  EXPECT_EQ(prescripteurs_en_exercice(annuaire), (std::vector<uint32_t>{7, 3, 5, 8, 4, 6}));
 
   struct Cas {
     const char* recherche;
     std::vector<uint32_t> trouves;
   };
   const Cas cas[] = {
-      {"", {7, 3, 5, 2, 4, 6}},
+      {"", {7, 3, 5, 8, 2, 4, 6}},
       {"  durand ", {3}},
       {"Jean Durand", {3}},
       {"durand jean", {3}},

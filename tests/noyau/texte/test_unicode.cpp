@@ -20,6 +20,8 @@ TEST(Unicode, Minuscules) {
       {"ΑΣ.", "ας."},                       // a case-ignorable character after it
       {"ΑΣ'Α", "ασ'α"},                     // a cased letter after the ignorable one
       {"Α'Σ", "α'ς"},                       // an ignorable one between the letter and it
+      {"AB.Σ", "ab.ς"},                     // the same after a run of ASCII
+      {"ΑΣ 1Σ ΒΣ", "ας 1σ βς"},             // each sigma judged by what precedes it
       {"ǅ ẞ Ω", "ǆ ß ω"},
       {"ß", "ß"},
       {"a\xFF" "b", "a\uFFFDb"},  // an ill-formed byte
