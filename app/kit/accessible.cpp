@@ -35,6 +35,7 @@ struct Tableau {
   float pas = 0.f;        // the height of each row of data, when they all have one
   float y_donnees = 0.f;  // the top of the first row of data (row 0, which a clipper draws first)
   bool donnees_vues = false;
+  bool cellules_focalisables = false;  // its data cells take the keyboard's focus
   std::vector<std::string> entetes;  // the header row's text of each column
 };
 
@@ -60,13 +61,6 @@ struct Enregistreur {
   std::vector<Tableau> tableaux;
   Libelle libelle;
   CurseurEnAttente curseur;
-  // The cell a control of the keyboard stands on (the table's current row and column): its
-  // record takes that control's id, so that the focus on it is the cell's.
-  struct {
-    ImGuiID id = 0;
-    int ligne = -1;
-    int colonne = -1;
-  } cellule_focalisable;
   std::string nom;  // scratch
   std::vector<GlypheTexte> glyphes;  // scratch
 };
@@ -178,13 +172,13 @@ uint32_t parent_courant(uint32_t graine = 0) {
         n.ligne = e.arbre[e.pile.back().noeud].ligne;
         n.colonne = static_cast<uint16_t>(t.colonne);
         n.etats = etat_accessible::Visible;
-        auto& focalisable = e.cellule_focalisable;
-        if (focalisable.id != 0 && focalisable.ligne == t.table->CurrentRow && focalisable.colonne == t.colonne) {
-          n.id = focalisable.id;
+        // A data cell that takes the focus has the id of the keyboard's control over it, so that
+        // the focus on it is the cell's.
+        if (t.cellules_focalisables && !t.entete) {
+          n.id = id_cellule_focalisable(t.table->ID, t.table->CurrentRow, t.colonne);
           n.etats |= etat_accessible::Focalisable;
           n.actions = bit_action(GenreAction::Focaliser);
         }
-        focalisable.id = 0;
         empiler(n, e.pile.back().noeud, {}, Niveau::Cellule);
       }
     }
@@ -523,14 +517,22 @@ void fermer_tableau_accessible() {
   e.libelle = {};
 }
 
+ImGuiID id_cellule_focalisable(ImGuiID table, int ligne, int colonne) {
+  // Seeded apart from the table's own id: the hash runs on from its seed, so that hashing the
+  // row and then the column from the table gives the id the records of the table's rows and
+  // cells are made with.
+  const int cellule[2] = {ligne, colonne};
+  return ImHashData(cellule, sizeof cellule, ImHashStr("cellule", 0, table));
+}
+
 void cellule_focalisable_accessible(ImGuiID id) {
   if (actions_dans_la_trame() && id != 0) {
     if (const std::optional<DemandeAccessible> d = prendre_action(id); d && d->genre == GenreAction::Focaliser)
       focaliser_controle(id);
   }
   if (!g_enregistrement_accessible || ImGui::GetCurrentTable() == nullptr) return;
-  const ImGuiTable* t = ImGui::GetCurrentTable();
-  enr().cellule_focalisable = {id, t->CurrentRow, t->CurrentColumn};
+  Enregistreur& e = enr();
+  if (!e.tableaux.empty() && e.tableaux.back().table == ImGui::GetCurrentTable()) e.tableaux.back().cellules_focalisables = true;
 }
 
 void ligne_entete_accessible() {

@@ -97,8 +97,11 @@ void ouvrir_tableau_accessible(std::string_view nom, int lignes = -1, float haut
 void fermer_tableau_accessible();
 // The current row of the open table is its header row.
 void ligne_entete_accessible();
-// The current cell of the open table (drawn next) can have the keyboard's focus under `id`.
+// The current cell of the open table (drawn next) has the keyboard's focus under `id`, which is
+// `id_cellule_focalisable` of its table, row and column: the table's data cells are read as
+// taking the focus.
 void cellule_focalisable_accessible(ImGuiID id);
+ImGuiID id_cellule_focalisable(ImGuiID table, int ligne, int colonne);
 
 // While it lives, what is drawn makes no record (a group of texts recorded as one).
 class SansEnregistrement {

@@ -29,26 +29,19 @@ void ligne_entete_tableau() {
   ligne_entete_accessible();
 }
 
-namespace {
-ImGuiID id_cellule(ImGuiID table, int ligne, int colonne) {
-  const int cellule[2] = {ligne, colonne};
-  return ImHashData(cellule, sizeof cellule, table);
-}
-}  // namespace
-
 void GrilleDefilante::cellules_hors_vue(int ligne) {
   if (zone_) return;
   // The area's window is current, its items skipped: the table would take this id in it.
   ImGuiWindow* w = ImGui::GetCurrentWindow();
   const ImGuiID table = ImGui::GetID(grille_);
-  noter_controle_clavier(id_cellule(table, ligne, 0), w, w->Rect(), false, table);
+  noter_controle_clavier(id_cellule_focalisable(table, ligne, 0), w, w->Rect(), false, table);
 }
 
 void cellule_focalisable() {
   ImGuiTable* t = ImGui::GetCurrentTable();
   ImGuiWindow* w = ImGui::GetCurrentWindow();
   if (t == nullptr || w->SkipItems || t->CurrentColumn < 0) return;
-  const ImGuiID id = id_cellule(t->ID, t->CurrentRow, t->CurrentColumn);
+  const ImGuiID id = id_cellule_focalisable(t->ID, t->CurrentRow, t->CurrentColumn);
   const ImRect rect = ImGui::TableGetCellBgRect(t, t->CurrentColumn);
   // An item of the toolkit over the cell: its navigation moves to it with the arrows, and draws
   // the focus ring around it.

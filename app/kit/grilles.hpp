@@ -179,8 +179,8 @@ bool liste_choix(std::span<const T> valeurs, T& courant, Libelle libelle) {
   bool change = false;
   for (std::size_t i = 0; i < valeurs.size(); ++i) {
     ImGui::PushID(static_cast<int>(i));
-    const std::string_view texte = libelle(valeurs[i]);
-    const std::string etiquette(texte);
+    // Copied at once: the label may be a string the call returns, gone after the statement.
+    const std::string etiquette(libelle(valeurs[i]));
     if (ligne_choix(etiquette.c_str(), valeurs[i] == courant) && !(valeurs[i] == courant)) {
       courant = valeurs[i];
       change = true;

@@ -866,6 +866,21 @@ TEST_F(Accessibilite, RapportTitresEtChiffresCles) {
     EXPECT_TRUE(c->etats & etat_accessible::Focalise);
   }
   // The arrows move from cell to cell.
+  banc.appuyer(GLFW_KEY_RIGHT);
+  trame(2);
+  {
+    const Lecture apres;
+    const NoeudAccessible* c = apres.a.par_id(id_cellule);
+    ASSERT_NE(c, nullptr);
+    const NoeudAccessible* voisine = apres.a.par_id(controle_focalise());
+    ASSERT_NE(voisine, nullptr);
+    EXPECT_EQ(voisine->role, RoleAccessible::Cellule);
+    EXPECT_EQ(voisine->ligne, c->ligne);
+    EXPECT_EQ(voisine->colonne, c->colonne + 1);
+  }
+  banc.appuyer(GLFW_KEY_LEFT);
+  trame(2);
+  ASSERT_EQ(controle_focalise(), id_cellule);
   banc.appuyer(GLFW_KEY_DOWN);
   trame(2);
   {

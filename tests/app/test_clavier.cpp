@@ -38,9 +38,8 @@ class ClavierWidgets : public ::testing::Test {
       static constexpr int VALEURS[] = {0, 1, 2};
       ImGui::SetNextItemWidth(200.f);
       if (debut_liste("##liste", std::to_string(choix).c_str())) {
-        // The list reads each label as a view: a text that outlives the call.
-        static constexpr std::string_view LIBELLES[] = {"0", "1", "2"};
-        liste_choix(std::span<const int>(VALEURS), choix, [](int v) { return LIBELLES[v]; });
+        // A label made by the call (a string gone at the statement's end) is read in time.
+        liste_choix(std::span<const int>(VALEURS), choix, [](int v) { return std::to_string(v); });
         fin_liste();
       }
     });
