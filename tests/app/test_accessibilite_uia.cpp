@@ -652,7 +652,7 @@ TEST_F(ProviderUiaListe, GrilleRegionDirecteEtFenetreModale) {
   trames_d_une_entree();
   ASSERT_TRUE(appli.confirmation.has_value());
   Ref<uia::IInvokeProvider> bilans =
-      client->exiger(uia::Onglet, "Bilans").motif<uia::IInvokeProvider>(UIA_InvokePatternId, uia::IID_Invoquer);
+      client->exiger(uia::ElementListe, "Bilans").motif<uia::IInvokeProvider>(UIA_InvokePatternId, uia::IID_Invoquer);
   ASSERT_TRUE(bilans);
   EXPECT_EQ(bilans->Invoke(), static_cast<HRESULT>(0x80040200));
   trames_d_une_entree();
