@@ -33,22 +33,27 @@ def noter(texte):
         vu.append(str(texte))
 
 
+def iterer():
+    """Delivers what the bus has waiting (events, answers to a synchronous listener)."""
+    contexte = GLib.MainContext.default()
+    while contexte.pending():
+        contexte.iteration(False)
+
+
 def tourner(secondes):
     """Lets the bus deliver (events) for a while."""
     fin = time.monotonic() + secondes
-    contexte = GLib.MainContext.default()
     while time.monotonic() < fin:
-        while contexte.pending():
-            contexte.iteration(False)
-        time.sleep(0.01)
+        iterer()
+        time.sleep(0.005)
 
 
-def attendre(condition, quoi, delai=10.0):
+def attendre(condition, quoi, delai=15.0):
+    """`condition()` once it is true, the bus served meanwhile; `quoi` (a text, or a function
+    giving it) says what was awaited when it never comes."""
     fin = time.monotonic() + delai
-    contexte = GLib.MainContext.default()
     while True:
-        while contexte.pending():
-            contexte.iteration(False)
+        iterer()
         try:
             r = condition()
         except Exception:  # a record that went away while it was read: try again
@@ -56,8 +61,8 @@ def attendre(condition, quoi, delai=10.0):
         if r:
             return r
         if time.monotonic() > fin:
-            raise Echec("attente dépassée : " + quoi)
-        time.sleep(0.02)
+            raise Echec("attente dépassée : " + (quoi() if callable(quoi) else quoi))
+        time.sleep(0.01)
 
 
 def role(o):

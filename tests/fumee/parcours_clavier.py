@@ -20,52 +20,22 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Gio, GLib  # noqa: E402
+from gi.repository import GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
-NOM_APPLICATION = "Dozar Kavel"
+sys.dont_write_bytecode = True  # nothing written beside the sources
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+# The bus served, waits, the accessibility switch and the program on the bus: shared with the
+# screen reader's walk.
+from lecteur_ecran import Echec, Saute, application, attendre, iterer, statut_accessibilite, tourner  # noqa: E402
+
 CLASSE_FENETRE = "fr.velbrune.suivi-kavel"
 # Typed on the AZERTY layout: "é" is a key of its own there.
 CODE = "clé-Azerty-2026"
 ICI = os.path.dirname(os.path.abspath(__file__))
 
-class Echec(Exception):
-    pass
-
-
-class Saute(Exception):
-    pass
-
 
 focus = [None]  # (role, name) of the control that last took the focus
-
-
-def iterer():
-    contexte = GLib.MainContext.default()
-    while contexte.pending():
-        contexte.iteration(False)
-
-
-def tourner(secondes):
-    fin = time.monotonic() + secondes
-    while time.monotonic() < fin:
-        iterer()
-        time.sleep(0.01)
-
-
-def attendre(condition, quoi, delai=15.0):
-    fin = time.monotonic() + delai
-    while True:
-        iterer()
-        try:
-            r = condition()
-        except Exception:
-            r = None
-        if r:
-            return r
-        if time.monotonic() > fin:
-            raise Echec("attente dépassée : " + quoi() if callable(quoi) else "attente dépassée : " + quoi)
-        time.sleep(0.02)
 
 
 def executer(*arguments):
@@ -184,25 +154,6 @@ class Dossier:
         executer(self.outil, "lire", self.chemin, CODE, self.json)
         with open(self.json, encoding="utf-8") as f:
             return json.load(f)
-
-
-def statut_accessibilite(actif):
-    try:
-        bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
-        bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
-                      GLib.Variant("(ssv)", ("org.a11y.Status", "ScreenReaderEnabled", GLib.Variant("b", actif))),
-                      None, Gio.DBusCallFlags.NONE, 5000, None)
-    except GLib.Error as e:
-        raise Saute("le bus d'accessibilité n'a pas démarré (%s)" % e.message)
-
-
-def application():
-    bureau = pyatspi.Registry.getDesktop(0)
-    for i in range(bureau.childCount):
-        a = bureau.getChildAtIndex(i)
-        if a is not None and a.name == NOM_APPLICATION:
-            return a
-    return None
 
 
 def trouver_role(racine, role):
