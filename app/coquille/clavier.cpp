@@ -3,6 +3,8 @@
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 
+#include "app/kit/clavier.hpp"
+
 NatureTouche nature_touche(int code) {
   switch (code) {
     case GLFW_KEY_LEFT_CONTROL:
@@ -23,7 +25,12 @@ NatureTouche nature_touche(int code) {
 }
 
 bool appliquer_entrees_trame(FileEntrees& file, ImGuiIO& io) {
-  const TrameEntrees trame = file.prendre_trame();
+  const FocusEntreeTrame focus = focus_entree_trame();
+  TrameEntrees trame;
+  if (!focus.deplacement) {
+    trame = file.prendre_trame(ReglesTrame{focus.saisie, focus.champ_en_repos});
+    if (trame.attend_champ) reprendre_champ_focalise();
+  }
   const EtatEntrees& etat = file.etat();
   // Only the keys that changed: a key the program consumed in an earlier frame (Ctrl+S) stays
   // released for the toolkit until it is pressed again.
@@ -39,5 +46,5 @@ bool appliquer_entrees_trame(FileEntrees& file, ImGuiIO& io) {
   for (int b = 0; b < NOMBRE_BOUTONS; ++b) io.MouseDown[b] = etat.boutons[static_cast<std::size_t>(b)];
   if (etat.position) io.MousePos = ImVec2(etat.position->first, etat.position->second);
   for (const char32_t c : trame.caracteres) io.AddInputCharacter(static_cast<unsigned int>(c));
-  return !file.vide();
+  return !file.vide() || focus.deplacement;
 }

@@ -335,7 +335,7 @@ float Banc::echelle() const { return contexte_->IO.DisplayFramebufferScale.x; }
 void Banc::preparer_entrees() {
   ImGuiIO& io = ImGui::GetIO();
   io.DeltaTime = 1.f / 60.f;
-  (void)appliquer_entrees_trame(entrees_, io);
+  a_redessiner_ = appliquer_entrees_trame(entrees_, io);
   io.MouseWheel = molette_;
   molette_ = 0.f;
   if (activer_ != 0) {
@@ -358,6 +358,8 @@ void Banc::trame(const std::function<void()>& dessin) {
 void Banc::trame_appli(Appli& appli, HoteBanc& hote) {
   hote.debut_trame(!entrees_.vide() || molette_ != 0.f);
   trame([&] {
+    // As the real window: input left, or a focus on its way, asks for the next frame at once.
+    if (a_redessiner_) hote.demander_repeinte_dans(0.0);
     avant_affichage(appli, hote);
     mise_a_jour(appli, hote);
   });
@@ -393,6 +395,26 @@ void Banc::taper(std::string_view texte) {
     if (n <= 0) break;
     p += n;
     entrees_.caractere(c);
+  }
+}
+
+void Banc::frapper(std::string_view texte) {
+  const char* p = texte.data();
+  const char* fin = p + texte.size();
+  while (p < fin) {
+    unsigned int c = 0;
+    const int n = ImTextCharFromUtf8(&c, p, fin);
+    if (n <= 0) break;
+    p += n;
+    const bool majuscule = c >= 'A' && c <= 'Z';
+    int code = GLFW_KEY_WORLD_1;
+    if (majuscule || (c >= '0' && c <= '9') || c == ' ') code = static_cast<int>(c);
+    if (c >= 'a' && c <= 'z') code = static_cast<int>(c - 'a' + 'A');
+    if (majuscule) entrees_.touche(GLFW_KEY_LEFT_SHIFT, NatureTouche::Maj, true);
+    entrees_.touche(code, NatureTouche::Caractere, true);
+    entrees_.caractere(c);
+    entrees_.touche(code, NatureTouche::Caractere, false);
+    if (majuscule) entrees_.touche(GLFW_KEY_LEFT_SHIFT, NatureTouche::Maj, false);
   }
 }
 
