@@ -14,5 +14,10 @@ NatureTouche nature_touche(int code);
 // changed, the modifiers, the buttons, the pointer's last position (when one is known) and the
 // characters in their order. While a focus move is in flight the frame gets nothing new; before
 // what is typed for a focused field at rest, the field takes the keyboard. Returns whether the
-// next frame must be drawn at once: events are left, or the focus has not arrived yet.
+// next frame must be drawn at once: events are left, the focus has not arrived yet, or this frame
+// took input (its effect shows a frame later).
 bool appliquer_entrees_trame(FileEntrees& file, ImGuiIO& io);
+
+// The toolkit's names of the keys it reads given the window system's codes, as the window's
+// backend gives them: for a toolkit context without a window (tests, benchmarks).
+void associer_touches_glfw(ImGuiIO& io);

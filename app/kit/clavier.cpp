@@ -202,11 +202,13 @@ void suivre_deplacement(EtatClavier& e, const Controle* cible) {
   } else if (d.champ != 0 && (edite(d.champ) || g.NavId != d.champ)) {
     d.champ = 0;
   }
-  // A control pressed in this frame (Space, Enter, the keypad's Enter, a click; not a field,
-  // which takes the keyboard): a screen, a form or a window it opens is drawn in the next frame,
-  // and the focus put in it at that frame's end.
+  // A control pressed in this frame (Space, Enter, the keypad's Enter, a click released on it;
+  // not a field, which takes the keyboard): a screen, a form or a window it opens is drawn in
+  // the next frame, and the focus put in it at that frame's end.
   const auto presse = [](ImGuiID id) { return id != 0 && !edite(id); };
-  d.action = presse(g.NavActivateId) || presse(g.NavActivateInputId) || ImGui::IsMouseReleased(ImGuiMouseButton_Left) ||
+  const bool clic = ImGui::IsMouseReleased(ImGuiMouseButton_Left) && g.ActiveIdPreviousFrame != 0 &&
+                    g.ActiveId != g.ActiveIdPreviousFrame && !edite(g.ActiveId);
+  d.action = presse(g.NavActivateId) || presse(g.NavActivateInputId) || clic ||
              (g.NavId != 0 && !g.NavDisableHighlight && g.ActiveId == 0 && touche_pressee(ImGuiKey_KeyPadEnter));
   d.trames = d.champ != 0 || d.action || e.tab_attente != 0 ? d.trames + 1 : 0;
 }
