@@ -41,25 +41,10 @@ namespace {
 
 using Horloge = std::chrono::steady_clock;
 
-// The window as the hooks see it: it keeps the shortest repaint delay asked in a frame.
-class HoteSaisie final : public Hote {
- public:
-  bool fermeture_demandee() const override { return false; }
-  bool activite_utilisateur() const override { return true; }
-  void annuler_fermeture() override {}
-  void demander_fermeture() override {}
-  void restaurer_et_focaliser() override {}
-  void envoyer_titre(const std::string& t) override { benchmark::DoNotOptimize(t.data()); }
-  void demander_repeinte_dans(double s) override {
-    if (!repeinte || s < *repeinte) repeinte = s;
-  }
-  std::optional<double> repeinte;
-};
-
 // The large dossier open, on the Rapport, in a toolkit context with the kit's keyboard.
 struct Poste {
   Appli appli;
-  HoteSaisie hote;
+  HoteMesure hote{true};
   FileEntrees entrees;
   ImGuiContext* contexte = nullptr;
 

@@ -365,7 +365,11 @@ void Banc::presser_souris(ImVec2 position) {
 
 void Banc::relacher_souris() { entrees_.bouton(0, false); }
 
-void Banc::taper(std::string_view texte) {
+namespace {
+
+// The characters of a UTF-8 text.
+std::vector<unsigned int> caracteres_de(std::string_view texte) {
+  std::vector<unsigned int> r;
   const char* p = texte.data();
   const char* fin = p + texte.size();
   while (p < fin) {
@@ -373,18 +377,19 @@ void Banc::taper(std::string_view texte) {
     const int n = ImTextCharFromUtf8(&c, p, fin);
     if (n <= 0) break;
     p += n;
-    entrees_.caractere(c);
+    r.push_back(c);
   }
+  return r;
+}
+
+}  // namespace
+
+void Banc::taper(std::string_view texte) {
+  for (const unsigned int c : caracteres_de(texte)) entrees_.caractere(c);
 }
 
 void Banc::frapper(std::string_view texte) {
-  const char* p = texte.data();
-  const char* fin = p + texte.size();
-  while (p < fin) {
-    unsigned int c = 0;
-    const int n = ImTextCharFromUtf8(&c, p, fin);
-    if (n <= 0) break;
-    p += n;
+  for (const unsigned int c : caracteres_de(texte)) {
     const bool majuscule = c >= 'A' && c <= 'Z';
     int code = GLFW_KEY_WORLD_1;
     if (majuscule || (c >= '0' && c <= '9') || c == ' ') code = static_cast<int>(c);
