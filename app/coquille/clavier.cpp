@@ -16,6 +16,12 @@ NatureTouche nature_touche(int code) {
     case GLFW_KEY_LEFT_SUPER:
     case GLFW_KEY_RIGHT_SUPER: return NatureTouche::Super;
     case GLFW_KEY_KP_ENTER: return NatureTouche::Commande;
+    case GLFW_KEY_BACKSPACE:
+    case GLFW_KEY_DELETE:
+    case GLFW_KEY_LEFT:
+    case GLFW_KEY_RIGHT:
+    case GLFW_KEY_HOME:
+    case GLFW_KEY_END: return NatureTouche::Edition;
     default: break;
   }
   // The printable keys and the keypad's digits and signs.

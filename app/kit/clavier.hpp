@@ -77,7 +77,8 @@ struct FocusEntreeTrame {
   // A text field takes what is typed.
   bool saisie = false;
   // The focused control is a text field that does not take what is typed (Return or Escape
-  // ended its edit, the focus came back to it): what is typed next makes it take the keyboard.
+  // ended its edit, the focus came back to it): what is typed next, or an editing key, makes it
+  // take the keyboard.
   bool champ_en_repos = false;
 };
 // Between two frames, before the frame's input is given to the toolkit.

@@ -85,7 +85,8 @@ TrameEntrees FileEntrees::prendre_trame(const ReglesTrame& regles) {
           auto& n = etat_.modificateurs[static_cast<std::size_t>(rang_modificateur(e.nature))];
           n = static_cast<uint8_t>(e.appuye ? n + 1 : (n > 0 ? n - 1 : 0));
         } else if (e.appuye) {
-          if (frappe && regles.champ_en_repos && focus_tenu) {
+          const bool pour_champ = e.nature == NatureTouche::Caractere || e.nature == NatureTouche::Edition;
+          if (pour_champ && regles.champ_en_repos && focus_tenu) {
             trame.attend_champ = true;
             return trame;
           }

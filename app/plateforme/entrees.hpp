@@ -21,8 +21,9 @@
 //   - a button never changes after characters of the same frame (the click could take the focus
 //     from the field they are meant for);
 //   - while the focused control is a text field that does not take what is typed (left with
-//     Return or Escape), the share stops before the first character and before the press of
-//     a key that types one: the caller gives the field the keyboard first.
+//     Return or Escape), the share stops before the first character and before the press of a
+//     key meant for the field (one that types a character, an editing key, a Ctrl shortcut):
+//     the caller gives the field the keyboard first.
 // What is left waits for the next frame, which the window draws at once. The caller says how
 // the focus stands when the frame begins (`ReglesTrame`); the queue knows nothing else of it.
 //
@@ -44,7 +45,8 @@ inline constexpr int NOMBRE_BOUTONS = 5;
 // What a key does, for the order rules above.
 enum class NatureTouche : uint8_t {
   Caractere,  // may type a character (letters, digits, punctuation, space, the keypad's digits)
-  Commande,   // acts by itself (Backspace, Delete, Enter, Tab, Escape, the arrows, F1…)
+  Commande,   // acts by itself (Enter, Tab, Escape, the up and down arrows, F1…)
+  Edition,    // acts by itself, in a text field first (Backspace, Delete, left, right, Home, End)
   Ctrl,
   Maj,
   Alt,

@@ -411,6 +411,16 @@ TEST_F(ClavierTramesLentes, RienDeTapeNEstPerduNiNeVaAUnAutreControle) {
       {"Tab, Fin, Entrée, 99", Ecran::Rapport, redacteur, 1,
        [&] { tab(); banc.appuyer(GLFW_KEY_END); banc.appuyer(GLFW_KEY_ENTER); banc.frapper("99"); }, lu_redacteur,
        "La coordinatrice99"},
+      // An editing key after Return acts in the field too.
+      {"Tab, Fin, Entrée, Retour arrière, 9", Ecran::Rapport, redacteur, 1,
+       [&] {
+         tab();
+         banc.appuyer(GLFW_KEY_END);
+         banc.appuyer(GLFW_KEY_ENTER);
+         banc.appuyer(GLFW_KEY_BACKSPACE);
+         banc.frapper("9");
+       },
+       lu_redacteur, "La coordinatric9"},
       // Escape gives the text back as it was, and the field the focus: typing goes on in it.
       {"Escape puis une lettre", Ecran::Rapport, redacteur, 1,
        [&] { tab(); banc.appuyer(GLFW_KEY_END); banc.frapper("xy"); banc.appuyer(GLFW_KEY_ESCAPE); banc.frapper("z"); },
@@ -418,9 +428,11 @@ TEST_F(ClavierTramesLentes, RienDeTapeNEstPerduNiNeVaAUnAutreControle) {
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
-    // The field of the case before lets its text go before the values are set again.
+    // The field of the case before lets its text go before the values are set again, and the
+    // toolkit forgets where its caret was.
     ImGui::SetCurrentContext(banc.contexte());
     ImGui::ClearActiveID();
+    banc.contexte()->InputTextState.ID = 0;
     appli.dossier.structure.redacteur = "La coordinatrice";
     appli.recherche_beneficiaires.clear();
     if (c.ecran == Ecran::Rapport) {

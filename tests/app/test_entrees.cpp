@@ -124,6 +124,9 @@ TEST(FileEntrees, OrdreDesModificateursDesCaracteresEtDuPointeur) {
       // field takes the keyboard again.
       {"champ en repos", [&](FileEntrees& f) { t(f, ENTREE, true); t(f, ENTREE, false); frappe(f, '9'); frappe(f, '9'); },
        {"+257", "-257 attend", "+57 -57 +57 -57 99"}, {saisie, en_repos, saisie}},
+      // So does an editing key: Backspace erases in the field, it does not wander the page.
+      {"effacement pour un champ en repos", [&](FileEntrees& f) { t(f, BS, true); t(f, BS, false); },
+       {"attend", "+259", "-259"}, {en_repos, saisie}},
   };
   for (const Cas& c : cas) {
     FileEntrees f;
