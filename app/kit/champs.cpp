@@ -294,14 +294,6 @@ ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::
 
 // ---- Number fields ----------------------------------------------------------------------
 
-std::string message_entier_attendu(int64_t min, int64_t max) {
-  return "Nombre entier attendu, de " + std::to_string(min) + " à " + std::to_string(max);
-}
-
-std::string forme_entier(int64_t min, int64_t max) {
-  return "un nombre entier de " + std::to_string(min) + " à " + std::to_string(max);
-}
-
 namespace {
 
 // What a number field keeps while it is being edited, per field identity, for the toolkit
@@ -383,7 +375,9 @@ bool blanc(std::string_view texte) { return sans_espaces_autour(texte).empty(); 
 ResultatChampNombre champ_entier_64(std::string_view id, int64_t& valeur, int64_t min, int64_t max, float largeur,
                                     std::string_view nom) {
   const AvantChampNombre a = avant_champ_nombre(id);
-  std::string texte = a.saisie ? a.saisie->texte : std::to_string(valeur);
+  // The stored value as it is, within the bounds or not: nothing changes it but a typed number.
+  const std::string stocke = std::to_string(valeur);
+  std::string texte = a.saisie ? a.saisie->texte : stocke;
   const bool invalide = !blanc(texte) && !lire_entier(texte, min, max);
   bool remplace = false;
   texte_de_nombre(a.etiquette.c_str(), texte, invalide, largeur, remplace);
@@ -391,18 +385,19 @@ ResultatChampNombre champ_entier_64(std::string_view id, int64_t& valeur, int64_
   ResultatChampNombre r;
   r.reponse = interaction_element(false);
   r.reponse.desactive = r.reponse.desactive || remplace;
-  const std::optional<int64_t> lu = lire_entier(texte, min, max);
+  const Resultat<int64_t> lu = lire_entier(texte, min, max);
   const bool refuse = !blanc(texte) && !lu;
   if (apres_champ_nombre(a, r.reponse, SaisieNombre{texte, 0})) {
-    // The typing ends: the number is taken now, or the text noted as not taken.
+    // The typing ends: the number is taken now, or a typed text noted as not taken (a stored
+    // value beyond the bounds, left as it was shown, was not typed).
     if (lu && *lu != valeur) {
       valeur = *lu;
       r.change = true;
-    } else if (refuse) {
+    } else if (refuse && texte != stocke) {
       noter_saisie_rejetee(nom, texte, forme_entier(min, max));
     }
   } else if (refuse && r.reponse.actif) {
-    ligne_sous_champ(message_entier_attendu(min, max));
+    ligne_sous_champ(lu.erreur());
   }
   return r;
 }
@@ -410,10 +405,11 @@ ResultatChampNombre champ_entier_64(std::string_view id, int64_t& valeur, int64_
 }  // namespace
 
 ResultatChampNombre champ_montant(std::string_view id, double& montant, std::string_view nom, float largeur) {
-  montant = montant_borne(montant);
+  // A stored amount is shown as it is, within the range or not: nothing changes it but a typed one.
   const AvantChampNombre a = avant_champ_nombre(id);
   const double avant = a.saisie ? a.saisie->avant : montant;  // when the editing began
-  std::string texte = a.saisie ? a.saisie->texte : texte_montant(montant);
+  const std::string montre = texte_montant(avant);             // the text it was shown with
+  std::string texte = a.saisie ? a.saisie->texte : montre;
   const bool invalide = !blanc(texte) && !lire_montant(texte);
   bool remplace = false;
   const bool modifie = texte_de_nombre(a.etiquette.c_str(), texte, invalide, largeur, remplace);
@@ -425,18 +421,18 @@ ResultatChampNombre champ_montant(std::string_view id, double& montant, std::str
   // text it was shown with (back after Escape) gives the amount as it was, to the last digit.
   const Resultat<double> lu = lire_montant(texte);
   const auto prendre = [&](double v) {
-    if (v == montant) return;
+    if (v == montant || (std::isnan(v) && std::isnan(montant))) return;
     montant = v;
     r.change = true;
   };
-  if (modifie && lu) prendre(texte == texte_montant(avant) ? avant : *lu);
+  if (modifie && lu) prendre(texte == montre ? avant : *lu);
   const bool refuse = !blanc(texte) && !lu;
   if (apres_champ_nombre(a, r.reponse, SaisieNombre{texte, avant})) {
     // Left on a text that is no amount, or blank: the amount goes back to what it was before
     // the typing (the beginning of the text, "12,50" of "12,505", may have been taken on the
-    // way).
+    // way). A stored amount out of range, left as it was shown, was not typed.
     if (!lu) prendre(avant);
-    if (refuse) noter_saisie_rejetee(nom, texte, FORME_MONTANT);
+    if (refuse && texte != montre) noter_saisie_rejetee(nom, texte, FORME_MONTANT);
   } else if (refuse && r.reponse.actif) {
     ligne_sous_champ(lu.erreur());
   }

@@ -107,23 +107,20 @@ struct ResultatChampNombre {
 };
 
 // An amount in euros from 0 to ten million, to the cent, edited in place and taken as it is
-// typed ("3000,75" stores 3000.75), shown "3 000,75 €" otherwise. A stored value out of that
-// range is brought into it as soon as the field is drawn (a NaN becomes 0).
+// typed ("3000,75" stores 3000.75, "3.000" 3000), shown "3 000,75 €" otherwise. A typed amount
+// beyond that range is not taken ("Montant de 0 à 10 000 000 €" under the field). A stored value
+// out of that range is shown as it is, red, and kept until another amount is typed.
 ResultatChampNombre champ_montant(std::string_view id, double& montant, std::string_view nom = {},
                                   float largeur = 180.f);
 
 // A whole number from `min` to `max`, taken when the typing ends (Enter, Tab or leaving the
-// field), not at each key: a number beyond the bounds is brought to the nearest one, a
-// fractional or unreadable one is not taken.
+// field), not at each key ("1 000", "1.000"): a number beyond the bounds, a fractional or an
+// unreadable one is not taken, and the field says why under it (`lire_entier`). A stored value
+// beyond the bounds is shown as it is, red, and kept until another number is typed.
 ResultatChampNombre champ_entier(std::string_view id, int32_t& valeur, int32_t min, int32_t max, float largeur,
                                  std::string_view nom = {});
 ResultatChampNombre champ_entier(std::string_view id, uint32_t& valeur, uint32_t min, uint32_t max, float largeur,
                                  std::string_view nom = {});
-
-// What a whole-number field says under it while its text does not read, and the form named
-// in the message bar: "Nombre entier attendu, de 0 à 180", "un nombre entier de 0 à 180".
-std::string message_entier_attendu(int64_t min, int64_t max);
-std::string forme_entier(int64_t min, int64_t max);
 
 // The expected forms said under a field whose text does not read.
 inline constexpr std::string_view FORME_DATE = "jj/mm/aaaa";
