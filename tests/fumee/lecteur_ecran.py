@@ -340,7 +340,7 @@ def main():
     # 8. The code typed again unlocks.
     champ = trouver(fen, "password text", "Code de la structure")
     saisir(champ, CODE)
-    tourner(0.3)
+    # (A reader's requests are done in the order they came: the text, then the press.)
     agir(trouver(fen, "push button", "Déverrouiller"), "click")
     attendre(lambda: trouver(fen, "check box", "Diabète"), "la fiche après déverrouillage", delai=20.0)
     tourner(0.3)
