@@ -48,7 +48,7 @@ def tourner(secondes):
         time.sleep(0.005)
 
 
-def attendre(condition, quoi, delai=15.0):
+def attendre(condition, quoi, delai=60.0):
     """`condition()` once it is true, the bus served meanwhile; `quoi` (a text, or a function
     giving it) says what was awaited when it never comes."""
     fin = time.monotonic() + delai

@@ -67,6 +67,7 @@ class JournalOrca:
     CLE = re.compile(r"^vvvvv PROCESS ATSPI_KEY_PRESSED_EVENT: (.*) vvvvv$")
     OBJET = re.compile(r"^OBJECT EVENT: ([\w:-]+) \((-?\d+),")
     FIN = re.compile(r"^\^\^\^\^\^ PROCESS (?:OBJECT EVENT )?([\w:-]+)")
+    BLOC = re.compile(r"^vvvvv PROCESS ")
     # The voice follows the text: "{…}", or "[{…}]" for Orca's messages.
     PAROLE = re.compile(r"SPEECH OUTPUT: '(.*)'(?P<voix> voice=[\w-]+)?(?P<echo> )?(\[?\{.*\}\]?)?\s*$", re.S)
 
@@ -115,10 +116,14 @@ class JournalOrca:
         return ("echo" if m.group("echo") else "parole", m.group(1))
 
     def lire(self):
-        """[("touche", data) | ("parole", text) | ("echo", text) | ("fin", event, detail)] in the
-        order Orca logged them."""
+        """[("touche", data) | ("parole", text) | ("echo", text) | ("debut", None) |
+        ("fin", event, detail)] in the order Orca logged them: the start and the end of each event
+        Orca processed (what it says outside of them, a command it runs once sure that the key
+        was pressed once, stands alone)."""
         evenements = []
         for e in self._enregistrements():
+            if self.BLOC.match(e):
+                evenements.append(("debut", None))
             m = self.CLE.match(e)
             if m:
                 # "'Tab' (23)": the key's text and its hardware code, or "(obscured)".
@@ -163,6 +168,7 @@ class Marcheur:
         recues = 0
         motif_dit = False
         focus_vu = False
+        dans_un_evenement = False
 
         def ecrire_touches():
             if touches:
@@ -188,9 +194,15 @@ class Marcheur:
                     self.entendu.append(texte)
                     self.t.ecrire("      Orca dit : « %s »" % texte)
                     motif_dit = motif_dit or (attendu is not None and re.search(attendu, texte, re.S) is not None)
-                elif recues >= appuis:  # the end of an event
-                    focus_vu = focus_vu or (texte == FOCUS and evenement[2] == 1)
-                    fini = (attendu is None or motif_dit) and (not focus or focus_vu)
+                    # Said outside of an event: nothing more comes with it.
+                    fini = motif_dit and not dans_un_evenement and recues >= appuis and (not focus or focus_vu)
+                elif genre == "debut":
+                    dans_un_evenement = True
+                else:  # the end of an event
+                    dans_un_evenement = False
+                    if recues >= appuis:
+                        focus_vu = focus_vu or (texte == FOCUS and evenement[2] == 1)
+                        fini = (attendu is None or motif_dit) and (not focus or focus_vu)
                 if fini:
                     break
             if attendu is None and not focus and recues >= appuis:

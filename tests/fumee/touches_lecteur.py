@@ -172,15 +172,13 @@ def marcher(fen, nom, lecteur, programme):
     attendre(lambda: code.getState().contains(pyatspi.STATE_FOCUSED), "le focus sur le code après Tab")
     attendus = [clavier.touche(c)[:2] + (t,) for c, t in (("L", "L"), ("a", "a"), ("x", "x"), ("c", "c"),
                                                            ("\t", "Tab"))]
-    lecteur.attendre(lambda e: len([1 for x in e if not x[0]]) >= len(attendus), "les relâchements entendus")
+    def tous_entendus(entendues):
+        appuis = [(k, c, t) for (a, k, c, t, m, g) in entendues if a]
+        relachements = [c for (a, k, c, t, m, g) in entendues if not a]
+        return all(a in appuis and a[1] in relachements for a in attendus)
+    lecteur.attendre(tous_entendus, lambda: "chaque appui et chaque relâchement entendus : %r (entendus : %r)"
+                     % (attendus, lecteur.entendues()))
     entendues = lecteur.entendues()
-    appuis = [(k, c, t) for (a, k, c, t, m, g) in entendues if a]
-    relachements = [c for (a, k, c, t, m, g) in entendues if not a]
-    for a in attendus:
-        if a not in appuis:
-            raise Echec("appui non entendu : %r (entendus : %r)" % (a, appuis))
-        if a[1] not in relachements:
-            raise Echec("relâchement non entendu : %r (entendus : %r)" % (a, entendues))
     majuscule = [m for (a, k, c, t, m, g) in entendues if a and t == "L"]
     if not majuscule or not majuscule[0] & (1 << pyatspi.MODIFIER_SHIFT):
         raise Echec("« L » sans la touche Maj : %r" % majuscule)
