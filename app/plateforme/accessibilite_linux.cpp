@@ -923,8 +923,10 @@ AtkObject* util_racine() { return g_pont ? g_pont->application : nullptr; }
 const gchar* util_nom_boite() { return "Dozar Kavel"; }
 const gchar* util_version_boite() { return "1"; }
 
-// The key listeners: the bridge registers one when it starts, which passes each key to the
-// accessibility registry, from which screen readers receive the keys and may consume them.
+// The key listeners: the bridge registers one when it starts, which would pass each key to the
+// accessibility registry, from which screen readers receive the keys and may consume them. The
+// keys are put to the registry by `transmettre_touche` instead (it waits longer for the answer);
+// the listener tells that the bridge wants them.
 struct EcouteurTouches {
   guint id;
   AtkKeySnoopFunc fonction;
@@ -1457,8 +1459,6 @@ SuiviLecteur g_suivi;
 
 void sonder();
 
-bool erreur_nommee(DBusMessage* r, const char* nom) { return dbus_message_is_error(r, nom); }
-
 void taire(const char* pourquoi) {
   g_suivi.muet = true;
   std::fprintf(stderr, "Lecteur d'écran sans réponse (%s) : les touches vont au programme jusqu'à ce qu'il réponde.\n",
@@ -1503,8 +1503,8 @@ void ping_recu(DBusPendingCall* p, void* donnees) {
   auto* s = static_cast<Sonde*>(donnees);
   if (DBusMessage* r = dbus_pending_call_steal_reply(p)) {
     // A reader gone from the bus holds no key any more.
-    if (dbus_message_get_type(r) == DBUS_MESSAGE_TYPE_ERROR && !erreur_nommee(r, DBUS_ERROR_SERVICE_UNKNOWN) &&
-        !erreur_nommee(r, DBUS_ERROR_NAME_HAS_NO_OWNER))
+    if (dbus_message_get_type(r) == DBUS_MESSAGE_TYPE_ERROR && !dbus_message_is_error(r, DBUS_ERROR_SERVICE_UNKNOWN) &&
+        !dbus_message_is_error(r, DBUS_ERROR_NAME_HAS_NO_OWNER))
       s->echec = true;
     dbus_message_unref(r);
   } else {
@@ -1619,7 +1619,7 @@ void reponse_touche(DBusMessage* r, AppelTouche& a) {
     a.consommee = dbus_message_get_args(r, nullptr, DBUS_TYPE_BOOLEAN, &c, DBUS_TYPE_INVALID) && c;
   } else {
     // An error is an answer too (no registry: nobody takes the key), but the lack of one is not.
-    a.repondue = !erreur_nommee(r, DBUS_ERROR_NO_REPLY);
+    a.repondue = !dbus_message_is_error(r, DBUS_ERROR_NO_REPLY);
   }
   dbus_message_unref(r);
   if (retour && a.abandonne && Horloge::now() - a.envoi >= REPONSE_SANS_LECTEUR && !g_suivi.muet &&

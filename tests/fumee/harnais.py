@@ -128,19 +128,18 @@ def fenetre_x(classe="fr.velbrune.suivi-kavel", delai=60.0):
 # ---- Logs written by other processes ------------------------------------------------------
 
 class Journal:
-    """The lines another process appends to a file, read as they come."""
+    """The lines another process appends to a file, read as they come (kept in `lues` unless
+    `garder` is false)."""
 
-    def __init__(self, chemin, depuis_le_debut=True):
+    def __init__(self, chemin, garder=True):
         self.chemin = chemin
+        self.garder = garder
         self.position = 0
         self.reste = ""
         self.lues = []
-        if not depuis_le_debut:
-            self.nouvelles()
-            self.lues = []
 
     def nouvelles(self):
-        """The complete lines added since the last look (also kept in `lues`)."""
+        """The complete lines added since the last look."""
         try:
             with open(self.chemin, encoding="utf-8", errors="replace") as f:
                 f.seek(self.position)
@@ -149,8 +148,9 @@ class Journal:
         except FileNotFoundError:
             return []
         lignes = (self.reste + texte).split("\n")
-        self.reste = lignes.pop()
-        self.lues.extend(lignes)
+        self.reste = lignes.pop()  # a line not yet ended
+        if self.garder:
+            self.lues.extend(lignes)
         return lignes
 
     def compter(self, motif):

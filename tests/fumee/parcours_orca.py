@@ -60,8 +60,9 @@ class Transcription:
 
 class JournalOrca:
     """What Orca wrote in its log since the last look: the keys it received, what it said, what
-    it echoed of the keys typed (its key echo, logged with a blank before the voice), and the end
-    of each event it processed (with the event's first detail: 1 for a focus gained)."""
+    it echoed of the keys typed (its key echo, logged with a blank before the voice), and the start
+    and end of each event it processed (the end with the event's first detail: 1 for a focus
+    gained)."""
 
     DEBUT = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - ")
     CLE = re.compile(r"^vvvvv PROCESS ATSPI_KEY_PRESSED_EVENT: (.*) vvvvv$")
@@ -72,24 +73,14 @@ class JournalOrca:
     PAROLE = re.compile(r"SPEECH OUTPUT: '(.*)'(?P<voix> voice=[\w-]+)?(?P<echo> )?(\[?\{.*\}\]?)?\s*$", re.S)
 
     def __init__(self, chemin):
-        self.chemin = chemin
-        self.position = 0
-        self.reste = ""
+        self.lignes = harnais.Journal(chemin, garder=False)
         self.enregistrement = None
         self.detail = None  # the first detail of the object event being processed
 
     def _enregistrements(self):
         """The complete records added to the log (a record's further lines are indented by
         18 blanks or more; a record is complete once the next one starts)."""
-        try:
-            with open(self.chemin, encoding="utf-8", errors="replace") as f:
-                f.seek(self.position)
-                nouveau = f.read()
-                self.position = f.tell()
-        except FileNotFoundError:
-            return []
-        lignes = (self.reste + nouveau).split("\n")
-        self.reste = lignes.pop()  # a line not yet ended
+        lignes = self.lignes.nouvelles()
         sortie = []
         for ligne in lignes:
             if ligne.startswith(" " * 18) and self.enregistrement is not None:
