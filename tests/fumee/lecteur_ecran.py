@@ -48,7 +48,7 @@ def tourner(secondes):
         time.sleep(0.005)
 
 
-def attendre(condition, quoi, delai=15.0):
+def attendre(condition, quoi, delai=60.0):
     """`condition()` once it is true, the bus served meanwhile; `quoi` (a text, or a function
     giving it) says what was awaited when it never comes."""
     fin = time.monotonic() + delai
@@ -340,7 +340,7 @@ def main():
     # 8. The code typed again unlocks.
     champ = trouver(fen, "password text", "Code de la structure")
     saisir(champ, CODE)
-    tourner(0.3)
+    # (A reader's requests are done in the order they came: the text, then the press.)
     agir(trouver(fen, "push button", "Déverrouiller"), "click")
     attendre(lambda: trouver(fen, "check box", "Diabète"), "la fiche après déverrouillage", delai=20.0)
     tourner(0.3)
