@@ -295,8 +295,10 @@ AtkRelationSet* noeud_relations(AtkObject* o) {
     g_object_unref(r);
   };
   if (n->role == RoleAccessible::BoutonRadio && parent.role == RoleAccessible::GroupeRadio) {
+    // The last member first, as GTK gives them: readers count the place in the group from the
+    // end of the list ("1 of 3" for the first button).
     std::vector<AtkObject*> membres;
-    for (uint32_t i = 0; i < parent.nombre_enfants; ++i) {
+    for (uint32_t i = parent.nombre_enfants; i-- > 0;) {
       const NoeudAccessible& f = a[a.enfant(parent, i)];
       if (f.role != RoleAccessible::BoutonRadio) continue;
       if (AtkObject* x = objet_de(f.id)) membres.push_back(x);
