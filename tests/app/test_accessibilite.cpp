@@ -881,6 +881,93 @@ TEST_F(AccessibiliteFiche, CaseCocheeParLeLecteurEtTableaux) {
   EXPECT_FALSE(demander_action(Lecture{}.trouver(RoleAccessible::Titre, "Jeanne Martin")->id, GenreAction::Appuyer));
 }
 
+// Every form that takes the place of its button, and what its buttons do then: a reader that
+// keeps the tree it read and follows the events of each frame ends with the tree the window
+// shows, every object in its place.
+class AccessibiliteFormulaires : public AccessibiliteFiche {
+ protected:
+  void SetUp() override {
+    AccessibiliteFiche::SetUp();
+    lecteur.lire(arbre_publie(), 0);
+    definir_recepteur_accessible([this](const ArbreAccessible& avant, const ArbreAccessible& apres,
+                                        std::span<const EvenementAccessible> ev) {
+      if (avant.racine() == nullptr || apres.racine() == nullptr || avant.racine()->id != apres.racine()->id) {
+        lecteur = {};  // another window: read anew
+        if (apres.racine() != nullptr) lecteur.lire(apres, 0);
+        return;
+      }
+      for (const EvenementAccessible& e : ev) lecteur.appliquer(apres, e);
+    });
+  }
+  void TearDown() override {
+    definir_recepteur_accessible({});
+    AccessibiliteFiche::TearDown();
+  }
+  void aller(Aller a) {
+    appliquer_navigation(appli, a);
+    trame(2);
+  }
+  std::size_t champs() const {
+    std::size_t n = 0;
+    for (const NoeudAccessible& x : arbre_publie().noeuds()) n += x.role == RoleAccessible::ChampTexte;
+    return n;
+  }
+  // The button pressed as a reader presses it: the form shows (more fields), and the reader's
+  // copy is the window's tree.
+  void ouvrir_formulaire(std::string_view bouton) {
+    const std::size_t avant = champs();
+    const NoeudAccessible* b = Lecture{}.trouver(RoleAccessible::Bouton, bouton);
+    ASSERT_NE(b, nullptr) << bouton;
+    ASSERT_TRUE(demander_action(b->id, GenreAction::Appuyer)) << bouton;
+    trames_d_une_entree();
+    trame(2);
+    EXPECT_GT(champs(), avant) << bouton;
+    verifier(bouton);
+  }
+  bool demander(RoleAccessible role, std::string_view nom, GenreAction g, std::string_view texte = {}) {
+    const NoeudAccessible* n = Lecture{}.trouver(role, nom);
+    if (n == nullptr || !demander_action(n->id, g, texte)) return false;
+    trames_d_une_entree();
+    return true;
+  }
+  void verifier(std::string_view quoi) {
+    lecteur.comparer(arbre_publie());
+    EXPECT_TRUE(lecteur.fautes.empty()) << quoi << " : " << ::testing::PrintToString(lecteur.fautes);
+    lecteur.fautes.clear();
+  }
+  LecteurEnCache lecteur;
+};
+
+TEST_F(AccessibiliteFormulaires, ChaqueFormulaireALaPlaceDeSonBouton) {
+  aller(Aller{Aller::Seances{}});
+  ouvrir_formulaire("Nouveau programme");
+  EXPECT_NE(Lecture{}.trouver(RoleAccessible::ChampTexte, "Nom du programme"), nullptr);
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Annuler", GenreAction::Appuyer));
+  trame(2);
+  verifier("Annuler le nouveau programme");
+
+  aller(Aller{Aller::BilansPersonne{ID}});
+  ouvrir_formulaire("Nouveau bilan");
+  EXPECT_NE(Lecture{}.trouver(RoleAccessible::ChampTexte, "Poids (kg)"), nullptr);
+
+  aller(Aller{Aller::Prescripteur{}});
+  ouvrir_formulaire("Ajouter un prescripteur");
+
+  aller(Aller{Aller::Fiche{ID}});
+  ouvrir_formulaire("Ajouter une orientation");
+  ouvrir_formulaire("Ajouter une prescription");
+
+  aller(Aller{Aller::Financeurs{}});
+  ouvrir_formulaire("Ajouter une subvention");
+  // A new deadline: its row added to the year's deadlines.
+  aller(Aller{Aller::Financeurs{}});
+  ASSERT_TRUE(demander(RoleAccessible::ChampTexte, "Échéance", GenreAction::SaisirTexte, "Assemblée du club"));
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Ajouter", GenreAction::Appuyer));
+  trame(2);
+  EXPECT_EQ(appli.dossier.financeurs.echeances.size(), 1u);
+  verifier("nouvelle échéance");
+}
+
 // A long list of persons: a table with every row counted, its header cells named, each cell
 // named by its text with its column's header; a row out of view brought into view on request.
 class AccessibiliteListe : public AccessibiliteFiche {
