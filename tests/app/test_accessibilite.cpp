@@ -968,6 +968,63 @@ TEST_F(AccessibiliteFormulaires, ChaqueFormulaireALaPlaceDeSonBouton) {
   verifier("nouvelle échéance");
 }
 
+// A refused assessment and a saved one, as readers get them: the refused field invalid with its
+// error, its example apart; the refusal announced, again when it is made again; the save, which
+// shows nothing to read, announced; not said again once the dossier was locked.
+TEST_F(AccessibiliteFormulaires, BilanRefuseEtEnregistreAnnonces) {
+  std::vector<std::string> annonces;
+  definir_recepteur_accessible([&](const ArbreAccessible&, const ArbreAccessible& apres,
+                                   std::span<const EvenementAccessible> ev) {
+    for (const EvenementAccessible& e : ev) {
+      if (e.genre == GenreEvenement::Annonce) annonces.push_back(apres.texte_annonce(*apres.par_id(e.id)));
+    }
+  });
+  aller(Aller{Aller::BilansPersonne{ID}});
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Nouveau bilan", GenreAction::Appuyer));
+  const auto poids = [] { return Lecture{}.trouver(RoleAccessible::ChampTexte, "Poids (kg)"); };
+  ASSERT_NE(poids(), nullptr);
+  EXPECT_EQ(arbre_publie().indice(*poids()), "exemple : 82,5");
+  EXPECT_EQ(arbre_publie().description(*poids()), "");
+  EXPECT_FALSE(poids()->etats & etat_accessible::Invalide);
+  // A date that does not read: invalid while it is there, with the form expected.
+  ASSERT_TRUE(demander(RoleAccessible::ChampTexte, "Date du bilan", GenreAction::SaisirTexte, "31/02/2026"));
+  const NoeudAccessible* date = Lecture{}.trouver(RoleAccessible::ChampTexte, "Date du bilan");
+  ASSERT_NE(date, nullptr);
+  EXPECT_TRUE(date->etats & etat_accessible::Invalide);
+  EXPECT_EQ(arbre_publie().description(*date), "Forme attendue : jj/mm/aaaa");
+  ASSERT_TRUE(demander(RoleAccessible::ChampTexte, "Date du bilan", GenreAction::SaisirTexte, "06/03/2026"));
+  EXPECT_FALSE(Lecture{}.trouver(RoleAccessible::ChampTexte, "Date du bilan")->etats & etat_accessible::Invalide);
+
+  ASSERT_TRUE(demander(RoleAccessible::ChampTexte, "Poids (kg)", GenreAction::SaisirTexte, "abc"));
+  for (int fois = 0; fois < 2; ++fois) {
+    annonces.clear();
+    ASSERT_TRUE(demander(RoleAccessible::Bouton, "Enregistrer le bilan", GenreAction::Appuyer));
+    trame(2);
+    EXPECT_EQ(annonces, std::vector<std::string>{"Corrigez les mesures signalées."}) << "tentative " << fois;
+    ASSERT_NE(poids(), nullptr);
+    EXPECT_TRUE(poids()->etats & etat_accessible::Invalide);
+    EXPECT_EQ(arbre_publie().description(*poids()), "Nombre attendu");
+  }
+  ASSERT_TRUE(demander(RoleAccessible::ChampTexte, "Poids (kg)", GenreAction::SaisirTexte, "82"));
+  annonces.clear();
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Enregistrer le bilan", GenreAction::Appuyer));
+  trame(2);
+  EXPECT_EQ(annonces, std::vector<std::string>{"Bilan initial du 06/03/2026 enregistré."});
+  EXPECT_EQ(poids(), nullptr);
+  ASSERT_EQ(appli.dossier.bilans.size(), 1u);
+
+  // Locked, then unlocked at once: the announcement is not told again.
+  annonces.clear();
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Verrouiller", GenreAction::Appuyer));
+  ASSERT_TRUE(demander(RoleAccessible::ChampCode, "Code de la structure", GenreAction::SaisirTexte, "code-du-centre"));
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Déverrouiller", GenreAction::Appuyer));
+  for (int i = 0; i < 50 && appli.verrouille; ++i) trame();
+  ASSERT_FALSE(appli.verrouille);
+  trame(2);
+  EXPECT_FALSE(std::any_of(annonces.begin(), annonces.end(), [](const std::string& a) { return a.starts_with("Bilan"); }))
+      << ::testing::PrintToString(annonces);
+}
+
 // A long list of persons: a table with every row counted, its header cells named, each cell
 // named by its text with its column's header; a row out of view brought into view on request.
 class AccessibiliteListe : public AccessibiliteFiche {
