@@ -86,8 +86,9 @@ std::vector<std::string_view> avertissements_texte_libre(std::string_view texte)
 }
 
 void avertir_texte_libre(std::string_view texte) {
+  // Told to readers as each line shows, as a sighted user sees it come while typing.
   for (std::string_view ligne : avertissements_texte_libre(texte)) {
-    texte_colore(ligne, palette().erreur, police(Famille::Proportionnelle, 12.5f));
+    message_refus(ligne, police(Famille::Proportionnelle, 12.5f));
   }
 }
 
