@@ -160,7 +160,7 @@ bool ecran_verrouillage(Appli& appli) {
   } else if (appli.erreur_deverrouillage) {
     espace_en_plus(4.f);
     // Told to readers as it shows (again after each check, which hides it meanwhile).
-    GroupeAccessible annonce(RoleAccessible::BarreMessage, {});
+    GroupeAccessible annonce(RoleAccessible::BarreMessage, *appli.erreur_deverrouillage);
     texte_centre(appli.erreur_deverrouillage->c_str(), police(StyleTexte::Corps), p.erreur, x0, disponible);
   }
   espace_en_plus(10.f);

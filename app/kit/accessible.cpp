@@ -351,8 +351,9 @@ uint32_t noter(const ElementAccessible& x, const ImRect& rect, bool visible, boo
 }
 
 // The announcement, while it lives, as a notification out of view at the end of the window's
-// records: its text is its description and its one text (a reader reads either). Dropped for
-// good once its time is over or the dossier was locked or unlocked since it was first there.
+// records, named by its text and holding it (readers say its name; they read the lines of a
+// notification only while they show). Dropped for good once its time is over or the dossier was
+// locked or unlocked since it was first there.
 void ajouter_annonce() {
   Enregistreur& e = enr();
   Annonce& a = e.annonce;
@@ -369,7 +370,7 @@ void ajouter_annonce() {
   NoeudAccessible n;
   n.role = RoleAccessible::BarreMessage;
   n.id = ImHashData(&a.numero, sizeof a.numero, ImHashStr("##annonce-accessible"));
-  const uint32_t i = e.arbre.ajouter(n, 0, {}, a.texte);
+  const uint32_t i = e.arbre.ajouter(n, 0, a.texte);
   NoeudAccessible t;
   t.role = RoleAccessible::Texte;
   t.id = ImHashStr("texte", 0, e.arbre[i].id);

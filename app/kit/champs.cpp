@@ -128,8 +128,9 @@ std::string message_saisies_rejetees(const std::vector<SaisieRejetee>& saisies) 
 }
 
 void message_refus(std::string_view texte, ImFont* police) {
-  // A notification without a name of its own: readers say it with its text as it shows.
-  GroupeAccessible annonce(RoleAccessible::BarreMessage, {});
+  // A notification named by its text: readers say it once as it shows, its line in view or
+  // scrolled out of it (they read the lines of a notification only while they show).
+  GroupeAccessible annonce(RoleAccessible::BarreMessage, texte);
   texte_colore(texte, palette().erreur, police);
   annonce.fermer();
 }

@@ -235,8 +235,8 @@ def main():
             if e.detail1 == 1 and e.source.getRoleName() == "notification":
                 textes = [e.source.getChildAtIndex(i).name for i in range(e.source.childCount)
                           if e.source.getChildAtIndex(i).getRoleName() == "label"]
-                # A notification for readers alone (nothing shows) also says it as its description.
-                annonces.append(" ".join(textes) or e.source.description)
+                # A notification for readers alone (nothing shows) says it as its name.
+                annonces.append(" ".join(textes) or e.source.name)
         except GLib.Error:
             pass
 
