@@ -270,7 +270,8 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
   ResultatChampDate r;
   r.reponse = interaction_element(false);
   r.reponse.modifie = r.reponse.modifie || remplace;
-  const std::string refus = invalide ? "Forme attendue : " + std::string(FORME_DATE) : std::string();
+  std::string refus = prendre_refus();
+  if (refus.empty() && invalide) refus = "Forme attendue : " + std::string(FORME_DATE);
   noter_champ_texte(champ, nom, "jj/mm/aaaa", texte, 0u, false, refus);
   const bool quitte = r.reponse.desactive || (etait_actif && !r.reponse.actif);
   const std::string tape = invalide && quitte ? texte : std::string();
@@ -368,7 +369,8 @@ bool texte_de_nombre(const char* etiquette, std::string& texte, std::string_view
   ImGui::SetNextItemWidth(largeur);
   const bool modifie = ImGui::InputText(etiquette, &texte, ImGuiInputTextFlags_AutoSelectAll) || remplace;
   (void)controle_clavier(true);
-  noter_champ_texte(id, {}, {}, texte, 0u, false, refus);
+  const std::string donne = prendre_refus();
+  noter_champ_texte(id, {}, {}, texte, 0u, false, donne.empty() ? refus : std::string_view(donne));
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
   return modifie;

@@ -154,7 +154,7 @@ Interaction champ_texte_exemple(std::string_view id, std::string& texte, float l
                                 float hauteur = 28.f);
 bool champ_saisie_exemple(const char* etiquette, const char* exemple, std::string& texte, ImGuiInputTextFlags options = 0);
 
-// The next text field drawn (of this header) is refused with this error (a measure that does not
+// The next text field drawn (any field of this header) is refused with this error (a measure that does not
 // read, once the form was saved): readers are told it is invalid, with the error as its
 // description. The caller draws the field in the error colour and the error beside it as it
 // wishes. The date and number fields do it by themselves while their text does not read.
