@@ -142,13 +142,31 @@ bool champ_saisie(const char* etiquette, std::string& texte, ImGuiInputTextFlags
 // The same with a hint shown while empty (also the field's name for readers when no label
 // stands before it).
 bool champ_saisie_indice(const char* etiquette, const char* indice, std::string& texte, ImGuiInputTextFlags options = 0);
+
+// Hints and examples, for readers. A field's hint is never its text nor its value: readers get
+// it apart (the placeholder toolkits give), and say it in place of an empty text. A hint that is
+// an example of what to type ("82,5", "Marche active") is said as one ("exemple : 82,5"), so
+// that it is never heard as a value typed: the `_exemple` fields show it as their hint.
+Interaction champ_texte_exemple(std::string_view id, std::string& texte, float largeur, std::string_view exemple,
+                                float hauteur = 28.f);
+bool champ_saisie_exemple(const char* etiquette, const char* exemple, std::string& texte, ImGuiInputTextFlags options = 0);
+
+// The next text field drawn (any field of this header) is refused with this error (a measure that does not
+// read, once the form was saved): readers are told it is invalid, with the error as its
+// description. The caller draws the field in the error colour and the error beside it as it
+// wishes. The date and number fields do it by themselves while their text does not read.
+void refuser_champ_suivant(std::string_view erreur);
+// A refusal or a warning shown under a form or a field, in the error colour (at `police`, the
+// body text when none): readers are told it as soon as it shows and each time its text changes,
+// as a message of the message bar (a notification around it).
+void message_refus(std::string_view texte, ImFont* police = nullptr);
 // A multi-line text area on a typed text, `taille` (a width of 0 or less: the width left),
 // showing the hint while the text is empty. The toolkit's area does not wrap its lines, and a
 // line longer than the area runs out of sight: at rest the text (or the hint) is shown wrapped
 // to the area, the lines beyond its height ending with "…"; while it is edited the area shows
 // the text as typed, its view following the cursor. Readers are told what it is for by
-// `description`, else by the hint, and may set its text; it is named for them by `nom` (the label
-// a sighted user reads by it). True when the text changed this frame (typed, or set by a screen
+// `description` and hear its hint apart from its text, and may set its text; it is named for
+// them by `nom` (the label a sighted user reads by it). True when the text changed this frame (typed, or set by a screen
 // reader).
 bool texte_multiligne(const char* id, std::string& texte, ImVec2 taille, std::string_view indice = {},
                       std::string_view description = {}, std::string_view nom = {});

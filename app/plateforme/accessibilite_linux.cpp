@@ -119,7 +119,9 @@ AtkRole role_atk(const NoeudAccessible& n) {
     case RoleAccessible::Fenetre: return ATK_ROLE_FRAME;
     case RoleAccessible::Panneau: return ATK_ROLE_PANEL;
     case RoleAccessible::Groupe: return ATK_ROLE_PANEL;
-    case RoleAccessible::GroupeRadio: return ATK_ROLE_GROUPING;
+    // A panel named by its question: readers name a radio group from a panel around its buttons
+    // (Orca 43 says nothing of a grouping).
+    case RoleAccessible::GroupeRadio: return ATK_ROLE_PANEL;
     case RoleAccessible::Liste: return ATK_ROLE_LIST;
     case RoleAccessible::Dialogue: return ATK_ROLE_DIALOG;
     // Readers say a notification when it shows: each new message shows it anew.
@@ -260,6 +262,18 @@ AtkAttributeSet* noeud_attributs(AtkObject* o) {
   const NoeudAccessible* n = noeud_de(o);
   AtkAttributeSet* a = nullptr;
   if (n && n->role == RoleAccessible::Titre && n->niveau > 0) a = ajouter_attribut(a, "level", g_strdup_printf("%u", n->niveau));
+  // What an empty field shows, said as toolkits give it: apart from its text, never as a value.
+  if (n && n->indice.taille != 0) a = ajouter_attribut(a, "placeholder-text", copie(arbre().indice(*n)));
+  // A cell's index in its table (row by row, as the table's interface counts): readers take
+  // its row from it, since a cell's index in its parent, a row, is its column.
+  if (n && (n->role == RoleAccessible::Cellule || n->role == RoleAccessible::EnTeteColonne) && n->ligne != HORS_TABLEAU &&
+      n->colonne != HORS_TABLEAU) {
+    const uint32_t t = arbre().tableau_de(*n);
+    if (t != AUCUN_NOEUD && arbre()[t].colonne > 0) {
+      const unsigned indice = static_cast<unsigned>(n->ligne) * arbre()[t].colonne + n->colonne;
+      a = ajouter_attribut(a, "table-cell-index", g_strdup_printf("%u", indice));
+    }
+  }
   // The message bar is a polite live region, read whole.
   if (n && ArbreAccessible::region_directe(*n)) {
     a = ajouter_attribut(a, "live", g_strdup("polite"));
@@ -284,8 +298,10 @@ AtkRelationSet* noeud_relations(AtkObject* o) {
     g_object_unref(r);
   };
   if (n->role == RoleAccessible::BoutonRadio && parent.role == RoleAccessible::GroupeRadio) {
+    // The last member first, as GTK gives them: readers count the place in the group from the
+    // end of the list ("1 of 3" for the first button).
     std::vector<AtkObject*> membres;
-    for (uint32_t i = 0; i < parent.nombre_enfants; ++i) {
+    for (uint32_t i = parent.nombre_enfants; i-- > 0;) {
       const NoeudAccessible& f = a[a.enfant(parent, i)];
       if (f.role != RoleAccessible::BoutonRadio) continue;
       if (AtkObject* x = objet_de(f.id)) membres.push_back(x);
@@ -1004,12 +1020,34 @@ void annoncer_fenetre_active(AtkObject* fenetre, const ArbreAccessible& a) {
 // new tree), except the focus, whose object is made.
 void recevoir(const ArbreAccessible& avant, const ArbreAccessible& apres, std::span<const EvenementAccessible> evenements) {
   if (g_pont == nullptr) return;
+  std::vector<DkNoeud*> disparus;
+  // The objects of a branch of `avant` (its record and everything inside) leave the bridge: each
+  // is defunct from now on and never stands for another record (the next request for that id
+  // makes a new object); they are released once every event of the frame is sent.
+  const auto abandonner = [&](uint32_t index) {
+    std::vector<uint32_t> pile{index};
+    while (!pile.empty()) {
+      const uint32_t i = pile.back();
+      pile.pop_back();
+      const NoeudAccessible& n = avant[i];
+      for (uint32_t k = 0; k < n.nombre_enfants; ++k) pile.push_back(avant.enfant(n, k));
+      const auto trouve = g_pont->objets.find(n.id);
+      if (trouve == g_pont->objets.end()) continue;
+      DkNoeud* o = trouve->second;
+      g_pont->objets.erase(trouve);
+      o->defunt = TRUE;
+      disparus.push_back(o);
+    }
+  };
   // The window itself appeared or was replaced: the application's child changed.
   const NoeudAccessible* r0 = avant.racine();
   const NoeudAccessible* r1 = apres.racine();
-  if ((r0 ? r0->id : 0) != (r1 ? r1->id : 0)) {
+  if ((r0 ? r0->id : 0) != (r1 ? r1->id : 0) || (r0 && r1 && r0->role != r1->role)) {
     if (r0) {
-      if (AtkObject* o = objet_existant(r0->id)) g_signal_emit_by_name(g_pont->application, "children-changed::remove", 0, o);
+      AtkObject* o = objet_existant(r0->id);
+      if (o) g_signal_emit_by_name(g_pont->application, "children-changed::remove", 0, o);
+      abandonner(0);
+      if (o) atk_object_notify_state_change(o, ATK_STATE_DEFUNCT, TRUE);
     }
     if (r1) {
       AtkObject* fenetre = objet_de(r1->id);
@@ -1031,19 +1069,21 @@ void recevoir(const ArbreAccessible& avant, const ArbreAccessible& apres, std::s
       }
     }
   }
-  std::vector<DkNoeud*> disparus;
   for (const EvenementAccessible& e : evenements) {
     switch (e.genre) {
       case GenreEvenement::EnfantRetire: {
+        // Every removal comes before any addition: an id that comes back as another widget in
+        // the same frame gets a new object.
         AtkObject* parent = objet_existant(e.parent);
         AtkObject* enfant = objet_existant(e.id);
-        if (parent && enfant) {
-          reinterpret_cast<DkNoeud*>(enfant)->defunt = TRUE;
-          g_signal_emit_by_name(parent, "children-changed::remove", static_cast<gint>(e.rang), enfant);
-        }
+        if (parent && enfant) g_signal_emit_by_name(parent, "children-changed::remove", static_cast<gint>(e.rang), enfant);
+        if (const uint32_t i = avant.trouver(e.id); i != AUCUN_NOEUD) abandonner(i);
+        if (enfant) atk_object_notify_state_change(enfant, ATK_STATE_DEFUNCT, TRUE);
         break;
       }
       case GenreEvenement::EnfantAjoute: {
+        // A new object, made from the new tree: its name, role and states are right when a
+        // reader reads them on this signal.
         AtkObject* parent = objet_existant(e.parent);
         if (parent) g_signal_emit_by_name(parent, "children-changed::add", static_cast<gint>(e.rang), objet_de(e.id));
         break;
@@ -1095,21 +1135,21 @@ void recevoir(const ArbreAccessible& avant, const ArbreAccessible& apres, std::s
         break;
     }
   }
-  // Objects whose record is gone: defunct, and dropped (a reader still holding one reads it
-  // as defunct).
+  // Objects whose record is gone without a removal told (a window replaced before the reader
+  // asked for its parent): defunct, and dropped.
   for (auto it = g_pont->objets.begin(); it != g_pont->objets.end();) {
-    if (!it->second->defunt && apres.trouver(it->first) != AUCUN_NOEUD) {
+    if (apres.trouver(it->first) != AUCUN_NOEUD) {
       ++it;
       continue;
     }
     DkNoeud* o = it->second;
     it = g_pont->objets.erase(it);
-    if (!o->defunt) {
-      o->defunt = TRUE;
-      atk_object_notify_state_change(ATK_OBJECT(o), ATK_STATE_DEFUNCT, TRUE);
-    }
-    g_object_unref(o);
+    o->defunt = TRUE;
+    atk_object_notify_state_change(ATK_OBJECT(o), ATK_STATE_DEFUNCT, TRUE);
+    disparus.push_back(o);
   }
+  // Released last: a reader told of a removal reads the object as defunct, never as another.
+  for (DkNoeud* o : disparus) g_object_unref(o);
 }
 
 // The session bus's address: from the environment, else the per-user socket; never the
