@@ -466,8 +466,10 @@ class EcrivainClasseur {
   }
 
   Resultat<void> texte(std::string_view brut, std::size_t colonne, uint64_t rang, bool entete) {
+    // Counted as the cell will hold it: what its writing escapes is one character there. No text
+    // of fewer bytes than the limit can be longer.
+    if (brut.size() > CARACTERES_MAX && longueur_dans_la_cellule(brut) > CARACTERES_MAX) return echec(TEXTE_TROP_LONG);
     const std::string_view t = texte_pour_classeur(brut, tampon_);
-    if (t.size() > CARACTERES_MAX && caracteres(t) > CARACTERES_MAX) return echec(TEXTE_TROP_LONG);
     char* p = debut_cellule(colonne, rang);
     if (entete) p = copier(p, " s=\"1\"");
     p = copier(p, " t=\"inlineStr\"><is><t");
