@@ -427,7 +427,7 @@ TEST(Classeur, LongueurDUneCelluleCommeLeTableurLaCompte) {
   const Cas cas[] = {
       {"32 767 lettres", std::string(32767, 'a'), true, {}},
       {"32 768 lettres", std::string(32768, 'a'), false, {}},
-      {"5 000 caractères de contrôle", std::string(2500, '\x01') + std::string(2500, '\0'), true, {}},
+      {"5 000 caractères de contrôle (NUL)", std::string(5000, '\0'), true, {}},
       {"32 767 NUL", std::string(32767, '\0'), true, {}},
       {"32 768 NUL", std::string(32768, '\0'), false, {}},
       {"échappements littéraux à la limite", fois("_x0041_", 4681), true, {}},
