@@ -166,6 +166,35 @@ void ExportsSuccessifs(benchmark::State& etat) {
 }
 BENCHMARK(ExportsSuccessifs)->Apply(tailles)->Iterations(1);
 
+// The compressor's level against the workbook's size and the whole export's time (the copy, the
+// sheets, the workbook, the atomic write; wall time, as the user waits), at each size: the level
+// is chosen from these figures. `mo` is the workbook's size in megabytes (10^6 bytes),
+// `classeur` the writing of the workbook alone in milliseconds.
+void ExportParNiveau(benchmark::State& etat) {
+  const Dossier& d = dossier_de(static_cast<std::size_t>(etat.range(0)));
+  const int niveau = static_cast<int>(etat.range(1));
+  const fs::path chemin = fichier("niveau.xlsx");
+  double octets = 0, classeur_ms = 0;
+  for (auto _ : etat) {
+    auto copie = std::make_unique<Dossier>(cloner_dossier(d));
+    auto feuilles = construire_feuilles_export(*copie, aujourdhui());
+    OctetsSecrets classeur;
+    const auto debut = Horloge::now();
+    if (auto r = ecrire_classeur(feuilles, classeur, nullptr, niveau); !r) etat.SkipWithError(r.erreur().c_str());
+    classeur_ms = std::chrono::duration<double, std::milli>(Horloge::now() - debut).count();
+    if (auto r = ecrire_atomique(chemin, classeur); !r) etat.SkipWithError(r.erreur().c_str());
+    octets = static_cast<double>(classeur.size());
+  }
+  etat.counters["mo"] = octets / 1e6;
+  etat.counters["classeur"] = classeur_ms;
+  fs::remove(chemin);
+}
+BENCHMARK(ExportParNiveau)
+    ->ArgsProduct({{10000, 100000}, {1, 2, 3, 4, 5, 6}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
+
 }  // namespace
 
 BENCHMARK_MAIN();
