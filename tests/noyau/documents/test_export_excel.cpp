@@ -446,7 +446,9 @@ TEST(Classeur, LongueurDUneCelluleCommeLeTableurLaCompte) {
     const auto r = ecrire_classeur(f, octets);
     if (!c.accepte) {
       EXPECT_FALSE(r);
-      if (!r) EXPECT_EQ(r.erreur(), "String exceeds Excel's limit of 32,767 characters.");
+      if (!r) {
+        EXPECT_EQ(r.erreur(), "String exceeds Excel's limit of 32,767 characters.");
+      }
       continue;
     }
     EXPECT_TRUE(r) << r.erreur();
