@@ -176,6 +176,13 @@ void ExportParNiveau(benchmark::State& etat) {
   const int niveau = static_cast<int>(etat.range(1));
   const fs::path chemin = fichier("niveau.xlsx");
   double octets = 0, export_ms = 0, classeur_ms = 0;
+  // One export first, untimed: the first in the process makes its memory present.
+  {
+    auto copie = std::make_unique<Dossier>(cloner_dossier(d));
+    auto feuilles = construire_feuilles_export(*copie, aujourdhui());
+    OctetsSecrets classeur;
+    (void)ecrire_classeur(feuilles, classeur, nullptr, niveau);
+  }
   for (auto _ : etat) {
     double t = ms_fil();
     const double debut = t;
