@@ -10,6 +10,7 @@
 #include "app/ecrans/ouverture.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
+#include "app/plateforme/fil_efface.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/reprise/dates_cellules.hpp"
 #include "noyau/reprise/reconnaissance.hpp"
@@ -308,7 +309,8 @@ bool appliquer_changement(RepriseExcel& reprise, const ChangementPlan& changemen
       },
       changement.demande);
   try {
-    reprise.resultat = reprendre_classeur(reprise.classeur, reprise.plan, aujourdhui);
+    // Where its stack is wiped after, as the first reading of the workbook.
+    reprise.resultat = sur_pile_effacee([&] { return reprendre_classeur(reprise.classeur, reprise.plan, aujourdhui); });
   } catch (const std::bad_alloc&) {
     reprise.resultat = {};
     return false;

@@ -11,6 +11,7 @@
 #include <glib.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sodium.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -170,12 +172,18 @@ AtkObject* parent_de(const NoeudAccessible& n) {
 
 gchar* copie(std::string_view t) { return g_strndup(t.data(), t.size()); }
 
+// A text copied for the bridge (a name, a field's text) goes back wiped: it may be a person's.
+void liberer_copie(gchar* t) {
+  if (t != nullptr) sodium_memzero(t, std::strlen(t));
+  g_free(t);
+}
+
 // ---- AtkObject --------------------------------------------------------------------------------
 
 const gchar* noeud_nom(AtkObject* o) {
   DkNoeud* d = reinterpret_cast<DkNoeud*>(o);
   const NoeudAccessible* n = noeud_de(o);
-  g_free(d->nom);
+  liberer_copie(d->nom);
   d->nom = copie(n ? arbre().nom(*n) : std::string_view());
   return d->nom;
 }
@@ -183,7 +191,7 @@ const gchar* noeud_nom(AtkObject* o) {
 const gchar* noeud_description(AtkObject* o) {
   DkNoeud* d = reinterpret_cast<DkNoeud*>(o);
   const NoeudAccessible* n = noeud_de(o);
-  g_free(d->description);
+  liberer_copie(d->description);
   d->description = copie(n ? arbre().description(*n) : std::string_view());
   return d->description;
 }
@@ -867,8 +875,8 @@ G_DEFINE_TYPE_WITH_CODE(DkNoeud, dk_noeud, ATK_TYPE_OBJECT, G_IMPLEMENT_INTERFAC
 
 static void dk_noeud_finalize(GObject* o) {
   DkNoeud* d = reinterpret_cast<DkNoeud*>(o);
-  g_free(d->nom);
-  g_free(d->description);
+  liberer_copie(d->nom);
+  liberer_copie(d->description);
   G_OBJECT_CLASS(dk_noeud_parent_class)->finalize(o);
 }
 
@@ -1106,7 +1114,7 @@ void recevoir(const ArbreAccessible& avant, const ArbreAccessible& apres, std::s
         gchar* t = sous_texte(arbre_texte.valeur(*n), static_cast<gint>(e.debut), static_cast<gint>(e.debut + e.nombre));
         g_signal_emit_by_name(o, retire ? "text-remove" : "text-insert", static_cast<gint>(e.debut),
                               static_cast<gint>(e.nombre), t);
-        g_free(t);
+        liberer_copie(t);
         break;
       }
       case GenreEvenement::CurseurDeplace:
