@@ -85,6 +85,11 @@ struct Pont {
   int fenetre_y = 0;
   float pixels_par_point = 1.f;
   bool fenetre_active = true;
+  // The window's activation is told a moment after it is first served (below): until then the
+  // focus is not told either, since a reader that hears a control focused in a window it was
+  // never told is active speaks the control without the window, and then hears nothing new
+  // when the window's activation repeats the same focus.
+  bool activation_en_attente = false;
 };
 
 const ArbreAccessible& arbre() { return arbre_publie(); }
@@ -1066,8 +1071,11 @@ void recevoir(const ArbreAccessible& avant, const ArbreAccessible& apres, std::s
       if (g_pont->fenetre_active && fenetre != nullptr) {
         // Told a moment later: the bridge, just started, learns from the registry which events
         // anyone listens to, and drops those it sends before it knows.
+        g_pont->activation_en_attente = true;
         g_timeout_add(500, [](gpointer) -> gboolean {
-          if (g_pont != nullptr && g_pont->fenetre_active) {
+          if (g_pont == nullptr || !g_pont->activation_en_attente) return G_SOURCE_REMOVE;
+          g_pont->activation_en_attente = false;
+          if (g_pont->fenetre_active) {
             if (const NoeudAccessible* r = arbre().racine()) {
               if (AtkObject* o = objet_de(r->id)) annoncer_fenetre_active(o, arbre());
             }
@@ -1137,7 +1145,8 @@ void recevoir(const ArbreAccessible& avant, const ArbreAccessible& apres, std::s
         break;
       }
       case GenreEvenement::Focus:
-        if (e.id != 0) {
+        // Held until the window is told active, which tells the focus then.
+        if (e.id != 0 && !g_pont->activation_en_attente) {
           if (AtkObject* o = objet_de(e.id)) atk_object_notify_state_change(o, ATK_STATE_FOCUSED, TRUE);
         }
         break;
@@ -1459,6 +1468,7 @@ void AccessibiliteLinux::definir_fenetre(int x, int y, float pixels_par_point, b
     if (const NoeudAccessible* r = arbre().racine()) {
       // Made if no reader asked for it yet: the reader learns of the window by this event.
       if (active) {
+        p.activation_en_attente = false;
         if (AtkObject* o = objet_de(r->id)) annoncer_fenetre_active(o, arbre());
       } else if (AtkObject* o = objet_existant(r->id)) {
         atk_object_notify_state_change(o, ATK_STATE_ACTIVE, FALSE);
