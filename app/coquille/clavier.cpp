@@ -3,6 +3,8 @@
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 
+#include "app/kit/clavier.hpp"
+
 NatureTouche nature_touche(int code) {
   switch (code) {
     case GLFW_KEY_LEFT_CONTROL:
@@ -14,6 +16,12 @@ NatureTouche nature_touche(int code) {
     case GLFW_KEY_LEFT_SUPER:
     case GLFW_KEY_RIGHT_SUPER: return NatureTouche::Super;
     case GLFW_KEY_KP_ENTER: return NatureTouche::Commande;
+    case GLFW_KEY_BACKSPACE:
+    case GLFW_KEY_DELETE:
+    case GLFW_KEY_LEFT:
+    case GLFW_KEY_RIGHT:
+    case GLFW_KEY_HOME:
+    case GLFW_KEY_END: return NatureTouche::Edition;
     default: break;
   }
   // The printable keys and the keypad's digits and signs.
@@ -23,7 +31,13 @@ NatureTouche nature_touche(int code) {
 }
 
 bool appliquer_entrees_trame(FileEntrees& file, ImGuiIO& io) {
-  const TrameEntrees trame = file.prendre_trame();
+  const FocusEntreeTrame focus = focus_entree_trame();
+  TrameEntrees trame;
+  const std::size_t en_file = file.taille();
+  if (!focus.deplacement) {
+    trame = file.prendre_trame(ReglesTrame{focus.saisie, focus.champ_en_repos});
+    if (trame.attend_champ) reprendre_champ_focalise();
+  }
   const EtatEntrees& etat = file.etat();
   // Only the keys that changed: a key the program consumed in an earlier frame (Ctrl+S) stays
   // released for the toolkit until it is pressed again.
@@ -39,5 +53,32 @@ bool appliquer_entrees_trame(FileEntrees& file, ImGuiIO& io) {
   for (int b = 0; b < NOMBRE_BOUTONS; ++b) io.MouseDown[b] = etat.boutons[static_cast<std::size_t>(b)];
   if (etat.position) io.MousePos = ImVec2(etat.position->first, etat.position->second);
   for (const char32_t c : trame.caracteres) io.AddInputCharacter(static_cast<unsigned int>(c));
-  return !file.vide();
+  // The toolkit shows an input's effect (a hover, a window that opens) a frame after it: a frame
+  // that took input asks for the next, also when what it took waited for the focus.
+  return !file.vide() || focus.deplacement || file.taille() != en_file;
+}
+
+void associer_touches_glfw(ImGuiIO& io) {
+  io.KeyMap[ImGuiKey_Tab] = GLFW_KEY_TAB;
+  io.KeyMap[ImGuiKey_LeftArrow] = GLFW_KEY_LEFT;
+  io.KeyMap[ImGuiKey_RightArrow] = GLFW_KEY_RIGHT;
+  io.KeyMap[ImGuiKey_UpArrow] = GLFW_KEY_UP;
+  io.KeyMap[ImGuiKey_DownArrow] = GLFW_KEY_DOWN;
+  io.KeyMap[ImGuiKey_PageUp] = GLFW_KEY_PAGE_UP;
+  io.KeyMap[ImGuiKey_PageDown] = GLFW_KEY_PAGE_DOWN;
+  io.KeyMap[ImGuiKey_Home] = GLFW_KEY_HOME;
+  io.KeyMap[ImGuiKey_End] = GLFW_KEY_END;
+  io.KeyMap[ImGuiKey_Insert] = GLFW_KEY_INSERT;
+  io.KeyMap[ImGuiKey_Delete] = GLFW_KEY_DELETE;
+  io.KeyMap[ImGuiKey_Backspace] = GLFW_KEY_BACKSPACE;
+  io.KeyMap[ImGuiKey_Space] = GLFW_KEY_SPACE;
+  io.KeyMap[ImGuiKey_Enter] = GLFW_KEY_ENTER;
+  io.KeyMap[ImGuiKey_Escape] = GLFW_KEY_ESCAPE;
+  io.KeyMap[ImGuiKey_KeyPadEnter] = GLFW_KEY_KP_ENTER;
+  io.KeyMap[ImGuiKey_A] = GLFW_KEY_A;
+  io.KeyMap[ImGuiKey_C] = GLFW_KEY_C;
+  io.KeyMap[ImGuiKey_V] = GLFW_KEY_V;
+  io.KeyMap[ImGuiKey_X] = GLFW_KEY_X;
+  io.KeyMap[ImGuiKey_Y] = GLFW_KEY_Y;
+  io.KeyMap[ImGuiKey_Z] = GLFW_KEY_Z;
 }

@@ -9,8 +9,15 @@ struct ImGuiIO;
 // What a key of the window system (a GLFW key code) does, for the order of the queue.
 NatureTouche nature_touche(int code);
 
-// Before the toolkit's frame begins: takes the next frame's share of `file` and writes it into
-// `io`: the keys that changed, the modifiers, the buttons, the pointer's last position (when one
-// is known) and the characters in their order. Returns whether events are left for the next
-// frame, which must then be drawn at once.
+// Before the toolkit's frame begins: takes the next frame's share of `file`, by the rules of the
+// focus as the kit tells it (app/kit/clavier.hpp), and writes it into `io`: the keys that
+// changed, the modifiers, the buttons, the pointer's last position (when one is known) and the
+// characters in their order. While a focus move is in flight the frame gets nothing new; before
+// what is typed for a focused field at rest, the field takes the keyboard. Returns whether the
+// next frame must be drawn at once: events are left, the focus has not arrived yet, or this frame
+// took input (its effect shows a frame later).
 bool appliquer_entrees_trame(FileEntrees& file, ImGuiIO& io);
+
+// The toolkit's names of the keys it reads given the window system's codes, as the window's
+// backend gives them: for a toolkit context without a window (tests, benchmarks).
+void associer_touches_glfw(ImGuiIO& io);

@@ -18,6 +18,16 @@ struct Controle {
   ImGuiID groupe = 0;  // the cells of one table: one stop of Tab
 };
 
+// A focus move of the kit until it lands (`focus_entree_trame`).
+struct SuiviDeplacement {
+  ImGuiID champ = 0;    // a field given the focus, until it takes the keyboard
+  bool action = false;  // a control was pressed in the frame (what it opens comes next frame)
+  int trames = 0;       // frames in a row that ended with a move in flight
+};
+// Frames a move may hold the queued input, at most: one is enough for a field, two or three for
+// a Tab through a page scrolled for it.
+constexpr int TRAMES_DEPLACEMENT_MAX = 6;
+
 struct EtatClavier {
   int trame = -1;  // the frame `controles` belong to
   std::vector<Controle> controles;
@@ -49,6 +59,7 @@ struct EtatClavier {
   // The focus as the last frame left it.
   ImGuiID focus = 0;
   int trame_finie = -1;
+  SuiviDeplacement deplacement;
 };
 
 // One state per toolkit context (the program has one; tests make and drop many), dropped with
@@ -173,6 +184,33 @@ void focaliser(const Controle& c, bool montrer, bool defiler) {
     g.NavDisableHighlight = true;
   }
   if (defiler) ImGui::ScrollToRectEx(w, c.rect, ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
+}
+
+// A text field takes what is typed.
+bool edite(ImGuiID id) {
+  const ImGuiContext& g = *GImGui;
+  return id != 0 && g.ActiveId == id && g.InputTextState.ID == id;
+}
+
+// At the end of a frame: the move asked in it (`cible`), else whether the one in flight landed
+// (or went: the focus is elsewhere).
+void suivre_deplacement(EtatClavier& e, const Controle* cible) {
+  const ImGuiContext& g = *GImGui;
+  SuiviDeplacement& d = e.deplacement;
+  if (cible != nullptr) {
+    d.champ = cible->champ && !edite(cible->id) ? cible->id : 0;
+  } else if (d.champ != 0 && (edite(d.champ) || g.NavId != d.champ)) {
+    d.champ = 0;
+  }
+  // A control pressed in this frame (Space, Enter, the keypad's Enter, a click released on it;
+  // not a field, which takes the keyboard): a screen, a form or a window it opens is drawn in
+  // the next frame, and the focus put in it at that frame's end.
+  const auto presse = [](ImGuiID id) { return id != 0 && !edite(id); };
+  const bool clic = ImGui::IsMouseReleased(ImGuiMouseButton_Left) && g.ActiveIdPreviousFrame != 0 &&
+                    g.ActiveId != g.ActiveIdPreviousFrame && !edite(g.ActiveId);
+  d.action = presse(g.NavActivateId) || presse(g.NavActivateInputId) || clic ||
+             (g.NavId != 0 && !g.NavDisableHighlight && g.ActiveId == 0 && touche_pressee(ImGuiKey_KeyPadEnter));
+  d.trames = d.champ != 0 || d.action || e.tab_attente != 0 ? d.trames + 1 : 0;
 }
 
 }  // namespace
@@ -366,6 +404,35 @@ void fin_trame_clavier() {
   e.modale_avant = id_modale;
   if (cible != nullptr) focaliser(*cible, montrer, defiler);
   e.focus = cible != nullptr ? cible->id : focus_actuel();
+  suivre_deplacement(e, cible);
+}
+
+FocusEntreeTrame focus_entree_trame() {
+  EtatClavier& e = etat();
+  const ImGuiContext& g = *GImGui;
+  const SuiviDeplacement& d = e.deplacement;
+  FocusEntreeTrame f;
+  const bool abandonne = d.trames > TRAMES_DEPLACEMENT_MAX;
+  f.deplacement = (d.champ != 0 || d.action || e.tab_attente != 0) && !abandonne;
+  f.saisie = g.ActiveId != 0 && edite(g.ActiveId);
+  if (!f.saisie) {
+    // A field that never took the keyboard when asked no longer holds what is typed.
+    const ImGuiID id = controle_focalise();
+    const Controle* c = e.trame == g.FrameCount ? trouver(e.controles, id) : nullptr;
+    f.champ_en_repos = c != nullptr && c->champ && !(abandonne && d.champ == id);
+  }
+  return f;
+}
+
+void reprendre_champ_focalise() {
+  EtatClavier& e = etat();
+  ImGuiContext& g = *GImGui;
+  const ImGuiID id = controle_focalise();
+  if (id == 0 || edite(id)) return;
+  // Processed as the next frame begins: the field takes the keyboard when it is drawn in it.
+  g.NavNextActivateId = id;
+  g.NavNextActivateFlags = ImGuiActivateFlags_PreferInput | ImGuiActivateFlags_TryToPreserveState;
+  e.deplacement.champ = id;
 }
 
 namespace kit_interne {

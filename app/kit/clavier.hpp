@@ -62,6 +62,31 @@ void focaliser_controle(ImGuiID id);
 // The control that has the keyboard focus after the last frame (0: none).
 ImGuiID controle_focalise();
 
+// ---- The window's queued input and the focus --------------------------------------------------
+
+// How the focus stands between two frames, for the share of the window's queued input that the
+// next frame takes (app/coquille/clavier.hpp).
+struct FocusEntreeTrame {
+  // A focus move asked at the end of a frame has not landed yet: a field the focus was given to
+  // does not take the keyboard yet (the toolkit activates it a frame later and drops what is
+  // typed in that frame), Tab goes on through a page scrolled for it, or a control was pressed
+  // (what it opens, a screen, a form, a window, is drawn in the next frame and given the focus
+  // at its end). The next frame then gets no input: every key acts once the focus has arrived.
+  // Held a few frames at most, so that a move whose target went away never stops the keyboard.
+  bool deplacement = false;
+  // A text field takes what is typed.
+  bool saisie = false;
+  // The focused control is a text field that does not take what is typed (Return or Escape
+  // ended its edit, the focus came back to it): what is typed next, or an editing key, makes it
+  // take the keyboard.
+  bool champ_en_repos = false;
+};
+// Between two frames, before the frame's input is given to the toolkit.
+FocusEntreeTrame focus_entree_trame();
+// Between two frames: the focused field at rest takes the keyboard in the next frame, its caret
+// where it was, before what is typed for it (which the caller keeps for the frame after).
+void reprendre_champ_focalise();
+
 // ---- Inside the kit -----------------------------------------------------------------------
 
 namespace kit_interne {

@@ -54,37 +54,56 @@ void FileEntrees::position(float x, float y) {
   file_.push_back(e);
 }
 
-TrameEntrees FileEntrees::prendre_trame() {
+TrameEntrees FileEntrees::prendre_trame(const ReglesTrame& regles) {
   TrameEntrees trame;
   std::bitset<NOMBRE_TOUCHES> touches_changees;
   unsigned boutons_changes = 0;
   bool texte = false;
   bool commande_appuyee = false;  // a key press that acts in a field
   bool sensible = false;          // a key press, a character or a button: read with the modifiers
+  bool agit = false;              // the same less what is typed: a command, a shortcut, a button
   while (!file_.empty()) {
     const Evenement& e = file_.front();
+    // The focus as the frame begins holds as long as nothing of the share may have moved it or
+    // ended the field's edit.
+    const bool focus_tenu = !commande_appuyee && boutons_changes == 0;
     switch (e.genre) {
       case Evenement::Genre::Touche: {
-        if (etat_.touches[static_cast<std::size_t>(e.code)] == e.appuye) break;  // no change
-        if (touches_changees.test(static_cast<std::size_t>(e.code)) || boutons_changes != 0) return trame;
+        const auto k = static_cast<std::size_t>(e.code);
+        if (etat_.touches[k] == e.appuye) break;  // no change
+        // With Ctrl (not AltGr, which some systems send as Ctrl and Alt) or Super, even a
+        // letter is a shortcut.
+        const bool raccourci = (etat_.ctrl() && !etat_.alt()) || etat_.super();
+        const bool frappe = e.nature == NatureTouche::Caractere && !raccourci;
+        if (boutons_changes != 0) return trame;
+        // What is typed into a field is its characters: the keys that type them, Shift with
+        // them, may change as often as they did.
+        const bool tape = frappe || e.nature == NatureTouche::Maj;
+        if (touches_changees.test(k) && !(tape && regles.saisie && focus_tenu)) return trame;
         if (est_modificateur(e.nature)) {
-          if (sensible) return trame;
+          if (e.nature == NatureTouche::Maj && regles.saisie ? agit : sensible) return trame;
           auto& n = etat_.modificateurs[static_cast<std::size_t>(rang_modificateur(e.nature))];
           n = static_cast<uint8_t>(e.appuye ? n + 1 : (n > 0 ? n - 1 : 0));
         } else if (e.appuye) {
+          const bool pour_champ = e.nature == NatureTouche::Caractere || e.nature == NatureTouche::Edition;
+          if (pour_champ && regles.champ_en_repos && focus_tenu) {
+            trame.attend_champ = true;
+            return trame;
+          }
           sensible = true;
-          // With Ctrl (not AltGr, which some systems send as Ctrl and Alt) or Super, even a
-          // letter is a shortcut.
-          const bool raccourci = (etat_.ctrl() && !etat_.alt()) || etat_.super();
-          if (e.nature == NatureTouche::Commande || raccourci) commande_appuyee = true;
+          if (!frappe) commande_appuyee = agit = true;
         }
-        touches_changees.set(static_cast<std::size_t>(e.code));
-        etat_.touches[static_cast<std::size_t>(e.code)] = e.appuye;
+        touches_changees.set(k);
+        etat_.touches[k] = e.appuye;
         trame.touches.emplace_back(e.code, e.appuye);
         break;
       }
       case Evenement::Genre::Caractere:
         if (commande_appuyee || boutons_changes != 0) return trame;
+        if (regles.champ_en_repos) {
+          trame.attend_champ = true;
+          return trame;
+        }
         texte = true;
         sensible = true;
         trame.caracteres.push_back(e.caractere);
@@ -93,7 +112,7 @@ TrameEntrees FileEntrees::prendre_trame() {
         if (etat_.boutons[static_cast<std::size_t>(e.code)] == e.appuye) break;
         if ((boutons_changes & (1u << e.code)) != 0 || texte) return trame;
         boutons_changes |= 1u << e.code;
-        sensible = true;
+        sensible = agit = true;
         etat_.boutons[static_cast<std::size_t>(e.code)] = e.appuye;
         break;
       }

@@ -7,16 +7,25 @@
 // position per frame. So the window's events are queued here in their order, and each frame
 // takes a share of them (`prendre_trame`) that the toolkit can read as it happened:
 //   - at most one change of each key and of each button (the second waits for the next frame);
+//     but while a text field takes what is typed, a key that types a character (without Ctrl
+//     or Super) and Shift may go down and up as often as they did: the field reads the
+//     characters, not the keys, so a word typed during a slow frame reaches it in one frame;
 //   - a modifier (Ctrl, Shift, Alt, Super) changes only before anything it would change the
-//     meaning of: a key press, a typed character or a button of this frame;
+//     meaning of: a key press, a typed character or a button of this frame (Shift, while a
+//     field takes what is typed, may change after the characters: they are typed already);
 //   - a character never comes after a key press that acts in a field (Backspace, the arrows,
 //     Enter, Tab, a Ctrl shortcut…): the toolkit reads a frame's characters before its keys,
 //     so "a", Backspace, "b" gives "b" over two frames rather than "a" in one;
 //   - nothing that a button change would redirect follows it: characters, keys, another pointer
 //     position (a press is read where it happened);
 //   - a button never changes after characters of the same frame (the click could take the focus
-//     from the field they are meant for).
-// What is left waits for the next frame, which the window draws at once.
+//     from the field they are meant for);
+//   - while the focused control is a text field that does not take what is typed (left with
+//     Return or Escape), the share stops before the first character and before the press of a
+//     key meant for the field (one that types a character, an editing key, a Ctrl shortcut):
+//     the caller gives the field the keyboard first.
+// What is left waits for the next frame, which the window draws at once. The caller says how
+// the focus stands when the frame begins (`ReglesTrame`); the queue knows nothing else of it.
 //
 // Key codes are the window system's (GLFW's) codes, below `NOMBRE_TOUCHES`; the printable keys
 // are numbered by their ASCII character (GLFW_KEY_A is 'A'), which `TraducteurTouches` relies on.
@@ -36,7 +45,8 @@ inline constexpr int NOMBRE_BOUTONS = 5;
 // What a key does, for the order rules above.
 enum class NatureTouche : uint8_t {
   Caractere,  // may type a character (letters, digits, punctuation, space, the keypad's digits)
-  Commande,   // acts by itself (Backspace, Delete, Enter, Tab, Escape, the arrows, F1…)
+  Commande,   // acts by itself (Enter, Tab, Escape, the up and down arrows, F1…)
+  Edition,    // acts by itself, in a text field first (Backspace, Delete, left, right, Home, End)
   Ctrl,
   Maj,
   Alt,
@@ -57,10 +67,21 @@ struct EtatEntrees {
   bool super() const { return modificateurs[3] > 0; }
 };
 
+// How the focus stands when a frame begins, for the order rules above.
+struct ReglesTrame {
+  // A text field takes what is typed.
+  bool saisie = false;
+  // The focused control is a text field that does not take what is typed.
+  bool champ_en_repos = false;
+};
+
 // One frame's share: the key changes and the characters in their order.
 struct TrameEntrees {
   std::vector<std::pair<int, bool>> touches;  // code, pressed
   std::vector<char32_t> caracteres;
+  // The share stopped before something typed for the focused field at rest: the field must take
+  // the keyboard before it.
+  bool attend_champ = false;
   bool vide() const { return touches.empty() && caracteres.empty(); }
 };
 
@@ -74,7 +95,7 @@ class FileEntrees {
   void position(float x, float y);
 
   // Takes the next frame's share and brings `etat()` to what it gives.
-  TrameEntrees prendre_trame();
+  TrameEntrees prendre_trame(const ReglesTrame& regles = {});
   const EtatEntrees& etat() const { return etat_; }
   // Nothing waits for a frame.
   bool vide() const { return file_.empty(); }

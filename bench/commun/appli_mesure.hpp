@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -39,8 +40,9 @@ inline Appli& appli_ouverte() {
   return *appli;
 }
 
-// The frame loop's host without a window: nothing closes, the title and repaint requests are
-// only kept from being optimised away; `activite` is what it says of the user at every frame.
+// The frame loop's host without a window: nothing closes, the title is only kept from being
+// optimised away, the shortest repaint delay asked is kept (`repeinte`, emptied by the caller);
+// `activite` is what it says of the user at every frame.
 class HoteMesure final : public Hote {
  public:
   explicit HoteMesure(bool activite = false) : activite_(activite) {}
@@ -50,7 +52,10 @@ class HoteMesure final : public Hote {
   void demander_fermeture() override {}
   void restaurer_et_focaliser() override {}
   void envoyer_titre(const std::string& t) override { benchmark::DoNotOptimize(t.data()); }
-  void demander_repeinte_dans(double s) override { benchmark::DoNotOptimize(s); }
+  void demander_repeinte_dans(double s) override {
+    if (!repeinte || s < *repeinte) repeinte = s;
+  }
+  std::optional<double> repeinte;
 
  private:
   bool activite_;

@@ -278,28 +278,7 @@ Banc::Banc(bool sombre, ImVec2 taille, float echelle) : polices_(&polices_partag
   io.DeltaTime = 1.f / 60.f;
   io.ConfigInputTextCursorBlink = false;
   // The key codes of the real window's backend.
-  io.KeyMap[ImGuiKey_Tab] = GLFW_KEY_TAB;
-  io.KeyMap[ImGuiKey_LeftArrow] = GLFW_KEY_LEFT;
-  io.KeyMap[ImGuiKey_RightArrow] = GLFW_KEY_RIGHT;
-  io.KeyMap[ImGuiKey_UpArrow] = GLFW_KEY_UP;
-  io.KeyMap[ImGuiKey_DownArrow] = GLFW_KEY_DOWN;
-  io.KeyMap[ImGuiKey_PageUp] = GLFW_KEY_PAGE_UP;
-  io.KeyMap[ImGuiKey_PageDown] = GLFW_KEY_PAGE_DOWN;
-  io.KeyMap[ImGuiKey_Home] = GLFW_KEY_HOME;
-  io.KeyMap[ImGuiKey_End] = GLFW_KEY_END;
-  io.KeyMap[ImGuiKey_Insert] = GLFW_KEY_INSERT;
-  io.KeyMap[ImGuiKey_Delete] = GLFW_KEY_DELETE;
-  io.KeyMap[ImGuiKey_Backspace] = GLFW_KEY_BACKSPACE;
-  io.KeyMap[ImGuiKey_Space] = GLFW_KEY_SPACE;
-  io.KeyMap[ImGuiKey_Enter] = GLFW_KEY_ENTER;
-  io.KeyMap[ImGuiKey_Escape] = GLFW_KEY_ESCAPE;
-  io.KeyMap[ImGuiKey_KeyPadEnter] = GLFW_KEY_KP_ENTER;
-  io.KeyMap[ImGuiKey_A] = GLFW_KEY_A;
-  io.KeyMap[ImGuiKey_C] = GLFW_KEY_C;
-  io.KeyMap[ImGuiKey_V] = GLFW_KEY_V;
-  io.KeyMap[ImGuiKey_X] = GLFW_KEY_X;
-  io.KeyMap[ImGuiKey_Y] = GLFW_KEY_Y;
-  io.KeyMap[ImGuiKey_Z] = GLFW_KEY_Z;
+  associer_touches_glfw(io);
   io.FontDefault = police(StyleTexte::Corps);
   appliquer_theme(sombre);
   activer_navigation_clavier();
@@ -335,7 +314,7 @@ float Banc::echelle() const { return contexte_->IO.DisplayFramebufferScale.x; }
 void Banc::preparer_entrees() {
   ImGuiIO& io = ImGui::GetIO();
   io.DeltaTime = 1.f / 60.f;
-  (void)appliquer_entrees_trame(entrees_, io);
+  a_redessiner_ = appliquer_entrees_trame(entrees_, io);
   io.MouseWheel = molette_;
   molette_ = 0.f;
   if (activer_ != 0) {
@@ -358,6 +337,8 @@ void Banc::trame(const std::function<void()>& dessin) {
 void Banc::trame_appli(Appli& appli, HoteBanc& hote) {
   hote.debut_trame(!entrees_.vide() || molette_ != 0.f);
   trame([&] {
+    // As the real window: input left, or a focus on its way, asks for the next frame at once.
+    if (a_redessiner_) hote.demander_repeinte_dans(0.0);
     avant_affichage(appli, hote);
     mise_a_jour(appli, hote);
   });
@@ -384,7 +365,11 @@ void Banc::presser_souris(ImVec2 position) {
 
 void Banc::relacher_souris() { entrees_.bouton(0, false); }
 
-void Banc::taper(std::string_view texte) {
+namespace {
+
+// The characters of a UTF-8 text.
+std::vector<unsigned int> caracteres_de(std::string_view texte) {
+  std::vector<unsigned int> r;
   const char* p = texte.data();
   const char* fin = p + texte.size();
   while (p < fin) {
@@ -392,7 +377,28 @@ void Banc::taper(std::string_view texte) {
     const int n = ImTextCharFromUtf8(&c, p, fin);
     if (n <= 0) break;
     p += n;
+    r.push_back(c);
+  }
+  return r;
+}
+
+}  // namespace
+
+void Banc::taper(std::string_view texte) {
+  for (const unsigned int c : caracteres_de(texte)) entrees_.caractere(c);
+}
+
+void Banc::frapper(std::string_view texte) {
+  for (const unsigned int c : caracteres_de(texte)) {
+    const bool majuscule = c >= 'A' && c <= 'Z';
+    int code = GLFW_KEY_WORLD_1;
+    if (majuscule || (c >= '0' && c <= '9') || c == ' ') code = static_cast<int>(c);
+    if (c >= 'a' && c <= 'z') code = static_cast<int>(c - 'a' + 'A');
+    if (majuscule) entrees_.touche(GLFW_KEY_LEFT_SHIFT, NatureTouche::Maj, true);
+    entrees_.touche(code, NatureTouche::Caractere, true);
     entrees_.caractere(c);
+    entrees_.touche(code, NatureTouche::Caractere, false);
+    if (majuscule) entrees_.touche(GLFW_KEY_LEFT_SHIFT, NatureTouche::Maj, false);
   }
 }
 

@@ -119,12 +119,19 @@ class Banc {
   void presser_souris(ImVec2 position);
   void relacher_souris();
   void taper(std::string_view texte);
+  // Typed on the keyboard as the window sends it: for each character its key's press, the
+  // character, the key's release (a capital with Shift around; a character without a key of
+  // its own on a US keyboard by a key that types it). For what a person types during one frame.
+  void frapper(std::string_view texte);
   // Pressed (with the left Ctrl or Shift around it) and released: down for one frame, up at the
   // next.
   void appuyer(int touche, bool ctrl = false, bool maj = false);
   // A key's press or release as the window sends it (GLFW key code, already by its letter).
   void touche(int code, bool appuyee);
   const FileEntrees& entrees() const { return entrees_; }
+  // The last frame's input asked for the next frame at once, as the real window draws it:
+  // events were left in the queue, or a focus move was on its way.
+  bool a_redessiner() const { return a_redessiner_; }
   void molette(float crans);                    // the wheel turned (negative: down the page)
   void activer(ImGuiID id);
 
@@ -166,6 +173,7 @@ class Banc {
   // Queued input.
   FileEntrees entrees_;
   ImGuiID activer_ = 0;
+  bool a_redessiner_ = false;
   float molette_ = 0.f;
 };
 

@@ -7,6 +7,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,9 +48,11 @@ class ClavierWidgets : public ::testing::Test {
   void trame(int n = 1) {
     for (int i = 0; i < n; ++i) banc.trame([&] { dessiner(); });
   }
+  // A key, and the frames the real window draws after it.
   void touche(int t, bool maj = false) {
     banc.appuyer(t, false, maj);
     trame(2);
+    for (int i = 2; i < 10 && banc.a_redessiner(); ++i) trame();
   }
   static ImGuiID id(const char* nom) { return Banc::id({"##w", nom}); }
   // Tab until the focus is on `voulu` (the window that appears gives the focus to its first
@@ -345,4 +348,122 @@ TEST_F(Clavier, MajTabQuitteUnChampPourLeControlePrecedent) {
   trames_d_une_entree();
   EXPECT_EQ(controle_focalise(), avant);
 }
+}  // namespace
+
+// ---- Slow frames: everything typed between two frames, in its order ---------------------------
+
+namespace {
+
+// A large dossier draws slowly: a person's keys come several between two frames. Each key acts
+// on the control that has the focus once every earlier key has acted, and a field with the
+// focus takes what is typed, whatever came before.
+class ClavierTramesLentes : public Clavier {
+ protected:
+  void SetUp() override {
+    Clavier::SetUp();
+    const fs::path p = poser("Lac.kvld", "Maison du Lac", "code-du-lac-2026");
+    ouvrir_par_l_ecran(p, "code-du-lac-2026");
+    ASSERT_TRUE(appli.dossier_ouvert);
+    appli.dossier = dossier_exemple(appli.aujourdhui);
+    appli.dossier.structure.redacteur = "La coordinatrice";
+    appli.dossier_enregistre = cloner_dossier(appli.dossier);
+  }
+  // The frames the real window draws once the keys are queued: one, then at once as long as
+  // the frame asks for the next (input left, a focus on its way); a bound against a loop.
+  int tout_passer() {
+    int n = 0;
+    do {
+      trame();
+      ++n;
+    } while (n < 60 && hote.repeinte && *hote.repeinte <= 0.0);
+    return n;
+  }
+  void tab(int n = 1) {
+    for (int i = 0; i < n; ++i) banc.appuyer(GLFW_KEY_TAB);
+  }
+};
+
+TEST_F(ClavierTramesLentes, RienDeTapeNEstPerduNiNeVaAUnAutreControle) {
+  const auto recherche = [this] { return centre() / "##recherche-beneficiaires"; };
+  const auto redacteur = [this] { return centre() / "##redacteur"; };
+  struct Cas {
+    const char* nom;
+    Ecran ecran;
+    std::function<ImGuiID()> champ;
+    int avant;  // the focus starts this many controls before the field (0: on it, at rest)
+    std::function<void()> taper;
+    std::function<std::string()> lu;
+    std::string attendu;
+  };
+  const auto lu_recherche = [this] { return appli.recherche_beneficiaires; };
+  const auto lu_redacteur = [this] { return appli.dossier.structure.redacteur; };
+  const std::vector<Cas> cas = {
+      {"Tab puis trois lettres dans la recherche", Ecran::Beneficiaires, recherche, 1,
+       [&] { tab(); banc.frapper("dup"); }, lu_recherche, "dup"},
+      {"Tab puis trois lettres dans « Rédigé par »", Ecran::Rapport, redacteur, 1,
+       [&] { tab(); banc.frapper("xyz"); }, lu_redacteur, "xyz"},
+      // End for the field reached, not for the page; the letter after it at the text's end.
+      {"six Tab, Fin, une lettre", Ecran::Rapport, redacteur, 6,
+       [&] { tab(6); banc.appuyer(GLFW_KEY_END); banc.frapper("q"); }, lu_redacteur, "La coordinatriceq"},
+      // Return ends the edit; the field keeps the focus and takes what is typed next.
+      {"Tab, Entrée, 99", Ecran::Beneficiaires, recherche, 1,
+       [&] { tab(); banc.appuyer(GLFW_KEY_ENTER); banc.frapper("99"); }, lu_recherche, "99"},
+      {"Tab, Fin, Entrée, 99", Ecran::Rapport, redacteur, 1,
+       [&] { tab(); banc.appuyer(GLFW_KEY_END); banc.appuyer(GLFW_KEY_ENTER); banc.frapper("99"); }, lu_redacteur,
+       "La coordinatrice99"},
+      // An editing key after Return acts in the field too.
+      {"Tab, Fin, Entrée, Retour arrière, 9", Ecran::Rapport, redacteur, 1,
+       [&] {
+         tab();
+         banc.appuyer(GLFW_KEY_END);
+         banc.appuyer(GLFW_KEY_ENTER);
+         banc.appuyer(GLFW_KEY_BACKSPACE);
+         banc.frapper("9");
+       },
+       lu_redacteur, "La coordinatric9"},
+      // Escape gives the text back as it was, and the field the focus: typing goes on in it.
+      {"Escape puis une lettre", Ecran::Rapport, redacteur, 1,
+       [&] { tab(); banc.appuyer(GLFW_KEY_END); banc.frapper("xy"); banc.appuyer(GLFW_KEY_ESCAPE); banc.frapper("z"); },
+       lu_redacteur, "La coordinatricez"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    // The field of the case before lets its text go before the values are set again, and the
+    // toolkit forgets where its caret was.
+    ImGui::SetCurrentContext(banc.contexte());
+    ImGui::ClearActiveID();
+    banc.contexte()->InputTextState.ID = 0;
+    appli.dossier.structure.redacteur = "La coordinatrice";
+    appli.recherche_beneficiaires.clear();
+    if (c.ecran == Ecran::Rapport) {
+      appliquer_navigation(appli, Aller{Aller::Rapport{std::nullopt}});
+    } else {
+      appliquer_navigation(appli, Aller{Aller::Beneficiaires{}});
+    }
+    trames_d_une_entree();
+    ASSERT_TRUE(tabuler_jusqu_a(c.champ()));
+    for (int i = 0; i < c.avant; ++i) touche(GLFW_KEY_TAB, true);
+    ASSERT_NE(controle_focalise(), c.champ());
+    c.taper();
+    tout_passer();
+    EXPECT_EQ(c.lu(), c.attendu);
+    EXPECT_EQ(controle_focalise(), c.champ());
+    EXPECT_TRUE(banc.entrees().vide());
+  }
+}
+
+// A new person's form opens with its first field ready: a name typed with the Enter that opened
+// it, before the form was drawn, is all in the field.
+TEST_F(ClavierTramesLentes, UneNouvellePersonneRecoitSonPrenomTapeDAvance) {
+  appliquer_navigation(appli, Aller{Aller::Beneficiaires{}});
+  trames_d_une_entree();
+  touche(GLFW_KEY_TAB);
+  ASSERT_TRUE(tabuler_jusqu_a(centre() / "Ajouter une personne"));
+  banc.appuyer(GLFW_KEY_ENTER);
+  banc.frapper("Albane");
+  tout_passer();
+  ASSERT_TRUE(appli.personne_nouvelle);
+  EXPECT_EQ(appli.personne_nouvelle->prenom, "Albane");
+}
+
 }  // namespace

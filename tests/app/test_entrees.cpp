@@ -4,6 +4,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -53,10 +54,12 @@ TEST(FileEntrees, OrdreDesModificateursDesCaracteresEtDuPointeur) {
     const char* nom;
     std::function<void(FileEntrees&)> remplir;
     std::vector<std::string> trames;  // what each frame gets, in short
+    // How the focus stands as each frame begins (the last one for the frames after).
+    std::vector<ReglesTrame> focus = {ReglesTrame{}};
   };
   const auto t = [](FileEntrees& f, int code, bool appui) { f.touche(code, nature_touche(code), appui); };
-  const auto resume = [](FileEntrees& f) {
-    const TrameEntrees tr = f.prendre_trame();
+  const auto resume = [](FileEntrees& f, const ReglesTrame& regles) {
+    const TrameEntrees tr = f.prendre_trame(regles);
     std::vector<std::string> mots;
     for (const auto& [code, appui] : tr.touches) mots.push_back((appui ? "+" : "-") + std::to_string(code));
     std::string texte;
@@ -65,11 +68,21 @@ TEST(FileEntrees, OrdreDesModificateursDesCaracteresEtDuPointeur) {
     if (f.etat().ctrl()) mots.push_back("ctrl");
     if (f.etat().boutons[0]) mots.push_back("bouton");
     if (f.etat().position) mots.push_back("@" + std::to_string(static_cast<int>(f.etat().position->first)));
+    if (tr.attend_champ) mots.push_back("attend");
     std::string s;
     for (const std::string& m : mots) s += (s.empty() ? "" : " ") + m;
     return s;
   };
-  const int C = GLFW_KEY_LEFT_CONTROL, A = GLFW_KEY_A, BS = GLFW_KEY_BACKSPACE, MAJ = GLFW_KEY_LEFT_SHIFT;
+  const int C = GLFW_KEY_LEFT_CONTROL, A = GLFW_KEY_A, BS = GLFW_KEY_BACKSPACE, MAJ = GLFW_KEY_LEFT_SHIFT,
+            ENTREE = GLFW_KEY_ENTER;
+  // A character's key pressed, the character, the key released, as the window sends them.
+  const auto frappe = [&](FileEntrees& f, char c) {
+    const int code = c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c;
+    t(f, code, true);
+    f.caractere(static_cast<char32_t>(c));
+    t(f, code, false);
+  };
+  const ReglesTrame saisie{true, false}, en_repos{false, true};
   const std::vector<Cas> cas = {
       // Ctrl+A pressed and everything released in one frame: A is read with Ctrl held.
       {"raccourci", [&](FileEntrees& f) { t(f, C, true); t(f, A, true); t(f, C, false); t(f, A, false); },
@@ -93,12 +106,33 @@ TEST(FileEntrees, OrdreDesModificateursDesCaracteresEtDuPointeur) {
       // Characters before a click reach their field before the click may move the focus.
       {"texte puis clic", [&](FileEntrees& f) { f.caractere('x'); f.bouton(0, true); },
        {"x", "bouton"}},
+      // Without a field taking them, a key's press and release are two frames: Space (a
+      // character key) activates the focused control on its own.
+      {"lettres hors d'un champ", [&](FileEntrees& f) { frappe(f, 'a'); frappe(f, 'a'); },
+       {"+65 a", "-65", "+65 a", "-65"}},
+      // A field takes the characters: a word in one frame, a key typed twice included, Shift
+      // let go after the capital it typed.
+      {"mot dans un champ", [&](FileEntrees& f) { t(f, MAJ, true); frappe(f, 'A'); t(f, MAJ, false); frappe(f, 'a'); frappe(f, 'a'); },
+       {"+340 +65 -65 -340 +65 -65 +65 -65 Aaa"}, {saisie}},
+      // A key that acts in the field still parts what is typed before and after it.
+      {"effacement dans un champ", [&](FileEntrees& f) { frappe(f, 'a'); t(f, BS, true); t(f, BS, false); frappe(f, 'b'); },
+       {"+65 -65 +259 a", "-259 +66 -66 b"}, {saisie}},
+      // Ctrl after the characters waits: they would be read as shortcuts.
+      {"raccourci dans un champ", [&](FileEntrees& f) { frappe(f, 'a'); t(f, C, true); t(f, A, true); t(f, A, false); t(f, C, false); },
+       {"+65 -65 a", "+341 +65 ctrl", "-65 -341"}, {saisie}},
+      // After Return the field keeps the focus, at rest: what is typed next waits until the
+      // field takes the keyboard again.
+      {"champ en repos", [&](FileEntrees& f) { t(f, ENTREE, true); t(f, ENTREE, false); frappe(f, '9'); frappe(f, '9'); },
+       {"+257", "-257 attend", "+57 -57 +57 -57 99"}, {saisie, en_repos, saisie}},
+      // So does an editing key: Backspace erases in the field, it does not wander the page.
+      {"effacement pour un champ en repos", [&](FileEntrees& f) { t(f, BS, true); t(f, BS, false); },
+       {"attend", "+259", "-259"}, {en_repos, saisie}},
   };
   for (const Cas& c : cas) {
     FileEntrees f;
     c.remplir(f);
     std::vector<std::string> lues;
-    while (!f.vide() && lues.size() < 10) lues.push_back(resume(f));
+    while (!f.vide() && lues.size() < 10) lues.push_back(resume(f, c.focus[std::min(lues.size(), c.focus.size() - 1)]));
     EXPECT_EQ(lues, c.trames) << c.nom;
   }
 }
@@ -331,6 +365,49 @@ TEST(EntreesDansLaTrame, SaisiesRapidesDansUnChamp) {
     vider(banc, [&] { champ.dessiner(); });
     EXPECT_EQ(champ.texte(), "neuf");
   }
+}
+
+// Thirty letters typed while a frame is drawn reach the field being edited in one frame.
+TEST(EntreesDansLaTrame, UnMotTapePendantUneTrameArriveDansLaSuivante) {
+  Banc banc;
+  Champ champ("");
+  focaliser(banc, champ);
+  const std::string mot = "Dupont-Durand Marie-Christelle";
+  ASSERT_EQ(mot.size(), 30u);
+  banc.frapper(mot);
+  int trames = 0;
+  while (champ.texte() != mot && trames < 100) {
+    banc.trame([&] { champ.dessiner(); });
+    ++trames;
+  }
+  EXPECT_EQ(champ.texte(), mot);
+  EXPECT_LE(trames, 2);
+  EXPECT_TRUE(banc.entrees().vide());
+}
+
+// A focus move whose field never takes the keyboard holds the keys that follow a few frames, not
+// for ever: here a control the kit counts as a field though the toolkit draws a button.
+TEST(EntreesDansLaTrame, UnFocusQuiNArriveJamaisNeRetientPasLeClavier) {
+  Banc banc;
+  const auto dessin = [&] {
+    dessiner_dans_fenetre("##t", [&] {
+      bouton_secondaire("Un");
+      ImGui::Button("Faux champ");
+      kit_interne::noter_controle_clavier(ImGui::GetItemID(), ImGui::GetCurrentWindow(), GImGui->LastItemData.NavRect, true);
+      bouton_secondaire("Deux");
+    });
+  };
+  // The window that appears gives the focus to its first control.
+  for (int i = 0; i < 3; ++i) banc.trame(dessin);
+  ASSERT_EQ(controle_focalise(), Banc::id({"##t", "Un"}));
+  banc.appuyer(GLFW_KEY_TAB);
+  banc.frapper("x");
+  banc.appuyer(GLFW_KEY_TAB);
+  int trames = 0;
+  for (; trames < 40 && (trames < 2 || banc.a_redessiner()); ++trames) banc.trame(dessin);
+  EXPECT_TRUE(banc.entrees().vide());
+  EXPECT_EQ(controle_focalise(), Banc::id({"##t", "Deux"}));
+  EXPECT_LT(trames, 20);
 }
 
 TEST(EntreesDansLaTrame, ClicRapideSurUnBouton) {

@@ -57,7 +57,7 @@ class FichePrescriptions : public BancFiche {
     const std::optional<ImRect> r = banc.rectangle_du_texte(texte);
     ASSERT_TRUE(r) << texte;
     banc.deplacer_souris(r->GetCenter());
-    trame(2);
+    trames_d_une_entree();
   }
 };
 

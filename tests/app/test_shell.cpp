@@ -362,6 +362,8 @@ TEST_F(EcranVerrou, EntreeSoumetDesLesPremieresTrames) {
       if (i == trames_avant_entree) banc_.appuyer(GLFW_KEY_ENTER);
       banc_.trame_appli(appli, hote_);
     }
+    // The frames the window draws at once while keys wait (for the focus to reach the field).
+    for (int i = 0; i < 6 && !banc_.entrees().vide(); ++i) banc_.trame_appli(appli, hote_);
     finir_verification(appli);
     EXPECT_FALSE(appli.verrouille) << trames_avant_entree << " trame(s) avant Entrée";
     EXPECT_TRUE(appli.code_deverrouillage.empty());
