@@ -134,6 +134,8 @@ void appliquer_navigation(Appli& appli, const Aller& aller) {
           [&](const Aller::NouveauBilan& b) {
             preparer_nouveau_bilan(appli.etat_bilans, appli.dossier, b.personne, appli.aujourdhui);
             appli.ecran = Ecran::Bilans;
+            // The new screen opens on the form, ready to fill.
+            focaliser_zone(ZONE_FORMULAIRE_BILAN);
           },
           [&](const Aller::Seances&) {
             montrer_liste_programmes(appli.etat_seances);
@@ -485,6 +487,11 @@ std::string cle_defilement(const Appli& appli) {
     if (const auto* s = std::get_if<VueSeances::Seance>(&vue.vue)) {
       cle += ':' + std::to_string(s->date.jours_depuis_epoque());
     }
+  }
+  // A prescriber's page is a page of its own, as a person's card is: it opens at its top, its
+  // first control taking the focus.
+  if (appli.ecran == Ecran::Prescripteurs && appli.etat_prescripteurs.selection) {
+    cle += ":prescripteur" + std::to_string(*appli.etat_prescripteurs.selection);
   }
   // Each tab of the report keeps its own position.
   if (appli.ecran == Ecran::Rapport) cle += ":onglet" + std::to_string(static_cast<int>(appli.etat_rapport.onglet));

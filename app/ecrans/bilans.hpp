@@ -3,6 +3,7 @@
 // persons awaiting their initial one; with a person, the entry form, the person's assessments
 // and the evolution between the initial and the follow-up assessment.
 #include <cstdint>
+#include <string_view>
 #include <variant>
 
 #include "app/ecrans/commun.hpp"
@@ -18,6 +19,10 @@ struct ActionBilans {
   };
   std::variant<Rien, Aller, RetirerBilan> demande;
 };
+
+// The zone of the bilan form (app/kit/clavier.hpp): what "Nouveau bilan" and "Modifier" open, and
+// a new bilan asked from elsewhere.
+inline constexpr std::string_view ZONE_FORMULAIRE_BILAN = "formulaire-bilan";
 
 // Draws the screen in the current window. The form's save changes the dossier's assessments;
 // everything else goes through the state and the returned request.

@@ -96,7 +96,7 @@ void carte_restaurer(Appli& appli, const std::optional<std::filesystem::path>& r
           if (bouton_lien("Choisir une sauvegarde…").clique) {
             demande = ActionOuverture{ActionOuverture::ChoisirSauvegardeAilleurs{}};
           }
-          if (ImGui::IsItemHovered()) ImGui::SetTooltip("Une sauvegarde rangée ailleurs : clé USB, disque réseau, autre poste");
+          infobulle("Une sauvegarde rangée ailleurs : clé USB, disque réseau, autre poste");
           if (!etat.sauvegarde_choisie) return;
 
           const SauvegardeChoisie choix = *etat.sauvegarde_choisie;
@@ -177,7 +177,7 @@ bool grille_creation(EtatOuverture& etat, const char* id) {
   champ_texte_indice("nom-structure", etat.nom_structure, 320.f, "Maison Sport-Santé de …");
   ligne_grille("Code de la structure");
   champ_code("##nouveau-code", etat.nouveau_code, 260.f, 30.f);
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", AU_MOINS.c_str());
+  infobulle(AU_MOINS);
   ligne_grille("Code, une seconde fois");
   entree = champ_code("##confirmation-code", etat.confirmation_code, 260.f, 30.f).entree;
   ImGui::EndTable();

@@ -19,6 +19,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstddef>
 #include <string_view>
 
 // Switches the toolkit's keyboard navigation on in the current context, with what the kit adds
@@ -62,6 +63,47 @@ void focaliser_controle(ImGuiID id);
 // The control that has the keyboard focus after the last frame (0: none).
 ImGuiID controle_focalise();
 
+// ---- Where the focus goes after an action ------------------------------------------------
+//
+// An action that opens something puts the focus in what it opened, in view (the page scrolled
+// to it), with its ring while the keyboard is in use; one that closes it gives the focus back to
+// the control that opened it. A screen says so with plain requests:
+//
+//   if (bouton_principal("Nouveau bilan").clique) { etat.formulaire = …; focaliser_zone("bilan"); }
+//   …
+//   { ZoneClavier zone("bilan"); carte("Nouveau bilan", …); }   // drawn from the next frame on
+//
+// Besides, the kit keeps the focus where an action leaves it: a pressed control that is drawn
+// again keeps it (also in another window, such as a tab whose page keeps a scroll position of
+// its own); one that went with what it did (a button replaced by another, a row removed) leaves
+// it to the control drawn in its place.
+
+// A region of a screen that an action opens (a form, a card, a line of fields): the controls
+// drawn while the object lives belong to it. `nom` names it on its screen.
+class ZoneClavier {
+ public:
+  explicit ZoneClavier(std::string_view nom);
+  ~ZoneClavier();
+  ZoneClavier(const ZoneClavier&) = delete;
+  ZoneClavier& operator=(const ZoneClavier&) = delete;
+
+ private:
+  ImGuiID nom_;
+  std::size_t debut_;
+};
+// The focus to the first control of the zone `nom` at the end of the first frame that draws it,
+// this one or one of the next few; then, when the zone closes with the focus in it, back to the
+// control that had the focus at this request (the control that opened it).
+void focaliser_zone(std::string_view nom);
+// The same as `focaliser_controle`, the control brought into view: the focus stays where the
+// user works after an action (the chooser of an enrolment, to enrol the next one).
+void focaliser_controle_en_vue(ImGuiID id);
+
+// Before the tooltip of the item just drawn: when it shows because the item has the keyboard's
+// focus (not the pointer), it is placed under the item, clear of the item and of what lies
+// beside it on its line.
+void placer_infobulle();
+
 // ---- Inside the kit -----------------------------------------------------------------------
 
 namespace kit_interne {
@@ -79,5 +121,16 @@ void noter_controle_clavier(ImGuiID id, ImGuiWindow* fenetre, const ImRect& rect
 // Enter (or the keypad's) pressed in this frame on the focused control `id`, not a text field
 // being edited; known from the frame's start.
 bool entree_sur(ImGuiID id);
+
+// A control of a group whose entry is its chosen member (`choisi`): Tab enters the group on the
+// control that has the focus, else on the chosen one, else on the first (the current entry of
+// the navigation, the selected button of a group of radio buttons). With `fleches`, the arrows
+// are the kit's in the group (radio buttons: Left and Up choose the previous button, Right and
+// Down the next, around at the ends): true when the arrows or Enter chose this control in this
+// frame. The toolkit's last item is the control.
+bool controle_de_groupe(ImGuiID groupe, bool choisi, bool fleches);
+// The toolkit's last item (a control already in the Tab order) joins the group `groupe`: the
+// link that opens a row of a table whose cells take the focus is one with them.
+void rejoindre_groupe(ImGuiID groupe);
 
 }  // namespace kit_interne

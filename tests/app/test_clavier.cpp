@@ -7,6 +7,8 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -345,4 +347,217 @@ TEST_F(Clavier, MajTabQuitteUnChampPourLeControlePrecedent) {
   trames_d_une_entree();
   EXPECT_EQ(controle_focalise(), avant);
 }
+}  // namespace
+
+// ---- Groups, what an action opens, PageDown, tooltips (the kit alone) ---------------------
+
+namespace {
+
+class ClavierKit : public ::testing::Test {
+ protected:
+  Banc banc;
+  std::function<void()> contenu;
+
+  void trame(int n = 1) {
+    for (int i = 0; i < n; ++i) banc.trame([&] { dessiner_dans_fenetre("##w", contenu); });
+  }
+  void touche(int t, bool maj = false) {
+    banc.appuyer(t, false, maj);
+    trame(2);
+  }
+  static ImGuiID id(const char* nom) { return Banc::id({"##w", nom}); }
+  void aller_a(ImGuiID voulu, bool maj = false) {
+    for (int i = 0; i < 12 && controle_focalise() != voulu; ++i) touche(GLFW_KEY_TAB, maj);
+    ASSERT_EQ(controle_focalise(), voulu);
+  }
+  // The ring of the focused control shows (the keyboard is in use).
+  bool anneau() const { return !banc.contexte()->NavDisableHighlight && banc.contexte()->NavId == controle_focalise(); }
+};
+
+TEST_F(ClavierKit, UnGroupeDeBoutonsRadioEstUnArretDeTabEtLesFlechesChoisissent) {
+  int choix = 1;
+  int avant = 0;
+  static constexpr const char* REPONSES[] = {"Oui", "Non", "Non renseigné"};
+  contenu = [&] {
+    if (bouton("Avant")) ++avant;
+    {
+      GroupeRadio groupe("Affection de longue durée");
+      for (int i = 0; i < 3; ++i) {
+        ImGui::SameLine();
+        if (bouton_radio(REPONSES[i], choix == i)) choix = i;
+      }
+    }
+    bouton("Après");
+  };
+  trame(2);
+  aller_a(id("Avant"));
+  // Tab enters the group on the chosen button.
+  touche(GLFW_KEY_TAB);
+  EXPECT_EQ(controle_focalise(), id("Non"));
+  // The arrows choose the next or the previous button, around at the ends, the focus with them.
+  const struct {
+    int touche;
+    int choix;
+  } fleches[] = {{GLFW_KEY_RIGHT, 2}, {GLFW_KEY_DOWN, 0}, {GLFW_KEY_LEFT, 2}, {GLFW_KEY_UP, 1}, {GLFW_KEY_UP, 0}};
+  for (const auto& f : fleches) {
+    touche(f.touche);
+    EXPECT_EQ(choix, f.choix) << f.touche;
+    EXPECT_EQ(controle_focalise(), id(REPONSES[f.choix])) << f.touche;
+    EXPECT_TRUE(anneau());
+  }
+  // The group is one stop: Tab leaves it, Shift+Tab comes back on the chosen button.
+  touche(GLFW_KEY_TAB);
+  EXPECT_EQ(controle_focalise(), id("Après"));
+  touche(GLFW_KEY_TAB, true);
+  EXPECT_EQ(controle_focalise(), id("Oui"));
+  touche(GLFW_KEY_TAB, true);
+  EXPECT_EQ(controle_focalise(), id("Avant"));
+  EXPECT_EQ(avant, 0);
+  // None chosen: the first one.
+  choix = -1;
+  trame();
+  touche(GLFW_KEY_TAB);
+  EXPECT_EQ(controle_focalise(), id("Oui"));
+  touche(GLFW_KEY_SPACE);
+  EXPECT_EQ(choix, 0);
+}
+
+TEST_F(ClavierKit, LeFocusVaDansCeQuUneActionOuvreEtRevientQuandElleSeFerme) {
+  bool ouvert = false;
+  std::string texte;
+  contenu = [&] {
+    bouton("Avant");
+    // The form shows above the button that opens it, which it replaces.
+    if (ouvert) {
+      ZoneClavier zone("formulaire");
+      champ_saisie("##champ", texte);
+      if (bouton("Annuler")) ouvert = false;
+    } else if (bouton("Ouvrir")) {
+      ouvert = true;
+      focaliser_zone("formulaire");
+    }
+    bouton("Après");
+  };
+  trame(2);
+  aller_a(id("Ouvrir"));
+  touche(GLFW_KEY_ENTER);
+  ASSERT_TRUE(ouvert);
+  EXPECT_EQ(controle_focalise(), id("##champ"));
+  EXPECT_TRUE(anneau());
+  // The field takes what is typed.
+  trame();
+  banc.taper("Marche");
+  trame();
+  EXPECT_EQ(texte, "Marche");
+  touche(GLFW_KEY_TAB);
+  ASSERT_EQ(controle_focalise(), id("Annuler"));
+  touche(GLFW_KEY_ENTER);
+  EXPECT_FALSE(ouvert);
+  EXPECT_EQ(controle_focalise(), id("Ouvrir"));
+  EXPECT_TRUE(anneau());
+}
+
+TEST_F(ClavierKit, UnBoutonRemplaceParUnAutreLuiLaisseLeFocus) {
+  bool fait = false;
+  contenu = [&] {
+    bouton("Avant");
+    if (!fait) {
+      if (bouton("C'est fait")) fait = true;
+    } else if (bouton("Rouvrir")) {
+      fait = false;
+    }
+    bouton("Après");
+  };
+  trame(2);
+  aller_a(id("C'est fait"));
+  touche(GLFW_KEY_ENTER);
+  EXPECT_EQ(controle_focalise(), id("Rouvrir"));
+  touche(GLFW_KEY_SPACE);
+  EXPECT_EQ(controle_focalise(), id("C'est fait"));
+  EXPECT_TRUE(anneau());
+  EXPECT_FALSE(fait);
+}
+
+// PageDown and PageUp scroll the screen's area a page wherever the focus is in it; a field of
+// several lines being edited keeps them while its text is longer than it shows.
+TEST_F(ClavierKit, PageSuivanteFaitDefilerLaZoneDeLEcran) {
+  std::string notes;
+  ImGuiWindow* zone = nullptr;
+  contenu = [&] {
+    ImGui::BeginChild("##zone", ImVec2(0.f, 400.f));
+    zone = ImGui::GetCurrentWindow();
+    zone_ecran("essai");
+    bouton("Haut");
+    texte_multiligne("##notes", notes, ImVec2(300.f, 84.f));
+    ImGui::Dummy(ImVec2(10.f, 3000.f));
+    bouton("Bas");
+    ImGui::EndChild();
+  };
+  trame(3);
+  ASSERT_EQ(controle_focalise(), Banc::id({Banc::nom_enfant("##w", "##zone"), "Haut"}));
+  touche(GLFW_KEY_PAGE_DOWN);
+  const float page = zone->Scroll.y;
+  EXPECT_GT(page, 300.f);
+  EXPECT_LT(page, 400.f);
+  touche(GLFW_KEY_PAGE_DOWN);
+  EXPECT_FLOAT_EQ(zone->Scroll.y, 2.f * page);
+  touche(GLFW_KEY_PAGE_UP);
+  EXPECT_FLOAT_EQ(zone->Scroll.y, page);
+  // The focus stayed where it was.
+  EXPECT_EQ(controle_focalise(), Banc::id({Banc::nom_enfant("##w", "##zone"), "Haut"}));
+  // In the field of several lines, short: the page still scrolls.
+  touche(GLFW_KEY_TAB);
+  ASSERT_NE(banc.id_actif(), 0u);
+  const float avant = zone->Scroll.y;
+  touche(GLFW_KEY_PAGE_DOWN);
+  EXPECT_GT(zone->Scroll.y, avant);
+  // Longer than it shows: PageDown is the field's.
+  const ImGuiID champ = banc.id_actif();
+  touche(GLFW_KEY_TAB);
+  for (int i = 0; i < 30; ++i) notes += "ligne\n";
+  touche(GLFW_KEY_TAB, true);
+  ASSERT_EQ(banc.id_actif(), champ);
+  const float apres = zone->Scroll.y;
+  touche(GLFW_KEY_PAGE_DOWN);
+  EXPECT_FLOAT_EQ(zone->Scroll.y, apres);
+}
+
+// A hover text shown because the keyboard's focus is on a control covers neither the control
+// nor what is beside it: under a button, on the right of a field.
+TEST_F(ClavierKit, UneInfobulleAuClavierNeCouvrePasSesVoisins) {
+  std::string code;
+  std::vector<ImRect> rects(4);
+  contenu = [&] {
+    bouton("Verrouiller", ImVec2(0.f, 0.f), "Masque le dossier ; le code sera redemandé");
+    rects[0] = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    ImGui::SameLine();
+    bouton("Fermer le dossier");
+    rects[1] = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    champ_saisie("##code", code);
+    rects[2] = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    infobulle("Au moins 8 caractères");
+    champ_saisie("##confirmation", code);
+    rects[3] = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  };
+  const auto infobulle_montree = [&]() -> std::optional<ImRect> {
+    for (ImGuiWindow* w : banc.contexte()->Windows) {
+      if ((w->Flags & ImGuiWindowFlags_Tooltip) && w->Active) return w->Rect();
+    }
+    return std::nullopt;
+  };
+  trame(2);
+  // The keyboard in use: the control reached by Tab.
+  touche(GLFW_KEY_TAB);
+  aller_a(id("Verrouiller"));
+  std::optional<ImRect> r = infobulle_montree();
+  ASSERT_TRUE(r);
+  EXPECT_FALSE(r->Overlaps(rects[0]));
+  EXPECT_FALSE(r->Overlaps(rects[1]));
+  aller_a(id("##code"));
+  r = infobulle_montree();
+  ASSERT_TRUE(r);
+  EXPECT_FALSE(r->Overlaps(rects[2]));
+  EXPECT_FALSE(r->Overlaps(rects[3]));
+}
+
 }  // namespace
