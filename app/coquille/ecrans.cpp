@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include <string>
@@ -370,11 +371,39 @@ void appliquer_action_ouverture(Appli& appli, ActionOuverture action) {
       action.demande);
 }
 
+namespace {
+
+// What a dialog's choice brought up on the opening screen: the focus goes there.
+void focaliser_apres_choix(const Appli& appli, const std::optional<std::filesystem::path>& recent,
+                           const std::optional<std::filesystem::path>& sauvegarde, bool web, bool excel) {
+  const EtatOuverture& o = appli.ouverture;
+  const std::optional<std::filesystem::path> choisie =
+      o.sauvegarde_choisie ? std::optional<std::filesystem::path>(o.sauvegarde_choisie->chemin) : std::nullopt;
+  if (o.reprise_excel && !excel) {
+    focaliser_zone(ZONE_REPRISE_EXCEL);
+  } else if (o.reprise_web && !web) {
+    focaliser_zone(ZONE_REPRISE_WEB);
+  } else if (choisie && choisie != sauvegarde) {
+    focaliser_zone(ZONE_CODE_SAUVEGARDE);
+  } else if (appli.dernier_chemin && appli.dernier_chemin != recent) {
+    focaliser_zone(ZONE_CODE_OUVERTURE);
+  }
+}
+
+}  // namespace
+
 void demander_action_ouverture(Appli& appli, ActionOuverture action) {
   if (appli.travail_code) return;  // one work on a code at a time: a second click is ignored
   const std::optional<TravailOuverture> travail = travail_de(action);
   if (!travail) {
+    const EtatOuverture& o = appli.ouverture;
+    const std::optional<std::filesystem::path> recent = appli.dernier_chemin;
+    const std::optional<std::filesystem::path> sauvegarde =
+        o.sauvegarde_choisie ? std::optional<std::filesystem::path>(o.sauvegarde_choisie->chemin) : std::nullopt;
+    const bool web = o.reprise_web.has_value();
+    const bool excel = o.reprise_excel.has_value();
     appliquer_action_ouverture(appli, std::move(action));
+    if (!appli.dossier_ouvert) focaliser_apres_choix(appli, recent, sauvegarde, web, excel);
     return;
   }
   // The code left its field: the toolkit's copy of the text typed goes now.

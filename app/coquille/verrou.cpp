@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/kit/champ_code.hpp"
+#include "app/kit/clavier.hpp"
 #include "app/operations/dossier_fichier.hpp"
 #include "app/coquille/fenetre.hpp"
 #include "app/kit/outils.hpp"
@@ -150,6 +151,9 @@ bool ecran_verrouillage(Appli& appli) {
   // focus does.
   const ReponseChampCode champ =
       champ_code("##code-deverrouillage", appli.code_deverrouillage, 280.f, 30.f, "Code de la structure", true);
+  // The keyboard is what the screen asks for: its field shows the focus ring, whatever was used
+  // last.
+  montrer_anneau();
   bool soumis = champ.entree;
   // While a code is checked: the progress in place of the error line, the button disabled, and
   // nothing submitted again.

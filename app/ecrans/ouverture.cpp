@@ -7,6 +7,7 @@
 #include "app/kit/champ_code.hpp"
 #include "app/ecrans/reprise_excel.hpp"
 #include "app/ecrans/reprise_web.hpp"
+#include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/kit/theme.hpp"
@@ -52,7 +53,10 @@ void carte_ouvrir(Appli& appli, std::optional<ActionOuverture>& demande) {
     texte_discret(texte_chemin(recent.parent_path()));
     espace(6);
     bool valide = false;
-    dialogue_code_structure(etat.code_ouverture, valide);
+    {
+      ZoneClavier zone(ZONE_CODE_OUVERTURE);
+      dialogue_code_structure(etat.code_ouverture, valide);
+    }
     if (valide && !etat.code_ouverture.empty()) {
       demande = ActionOuverture{ActionOuverture::Ouvrir{recent, std::move(etat.code_ouverture)}};
     }
@@ -112,7 +116,10 @@ void carte_restaurer(Appli& appli, const std::optional<std::filesystem::path>& r
             texte_discret("Dossier remplacé : " + texte_chemin(*reference));
           }
           bool valide = false;
-          dialogue_code_sauvegarde(etat.code_sauvegarde, valide);
+          {
+            ZoneClavier zone(ZONE_CODE_SAUVEGARDE);
+            dialogue_code_sauvegarde(etat.code_sauvegarde, valide);
+          }
           if (valide && !etat.code_sauvegarde.empty()) {
             demande = ActionOuverture{
                 ActionOuverture::Restaurer{choix.chemin, std::move(etat.code_sauvegarde), choix.ailleurs}};

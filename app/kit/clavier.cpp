@@ -44,6 +44,10 @@ struct EtatActions {
   ImGuiID ouvreur = 0;
   // A control a screen asks to take the focus, brought into view.
   ImGuiID controle_vise = 0;
+  // The control an action gave the focus to, kept in view in the next frames (what the action
+  // changed above it, a row added, moves it then).
+  ImGuiID garder_en_vue = 0;
+  int trames_en_vue = 0;
   // The control activated (clicked, Space, Enter, a reader's press) in the frame before.
   ImGuiID actionne = 0;
   // The arrows in a group of radio buttons, PageUp and PageDown in the screen's area.
@@ -313,6 +317,14 @@ void prendre_touches_du_kit(EtatClavier& e) {
     }
   }
 
+  // What is typed for a field being edited brings it into view (scrolled away with PageDown or
+  // the wheel, a field of several lines draws nothing and would take nothing).
+  if (g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID && g.IO.InputQueueCharacters.Size > 0) {
+    if (const Controle* c = trouver(avant, g.ActiveId); c != nullptr && c->champ) {
+      ImGui::ScrollToRectEx(c->fenetre, c->rect, ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
+    }
+  }
+
   ImGuiWindow* zone = e.zone;
   const bool modale = e.trame_modale == g.FrameCount;
   const bool dans_zone = zone != nullptr && zone->Active &&
@@ -370,7 +382,11 @@ const ZoneDessinee* zone_de(const std::vector<ZoneDessinee>& zones, ImGuiID nom)
 const Controle* cible_demandee(EtatClavier& e, const std::vector<Controle>& controles) {
   EtatActions& a = e.actions;
   if (a.controle_vise != 0) {
-    if (const Controle* c = trouver(controles, a.controle_vise)) return c;
+    if (const Controle* c = trouver(controles, a.controle_vise)) {
+      a.garder_en_vue = c->id;
+      a.trames_en_vue = 3;
+      return c;
+    }
   }
   if (a.zone_demandee == 0) return nullptr;
   const ZoneDessinee* z = zone_de(a.zones, a.zone_demandee);
@@ -378,6 +394,8 @@ const Controle* cible_demandee(EtatClavier& e, const std::vector<Controle>& cont
   a.zone_ouverte = a.zone_demandee;
   a.ouvreur = a.ouvreur_demande;
   a.zone_demandee = 0;
+  a.garder_en_vue = controles[z->debut].id;
+  a.trames_en_vue = 3;
   return &controles[z->debut];
 }
 
@@ -409,6 +427,8 @@ const Controle* remplacant(EtatClavier& e, const std::vector<Controle>& controle
     const Controle* ouvreur = trouver(controles, a.ouvreur);
     if (z != nullptr && i >= z->debut && i < z->fin && ouvreur != nullptr && dans(*ouvreur, e.zone)) {
       defiler = true;
+      a.garder_en_vue = ouvreur->id;
+      a.trames_en_vue = 3;
       return ouvreur;
     }
   }
@@ -418,7 +438,10 @@ const Controle* remplacant(EtatClavier& e, const std::vector<Controle>& controle
       if (k == controles.size()) continue;
       if (!dans(controles[k], e.zone)) break;
       defiler = true;
-      return k + 1 < controles.size() && dans(controles[k + 1], e.zone) ? &controles[k + 1] : &controles[k];
+      const Controle* c = k + 1 < controles.size() && dans(controles[k + 1], e.zone) ? &controles[k + 1] : &controles[k];
+      a.garder_en_vue = c->id;
+      a.trames_en_vue = 3;
+      return c;
     }
   }
   return premier(controles, e.zone, false);
@@ -487,8 +510,15 @@ const Controle* suite_de_sortie(EtatClavier& e, const std::vector<Controle>& con
 
 // At the frame's end, once the focus has moved: the zones of this frame become those of the
 // frame before, and what this frame activated is kept for the next.
-void fin_des_actions(EtatClavier& e) {
+void fin_des_actions(EtatClavier& e, const std::vector<Controle>& controles) {
   EtatActions& a = e.actions;
+  if (a.garder_en_vue != 0) {
+    const Controle* c = e.focus == a.garder_en_vue ? trouver(controles, a.garder_en_vue) : nullptr;
+    if (c != nullptr) {
+      ImGui::ScrollToRectEx(c->fenetre, c->rect, ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
+    }
+    if (c == nullptr || --a.trames_en_vue <= 0) a.garder_en_vue = 0;
+  }
   if (a.zone_ouverte != 0 && zone_de(a.zones, a.zone_ouverte) == nullptr) {
     a.zone_ouverte = 0;
     a.ouvreur = 0;
@@ -707,7 +737,7 @@ void fin_trame_clavier() {
   e.modale_avant = id_modale;
   if (cible != nullptr) focaliser(*cible, montrer, defiler);
   e.focus = cible != nullptr ? cible->id : focus_actuel();
-  fin_des_actions(e);
+  fin_des_actions(e, controles);
 }
 
 namespace kit_interne {
@@ -758,8 +788,22 @@ void focaliser_zone(std::string_view nom) {
   a.ouvreur_demande = focus_actuel();
 }
 
+ImGuiID premier_controle_zone(std::string_view nom) {
+  EtatClavier& e = etat();
+  // Once a frame is finished its zones are those "of the frame before", its controls the list
+  // in force until the next frame draws its first.
+  if (e.trame_finie != GImGui->FrameCount || e.trame != GImGui->FrameCount) return 0;
+  const ZoneDessinee* z = zone_de(e.actions.zones_precedentes, ImHashStr(nom.data(), nom.size(), 0));
+  return z != nullptr && z->debut < z->fin && z->fin <= e.controles.size() ? e.controles[z->debut].id : 0;
+}
+
 void focaliser_controle_en_vue(ImGuiID id) {
   if (GImGui != nullptr) etat().actions.controle_vise = id;
+}
+
+void montrer_anneau() {
+  ImGuiContext& g = *GImGui;
+  if (g.LastItemData.ID != 0 && g.NavId == g.LastItemData.ID) g.NavDisableHighlight = false;
 }
 
 void placer_infobulle() {

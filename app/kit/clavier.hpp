@@ -95,9 +95,15 @@ class ZoneClavier {
 // this one or one of the next few; then, when the zone closes with the focus in it, back to the
 // control that had the focus at this request (the control that opened it).
 void focaliser_zone(std::string_view nom);
+// The first control the zone `nom` drew in the last frame (0: it drew none).
+ImGuiID premier_controle_zone(std::string_view nom);
 // The same as `focaliser_controle`, the control brought into view: the focus stays where the
 // user works after an action (the chooser of an enrolment, to enrol the next one).
 void focaliser_controle_en_vue(ImGuiID id);
+
+// The item just drawn, when it has the keyboard's focus, shows its ring even when the pointer was
+// used last: a field the keyboard is expected in (the lock screen's code).
+void montrer_anneau();
 
 // Before the tooltip of the item just drawn: when it shows because the item has the keyboard's
 // focus (not the pointer), it is placed under the item, clear of the item and of what lies

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "app/coquille/confirmation.hpp"
+#include "app/ecrans/bilans.hpp"
+#include "app/ecrans/subventions.hpp"
 #include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
 #include "tests/app/banc_ecrans.hpp"
@@ -558,6 +560,320 @@ TEST_F(ClavierKit, UneInfobulleAuClavierNeCouvrePasSesVoisins) {
   ASSERT_TRUE(r);
   EXPECT_FALSE(r->Overlaps(rects[2]));
   EXPECT_FALSE(r->Overlaps(rects[3]));
+}
+
+}  // namespace
+
+// ---- The focus after an action, in the application ------------------------------------------
+
+namespace {
+
+// The sample dossier open, in a window of the program's size (pages scroll: "in view" means
+// something).
+class ClavierActions : public Clavier {
+ protected:
+  void SetUp() override {
+    Clavier::SetUp();
+    const fs::path p = poser("Lac.kvld", "Maison du Lac", "code-du-lac-2026");
+    ouvrir_par_l_ecran(p, "code-du-lac-2026");
+    ASSERT_TRUE(appli.dossier_ouvert);
+    reprendre();
+    banc.redimensionner(ImVec2(1320.f, 860.f));
+  }
+  // The sample dossier, every screen at its start.
+  void reprendre() {
+    appli.dossier = dossier_exemple(appli.aujourdhui);
+    appli.dossier_enregistre = cloner_dossier(appli.dossier);
+    appli.etat_bilans = {};
+    appli.etat_seances = {};
+    appli.etat_prescripteurs = {};
+    appli.etat_financeurs = {};
+    appli.etat_rapport = {};
+    appli.etat_fiche = {};
+    appli.personne_nouvelle.reset();
+    appli.avis.reset();
+  }
+  // The control with the focus is the toolkit's focused item, its ring shows, and it lies whole
+  // inside the visible part of its window and of every window around it.
+  ::testing::AssertionResult en_vue_avec_anneau() const {
+    ImGui::SetCurrentContext(banc.contexte());
+    const ImGuiContext& g = *banc.contexte();
+    if (g.NavId == 0 || g.NavId != controle_focalise()) return ::testing::AssertionFailure() << "pas de focus";
+    if (g.NavDisableHighlight) return ::testing::AssertionFailure() << "pas d'anneau";
+    ImGuiWindow* w = g.NavWindow;
+    ImRect r = ImGui::WindowRectRelToAbs(w, w->NavRectRel[g.NavLayer]);
+    r.Expand(-1.f);
+    for (ImGuiWindow* f = w; f != nullptr; f = (f->Flags & ImGuiWindowFlags_ChildWindow) ? f->ParentWindow : nullptr) {
+      if (!f->InnerClipRect.Contains(r)) {
+        return ::testing::AssertionFailure() << "hors de vue dans « " << f->Name << " » : " << r.Min.y << "–"
+                                             << r.Max.y << " pour " << f->InnerClipRect.Min.y << "–"
+                                             << f->InnerClipRect.Max.y;
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+  ImGuiWindow* fenetre_centrale() const {
+    return ImGui::FindWindowByName(Banc::nom_enfant("##centre", cle_defilement(appli)).c_str());
+  }
+};
+
+// Each action reached with Tab and pressed with Enter: where the focus is afterwards.
+TEST_F(ClavierActions, LeFocusApresChaqueActionEstDansCeQuElleOuvreEnVueAvecSonAnneau) {
+  const auto zone_premiere = [](std::string_view nom) { return [nom] { return premier_controle_zone(nom); }; };
+  const struct Cas {
+    const char* action;
+    std::function<void()> preparer;
+    std::function<ImGuiID()> declencheur;
+    std::function<ImGuiID()> attendu;  // asked after the action
+  } cas[] = {
+      {"Nouveau bilan : le premier champ du formulaire",
+       [&] {
+         appli.ecran = Ecran::Bilans;
+         appli.etat_bilans.personne = 1;
+       },
+       [&] { return centre() / "Nouveau bilan"; }, [&] { return centre() / "entete-bilan" / "##type-bilan"; }},
+      {"Ajouter un prescripteur : « Civilité »", [&] { appli.ecran = Ecran::Prescripteurs; },
+       [&] { return centre() / "Ajouter un prescripteur"; },
+       [&] { return centre() / "nouveau-prescripteur" / "##civilite"; }},
+      {"Ajouter le prescripteur : sa page, au premier contrôle",
+       [&] {
+         appli.ecran = Ecran::Prescripteurs;
+         Prescripteur p;
+         p.nom = "Durand";
+         appli.etat_prescripteurs.nouveau = p;
+       },
+       [&] { return centre() / "Ajouter"; }, [&] { return centre() / "\u2039 Tous les prescripteurs"; }},
+      {"Inscrire : le choix de la personne, pour inscrire la suivante",
+       [&] {
+         Programme yoga;
+         yoga.id = 99;
+         yoga.nom = "Yoga";
+         yoga.actif = true;
+         appli.dossier.programmes.push_back(yoga);
+         appliquer_navigation(appli, Aller{Aller::Programme{99}});
+         appli.etat_seances.inscription_personne = 2;
+       },
+       [&] { return centre() / "Inscrire"; },
+       [&] { return centre() / "inscrire" / "programme-99" / "##personne"; }},
+      {"Nouveau programme : son nom", [&] { appliquer_navigation(appli, Aller{Aller::Seances{}}); },
+       [&] { return centre() / "Nouveau programme"; },
+       [&] { return centre() / "programme" / "nouveau" / "champs" / "##nom"; }},
+      {"Onglet du rapport : il garde le focus", [&] { appliquer_navigation(appli, Aller{Aller::Rapport{}}); },
+       [&] { return Chemin(ImHashStr("onglets-rapport")) / "###onglet-2"; },
+       [&] { return Chemin(ImHashStr("onglets-rapport")) / "###onglet-2"; }},
+      {"Ajouter une échéance : son nom, pour la suivante",
+       [&] {
+         appli.ecran = Ecran::Financeurs;
+         appli.etat_financeurs.nouvelle_echeance.libelle = "Comité de suivi";
+       },
+       [&] { return centre() / "formulaire-echeance" / "Ajouter"; },
+       [&] { return centre() / "formulaire-echeance" / "##libelle"; }},
+      {"Ajouter une subvention : sa carte", [&] { appli.ecran = Ecran::Financeurs; },
+       [&] { return centre() / "subventions" / "Ajouter une subvention"; }, zone_premiere(ZONE_SUBVENTION)},
+      {"Ajouter une orientation : son formulaire",
+       [&] {
+         appli.ecran = Ecran::Fiche;
+         appli.personne_choisie = 2;
+       },
+       [&] { return centre() / "Ajouter une orientation"; }, zone_premiere("nouvelle-orientation")},
+      {"Ajouter une prescription : son formulaire",
+       [&] {
+         appli.ecran = Ecran::Fiche;
+         appli.personne_choisie = 2;
+       },
+       [&] { return centre() / "prescriptions" / "personne-2" / "Ajouter une prescription"; },
+       zone_premiere("saisie-prescription")},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.action);
+    reprendre();
+    c.preparer();
+    trames_d_une_entree();
+    trames_d_une_entree();
+    const ImGuiID declencheur = c.declencheur();
+    ASSERT_NE(declencheur, 0u);
+    ASSERT_TRUE(tabuler_jusqu_a(declencheur, 120));
+    touche(GLFW_KEY_ENTER);
+    trames_d_une_entree();
+    const ImGuiID attendu = c.attendu();
+    EXPECT_NE(attendu, 0u);
+    EXPECT_EQ(controle_focalise(), attendu);
+    EXPECT_TRUE(en_vue_avec_anneau());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A form opened by its button gives the focus back to that button when it closes, by its own
+// "Annuler" or by a save.
+TEST_F(ClavierActions, UnFormulaireFermeRendLeFocusAuBoutonQuiLAOuvert) {
+  appli.ecran = Ecran::Bilans;
+  appli.etat_bilans.personne = 1;
+  trames_d_une_entree();
+  const ImGuiID nouveau = centre() / "Nouveau bilan";
+  ASSERT_TRUE(tabuler_jusqu_a(nouveau));
+  for (const char* fermer : {"Annuler", "Enregistrer le bilan"}) {
+    SCOPED_TRACE(fermer);
+    const std::size_t avant = appli.dossier.bilans.size();
+    touche(GLFW_KEY_ENTER);
+    trames_d_une_entree();
+    ASSERT_TRUE(appli.etat_bilans.formulaire);
+    // The first measure typed, then the button reached.
+    ASSERT_TRUE(tabuler_jusqu_a(centre() / "colonnes-mesures" / "mesures0" / "##mesure-0", 12));
+    banc.taper("82");
+    trame();
+    ASSERT_TRUE(tabuler_jusqu_a(centre() / fermer, 20));
+    touche(GLFW_KEY_ENTER);
+    EXPECT_FALSE(appli.etat_bilans.formulaire);
+    EXPECT_EQ(appli.dossier.bilans.size(), avant + (std::string_view(fermer) == "Annuler" ? 0 : 1));
+    EXPECT_EQ(controle_focalise(), nouveau);
+    EXPECT_TRUE(en_vue_avec_anneau());
+  }
+}
+
+// A dossier file chosen with "Ouvrir un autre fichier…": the code field, to type its code.
+TEST_F(Clavier, UnFichierChoisiDonneLeFocusAuChampDuCode) {
+  const fs::path p = poser("Lac.kvld", "Maison du Lac", "code-du-lac-2026");
+  const fs::path autre = poser("Rive.kvld", "Maison de la Rive", "code-de-la-rive-26");
+  appli.dernier_chemin = p;
+  banc.redimensionner(ImVec2(1320.f, 860.f));
+  trames_d_une_entree();
+  ASSERT_TRUE(tabuler_jusqu_a(centre() / "Ouvrir un autre fichier\u2026"));
+  repondre(autre);
+  touche(GLFW_KEY_ENTER);
+  trames_d_une_entree();
+  ASSERT_EQ(appli.dernier_chemin, autre);
+  EXPECT_EQ(controle_focalise(), centre() / "##code-structure");
+  EXPECT_EQ(banc.id_actif(), centre() / "##code-structure");
+  EXPECT_FALSE(banc.contexte()->NavDisableHighlight);
+}
+
+// The lock screen's code field shows its ring, whether the lock came from the keyboard or from
+// a click.
+TEST_F(ClavierActions, LeChampDuVerrouillageMontreSonAnneau) {
+  appli.ecran = Ecran::AFaire;
+  trames_d_une_entree();
+  const ImGuiID verrouiller = fenetre("##haut") / "Verrouiller";
+  const ImGuiID champ = fenetre("##verrou") / "##code-deverrouillage";
+  ASSERT_TRUE(tabuler_jusqu_a(verrouiller));
+  touche(GLFW_KEY_ENTER);
+  trames_d_une_entree();
+  ASSERT_TRUE(appli.verrouille);
+  EXPECT_EQ(banc.id_actif(), champ);
+  EXPECT_TRUE(en_vue_avec_anneau());
+  // Unlocked, then locked with a click.
+  appli.verrouille = false;
+  trames_d_une_entree();
+  cliquer_sur("Verrouiller");
+  trames_d_une_entree();
+  ASSERT_TRUE(appli.verrouille);
+  EXPECT_EQ(banc.id_actif(), champ);
+  EXPECT_TRUE(en_vue_avec_anneau());
+}
+
+// PageDown and PageUp scroll the report, also while the focus is in "Faits marquants".
+TEST_F(ClavierActions, PageSuivanteFaitDefilerLeRapportAussiDepuisLesFaitsMarquants) {
+  appliquer_navigation(appli, Aller{Aller::Rapport{}});
+  trames_d_une_entree();
+  const auto multiligne = [&] {
+    const ImGuiContext& g = *banc.contexte();
+    // (A field of several lines reads PageUp and PageDown itself.)
+    return g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID &&
+           (g.ActiveIdUsingKeyInputMask & (ImU64{1} << ImGuiKey_PageDown)) != 0;
+  };
+  for (int i = 0; i < 20 && !multiligne(); ++i) touche(GLFW_KEY_TAB);
+  ASSERT_TRUE(multiligne());
+  ImGuiWindow* centre_rapport = fenetre_centrale();
+  ASSERT_NE(centre_rapport, nullptr);
+  float avant = centre_rapport->Scroll.y;
+  for (int i = 0; i < 3; ++i) {
+    touche(GLFW_KEY_PAGE_DOWN);
+    EXPECT_GT(centre_rapport->Scroll.y, avant + 300.f) << i;
+    avant = centre_rapport->Scroll.y;
+  }
+  touche(GLFW_KEY_PAGE_UP);
+  EXPECT_LT(centre_rapport->Scroll.y, avant - 300.f);
+  // What is typed still goes to the field.
+  banc.taper("Nouveau créneau");
+  trame();
+  ASSERT_EQ(appli.dossier.faits_marquants.size(), 1u);
+  EXPECT_EQ(appli.dossier.faits_marquants.begin()->second, "Nouveau créneau");
+}
+
+// The persons' list is one stop of Tab: the arrows go from row to row and Enter opens the row's
+// person; one Tab or Shift+Tab leaves it, from any row.
+TEST_F(ClavierActions, LaListeDesPersonnesEstUnArretDeTab) {
+  for (uint32_t i = 0; i < 300; ++i) {
+    Personne p;
+    p.id = 100 + i;
+    p.code = "C-" + std::to_string(1000 + i);
+    p.nom = "Zed";
+    p.prenom = "Personne " + std::to_string(1000 + i);
+    p.date_accueil = appli.aujourdhui;
+    appli.dossier.personnes.push_back(p);
+  }
+  appli.ecran = Ecran::Beneficiaires;
+  trames_d_une_entree();
+  const Chemin grille = zone(centre(), "zone-personnes") / "grille-personnes";
+  const ImGuiID tous = centre() / "Tous";
+  ASSERT_TRUE(tabuler_jusqu_a(tous));
+  touche(GLFW_KEY_TAB);
+  // The first row: "Benali Karim" sorts first.
+  EXPECT_EQ(controle_focalise(), grille / "saisi-5");
+  EXPECT_TRUE(en_vue_avec_anneau());
+  // Down the rows, past the bottom of the window.
+  for (int i = 0; i < 30; ++i) touche(GLFW_KEY_DOWN);
+  const ImGuiID ligne_31 = controle_focalise();
+  EXPECT_NE(ligne_31, grille / "saisi-5");
+  EXPECT_TRUE(en_vue_avec_anneau());
+  // Out of the list in one press, back and forth.
+  touche(GLFW_KEY_TAB, true);
+  EXPECT_EQ(controle_focalise(), tous);
+  EXPECT_TRUE(en_vue_avec_anneau());
+  touche(GLFW_KEY_TAB);
+  EXPECT_TRUE(en_vue_avec_anneau());
+  touche(GLFW_KEY_DOWN);
+  touche(GLFW_KEY_RIGHT);
+  touche(GLFW_KEY_RIGHT);
+  const ImGuiID cellule = controle_focalise();
+  touche(GLFW_KEY_TAB);
+  EXPECT_NE(controle_focalise(), cellule);
+  const ImGuiWindow* liste = ImGui::FindWindowByID(zone(centre(), "zone-personnes"));
+  (void)liste;
+  EXPECT_FALSE(banc.contexte()->NavWindow != nullptr &&
+               std::string_view(banc.contexte()->NavWindow->Name).find("zone-personnes") != std::string_view::npos);
+  touche(GLFW_KEY_TAB, true);
+  // Enter on a cell of the row opens its person: the second row.
+  touche(GLFW_KEY_DOWN);
+  touche(GLFW_KEY_RIGHT);
+  touche(GLFW_KEY_ENTER);
+  trames_d_une_entree();
+  EXPECT_EQ(appli.ecran, Ecran::Fiche);
+  ASSERT_TRUE(appli.personne_choisie);
+}
+
+// Shift+Tab into the navigation lands on the current screen's entry; the arrows go along the
+// entries, Enter opens one.
+TEST_F(ClavierActions, LaNavigationSEntreSurLEcranCourant) {
+  appliquer_navigation(appli, Aller{Aller::Rapport{}});
+  trames_d_une_entree();
+  const Chemin nav = fenetre("##navigation");
+  ASSERT_TRUE(tabuler_jusqu_a(fenetre("##haut") / "Enregistrer##menu"));
+  touche(GLFW_KEY_TAB, true);
+  EXPECT_EQ(controle_focalise(), nav / "Rapport");
+  EXPECT_TRUE(en_vue_avec_anneau());
+  touche(GLFW_KEY_UP);
+  EXPECT_EQ(controle_focalise(), nav / "Bilans");
+  touche(GLFW_KEY_ENTER);
+  EXPECT_EQ(appli.ecran, Ecran::Bilans);
+  // The navigation is one stop: from the screen, Shift+Tab to the top bar, then to "Bilans".
+  ASSERT_TRUE(tabuler_jusqu_a(fenetre("##haut") / "Enregistrer##menu"));
+  touche(GLFW_KEY_TAB, true);
+  EXPECT_EQ(controle_focalise(), nav / "Bilans");
+  touche(GLFW_KEY_TAB, true);
+  EXPECT_NE(std::string_view(banc.contexte()->NavWindow->Name), "##navigation");
 }
 
 }  // namespace
