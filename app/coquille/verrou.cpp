@@ -37,7 +37,26 @@ double secondes_avant_verrouillage(uint64_t maintenant, uint64_t derniere_activi
   return static_cast<double>(delai - ecoule) / static_cast<double>(UNITES_PAR_SECONDE);
 }
 
+namespace {
+
+// The message shown when the dossier was last locked.
+struct AvisAuVerrou {
+  const Appli* appli = nullptr;
+  std::optional<Avis> avis;
+};
+AvisAuVerrou g_avis_au_verrou;
+
+}  // namespace
+
+bool avis_deja_entendu(const Appli& appli) {
+  if (g_avis_au_verrou.appli != &appli || !appli.avis) return false;
+  if (g_avis_au_verrou.avis == appli.avis) return true;
+  g_avis_au_verrou = {};  // another message since: it, and those after it, are announced
+  return false;
+}
+
 void verrouiller(Appli& appli) {
+  g_avis_au_verrou = {&appli, appli.avis};
   // An export still running is stopped: the dossier's data are hidden from now on. What became
   // of it is the message found at the unlock.
   if (auto issue = arreter_export_excel(appli)) appli.avis = std::move(*issue);

@@ -44,6 +44,11 @@ struct EtatActions {
   ImGuiID ouvreur = 0;
   // A control a screen asks to take the focus, brought into view.
   ImGuiID controle_vise = 0;
+  // A new screen's region given to readers as the focus, since when, and the control that has the
+  // keyboard's focus meanwhile.
+  ImGuiID annonce = 0;
+  double annonce_debut = 0.0;
+  ImGuiID annonce_focus = 0;
   // The control an action gave the focus to, kept in view in the next frames (what the action
   // changed above it, a row added, moves it then).
   ImGuiID garder_en_vue = 0;
@@ -53,6 +58,11 @@ struct EtatActions {
   // The arrows in a group of radio buttons, PageUp and PageDown in the screen's area.
   ToucheTenue fleches[4];
   ToucheTenue pages[2];
+  // Enter and Space held while the focus moved (the key that pressed the button that opened a
+  // form): kept from the control that has the focus now until they are released, so that their
+  // repeat does not act there (Enter would end the field just given the focus).
+  ToucheTenue retenues[3];
+  ImGuiID focus_vu = 0;
   ImGuiID choisi_par_fleche = 0;
   // Tab leaving a group drawn only in part (a long list): the page scrolled past the group,
   // the move goes on from its end in the next frame.
@@ -268,6 +278,7 @@ void cacher(ToucheTenue& t, int index) {
 
 constexpr ImGuiKey FLECHES[4] = {ImGuiKey_LeftArrow, ImGuiKey_RightArrow, ImGuiKey_UpArrow, ImGuiKey_DownArrow};
 constexpr ImGuiKey PAGES[2] = {ImGuiKey_PageUp, ImGuiKey_PageDown};
+constexpr ImGuiKey RETENUES[3] = {ImGuiKey_Enter, ImGuiKey_KeyPadEnter, ImGuiKey_Space};
 
 // A field of several lines being edited whose text is longer than it shows: PageUp and PageDown
 // are its own (they move its caret a page).
@@ -290,6 +301,15 @@ void prendre_touches_du_kit(EtatClavier& e) {
   ImGuiContext& g = *GImGui;
   EtatActions& a = e.actions;
   a.choisi_par_fleche = 0;
+  for (int k = 0; k < 3; ++k) {
+    const int i = index_touche(RETENUES[k]);
+    if (i < 0 || !a.retenues[k].tenue) continue;
+    if (g.IO.KeysDown[i]) {
+      cacher(a.retenues[k], i);
+    } else {
+      a.retenues[k] = {};
+    }
+  }
   // The controls of the frame before (the frame's own are not drawn yet).
   const std::vector<Controle>& avant = e.trame == g.FrameCount ? e.controles : e.precedents;
   const Controle* ici = e.focus != 0 && g.NavId == e.focus ? trouver(avant, e.focus) : nullptr;
@@ -356,6 +376,11 @@ void rendre_touches_du_kit(EtatActions& a) {
     if (!a.pages[k].cachee) continue;
     a.pages[k].cachee = false;
     if (const int i = index_touche(PAGES[k]); i >= 0) io.KeysDown[i] = a.pages[k].tenue;
+  }
+  for (int k = 0; k < 3; ++k) {
+    if (!a.retenues[k].cachee) continue;
+    a.retenues[k].cachee = false;
+    if (const int i = index_touche(RETENUES[k]); i >= 0) io.KeysDown[i] = true;
   }
 }
 
@@ -512,6 +537,14 @@ const Controle* suite_de_sortie(EtatClavier& e, const std::vector<Controle>& con
 // frame before, and what this frame activated is kept for the next.
 void fin_des_actions(EtatClavier& e, const std::vector<Controle>& controles) {
   EtatActions& a = e.actions;
+  if (a.annonce != 0 && a.annonce_focus == 0) a.annonce_focus = e.focus;
+  if (e.focus != a.focus_vu) {
+    for (int k = 0; k < 3; ++k) {
+      const int i = index_touche(RETENUES[k]);
+      if (i >= 0 && GImGui->IO.KeysDown[i]) a.retenues[k].tenue = true;
+    }
+    a.focus_vu = e.focus;
+  }
   if (a.garder_en_vue != 0) {
     const Controle* c = e.focus == a.garder_en_vue ? trouver(controles, a.garder_en_vue) : nullptr;
     if (c != nullptr) {
@@ -576,6 +609,32 @@ void zone_ecran(std::string_view identite, bool premier_champ) {
   e.ecran.assign(identite);
   e.ecran_nouveau = true;
   e.premier_champ = premier_champ;
+}
+
+ImGuiID ecran_a_annoncer() {
+  EtatClavier& e = etat();
+  EtatActions& a = e.actions;
+  const ImGuiContext& g = *GImGui;
+  const ImGuiID ecran = ImHashStr(e.ecran.data(), e.ecran.size(), 0);
+  if (a.annonce != 0) {
+    // Until the time is up, while the screen and the focus are those it was made for.
+    if (a.annonce == ecran && g.Time - a.annonce_debut < DUREE_ANNONCE_ECRAN && e.trame_modale != g.FrameCount &&
+        (a.annonce_focus == 0 || e.focus == a.annonce_focus)) {
+      return a.annonce;
+    }
+    a.annonce = 0;
+  }
+  if (!e.ecran_nouveau || e.trame_modale == g.FrameCount || e.focus == 0) return 0;
+  if (trouver(controles_de_la_trame(e), e.focus) != nullptr) return 0;
+  a.annonce = ecran;
+  a.annonce_debut = g.Time;
+  a.annonce_focus = 0;
+  return ecran;
+}
+
+double attente_annonce_ecran() {
+  const EtatActions& a = etat().actions;
+  return a.annonce != 0 ? std::max(0.0, DUREE_ANNONCE_ECRAN - (GImGui->Time - a.annonce_debut)) : -1.0;
 }
 
 void fenetre_modale_clavier() {

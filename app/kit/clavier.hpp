@@ -36,6 +36,19 @@ void fin_trame_clavier();
 // Called in the central area, before the screen is drawn: `identite` names the screen (a new one
 // gets the focus on its first control, or its first field when `premier_champ`).
 void zone_ecran(std::string_view identite, bool premier_champ = false);
+// Once the frame is drawn, before its focus moves: when the screen is new and the control that
+// had the focus went with the screen before (an action in it opened this one), the id of the
+// screen's region for readers (`ImHashStr` of its identity), else 0. Readers are given that
+// region as the focus for a moment (`DUREE_ANNONCE_ECRAN`, the frames drawn meanwhile), so that
+// they say which screen the user is on before the control that took the keyboard's focus:
+// through the navigation they say it anyway, the navigation's entry staying there, but a control
+// gone with its screen leaves them nothing to say it from. What is typed meanwhile goes to that
+// control all the same.
+ImGuiID ecran_a_annoncer();
+inline constexpr double DUREE_ANNONCE_ECRAN = 0.3;
+// The seconds left before readers are given the control with the focus after a screen's region
+// (a frame must be drawn then), or a negative number.
+double attente_annonce_ecran();
 
 // A move of Tab waits for a frame: the window it goes through was scrolled to draw what comes
 // next. The frame loop draws that frame at once.

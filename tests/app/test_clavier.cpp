@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/coquille/confirmation.hpp"
+#include "app/coquille/verrou.hpp"
 #include "app/ecrans/bilans.hpp"
 #include "app/ecrans/subventions.hpp"
 #include "app/kit/clavier.hpp"
@@ -459,6 +460,35 @@ TEST_F(ClavierKit, LeFocusVaDansCeQuUneActionOuvreEtRevientQuandElleSeFerme) {
   EXPECT_TRUE(anneau());
 }
 
+// Enter held on the button that opens a form (a slow hand, a slow machine) does not act in the
+// field the form gives the focus to: its repeat would end the field before anything is typed.
+TEST_F(ClavierKit, EntreeTenueSurLeBoutonNeFermePasLeChampOuvert) {
+  bool ouvert = false;
+  std::string texte;
+  contenu = [&] {
+    if (ouvert) {
+      ZoneClavier zone("formulaire");
+      champ_saisie("##champ", texte);
+    } else if (bouton("Ouvrir")) {
+      ouvert = true;
+      focaliser_zone("formulaire");
+    }
+  };
+  trame(2);
+  touche(GLFW_KEY_TAB);
+  aller_a(id("Ouvrir"));
+  banc.touche(GLFW_KEY_ENTER, true);
+  // Held well past the toolkit's repeat delay.
+  trame(40);
+  banc.touche(GLFW_KEY_ENTER, false);
+  trame(2);
+  ASSERT_TRUE(ouvert);
+  EXPECT_EQ(banc.id_actif(), id("##champ"));
+  banc.taper("Albane");
+  trame();
+  EXPECT_EQ(texte, "Albane");
+}
+
 TEST_F(ClavierKit, UnBoutonRemplaceParUnAutreLuiLaisseLeFocus) {
   bool fait = false;
   contenu = [&] {
@@ -874,6 +904,85 @@ TEST_F(ClavierActions, LaNavigationSEntreSurLEcranCourant) {
   EXPECT_EQ(controle_focalise(), nav / "Bilans");
   touche(GLFW_KEY_TAB, true);
   EXPECT_NE(std::string_view(banc.contexte()->NavWindow->Name), "##navigation");
+}
+
+}  // namespace
+
+namespace {
+
+// A screen opened by an action in the screen before (a button that is gone with it): readers are
+// given the new screen's region as the focus first, then the control that has the keyboard's
+// focus, which takes what is typed all along.
+TEST_F(ClavierActions, UnEcranOuvertParEntreeEstAnnonceAvantSonPremierChamp) {
+  activer_accessibilite(true);
+  std::vector<uint32_t> focus;
+  definir_recepteur_accessible(
+      [&](const ArbreAccessible&, const ArbreAccessible&, std::span<const EvenementAccessible> evenements) {
+        for (const EvenementAccessible& ev : evenements) {
+          if (ev.genre == GenreEvenement::Focus && ev.id != 0) focus.push_back(ev.id);
+        }
+      });
+  appli.ecran = Ecran::Beneficiaires;
+  trames_d_une_entree();
+  // The keyboard in use (the screen's first control has the focus, shown once a key moves it).
+  touche(GLFW_KEY_TAB);
+  ASSERT_TRUE(tabuler_jusqu_a(centre() / "Ajouter une personne", 120));
+  focus.clear();
+  touche(GLFW_KEY_ENTER);
+  ASSERT_TRUE(appli.personne_nouvelle);
+  // What is typed at once goes to the first field.
+  banc.taper("Alb");
+  trame();
+  // The moment over, the frame the window draws then.
+  for (int i = 0; i < 30; ++i) trame();
+  banc.taper("ane");
+  trame();
+  EXPECT_EQ(appli.personne_nouvelle->prenom, "Albane");
+  const ArbreAccessible& arbre = arbre_publie();
+  ASSERT_GE(focus.size(), 2u);
+  const NoeudAccessible* region = arbre.par_id(focus.front());
+  ASSERT_NE(region, nullptr);
+  EXPECT_EQ(region->role, RoleAccessible::Panneau);
+  EXPECT_EQ(arbre.nom(*region), "Nouvelle personne");
+  const NoeudAccessible* champ = arbre.par_id(focus.back());
+  ASSERT_NE(champ, nullptr);
+  EXPECT_EQ(champ->role, RoleAccessible::ChampTexte);
+  EXPECT_EQ(arbre.nom(*champ), "Prénom");
+  definir_recepteur_accessible({});
+  activer_accessibilite(false);
+}
+
+}  // namespace
+
+namespace {
+
+// After the unlock, the message shown before the lock is not announced a second time; a new one
+// is.
+TEST_F(ClavierActions, ApresLeDeverrouillageLAncienMessageNEstPasRedit) {
+  activer_accessibilite(true);
+  std::vector<uint32_t> annonces;
+  definir_recepteur_accessible(
+      [&](const ArbreAccessible&, const ArbreAccessible&, std::span<const EvenementAccessible> evenements) {
+        for (const EvenementAccessible& ev : evenements) {
+          if (ev.genre == GenreEvenement::Annonce) annonces.push_back(ev.id);
+        }
+      });
+  appli.ecran = Ecran::AFaire;
+  afficher_info(appli, "Albane Dupont est ajouté(e) au suivi.");
+  trames_d_une_entree();
+  EXPECT_EQ(annonces.size(), 1u);
+  verrouiller(appli);
+  trames_d_une_entree();
+  appli.verrouille = false;
+  trames_d_une_entree();
+  trames_d_une_entree();
+  EXPECT_TRUE(banc.affiche("Albane Dupont est ajouté(e) au suivi."));
+  EXPECT_EQ(annonces.size(), 1u);
+  afficher_info(appli, "Dossier enregistré.");
+  trames_d_une_entree();
+  EXPECT_EQ(annonces.size(), 2u);
+  definir_recepteur_accessible({});
+  activer_accessibilite(false);
 }
 
 }  // namespace
