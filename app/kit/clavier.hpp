@@ -15,6 +15,12 @@
 //     focus stays inside it; it takes the focus on its first control when it appears, and when it
 //     goes the focus returns to the control that was focused before it.
 //   - A new screen in the central area puts the focus on its first control (or first field).
+//   - A group of controls is one stop of Tab (a table's cells, the persons' list, the entries of
+//     the navigation, a group of radio buttons), entered on its focused member, else its chosen
+//     one, else its first; the arrows move inside it (in a group of radio buttons they choose).
+//   - After an action the focus lands in what it opened, and back on the control that opened it
+//     when that closes (below, "Where the focus goes after an action").
+//   - PageUp and PageDown scroll the screen's area a page wherever the focus is in it.
 // The focused control shows the toolkit's focus ring while the keyboard is in use.
 #include <imgui.h>
 #include <imgui_internal.h>
