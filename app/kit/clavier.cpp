@@ -170,8 +170,10 @@ const Controle* premier(const std::vector<Controle>& controles, const ImGuiWindo
 }
 
 // Tab from the focused control to the next one inside the scope, around at the ends. A group of
-// controls is one stop: its focused control, else its chosen one, else its first.
+// controls is one stop: its focused control, else its chosen one, else the one that had the focus
+// last in its window (the cell a table was left from), else its first.
 const Controle* suivant(const std::vector<Controle>& controles, const ImGuiWindow* racine, ImGuiID depuis, int sens) {
+  const auto rang = [](const Controle& c) { return c.choisi ? 2 : c.id == c.fenetre->NavLastIds[0] ? 1 : 0; };
   const Controle* ici = trouver(controles, depuis);
   const ImGuiID groupe_ici = ici != nullptr ? ici->groupe : 0;
   std::vector<const Controle*> candidats;
@@ -183,7 +185,7 @@ const Controle* suivant(const std::vector<Controle>& controles, const ImGuiWindo
       if (c.groupe == groupe_ici && c.id != depuis) continue;
       if (const auto g = std::find(groupes.begin(), groupes.end(), c.groupe); g != groupes.end()) {
         const Controle*& entree = candidats[entrees[static_cast<std::size_t>(g - groupes.begin())]];
-        if (c.choisi && !entree->choisi && entree->id != depuis) entree = &c;
+        if (rang(c) > rang(*entree) && entree->id != depuis) entree = &c;
         continue;
       }
       groupes.push_back(c.groupe);

@@ -870,14 +870,12 @@ TEST_F(ClavierActions, LaListeDesPersonnesEstUnArretDeTab) {
   const ImGuiID cellule = controle_focalise();
   touche(GLFW_KEY_TAB);
   EXPECT_NE(controle_focalise(), cellule);
-  const ImGuiWindow* liste = ImGui::FindWindowByID(zone(centre(), "zone-personnes"));
-  (void)liste;
   EXPECT_FALSE(banc.contexte()->NavWindow != nullptr &&
                std::string_view(banc.contexte()->NavWindow->Name).find("zone-personnes") != std::string_view::npos);
+  // Back in the list: on the cell it was left from.
   touche(GLFW_KEY_TAB, true);
-  // Enter on a cell of the row opens its person: the second row.
-  touche(GLFW_KEY_DOWN);
-  touche(GLFW_KEY_RIGHT);
+  EXPECT_EQ(controle_focalise(), cellule);
+  // Enter on a cell of the row opens its person.
   touche(GLFW_KEY_ENTER);
   trames_d_une_entree();
   EXPECT_EQ(appli.ecran, Ecran::Fiche);
@@ -982,6 +980,36 @@ TEST_F(ClavierActions, ApresLeDeverrouillageLAncienMessageNEstPasRedit) {
   trames_d_une_entree();
   EXPECT_EQ(annonces.size(), 2u);
   definir_recepteur_accessible({});
+  activer_accessibilite(false);
+}
+
+}  // namespace
+
+namespace {
+
+// "Ajouter le bilan" of the to-do list opens the assessments screen on a new form: its first
+// control has the focus, as "Nouveau bilan" gives it.
+TEST_F(ClavierActions, UnBilanAjouteDepuisLaListeAFaireOuvreSurLeFormulaire) {
+  activer_accessibilite(true);
+  appli.ecran = Ecran::AFaire;
+  trames_d_une_entree();
+  const NoeudAccessible* bouton = nullptr;
+  for (const NoeudAccessible& n : arbre_publie().noeuds()) {
+    if (n.role == RoleAccessible::Bouton && arbre_publie().nom(n) == "Ajouter le bilan") {
+      bouton = &n;
+      break;
+    }
+  }
+  ASSERT_NE(bouton, nullptr);
+  const ImGuiID id = bouton->id;
+  touche(GLFW_KEY_TAB);
+  ASSERT_TRUE(tabuler_jusqu_a(id, 120));
+  touche(GLFW_KEY_ENTER);
+  trames_d_une_entree();
+  ASSERT_EQ(appli.ecran, Ecran::Bilans);
+  ASSERT_TRUE(appli.etat_bilans.formulaire);
+  EXPECT_EQ(controle_focalise(), centre() / "entete-bilan" / "##type-bilan");
+  EXPECT_TRUE(en_vue_avec_anneau());
   activer_accessibilite(false);
 }
 
