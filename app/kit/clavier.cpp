@@ -34,7 +34,6 @@ struct ToucheTenue {
 };
 struct EtatActions {
   std::vector<ZoneDessinee> zones, zones_precedentes;
-  int trame_zones = -1;
   // A zone asked for: the frames left to wait for it, and the control that had the focus.
   ImGuiID zone_demandee = 0;
   int attente_zone = 0;
