@@ -277,6 +277,22 @@ void cacher(ToucheTenue& t, int index) {
   t.cachee = true;
 }
 
+// The keys of `touches` read by the kit, hidden from the toolkit while `prises`: the index of the
+// one pressed (or repeated) in this frame, or -1.
+template <std::size_t N>
+int prendre(ToucheTenue (&tenues)[N], const ImGuiKey (&touches)[N], bool prises) {
+  int presse = -1;
+  for (std::size_t k = 0; k < N; ++k) {
+    const int i = index_touche(touches[k]);
+    if (i < 0) continue;
+    const bool p = tenir(tenues[k], GImGui->IO.KeysDown[i]);
+    if (!prises || !tenues[k].tenue) continue;
+    cacher(tenues[k], i);
+    if (p) presse = static_cast<int>(k);
+  }
+  return presse;
+}
+
 constexpr ImGuiKey FLECHES[4] = {ImGuiKey_LeftArrow, ImGuiKey_RightArrow, ImGuiKey_UpArrow, ImGuiKey_DownArrow};
 constexpr ImGuiKey PAGES[2] = {ImGuiKey_PageUp, ImGuiKey_PageDown};
 constexpr ImGuiKey RETENUES[3] = {ImGuiKey_Enter, ImGuiKey_KeyPadEnter, ImGuiKey_Space};
@@ -315,15 +331,8 @@ void prendre_touches_du_kit(EtatClavier& e) {
   const std::vector<Controle>& avant = e.trame == g.FrameCount ? e.controles : e.precedents;
   const Controle* ici = e.focus != 0 && g.NavId == e.focus ? trouver(avant, e.focus) : nullptr;
   const bool radio = ici != nullptr && ici->fleches && ici->groupe != 0 && g.OpenPopupStack.Size == 0;
-  int sens = 0;
-  for (int k = 0; k < 4; ++k) {
-    const int i = index_touche(FLECHES[k]);
-    if (i < 0) continue;
-    const bool presse = tenir(a.fleches[k], g.IO.KeysDown[i]);
-    if (!radio || !a.fleches[k].tenue) continue;
-    cacher(a.fleches[k], i);
-    if (presse) sens = k % 2 == 0 ? -1 : +1;
-  }
+  const int fleche = prendre(a.fleches, FLECHES, radio);
+  const int sens = fleche < 0 ? 0 : fleche % 2 == 0 ? -1 : +1;
   if (sens != 0) {
     std::vector<const Controle*> membres;
     for (const Controle& c : avant) {
@@ -351,38 +360,28 @@ void prendre_touches_du_kit(EtatClavier& e) {
   const bool dans_zone = zone != nullptr && zone->Active &&
                          (g.NavWindow == nullptr || ImGui::IsWindowChildOf(g.NavWindow, zone, false));
   const bool pages = dans_zone && !modale && g.OpenPopupStack.Size == 0 && !champ_a_pages();
-  for (int k = 0; k < 2; ++k) {
-    const int i = index_touche(PAGES[k]);
-    if (i < 0) continue;
-    const bool presse = tenir(a.pages[k], g.IO.KeysDown[i]);
-    if (!pages || !a.pages[k].tenue) continue;
-    cacher(a.pages[k], i);
-    if (!presse) continue;
+  if (const int touche = prendre(a.pages, PAGES, pages); touche >= 0) {
     // A page, less a little that stays in view to read on from.
     const float page = std::max(1.f, zone->InnerRect.GetHeight() * 0.9f);
     const float cible = zone->ScrollTarget.y != FLT_MAX ? zone->ScrollTarget.y : zone->Scroll.y;
-    ImGui::SetScrollY(zone, std::clamp(cible + (k == 0 ? -page : page), 0.f, zone->ScrollMax.y));
+    ImGui::SetScrollY(zone, std::clamp(cible + (touche == 0 ? -page : page), 0.f, zone->ScrollMax.y));
   }
 }
 
 // At the frame's end: the keys hidden from the toolkit are given back as they are.
+template <std::size_t N>
+void rendre(ToucheTenue (&tenues)[N], const ImGuiKey (&touches)[N]) {
+  for (std::size_t k = 0; k < N; ++k) {
+    if (!tenues[k].cachee) continue;
+    tenues[k].cachee = false;
+    if (const int i = index_touche(touches[k]); i >= 0) GImGui->IO.KeysDown[i] = tenues[k].tenue;
+  }
+}
+
 void rendre_touches_du_kit(EtatActions& a) {
-  ImGuiIO& io = GImGui->IO;
-  for (int k = 0; k < 4; ++k) {
-    if (!a.fleches[k].cachee) continue;
-    a.fleches[k].cachee = false;
-    if (const int i = index_touche(FLECHES[k]); i >= 0) io.KeysDown[i] = a.fleches[k].tenue;
-  }
-  for (int k = 0; k < 2; ++k) {
-    if (!a.pages[k].cachee) continue;
-    a.pages[k].cachee = false;
-    if (const int i = index_touche(PAGES[k]); i >= 0) io.KeysDown[i] = a.pages[k].tenue;
-  }
-  for (int k = 0; k < 3; ++k) {
-    if (!a.retenues[k].cachee) continue;
-    a.retenues[k].cachee = false;
-    if (const int i = index_touche(RETENUES[k]); i >= 0) io.KeysDown[i] = true;
-  }
+  rendre(a.fleches, FLECHES);
+  rendre(a.pages, PAGES);
+  rendre(a.retenues, RETENUES);
 }
 
 // The control activated in this frame: Enter or Space on it, a click released on it, a reader's

@@ -645,6 +645,25 @@ class ClavierActions : public Clavier {
   ImGuiWindow* fenetre_centrale() const {
     return ImGui::FindWindowByName(Banc::nom_enfant("##centre", cle_defilement(appli)).c_str());
   }
+  // A reader listening: the ids of the events of `genre` the next frames send.
+  std::vector<uint32_t>& ecouter(GenreEvenement genre) {
+    activer_accessibilite(true);
+    definir_recepteur_accessible(
+        [this, genre](const ArbreAccessible&, const ArbreAccessible&, std::span<const EvenementAccessible> evenements) {
+          for (const EvenementAccessible& ev : evenements) {
+            if (ev.genre == genre && ev.id != 0) entendus_.push_back(ev.id);
+          }
+        });
+    return entendus_;
+  }
+  void TearDown() override {
+    definir_recepteur_accessible({});
+    activer_accessibilite(false);
+    Clavier::TearDown();
+  }
+
+ private:
+  std::vector<uint32_t> entendus_;
 };
 
 // Each action reached with Tab and pressed with Enter: where the focus is afterwards.
@@ -912,14 +931,7 @@ namespace {
 // given the new screen's region as the focus first, then the control that has the keyboard's
 // focus, which takes what is typed all along.
 TEST_F(ClavierActions, UnEcranOuvertParEntreeEstAnnonceAvantSonPremierChamp) {
-  activer_accessibilite(true);
-  std::vector<uint32_t> focus;
-  definir_recepteur_accessible(
-      [&](const ArbreAccessible&, const ArbreAccessible&, std::span<const EvenementAccessible> evenements) {
-        for (const EvenementAccessible& ev : evenements) {
-          if (ev.genre == GenreEvenement::Focus && ev.id != 0) focus.push_back(ev.id);
-        }
-      });
+  std::vector<uint32_t>& focus = ecouter(GenreEvenement::Focus);
   appli.ecran = Ecran::Beneficiaires;
   trames_d_une_entree();
   // The keyboard in use (the screen's first control has the focus, shown once a key moves it).
@@ -946,8 +958,6 @@ TEST_F(ClavierActions, UnEcranOuvertParEntreeEstAnnonceAvantSonPremierChamp) {
   ASSERT_NE(champ, nullptr);
   EXPECT_EQ(champ->role, RoleAccessible::ChampTexte);
   EXPECT_EQ(arbre.nom(*champ), "Prénom");
-  definir_recepteur_accessible({});
-  activer_accessibilite(false);
 }
 
 }  // namespace
@@ -957,14 +967,7 @@ namespace {
 // After the unlock, the message shown before the lock is not announced a second time; a new one
 // is.
 TEST_F(ClavierActions, ApresLeDeverrouillageLAncienMessageNEstPasRedit) {
-  activer_accessibilite(true);
-  std::vector<uint32_t> annonces;
-  definir_recepteur_accessible(
-      [&](const ArbreAccessible&, const ArbreAccessible&, std::span<const EvenementAccessible> evenements) {
-        for (const EvenementAccessible& ev : evenements) {
-          if (ev.genre == GenreEvenement::Annonce) annonces.push_back(ev.id);
-        }
-      });
+  const std::vector<uint32_t>& annonces = ecouter(GenreEvenement::Annonce);
   appli.ecran = Ecran::AFaire;
   afficher_info(appli, "Albane Dupont est ajouté(e) au suivi.");
   trames_d_une_entree();
@@ -979,8 +982,6 @@ TEST_F(ClavierActions, ApresLeDeverrouillageLAncienMessageNEstPasRedit) {
   afficher_info(appli, "Dossier enregistré.");
   trames_d_une_entree();
   EXPECT_EQ(annonces.size(), 2u);
-  definir_recepteur_accessible({});
-  activer_accessibilite(false);
 }
 
 }  // namespace
@@ -1010,7 +1011,6 @@ TEST_F(ClavierActions, UnBilanAjouteDepuisLaListeAFaireOuvreSurLeFormulaire) {
   ASSERT_TRUE(appli.etat_bilans.formulaire);
   EXPECT_EQ(controle_focalise(), centre() / "entete-bilan" / "##type-bilan");
   EXPECT_TRUE(en_vue_avec_anneau());
-  activer_accessibilite(false);
 }
 
 }  // namespace
