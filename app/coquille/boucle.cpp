@@ -186,6 +186,9 @@ void mise_a_jour(Appli& appli, Hote& hote) {
   const std::size_t demandes_lecteur = debut_trame_accessible();
   dessiner_mise_a_jour(appli, hote, demandes_lecteur);
   fin_trame_accessible();
+  // Readers told a new screen (from the records just made) are given the control with the focus
+  // once the moment is over: a frame then.
+  if (const double annonce = attente_annonce_ecran(); annonce >= 0.0) hote.demander_repeinte_dans(annonce);
 }
 
 namespace {
@@ -238,8 +241,6 @@ void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur
   // them now rather than at the next input. A few at most in a row, so that a layout that never
   // settles cannot keep the window busy.
   if (tab_en_attente()) hote.demander_repeinte_dans(0.0);
-  // Readers told a new screen are given the control with the focus once the moment is over.
-  if (const double annonce = attente_annonce_ecran(); annonce >= 0.0) hote.demander_repeinte_dans(annonce);
   if (!disposition_en_ajustement()) {
     g_trames_ajustement = 0;
   } else if (++g_trames_ajustement <= TRAMES_AJUSTEMENT_MAX) {

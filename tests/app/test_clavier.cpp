@@ -940,6 +940,10 @@ TEST_F(ClavierActions, UnEcranOuvertParEntreeEstAnnonceAvantSonPremierChamp) {
   focus.clear();
   touche(GLFW_KEY_ENTER);
   ASSERT_TRUE(appli.personne_nouvelle);
+  // The window is asked for the frame that ends the moment.
+  ASSERT_TRUE(hote.repeinte);
+  EXPECT_GT(*hote.repeinte, 0.0);
+  EXPECT_LE(*hote.repeinte, DUREE_ANNONCE_ECRAN);
   // What is typed at once goes to the first field.
   banc.taper("Alb");
   trame();
