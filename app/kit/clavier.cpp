@@ -435,9 +435,10 @@ const Controle* deplace(const EtatClavier& e, const std::vector<Controle>& contr
 }
 
 // The focused control went with what it did. Back to the control that opened its zone when the
-// zone closed; else, when it was activated, the control drawn in its place (after the nearest
-// control before it that is still there), brought into view; else the screen's first control,
-// where the page is.
+// zone closed; else, when it was activated or given the focus by an action just before (the
+// chooser of an enrolment, gone once everybody is enrolled), the control drawn in its place
+// (after the nearest control before it that is still there), brought into view; else the
+// screen's first control, where the page is.
 const Controle* remplacant(EtatClavier& e, const std::vector<Controle>& controles, ImGuiID avant, bool& defiler) {
   EtatActions& a = e.actions;
   const auto position = [](const std::vector<Controle>& cs, ImGuiID id) -> std::size_t {
@@ -457,7 +458,7 @@ const Controle* remplacant(EtatClavier& e, const std::vector<Controle>& controle
       return ouvreur;
     }
   }
-  if (avant == a.actionne && i < e.precedents.size()) {
+  if ((avant == a.actionne || avant == a.garder_en_vue) && i < e.precedents.size()) {
     for (std::size_t j = i; j-- > 0;) {
       const std::size_t k = position(controles, e.precedents[j].id);
       if (k == controles.size()) continue;

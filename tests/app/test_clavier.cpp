@@ -20,6 +20,7 @@
 #include "app/ecrans/subventions.hpp"
 #include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
+#include "noyau/suivi/inscriptions.hpp"
 #include "tests/app/banc_ecrans.hpp"
 #include "tests/app/dossier_exemple.hpp"
 
@@ -1014,6 +1015,36 @@ TEST_F(ClavierActions, UnBilanAjouteDepuisLaListeAFaireOuvreSurLeFormulaire) {
   ASSERT_EQ(appli.ecran, Ecran::Bilans);
   ASSERT_TRUE(appli.etat_bilans.formulaire);
   EXPECT_EQ(controle_focalise(), centre() / "entete-bilan" / "##type-bilan");
+  EXPECT_TRUE(en_vue_avec_anneau());
+}
+
+}  // namespace
+
+namespace {
+
+// "Inscrire" for the last person left to enrol: the choice goes with the form, and the focus
+// stays where the form was (not back at the top of the page), in view.
+TEST_F(ClavierActions, InscrireLaDernierePersonneGardeLeFocusALaPlaceDuFormulaire) {
+  Programme yoga;
+  yoga.id = 99;
+  yoga.nom = "Yoga";
+  yoga.actif = true;
+  appli.dossier.programmes.push_back(yoga);
+  for (const Personne& p : appli.dossier.personnes) {
+    if (p.id == 2 || (p.date_sortie && *p.date_sortie <= appli.aujourdhui)) continue;
+    ASSERT_TRUE(inscrire(appli.dossier.inscriptions, p.id, 99, appli.aujourdhui));
+  }
+  appliquer_navigation(appli, Aller{Aller::Programme{99}});
+  appli.etat_seances.inscription_personne = 2;
+  trames_d_une_entree();
+  touche(GLFW_KEY_TAB);
+  ASSERT_TRUE(tabuler_jusqu_a(centre() / "Inscrire", 120));
+  const std::size_t avant = appli.dossier.inscriptions.size();
+  touche(GLFW_KEY_ENTER);
+  trames_d_une_entree();
+  ASSERT_EQ(appli.dossier.inscriptions.size(), avant + 1);
+  EXPECT_FALSE(banc.affiche("Choisir une personne"));
+  EXPECT_NE(controle_focalise(), centre() / "\u2039 Tous les programmes");
   EXPECT_TRUE(en_vue_avec_anneau());
 }
 
