@@ -161,9 +161,7 @@ bool entree_navigation(const char* etiquette, bool courant, ImVec2 taille) {
 void infobulle(std::string_view texte) {
   if (!ImGui::IsItemHovered()) return;
   placer_infobulle();
-  ImGui::BeginTooltip();
-  ImGui::TextUnformatted(texte.data(), texte.data() + texte.size());
-  ImGui::EndTooltip();
+  ImGui::SetTooltip("%.*s", static_cast<int>(texte.size()), texte.data());
 }
 
 Interaction lien_saisi(uint32_t id, std::string_view texte, ImFont* f, ImU32 couleur, const char* infobulle,
