@@ -5,6 +5,7 @@
 #include "app/kit/champ_code.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/memoire.hpp"
+#include "noyau/base/grands_blocs.hpp"
 #include "noyau/documents/classeur.hpp"
 #include "noyau/modele/copie.hpp"
 
@@ -64,8 +65,10 @@ std::optional<Avis> reinitialiser(Appli& appli) {
   appli.etat_seances = EtatSeances::initial(appli.aujourdhui);
   appli.etat_financeurs = EtatFinanceurs::initial(appli.aujourdhui);
   appli.etat_prescripteurs = {};
-  // What the screens and the checks kept of the dossier between frames goes with it.
+  // What the screens and the checks kept of the dossier between frames goes with it, and the
+  // memory kept for the next export of this dossier.
   oublier_donnees_dossier();
+  vider_grands_blocs_gardes();
   return issue_export;
 }
 

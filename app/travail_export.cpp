@@ -1,10 +1,9 @@
 #include "app/travail_export.hpp"
 
-#include <sodium.h>
-
 #include <algorithm>
 #include <chrono>
 #include <new>
+#include <thread>
 #include <utility>
 
 #include "app/plateforme/fin_session.hpp"
@@ -16,31 +15,19 @@ std::string message_export_reussi(const std::filesystem::path& cible, std::size_
          "rangez-le en lieu sûr et supprimez-le après usage.";
 }
 
-namespace {
-
-// Deeper than the export's deepest frames (sorts, the compressor): the thread's stack is kept by
-// the system for the next thread, texts of the dossier on it.
-constexpr std::size_t PILE_DU_FIL = 256 * 1024;
-
-__attribute__((noinline)) void effacer_pile_du_fil() { sodium_stackzero(PILE_DU_FIL); }
-
-}  // namespace
-
 void TravailExport::lancer(Tache tache) {
   (void)arreter();
   partage_ = std::make_shared<Partage>();
   avis_affiche.clear();
-  fil_ = std::thread([p = partage_, tache = std::move(tache)]() mutable {
+  fil_ = FilPileEffacee([p = partage_, tache = std::move(tache)]() mutable {
     Resultat<std::size_t> r = echec(std::string());
     try {
       r = tache(p->suivi);
     } catch (const std::bad_alloc&) {
       r = echec("mémoire insuffisante");
     }
-    // The task and what it held (the copy of the dossier) go before the result is told, and
-    // the stack it ran on is wiped.
+    // The task and what it held (the copy of the dossier) go before the result is told.
     tache = nullptr;
-    effacer_pile_du_fil();
     {
       const std::lock_guard<std::mutex> garde(p->verrou);
       p->resultat = std::move(r);

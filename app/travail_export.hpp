@@ -22,8 +22,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
-
+#include "app/plateforme/fil_efface.hpp"
 #include "noyau/base/resultat.hpp"
 
 // What the work reports and reads while it runs (shared with its thread).
@@ -71,7 +70,8 @@ class TravailExport {
   // Returns once the work has its copy (at once when it has it, or when none runs): before the
   // dossier is replaced while the work goes on.
   void attendre_copie() const;
-  // Starts the work on a thread of its own (none may be running).
+  // Starts the work on a thread of its own (none may be running), whose stack is wiped once the
+  // work has ended: the texts of the dossier the work left in its frames go with it.
   void lancer(Tache tache);
   // Once the work is done: the thread joined and its result; nothing while it runs.
   std::optional<Resultat<std::size_t>> prendre_resultat();
@@ -96,5 +96,5 @@ class TravailExport {
     std::optional<Resultat<std::size_t>> resultat;
   };
   std::shared_ptr<Partage> partage_;
-  std::thread fil_;
+  FilPileEffacee fil_;
 };

@@ -166,6 +166,48 @@ void ExportsSuccessifs(benchmark::State& etat) {
 }
 BENCHMARK(ExportsSuccessifs)->Apply(tailles)->Iterations(1);
 
+// The compressor's level against the workbook's size and the whole export's time (the copy, the
+// sheets, the workbook, the atomic write): `mo` is the workbook's size in megabytes (10^6
+// bytes); `export` and `classeur` the processor time of the whole export and of the writing of
+// the workbook alone, in milliseconds (a loaded machine stretches the wall time, which is given
+// as the benchmark's time, far more than these). The level is chosen from these figures.
+void ExportParNiveau(benchmark::State& etat) {
+  const Dossier& d = dossier_de(static_cast<std::size_t>(etat.range(0)));
+  const int niveau = static_cast<int>(etat.range(1));
+  const fs::path chemin = fichier("niveau.xlsx");
+  double octets = 0, export_ms = 0, classeur_ms = 0;
+  // One export first, untimed: the first in the process makes its memory present.
+  {
+    auto copie = std::make_unique<Dossier>(cloner_dossier(d));
+    auto feuilles = construire_feuilles_export(*copie, aujourdhui());
+    OctetsSecrets classeur;
+    (void)ecrire_classeur(feuilles, classeur, nullptr, niveau);
+  }
+  for (auto _ : etat) {
+    double t = ms_fil();
+    const double debut = t;
+    auto copie = std::make_unique<Dossier>(cloner_dossier(d));
+    auto feuilles = construire_feuilles_export(*copie, aujourdhui());
+    OctetsSecrets classeur;
+    (void)ms_depuis(t);
+    if (auto r = ecrire_classeur(feuilles, classeur, nullptr, niveau); !r) etat.SkipWithError(r.erreur().c_str());
+    classeur_ms += ms_depuis(t);
+    if (auto r = ecrire_atomique(chemin, classeur); !r) etat.SkipWithError(r.erreur().c_str());
+    export_ms += ms_fil() - debut;
+    octets = static_cast<double>(classeur.size());
+  }
+  const double n = static_cast<double>(etat.iterations());
+  etat.counters["mo"] = octets / 1e6;
+  etat.counters["export"] = export_ms / n;
+  etat.counters["classeur"] = classeur_ms / n;
+  fs::remove(chemin);
+}
+BENCHMARK(ExportParNiveau)
+    ->ArgsProduct({{10000, 100000}, {1, 2, 3, 4, 5, 6}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(2);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -47,7 +47,7 @@ ReponseChangementCode dialogue_changer_code(ChangementCode& changement) {
                palette().encre);
   espace(8);
   if (champs_codes(changement)) reponse.soumis = true;
-  if (changement.erreur) texte_colore(*changement.erreur, palette().erreur);
+  if (changement.erreur) message_refus(*changement.erreur);
   texte_discret(
       "Au moins 8 caractères. Les copies faites hors de l'application (copies enregistrées, Drive, Time Machine) "
       "s'ouvriront encore avec l'ancien code.");

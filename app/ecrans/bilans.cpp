@@ -3,6 +3,7 @@
 #include <imgui.h>
 #include <imgui_stdlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cfloat>
 #include <string>
@@ -14,6 +15,7 @@
 #include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/modele/noms.hpp"
+#include "noyau/texte/unicode.hpp"
 
 // ---- State changes made from elsewhere --------------------------------------------------
 
@@ -278,7 +280,8 @@ void lignes_mesures(std::size_t position, std::array<std::string, NOMBRE_MESURES
   Hauteur28 hauteur;
   if (erreurs[position]) ImGui::PushStyleColor(ImGuiCol_Text, couleur_erreur);
   ImGui::SetNextItemWidth(90.f);
-  champ_saisie_indice(id.c_str(), hint.c_str(), textes[position]);
+  if (erreurs[position]) refuser_champ_suivant(*erreurs[position]);
+  champ_saisie_exemple(id.c_str(), hint.c_str(), textes[position]);
   if (erreurs[position]) ImGui::PopStyleColor();
 }
 
@@ -333,7 +336,19 @@ void colonnes_mesures(FormulaireBilan& f, ImU32 discret, ImU32 erreur) {
 bool boutons_formulaire(FormulaireBilan& f, const Droits& droits, Dossier& dossier) {
   espace(8);
   bool fermer = false;
-  if (bouton_principal("Enregistrer le bilan").clique) fermer = enregistrer_bilan(f, droits.aujourdhui, dossier);
+  if (bouton_principal("Enregistrer le bilan").clique) {
+    const std::optional<std::string> avant = f.message;
+    const bool existe = !f.bilan_modifie || std::any_of(dossier.bilans.begin(), dossier.bilans.end(),
+                                                        [&](const Bilan& b) { return b.id == *f.bilan_modifie; });
+    fermer = enregistrer_bilan(f, droits.aujourdhui, dossier);
+    // Readers hear the outcome: the assessment recorded (nothing to read shows), or the same
+    // refusal again (a new one is told as its message shows).
+    if (fermer && existe) {
+      annoncer_accessible(annonce_bilan_enregistre(f));
+    } else if (!fermer && f.message && f.message == avant) {
+      annoncer_accessible(*f.message);
+    }
+  }
   ImGui::SameLine();
   if (bouton_secondaire("Annuler").clique) fermer = true;
   return fermer;
@@ -348,7 +363,7 @@ bool dessiner_formulaire(FormulaireBilan& f, const Droits& droits, Dossier& doss
   colonnes_mesures(f, p.encre_douce, p.erreur);
   if (f.message) {
     espace(6);
-    texte_en(*f.message, p.erreur);
+    message_refus(*f.message);
   }
   return boutons_formulaire(f, droits, dossier);
 }
@@ -515,6 +530,11 @@ void vue_personne(Dossier& dossier, const Droits& droits, EtatBilans& etat, Acti
 }
 
 }  // namespace
+
+std::string annonce_bilan_enregistre(const FormulaireBilan& formulaire) {
+  return "Bilan " + minuscules(libelle_type_bilan(formulaire.type_bilan)) + " du " + format_date(formulaire.date) +
+         (formulaire.bilan_modifie ? " modifié." : " enregistré.");
+}
 
 ActionBilans ecran_bilans(Dossier& dossier, const Droits& droits, EtatBilans& etat) {
   ActionBilans action{ActionBilans::Rien{}};

@@ -3,6 +3,7 @@
 // persons awaiting their initial one; with a person, the entry form, the person's assessments
 // and the evolution between the initial and the follow-up assessment.
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <variant>
 
@@ -23,6 +24,10 @@ struct ActionBilans {
 // The zone of the bilan form (app/kit/clavier.hpp): what "Nouveau bilan" and "Modifier" open, and
 // a new bilan asked from elsewhere.
 inline constexpr std::string_view ZONE_FORMULAIRE_BILAN = "formulaire-bilan";
+
+// What readers are told when the form's save recorded the assessment (the form closes, which
+// shows nothing to read): "Bilan initial du 05/03/2026 enregistré.", "… modifié." for an edit.
+std::string annonce_bilan_enregistre(const FormulaireBilan& formulaire);
 
 // Draws the screen in the current window. The form's save changes the dossier's assessments;
 // everything else goes through the state and the returned request.

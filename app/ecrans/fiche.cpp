@@ -176,7 +176,7 @@ void grille_identite_personne(Personne& personne, const Droits& droits) {
     champ_texte_indice("nom", personne.nom, 220.f, "");
 
     grille.paire("Identifiant");
-    champ_texte_indice("code", personne.code, 120.f, "B-0001");
+    champ_texte_exemple("code", personne.code, 120.f, "B-0001");
     grille.paire("Naissance");
     champ_naissance(id, personne.naissance, droits);
 

@@ -188,7 +188,7 @@ void bloc_orientations(Dossier& dossier, const Personne& personne, const Droits&
             formulaire_orientation(personne.id, formulaire);
             avertir_texte_libre(formulaire.partenaire);
             if (orientation_dans_le_futur(formulaire, droits.aujourdhui)) {
-              texte_colore(MESSAGE_ORIENTATION_FUTURE, palette().erreur, police(Famille::Proportionnelle, 12.5f));
+              message_refus(MESSAGE_ORIENTATION_FUTURE, police(Famille::Proportionnelle, 12.5f));
             }
             espace(6);
             boutons_orientation(dossier, formulaire, garder, requete);

@@ -348,7 +348,7 @@ void partie_prescriptions(Dossier& dossier, Personne& personne, const Droits& dr
                              etat.destinataire_a_recalculer);
     ImGui::PopID();
     if (etat.prescription_erreur) {
-      texte_colore(*etat.prescription_erreur, palette().erreur, police(Famille::Proportionnelle, 12.5f));
+      message_refus(*etat.prescription_erreur, police(Famille::Proportionnelle, 12.5f));
     }
   });
   if (garder) etat.prescription = std::move(formulaire);

@@ -109,7 +109,7 @@ void bloc_sortie(Personne& personne, const Droits& droits) {
     if (case_a_cocher("La personne a quitté le parcours", &sortie)) cocher_sortie(personne, sortie, droits.aujourdhui);
     if (personne.date_sortie) section_sortie(personne.id, personne.date_sortie, personne.motif_sortie);
     if (const std::optional<std::string_view> message = message_sortie(personne)) {
-      texte_colore(*message, palette().erreur);
+      message_refus(*message);
     }
   });
 }

@@ -22,10 +22,11 @@ constexpr int CARACTERES_MIN = 8;
 
 const std::string AU_MOINS = "Au moins " + std::to_string(CARACTERES_MIN) + " caractères";
 
-void erreur(const std::optional<std::string>& message, ImU32 couleur, float avant = 0.f) {
+// A refusal, told to readers as it shows.
+void erreur(const std::optional<std::string>& message, float avant = 0.f) {
   if (!message) return;
   if (avant > 0) espace(avant);
-  texte_colore(*message, couleur);
+  message_refus(*message);
 }
 
 // One label, a masked field and a button on one line.
@@ -63,7 +64,7 @@ void carte_ouvrir(Appli& appli, std::optional<ActionOuverture>& demande) {
     if (etat.travail == TravailOuverture::Ouvrir) {
       travail_en_cours(etat, TravailOuverture::Ouvrir);
     } else {
-      erreur(etat.erreur_ouverture, palette().erreur);
+      erreur(etat.erreur_ouverture);
     }
     espace(4);
     if (bouton_lien("Ouvrir un autre fichier…").clique) demande = ActionOuverture{ActionOuverture::ChoisirFichier{}};
@@ -127,7 +128,7 @@ void carte_restaurer(Appli& appli, const std::optional<std::filesystem::path>& r
           if (etat.travail == TravailOuverture::Restaurer) {
             travail_en_cours(etat, TravailOuverture::Restaurer);
           } else {
-            erreur(etat.erreur_restauration, p.erreur);
+            erreur(etat.erreur_restauration);
           }
         });
 }
@@ -142,10 +143,10 @@ void cartes_creation(Appli& appli, std::optional<ActionOuverture>& demande) {
     creation_dossier("Créer un dossier de suivi",
                      "Pour une structure qui commence son suivi avec Dozar Kavel. Le fichier est créé à "
                      "l'emplacement de votre choix.",
-                     etat, p.erreur, demande);
+                     etat, demande);
   }
   const CouleursCarte couleurs{p.erreur, p.fond_alerte, p.texte_alerte};
-  if (!etat.reprise_excel) panneau_reprise_web(etat, demande, couleurs);
+  if (!etat.reprise_excel) panneau_reprise_web(etat, demande);
   // Tested after the web card: giving a backup up shows this card in the same frame.
   if (!etat.reprise_web) panneau_reprise_excel(etat, demande, couleurs, appli.aujourdhui);
 }
@@ -181,7 +182,7 @@ bool grille_creation(EtatOuverture& etat, const char* id) {
   bool entree = false;
   if (!debut_grille(id)) return false;
   ligne_grille("Nom de la structure");
-  champ_texte_indice("nom-structure", etat.nom_structure, 320.f, "Maison Sport-Santé de …");
+  champ_texte_exemple("nom-structure", etat.nom_structure, 320.f, "Maison Sport-Santé de …");
   ligne_grille("Code de la structure");
   champ_code("##nouveau-code", etat.nouveau_code, 260.f, 30.f);
   infobulle(AU_MOINS);
@@ -214,12 +215,12 @@ std::optional<std::pair<std::string, TexteSecret>> valider_creation(EtatOuvertur
 }
 
 void creation_dossier(std::string_view titre, std::optional<std::string_view> sous_titre, EtatOuverture& etat,
-                      ImU32 couleur_erreur, std::optional<ActionOuverture>& demande) {
+                      std::optional<ActionOuverture>& demande) {
   carte(titre, sous_titre, [&] {
     const bool entree = grille_creation(etat, "creation");
     espace(4);
     consigne_code();
-    erreur(etat.erreur_creation, couleur_erreur, 4);
+    erreur(etat.erreur_creation, 4);
     espace(8);
     const bool clique = bouton_principal("Créer le dossier…").clique;
     travail_en_cours(etat, TravailOuverture::Creer);

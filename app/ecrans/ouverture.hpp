@@ -96,7 +96,7 @@ void consigne_code();
 std::optional<std::pair<std::string, TexteSecret>> valider_creation(EtatOuverture& etat);
 // The creation card: its title, subtitle, the form and "Créer le dossier…".
 void creation_dossier(std::string_view titre, std::optional<std::string_view> sous_titre, EtatOuverture& etat,
-                      ImU32 couleur_erreur, std::optional<ActionOuverture>& demande);
+                      std::optional<ActionOuverture>& demande);
 
 // ---- Masked code lines ------------------------------------------------------------------
 

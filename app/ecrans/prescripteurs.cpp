@@ -127,7 +127,7 @@ void formulaire_prescripteur(Prescripteur& p, EtatPrescripteurs& etat) {
   } else {
     etat.nom_saisi = NomSaisi{p.id, p.nom};
     p.nom = std::move(garde);
-    texte_colore(message_nom_garde(p.nom), palette().erreur);
+    message_refus(message_nom_garde(p.nom));
   }
   espace(4);
   case_a_cocher("N'exerce plus", &p.inactif);
@@ -368,7 +368,7 @@ void page_prescripteur(Dossier& dossier, Prescripteur& p, EtatPrescripteurs& eta
   // Last on the page: a removal leaves nothing below to draw with the record gone.
   const uint32_t id = p.id;
   confirmation_suppression_prescripteur(dossier, id, etat);
-  if (etat.message_suppression) texte_colore(*etat.message_suppression, palette().erreur);
+  if (etat.message_suppression) message_refus(*etat.message_suppression);
 }
 
 void annuaire(Dossier& dossier, EtatPrescripteurs& etat, const Droits& droits, ActionPrescripteurs& action) {

@@ -155,11 +155,11 @@ void champs_programme(std::optional<uint32_t> programme, Programme& textes) {
   static constexpr std::string_view DROITE[] = {"Jour et horaire", "Intervenant"};
   if (GrillePaires grille("champs", GAUCHE, 240.f, DROITE, 200.f); grille) {
     grille.paire("Nom du programme");
-    champ_texte_indice("nom", textes.nom, 240.f, "Marche active");
+    champ_texte_exemple("nom", textes.nom, 240.f, "Marche active");
     grille.paire("Jour et horaire");
-    champ_texte_indice("creneau", textes.creneau, 200.f, "mardi 10 h");
+    champ_texte_exemple("creneau", textes.creneau, 200.f, "mardi 10 h");
     grille.paire("Lieu");
-    champ_texte_indice("lieu", textes.lieu, 240.f, "Gymnase, parc\u2026");
+    champ_texte_exemple("lieu", textes.lieu, 240.f, "Gymnase, parc\u2026");
     grille.paire("Intervenant");
     champ_texte_indice("intervenant", textes.intervenant, 200.f, "Initiales ou nom");
   }

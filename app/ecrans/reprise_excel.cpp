@@ -11,6 +11,7 @@
 #include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
+#include "app/plateforme/fil_efface.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/reprise/dates_cellules.hpp"
 #include "noyau/reprise/reconnaissance.hpp"
@@ -139,10 +140,11 @@ void cadre_table_reprise(const RepriseExcel& reprise, const FormatTable& format,
 }
 
 
-void erreur(const std::optional<std::string>& message, ImU32 couleur) {
+// A refusal, told to readers as it shows.
+void erreur(const std::optional<std::string>& message) {
   if (!message) return;
   espace(4);
-  texte_colore(*message, couleur);
+  message_refus(*message);
 }
 
 // The card while a workbook is loaded; true when the user gives it up.
@@ -196,7 +198,7 @@ bool avec_classeur(EtatOuverture& etat, RepriseExcel& reprise, std::optional<Act
   const bool entree = grille_creation(etat, "reprise-excel");
   espace(4);
   consigne_code();
-  erreur(etat.erreur_creation, couleurs.erreur);
+  erreur(etat.erreur_creation);
   espace(8);
   const bool utilisable = correspondance_utilisable(reprise);
   const BoutonsReprise boutons = boutons_reprise(utilisable);
@@ -308,7 +310,8 @@ bool appliquer_changement(RepriseExcel& reprise, const ChangementPlan& changemen
       },
       changement.demande);
   try {
-    reprise.resultat = reprendre_classeur(reprise.classeur, reprise.plan, aujourdhui);
+    // Where its stack is wiped after, as the first reading of the workbook.
+    reprise.resultat = sur_pile_effacee([&] { return reprendre_classeur(reprise.classeur, reprise.plan, aujourdhui); });
   } catch (const std::bad_alloc&) {
     reprise.resultat = {};
     return false;
@@ -394,7 +397,7 @@ void panneau_reprise_excel(EtatOuverture& etat, std::optional<ActionOuverture>& 
           std::optional<RepriseExcel> reprise = std::exchange(etat.reprise_excel, std::nullopt);
           if (!reprise) {
             boutons_fichier_excel(demande);
-            erreur(etat.erreur_reprise_excel, couleurs.erreur);
+            erreur(etat.erreur_reprise_excel);
             espace(8);
             if (aide_reprise()) demande = ActionOuverture{ActionOuverture::EcrireSupport{}};
             return;

@@ -10,15 +10,15 @@
 
 namespace {
 
-void erreur(const std::optional<std::string>& message, ImU32 couleur) {
+// A refusal, told to readers as it shows.
+void erreur(const std::optional<std::string>& message) {
   if (!message) return;
   espace(4);
-  texte_colore(*message, couleur);
+  message_refus(*message);
 }
 
 // The card's body with a backup loaded; true when the user gave the backup up.
-bool avec_sauvegarde(EtatOuverture& etat, const RepriseWeb& reprise, std::optional<ActionOuverture>& demande,
-                     const CouleursCarte& couleurs) {
+bool avec_sauvegarde(EtatOuverture& etat, const RepriseWeb& reprise, std::optional<ActionOuverture>& demande) {
   texte_colore(reprise.fichier, palette().encre, police(Famille::Gras, 16.f));
   texte_colore("À reprendre : " + resume_dossier(reprise.dossier) + ".", palette().encre);
   const std::vector<std::string>& avertissements = reprise.avertissements;
@@ -32,7 +32,7 @@ bool avec_sauvegarde(EtatOuverture& etat, const RepriseWeb& reprise, std::option
   espace(4);
   consigne_code();
   texte_discret("Une fois le dossier créé et vérifié, supprimez le fichier de sauvegarde : il n'est pas chiffré.");
-  erreur(etat.erreur_creation, couleurs.erreur);
+  erreur(etat.erreur_creation);
   espace(8);
   const BoutonsReprise boutons = boutons_reprise_web();
   travail_en_cours(etat, TravailOuverture::Creer);
@@ -57,7 +57,7 @@ std::string titre_avertissements_web(std::size_t nombre) {
 
 BoutonsReprise boutons_reprise_web() { return boutons_reprise(true); }
 
-void panneau_reprise_web(EtatOuverture& etat, std::optional<ActionOuverture>& demande, const CouleursCarte& couleurs) {
+void panneau_reprise_web(EtatOuverture& etat, std::optional<ActionOuverture>& demande) {
   carte("Reprendre les données de la version en ligne",
         "Pour une structure pilote : un nouveau dossier chiffré reprend personnes, bilans, programmes, inscriptions, "
         "séances, orientations et réglages du parcours, sans ressaisie.",
@@ -73,10 +73,10 @@ void panneau_reprise_web(EtatOuverture& etat, std::optional<ActionOuverture>& de
             if (bouton_secondaire("Choisir la sauvegarde…").clique) {
               demande = ActionOuverture{ActionOuverture::ChoisirSauvegardeWeb{}};
             }
-            erreur(etat.erreur_reprise_web, couleurs.erreur);
+            erreur(etat.erreur_reprise_web);
             return;
           }
           ZoneClavier zone(ZONE_REPRISE_WEB);
-          if (!avec_sauvegarde(etat, *reprise, demande, couleurs)) etat.reprise_web = std::move(reprise);
+          if (!avec_sauvegarde(etat, *reprise, demande)) etat.reprise_web = std::move(reprise);
         });
 }

@@ -18,4 +18,4 @@ BoutonsReprise boutons_reprise_web();
 // The whole card, in the opening screen's card style. May write `ChoisirSauvegardeWeb` or
 // `ReprendreWeb` into `demande`; "Abandonner" drops the backup and wins over a creation asked
 // in the same frame.
-void panneau_reprise_web(EtatOuverture& etat, std::optional<ActionOuverture>& demande, const CouleursCarte& couleurs);
+void panneau_reprise_web(EtatOuverture& etat, std::optional<ActionOuverture>& demande);

@@ -91,7 +91,7 @@ void carte_modifier_programme(Programme& programme, std::optional<ActionSeances>
     champs_programme(programme.id, programme);
     // An emptied name stays in the dossier as typed; the line says what is missing.
     if (sans_espaces_autour(programme.nom).empty()) {
-      texte_colore(MESSAGE_NOM_PROGRAMME, palette().erreur);
+      message_refus(MESSAGE_NOM_PROGRAMME);
     }
     avertir_texte_libre(programme.intervenant);
     espace(8);

@@ -55,8 +55,23 @@ struct Libelle {
   bool explicite = false;
 };
 
+// The last announcement made for readers alone (see `annoncer_accessible`).
+struct Annonce {
+  std::string texte;
+  uint32_t numero = 0;    // each announcement a record of its own: told even when the text is the same
+  double depuis = 0.;     // when it was made (the toolkit's clock)
+  bool vivante = false;   // still in the tree
+  bool publiee = false;   // in a tree already, whose lock state follows
+  bool verrouille = false;
+};
+
+// How long an announcement stays in the tree: a reader under load reads it a few seconds after
+// it is told.
+constexpr double DUREE_ANNONCE = 15.;
+
 struct Enregistreur {
   ArbreAccessible arbre;
+  Annonce annonce;
   std::vector<Ouvert> pile;
   std::vector<Tableau> tableaux;
   Libelle libelle;
@@ -284,6 +299,7 @@ uint32_t noter(const ElementAccessible& x, const ImRect& rect, bool visible, boo
   n.niveau = x.niveau;
   std::string_view nom = x.nom;
   std::string_view description = x.description;
+  std::string_view indice = x.indice;
   // Copied: adding records may move the parent's.
   const RoleAccessible role_parent = e.arbre[parent].role;
   const uint16_t colonne = e.arbre[parent].colonne;
@@ -301,13 +317,16 @@ uint32_t noter(const ElementAccessible& x, const ImRect& rect, bool visible, boo
       nom = e.nom;
       // A form's label names its field and is not read twice.
       if (l.explicite && l.noeud + 1 == e.arbre.taille()) e.arbre.retirer_dernier();
+    } else if (!indice.empty()) {
+      nom = indice;
+      indice = {};
     } else if (!description.empty()) {
       nom = description;
       description = {};
     }
   }
   placer(n, rect);
-  const uint32_t i = e.arbre.ajouter(n, parent, nom, description, x.valeur);
+  const uint32_t i = e.arbre.ajouter(n, parent, nom, description, x.valeur, indice);
   if (x.role == RoleAccessible::Titre && x.niveau == 1) {
     for (auto o = e.pile.rbegin(); o != e.pile.rend(); ++o) {
       if (!o->nom_par_titre) continue;
@@ -329,6 +348,33 @@ uint32_t noter(const ElementAccessible& x, const ImRect& rect, bool visible, boo
     e.libelle = {};
   }
   return i;
+}
+
+// The announcement, while it lives, as a notification out of view at the end of the window's
+// records, named by its text and holding it (readers say its name; they read the lines of a
+// notification only while they show). Dropped for good once its time is over or the dossier was
+// locked or unlocked since it was first there.
+void ajouter_annonce() {
+  Enregistreur& e = enr();
+  Annonce& a = e.annonce;
+  if (!a.vivante) return;
+  if (!a.publiee) {
+    a.publiee = true;
+    a.verrouille = e.arbre.verrouille();
+  }
+  if (a.verrouille != e.arbre.verrouille() || ImGui::GetTime() - a.depuis > DUREE_ANNONCE) {
+    a.vivante = false;
+    a.texte.clear();
+    return;
+  }
+  NoeudAccessible n;
+  n.role = RoleAccessible::BarreMessage;
+  n.id = ImHashData(&a.numero, sizeof a.numero, ImHashStr("##annonce-accessible"));
+  const uint32_t i = e.arbre.ajouter(n, 0, a.texte);
+  NoeudAccessible t;
+  t.role = RoleAccessible::Texte;
+  t.id = ImHashStr("texte", 0, e.arbre[i].id);
+  e.arbre.ajouter(t, i, a.texte);
 }
 
 bool fenetre_ignoree() {
@@ -389,6 +435,7 @@ void fin_trame_accessible() {
   }
   if (const ImGuiID ecran = ecran_a_annoncer()) focus = ecran;
   e.arbre.definir_focus(focus);
+  ajouter_annonce();
   e.arbre.terminer();
   publier_arbre(e.arbre);
 }
@@ -547,6 +594,23 @@ void ligne_entete_accessible() {
     e.arbre.noeud(ligne).ligne = t.lignes_entete++;
     t.donnees_vues = false;  // the rows of data start below it
   }
+}
+
+// ---- Announcements ---------------------------------------------------------------------------
+
+void annoncer_accessible(std::string_view texte) {
+  if (!accessibilite_active() || texte.empty()) return;
+  Annonce& a = enr().annonce;
+  a.texte.assign(texte);
+  ++a.numero;
+  a.depuis = ImGui::GetTime();
+  a.vivante = true;
+  a.publiee = false;
+}
+
+std::string indice_exemple(std::string_view exemple) {
+  if (exemple.empty()) return {};
+  return "exemple : " + std::string(exemple);
 }
 
 // ---- Requests -------------------------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include <imgui_internal.h>
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/plateforme/arbre_accessible.hpp"
@@ -48,13 +49,14 @@ struct ElementAccessible {
   std::string_view nom;
   std::string_view description;
   std::string_view valeur;
+  std::string_view indice;  // a field's hint, as a reader should say it (see `indice_exemple`)
   uint32_t etats = 0;
   uint8_t actions = 0;
   uint8_t niveau = 0;
 };
 
 // Records the item just drawn (its rectangle and whether it is in view). A control without a
-// name takes the label before it on its line, else its description.
+// name takes the label before it on its line, else its hint, else its description.
 void noter_accessible(const ElementAccessible& e);
 // The same over a rectangle given in window coordinates.
 void noter_accessible(const ElementAccessible& e, const ImRect& rect);
@@ -114,6 +116,20 @@ class SansEnregistrement {
  private:
   bool avant_;
 };
+
+// ---- Announcements ---------------------------------------------------------------------------
+
+// Tells readers an outcome that shows nothing of its own to read (an assessment saved: the form
+// closes), or a refusal at the moment it is made again (the same message, which a sighted user
+// sees stay after a second attempt): readers hear it as they hear a message of the message bar,
+// at once, even when the same text was told before. Nothing is drawn. The announcement stays in
+// the tree (out of view) a few seconds, long enough for a busy reader to read it, and is never
+// told again: it is dropped when the dossier is locked or unlocked meanwhile.
+void annoncer_accessible(std::string_view texte);
+
+// How a field's example of a value is said, so that no reader takes it for the field's text:
+// "exemple : 82,5".
+std::string indice_exemple(std::string_view exemple);
 
 // ---- Requests -------------------------------------------------------------------------------
 

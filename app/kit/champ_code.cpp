@@ -109,7 +109,7 @@ ReponseChampCode champ_code(const char* id, TexteSecret& code, float largeur, fl
     e.role = RoleAccessible::ChampCode;
     e.id = ident;
     e.nom = texte_visible(id);
-    if (indice != nullptr) e.description = indice;
+    if (indice != nullptr) e.indice = indice;
     e.etats = etat_accessible::Focalisable;
     e.actions = bit_action(GenreAction::Focaliser) | bit_action(GenreAction::SaisirTexte);
     noter_accessible(e);

@@ -86,8 +86,9 @@ std::vector<std::string_view> avertissements_texte_libre(std::string_view texte)
 }
 
 void avertir_texte_libre(std::string_view texte) {
+  // Told to readers as each line shows, as a sighted user sees it come while typing.
   for (std::string_view ligne : avertissements_texte_libre(texte)) {
-    texte_colore(ligne, palette().erreur, police(Famille::Proportionnelle, 12.5f));
+    message_refus(ligne, police(Famille::Proportionnelle, 12.5f));
   }
 }
 
@@ -124,6 +125,14 @@ std::string message_saisies_rejetees(const std::vector<SaisieRejetee>& saisies) 
     message += "« " + s.texte + " » n'a pas été pris en compte (forme attendue : " + s.forme + ").";
   }
   return message;
+}
+
+void message_refus(std::string_view texte, ImFont* police) {
+  // A notification named by its text: readers say it once as it shows, its line in view or
+  // scrolled out of it (they read the lines of a notification only while they show).
+  GroupeAccessible annonce(RoleAccessible::BarreMessage, texte);
+  texte_colore(texte, palette().erreur, police);
+  annonce.fermer();
 }
 
 void forme_attendue(std::string_view forme) { ligne_sous_champ("Forme attendue : " + std::string(forme)); }
@@ -163,26 +172,41 @@ void ligne_sous_champ(std::string_view texte) {
 
 namespace {
 
+// The refusal of the next text field drawn (see `refuser_champ_suivant`), taken by it.
+std::string& refus_en_attente() {
+  thread_local std::string refus;
+  return refus;
+}
+
+std::string prendre_refus() { return std::exchange(refus_en_attente(), {}); }
+
 // The record of a text field just drawn: named by `nom` when given, else by the label before
-// it on its line, else by its hint; its value is its text.
+// it on its line, else by its hint; its value is its text, its hint said apart from it. A
+// refused field (`erreur` given) is invalid, with its error as its description (in place of
+// `description`).
 void noter_champ_texte(ImGuiID id, std::string_view nom, std::string_view indice, std::string_view texte,
-                       uint32_t etats, bool lecture_seule = false) {
+                       uint32_t etats, bool lecture_seule = false, std::string_view erreur = {},
+                       std::string_view description = {}) {
   if (!enregistrement_accessible()) return;
   ElementAccessible e;
   e.role = RoleAccessible::ChampTexte;
   e.id = id;
   e.nom = nom;
-  e.description = indice;
+  e.indice = indice;
   e.valeur = texte;
-  e.etats = etats | etat_accessible::Focalisable | (lecture_seule ? etat_accessible::LectureSeule : 0u);
+  e.description = erreur.empty() ? description : erreur;
+  e.etats = etats | etat_accessible::Focalisable | (lecture_seule ? etat_accessible::LectureSeule : 0u) |
+            (erreur.empty() ? 0u : etat_accessible::Invalide);
   e.actions = bit_action(GenreAction::Focaliser) | (lecture_seule ? 0 : bit_action(GenreAction::SaisirTexte));
   noter_accessible(e);
 }
 
 // The toolkit's single-line text field (with a hint when given) with the record of a field and
-// the requests of readers: a new text is taken as typed text.
+// the requests of readers: a new text is taken as typed text. `indice_lu`: the hint as readers
+// hear it.
 Interaction champ_toolkit(const char* etiquette, const char* indice, std::string& texte, ImGuiInputTextFlags options,
-                          std::string_view description) {
+                          std::string_view indice_lu) {
+  const std::string refus = prendre_refus();
   const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
   const bool lecture_seule = (options & ImGuiInputTextFlags_ReadOnly) != 0;
   const auto d = demande_accessible(id);
@@ -193,7 +217,7 @@ Interaction champ_toolkit(const char* etiquette, const char* indice, std::string
   (void)controle_clavier(true);
   Interaction r = interaction_element(false);
   r.modifie = modifie || remplace;
-  noter_champ_texte(id, texte_visible(etiquette), description, texte, 0u, lecture_seule);
+  noter_champ_texte(id, texte_visible(etiquette), indice_lu, texte, 0u, lecture_seule, refus);
   return r;
 }
 
@@ -246,7 +270,9 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
   ResultatChampDate r;
   r.reponse = interaction_element(false);
   r.reponse.modifie = r.reponse.modifie || remplace;
-  noter_champ_texte(champ, nom, "jj/mm/aaaa", texte, invalide ? etat_accessible::Invalide : 0u);
+  std::string refus = prendre_refus();
+  if (refus.empty() && invalide) refus = "Forme attendue : " + std::string(FORME_DATE);
+  noter_champ_texte(champ, nom, "jj/mm/aaaa", texte, 0u, false, refus);
   const bool quitte = r.reponse.desactive || (etait_actif && !r.reponse.actif);
   const std::string tape = invalide && quitte ? texte : std::string();
   r.change = apres_edition_champ_date(texte, invalide, modifie, quitte, date);
@@ -294,14 +320,6 @@ ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::
 
 // ---- Number fields ----------------------------------------------------------------------
 
-std::string message_entier_attendu(int64_t min, int64_t max) {
-  return "Nombre entier attendu, de " + std::to_string(min) + " à " + std::to_string(max);
-}
-
-std::string forme_entier(int64_t min, int64_t max) {
-  return "un nombre entier de " + std::to_string(min) + " à " + std::to_string(max);
-}
-
 namespace {
 
 // What a number field keeps while it is being edited, per field identity, for the toolkit
@@ -329,7 +347,8 @@ std::unordered_map<ImGuiID, SaisieNombre>& memoire_nombres() {
 // typed replaces the number; the pointer held down then does not move the selection. True when
 // the text changed this frame. A reader's new text is taken as a typing that ends at once
 // (`remplace`).
-bool texte_de_nombre(const char* etiquette, std::string& texte, bool invalide, float largeur, bool& remplace) {
+bool texte_de_nombre(const char* etiquette, std::string& texte, std::string_view refus, float largeur, bool& remplace) {
+  const bool invalide = !refus.empty();
   const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
   const auto d = demande_accessible(id);
   remplace = remplacer_texte_accessible(d, id);
@@ -342,7 +361,8 @@ bool texte_de_nombre(const char* etiquette, std::string& texte, bool invalide, f
   ImGui::SetNextItemWidth(largeur);
   const bool modifie = ImGui::InputText(etiquette, &texte, ImGuiInputTextFlags_AutoSelectAll) || remplace;
   (void)controle_clavier(true);
-  noter_champ_texte(id, {}, {}, texte, invalide ? etat_accessible::Invalide : 0u);
+  const std::string donne = prendre_refus();
+  noter_champ_texte(id, {}, {}, texte, 0u, false, donne.empty() ? refus : std::string_view(donne));
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
   return modifie;
@@ -383,26 +403,30 @@ bool blanc(std::string_view texte) { return sans_espaces_autour(texte).empty(); 
 ResultatChampNombre champ_entier_64(std::string_view id, int64_t& valeur, int64_t min, int64_t max, float largeur,
                                     std::string_view nom) {
   const AvantChampNombre a = avant_champ_nombre(id);
-  std::string texte = a.saisie ? a.saisie->texte : std::to_string(valeur);
-  const bool invalide = !blanc(texte) && !lire_entier(texte, min, max);
+  // The stored value as it is, within the bounds or not: nothing changes it but a typed number.
+  const std::string stocke = std::to_string(valeur);
+  std::string texte = a.saisie ? a.saisie->texte : stocke;
+  const Resultat<int64_t> lu_avant = lire_entier(texte, min, max);
+  const std::string refus = !blanc(texte) && !lu_avant ? std::string(lu_avant.erreur()) : std::string();
   bool remplace = false;
-  texte_de_nombre(a.etiquette.c_str(), texte, invalide, largeur, remplace);
+  texte_de_nombre(a.etiquette.c_str(), texte, refus, largeur, remplace);
 
   ResultatChampNombre r;
   r.reponse = interaction_element(false);
   r.reponse.desactive = r.reponse.desactive || remplace;
-  const std::optional<int64_t> lu = lire_entier(texte, min, max);
+  const Resultat<int64_t> lu = lire_entier(texte, min, max);
   const bool refuse = !blanc(texte) && !lu;
   if (apres_champ_nombre(a, r.reponse, SaisieNombre{texte, 0})) {
-    // The typing ends: the number is taken now, or the text noted as not taken.
+    // The typing ends: the number is taken now, or a typed text noted as not taken (a stored
+    // value beyond the bounds, left as it was shown, was not typed).
     if (lu && *lu != valeur) {
       valeur = *lu;
       r.change = true;
-    } else if (refuse) {
+    } else if (refuse && texte != stocke) {
       noter_saisie_rejetee(nom, texte, forme_entier(min, max));
     }
   } else if (refuse && r.reponse.actif) {
-    ligne_sous_champ(message_entier_attendu(min, max));
+    ligne_sous_champ(lu.erreur());
   }
   return r;
 }
@@ -410,13 +434,15 @@ ResultatChampNombre champ_entier_64(std::string_view id, int64_t& valeur, int64_
 }  // namespace
 
 ResultatChampNombre champ_montant(std::string_view id, double& montant, std::string_view nom, float largeur) {
-  montant = montant_borne(montant);
+  // A stored amount is shown as it is, within the range or not: nothing changes it but a typed one.
   const AvantChampNombre a = avant_champ_nombre(id);
   const double avant = a.saisie ? a.saisie->avant : montant;  // when the editing began
-  std::string texte = a.saisie ? a.saisie->texte : texte_montant(montant);
-  const bool invalide = !blanc(texte) && !lire_montant(texte);
+  const std::string montre = texte_montant(avant);             // the text it was shown with
+  std::string texte = a.saisie ? a.saisie->texte : montre;
+  const Resultat<double> lu_avant = lire_montant(texte);
+  const std::string refus = !blanc(texte) && !lu_avant ? std::string(lu_avant.erreur()) : std::string();
   bool remplace = false;
-  const bool modifie = texte_de_nombre(a.etiquette.c_str(), texte, invalide, largeur, remplace);
+  const bool modifie = texte_de_nombre(a.etiquette.c_str(), texte, refus, largeur, remplace);
 
   ResultatChampNombre r;
   r.reponse = interaction_element(false);
@@ -425,18 +451,18 @@ ResultatChampNombre champ_montant(std::string_view id, double& montant, std::str
   // text it was shown with (back after Escape) gives the amount as it was, to the last digit.
   const Resultat<double> lu = lire_montant(texte);
   const auto prendre = [&](double v) {
-    if (v == montant) return;
+    if (v == montant || (std::isnan(v) && std::isnan(montant))) return;
     montant = v;
     r.change = true;
   };
-  if (modifie && lu) prendre(texte == texte_montant(avant) ? avant : *lu);
+  if (modifie && lu) prendre(texte == montre ? avant : *lu);
   const bool refuse = !blanc(texte) && !lu;
   if (apres_champ_nombre(a, r.reponse, SaisieNombre{texte, avant})) {
     // Left on a text that is no amount, or blank: the amount goes back to what it was before
     // the typing (the beginning of the text, "12,50" of "12,505", may have been taken on the
-    // way).
+    // way). A stored amount out of range, left as it was shown, was not typed.
     if (!lu) prendre(avant);
-    if (refuse) noter_saisie_rejetee(nom, texte, FORME_MONTANT);
+    if (refuse && texte != montre) noter_saisie_rejetee(nom, texte, FORME_MONTANT);
   } else if (refuse && r.reponse.actif) {
     ligne_sous_champ(lu.erreur());
   }
@@ -461,8 +487,10 @@ ResultatChampNombre champ_entier(std::string_view id, uint32_t& valeur, uint32_t
 
 // ---- Other fields -----------------------------------------------------------------------
 
-Interaction champ_texte_indice(std::string_view id, std::string& texte, float largeur, std::string_view indice,
-                               float hauteur) {
+namespace {
+
+Interaction champ_a_indice(std::string_view id, std::string& texte, float largeur, std::string_view indice,
+                           std::string_view indice_lu, float hauteur) {
   AvecPolice p(police(StyleTexte::Corps));
   const float marge_y = std::max(0.f, (hauteur - ImGui::GetFontSize()) * 0.5f);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, marge_y));
@@ -472,10 +500,24 @@ Interaction champ_texte_indice(std::string_view id, std::string& texte, float la
   ImGui::SetNextItemWidth(largeur > 0.f ? std::max(largeur, pour_indice) : largeur);
   const std::string etiquette = "##" + std::string(id);
   const std::string indice_texte(indice);
-  Interaction r = champ_toolkit(etiquette.c_str(), indice_texte.c_str(), texte, 0, indice);
+  Interaction r = champ_toolkit(etiquette.c_str(), indice_texte.c_str(), texte, 0, indice_lu);
   ImGui::PopStyleVar();
   return r;
 }
+
+}  // namespace
+
+Interaction champ_texte_indice(std::string_view id, std::string& texte, float largeur, std::string_view indice,
+                               float hauteur) {
+  return champ_a_indice(id, texte, largeur, indice, indice, hauteur);
+}
+
+Interaction champ_texte_exemple(std::string_view id, std::string& texte, float largeur, std::string_view exemple,
+                                float hauteur) {
+  return champ_a_indice(id, texte, largeur, exemple, indice_exemple(exemple), hauteur);
+}
+
+void refuser_champ_suivant(std::string_view erreur) { refus_en_attente().assign(erreur); }
 
 bool champ_saisie(const char* etiquette, std::string& texte, ImGuiInputTextFlags options) {
   return champ_toolkit(etiquette, nullptr, texte, options, {}).modifie;
@@ -483,6 +525,10 @@ bool champ_saisie(const char* etiquette, std::string& texte, ImGuiInputTextFlags
 
 bool champ_saisie_indice(const char* etiquette, const char* indice, std::string& texte, ImGuiInputTextFlags options) {
   return champ_toolkit(etiquette, indice, texte, options, indice ? indice : "").modifie;
+}
+
+bool champ_saisie_exemple(const char* etiquette, const char* exemple, std::string& texte, ImGuiInputTextFlags options) {
+  return champ_toolkit(etiquette, exemple, texte, options, indice_exemple(exemple ? exemple : "")).modifie;
 }
 
 namespace {
@@ -550,8 +596,9 @@ bool texte_multiligne(const char* id, std::string& texte, ImVec2 taille, std::st
                            true);
   }
   if (au_repos) ImGui::PopStyleColor();
-  noter_champ_texte(ident, nom.empty() ? texte_visible(id) : nom, description.empty() ? indice : description, texte,
-                    etat_accessible::MultiLigne);
+  const std::string refus = prendre_refus();
+  noter_champ_texte(ident, nom.empty() ? texte_visible(id) : nom, indice, texte, etat_accessible::MultiLigne, false,
+                    refus, description);
   if (!ImGui::IsItemVisible()) return change;
   const bool vide = texte.empty();
   if (!au_repos && !vide) return change;

@@ -107,23 +107,20 @@ struct ResultatChampNombre {
 };
 
 // An amount in euros from 0 to ten million, to the cent, edited in place and taken as it is
-// typed ("3000,75" stores 3000.75), shown "3 000,75 €" otherwise. A stored value out of that
-// range is brought into it as soon as the field is drawn (a NaN becomes 0).
+// typed ("3000,75" stores 3000.75, "3.000" 3000), shown "3 000,75 €" otherwise. A typed amount
+// beyond that range is not taken ("Montant de 0 à 10 000 000 €" under the field). A stored value
+// out of that range is shown as it is, red, and kept until another amount is typed.
 ResultatChampNombre champ_montant(std::string_view id, double& montant, std::string_view nom = {},
                                   float largeur = 180.f);
 
 // A whole number from `min` to `max`, taken when the typing ends (Enter, Tab or leaving the
-// field), not at each key: a number beyond the bounds is brought to the nearest one, a
-// fractional or unreadable one is not taken.
+// field), not at each key ("1 000", "1.000"): a number beyond the bounds, a fractional or an
+// unreadable one is not taken, and the field says why under it (`lire_entier`). A stored value
+// beyond the bounds is shown as it is, red, and kept until another number is typed.
 ResultatChampNombre champ_entier(std::string_view id, int32_t& valeur, int32_t min, int32_t max, float largeur,
                                  std::string_view nom = {});
 ResultatChampNombre champ_entier(std::string_view id, uint32_t& valeur, uint32_t min, uint32_t max, float largeur,
                                  std::string_view nom = {});
-
-// What a whole-number field says under it while its text does not read, and the form named
-// in the message bar: "Nombre entier attendu, de 0 à 180", "un nombre entier de 0 à 180".
-std::string message_entier_attendu(int64_t min, int64_t max);
-std::string forme_entier(int64_t min, int64_t max);
 
 // The expected forms said under a field whose text does not read.
 inline constexpr std::string_view FORME_DATE = "jj/mm/aaaa";
@@ -145,13 +142,31 @@ bool champ_saisie(const char* etiquette, std::string& texte, ImGuiInputTextFlags
 // The same with a hint shown while empty (also the field's name for readers when no label
 // stands before it).
 bool champ_saisie_indice(const char* etiquette, const char* indice, std::string& texte, ImGuiInputTextFlags options = 0);
+
+// Hints and examples, for readers. A field's hint is never its text nor its value: readers get
+// it apart (the placeholder toolkits give), and say it in place of an empty text. A hint that is
+// an example of what to type ("82,5", "Marche active") is said as one ("exemple : 82,5"), so
+// that it is never heard as a value typed: the `_exemple` fields show it as their hint.
+Interaction champ_texte_exemple(std::string_view id, std::string& texte, float largeur, std::string_view exemple,
+                                float hauteur = 28.f);
+bool champ_saisie_exemple(const char* etiquette, const char* exemple, std::string& texte, ImGuiInputTextFlags options = 0);
+
+// The next text field drawn (any field of this header) is refused with this error (a measure that does not
+// read, once the form was saved): readers are told it is invalid, with the error as its
+// description. The caller draws the field in the error colour and the error beside it as it
+// wishes. The date and number fields do it by themselves while their text does not read.
+void refuser_champ_suivant(std::string_view erreur);
+// A refusal or a warning shown under a form or a field, in the error colour (at `police`, the
+// body text when none): readers are told it as soon as it shows and each time its text changes,
+// as a message of the message bar (a notification around it).
+void message_refus(std::string_view texte, ImFont* police = nullptr);
 // A multi-line text area on a typed text, `taille` (a width of 0 or less: the width left),
 // showing the hint while the text is empty. The toolkit's area does not wrap its lines, and a
 // line longer than the area runs out of sight: at rest the text (or the hint) is shown wrapped
 // to the area, the lines beyond its height ending with "…"; while it is edited the area shows
 // the text as typed, its view following the cursor. Readers are told what it is for by
-// `description`, else by the hint, and may set its text; it is named for them by `nom` (the label
-// a sighted user reads by it). True when the text changed this frame (typed, or set by a screen
+// `description` and hear its hint apart from its text, and may set its text; it is named for
+// them by `nom` (the label a sighted user reads by it). True when the text changed this frame (typed, or set by a screen
 // reader).
 bool texte_multiligne(const char* id, std::string& texte, ImVec2 taille, std::string_view indice = {},
                       std::string_view description = {}, std::string_view nom = {});

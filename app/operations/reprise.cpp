@@ -9,6 +9,7 @@
 
 #include "app/operations/dossier_fichier.hpp"
 #include "app/plateforme/dialogues.hpp"
+#include "app/plateforme/fil_efface.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/navigateur.hpp"
 #include "noyau/modele/copie.hpp"
@@ -46,7 +47,9 @@ void choisir_classeur_a_reprendre(Appli& appli) {
   // A new takeover starts as soon as a file is chosen, even one that turns out unreadable.
   o.reprise_excel.reset();
   o.erreur_reprise_excel.reset();
-  Resultat<RepriseExcel> lue = lire_classeur_a_reprendre(*r.chemin, appli.aujourdhui);
+  // Read on a thread of its own, whose stack (where the reading left the file's texts) is wiped
+  // once it ends: the frames that close the dossier later wipe only below themselves.
+  Resultat<RepriseExcel> lue = sur_pile_effacee([&] { return lire_classeur_a_reprendre(*r.chemin, appli.aujourdhui); });
   if (!lue) {
     o.erreur_reprise_excel = lue.erreur();
     return;
@@ -136,7 +139,8 @@ void choisir_sauvegarde_web(Appli& appli) {
   EtatOuverture& o = appli.ouverture;
   o.reprise_web.reset();
   o.erreur_reprise_web.reset();
-  Resultat<ConversionWeb> lue = lire_fichier_sauvegarde_web(*r.chemin);
+  // As a workbook: read where its stack is wiped after.
+  Resultat<ConversionWeb> lue = sur_pile_effacee([&] { return lire_fichier_sauvegarde_web(*r.chemin); });
   if (!lue) {
     o.erreur_reprise_web = lue.erreur();
     return;

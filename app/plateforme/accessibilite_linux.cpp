@@ -5,17 +5,22 @@
 
 #include <atk-bridge.h>
 #include <atk/atk.h>
+#include <atspi/atspi.h>
+#include <dbus/dbus.h>
 #include <gio/gio.h>
 #include <glib.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sodium.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -80,6 +85,11 @@ struct Pont {
   int fenetre_y = 0;
   float pixels_par_point = 1.f;
   bool fenetre_active = true;
+  // The window's activation is told a moment after it is first served (below): until then the
+  // focus is not told either, since a reader that hears a control focused in a window it was
+  // never told is active speaks the control without the window, and then hears nothing new
+  // when the window's activation repeats the same focus.
+  bool activation_en_attente = false;
 };
 
 const ArbreAccessible& arbre() { return arbre_publie(); }
@@ -116,7 +126,9 @@ AtkRole role_atk(const NoeudAccessible& n) {
     case RoleAccessible::Fenetre: return ATK_ROLE_FRAME;
     case RoleAccessible::Panneau: return ATK_ROLE_PANEL;
     case RoleAccessible::Groupe: return ATK_ROLE_PANEL;
-    case RoleAccessible::GroupeRadio: return ATK_ROLE_GROUPING;
+    // A panel named by its question: readers name a radio group from a panel around its buttons
+    // (Orca 43 says nothing of a grouping).
+    case RoleAccessible::GroupeRadio: return ATK_ROLE_PANEL;
     case RoleAccessible::Liste: return ATK_ROLE_LIST;
     case RoleAccessible::Dialogue: return ATK_ROLE_DIALOG;
     // Readers say a notification when it shows: each new message shows it anew.
@@ -165,12 +177,18 @@ AtkObject* parent_de(const NoeudAccessible& n) {
 
 gchar* copie(std::string_view t) { return g_strndup(t.data(), t.size()); }
 
+// A text copied for the bridge (a name, a field's text) goes back wiped: it may be a person's.
+void liberer_copie(gchar* t) {
+  if (t != nullptr) sodium_memzero(t, std::strlen(t));
+  g_free(t);
+}
+
 // ---- AtkObject --------------------------------------------------------------------------------
 
 const gchar* noeud_nom(AtkObject* o) {
   DkNoeud* d = reinterpret_cast<DkNoeud*>(o);
   const NoeudAccessible* n = noeud_de(o);
-  g_free(d->nom);
+  liberer_copie(d->nom);
   d->nom = copie(n ? arbre().nom(*n) : std::string_view());
   return d->nom;
 }
@@ -178,7 +196,7 @@ const gchar* noeud_nom(AtkObject* o) {
 const gchar* noeud_description(AtkObject* o) {
   DkNoeud* d = reinterpret_cast<DkNoeud*>(o);
   const NoeudAccessible* n = noeud_de(o);
-  g_free(d->description);
+  liberer_copie(d->description);
   d->description = copie(n ? arbre().description(*n) : std::string_view());
   return d->description;
 }
@@ -257,6 +275,18 @@ AtkAttributeSet* noeud_attributs(AtkObject* o) {
   const NoeudAccessible* n = noeud_de(o);
   AtkAttributeSet* a = nullptr;
   if (n && n->role == RoleAccessible::Titre && n->niveau > 0) a = ajouter_attribut(a, "level", g_strdup_printf("%u", n->niveau));
+  // What an empty field shows, said as toolkits give it: apart from its text, never as a value.
+  if (n && n->indice.taille != 0) a = ajouter_attribut(a, "placeholder-text", copie(arbre().indice(*n)));
+  // A cell's index in its table (row by row, as the table's interface counts): readers take
+  // its row from it, since a cell's index in its parent, a row, is its column.
+  if (n && (n->role == RoleAccessible::Cellule || n->role == RoleAccessible::EnTeteColonne) && n->ligne != HORS_TABLEAU &&
+      n->colonne != HORS_TABLEAU) {
+    const uint32_t t = arbre().tableau_de(*n);
+    if (t != AUCUN_NOEUD && arbre()[t].colonne > 0) {
+      const unsigned indice = static_cast<unsigned>(n->ligne) * arbre()[t].colonne + n->colonne;
+      a = ajouter_attribut(a, "table-cell-index", g_strdup_printf("%u", indice));
+    }
+  }
   // The message bar is a polite live region, read whole.
   if (n && ArbreAccessible::region_directe(*n)) {
     a = ajouter_attribut(a, "live", g_strdup("polite"));
@@ -281,8 +311,10 @@ AtkRelationSet* noeud_relations(AtkObject* o) {
     g_object_unref(r);
   };
   if (n->role == RoleAccessible::BoutonRadio && parent.role == RoleAccessible::GroupeRadio) {
+    // The last member first, as GTK gives them: readers count the place in the group from the
+    // end of the list ("1 of 3" for the first button).
     std::vector<AtkObject*> membres;
-    for (uint32_t i = 0; i < parent.nombre_enfants; ++i) {
+    for (uint32_t i = parent.nombre_enfants; i-- > 0;) {
       const NoeudAccessible& f = a[a.enfant(parent, i)];
       if (f.role != RoleAccessible::BoutonRadio) continue;
       if (AtkObject* x = objet_de(f.id)) membres.push_back(x);
@@ -848,8 +880,8 @@ G_DEFINE_TYPE_WITH_CODE(DkNoeud, dk_noeud, ATK_TYPE_OBJECT, G_IMPLEMENT_INTERFAC
 
 static void dk_noeud_finalize(GObject* o) {
   DkNoeud* d = reinterpret_cast<DkNoeud*>(o);
-  g_free(d->nom);
-  g_free(d->description);
+  liberer_copie(d->nom);
+  liberer_copie(d->description);
   G_OBJECT_CLASS(dk_noeud_parent_class)->finalize(o);
 }
 
@@ -920,8 +952,10 @@ AtkObject* util_racine() { return g_pont ? g_pont->application : nullptr; }
 const gchar* util_nom_boite() { return "Dozar Kavel"; }
 const gchar* util_version_boite() { return "1"; }
 
-// The key listeners: the bridge registers one when it starts, which passes each key to the
-// accessibility registry, from which screen readers receive the keys and may consume them.
+// The key listeners: the bridge registers one when it starts, which would pass each key to the
+// accessibility registry, from which screen readers receive the keys and may consume them. The
+// keys are put to the registry by `transmettre_touche` instead (it waits longer for the answer);
+// the listener tells that the bridge wants them.
 struct EcouteurTouches {
   guint id;
   AtkKeySnoopFunc fonction;
@@ -999,12 +1033,34 @@ void annoncer_fenetre_active(AtkObject* fenetre, const ArbreAccessible& a) {
 // new tree), except the focus, whose object is made.
 void recevoir(const ArbreAccessible& avant, const ArbreAccessible& apres, std::span<const EvenementAccessible> evenements) {
   if (g_pont == nullptr) return;
+  std::vector<DkNoeud*> disparus;
+  // The objects of a branch of `avant` (its record and everything inside) leave the bridge: each
+  // is defunct from now on and never stands for another record (the next request for that id
+  // makes a new object); they are released once every event of the frame is sent.
+  const auto abandonner = [&](uint32_t index) {
+    std::vector<uint32_t> pile{index};
+    while (!pile.empty()) {
+      const uint32_t i = pile.back();
+      pile.pop_back();
+      const NoeudAccessible& n = avant[i];
+      for (uint32_t k = 0; k < n.nombre_enfants; ++k) pile.push_back(avant.enfant(n, k));
+      const auto trouve = g_pont->objets.find(n.id);
+      if (trouve == g_pont->objets.end()) continue;
+      DkNoeud* o = trouve->second;
+      g_pont->objets.erase(trouve);
+      o->defunt = TRUE;
+      disparus.push_back(o);
+    }
+  };
   // The window itself appeared or was replaced: the application's child changed.
   const NoeudAccessible* r0 = avant.racine();
   const NoeudAccessible* r1 = apres.racine();
-  if ((r0 ? r0->id : 0) != (r1 ? r1->id : 0)) {
+  if ((r0 ? r0->id : 0) != (r1 ? r1->id : 0) || (r0 && r1 && r0->role != r1->role)) {
     if (r0) {
-      if (AtkObject* o = objet_existant(r0->id)) g_signal_emit_by_name(g_pont->application, "children-changed::remove", 0, o);
+      AtkObject* o = objet_existant(r0->id);
+      if (o) g_signal_emit_by_name(g_pont->application, "children-changed::remove", 0, o);
+      abandonner(0);
+      if (o) atk_object_notify_state_change(o, ATK_STATE_DEFUNCT, TRUE);
     }
     if (r1) {
       AtkObject* fenetre = objet_de(r1->id);
@@ -1015,8 +1071,11 @@ void recevoir(const ArbreAccessible& avant, const ArbreAccessible& apres, std::s
       if (g_pont->fenetre_active && fenetre != nullptr) {
         // Told a moment later: the bridge, just started, learns from the registry which events
         // anyone listens to, and drops those it sends before it knows.
+        g_pont->activation_en_attente = true;
         g_timeout_add(500, [](gpointer) -> gboolean {
-          if (g_pont != nullptr && g_pont->fenetre_active) {
+          if (g_pont == nullptr || !g_pont->activation_en_attente) return G_SOURCE_REMOVE;
+          g_pont->activation_en_attente = false;
+          if (g_pont->fenetre_active) {
             if (const NoeudAccessible* r = arbre().racine()) {
               if (AtkObject* o = objet_de(r->id)) annoncer_fenetre_active(o, arbre());
             }
@@ -1026,19 +1085,21 @@ void recevoir(const ArbreAccessible& avant, const ArbreAccessible& apres, std::s
       }
     }
   }
-  std::vector<DkNoeud*> disparus;
   for (const EvenementAccessible& e : evenements) {
     switch (e.genre) {
       case GenreEvenement::EnfantRetire: {
+        // Every removal comes before any addition: an id that comes back as another widget in
+        // the same frame gets a new object.
         AtkObject* parent = objet_existant(e.parent);
         AtkObject* enfant = objet_existant(e.id);
-        if (parent && enfant) {
-          reinterpret_cast<DkNoeud*>(enfant)->defunt = TRUE;
-          g_signal_emit_by_name(parent, "children-changed::remove", static_cast<gint>(e.rang), enfant);
-        }
+        if (parent && enfant) g_signal_emit_by_name(parent, "children-changed::remove", static_cast<gint>(e.rang), enfant);
+        if (const uint32_t i = avant.trouver(e.id); i != AUCUN_NOEUD) abandonner(i);
+        if (enfant) atk_object_notify_state_change(enfant, ATK_STATE_DEFUNCT, TRUE);
         break;
       }
       case GenreEvenement::EnfantAjoute: {
+        // A new object, made from the new tree: its name, role and states are right when a
+        // reader reads them on this signal.
         AtkObject* parent = objet_existant(e.parent);
         if (parent) g_signal_emit_by_name(parent, "children-changed::add", static_cast<gint>(e.rang), objet_de(e.id));
         break;
@@ -1061,7 +1122,7 @@ void recevoir(const ArbreAccessible& avant, const ArbreAccessible& apres, std::s
         gchar* t = sous_texte(arbre_texte.valeur(*n), static_cast<gint>(e.debut), static_cast<gint>(e.debut + e.nombre));
         g_signal_emit_by_name(o, retire ? "text-remove" : "text-insert", static_cast<gint>(e.debut),
                               static_cast<gint>(e.nombre), t);
-        g_free(t);
+        liberer_copie(t);
         break;
       }
       case GenreEvenement::CurseurDeplace:
@@ -1084,27 +1145,28 @@ void recevoir(const ArbreAccessible& avant, const ArbreAccessible& apres, std::s
         break;
       }
       case GenreEvenement::Focus:
-        if (e.id != 0) {
+        // Held until the window is told active, which tells the focus then.
+        if (e.id != 0 && !g_pont->activation_en_attente) {
           if (AtkObject* o = objet_de(e.id)) atk_object_notify_state_change(o, ATK_STATE_FOCUSED, TRUE);
         }
         break;
     }
   }
-  // Objects whose record is gone: defunct, and dropped (a reader still holding one reads it
-  // as defunct).
+  // Objects whose record is gone without a removal told (a window replaced before the reader
+  // asked for its parent): defunct, and dropped.
   for (auto it = g_pont->objets.begin(); it != g_pont->objets.end();) {
-    if (!it->second->defunt && apres.trouver(it->first) != AUCUN_NOEUD) {
+    if (apres.trouver(it->first) != AUCUN_NOEUD) {
       ++it;
       continue;
     }
     DkNoeud* o = it->second;
     it = g_pont->objets.erase(it);
-    if (!o->defunt) {
-      o->defunt = TRUE;
-      atk_object_notify_state_change(ATK_OBJECT(o), ATK_STATE_DEFUNCT, TRUE);
-    }
-    g_object_unref(o);
+    o->defunt = TRUE;
+    atk_object_notify_state_change(ATK_OBJECT(o), ATK_STATE_DEFUNCT, TRUE);
+    disparus.push_back(o);
   }
+  // Released last: a reader told of a removal reads the object as defunct, never as another.
+  for (DkNoeud* o : disparus) g_object_unref(o);
 }
 
 // The session bus's address: from the environment, else the per-user socket; never the
@@ -1406,6 +1468,7 @@ void AccessibiliteLinux::definir_fenetre(int x, int y, float pixels_par_point, b
     if (const NoeudAccessible* r = arbre().racine()) {
       // Made if no reader asked for it yet: the reader learns of the window by this event.
       if (active) {
+        p.activation_en_attente = false;
         if (AtkObject* o = objet_de(r->id)) annoncer_fenetre_active(o, arbre());
       } else if (AtkObject* o = objet_existant(r->id)) {
         atk_object_notify_state_change(o, ATK_STATE_ACTIVE, FALSE);
@@ -1419,39 +1482,254 @@ bool AccessibiliteLinux::sert() const { return interne_->pont_demarre; }
 
 namespace {
 
-// The bridge's listener asks the accessibility registry, synchronously, whether a reader
-// consumes the key: a few milliseconds when it answers, half a second (the bridge's own limit)
-// when it has stopped. Rather than make every key wait so while it does not answer, keys go
-// straight to the program for a while after a call that took that long, then the registry is
-// asked again.
-constexpr std::chrono::milliseconds APPEL_TROP_LONG{300};
-constexpr std::chrono::seconds PAUSE_LECTEUR_MUET{10};
-std::chrono::steady_clock::time_point g_lecteur_muet_jusqua;
+// Each key is put to the accessibility registry, which puts it to each reader's key listener in
+// turn and answers whether one of them took it. The bridge's own key listener does so too, but
+// gives up after half a second and then hands the key to the program, though the reader may
+// still take it: on a busy machine a reader's command keys (where-am-I on the keypad's Enter)
+// then acted in the program as well. So the key is put to the registry here, on the bridge's
+// own connection and in the bridge's own message, and waits for the answer up to
+// ATTENTE_LECTEUR; while it waits, the default GLib context is served (as the bridge's wait
+// serves its connections), so that the reader may read the window before it answers.
+constexpr std::chrono::milliseconds ATTENTE_LECTEUR{1500};
+// A reader that leaves this many keys in a row unanswered within that bound has stopped.
+constexpr int TOUCHES_SANS_REPONSE = 3;
+// The registry waits 3 s for a reader, then takes it for hung: from then on it answers for it at
+// once (not consumed) while still sending it the keys, which it would act on once it runs again.
+// An answer that comes this late tells of it.
+constexpr std::chrono::milliseconds REPONSE_SANS_LECTEUR{2500};
+// A reader that has stopped is passed by: keys go straight to the program, and to the reader
+// again once it answers a probe (a ping of each reader's connection, which a reader answers as
+// soon as its loop runs again).
+
+constexpr const char* REGISTRE = "org.a11y.atspi.Registry";
+constexpr const char* CHEMIN_CONTROLEUR = "/org/a11y/atspi/registry/deviceeventcontroller";
+constexpr const char* INTERFACE_CONTROLEUR = "org.a11y.atspi.DeviceEventController";
+
+using Horloge = std::chrono::steady_clock;
+
+struct SuiviLecteur {
+  int sans_reponse = 0;  // keys in a row unanswered within the bound
+  bool muet = false;     // the reader has stopped answering: keys go straight to the program
+  bool sonde = false;    // a probe is waiting for its answers
+  unsigned periode = 0;  // counts the returns of the reader: what was asked before one is stale
+};
+SuiviLecteur g_suivi;
+
+void sonder();
+
+void taire(const char* pourquoi) {
+  g_suivi.muet = true;
+  std::fprintf(stderr, "Lecteur d'écran sans réponse (%s) : les touches vont au programme jusqu'à ce qu'il réponde.\n",
+               pourquoi);
+  sonder();
+}
+
+void lecteur_revenu() {
+  g_suivi = SuiviLecteur{.periode = g_suivi.periode + 1};
+  std::fputs("Lecteur d'écran de nouveau à l'écoute : chaque touche lui est d'abord transmise.\n", stderr);
+}
+
+// What one probe waits for: the registry's list of listeners, then one ping per reader.
+struct Sonde {
+  DBusConnection* bus;
+  unsigned periode;
+  Horloge::time_point debut;
+  int restants = 1;  // the list
+  bool echec = false;
+};
+
+// One answer of the probe is in: once all are, the reader answers again, or the probe failed.
+void sonde_avancee(Sonde* s) {
+  if (--s->restants > 0) return;
+  const bool actuelle = g_suivi.muet && g_suivi.periode == s->periode;
+  const bool longue = Horloge::now() - s->debut >= std::chrono::seconds(1);
+  const bool echec = s->echec;
+  dbus_connection_unref(s->bus);
+  delete s;
+  if (!actuelle) return;
+  g_suivi.sonde = false;
+  if (!echec) {
+    lecteur_revenu();
+  } else if (longue) {
+    // Timed out after a long wait: asked again at once, so that a reader back later is still
+    // heard as soon as it answers. A failure that came at once waits for the next key.
+    sonder();
+  }
+}
+
+void ping_recu(DBusPendingCall* p, void* donnees) {
+  auto* s = static_cast<Sonde*>(donnees);
+  if (DBusMessage* r = dbus_pending_call_steal_reply(p)) {
+    // A reader gone from the bus holds no key any more.
+    if (dbus_message_get_type(r) == DBUS_MESSAGE_TYPE_ERROR && !dbus_message_is_error(r, DBUS_ERROR_SERVICE_UNKNOWN) &&
+        !dbus_message_is_error(r, DBUS_ERROR_NAME_HAS_NO_OWNER))
+      s->echec = true;
+    dbus_message_unref(r);
+  } else {
+    s->echec = true;
+  }
+  dbus_pending_call_unref(p);
+  sonde_avancee(s);
+}
+
+// The registry's listeners: a ping to each one's connection.
+void ecouteurs_recus(DBusPendingCall* p, void* donnees) {
+  auto* s = static_cast<Sonde*>(donnees);
+  DBusMessage* r = dbus_pending_call_steal_reply(p);
+  dbus_pending_call_unref(p);
+  std::vector<std::string> lecteurs;
+  DBusMessageIter it, liste, ecouteur;
+  if (r == nullptr || dbus_message_get_type(r) != DBUS_MESSAGE_TYPE_METHOD_RETURN || !dbus_message_iter_init(r, &it) ||
+      dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_ARRAY) {
+    s->echec = true;
+  } else {
+    dbus_message_iter_recurse(&it, &liste);
+    while (dbus_message_iter_get_arg_type(&liste) == DBUS_TYPE_STRUCT) {
+      dbus_message_iter_recurse(&liste, &ecouteur);
+      if (dbus_message_iter_get_arg_type(&ecouteur) == DBUS_TYPE_STRING) {
+        const char* nom = nullptr;
+        dbus_message_iter_get_basic(&ecouteur, &nom);
+        if (nom && std::find(lecteurs.begin(), lecteurs.end(), nom) == lecteurs.end()) lecteurs.emplace_back(nom);
+      }
+      dbus_message_iter_next(&liste);
+    }
+  }
+  if (r) dbus_message_unref(r);
+  s->restants += static_cast<int>(lecteurs.size());
+  for (const std::string& nom : lecteurs) {
+    DBusMessage* ping = dbus_message_new_method_call(nom.c_str(), "/", DBUS_INTERFACE_PEER, "Ping");
+    DBusPendingCall* attente = nullptr;
+    if (ping && dbus_connection_send_with_reply(s->bus, ping, &attente, DBUS_TIMEOUT_USE_DEFAULT) && attente) {
+      dbus_pending_call_set_notify(attente, ping_recu, s, nullptr);
+    } else {
+      s->echec = true;
+      --s->restants;
+    }
+    if (ping) dbus_message_unref(ping);
+  }
+  sonde_avancee(s);  // the list's own share
+}
+
+// Asks, without waiting, whether the readers answer again.
+void sonder() {
+  if (!g_suivi.muet || g_suivi.sonde) return;
+  DBusConnection* bus = atspi_get_a11y_bus();
+  if (bus == nullptr || !dbus_connection_get_is_connected(bus)) return;
+  DBusMessage* m = dbus_message_new_method_call(REGISTRE, CHEMIN_CONTROLEUR, INTERFACE_CONTROLEUR, "GetKeystrokeListeners");
+  DBusPendingCall* attente = nullptr;
+  if (m && dbus_connection_send_with_reply(bus, m, &attente, DBUS_TIMEOUT_USE_DEFAULT) && attente) {
+    g_suivi.sonde = true;
+    dbus_pending_call_set_notify(attente, ecouteurs_recus, new Sonde{dbus_connection_ref(bus), g_suivi.periode, Horloge::now()},
+                                 nullptr);
+  }
+  if (m) dbus_message_unref(m);
+}
+
+// The key as the bridge tells it to the registry: (type, keysym, keycode, modifiers, time, text,
+// whether the text is printable).
+DBusMessage* message_touche(const ToucheLecteur& touche) {
+  DBusMessage* m = dbus_message_new_method_call(REGISTRE, CHEMIN_CONTROLEUR, INTERFACE_CONTROLEUR, "NotifyListenersSync");
+  if (m == nullptr) return nullptr;
+  const dbus_uint32_t genre = touche.appui ? 0 : 1;  // pressed, released
+  const dbus_int32_t keysym = static_cast<dbus_int32_t>(touche.keysym);
+  const dbus_int16_t code = static_cast<dbus_int16_t>(touche.code_materiel);
+  const dbus_int16_t modificateurs = static_cast<dbus_int16_t>(touche.etat & 0xFFFF);
+  const dbus_int32_t horodatage = static_cast<dbus_int32_t>(touche.horodatage);
+  const char* texte = touche.texte.c_str();
+  const gunichar c = g_utf8_validate(texte, -1, nullptr) ? g_utf8_get_char(texte) : 0;
+  const dbus_bool_t imprimable = c != 0 && g_unichar_isprint(c);
+  DBusMessageIter it, s;
+  dbus_message_iter_init_append(m, &it);
+  const bool ok = dbus_message_iter_open_container(&it, DBUS_TYPE_STRUCT, nullptr, &s) &&
+                  dbus_message_iter_append_basic(&s, DBUS_TYPE_UINT32, &genre) &&
+                  dbus_message_iter_append_basic(&s, DBUS_TYPE_INT32, &keysym) &&
+                  dbus_message_iter_append_basic(&s, DBUS_TYPE_INT16, &code) &&
+                  dbus_message_iter_append_basic(&s, DBUS_TYPE_INT16, &modificateurs) &&
+                  dbus_message_iter_append_basic(&s, DBUS_TYPE_INT32, &horodatage) &&
+                  dbus_message_iter_append_basic(&s, DBUS_TYPE_STRING, &texte) &&
+                  dbus_message_iter_append_basic(&s, DBUS_TYPE_BOOLEAN, &imprimable) &&
+                  dbus_message_iter_close_container(&it, &s);
+  if (!ok) {
+    dbus_message_unref(m);
+    return nullptr;
+  }
+  return m;
+}
+
+// A key's call, which outlives the wait when the answer comes late.
+struct AppelTouche {
+  Horloge::time_point envoi = Horloge::now();
+  unsigned periode = g_suivi.periode;
+  bool finie = false;       // answered, or failed
+  bool repondue = false;    // the registry answered
+  bool consommee = false;   // and a reader took the key
+  bool abandonne = false;   // the key went on without its answer
+};
+
+void reponse_touche(DBusMessage* r, AppelTouche& a) {
+  if (a.finie) return;
+  a.finie = true;
+  if (r == nullptr) return;
+  const bool retour = dbus_message_get_type(r) == DBUS_MESSAGE_TYPE_METHOD_RETURN;
+  if (retour) {
+    dbus_bool_t c = FALSE;
+    a.repondue = true;
+    a.consommee = dbus_message_get_args(r, nullptr, DBUS_TYPE_BOOLEAN, &c, DBUS_TYPE_INVALID) && c;
+  } else {
+    // An error is an answer too (no registry: nobody takes the key), but the lack of one is not.
+    a.repondue = !dbus_message_is_error(r, DBUS_ERROR_NO_REPLY);
+  }
+  dbus_message_unref(r);
+  if (retour && a.abandonne && Horloge::now() - a.envoi >= REPONSE_SANS_LECTEUR && !g_suivi.muet &&
+      g_suivi.periode == a.periode)
+    taire("le registre a cessé de l'attendre");
+}
 
 }  // namespace
 
 bool AccessibiliteLinux::transmettre_touche(const ToucheLecteur& touche) {
   if (!interne_->pont_demarre || g_ecouteurs_touches.empty()) return false;
-  const auto debut = std::chrono::steady_clock::now();
-  if (debut < g_lecteur_muet_jusqua) return false;
-  AtkKeyEventStruct e{};
-  e.type = touche.appui ? ATK_KEY_EVENT_PRESS : ATK_KEY_EVENT_RELEASE;
-  e.state = touche.etat;
-  e.keyval = touche.keysym;
-  std::string texte = touche.texte;
-  e.string = texte.data();
-  e.length = static_cast<gint>(texte.size());
-  e.keycode = touche.code_materiel;
-  e.timestamp = touche.horodatage;
-  // Every listener hears the key, as a toolkit does; one of them may remove itself meanwhile.
-  const std::vector<EcouteurTouches> ecouteurs = g_ecouteurs_touches;
-  bool consommee = false;
-  for (const EcouteurTouches& l : ecouteurs) {
-    if (l.fonction(&e, l.donnees) != 0) consommee = true;
+  if (g_suivi.muet) {
+    sonder();
+    return false;
   }
-  const auto fin = std::chrono::steady_clock::now();
-  if (fin - debut >= APPEL_TROP_LONG) g_lecteur_muet_jusqua = fin + PAUSE_LECTEUR_MUET;
-  return consommee;
+  DBusConnection* bus = atspi_get_a11y_bus();
+  if (bus == nullptr || !dbus_connection_get_is_connected(bus)) return false;
+  DBusMessage* m = message_touche(touche);
+  if (m == nullptr) return false;
+  DBusPendingCall* attente = nullptr;
+  const bool envoye = dbus_connection_send_with_reply(bus, m, &attente, DBUS_TIMEOUT_USE_DEFAULT) && attente;
+  dbus_message_unref(m);
+  if (!envoye) return false;
+  auto* a = new AppelTouche;
+  dbus_pending_call_set_notify(
+      attente, [](DBusPendingCall* p, void* d) { reponse_touche(dbus_pending_call_steal_reply(p), *static_cast<AppelTouche*>(d)); },
+      a, [](void* d) { delete static_cast<AppelTouche*>(d); });
+  if (dbus_pending_call_get_completed(attente)) reponse_touche(dbus_pending_call_steal_reply(attente), *a);
+  bool expiree = false;
+  GSource* borne = g_timeout_source_new(static_cast<guint>(ATTENTE_LECTEUR.count()));
+  g_source_set_callback(
+      borne, [](gpointer d) -> gboolean {
+        *static_cast<bool*>(d) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &expiree, nullptr);
+  g_source_attach(borne, interne_->contexte);
+  while (!a->finie && !expiree) g_main_context_iteration(interne_->contexte, TRUE);
+  g_source_destroy(borne);
+  g_source_unref(borne);
+  const bool repondue = a->repondue;
+  const bool consommee = a->consommee;
+  // Left to end by itself: its late answer may tell that the registry stopped waiting for the
+  // reader. (The call, and its record with it, go once it is answered or timed out.)
+  a->abandonne = !a->finie;
+  dbus_pending_call_unref(attente);
+  if (repondue) {
+    g_suivi.sans_reponse = 0;
+    return consommee;
+  }
+  if (++g_suivi.sans_reponse >= TOUCHES_SANS_REPONSE && !g_suivi.muet) taire("plusieurs touches de suite");
+  return false;
 }
 
 #endif  // _WIN32

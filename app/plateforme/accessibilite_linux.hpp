@@ -51,12 +51,12 @@ class AccessibiliteLinux {
   void definir_fenetre(int x, int y, float pixels_par_point, bool active);
   // Whether the bridge is serving (an assistive technology is enabled).
   bool sert() const;
-  // A key pressed or released in the window, handed to the readers' key listeners (the bridge
-  // registers one, through which the accessibility registry hands keys to screen readers)
-  // before the program sees it: true when a listener consumed it, and the program must then
-  // ignore it. False at once while the bridge does not serve, or while the registry is taken
-  // for unresponsive (a listener's call that took longer than a person would wait for a key:
-  // keys go straight to the program for a while, then the registry is asked again).
+  // A key pressed or released in the window, put to the accessibility registry, which hands it
+  // to the screen readers' key listeners, before the program sees it: true when a reader
+  // consumed it, and the program must then ignore it. Waits for the answer up to a bound (the
+  // GLib context served meanwhile, so that the reader may read the window); false at once while
+  // the bridge does not serve, or once the reader has left several keys in a row unanswered
+  // within that bound, until it answers again.
   bool transmettre_touche(const ToucheLecteur& touche);
 
   struct Interne;

@@ -90,6 +90,10 @@ bool valeur_lecture_seule_uia(const ArbreAccessible& a, const NoeudAccessible& n
   return !a.accepte(n, GenreAction::SaisirTexte);
 }
 
+std::string_view aide_uia(const ArbreAccessible& a, const NoeudAccessible& n) {
+  return n.description.taille != 0 ? a.description(n) : a.indice(n);
+}
+
 int region_directe_uia(const NoeudAccessible& n) { return ArbreAccessible::region_directe(n) ? uia::RegionPolie : 0; }
 
 uint32_t element_grille_uia(const ArbreAccessible& a, const NoeudAccessible& tableau, int ligne, int colonne) {
@@ -283,7 +287,15 @@ void evenements_uia(const ArbreAccessible& avant, const ArbreAccessible& apres,
                  e.active ? uia::Deplie : uia::Replie);
         } else if (e.etat == etat_accessible::Desactive) {
           nombre(e.id, uia::ProprieteActive, e.active ? 1 : 0, e.active ? 0 : 1);
+        } else if (e.etat == etat_accessible::Invalide) {
+          nombre(e.id, uia::ProprieteDonneesValides, e.active ? 1 : 0, e.active ? 0 : 1);
         }
+        break;
+      }
+      case GenreEvenement::DescriptionChangee: {
+        const NoeudAccessible* a = avant.par_id(e.id);
+        const NoeudAccessible* b = apres.par_id(e.id);
+        if (a && b) texte(e.id, uia::ProprieteAide, aide_uia(avant, *a), aide_uia(apres, *b));
         break;
       }
       case GenreEvenement::Focus:
@@ -301,7 +313,6 @@ void evenements_uia(const ArbreAccessible& avant, const ArbreAccessible& apres,
         sortie.push_back(std::move(r));
         break;
       }
-      case GenreEvenement::DescriptionChangee:
       case GenreEvenement::TexteRetire:
       case GenreEvenement::TexteInsere:
       case GenreEvenement::CurseurDeplace:

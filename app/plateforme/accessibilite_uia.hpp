@@ -69,6 +69,8 @@ inline constexpr int ProprieteEtatDeplie = 30070;
 inline constexpr int ProprieteEtatBascule = 30086;
 inline constexpr int ProprieteNiveauTitre = 30173;
 inline constexpr int ProprieteRegionDirecte = 30135;  // LiveSetting
+inline constexpr int ProprieteAide = 30013;            // HelpText
+inline constexpr int ProprieteDonneesValides = 30103;  // IsDataValidForForm
 
 // A live region's setting: polite (said once the reader is done).
 inline constexpr int RegionPolie = 1;
@@ -115,6 +117,10 @@ int etat_deplie_uia(const NoeudAccessible& n);
 std::string_view valeur_uia(const ArbreAccessible& a, const NoeudAccessible& n);
 // Whether the value pattern refuses a new text (a drop-down list, a read-only field).
 bool valeur_lecture_seule_uia(const ArbreAccessible& a, const NoeudAccessible& n);
+// The help text: the record's description (a refused field's error, a button's hover text), else
+// a field's hint (UI Automation has no placeholder of its own; readers say the help text apart
+// from the value).
+std::string_view aide_uia(const ArbreAccessible& a, const NoeudAccessible& n);
 // A live region's setting (the message bar: polite), 0 (off) for any other record.
 int region_directe_uia(const NoeudAccessible& n);
 // The grid's cell at a row and a column (AUCUN_NOEUD: none, or out of view), and the header
@@ -159,9 +165,9 @@ struct EvenementUia {
   int ancien = 0, nouveau = 0;
 };
 
-// The events of a frame: the focus, the changes of names, values, toggle, expand/collapse and
-// enabled states, one structure change for each record whose children changed, and a live
-// region's change for each new message. A code
-// field's value changes raise nothing.
+// The events of a frame: the focus, the changes of names, help texts, values, toggle,
+// expand/collapse, enabled and valid states, one structure change for each record whose
+// children changed, and a live region's change for each new message. A code field's value
+// changes raise nothing.
 void evenements_uia(const ArbreAccessible& avant, const ArbreAccessible& apres,
                     std::span<const EvenementAccessible> evenements, std::vector<EvenementUia>& sortie);

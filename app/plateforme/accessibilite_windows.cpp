@@ -120,8 +120,10 @@ constexpr HRESULT OPERATION_INVALIDE = static_cast<HRESULT>(0x80131509);
 // at each call: a range outlives frames, its ends kept within the text.
 class PlageFournie final : public uia::ITextRangeProvider {
  public:
-  PlageFournie(std::shared_ptr<Interne> interne, uint32_t id, PlageTexteUia p)
-      : interne_(std::move(interne)), id_(id), p_(p) {}
+  PlageFournie(std::shared_ptr<Interne> interne, const NoeudAccessible& n, PlageTexteUia p)
+      : PlageFournie(std::move(interne), n.id, n.generation, p) {}
+  PlageFournie(std::shared_ptr<Interne> interne, uint32_t id, uint32_t generation, PlageTexteUia p)
+      : interne_(std::move(interne)), id_(id), generation_(generation), p_(p) {}
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** objet) override {
     if (objet == nullptr) return E_POINTER;
@@ -140,14 +142,14 @@ class PlageFournie final : public uia::ITextRangeProvider {
 
   HRESULT STDMETHODCALLTYPE Clone(uia::ITextRangeProvider** copie) override {
     if (copie == nullptr) return E_POINTER;
-    *copie = new PlageFournie(interne_, id_, p_);
+    *copie = new PlageFournie(interne_, id_, generation_, p_);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Compare(uia::ITextRangeProvider* autre, BOOL* egales) override {
     if (egales == nullptr) return E_POINTER;
     const PlageFournie* o = dynamic_cast<PlageFournie*>(autre);
     if (o == nullptr) return E_INVALIDARG;
-    *egales = o->id_ == id_ && o->p_.debut == p_.debut && o->p_.fin == p_.fin;
+    *egales = o->id_ == id_ && o->generation_ == generation_ && o->p_.debut == p_.debut && o->p_.fin == p_.fin;
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE CompareEndpoints(int bout, uia::ITextRangeProvider* autre, int bout_autre, int* ecart) override {
@@ -247,7 +249,8 @@ class PlageFournie final : public uia::ITextRangeProvider {
     if (interne_->fermee) return INDISPONIBLE;
     const ArbreAccessible& a = interne_->instantane;
     const NoeudAccessible* n = a.par_id(id_);
-    if (n == nullptr || n->role != RoleAccessible::ChampTexte) return INDISPONIBLE;
+    // The field it was made on, not another widget drawn since under its id.
+    if (n == nullptr || n->role != RoleAccessible::ChampTexte || n->generation != generation_) return INDISPONIBLE;
     const std::u32string t = caracteres_uia(a.valeur(*n));
     const int32_t taille = static_cast<int32_t>(t.size());
     p_.debut = std::clamp(p_.debut, 0, taille);
@@ -257,6 +260,7 @@ class PlageFournie final : public uia::ITextRangeProvider {
 
   std::shared_ptr<Interne> interne_;
   uint32_t id_;
+  uint32_t generation_;
   PlageTexteUia p_;
   std::atomic<ULONG> references_{1};
 };
@@ -277,13 +281,16 @@ class Fournisseur final : public IRawElementProviderSimple,
                           public uia::IScrollItemProvider,
                           public uia::ITextProvider {
  public:
-  Fournisseur(std::shared_ptr<Interne> interne, uint32_t id, bool racine)
-      : interne_(std::move(interne)), id_(id), racine_(racine) {}
+  // A record's provider stands for its generation only: once the widget is gone, even if another
+  // is drawn under the same id, it answers "not available" (a reader holding it never reads the
+  // other widget through it).
+  Fournisseur(std::shared_ptr<Interne> interne, uint32_t id, bool racine, uint32_t generation = 0)
+      : interne_(std::move(interne)), id_(id), racine_(racine), generation_(generation) {}
 
   // The provider of the record at `index` of `arbre` (the root's when it is the window's).
   static Fournisseur* de(const std::shared_ptr<Interne>& in, const ArbreAccessible& arbre, uint32_t index) {
     const NoeudAccessible& n = arbre[index];
-    return new Fournisseur(in, n.id, n.parent == AUCUN_NOEUD);
+    return new Fournisseur(in, n.id, n.parent == AUCUN_NOEUD, n.generation);
   }
 
   // ---- IUnknown ----
@@ -370,7 +377,10 @@ class Fournisseur final : public IRawElementProviderSimple,
           break;
         case UIA_NamePropertyId: texte(a.nom(n)); break;
         case UIA_HelpTextPropertyId:
-          if (!a.description(n).empty()) texte(a.description(n));
+          if (!aide_uia(a, n).empty()) texte(aide_uia(a, n));
+          break;
+        case uia::ProprieteDonneesValides:
+          if (n.role == RoleAccessible::ChampTexte || n.role == RoleAccessible::ChampCode) booleen(!(n.etats & e::Invalide));
           break;
         case UIA_AutomationIdPropertyId: texte(std::to_string(n.id)); break;
         case UIA_FrameworkIdPropertyId: texte("Dozar Kavel"); break;
@@ -450,14 +460,12 @@ class Fournisseur final : public IRawElementProviderSimple,
     // The root hosted on a window has the window's identifier, which the system gives.
     if (racine_) return S_OK;
     return lire([&](const ArbreAccessible&, const NoeudAccessible& n) {
-      SAFEARRAY* t = SafeArrayCreateVector(VT_I4, 0, 2);
+      // The record's id and generation: a widget drawn later under the same id is another
+      // element.
+      const int valeurs[3] = {AJOUTER_ID_EXECUTION, static_cast<int>(n.id), static_cast<int>(n.generation)};
+      SAFEARRAY* t = SafeArrayCreateVector(VT_I4, 0, 3);
       if (t == nullptr) return E_OUTOFMEMORY;
-      LONG i = 0;
-      int valeur = AJOUTER_ID_EXECUTION;
-      SafeArrayPutElement(t, &i, &valeur);
-      i = 1;
-      valeur = static_cast<int>(n.id);
-      SafeArrayPutElement(t, &i, &valeur);
+      for (LONG i = 0; i < 3; ++i) SafeArrayPutElement(t, &i, const_cast<int*>(&valeurs[i]));
       *sortie = t;
       return S_OK;
     });
@@ -658,7 +666,7 @@ class Fournisseur final : public IRawElementProviderSimple,
           }
         }
       }
-      *plage = new PlageFournie(interne_, n.id, {meilleur, meilleur});
+      *plage = new PlageFournie(interne_, n, {meilleur, meilleur});
       return S_OK;
     });
   }
@@ -667,7 +675,7 @@ class Fournisseur final : public IRawElementProviderSimple,
     *plage = nullptr;
     return lire([&](const ArbreAccessible& a, const NoeudAccessible& n) {
       if (n.role != RoleAccessible::ChampTexte) return REFUSE;
-      *plage = new PlageFournie(interne_, n.id, {0, static_cast<int32_t>(caracteres_uia(a.valeur(n)).size())});
+      *plage = new PlageFournie(interne_, n, {0, static_cast<int32_t>(caracteres_uia(a.valeur(n)).size())});
       return S_OK;
     });
   }
@@ -696,6 +704,7 @@ class Fournisseur final : public IRawElementProviderSimple,
     if (interne_->fermee) return INDISPONIBLE;
     const ArbreAccessible& a = interne_->instantane;
     const NoeudAccessible* n = racine_ ? a.racine() : a.par_id(id_);
+    if (n != nullptr && !racine_ && n->generation != generation_) return INDISPONIBLE;
     if (n == nullptr) {
       if (!racine_) return INDISPONIBLE;
       // The root before the first frame: a window with nothing inside yet (its title comes
@@ -757,7 +766,7 @@ class Fournisseur final : public IRawElementProviderSimple,
       if (n.role != RoleAccessible::ChampTexte) return REFUSE;
       SAFEARRAY* t = SafeArrayCreateVector(VT_UNKNOWN, 0, 1);
       if (t == nullptr) return E_OUTOFMEMORY;
-      PlageFournie* p = new PlageFournie(interne_, n.id, f(a, n));
+      PlageFournie* p = new PlageFournie(interne_, n, f(a, n));
       LONG i = 0;
       SafeArrayPutElement(t, &i, static_cast<uia::ITextRangeProvider*>(p));
       p->Release();
@@ -819,6 +828,7 @@ class Fournisseur final : public IRawElementProviderSimple,
   std::shared_ptr<Interne> interne_;
   uint32_t id_;
   bool racine_;
+  uint32_t generation_;
   std::atomic<ULONG> references_{1};
 };
 
@@ -858,7 +868,7 @@ HRESULT PlageFournie::FindText(BSTR texte, BOOL arriere, BOOL sans_casse, uia::I
     const std::size_t i = arriere ? dedans.rfind(aiguille) : dedans.find(aiguille);
     if (i == std::u32string::npos) return S_OK;
     const int32_t debut = p_.debut + static_cast<int32_t>(i);
-    *trouvee = new PlageFournie(interne_, n.id, {debut, debut + static_cast<int32_t>(aiguille.size())});
+    *trouvee = new PlageFournie(interne_, n, {debut, debut + static_cast<int32_t>(aiguille.size())});
     return S_OK;
   });
 }
@@ -939,7 +949,7 @@ void lever_evenements(const std::shared_ptr<Interne>& in, const ArbreAccessible&
         ancien.vt = nouveau.vt = VT_BSTR;
         ancien.bstrVal = bstr(e.ancien_texte);
         nouveau.bstrVal = bstr(e.nouveau_texte);
-      } else if (e.propriete == uia::ProprieteActive) {
+      } else if (e.propriete == uia::ProprieteActive || e.propriete == uia::ProprieteDonneesValides) {
         ancien.vt = nouveau.vt = VT_BOOL;
         ancien.boolVal = e.ancien ? VARIANT_TRUE : VARIANT_FALSE;
         nouveau.boolVal = e.nouveau ? VARIANT_TRUE : VARIANT_FALSE;
@@ -952,8 +962,8 @@ void lever_evenements(const std::shared_ptr<Interne>& in, const ArbreAccessible&
       VariantClear(&ancien);
       VariantClear(&nouveau);
     } else if (e.genre == uia::EvenementStructure && f.structure) {
-      int id_execution[2] = {AJOUTER_ID_EXECUTION, static_cast<int>(e.id)};
-      f.structure(p, 2 /* children invalidated */, id_execution, 2);
+      int id_execution[3] = {AJOUTER_ID_EXECUTION, static_cast<int>(e.id), static_cast<int>(apres[i].generation)};
+      f.structure(p, 2 /* children invalidated */, id_execution, 3);
     }
     p->Release();
   }

@@ -87,7 +87,7 @@ uint32_t ArbreAccessible::index_libre(uint32_t id) const {
 }
 
 uint32_t ArbreAccessible::ajouter(const NoeudAccessible& modele, uint32_t parent, std::string_view nom,
-                                  std::string_view description, std::string_view valeur) {
+                                  std::string_view description, std::string_view valeur, std::string_view indice) {
   // The table stays at most half full: it grows (and is rebuilt) before that.
   if (table_.size() < 2 * (noeuds_.size() + 1)) {
     std::size_t taille = std::max<std::size_t>(256, std::bit_ceil(4 * (noeuds_.size() + 1)));
@@ -112,6 +112,8 @@ uint32_t ArbreAccessible::ajouter(const NoeudAccessible& modele, uint32_t parent
   n.nom = stocker(nom);
   n.description = stocker(description);
   n.valeur = stocker(valeur);
+  n.indice = stocker(indice);
+  n.generation = 0;
   noeuds_.push_back(n);
   table_[case_table] = index + 1;
   return index;
@@ -247,43 +249,115 @@ bool ArbreAccessible::accepte(const NoeudAccessible& n, GenreAction g) const {
 
 // ---- Differences ------------------------------------------------------------------------------
 
+namespace {
+
+// Kept between calls: a frame diffs without allocating.
+struct Correspondance {
+  std::vector<uint32_t> suite;    // old index → new index it continues into, or AUCUN_NOEUD
+  std::vector<uint32_t> origine;  // new index → old index it continues, or AUCUN_NOEUD
+  std::vector<uint32_t> candidats;  // scratch: old indexes of one parent's children that may continue
+  std::vector<uint32_t> rangs;      // scratch: their places in the new tree
+  std::vector<uint32_t> queues, precedents;  // scratch: the longest increasing run
+};
+
+// Among `rangs` (the new places of children in their old order), those kept: the longest run
+// in increasing order (the others moved); `garde[k]` tells for each.
+void plus_longue_suite(Correspondance& c, std::vector<char>& garde) {
+  const std::vector<uint32_t>& r = c.rangs;
+  const std::size_t n = r.size();
+  garde.assign(n, 1);
+  bool croissant = true;
+  for (std::size_t k = 1; k < n && croissant; ++k) croissant = r[k - 1] < r[k];
+  if (croissant) return;  // nearly every frame: nothing moved
+  // Patience sorting: `queues[l]` is the index of the smallest end of a run of length l + 1.
+  c.queues.clear();
+  c.precedents.assign(n, AUCUN_NOEUD);
+  for (std::size_t k = 0; k < n; ++k) {
+    const auto it = std::lower_bound(c.queues.begin(), c.queues.end(), r[k],
+                                     [&](uint32_t q, uint32_t v) { return r[q] < v; });
+    if (it != c.queues.begin()) c.precedents[k] = *(it - 1);
+    if (it == c.queues.end()) {
+      c.queues.push_back(static_cast<uint32_t>(k));
+    } else {
+      *it = static_cast<uint32_t>(k);
+    }
+  }
+  garde.assign(n, 0);
+  for (uint32_t k = c.queues.empty() ? AUCUN_NOEUD : c.queues.back(); k != AUCUN_NOEUD; k = c.precedents[k]) garde[k] = 1;
+}
+
+// Which records of `apres` continue which of `avant` (see `differencier`).
+void correspondre(const ArbreAccessible& avant, const ArbreAccessible& apres, Correspondance& c) {
+  const auto anciens = avant.noeuds();
+  const auto nouveaux = apres.noeuds();
+  c.suite.assign(anciens.size(), AUCUN_NOEUD);
+  c.origine.assign(nouveaux.size(), AUCUN_NOEUD);
+  if (anciens.empty() || nouveaux.empty()) return;
+  if (anciens[0].id != nouveaux[0].id || anciens[0].role != nouveaux[0].role) return;  // another window
+  c.suite[0] = 0;
+  c.origine[0] = 0;
+  static thread_local std::vector<char> garde;
+  // Parents come before their children: each record's children are decided once its own
+  // continuation is known.
+  for (uint32_t p = 0; p < anciens.size(); ++p) {
+    const uint32_t q = c.suite[p];
+    if (q == AUCUN_NOEUD || anciens[p].nombre_enfants == 0) continue;
+    c.candidats.clear();
+    c.rangs.clear();
+    for (uint32_t k = 0; k < anciens[p].nombre_enfants; ++k) {
+      const uint32_t i = avant.enfant(anciens[p], k);
+      const NoeudAccessible& a = anciens[i];
+      // Most frames draw the same widgets in the same order: the same index first.
+      const uint32_t j = i < nouveaux.size() && nouveaux[i].id == a.id ? i : apres.trouver(a.id);
+      if (j == AUCUN_NOEUD || nouveaux[j].role != a.role || nouveaux[j].parent != q) continue;
+      c.candidats.push_back(i);
+      c.rangs.push_back(j);
+    }
+    plus_longue_suite(c, garde);
+    for (std::size_t k = 0; k < c.candidats.size(); ++k) {
+      if (!garde[k]) continue;
+      c.suite[c.candidats[k]] = c.rangs[k];
+      c.origine[c.rangs[k]] = c.candidats[k];
+    }
+  }
+}
+
+Correspondance& correspondance() {
+  static thread_local Correspondance c;
+  return c;
+}
+
+}  // namespace
+
 void differencier(const ArbreAccessible& avant, const ArbreAccessible& apres,
-                  std::vector<EvenementAccessible>& evenements) {
+                  std::vector<EvenementAccessible>& evenements, std::vector<uint32_t>* sortie_origine) {
   evenements.clear();
   const auto anciens = avant.noeuds();
   const auto nouveaux = apres.noeuds();
-  // The record of `apres` that continues record i of `avant` (same id, role and parent id), or
-  // AUCUN_NOEUD. Most frames draw the same widgets in the same order: same index first.
-  const auto correspondant = [&](uint32_t i) -> uint32_t {
-    const NoeudAccessible& a = anciens[i];
-    uint32_t j = i < nouveaux.size() && nouveaux[i].id == a.id ? i : apres.trouver(a.id);
-    if (j == AUCUN_NOEUD) return AUCUN_NOEUD;
-    const NoeudAccessible& b = nouveaux[j];
-    if (b.role != a.role) return AUCUN_NOEUD;
-    const uint32_t pa = a.parent == AUCUN_NOEUD ? 0 : anciens[a.parent].id;
-    const uint32_t pb = b.parent == AUCUN_NOEUD ? 0 : nouveaux[b.parent].id;
-    return pa == pb ? j : AUCUN_NOEUD;
-  };
-  // Kept between calls: a frame diffs without allocating.
-  static thread_local std::vector<uint32_t> suite;
-  static thread_local std::vector<uint32_t> origine;
-  suite.resize(anciens.size());
-  for (uint32_t i = 0; i < anciens.size(); ++i) suite[i] = correspondant(i);
-  // Removed: records with no continuation whose parent continues (the highest of a branch).
-  for (uint32_t i = 0; i < anciens.size(); ++i) {
-    const NoeudAccessible& a = anciens[i];
-    if (suite[i] != AUCUN_NOEUD || a.parent == AUCUN_NOEUD || suite[a.parent] == AUCUN_NOEUD) continue;
-    evenements.push_back({GenreEvenement::EnfantRetire, a.id, anciens[a.parent].id, a.rang, 0, false});
+  Correspondance& c = correspondance();
+  correspondre(avant, apres, c);
+  const std::vector<uint32_t>& suite = c.suite;
+  const std::vector<uint32_t>& origine = c.origine;
+  // Removed: the highest record of each removed branch, each parent's from its last child to
+  // its first, so that each place is right when that child is taken out.
+  for (uint32_t p = 0; p < anciens.size(); ++p) {
+    if (suite[p] == AUCUN_NOEUD) continue;
+    for (uint32_t k = anciens[p].nombre_enfants; k-- > 0;) {
+      const uint32_t i = avant.enfant(anciens[p], k);
+      if (suite[i] == AUCUN_NOEUD) {
+        evenements.push_back({GenreEvenement::EnfantRetire, anciens[i].id, anciens[p].id, anciens[i].rang, 0, false});
+      }
+    }
   }
-  // Added, and the changes of the records that continue.
-  origine.assign(nouveaux.size(), AUCUN_NOEUD);
-  for (uint32_t i = 0; i < anciens.size(); ++i) {
-    if (suite[i] != AUCUN_NOEUD) origine[suite[i]] = i;
-  }
-  for (uint32_t j = 0; j < nouveaux.size(); ++j) {
-    const NoeudAccessible& b = nouveaux[j];
-    if (origine[j] == AUCUN_NOEUD && b.parent != AUCUN_NOEUD && origine[b.parent] != AUCUN_NOEUD) {
-      evenements.push_back({GenreEvenement::EnfantAjoute, b.id, nouveaux[b.parent].id, b.rang, 0, false});
+  // Added: the highest record of each new branch, each parent's from its first child to its
+  // last, at its place in the new tree.
+  for (uint32_t q = 0; q < nouveaux.size(); ++q) {
+    if (origine[q] == AUCUN_NOEUD) continue;
+    for (uint32_t k = 0; k < nouveaux[q].nombre_enfants; ++k) {
+      const uint32_t j = apres.enfant(nouveaux[q], k);
+      if (origine[j] == AUCUN_NOEUD) {
+        evenements.push_back({GenreEvenement::EnfantAjoute, nouveaux[j].id, nouveaux[q].id, nouveaux[j].rang, 0, false});
+      }
     }
   }
   for (uint32_t j = 0; j < nouveaux.size(); ++j) {
@@ -295,7 +369,7 @@ void differencier(const ArbreAccessible& avant, const ArbreAccessible& apres,
       evenements.push_back({GenreEvenement::DescriptionChangee, b.id, 0, 0, 0, false});
     if (avant.valeur(a) != apres.valeur(b)) {
       evenements.push_back({GenreEvenement::ValeurChangee, b.id, 0, 0, 0, false});
-      if (porte_texte(b.role) && a.role == b.role) difference_texte(avant.valeur(a), apres.valeur(b), b.id, evenements);
+      if (porte_texte(b.role)) difference_texte(avant.valeur(a), apres.valeur(b), b.id, evenements);
     }
     // The focus is told once, below, with its own event.
     uint32_t change = (a.etats ^ b.etats) & ~etat_accessible::Focalise;
@@ -305,8 +379,14 @@ void differencier(const ArbreAccessible& avant, const ArbreAccessible& apres,
       evenements.push_back({GenreEvenement::EtatChange, b.id, 0, 0, bit, (b.etats & bit) != 0});
     }
   }
-  if (avant.focus() != apres.focus()) {
-    if (avant.focus() != 0 && apres.trouver(avant.focus()) != AUCUN_NOEUD) {
+  // Whether the record of an id in `apres` continues the one of the same id in `avant`.
+  const auto continue_de = [&](uint32_t id) {
+    const uint32_t j = id == 0 ? AUCUN_NOEUD : apres.trouver(id);
+    return j != AUCUN_NOEUD && origine[j] != AUCUN_NOEUD;
+  };
+  // The focus moved, or stayed on an id whose record is a new one (a reader holds the old).
+  if (avant.focus() != apres.focus() || (apres.focus() != 0 && !continue_de(apres.focus()))) {
+    if (avant.focus() != 0 && avant.focus() != apres.focus() && continue_de(avant.focus())) {
       evenements.push_back({GenreEvenement::EtatChange, avant.focus(), 0, 0, etat_accessible::Focalise, false});
     }
     evenements.push_back({GenreEvenement::Focus, apres.focus(), 0, 0, 0, apres.focus() != 0});
@@ -315,16 +395,17 @@ void differencier(const ArbreAccessible& avant, const ArbreAccessible& apres,
   const CurseurTexte& c0 = avant.curseur_focus();
   const CurseurTexte& c1 = apres.curseur_focus();
   if (c1.id != 0) {
+    const bool meme_champ = c0.id == c1.id && continue_de(c1.id);
     EvenementAccessible e;
     e.id = c1.id;
-    if (c0.id != c1.id || c0.curseur != c1.curseur) {
+    if (!meme_champ || c0.curseur != c1.curseur) {
       e.genre = GenreEvenement::CurseurDeplace;
       e.debut = static_cast<uint32_t>(c1.curseur);
       evenements.push_back(e);
     }
-    const bool avait = c0.id == c1.id && c0.debut != c0.fin;
+    const bool avait = meme_champ && c0.debut != c0.fin;
     const bool a = c1.debut != c1.fin;
-    if ((avait || a) && (c0.id != c1.id || c0.debut != c1.debut || c0.fin != c1.fin)) {
+    if ((avait || a) && (!meme_champ || c0.debut != c1.debut || c0.fin != c1.fin)) {
       e.genre = GenreEvenement::SelectionChangee;
       e.debut = static_cast<uint32_t>(c1.debut);
       e.nombre = static_cast<uint32_t>(c1.fin - c1.debut);
@@ -342,6 +423,7 @@ void differencier(const ArbreAccessible& avant, const ArbreAccessible& apres,
       evenements.push_back({GenreEvenement::Annonce, b.id, 0, 0, 0, false});
     }
   }
+  if (sortie_origine != nullptr) *sortie_origine = origine;
 }
 
 // ---- Publication ------------------------------------------------------------------------------
@@ -353,6 +435,8 @@ namespace {
 struct Etat {
   ArbreAccessible publie;
   std::vector<EvenementAccessible> evenements;
+  std::vector<uint32_t> origine;
+  uint32_t generation = 0;  // the last one given
   RecepteurAccessible recepteur;
   std::function<void()> reveil;
   std::mutex verrou;  // the queue of requests (a provider may queue from another thread)
@@ -382,7 +466,11 @@ void definir_recepteur_accessible(RecepteurAccessible recepteur) { etat().recept
 
 void publier_arbre(ArbreAccessible& nouveau) {
   Etat& e = etat();
-  differencier(e.publie, nouveau, e.evenements);
+  differencier(e.publie, nouveau, e.evenements, &e.origine);
+  for (uint32_t j = 0; j < nouveau.taille(); ++j) {
+    const uint32_t i = e.origine[j];
+    nouveau.noeud(j).generation = i != AUCUN_NOEUD ? e.publie[i].generation : ++e.generation;
+  }
   std::swap(e.publie, nouveau);
   if (e.recepteur) e.recepteur(nouveau, e.publie, e.evenements);
 }

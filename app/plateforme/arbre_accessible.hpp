@@ -74,7 +74,7 @@ inline constexpr uint32_t Selectionne = 1u << 7;
 inline constexpr uint32_t Modal = 1u << 8;
 inline constexpr uint32_t MultiLigne = 1u << 9;
 inline constexpr uint32_t LectureSeule = 1u << 10;
-inline constexpr uint32_t Invalide = 1u << 11;  // a typed text that does not read (a date)
+inline constexpr uint32_t Invalide = 1u << 11;  // a typed text refused (its error is the description)
 inline constexpr uint32_t Visible = 1u << 12;   // inside the visible part of its window
 inline constexpr uint32_t Actif = 1u << 13;     // the window has the system's focus
 }  // namespace etat_accessible
@@ -115,8 +115,13 @@ struct NoeudAccessible {
   uint16_t ligne = HORS_TABLEAU;
   uint16_t colonne = HORS_TABLEAU;
   PlageTexte nom;
-  PlageTexte description;
+  PlageTexte description;  // a field's error while it is refused (see `Invalide`), a button's hover text…
   PlageTexte valeur;
+  PlageTexte indice;       // what a field shows while it is empty, worded as a reader should say it
+  // Which incarnation of the widget this record stands for: kept from frame to frame while the
+  // record continues (see `differencier`), new when it appears or comes back as another one. A
+  // platform object made for one incarnation never stands for another.
+  uint32_t generation = 0;
   float x = 0, y = 0, largeur = 0, hauteur = 0;  // window coordinates, points
 };
 
@@ -150,7 +155,7 @@ class ArbreAccessible {
   // Adds a record under `parent` (an index, AUCUN_NOEUD for the root) and returns its index.
   // Its id is made unique in the tree (a repeated id is mixed with a counter).
   uint32_t ajouter(const NoeudAccessible& modele, uint32_t parent, std::string_view nom,
-                   std::string_view description = {}, std::string_view valeur = {});
+                   std::string_view description = {}, std::string_view valeur = {}, std::string_view indice = {});
   NoeudAccessible& noeud(uint32_t index) { return noeuds_[index]; }
   void changer_nom(uint32_t index, std::string_view nom);
   // Removes the last record added (a label taken as the name of the field after it).
@@ -182,6 +187,7 @@ class ArbreAccessible {
   std::string_view nom(const NoeudAccessible& n) const { return texte(n.nom); }
   std::string_view description(const NoeudAccessible& n) const { return texte(n.description); }
   std::string_view valeur(const NoeudAccessible& n) const { return texte(n.valeur); }
+  std::string_view indice(const NoeudAccessible& n) const { return texte(n.indice); }
   // The id of the record with the keyboard focus, or 0.
   uint32_t focus() const { return focus_; }
   // The tree of a locked dossier: only the lock screen's field and button accept requests.
@@ -259,16 +265,27 @@ struct EvenementAccessible {
   uint32_t nombre = 0;  // text events: a number of characters
 };
 
-// What changed from `avant` to `apres`, in this order: children removed (only the highest
-// record of a removed branch), children added (likewise), then per record of `apres` in tree
-// order its name, description, value (for a text field, also the characters removed and
-// inserted, never for a code field) and each state bit that changed, then the focus, the
-// caret and selection of the focused field, and last the announcements of live regions (new,
-// or whose text changed).
-// A record whose role or parent changed counts as removed and added. `evenements` is emptied
-// first.
+// What changed from `avant` to `apres`, as one consistent set: a reader that applies the
+// children removed and added, in the order given, to the children lists it keeps ends with
+// exactly the lists of `apres`.
+//   - A record continues from one frame to the next when it has the same id and role and its
+//     parent continues into its new parent; among the children of a parent, those that keep
+//     their order continue (the longest run in order), one moved across the others does not.
+//     A record that does not continue is removed with everything inside it, and the record of
+//     `apres` is added as a new one: an object a reader holds is never made to stand for
+//     another widget.
+//   - Children removed first, only the highest record of a removed branch, each parent's from
+//     its last to its first (their places in `avant`, valid as each is removed in turn); then
+//     children added, only the highest of a new branch, each parent's from its first to its
+//     last (their places in `apres`).
+//   - Then per record of `apres` that continues, in tree order, its name, description, value
+//     (for a text field, also the characters removed and inserted, never for a code field) and
+//     each state bit that changed; then the focus, the caret and selection of the focused
+//     field, and last the announcements of live regions (new, or whose text changed).
+// `evenements` is emptied first. `origine`, when given, receives for each record of `apres` the
+// index of the record of `avant` it continues, or AUCUN_NOEUD.
 void differencier(const ArbreAccessible& avant, const ArbreAccessible& apres,
-                  std::vector<EvenementAccessible>& evenements);
+                  std::vector<EvenementAccessible>& evenements, std::vector<uint32_t>* origine = nullptr);
 
 // ---- Publication ------------------------------------------------------------------------------
 
@@ -288,8 +305,10 @@ void activer_accessibilite(bool active);
 // The receiver of the platform (one at a time; an empty function removes it).
 void definir_recepteur_accessible(RecepteurAccessible recepteur);
 
-// The frame's tree is over: it becomes the published tree, the differences with the previous
-// one are handed to the receiver. `nouveau` receives the previous tree's storage for reuse.
+// The frame's tree is over: it becomes the published tree (its records' generations carried
+// over from the records they continue, new ones numbered afresh), the differences with the
+// previous one are handed to the receiver. `nouveau` receives the previous tree's storage for
+// reuse.
 void publier_arbre(ArbreAccessible& nouveau);
 // The last tree published (empty before the first, and after `activer_accessibilite(false)`).
 const ArbreAccessible& arbre_publie();

@@ -59,14 +59,6 @@ std::optional<Groupes> groupes_de_milliers(std::string_view s) {
   return g;
 }
 
-// The compact text in the plain decimal form: thousands points dropped from grouped digits, then
-// "," read as ".".
-std::string forme_decimale(std::string s) {
-  if (groupes_de_milliers(s)) s.erase(std::remove(s.begin(), s.end(), '.'), s.end());
-  std::replace(s.begin(), s.end(), ',', '.');
-  return s;
-}
-
 // The plain decimal grammar: [+-] digits with at most one point and at least one digit,
 // then an optional exponent. Nothing else: no hexadecimal form, no words, no sign alone.
 // On success `mantisse` holds the digits and point, `exposant` the text after "e".
@@ -158,32 +150,75 @@ std::optional<double> convertir(const FormeDecimale& f) {
   return v;
 }
 
-}  // namespace
-
-std::optional<double> lire_nombre(std::string_view texte) {
-  const std::string decimal = forme_decimale(compacter(texte));
-  const std::optional<FormeDecimale> forme = analyser(decimal);
+// The compact text read by the plain decimal grammar, "," as ".".
+std::optional<double> lire_decimal(std::string s) {
+  std::replace(s.begin(), s.end(), ',', '.');
+  const std::optional<FormeDecimale> forme = analyser(s);
   if (!forme) return std::nullopt;
   return convertir(*forme);
 }
 
-std::optional<DeuxLectures> deux_lectures(std::string_view texte) {
-  std::string compact = compacter(texte);
+LecturePoints points_du_texte_compact(const std::string& compact, const ChampNombre& champ) {
+  LecturePoints p;
   const std::optional<Groupes> g = groupes_de_milliers(compact);
-  if (!g || g->points != 1 || g->virgule) return std::nullopt;
-  const std::optional<double> milliers = lire_nombre(compact);
-  const std::optional<FormeDecimale> forme = analyser(compact);  // the point as a decimal point
-  if (!milliers || !forme) return std::nullopt;
-  const std::optional<double> decimale = convertir(*forme);
-  if (!decimale) return std::nullopt;
-  return DeuxLectures{*milliers, *decimale};
+  if (!g) return p;
+  std::string sans_points = compact;
+  sans_points.erase(std::remove(sans_points.begin(), sans_points.end(), '.'), sans_points.end());
+  const std::optional<double> milliers = lire_decimal(std::move(sans_points));
+  if (!milliers) return p;  // not expected: grouped digits are a decimal number without their points
+  if (g->points == 1 && !g->virgule && champ.trois_decimales) {
+    const std::optional<double> decimale = lire_decimal(compact);  // the point as a decimal point
+    if (!decimale) return p;
+    p.genre = LecturePoints::Ambigu;
+    for (const double v : {*milliers, *decimale}) {
+      if (nombre_accepte(v, champ)) p.lectures[p.acceptees++] = v;
+    }
+    return p;
+  }
+  p.genre = LecturePoints::Milliers;
+  p.valeur = *milliers;
+  return p;
 }
 
-std::optional<int64_t> lire_entier(std::string_view texte, int64_t min, int64_t max) {
+}  // namespace
+
+bool nombre_accepte(double valeur, const ChampNombre& champ) {
+  return std::isfinite(valeur) && valeur >= champ.min && valeur <= champ.max &&
+         (!champ.entier || std::trunc(valeur) == valeur);
+}
+
+LecturePoints lire_points(std::string_view texte, const ChampNombre& champ) {
+  return points_du_texte_compact(compacter(texte), champ);
+}
+
+std::optional<double> lire_nombre(std::string_view texte) {
+  std::string compact = compacter(texte);
+  // Amounts and whole numbers have no third decimal: a point before three digits groups
+  // thousands there.
+  const LecturePoints p = points_du_texte_compact(compact, ChampNombre{});
+  if (p.genre == LecturePoints::Milliers) return p.valeur;
+  return lire_decimal(std::move(compact));
+}
+
+std::string message_entier_attendu(int64_t min, int64_t max) {
+  return "Nombre entier attendu, de " + std::to_string(min) + " à " + std::to_string(max);
+}
+
+std::string forme_entier(int64_t min, int64_t max) {
+  return "un nombre entier de " + std::to_string(min) + " à " + std::to_string(max);
+}
+
+std::string message_entier_hors_bornes(int64_t min, int64_t max) {
+  return "Entre " + std::to_string(min) + " et " + std::to_string(max);
+}
+
+Resultat<int64_t> lire_entier(std::string_view texte, int64_t min, int64_t max) {
   const std::optional<double> v = lire_nombre(texte);
-  if (!v || !std::isfinite(*v) || std::trunc(*v) != *v) return std::nullopt;
-  // Compared as doubles first: a value beyond the 64-bit range has no integer to clamp.
-  if (*v <= static_cast<double>(min)) return min;
-  if (*v >= static_cast<double>(max)) return max;
-  return std::clamp(static_cast<int64_t>(*v), min, max);
+  if (!v || !std::isfinite(*v) || std::trunc(*v) != *v) return echec(message_entier_attendu(min, max));
+  // 2^63 and beyond (or below its opposite) is no 64-bit number, let alone one of the field.
+  constexpr double LIMITE = 9223372036854775808.0;
+  if (*v >= LIMITE || *v < -LIMITE) return echec(message_entier_hors_bornes(min, max));
+  const int64_t n = static_cast<int64_t>(*v);
+  if (n < min || n > max) return echec(message_entier_hors_bornes(min, max));
+  return n;
 }

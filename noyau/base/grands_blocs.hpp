@@ -6,7 +6,11 @@
 // found its memory still there. Here a large block is mapped on its own in huge pages where the
 // system grants them (Linux's transparent huge pages), made present 2 MiB at a time, so that
 // fresh memory costs about what reused memory does. Every block is wiped whole before it goes
-// back. Elsewhere (Windows), the blocks are the allocator's, wiped the same way.
+// back, and then kept, present, for the next use (up to 1 GiB in all): on a busy machine, making
+// hundreds of megabytes present again costs several times the work that fills them. The system
+// may take kept pages back when it runs short of memory; `vider_grands_blocs_gardes` gives them
+// all back (the program does when a dossier is closed). Elsewhere (Windows), the blocks are the
+// allocator's, wiped the same way.
 #include <sodium.h>
 
 #include <cstddef>
@@ -14,6 +18,8 @@
 
 void* allouer_grand_bloc(std::size_t octets);
 void liberer_grand_bloc(void* p, std::size_t octets) noexcept;
+// The blocks kept for the next use, given back to the system (they were wiped when released).
+void vider_grands_blocs_gardes() noexcept;
 
 template <class T>
 struct AllocateurGrandsBlocs {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "noyau/base/memoire_travail.hpp"
+#include "noyau/base/secret.hpp"
 
 namespace {
 
@@ -26,6 +27,10 @@ constexpr unsigned SANS_GAIN_AVANT_RETRAIT = 8;
 constexpr unsigned CALCULS_AVANT_ESSAI = 512;
 
 using Horloge = std::chrono::steady_clock;
+
+// Deeper than the frames of any task (the opening's parts, the pass), well within a thread's
+// stack: overwritten when the threads forget their working memory.
+constexpr std::size_t PILE_DES_TACHES = 256 * 1024;
 
 // Set on a thread while it runs a computation's tasks (always on the pool's own threads).
 thread_local bool dans_un_calcul = false;
@@ -200,6 +205,8 @@ class Pool {
         oubli_vu = oubli_demande_;
         verrou.unlock();
         MemoireTravail::oublier();
+        // The frames of the tasks it ran, below this one, held texts of the dossier too.
+        effacer_pile_en_dessous(PILE_DES_TACHES);
         verrou.lock();
         ++oublis_faits_;
         fini_.notify_all();

@@ -10,7 +10,19 @@ void preparer_sodium() {
   if (!pret) throw std::bad_alloc();
 }
 
+// Each step's area is kept in use until the deeper steps are done: no call takes its place.
+constexpr std::size_t PAS_PILE = 2048;
+
+__attribute__((noinline)) void effacer_pile_depuis(std::size_t reste) noexcept {
+  unsigned char zone[PAS_PILE];
+  sodium_memzero(zone, sizeof zone);
+  if (reste > sizeof zone) effacer_pile_depuis(reste - sizeof zone);
+  __asm__ volatile("" : : "r"(zone) : "memory");
+}
+
 }  // namespace
+
+__attribute__((noinline)) void effacer_pile_en_dessous(std::size_t octets) noexcept { effacer_pile_depuis(octets); }
 
 void ZoneSecrete::reserver(std::size_t n) {
   if (n <= capacite_) return;

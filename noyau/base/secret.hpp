@@ -13,6 +13,14 @@
 #include <utility>
 #include <vector>
 
+// Overwrites with zeros `octets` of the stack below the caller's frame, where the calls it
+// returned from left their locals and the registers they saved (a key, a dossier's texts). Done
+// a little at a time going down, each step within a page of the one above it: a thread's stack
+// is made usable page after page as it is reached (the page below the last one used is a guard
+// on Windows), and an area reached all at once past it would be a fault. `octets` must be well
+// within the room left on the thread's stack.
+void effacer_pile_en_dessous(std::size_t octets) noexcept;
+
 template <class T>
 struct AllocateurEffacant {
   using value_type = T;

@@ -150,11 +150,12 @@ constexpr const char* TEXTE_TROP_GRAND = "classeur trop volumineux (plus de 4 Gi
 // archive is in memory: no data descriptor is needed).
 class Archive {
  public:
-  explicit Archive(OctetsSecrets& sortie) : sortie_(sortie), texte_(std::make_unique_for_overwrite<char[]>(TAILLE_TEXTE)) {
+  Archive(OctetsSecrets& sortie, int niveau)
+      : sortie_(sortie), texte_(std::make_unique_for_overwrite<char[]>(TAILLE_TEXTE)) {
     flux_.zalloc = allouer_zlib;
     flux_.zfree = liberer_zlib;
     flux_.opaque = Z_NULL;
-    if (deflateInit2(&flux_, NIVEAU, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
+    if (deflateInit2(&flux_, niveau, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) throw std::bad_alloc();
   }
   Archive(const Archive&) = delete;
   Archive& operator=(const Archive&) = delete;
@@ -229,8 +230,6 @@ class Archive {
   static constexpr std::size_t PLACE_MAX = 128;
 
  private:
-  // Fast: a large dossier's workbook is hundreds of megabytes of repetitive text.
-  static constexpr int NIVEAU = 1;
   static constexpr std::size_t TAILLE_TEXTE = 256 * 1024;
   static constexpr std::size_t MARGE_SORTIE = 64 * 1024;
 
@@ -466,8 +465,10 @@ class EcrivainClasseur {
   }
 
   Resultat<void> texte(std::string_view brut, std::size_t colonne, uint64_t rang, bool entete) {
+    // Counted as the cell will hold it: what its writing escapes is one character there. No text
+    // of fewer bytes than the limit can be longer.
+    if (brut.size() > CARACTERES_MAX && longueur_dans_la_cellule(brut) > CARACTERES_MAX) return echec(TEXTE_TROP_LONG);
     const std::string_view t = texte_pour_classeur(brut, tampon_);
-    if (t.size() > CARACTERES_MAX && caracteres(t) > CARACTERES_MAX) return echec(TEXTE_TROP_LONG);
     char* p = debut_cellule(colonne, rang);
     if (entete) p = copier(p, " s=\"1\"");
     p = copier(p, " t=\"inlineStr\"><is><t");
@@ -599,11 +600,11 @@ Resultat<void> ecrire_parties(const std::vector<FeuilleExport>& feuilles, Archiv
 }  // namespace
 
 Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles, OctetsSecrets& octets,
-                                      const SuiviEcritureClasseur& suivre) {
+                                      const SuiviEcritureClasseur& suivre, int niveau) {
   octets = OctetsSecrets{};
   Resultat<void> r;
   {
-    Archive archive(octets);
+    Archive archive(octets, niveau);
     r = ecrire_parties(feuilles, archive, suivre);
   }
   if (!r) {

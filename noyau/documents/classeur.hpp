@@ -42,11 +42,19 @@ using SuiviEcritureClasseur = std::function<bool(std::size_t lignes_ecrites)>;
 // The error text of a writing stopped by its follower.
 inline constexpr const char* TEXTE_ECRITURE_ARRETEE = "écriture arrêtée";
 
+// The compressor's level (zlib's 1 to 9) for the workbook's parts, measured at 10,000 and
+// 100,000 persons in bench/bench_export.cpp (`ExportParNiveau`): level 2 costs what level 1 does
+// and gives a workbook 4 % smaller; the levels that come within 5 % of the size of the earlier
+// writer's workbooks (5 and 6) make the whole export a quarter to twice as long.
+inline constexpr int NIVEAU_COMPRESSION_CLASSEUR = 2;
+
 // Writes the sheets into a new workbook whose bytes replace those of `octets`. Returns the
 // number of worksheets written, or the description of the first error (a date out of range, a
-// text too long, too many rows), or the stop; on failure `octets` is left empty.
+// text too long, too many rows), or the stop; on failure `octets` is left empty. `niveau` is
+// for the benchmark that chose the level.
 Resultat<std::size_t> ecrire_classeur(const std::vector<FeuilleExport>& feuilles, OctetsSecrets& octets,
-                                      const SuiviEcritureClasseur& suivre = nullptr);
+                                      const SuiviEcritureClasseur& suivre = nullptr,
+                                      int niveau = NIVEAU_COMPRESSION_CLASSEUR);
 
 // The same, the bytes written to the file `chemin` (replaced) once complete: for the tools and
 // the tests, which write no health data of a real dossier.

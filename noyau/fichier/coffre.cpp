@@ -54,21 +54,7 @@ bool egal_16(const uint8_t* a, const uint8_t* b) { return sodium_memcmp(a, b, 16
 // once they return. Far more than the deepest of them uses.
 constexpr std::size_t PILE_A_EFFACER = 64 * 1024;
 
-// Overwritten a little at a time going down, each step within a page of the one above it: a
-// thread's stack is made usable page after page as it is reached (the page below the last one
-// used is a guard on Windows), and an area reached all at once past it would be a fault, as it
-// was on the computation threads.
-constexpr std::size_t PAS_PILE = 2048;
-
-__attribute__((noinline)) void effacer_pile_depuis(std::size_t reste) {
-  unsigned char zone[PAS_PILE];
-  sodium_memzero(zone, sizeof zone);
-  if (reste > sizeof zone) effacer_pile_depuis(reste - sizeof zone);
-  // The area stays in use until the deeper steps are done: no call in its place.
-  __asm__ volatile("" : : "r"(zone) : "memory");
-}
-
-__attribute__((noinline)) void effacer_pile() { effacer_pile_depuis(PILE_A_EFFACER); }
+__attribute__((noinline)) void effacer_pile() { effacer_pile_en_dessous(PILE_A_EFFACER); }
 
 // The header was written under this key: same salt, costs and verifier.
 bool meme_cle(const EnteteCoffre& e, const CleDossier& cle) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "noyau/affichage/nombres_tapes.hpp"
 #include "noyau/base/programmation.hpp"
 #include "noyau/modele/mesures.hpp"
 #include "noyau/modele/noms.hpp"
@@ -13,6 +14,7 @@
 #include "noyau/reprise/libelles.hpp"
 #include "noyau/reprise/listes.hpp"
 #include "noyau/reprise/normalisation.hpp"
+#include "noyau/suivi/bilans.hpp"
 #include "noyau/texte/unicode.hpp"
 
 namespace {
@@ -85,23 +87,16 @@ constexpr std::array<std::string_view, 19> SUFFIXES_UNITES = {
     "kg", "cm", "m", "s", "sec", "min", "mn", "h", "km", "pt", "pts", "point", "points", "lever", "levers",
     "rep", "reps", "%", "°"};
 
-// "1.234" split at its points: the first group of 1 to 3 digits, the others of 3, at least two.
-bool milliers_groupes(std::string_view s) {
-  const std::size_t premier = s.find('.');
-  if (premier == std::string_view::npos || premier == 0 || premier > 3 || !que_des_chiffres(s.substr(0, premier))) {
-    return false;
-  }
-  for (std::size_t pos = premier + 1;;) {
-    const std::size_t fin = std::min(s.find('.', pos), s.size());
-    if (fin - pos != 3 || !que_des_chiffres(s.substr(pos, 3))) return false;
-    if (fin == s.size()) return true;
-    pos = fin + 1;
-  }
-}
+// A text cell's number: a value, no number, or a lone point before exactly three digits that the
+// field refuses as ambiguous, with the readings it takes.
+struct NombreDuTexte {
+  std::optional<double> valeur;
+  std::optional<LecturePoints> ambigu;
+};
 
-// The number a text holds, or nothing. A number too large for a double reads as an infinity
-// of its sign, which no bound accepts; digits are counted before any conversion.
-std::optional<double> nombre_du_texte(std::string_view brut) {
+// The number a text holds for a field. A number too large for a double reads as an infinity of
+// its sign, which no bound accepts; digits are counted before any conversion.
+NombreDuTexte nombre_du_texte(std::string_view brut, const ChampNombre& champ) {
   // 1. No white space at all, no-break spaces included.
   std::string t;
   t.reserve(brut.size());
@@ -118,7 +113,13 @@ std::optional<double> nombre_du_texte(std::string_view brut) {
     }
     t.resize(t.size() - retire);
   }
-  // 3 and 4. A decimal comma, possibly after thousands grouped by points.
+  // 3. Thousands points, as the forms read them: grouped digits ("1.234.567", "1.234,5") read
+  // without them, and a lone point before three digits refused where a decimal point may stand
+  // there (a measure) and read as thousands elsewhere (a count of sessions).
+  const LecturePoints points = lire_points(t, champ);
+  if (points.genre == LecturePoints::Milliers) return {points.valeur, std::nullopt};
+  if (points.genre == LecturePoints::Ambigu) return {std::nullopt, points};
+  // 4. A decimal comma between digits.
   const bool negatif = !t.empty() && t.front() == '-';
   std::string_view b(t);
   if (!b.empty() && (b.front() == '+' || b.front() == '-')) b.remove_prefix(1);
@@ -126,14 +127,7 @@ std::optional<double> nombre_du_texte(std::string_view brut) {
   if (const std::size_t virgule = b.find(','); virgule != std::string_view::npos) {
     const std::string_view avant = b.substr(0, virgule);
     const std::string_view apres = b.substr(virgule + 1);
-    if (!apres.empty() && que_des_chiffres(apres) && (que_des_chiffres(avant) ? !avant.empty() : milliers_groupes(avant))) {
-      chiffres.clear();
-      for (const char c : avant) {
-        if (c != '.') chiffres.push_back(c);
-      }
-      chiffres.push_back('.');
-      chiffres.append(apres);
-    }
+    if (!avant.empty() && !apres.empty() && que_des_chiffres(avant) && que_des_chiffres(apres)) chiffres[virgule] = '.';
   }
   // 5. Digits, digits and a point with or without digits after it, or a point and digits.
   const std::size_t point = chiffres.find('.');
@@ -141,21 +135,21 @@ std::optional<double> nombre_du_texte(std::string_view brut) {
   const std::string_view decimales =
       point == std::string::npos ? std::string_view() : std::string_view(chiffres).substr(point + 1);
   if (!que_des_chiffres(entiers) || !que_des_chiffres(decimales) || (entiers.empty() && decimales.empty())) {
-    return std::nullopt;
+    return {};
   }
   const double signe = negatif ? -1.0 : 1.0;
   const std::size_t zeros = std::min(entiers.find_first_not_of('0'), entiers.size());
   // Beyond 309 significant integer digits, the value exceeds every double.
-  if (entiers.size() - zeros > 309) return signe * std::numeric_limits<double>::infinity();
+  if (entiers.size() - zeros > 309) return {signe * std::numeric_limits<double>::infinity(), std::nullopt};
   const std::string ecrit = concatener({entiers.empty() ? "0" : entiers, ".", decimales.empty() ? "0" : decimales});
   double x = 0;
   const auto [fin, erreur] = std::from_chars(ecrit.data(), ecrit.data() + ecrit.size(), x);
   if (erreur == std::errc::result_out_of_range) {
     // Too large, or too close to zero to be told from it.
-    return zeros < entiers.size() ? signe * std::numeric_limits<double>::infinity() : 0.0;
+    return {zeros < entiers.size() ? signe * std::numeric_limits<double>::infinity() : 0.0, std::nullopt};
   }
-  if (erreur != std::errc() || fin != ecrit.data() + ecrit.size()) return std::nullopt;
-  return signe * x + 0.0;  // never a negative zero
+  if (erreur != std::errc() || fin != ecrit.data() + ecrit.size()) return {};
+  return {signe * x + 0.0, std::nullopt};  // never a negative zero
 }
 
 }  // namespace
@@ -392,12 +386,13 @@ std::optional<Reponse> lire_champ_reponse(LectureTable& lecture, const LigneLue&
 }
 
 std::optional<double> lire_champ_nombre(LectureTable& lecture, const LigneLue& ligne, ChampImport champ) {
-  double min = 0;
-  double max = 400;
+  // A measure as the assessment form takes it (three decimals possible); a count of sessions
+  // from 0 to 400.
+  ChampNombre bornes{0, 400, true, false};
   std::string_view unite;
   if (const auto m = champ.mesure()) {
-    const DescriptionMesure& d = description_mesure(*m);
-    min = d.min, max = d.max, unite = d.unite;
+    bornes = champ_mesure(*m);
+    unite = description_mesure(*m).unite;
   } else if (champ != ChampImport::Prevues && champ != ChampImport::Suivies) {
     erreur_programmation("un nombre lu dans un champ qui n'en est pas un");
   }
@@ -408,6 +403,14 @@ std::optional<double> lire_champ_nombre(LectureTable& lecture, const LigneLue& l
     noter_refus(lecture, ligne, concatener({colonne.libelle, " : ", raison, citer_valeur(*cellule)}), LAISSE_VIDE);
     return std::nullopt;
   };
+  const auto hors_limites = [&] {
+    noter_refus(lecture, ligne,
+                concatener({colonne.libelle, " hors des limites plausibles (", nombre_en_texte(bornes.min), " à ",
+                            nombre_en_texte(bornes.max), unite.empty() ? "" : " ", unite, ")"}),
+                LAISSE_VIDE);
+    return std::nullopt;
+  };
+  bornes.entier = colonne.nature.entier;
 
   double x = 0;
   switch (cellule->index()) {
@@ -420,21 +423,29 @@ std::optional<double> lire_champ_nombre(LectureTable& lecture, const LigneLue& l
     case cellule::Booleen:
       return refuser("valeur Vrai/Faux au lieu d'un nombre");
     default: {
-      const auto lu_ = nombre_du_texte(std::get<std::string>(*cellule));
-      if (!lu_) return refuser(PAS_UN_NOMBRE);
-      x = *lu_;
+      const NombreDuTexte lu_ = nombre_du_texte(std::get<std::string>(*cellule), bornes);
+      if (lu_.ambigu) {
+        // Refused as the form refuses it, with the readings the field takes; none: its limits.
+        const LecturePoints& p = *lu_.ambigu;
+        if (p.acceptees == 0) return hors_limites();
+        const std::string suffixe = unite.empty() ? std::string() : concatener({" ", unite});
+        const std::string lectures =
+            p.acceptees == 1
+                ? concatener({"seule lecture plausible : ", nombre_en_texte(p.lectures[0]), suffixe})
+                : concatener({nombre_en_texte(p.lectures[0]), " ou ", nombre_en_texte(p.lectures[1]), suffixe});
+        noter_refus(lecture, ligne,
+                    concatener({colonne.libelle, " : écriture ambiguë", citer_valeur(*cellule), " (", lectures, ")"}),
+                    LAISSE_VIDE);
+        return std::nullopt;
+      }
+      if (!lu_.valeur) return refuser(PAS_UN_NOMBRE);
+      x = *lu_.valeur;
     }
   }
   if (colonne.nature.entier && x != std::trunc(x)) {
     noter_refus(lecture, ligne, concatener({colonne.libelle, " : un nombre entier est attendu"}), LAISSE_VIDE);
     return std::nullopt;
   }
-  if (x < min || x > max) {
-    noter_refus(lecture, ligne,
-                concatener({colonne.libelle, " hors des limites plausibles (", nombre_en_texte(min), " à ",
-                            nombre_en_texte(max), unite.empty() ? "" : " ", unite, ")"}),
-                LAISSE_VIDE);
-    return std::nullopt;
-  }
+  if (x < bornes.min || x > bornes.max) return hors_limites();
   return x;
 }

@@ -37,19 +37,32 @@ std::string message_bornes(Mesure m) {
   return "Entre " + format_mesure(d.min) + " et " + format_mesure(d.max);
 }
 
-std::string message_deux_lectures(double milliers, double decimale) {
-  return "Écriture ambiguë : tapez " + format_nombre(milliers, 3, 0) + " ou " + format_nombre(decimale, 3, 0);
+ChampNombre champ_mesure(Mesure m) {
+  const DescriptionMesure& d = description_mesure(m);
+  return ChampNombre{d.min, d.max, d.entier, true};
+}
+
+std::string message_lecture_ambigue(const LecturePoints& points, Mesure m) {
+  const auto texte = [](double v) { return format_nombre(v, 3, 0); };
+  switch (points.acceptees) {
+    case 0:
+      return message_bornes(m);
+    case 1:
+      return "Écriture ambiguë : tapez " + texte(points.lectures[0]);
+    default:
+      return "Écriture ambiguë : tapez " + texte(points.lectures[0]) + " ou " + texte(points.lectures[1]);
+  }
 }
 
 Resultat<std::optional<double>> lire_valeur_mesure(std::string_view texte, Mesure m) {
   if (sans_espaces_autour(texte).empty()) return std::optional<double>();
-  if (const std::optional<DeuxLectures> deux = deux_lectures(texte))
-    return echec(message_deux_lectures(deux->milliers, deux->decimale));
+  const ChampNombre champ = champ_mesure(m);
+  const LecturePoints points = lire_points(texte, champ);
+  if (points.genre == LecturePoints::Ambigu) return echec(message_lecture_ambigue(points, m));
   const std::optional<double> v = lire_nombre(texte);
   if (!v || !std::isfinite(*v)) return echec(std::string(MESSAGE_NOMBRE_ATTENDU));
-  const DescriptionMesure& d = description_mesure(m);
-  if (d.entier && std::trunc(*v) != *v) return echec(std::string(MESSAGE_ENTIER_ATTENDU));
-  if (*v < d.min || *v > d.max) return echec(message_bornes(m));
+  if (champ.entier && std::trunc(*v) != *v) return echec(std::string(MESSAGE_ENTIER_ATTENDU));
+  if (*v < champ.min || *v > champ.max) return echec(message_bornes(m));
   return std::optional<double>(*v);
 }
 

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "noyau/affichage/nombres_tapes.hpp"
 #include "noyau/texte/dates.hpp"
 #include "noyau/modele/mesures.hpp"
 #include "noyau/modele/modele.hpp"
@@ -27,17 +28,23 @@ inline constexpr std::string_view MESSAGE_ENTIER_ATTENDU = "Nombre entier attend
 // "Entre {min} et {max}" for the measure, its bounds written like any measure value.
 std::string message_bornes(Mesure m);
 
-// "Écriture ambiguë : tapez 1 500 ou 1,5" for a text such as "1.500", the two numbers it may
-// mean written as the forms show numbers (and as they read them back).
-std::string message_deux_lectures(double milliers, double decimale);
+// What a measure takes (its bounds, whole or not; three decimals possible).
+ChampNombre champ_mesure(Mesure m);
+
+// What the measure's field says of a text with a lone point before exactly three digits
+// (`lire_points`), offering only the readings the measure takes, written as the forms show
+// numbers (and as they read them back): "Écriture ambiguë : tapez 1 500 ou 1,5" when it takes
+// both, "Écriture ambiguë : tapez 82,5" when it takes one, `message_bornes` when it takes none
+// ("3.000" for a weight, "-1.000" anywhere).
+std::string message_lecture_ambigue(const LecturePoints& points, Mesure m);
 
 // A typed measure, read as any typed number (`lire_nombre`: blanks of any kind anywhere, ","
 // or "." before the decimals, "1.234,5" with thousands points). Nothing for an empty text; the
 // value when it is a finite number within the measure's bounds (whole for a count); otherwise
 // the French message to show beside the field. A text whose only mark is a point before
-// exactly three digits ("1.500", "82.500") is refused with its two readings: a measure may
-// have three decimals as well as thousands. A number too small to represent reads as 0; a
-// negative zero is kept as 0.
+// exactly three digits ("1.500", "82.500") is refused with its readings
+// (`message_lecture_ambigue`): a measure may have three decimals as well as thousands. A number
+// too small to represent reads as 0; a negative zero is kept as 0.
 Resultat<std::optional<double>> lire_valeur_mesure(std::string_view texte, Mesure m);
 
 // ---- The entry form ---------------------------------------------------------------------

@@ -110,8 +110,3 @@ Resultat<double> lire_montant(std::string_view texte) {
   if (decimales(*v) > 2) return echec(std::string(MESSAGE_MONTANT_CENTIMES));
   return *v;
 }
-
-double montant_borne(double montant) {
-  if (std::isnan(montant)) return 0.0;
-  return std::clamp(montant, 0.0, MONTANT_MAX);
-}

@@ -73,5 +73,3 @@ inline constexpr std::string_view FORME_MONTANT =
 // ("1 500,50 €"). The value when it is a finite number from 0 to `MONTANT_MAX` with
 // at most two decimals; otherwise why not. A blank text is no amount.
 Resultat<double> lire_montant(std::string_view texte);
-// An amount brought into that range; a NaN becomes 0.
-double montant_borne(double montant);

@@ -1,5 +1,6 @@
 #include "noyau/texte/texte_classeur.hpp"
 
+#include <sodium.h>
 #include <xlsxwriter.h>
 
 #include <cerrno>
@@ -20,6 +21,11 @@ bool ressemble_echappement(std::string_view t, std::size_t pos) {
 // string); XML cannot hold U+FFFE and U+FFFF either.
 bool a_echapper(char32_t c) { return c == 0 || c == 0xFFFE || c == 0xFFFF; }
 
+// "_x" then four hexadecimal digits then "_".
+constexpr std::size_t TAILLE_ECHAPPEMENT = 7;
+
+std::size_t taille_utf8(char32_t c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
+
 void ajouter_echappement(std::string& s, char32_t c) {
   static constexpr char HEX[] = "0123456789ABCDEF";
   s += "_x";
@@ -30,24 +36,43 @@ void ajouter_echappement(std::string& s, char32_t c) {
 }  // namespace
 
 std::string_view texte_pour_classeur(std::string_view t, std::string& tampon) {
-  // First look for anything to change, so that the usual text is handed on untouched.
+  // First look for anything to change, so that the usual text is handed on untouched; the
+  // size of the changed text is counted on the way.
   std::size_t pos = 0;
   bool a_changer = false;
-  while (pos < t.size() && !a_changer) {
+  std::size_t taille = 0;
+  while (pos < t.size()) {
     const unsigned char o = static_cast<unsigned char>(t[pos]);
     if (o >= 0x20 && o < 0x80) {
-      a_changer = ressemble_echappement(t, pos);
+      if (ressemble_echappement(t, pos)) {
+        a_changer = true;
+        taille += TAILLE_ECHAPPEMENT;
+      } else {
+        taille += 1;
+      }
       ++pos;
       continue;
     }
     const std::size_t debut = pos;
     const char32_t c = decoder_utf8(t, pos);
-    a_changer = a_echapper(c) || (c == 0xFFFD && t.substr(debut, pos - debut) != "\xEF\xBF\xBD");
+    if (a_echapper(c)) {
+      a_changer = true;
+      taille += TAILLE_ECHAPPEMENT;
+    } else {
+      a_changer = a_changer || (c == 0xFFFD && t.substr(debut, pos - debut) != "\xEF\xBF\xBD");
+      taille += taille_utf8(c);
+    }
   }
   if (!a_changer) return t;
 
+  // Room for the whole text at once: a buffer that grew would leave the text it held so far in
+  // the block it gives back. The one it replaces is wiped first, for the same reason.
+  if (tampon.capacity() < taille) {
+    sodium_memzero(tampon.data(), tampon.capacity());
+    std::string().swap(tampon);
+    tampon.reserve(taille);
+  }
   tampon.clear();
-  tampon.reserve(t.size() + 16);
   for (pos = 0; pos < t.size();) {
     if (ressemble_echappement(t, pos)) {
       // "_x005F_" is the escaped underscore: the reader then shows the rest as typed.
@@ -63,6 +88,12 @@ std::string_view texte_pour_classeur(std::string_view t, std::string& tampon) {
     }
   }
   return tampon;
+}
+
+std::size_t longueur_dans_la_cellule(std::string_view t) {
+  std::size_t n = 0;
+  for (std::size_t pos = 0; pos < t.size();) n += decoder_utf8(t, pos) > 0xFFFF ? 2 : 1;
+  return n;
 }
 
 int fermer_classeur(void* classeur, int* erreur_c) {

@@ -66,4 +66,73 @@ inline int occurrences_en_memoire(std::span<const uint8_t> masque) {
   ::close(mem);
   return trouvees;
 }
+
+// One place where one of several masked texts was found: which text, and the mapping that
+// holds it as /proc/self/maps names it ("[stack]", "[heap]", a file, or nothing for an
+// anonymous mapping such as another thread's stack).
+struct Trouvaille {
+  std::size_t motif;
+  uint64_t adresse;
+  std::string zone;
+};
+
+// Every place where any of the masked texts (each at least 2 bytes) occurs in the writable
+// mappings of the process, in one reading of its memory; nothing when it cannot be read
+// (`lisible` then false).
+inline std::vector<Trouvaille> trouver_en_memoire(const std::vector<std::vector<uint8_t>>& masques,
+                                                  bool* lisible = nullptr) {
+  std::vector<Trouvaille> trouvees;
+  if (lisible) *lisible = false;
+  // The texts by their first two bytes: most places of memory are passed over at one look.
+  std::vector<std::vector<std::size_t>> par_debut(1 << 16);
+  std::size_t plus_long = 0;
+  for (std::size_t m = 0; m < masques.size(); ++m) {
+    if (masques[m].size() < 2) continue;
+    const uint16_t cle = static_cast<uint16_t>((masques[m][0] ^ MASQUE_MEMOIRE) | (masques[m][1] ^ MASQUE_MEMOIRE) << 8);
+    par_debut[cle].push_back(m);
+    plus_long = std::max(plus_long, masques[m].size());
+  }
+  std::ifstream cartes("/proc/self/maps");
+  const int mem = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+  if (mem < 0) return trouvees;
+  if (lisible) *lisible = true;
+  std::vector<uint8_t> tampon(1 << 20);
+  std::string ligne;
+  while (std::getline(cartes, ligne)) {
+    std::istringstream l(ligne);
+    std::string zone, droits, decalage, peripherique, noeud, nom;
+    l >> zone >> droits >> decalage >> peripherique >> noeud;
+    std::getline(l >> std::ws, nom);
+    if (droits.size() < 2 || droits[0] != 'r' || droits[1] != 'w') continue;
+    const std::size_t tiret = zone.find('-');
+    uint64_t debut = std::stoull(zone.substr(0, tiret), nullptr, 16);
+    const uint64_t fin = std::stoull(zone.substr(tiret + 1), nullptr, 16);
+    if (fin - debut > (uint64_t{1} << 36)) continue;  // the address sanitizer's shadow
+    while (debut < fin) {
+      const std::size_t voulu = static_cast<std::size_t>(std::min<uint64_t>(tampon.size(), fin - debut));
+      const ssize_t lu = ::pread(mem, tampon.data(), voulu, static_cast<off_t>(debut));
+      if (lu <= 0) break;
+      const std::size_t n = static_cast<std::size_t>(lu);
+      // Occurrences that start in the last bytes are counted with the next piece, which
+      // starts there.
+      const bool dernier = n < voulu || debut + n >= fin;
+      const std::size_t jusque = dernier ? n : n - (plus_long - 1);
+      for (std::size_t i = 0; i + 1 < n && i < jusque; ++i) {
+        const auto& candidats = par_debut[static_cast<uint16_t>(tampon[i] | tampon[i + 1] << 8)];
+        for (const std::size_t m : candidats) {
+          const auto& masque = masques[m];
+          if (i + masque.size() > n) continue;
+          std::size_t k = 2;
+          while (k < masque.size() && tampon[i + k] == (masque[k] ^ MASQUE_MEMOIRE)) ++k;
+          if (k == masque.size()) trouvees.push_back({m, debut + i, nom});
+        }
+      }
+      if (dernier) break;
+      debut += jusque;
+    }
+  }
+  std::memset(tampon.data(), 0, tampon.size());
+  ::close(mem);
+  return trouvees;
+}
 #endif

@@ -4,6 +4,7 @@
 // record ever holds a character of a code.
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 
 #include "app/kit/clavier.hpp"
@@ -124,6 +125,183 @@ TEST(Differencier, CeQuiChangeEntreDeuxTrames) {
   EXPECT_EQ(ev[0].genre, G::EnfantRetire);
   EXPECT_EQ(ev[1].genre, G::EnfantAjoute);
   EXPECT_EQ(ev[1].id, 2u);
+}
+
+// ---- One consistent set of events for any change of the tree ---------------------------------
+
+// A tree written "F1[P2[T3 B4] T5]": a role's letter, an id, the children in brackets.
+void ecrire_arbre(ArbreAccessible& a, std::string_view texte) {
+  a.vider();
+  std::vector<uint32_t> pile{AUCUN_NOEUD};
+  uint32_t dernier = AUCUN_NOEUD;
+  for (std::size_t i = 0; i < texte.size();) {
+    const char c = texte[i];
+    if (c == ' ') {
+      ++i;
+    } else if (c == '[') {
+      pile.push_back(dernier);
+      ++i;
+    } else if (c == ']') {
+      pile.pop_back();
+      ++i;
+    } else {
+      RoleAccessible r = RoleAccessible::Texte;
+      switch (c) {
+        case 'F': r = RoleAccessible::Fenetre; break;
+        case 'P': r = RoleAccessible::Panneau; break;
+        case 'G': r = RoleAccessible::Groupe; break;
+        case 'B': r = RoleAccessible::Bouton; break;
+        case 'C': r = RoleAccessible::ChampTexte; break;
+        case 'A': r = RoleAccessible::Tableau; break;
+        case 'L': r = RoleAccessible::Ligne; break;
+        case 'K': r = RoleAccessible::Cellule; break;
+        default: break;
+      }
+      std::size_t fin = i + 1;
+      while (fin < texte.size() && texte[fin] >= '0' && texte[fin] <= '9') ++fin;
+      const uint32_t id = static_cast<uint32_t>(std::stoul(std::string(texte.substr(i + 1, fin - i - 1))));
+      dernier = a.ajouter(modele(r, id), pile.back(), "n" + std::to_string(id));
+      i = fin;
+    }
+  }
+  a.terminer();
+}
+
+// A reader that keeps each object's children as the bridge tells them, as a caching client does:
+// it applies each event in the order sent, checks that each one is possible (a removed child is
+// at the place given, an object told about is one it holds, an added one is new to it), and
+// reads a new branch whole when it is added.
+struct LecteurEnCache {
+  std::map<uint32_t, std::vector<uint32_t>> enfants;  // every object held, with its children
+  std::vector<std::string> fautes;
+
+  void lire(const ArbreAccessible& a, uint32_t index) {
+    const NoeudAccessible& n = a[index];
+    if (enfants.count(n.id)) fautes.push_back("objet ajouté deux fois : " + std::to_string(n.id));
+    std::vector<uint32_t>& e = enfants[n.id];
+    e.clear();
+    for (uint32_t k = 0; k < n.nombre_enfants; ++k) {
+      e.push_back(a[a.enfant(n, k)].id);
+      lire(a, a.enfant(n, k));
+    }
+  }
+  void oublier(uint32_t id) {
+    const auto it = enfants.find(id);
+    if (it == enfants.end()) return;
+    const std::vector<uint32_t> e = it->second;
+    enfants.erase(it);
+    for (uint32_t x : e) oublier(x);
+  }
+  void appliquer(const ArbreAccessible& apres, const EvenementAccessible& e) {
+    const std::string quoi = std::to_string(e.id) + " sous " + std::to_string(e.parent) + " en " + std::to_string(e.rang);
+    if (e.genre == GenreEvenement::EnfantRetire || e.genre == GenreEvenement::EnfantAjoute) {
+      const auto p = enfants.find(e.parent);
+      if (p == enfants.end()) {
+        fautes.push_back("parent inconnu : " + quoi);
+        return;
+      }
+      std::vector<uint32_t>& liste = p->second;
+      if (e.genre == GenreEvenement::EnfantRetire) {
+        if (e.rang >= liste.size() || liste[e.rang] != e.id) {
+          fautes.push_back("retrait à une mauvaise place : " + quoi);
+          return;
+        }
+        liste.erase(liste.begin() + e.rang);
+        oublier(e.id);
+      } else {
+        if (e.rang > liste.size()) {
+          fautes.push_back("ajout au-delà de la liste : " + quoi);
+          return;
+        }
+        liste.insert(liste.begin() + e.rang, e.id);
+        const uint32_t j = apres.trouver(e.id);
+        if (j == AUCUN_NOEUD) {
+          fautes.push_back("ajout d'un objet absent : " + quoi);
+          return;
+        }
+        lire(apres, j);
+      }
+    } else if (e.id != 0 && !enfants.count(e.id)) {
+      fautes.push_back("événement sur un objet que le lecteur n'a pas : " + std::to_string(e.id));
+    }
+  }
+  // The lists kept are exactly those of the tree.
+  void comparer(const ArbreAccessible& a) {
+    if (enfants.size() != a.taille()) fautes.push_back("objets tenus : " + std::to_string(enfants.size()));
+    for (uint32_t i = 0; i < a.taille(); ++i) {
+      std::vector<uint32_t> attendu;
+      for (uint32_t k = 0; k < a[i].nombre_enfants; ++k) attendu.push_back(a[a.enfant(a[i], k)].id);
+      const auto it = enfants.find(a[i].id);
+      if (it == enfants.end() || it->second != attendu) fautes.push_back("enfants de " + std::to_string(a[i].id));
+    }
+  }
+};
+
+TEST(Differencier, UnEnsembleCoherentPourChaqueChangement) {
+  struct Cas {
+    const char* quoi;
+    const char* avant;
+    const char* apres;
+    std::vector<uint32_t> nouveaux;  // the ids whose records are new in `apres` (added or inside one)
+  };
+  const Cas cas[] = {
+      {"rien", "F1[P2[T3 B4] T5]", "F1[P2[T3 B4] T5]", {}},
+      {"insertions", "F1[T2 T3]", "F1[T9 T2 T8 T3 T7]", {9, 8, 7}},
+      {"retraits", "F1[T2 T3 T4 T5]", "F1[T3 T5]", {}},
+      {"retraits et insertions mêlés", "F1[T2 T3 T4 T5 T6]", "F1[T7 T3 T8 T5 T9 T10]", {7, 8, 9, 10}},
+      {"un déplacé devant", "F1[T2 T3 T4 T5]", "F1[T5 T2 T3 T4]", {5}},
+      {"deux échangés", "F1[T2 T3]", "F1[T3 T2]", {2}},
+      {"lignes retriées", "F1[A2[L3[K4] L5[K6] L7[K8]]]", "F1[A2[L7[K8] L5[K6] L3[K4]]]", {5, 6, 3, 4}},
+      // The button that becomes its form: the card drawn under the button's own id, the card
+      // that stood after it gone.
+      {"bouton remplacé à sa place", "F1[P2[T3 T4 B5 G6[T7 T8]]]", "F1[P2[T3 T4 G5[T9 C10 C11 B12]]]", {5, 9, 10, 11, 12}},
+      // The frame between: the card drawn beside the button (another id), then in its place.
+      {"carte à côté du bouton", "F1[P2[T3 B5 G6[T7]]]", "F1[P2[T3 B5 G15[T9 C10]]]", {15, 9, 10}},
+      {"puis la carte à sa place", "F1[P2[T3 B5 G15[T9 C10]]]", "F1[P2[T3 G5[T9 C10]]]", {5, 9, 10}},
+      {"enfant passé d'un groupe à l'autre", "F1[G2[B3] G4[T5]]", "F1[G2 G4[T5 B3]]", {3}},
+      {"parent remplacé, enfants gardés", "F1[G2[B3 B4] T5]", "F1[P2[B3 B4] T5]", {2, 3, 4}},
+      {"branche retirée et branche ajoutée", "F1[G2[G3[B4 B5]] T6]", "F1[T6 G7[G8[B4]]]", {7, 8, 4}},
+  };
+  for (const Cas& c : cas) {
+    ArbreAccessible avant, apres;
+    ecrire_arbre(avant, c.avant);
+    ecrire_arbre(apres, c.apres);
+    std::vector<EvenementAccessible> ev;
+    std::vector<uint32_t> origine;
+    differencier(avant, apres, ev, &origine);
+    LecteurEnCache lecteur;
+    lecteur.lire(avant, 0);
+    for (const EvenementAccessible& e : ev) lecteur.appliquer(apres, e);
+    lecteur.comparer(apres);
+    EXPECT_TRUE(lecteur.fautes.empty()) << c.quoi << " : " << ::testing::PrintToString(lecteur.fautes);
+    std::vector<uint32_t> nouveaux;
+    for (uint32_t j = 0; j < apres.taille(); ++j) {
+      if (origine[j] == AUCUN_NOEUD) nouveaux.push_back(apres[j].id);
+    }
+    std::vector<uint32_t> attendus = c.nouveaux;
+    std::sort(nouveaux.begin(), nouveaux.end());
+    std::sort(attendus.begin(), attendus.end());
+    EXPECT_EQ(nouveaux, attendus) << c.quoi;
+  }
+
+  // Published one after the other, a record keeps its generation while it continues; the
+  // record that comes back under the same id as another widget has a new one.
+  std::vector<std::pair<uint32_t, uint32_t>> generations;  // (id 5's, id 3's)
+  definir_recepteur_accessible([&](const ArbreAccessible&, const ArbreAccessible& a, std::span<const EvenementAccessible>) {
+    generations.push_back({a.par_id(5)->generation, a.par_id(3)->generation});
+  });
+  activer_accessibilite(true);
+  for (const char* t : {"F1[P2[T3 B5 G6[T7]]]", "F1[P2[T3 B5 G6[T7]]]", "F1[P2[T3 G5[T9 C10]]]"}) {
+    ArbreAccessible a;
+    ecrire_arbre(a, t);
+    publier_arbre(a);
+  }
+  activer_accessibilite(false);
+  definir_recepteur_accessible({});
+  ASSERT_EQ(generations.size(), 3u);
+  EXPECT_EQ(generations[0], generations[1]);
+  EXPECT_NE(generations[2].first, generations[1].first);
+  EXPECT_EQ(generations[2].second, generations[1].second);
 }
 
 // A field's text changed: the characters removed and inserted between the common start and
@@ -369,7 +547,10 @@ TEST_F(Accessibilite, EcranOuvertureLuParRolesEtNoms) {
     EXPECT_EQ(l.a.nom(*carte), "Créer un dossier de suivi");
   }
   EXPECT_EQ(l.trouver(RoleAccessible::Texte, "Nom de la structure"), nullptr);
-  EXPECT_EQ(l.a.description(*nom), "Maison Sport-Santé de …");
+  // Its example is no description nor value: a hint of its own, said as an example.
+  EXPECT_EQ(l.a.indice(*nom), "exemple : Maison Sport-Santé de …");
+  EXPECT_EQ(l.a.description(*nom), "");
+  EXPECT_EQ(l.a.valeur(*nom), "");
   EXPECT_TRUE(code->actions & bit_action(GenreAction::SaisirTexte));
   EXPECT_TRUE(creer->actions & bit_action(GenreAction::Appuyer));
   EXPECT_NE(l.trouver(RoleAccessible::Titre, "Protection des données"), nullptr);
@@ -481,7 +662,7 @@ TEST_F(Accessibilite, VerrouilleSeulsLeChampEtLeBoutonDuVerrou) {
 }
 
 // A multi-line area (drawn wrapped at rest by the kit): told as a multi-line field named by its
-// label, its hint as its description, and a text set by a reader is taken as typed.
+// label, its hint apart from its text, and a text set by a reader is taken as typed.
 TEST_F(Accessibilite, ZoneMultiligneDecriteEtEcriteParLeLecteur) {
   ouvrir(poser("Centre.kvld", "Centre", CODE), CODE);
   appli.ecran = Ecran::Rapport;
@@ -489,7 +670,7 @@ TEST_F(Accessibilite, ZoneMultiligneDecriteEtEcriteParLeLecteur) {
   const std::string_view indice = "Nouveau créneau, partenariat, événement… Pas de nom de personne.";
   const NoeudAccessible* zone = nullptr;
   for (const NoeudAccessible& n : Lecture{}.a.noeuds()) {
-    if (n.role == RoleAccessible::ChampTexte && Lecture{}.a.description(n) == indice) zone = &n;
+    if (n.role == RoleAccessible::ChampTexte && Lecture{}.a.indice(n) == indice) zone = &n;
   }
   ASSERT_NE(zone, nullptr);
   EXPECT_TRUE(Lecture{}.a.nom(*zone).starts_with("Faits marquants de ")) << Lecture{}.a.nom(*zone);
@@ -503,7 +684,7 @@ TEST_F(Accessibilite, ZoneMultiligneDecriteEtEcriteParLeLecteur) {
   EXPECT_EQ(Lecture{}.a.valeur(*Lecture{}.a.par_id(id)), "Fête du sport au lac");
 }
 
-// A field read as a reader reads it: its text as its value (the hint stays its description),
+// A field read as a reader reads it: its text as its value (the hint stays apart),
 // its caret and selection while typed, where each character is drawn; a reader places the
 // caret and selects. A code field shows none of it.
 TEST_F(Accessibilite, ChampLuAvecCurseurSelectionEtCaracteres) {
@@ -515,7 +696,7 @@ TEST_F(Accessibilite, ChampLuAvecCurseurSelectionEtCaracteres) {
   ASSERT_NE(nom, nullptr);
   const ArbreAccessible& a = arbre_publie();
   EXPECT_EQ(a.valeur(*nom), "Lac été");
-  EXPECT_EQ(a.description(*nom), "Maison Sport-Santé de …");
+  EXPECT_EQ(a.indice(*nom), "exemple : Maison Sport-Santé de …");
   CurseurTexte c = a.curseur(*nom);
   EXPECT_EQ(std::tie(c.curseur, c.debut, c.fin), std::make_tuple(7, 7, 7));
   const bool insere = std::any_of(evenements.begin(), evenements.end(), [&](const EvenementAccessible& e) {
@@ -698,6 +879,150 @@ TEST_F(AccessibiliteFiche, CaseCocheeParLeLecteurEtTableaux) {
   // A check box cannot be pressed as a button, and a text has no request at all.
   EXPECT_FALSE(demander_action(id, GenreAction::Appuyer));
   EXPECT_FALSE(demander_action(Lecture{}.trouver(RoleAccessible::Titre, "Jeanne Martin")->id, GenreAction::Appuyer));
+}
+
+// Every form that takes the place of its button, and what its buttons do then: a reader that
+// keeps the tree it read and follows the events of each frame ends with the tree the window
+// shows, every object in its place.
+class AccessibiliteFormulaires : public AccessibiliteFiche {
+ protected:
+  void SetUp() override {
+    AccessibiliteFiche::SetUp();
+    lecteur.lire(arbre_publie(), 0);
+    definir_recepteur_accessible([this](const ArbreAccessible& avant, const ArbreAccessible& apres,
+                                        std::span<const EvenementAccessible> ev) {
+      if (avant.racine() == nullptr || apres.racine() == nullptr || avant.racine()->id != apres.racine()->id) {
+        lecteur = {};  // another window: read anew
+        if (apres.racine() != nullptr) lecteur.lire(apres, 0);
+        return;
+      }
+      for (const EvenementAccessible& e : ev) lecteur.appliquer(apres, e);
+    });
+  }
+  void TearDown() override {
+    definir_recepteur_accessible({});
+    AccessibiliteFiche::TearDown();
+  }
+  void aller(Aller a) {
+    appliquer_navigation(appli, a);
+    trame(2);
+  }
+  std::size_t champs() const {
+    std::size_t n = 0;
+    for (const NoeudAccessible& x : arbre_publie().noeuds()) n += x.role == RoleAccessible::ChampTexte;
+    return n;
+  }
+  // The button pressed as a reader presses it: the form shows (more fields), and the reader's
+  // copy is the window's tree.
+  void ouvrir_formulaire(std::string_view bouton) {
+    const std::size_t avant = champs();
+    const NoeudAccessible* b = Lecture{}.trouver(RoleAccessible::Bouton, bouton);
+    ASSERT_NE(b, nullptr) << bouton;
+    ASSERT_TRUE(demander_action(b->id, GenreAction::Appuyer)) << bouton;
+    trames_d_une_entree();
+    trame(2);
+    EXPECT_GT(champs(), avant) << bouton;
+    verifier(bouton);
+  }
+  bool demander(RoleAccessible role, std::string_view nom, GenreAction g, std::string_view texte = {}) {
+    const NoeudAccessible* n = Lecture{}.trouver(role, nom);
+    if (n == nullptr || !demander_action(n->id, g, texte)) return false;
+    trames_d_une_entree();
+    return true;
+  }
+  void verifier(std::string_view quoi) {
+    lecteur.comparer(arbre_publie());
+    EXPECT_TRUE(lecteur.fautes.empty()) << quoi << " : " << ::testing::PrintToString(lecteur.fautes);
+    lecteur.fautes.clear();
+  }
+  LecteurEnCache lecteur;
+};
+
+TEST_F(AccessibiliteFormulaires, ChaqueFormulaireALaPlaceDeSonBouton) {
+  aller(Aller{Aller::Seances{}});
+  ouvrir_formulaire("Nouveau programme");
+  EXPECT_NE(Lecture{}.trouver(RoleAccessible::ChampTexte, "Nom du programme"), nullptr);
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Annuler", GenreAction::Appuyer));
+  trame(2);
+  verifier("Annuler le nouveau programme");
+
+  aller(Aller{Aller::BilansPersonne{ID}});
+  ouvrir_formulaire("Nouveau bilan");
+  EXPECT_NE(Lecture{}.trouver(RoleAccessible::ChampTexte, "Poids (kg)"), nullptr);
+
+  aller(Aller{Aller::Prescripteur{}});
+  ouvrir_formulaire("Ajouter un prescripteur");
+
+  aller(Aller{Aller::Fiche{ID}});
+  ouvrir_formulaire("Ajouter une orientation");
+  ouvrir_formulaire("Ajouter une prescription");
+
+  aller(Aller{Aller::Financeurs{}});
+  ouvrir_formulaire("Ajouter une subvention");
+  // A new deadline: its row added to the year's deadlines.
+  aller(Aller{Aller::Financeurs{}});
+  ASSERT_TRUE(demander(RoleAccessible::ChampTexte, "Échéance", GenreAction::SaisirTexte, "Assemblée du club"));
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Ajouter", GenreAction::Appuyer));
+  trame(2);
+  EXPECT_EQ(appli.dossier.financeurs.echeances.size(), 1u);
+  verifier("nouvelle échéance");
+}
+
+// A refused assessment and a saved one, as readers get them: the refused field invalid with its
+// error, its example apart; the refusal announced, again when it is made again; the save, which
+// shows nothing to read, announced; not said again once the dossier was locked.
+TEST_F(AccessibiliteFormulaires, BilanRefuseEtEnregistreAnnonces) {
+  std::vector<std::string> annonces;
+  definir_recepteur_accessible([&](const ArbreAccessible&, const ArbreAccessible& apres,
+                                   std::span<const EvenementAccessible> ev) {
+    for (const EvenementAccessible& e : ev) {
+      if (e.genre == GenreEvenement::Annonce) annonces.push_back(apres.texte_annonce(*apres.par_id(e.id)));
+    }
+  });
+  aller(Aller{Aller::BilansPersonne{ID}});
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Nouveau bilan", GenreAction::Appuyer));
+  const auto poids = [] { return Lecture{}.trouver(RoleAccessible::ChampTexte, "Poids (kg)"); };
+  ASSERT_NE(poids(), nullptr);
+  EXPECT_EQ(arbre_publie().indice(*poids()), "exemple : 82,5");
+  EXPECT_EQ(arbre_publie().description(*poids()), "");
+  EXPECT_FALSE(poids()->etats & etat_accessible::Invalide);
+  // A date that does not read: invalid while it is there, with the form expected.
+  ASSERT_TRUE(demander(RoleAccessible::ChampTexte, "Date du bilan", GenreAction::SaisirTexte, "31/02/2026"));
+  const NoeudAccessible* date = Lecture{}.trouver(RoleAccessible::ChampTexte, "Date du bilan");
+  ASSERT_NE(date, nullptr);
+  EXPECT_TRUE(date->etats & etat_accessible::Invalide);
+  EXPECT_EQ(arbre_publie().description(*date), "Forme attendue : jj/mm/aaaa");
+  ASSERT_TRUE(demander(RoleAccessible::ChampTexte, "Date du bilan", GenreAction::SaisirTexte, "06/03/2026"));
+  EXPECT_FALSE(Lecture{}.trouver(RoleAccessible::ChampTexte, "Date du bilan")->etats & etat_accessible::Invalide);
+
+  ASSERT_TRUE(demander(RoleAccessible::ChampTexte, "Poids (kg)", GenreAction::SaisirTexte, "abc"));
+  for (int fois = 0; fois < 2; ++fois) {
+    annonces.clear();
+    ASSERT_TRUE(demander(RoleAccessible::Bouton, "Enregistrer le bilan", GenreAction::Appuyer));
+    trame(2);
+    EXPECT_EQ(annonces, std::vector<std::string>{"Corrigez les mesures signalées."}) << "tentative " << fois;
+    ASSERT_NE(poids(), nullptr);
+    EXPECT_TRUE(poids()->etats & etat_accessible::Invalide);
+    EXPECT_EQ(arbre_publie().description(*poids()), "Nombre attendu");
+  }
+  ASSERT_TRUE(demander(RoleAccessible::ChampTexte, "Poids (kg)", GenreAction::SaisirTexte, "82"));
+  annonces.clear();
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Enregistrer le bilan", GenreAction::Appuyer));
+  trame(2);
+  EXPECT_EQ(annonces, std::vector<std::string>{"Bilan initial du 06/03/2026 enregistré."});
+  EXPECT_EQ(poids(), nullptr);
+  ASSERT_EQ(appli.dossier.bilans.size(), 1u);
+
+  // Locked, then unlocked at once: the announcement is not told again.
+  annonces.clear();
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Verrouiller", GenreAction::Appuyer));
+  ASSERT_TRUE(demander(RoleAccessible::ChampCode, "Code de la structure", GenreAction::SaisirTexte, "code-du-centre"));
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Déverrouiller", GenreAction::Appuyer));
+  for (int i = 0; i < 50 && appli.verrouille; ++i) trame();
+  ASSERT_FALSE(appli.verrouille);
+  trame(2);
+  EXPECT_FALSE(std::any_of(annonces.begin(), annonces.end(), [](const std::string& a) { return a.starts_with("Bilan"); }))
+      << ::testing::PrintToString(annonces);
 }
 
 // A long list of persons: a table with every row counted, its header cells named, each cell

@@ -162,6 +162,32 @@ TEST(AccessibiliteUia, EvenementsDesDifferences) {
   EXPECT_TRUE(ev.empty());
 }
 
+// A refused field: its help text is its error (its example before), it is no longer valid for
+// the form, and both changes are raised.
+TEST(AccessibiliteUia, ChampRefuseAideEtValidite) {
+  ArbreAccessible avant, apres;
+  for (ArbreAccessible* a : {&avant, &apres}) {
+    const bool refuse = a == &apres;
+    a->vider();
+    const uint32_t f = a->ajouter(noeud(RoleAccessible::Fenetre, 1), AUCUN_NOEUD, "f");
+    a->ajouter(noeud(RoleAccessible::ChampTexte, 2, 0, refuse ? etat_accessible::Invalide : 0u), f, "Poids (kg)",
+               refuse ? "Nombre attendu" : "", "abc", "exemple : 82,5");
+    a->terminer();
+  }
+  EXPECT_EQ(aide_uia(avant, *avant.par_id(2)), "exemple : 82,5");
+  EXPECT_EQ(aide_uia(apres, *apres.par_id(2)), "Nombre attendu");
+  std::vector<EvenementAccessible> differences;
+  differencier(avant, apres, differences);
+  std::vector<EvenementUia> ev;
+  evenements_uia(avant, apres, differences, ev);
+  ASSERT_EQ(ev.size(), 2u);
+  EXPECT_EQ(ev[0].propriete, uia::ProprieteAide);
+  EXPECT_EQ(ev[0].ancien_texte, "exemple : 82,5");
+  EXPECT_EQ(ev[0].nouveau_texte, "Nombre attendu");
+  EXPECT_EQ(ev[1].propriete, uia::ProprieteDonneesValides);
+  EXPECT_EQ(std::tie(ev[1].ancien, ev[1].nouveau), std::make_tuple(1, 0));
+}
+
 // A table as a grid: its cells by row and column, the header cells of its columns and of a
 // cell's column.
 TEST(AccessibiliteUia, GrilleEtEntetes) {

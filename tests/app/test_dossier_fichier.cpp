@@ -308,11 +308,6 @@ TEST_F(OuvrirDossier, RefusGardeToutEnPlace) {
 // heap nor in the stack that the derivation and the ciphers used (the registers a library call
 // saves there included).
 TEST_F(OuvrirDossier, LaCleNeResteNullePartApresFermeture) {
-#if defined(__SANITIZE_ADDRESS__)
-  // Unoptimised and instrumented, the program is found in most runs with a copy of the key
-  // left in the stack of a computation thread after closing; the optimised build leaves none.
-  GTEST_SKIP() << "the sanitizer build keeps a copy of the key in a computation thread's stack";
-#endif
   const fs::path p = racine / "Dozar.kvld";
   // The file is made by a child process, so that the opening below is this process's first
   // derivation and first call into the ciphers, as in the program.

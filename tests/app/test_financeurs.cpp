@@ -12,6 +12,7 @@
 #include "app/ecrans/financeurs.hpp"
 #include "app/ecrans/subventions.hpp"
 #include "app/plateforme/navigateur.hpp"
+#include "noyau/modele/copie.hpp"
 #include "noyau/suivi/echeances.hpp"
 #include "noyau/suivi/financeurs.hpp"
 #include "tests/app/banc_ecrans.hpp"
@@ -114,10 +115,6 @@ TEST(FinanceursRegles, BornesDuFormulaireDeSubvention) {
   EXPECT_EQ(exercice_borne(2010), 2015);
   EXPECT_EQ(exercice_borne(2026), 2026);
   EXPECT_EQ(exercice_borne(std::numeric_limits<int32_t>::max()), 2100);
-  EXPECT_EQ(montant_borne(-5.0), 0.0);
-  EXPECT_EQ(montant_borne(2e7), 1e7);
-  EXPECT_EQ(montant_borne(std::nan("")), 0.0);
-  EXPECT_EQ(montant_borne(std::numeric_limits<double>::infinity()), 1e7);
   // A typed text that is no finite amount is not taken.
   EXPECT_FALSE(lire_montant("nan"));
   EXPECT_FALSE(lire_montant("1e999"));
@@ -532,10 +529,23 @@ TEST_F(EcranFinanceursSubventions, MontantJamaisNonFini) {
   EXPECT_EQ(s.montant_accorde, 0.0);
   retaper(champ, "1e999");
   EXPECT_EQ(f().subventions[2].montant_accorde, 0.0);
-  // A stored amount above the range is brought to its top as soon as the field shows it.
+  // A stored amount above the range is shown as it was stored, red with the range under it
+  // while the field has the focus, and stays so when the field is only gone through: nothing
+  // noted in the message bar, no change to save.
   f().subventions[2].montant_accorde = 2e7;
+  appli.avis.reset();
+  const Dossier avant = cloner_dossier(appli.dossier);
   trame();
-  EXPECT_EQ(f().subventions[2].montant_accorde, MONTANT_MAX);
+  EXPECT_EQ(f().subventions[2].montant_accorde, 2e7);
+  EXPECT_TRUE(banc.affiche("Montant accordé\t20\u202F000\u202F000\u00A0€")) << banc.texte();
+  banc.activer(champ);
+  trame(2);
+  EXPECT_TRUE(banc.affiche(MESSAGE_MONTANT_HORS_BORNES));
+  banc.appuyer(GLFW_KEY_ENTER);
+  trame(2);
+  EXPECT_EQ(f().subventions[2].montant_accorde, 2e7);
+  EXPECT_FALSE(appli.avis);
+  EXPECT_TRUE(egalite_dossier(appli.dossier, avant));
 }
 
 // The amounts of the form are typed the French way: one click puts the whole amount under the
@@ -613,6 +623,8 @@ TEST_F(EcranFinanceursSubventions, MontantNonReconnuDitPourquoi) {
   const Cas cas[] = {
       {"3,000.75", MESSAGE_MONTANT_NON_RECONNU},
       {"-5", MESSAGE_MONTANT_HORS_BORNES},
+      {"-1.000", MESSAGE_MONTANT_HORS_BORNES},
+      {"20.000.000", MESSAGE_MONTANT_HORS_BORNES},
       {"12,505", MESSAGE_MONTANT_CENTIMES},
   };
   for (const Cas& c : cas) {

@@ -13,6 +13,10 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <new>
 
 #include "app/ecrans/beneficiaires.hpp"
 #include "app/ecrans/prescripteurs.hpp"
@@ -20,13 +24,17 @@
 #include "app/ecrans/seances.hpp"
 #include "app/ecrans/suivi.hpp"
 #include "app/operations/export_excel.hpp"
+#include "app/operations/reprise.hpp"
+#include "app/plateforme/fil_efface.hpp"
 #include "app/plateforme/memoire.hpp"
+#include "app/plateforme/processeurs.hpp"
 #include "app/kit/base.hpp"
 #include "app/kit/theme.hpp"
 #include "app/coquille/verrou.hpp"
 #include "banc_coffre.hpp"
 #include "noyau/base/memoire_travail.hpp"
 #include "tests/app/memoire_processus.hpp"
+#include "tests/noyau/reprise/ecrivain_zip.hpp"
 
 namespace {
 
@@ -162,6 +170,217 @@ TEST_F(MemoireDossier, LesNomsNeRestentNullePartApresUnExport) {
   EXPECT_EQ(occurrences(), 0);
 }
 
+// ---- A takeover, then the closing -------------------------------------------------------------
+
+// 40 persons of a file to take over, their surnames, first names and codes made of syllables
+// (each one unlike the others and unlike anything else in memory). This process holds them
+// only masked; the child that writes the file unmasks them.
+constexpr std::size_t PERSONNES_REPRISES = 40;
+constexpr std::string_view SYLLABES_NOM[8] = {"vor", "qel", "zur", "xam", "tyb", "pov", "kez", "wul"};
+constexpr std::string_view SYLLABES_NOM2[5] = {"ban", "dri", "gox", "huf", "jim"};
+constexpr std::string_view SYLLABES_PRENOM[8] = {"mau", "nei", "oro", "puk", "rha", "sio", "tuv", "yel"};
+constexpr std::string_view SYLLABES_PRENOM2[5] = {"lze", "qvi", "wbo", "xfa", "zgu"};
+
+enum class Forme { Telle, Majuscules, Minuscules };
+
+std::vector<uint8_t> masquer_parties(std::initializer_list<std::string_view> parties, Forme forme) {
+  std::vector<uint8_t> m;
+  for (const std::string_view p : parties)
+    for (char c : p) {
+      if (forme == Forme::Majuscules && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+      if (forme == Forme::Minuscules && c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      m.push_back(static_cast<uint8_t>(c ^ MASQUE_MEMOIRE));
+    }
+  return m;
+}
+
+// The digits of the i-th code, "KQW-5" then three digits.
+std::string_view chiffres_code(std::size_t i) {
+  static constexpr std::string_view CHIFFRES = "000001002003004005006007008009010011012013014015016017018019"
+                                               "020021022023024025026027028029030031032033034035036037038039";
+  return CHIFFRES.substr(3 * i, 3);
+}
+
+// What the workbook holds of the i-th person, as it is written (`Forme::Telle`) or changed in
+// case. A surname and a first name without their capital: the rest is what every form keeps.
+std::vector<uint8_t> nom_repris(std::size_t i, Forme f) {
+  return masquer_parties({f == Forme::Telle ? "Q" : "", SYLLABES_NOM[i % 8], SYLLABES_NOM2[i / 8], "ix"}, f);
+}
+std::vector<uint8_t> prenom_repris(std::size_t i, Forme f) {
+  return masquer_parties({f == Forme::Telle ? "Y" : "", SYLLABES_PRENOM[i % 8], SYLLABES_PRENOM2[i / 8], "ine"}, f);
+}
+std::vector<uint8_t> code_repris(std::size_t i, Forme f) { return masquer_parties({"KQW-5", chiffres_code(i)}, f); }
+
+// Every form searched in memory: the surnames' and first names' letters after their capital
+// in lower and upper case, the codes as typed and in lower case.
+struct MotifsRepris {
+  std::vector<std::vector<uint8_t>> masques;
+  std::vector<std::string> genres;  // what each one is, for the message of a failure
+};
+
+MotifsRepris motifs_repris() {
+  MotifsRepris m;
+  for (std::size_t i = 0; i < PERSONNES_REPRISES; ++i) {
+    for (const Forme f : {Forme::Minuscules, Forme::Majuscules}) {
+      m.masques.push_back(nom_repris(i, f));
+      m.genres.push_back("nom " + std::to_string(i));
+      m.masques.push_back(prenom_repris(i, f));
+      m.genres.push_back("prénom " + std::to_string(i));
+    }
+    for (const Forme f : {Forme::Telle, Forme::Minuscules}) {
+      m.masques.push_back(code_repris(i, f));
+      m.genres.push_back("code " + std::to_string(i));
+    }
+  }
+  return m;
+}
+
+// Where the names of the file are found, told by kind and mapping; empty when nowhere.
+std::string noms_repris_en_memoire(const MotifsRepris& motifs) {
+  bool lisible = false;
+  const std::vector<Trouvaille> t = trouver_en_memoire(motifs.masques, &lisible);
+  if (!lisible) return "mémoire illisible";
+  std::map<std::string, int> par_zone;
+  for (const Trouvaille& x : t) {
+    const std::string genre = motifs.genres[x.motif].substr(0, motifs.genres[x.motif].find(' '));
+    ++par_zone[genre + " dans " + (x.zone.empty() ? "une zone anonyme" : x.zone)];
+  }
+  std::string r;
+  for (const auto& [ou, n] : par_zone) r += std::to_string(n) + " " + ou + "\n";
+  return r;
+}
+
+std::string clair(const std::vector<uint8_t>& m) {
+  std::string t(m.begin(), m.end());
+  for (char& c : t) c = static_cast<char>(c ^ MASQUE_MEMOIRE);
+  return t;
+}
+
+// The workbook: a sheet of persons and a sheet of their assessments, every text in the shared
+// strings part, as spreadsheet programs write them.
+std::vector<uint8_t> classeur_des_personnes() {
+  std::vector<std::string> chaines = {"Identifiant", "Nom (facultatif)", "Prénom (facultatif)", "Date d'accueil",
+                                      "Identifiant bénéficiaire", "Type de bilan", "Date du bilan", "01/09/2025",
+                                      "Initial", "08/09/2025"};
+  const auto chaine = [&](std::string t) {
+    chaines.push_back(std::move(t));
+    return chaines.size() - 1;
+  };
+  const auto cellule = [](char colonne, std::size_t ligne, std::size_t indice) {
+    return std::string("<c r=\"") + colonne + std::to_string(ligne) + "\" t=\"s\"><v>" + std::to_string(indice) +
+           "</v></c>";
+  };
+  std::string personnes = "<row r=\"1\">" + cellule('A', 1, 0) + cellule('B', 1, 1) + cellule('C', 1, 2) +
+                          cellule('D', 1, 3) + "</row>";
+  std::string bilans = "<row r=\"1\">" + cellule('A', 1, 4) + cellule('B', 1, 5) + cellule('C', 1, 6) + "</row>";
+  // Persons before them, so that every part is longer than the decompressor's window and the
+  // names searched come in its last part.
+  constexpr std::size_t REMPLISSAGE = 1000;
+  for (std::size_t i = 0; i < REMPLISSAGE; ++i) {
+    const std::size_t l = i + 2;
+    const std::string n = std::to_string(i);
+    personnes += "<row r=\"" + std::to_string(l) + "\">" + cellule('A', l, chaine("R-" + n)) +
+                 cellule('B', l, chaine("Remplissage " + n)) + cellule('C', l, chaine("Personne " + n)) +
+                 cellule('D', l, 7) + "</row>";
+  }
+  for (std::size_t i = 0; i < PERSONNES_REPRISES; ++i) {
+    const std::size_t l = REMPLISSAGE + i + 2;
+    const std::size_t code = chaine(clair(code_repris(i, Forme::Telle)));
+    personnes += "<row r=\"" + std::to_string(l) + "\">" + cellule('A', l, code) +
+                 cellule('B', l, chaine(clair(nom_repris(i, Forme::Telle)))) +
+                 cellule('C', l, chaine(clair(prenom_repris(i, Forme::Telle)))) + cellule('D', l, 7) + "</row>";
+    bilans += "<row r=\"" + std::to_string(l) + "\">" + cellule('A', l, code) + cellule('B', l, 8) +
+              cellule('C', l, 9) + "</row>";
+  }
+  std::string sst = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><sst "
+                    "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">";
+  for (const std::string& c : chaines) sst += "<si><t>" + c + "</t></si>";
+  sst += "</sst>";
+  return essai_zip::classeur_xlsx({{"Bénéficiaires", "", essai_zip::feuille_xml(personnes)},
+                                   {"Bilans", "", essai_zip::feuille_xml(bilans)}},
+                                  {}, sst);
+}
+
+// The web edition's backup of the same persons, each with an assessment.
+std::vector<uint8_t> sauvegarde_des_personnes() {
+  std::string personnes, bilans;
+  for (std::size_t i = 0; i < PERSONNES_REPRISES; ++i) {
+    const std::string id = "\"p" + std::to_string(i) + "\"";
+    if (i > 0) personnes += ",", bilans += ",";
+    personnes += "{\"id\":" + id + ",\"code\":\"" + clair(code_repris(i, Forme::Telle)) + "\",\"nom\":\"" +
+                 clair(nom_repris(i, Forme::Telle)) + "\",\"prenom\":\"" + clair(prenom_repris(i, Forme::Telle)) +
+                 "\",\"dateAccueil\":\"2025-09-01\"}";
+    bilans += "{\"personneId\":" + id + ",\"type\":\"Initial\",\"date\":\"2025-09-08\",\"valeurs\":{\"poids\":70}}";
+  }
+  const std::string t = "{\"format\":\"rapport-kavel/sauvegarde\",\"version\":1,\"base\":{\"format\":"
+                        "\"rapport-kavel/suivi\",\"personnes\":[" + personnes + "],\"bilans\":[" + bilans + "]}}";
+  return std::vector<uint8_t>(t.begin(), t.end());
+}
+
+// Written by a child process, as the dossier of the scans above.
+void poser_fichier_nomme(const fs::path& p, std::vector<uint8_t> (*contenu)()) {
+  const pid_t enfant = ::fork();
+  ASSERT_GE(enfant, 0);
+  if (enfant == 0) {
+    const std::vector<uint8_t> octets = contenu();
+    std::ofstream f(p, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(octets.data()), static_cast<std::streamsize>(octets.size()));
+    ::_exit(f.good() ? 0 : 1);
+  }
+  int etat = 0;
+  ASSERT_EQ(::waitpid(enfant, &etat, 0), enfant);
+  ASSERT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0);
+}
+
+// Runs `f` from a frame 256 KiB further down the stack than the caller's: the window closes a
+// dossier from wherever its top bar's button is handled, not from where a takeover ran, and
+// the closing wipes the stack below itself only.
+[[gnu::noinline]] void plus_bas_dans_la_pile(const std::function<void()>& f) {
+  volatile char marge[256 * 1024];
+  marge[0] = 0;
+  f();
+  marge[sizeof marge - 1] = 0;
+}
+
+// A workbook or a web backup taken over ("Choisir…", then "Créer le dossier repris…"), then
+// the dossier closed: nothing of its persons stays anywhere in the process, neither in what
+// read the file (the file's bytes, the inflated parts, the parser's trees, the cells) nor on
+// the stack the reading ran on.
+TEST_F(MemoireDossier, LesNomsReprisNeRestentNullePartApresFermeture) {
+  // The computation threads made before anything is read, as the program makes them at start (a
+  // thread starts with its maker's vector registers, which may hold the last name it copied, and
+  // its first calls can leave them on its stack).
+  regler_fils_de_calcul_sur_le_processus();
+  const MotifsRepris motifs = motifs_repris();
+  struct Cas {
+    const char* fichier;
+    std::vector<uint8_t> (*contenu)();
+    void (*choisir)(Appli&);
+    void (*creer)(Appli&, std::string, TexteSecret);
+  };
+  const Cas cas[] = {
+      {"suivi.xlsx", classeur_des_personnes, choisir_classeur_a_reprendre, creer_dossier_repris_excel},
+      {"sauvegarde.json", sauvegarde_des_personnes, choisir_sauvegarde_web, creer_dossier_repris_web},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.fichier);
+    const fs::path source = racine / c.fichier;
+    poser_fichier_nomme(source, c.contenu);
+    repondre(source);
+    c.choisir(appli);
+    ASSERT_TRUE(appli.ouverture.reprise_excel || appli.ouverture.reprise_web)
+        << appli.ouverture.erreur_reprise_excel.value_or("") << appli.ouverture.erreur_reprise_web.value_or("");
+    repondre(racine / ("Repris " + source.stem().string() + source.extension().string().substr(1)));
+    c.creer(appli, "Centre", TexteSecret("code-de-la-reprise"));
+    ASSERT_TRUE(appli.dossier_ouvert) << appli.ouverture.erreur_creation.value_or("");
+    ASSERT_GE(appli.dossier.personnes.size(), PERSONNES_REPRISES);
+    ASSERT_NE(noms_repris_en_memoire(motifs), "") << "the scan finds the names where the dossier keeps them";
+    plus_bas_dans_la_pile([&] { fermer_dossier(appli); });
+    ASSERT_FALSE(appli.dossier_ouvert);
+    EXPECT_EQ(noms_repris_en_memoire(motifs), "");
+  }
+}
+
 // Locking keeps the dossier but not what the screens kept of it: after the lock, the working
 // buffers of the checks hold nothing of the dossier any more.
 TEST_F(MemoireDossier, LeVerrouillageEffaceLaMemoireDeTravail) {
@@ -223,6 +442,24 @@ TEST(MemoireProcessus, UnBlocRenduEstEffaceDAbord) {
   std::free(bloc);
   EXPECT_FALSE(motif_reste(c, motif)) << "free";
 #endif
+}
+
+// A work run on a thread whose stack is wiped gives back its result or its exception, and
+// nothing it left in its frames (a text unmasked in a buffer on its stack) stays in memory.
+TEST(MemoireProcessus, TravailSurUnePileEffacee) {
+  const std::vector<uint8_t> motif = masquer("texte laissé dans la pile du fil");
+  const int trouve = sur_pile_effacee([&] {
+    volatile uint8_t zone[4096];
+    for (std::size_t i = 0; i < motif.size(); ++i) zone[1000 + i] = motif[i] ^ MASQUE_MEMOIRE;
+    return occurrences_en_memoire(motif) + zone[1000] - zone[1000];
+  });
+  EXPECT_GE(trouve, 1) << "the scan finds the text while the work runs";
+  EXPECT_EQ(occurrences_en_memoire(motif), 0);
+
+  EXPECT_THROW(sur_pile_effacee([]() -> int { throw std::bad_alloc(); }), std::bad_alloc);
+  int fait = 0;
+  sur_pile_effacee([&] { fait = 7; });
+  EXPECT_EQ(fait, 7);
 }
 
 // The program cannot be dumped, nor read by another process of its user.

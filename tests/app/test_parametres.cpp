@@ -212,6 +212,30 @@ TEST_F(EcranParametres, DelaiDeVerrouillageStockeA7) {
   EXPECT_TRUE(banc.affiche("5 minutes"));
 }
 
+// «Nombre de séances» typed with a thousands point: three thousand sessions lie beyond the 500
+// the field takes; they are refused and told, never brought to 500, and the count stays.
+TEST_F(EcranParametres, NombreDeSeancesHorsBornesRefuse) {
+  appli.dossier.reglages.seances_parcours = 24u;
+  trame();
+  const ImGuiID champ = centre() / "grille-parcours" / "##seances-parcours";
+  saisir(champ, "3.000");
+  trame();
+  EXPECT_TRUE(banc.affiche("Entre 0 et 500")) << banc.texte();
+  banc.appuyer(GLFW_KEY_ENTER);
+  trame(2);
+  EXPECT_EQ(appli.dossier.reglages.seances_parcours, 24u);
+  EXPECT_FALSE(banc.affiche("Entre 0 et 500"));
+  ASSERT_TRUE(appli.avis);
+  EXPECT_EQ(appli.avis->texte,
+            "Nombre de séances : « 3.000 » n'a pas été pris en compte (forme attendue : un nombre entier de 0 à 500).");
+  // A count within the bounds is taken.
+  saisir(champ, "36");
+  banc.appuyer(GLFW_KEY_ENTER);
+  trame(2);
+  EXPECT_EQ(appli.dossier.reglages.seances_parcours, 36u);
+  EXPECT_EQ(appli.dossier.reglages.modele, ModeleParcours::Personnalise);
+}
+
 TEST_F(EcranParametres, DossierDesSauvegardesChoisiPuisParDefaut) {
   EXPECT_TRUE(banc.affiche("Aucune sauvegarde pour l'instant"));
   reponses.push_back({racine / "cle-usb", std::nullopt});
@@ -327,7 +351,7 @@ TEST(ChampEntier, UneValeurTapeeNeCompteQueQuandLaSaisieSeTermine) {
     dessiner_dans_fenetre("##t", [&] {
       if (focus) ImGui::SetKeyboardFocusHere();
       focus = false;
-      change = champ_entier("duree", semaines, 0, 104, 80.f).change || change;
+      change = champ_entier("duree", semaines, 0, 104, 80.f, "Durée du parcours").change || change;
     });
   };
   banc.trame(dessiner);
@@ -343,39 +367,59 @@ TEST(ChampEntier, UneValeurTapeeNeCompteQueQuandLaSaisieSeTermine) {
   EXPECT_TRUE(change);
   EXPECT_EQ(semaines, 0u);  // the card then brings it to 1
 
-  // A value typed beyond the bounds is brought back into them.
-  focus = true;
-  change = false;
-  banc.trame(dessiner);
-  banc.trame(dessiner);
-  banc.taper("500");
-  banc.trame(dessiner);
-  banc.appuyer(GLFW_KEY_ENTER);
-  banc.trame(dessiner);
-  banc.trame(dessiner);
-  EXPECT_TRUE(change);
-  EXPECT_EQ(semaines, 104u);
+  // A text that is not taken keeps the value it had: the field says why under it while it is
+  // typed (the bounds for a number beyond them, "3.000" being 3000 here), shows that value
+  // again once left, and the message bar says what was not taken.
+  struct Cas {
+    const char* texte;
+    const char* pourquoi;
+  };
+  const Cas cas[] = {
+      {"3.000", "Entre 0 et 104"},
+      {"-1.000", "Entre 0 et 104"},
+      {"105", "Entre 0 et 104"},
+      {"2,5", "Nombre entier attendu, de 0 à 104"},
+  };
+  for (const Cas& c : cas) {
+    semaines = 12;
+    focus = true;
+    change = false;
+    banc.trame(dessiner);
+    banc.trame(dessiner);
+    banc.taper(c.texte);
+    banc.trame(dessiner);
+    banc.trame(dessiner);
+    EXPECT_TRUE(banc.affiche(c.pourquoi)) << c.texte << "\n" << banc.texte();
+    banc.appuyer(GLFW_KEY_ENTER);
+    banc.trame(dessiner);
+    banc.trame(dessiner);
+    EXPECT_FALSE(change) << c.texte;
+    EXPECT_EQ(semaines, 12u) << c.texte;
+    EXPECT_FALSE(banc.affiche(c.pourquoi)) << c.texte;
+    EXPECT_TRUE(banc.affiche("12")) << c.texte;
+    const std::vector<SaisieRejetee> notes = prendre_saisies_rejetees();
+    ASSERT_EQ(notes.size(), 1u) << c.texte;
+    EXPECT_EQ(notes[0].champ, "Durée du parcours");
+    EXPECT_EQ(notes[0].texte, c.texte);
+    EXPECT_EQ(notes[0].forme, "un nombre entier de 0 à 104");
+  }
 
-  // A fractional number is not taken: the field says so under it while it is typed, and the
-  // message bar once it is left.
+  // A stored value beyond the bounds is shown as it was stored, and stays so when the field is
+  // only gone through; the field says the bounds while it has the focus.
+  semaines = 600;
   focus = true;
   change = false;
   banc.trame(dessiner);
   banc.trame(dessiner);
-  banc.taper("2,5");
-  banc.trame(dessiner);
-  banc.trame(dessiner);
-  EXPECT_TRUE(banc.affiche("Nombre entier attendu, de 0 à 104"));
+  EXPECT_TRUE(banc.affiche("600"));
+  EXPECT_TRUE(banc.affiche("Entre 0 et 104"));
   banc.appuyer(GLFW_KEY_ENTER);
   banc.trame(dessiner);
   banc.trame(dessiner);
   EXPECT_FALSE(change);
-  EXPECT_EQ(semaines, 104u);
-  EXPECT_TRUE(banc.affiche("104"));
-  const std::vector<SaisieRejetee> notes = prendre_saisies_rejetees();
-  ASSERT_EQ(notes.size(), 1u);
-  EXPECT_EQ(notes[0].texte, "2,5");
-  EXPECT_EQ(notes[0].forme, "un nombre entier de 0 à 104");
+  EXPECT_EQ(semaines, 600u);
+  EXPECT_TRUE(banc.affiche("600"));
+  EXPECT_TRUE(prendre_saisies_rejetees().empty());
 }
 
 }  // namespace

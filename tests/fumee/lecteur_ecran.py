@@ -48,7 +48,7 @@ def tourner(secondes):
         time.sleep(0.005)
 
 
-def attendre(condition, quoi, delai=15.0):
+def attendre(condition, quoi, delai=60.0):
     """`condition()` once it is true, the bus served meanwhile; `quoi` (a text, or a function
     giving it) says what was awaited when it never comes."""
     fin = time.monotonic() + delai
@@ -138,6 +138,82 @@ def statut_accessibilite(actif):
         raise Saute("le bus d'accessibilité n'a pas démarré (%s)" % e.message)
 
 
+def attributs_objet(o):
+    return dict(a.split(":", 1) for a in o.getAttributes())
+
+
+def en_place(o):
+    """Whether `o` and each of its ancestors are at their place in their parent's children, as a
+    reader checks before it trusts an object (Orca calls "zombie" one that is not)."""
+    while o.parent is not None and role(o) != "frame":
+        i = o.getIndexInParent()
+        if i < 0 or o.parent.getChildAtIndex(i) != o or etats(o).contains(pyatspi.STATE_DEFUNCT):
+            return False
+        o = o.parent
+    return True
+
+
+def formulaire_nouveau_programme(fen):
+    agir(attendre(lambda: trouver(fen, "list item", "Séances"), "« Séances »"), "click")
+    bouton = attendre(lambda: trouver(fen, "push button", "Nouveau programme"), "« Nouveau programme »")
+    panneau = bouton.parent
+    parcourir(panneau)  # the screen read before the change, as a reader that was there
+    agir(bouton, "click")
+    champ = attendre(lambda: trouver(panneau, "entry", "Nom du programme"),
+                     "le formulaire du nouveau programme dans l'écran lu avant")
+    attendre(lambda: trouver(panneau, "push button", "Nouveau programme") is None, "le bouton parti")
+    carte = champ.parent
+    if role(carte) != "panel" or carte.name != "Nouveau programme":
+        raise Echec("le champ n'est pas dans la carte : %s « %s »" % (role(carte), carte.name))
+    controles = [o for o in parcourir(carte) if role(o) in ("entry", "push button")]
+    noms = [(role(o), o.name) for o in controles]
+    attendus = [("entry", "Nom du programme"), ("entry", "Jour et horaire"), ("entry", "Lieu"),
+                ("entry", "Intervenant"), ("push button", "Créer le programme"), ("push button", "Annuler")]
+    if noms != attendus:
+        raise Echec("contrôles du nouveau programme : %r" % noms)
+    perdus = [o.name for o in controles if not en_place(o)]
+    if perdus:
+        raise Echec("objets hors de leur place après le changement : %r" % perdus)
+    # The example is said as one, apart from the text.
+    if attributs_objet(champ).get("placeholder-text") != "exemple : Marche active" or champ.queryText().getText(0, -1):
+        raise Echec("exemple du nom du programme : %r" % attributs_objet(champ))
+    agir(trouver(carte, "push button", "Annuler"), "click")
+    attendre(lambda: trouver(panneau, "push button", "Nouveau programme"), "le bouton revenu")
+    if not en_place(trouver(panneau, "push button", "Nouveau programme")):
+        raise Echec("le bouton revenu n'est pas à sa place")
+
+
+def bilan_refuse_puis_enregistre(fen, annonces):
+    agir(attendre(lambda: trouver(fen, "list item", "Bénéficiaires"), "« Bénéficiaires »"), "click")
+    agir(attendre(lambda: trouver(fen, "link", "Albane Quérel"), "le lien de la personne"), "click")
+    agir(attendre(lambda: trouver(fen, "push button", "Bilans"), "« Bilans » de la fiche"), "click")
+    agir(attendre(lambda: trouver(fen, "push button", "Nouveau bilan"), "« Nouveau bilan »"), "click")
+    poids = attendre(lambda: trouver(fen, "entry", "Poids (kg)"), "le champ « Poids (kg) »")
+    if attributs_objet(poids).get("placeholder-text") != "exemple : 82,5" or poids.queryText().getText(0, -1) \
+            or poids.description:
+        raise Echec("le champ vide « Poids (kg) » : %r, « %s »" % (attributs_objet(poids), poids.description))
+    saisir(poids, "abc")
+    attendre(lambda: poids.queryText().getText(0, -1) == "abc", "le poids saisi")
+    del annonces[:]
+    agir(trouver(fen, "push button", "Enregistrer le bilan"), "click")
+    attendre(lambda: any("Corrigez les mesures signalées." in a for a in annonces),
+             lambda: "le refus annoncé (reçu : %r)" % annonces)
+    attendre(lambda: etats(poids).contains(pyatspi.STATE_INVALID_ENTRY) and poids.description == "Nombre attendu",
+             lambda: "le champ refusé, avec son erreur (« %s »)" % poids.description)
+    # The same refusal again: told again.
+    del annonces[:]
+    agir(trouver(fen, "push button", "Enregistrer le bilan"), "click")
+    attendre(lambda: any("Corrigez les mesures signalées." in a for a in annonces),
+             lambda: "le refus annoncé de nouveau (reçu : %r)" % annonces)
+    saisir(poids, "82")
+    attendre(lambda: poids.queryText().getText(0, -1) == "82", "le poids corrigé")
+    del annonces[:]
+    agir(trouver(fen, "push button", "Enregistrer le bilan"), "click")
+    attendre(lambda: any(a.startswith("Bilan initial du ") and a.endswith(" enregistré.") for a in annonces),
+             lambda: "l'enregistrement annoncé (reçu : %r)" % annonces)
+    attendre(lambda: trouver(fen, "entry", "Poids (kg)") is None, "le formulaire fermé")
+
+
 def main():
     chemin_dossier = sys.argv[1]
     focus = []
@@ -159,7 +235,8 @@ def main():
             if e.detail1 == 1 and e.source.getRoleName() == "notification":
                 textes = [e.source.getChildAtIndex(i).name for i in range(e.source.childCount)
                           if e.source.getChildAtIndex(i).getRoleName() == "label"]
-                annonces.append(" ".join(textes))
+                # A notification for readers alone (nothing shows) says it as its name.
+                annonces.append(" ".join(textes) or e.source.name)
         except GLib.Error:
             pass
 
@@ -175,6 +252,10 @@ def main():
         raise Echec("le programme est sur le bus alors qu'aucune aide technique n'est active")
     statut_accessibilite(True)
     app = attendre(application, "le programme sur le bus")
+    # A client that keeps what it read, as a screen reader does (Orca's cache): every object's
+    # name, states and children are taken from the events afterwards, never read again. What
+    # follows holds only if the program's events keep that copy right.
+    app.setCacheMask(Atspi.Cache.DEFAULT)
     fen = attendre(lambda: fenetre(app), "la fenêtre")
     if role(fen) != "frame" or not fen.name.startswith("Dozar Kavel"):
         raise Echec("fenêtre inattendue : %s « %s »" % (role(fen), fen.name))
@@ -254,6 +335,11 @@ def main():
     t = tableau.queryTable()
     if tuple(position)[-2:] != (1, 0) or (t.nRows, t.nColumns) != (2, 7):
         raise Echec("place de la cellule %r, tableau de %d × %d" % (position, t.nRows, t.nColumns))
+    # Its index in the table, which readers take its row from (its index in its row is its
+    # column).
+    index = attributs_objet(cellule).get("table-cell-index")
+    if index is None or t.getRowAtIndex(int(index)) != 1 or t.getColumnAtIndex(int(index)) != 0:
+        raise Echec("index de la cellule dans le tableau : %r" % index)
     if t.getColumnHeader(3).name != "Accueil" or t.getAccessibleAt(1, 0).name != "Albane Quérel":
         raise Echec("en-tête ou cellule du tableau inattendus")
     agir(lien, "click")
@@ -284,8 +370,9 @@ def main():
         raise Echec("place du caractère 1 : %r" % ((x, y, largeur, hauteur),))
     texte.setCaretOffset(2)
     attendre(lambda: texte.caretOffset == 2 and texte.getNSelections() == 0, "le curseur placé par le lecteur")
-    # 6c'. The answers of a question: one group named by it, each answer a member of it.
-    groupe = trouver(fen, "grouping", "Affection de longue durée (ALD)")
+    # 6c'. The answers of a question: one group named by it (a panel, from which readers name a
+    #      radio group), each answer a member of it.
+    groupe = trouver(fen, "panel", "Affection de longue durée (ALD)")
     oui = trouver(groupe, "radio button", "Oui") if groupe is not None else None
     if oui is None:
         raise Echec("les réponses « ALD » ne forment pas un groupe nommé par leur question")
@@ -293,6 +380,8 @@ def main():
     noms = sorted(membres[0].getTarget(i).name for i in range(membres[0].getNTargets())) if membres else []
     if noms != ["Non", "Non renseigné", "Oui"]:
         raise Echec("membres du groupe « ALD » : %r" % noms)
+    if oui.parent != groupe:
+        raise Echec("« Oui » n'est pas dans le groupe de sa question")
     if etats(case).contains(pyatspi.STATE_CHECKED):
         raise Echec("la case « Diabète » est déjà cochée")
     agir(case, "toggle")
@@ -340,11 +429,19 @@ def main():
     # 8. The code typed again unlocks.
     champ = trouver(fen, "password text", "Code de la structure")
     saisir(champ, CODE)
-    tourner(0.3)
+    # (A reader's requests are done in the order they came: the text, then the press.)
     agir(trouver(fen, "push button", "Déverrouiller"), "click")
     attendre(lambda: trouver(fen, "check box", "Diabète"), "la fiche après déverrouillage", delai=20.0)
     tourner(0.3)
     parcourir(fen)
+
+    # 10. Forms that take the place of their button, read by this caching client: everything in
+    #     them reachable and in its place, as a reader that was there before the change sees it.
+    formulaire_nouveau_programme(fen)
+
+    # 11. An assessment refused, then saved: the refusal and the outcome heard, the refused field
+    #     invalid with its error, its example never its text.
+    bilan_refuse_puis_enregistre(fen, annonces)
 
     # 9. No character of the code in anything received.
     fuites = sorted({c for t in vu for c in t if c in CODE})

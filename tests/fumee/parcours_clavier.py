@@ -1,12 +1,15 @@
 """A keyboard-only walk through the real window, on an AZERTY keyboard.
 
-Run by scripts/clavier-fenetre under a virtual X server whose layout is French (AZERTY), in a
-private D-Bus session with its accessibility bus, while the program runs. Every step is made of
-key presses typed by xdotool as a person types (each press, then its release a moment later):
-no pointer, and no request through the accessibility bus. The bus is only read, to know which
-control has the focus after each Tab (as a sighted person sees the focus ring). Each step is checked in the
-dossier file (the program's own reading of it, `outil-dossier lire`), in the window's title or
-on the screen, and leaves a picture of the screen in the output folder.
+Run by scripts/clavier-fenetre under a virtual X server whose layout is French (AZERTY) and
+which does not repeat held keys, in a private D-Bus session with its accessibility bus, while
+the program runs. Every step is made of key presses typed by xdotool as a person types (each
+press, then its release a moment later, within one call), on the keys of the layout: no
+pointer, and no request through the accessibility bus. The bus is only read, to know which
+control has the focus after each Tab (as a sighted person sees the focus ring) and what a
+field shows. Each step waits for what it expects (a focus, a field's text, the window's title, a
+colour of the screen) and is checked in the dossier file (the program's own reading of it,
+`outil-dossier lire`), in the window's title or on the screen, and leaves a picture of the
+screen in the output folder.
   parcours_clavier.py <outil-dossier> <dossier file the save dialog answers> <output folder>
 Exit status 0 when every step holds; the first failure is printed and ends the walk.
 """
@@ -27,9 +30,11 @@ sys.dont_write_bytecode = True  # nothing written beside the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # The bus served, waits, the accessibility switch and the program on the bus: shared with the
 # screen reader's walk.
-from lecteur_ecran import Echec, Saute, application, attendre, iterer, statut_accessibilite, tourner  # noqa: E402
+from lecteur_ecran import Echec, Saute, application, attendre, statut_accessibilite  # noqa: E402
+# Commands run while the bus is served, keys on the layout, held within one call.
+import harnais  # noqa: E402
+from harnais import executer  # noqa: E402
 
-CLASSE_FENETRE = "fr.velbrune.suivi-kavel"
 # Typed on the AZERTY layout: "é" is a key of its own there.
 CODE = "clé-Azerty-2026"
 ICI = os.path.dirname(os.path.abspath(__file__))
@@ -38,32 +43,33 @@ ICI = os.path.dirname(os.path.abspath(__file__))
 focus = [None]  # (role, name) of the control that last took the focus
 
 
-def executer(*arguments):
-    """A command run while the bus keeps being served."""
-    p = subprocess.Popen(list(arguments), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    while p.poll() is None:
-        iterer()
-        time.sleep(0.01)
-    sortie, erreur = p.communicate()
-    if p.returncode != 0:
-        raise Echec("%s a échoué : %s" % (" ".join(arguments), erreur.strip()))
-    return sortie
-
-
 # ---- Keys, as a person types them ---------------------------------------------------------
 
-def taper(texte):
+# How long a step may take on a loaded machine: a bound, not a pause.
+ATTENTE = 60.0
+
+
+def taper(texte, champ=None, attendu=None):
+    """Text typed on the layout's keys, 120 ms a character (pressed, released 60 ms later); with
+    `champ` (a field whose text can be read), waits until it shows `attendu`."""
     noter("tapé : %s" % ("*" * len(texte) if texte == CODE else texte))
-    # 120 ms a character: pressed, released 60 ms later.
-    executer("xdotool", "type", "--delay", "120", texte)
-    tourner(0.3)
+    harnais.taper(texte, delai=120)
+    if champ is not None:
+        attendre(lambda: texte_de(champ) == attendu,
+                 lambda: "« %s » dans le champ (lu : « %s »)" % (attendu, texte_de(champ)), delai=ATTENTE)
 
 
-def touches(*noms):
+def touches(*noms, focus_bouge=False):
+    """Keys by name, 150 ms a key (pressed, released 75 ms later). `focus_bouge`: they move the
+    focus, which the next look waits for."""
     noter("touches : %s" % " ".join(noms))
-    # 150 ms a key: pressed, released 75 ms later.
-    executer("xdotool", "key", "--delay", "150", *noms)
-    tourner(0.3)
+    if focus_bouge:
+        focus[0] = None
+    harnais.touches(*noms, delai=150)
+
+
+def texte_de(o):
+    return o.queryText().getText(0, -1)
 
 
 def focalise(racine):
@@ -87,24 +93,25 @@ def noter(texte):
 
 
 def tab_jusqua(role, nom, maximum=40):
-    """Tab until the control `nom` of role `role` has the focus."""
+    """Tab until the control `nom` of role `role` has the focus. After each key that moves the
+    focus, waits for the focus event (on a loaded machine the frame that moves it comes late);
+    without one, the tree tells."""
     noter("Tab jusqu'à %s « %s »" % (role, nom))
     for i in range(maximum + 1):
         if focus[0] is None:
-            focus[0] = focalise(fenetre_accessible[0])
-            noter("    focus lu dans l'arbre : %r" % (focus[0],))
+            try:
+                attendre(lambda: focus[0] is not None, "", delai=ATTENTE / 2)
+                noter("    focus : %r" % (focus[0],))
+            except Echec:
+                focus[0] = focalise(fenetre_accessible[0])
+                noter("    focus lu dans l'arbre : %r" % (focus[0],))
         else:
             noter("    focus : %r" % (focus[0],))
         if focus[0] == (role, nom):
             return
         if i == maximum:
             break
-        focus[0] = None
-        touches("Tab")
-        try:
-            attendre(lambda: focus[0] is not None, "", delai=2.0)
-        except Echec:
-            pass  # no event: the tree tells
+        touches("Tab", focus_bouge=True)
     raise Echec("« %s » (%s) jamais atteint par Tab ; focus sur %r" % (nom, role, focus[0]))
 
 
@@ -118,7 +125,7 @@ debut_du_parcours = time.monotonic()
 class Fenetre:
     def __init__(self, sortie):
         self.sortie = sortie
-        self.id = executer("xdotool", "search", "--sync", "--class", CLASSE_FENETRE).split()[0]
+        self.id = harnais.fenetre_x()
         self.images = 0
 
     def titre(self):
@@ -205,14 +212,20 @@ def main():
     #    presses in a burst (each press and release within a frame: none may be lost), the code
     #    typed twice, Enter.
     # The opening screen's first field has the focus from the start.
-    tab_jusqua("entry", "Nom de la structure", maximum=0)
-    taper("Ancien nom")
+    cible = ("entry", "Nom de la structure")
+    focus[0] = attendre(lambda: focalise(fen_accessible) == cible and cible, "le focus sur le nom, au départ",
+                        delai=ATTENTE)
+    nom = trouver(fen_accessible, *cible)
+    taper("Ancien nom", nom, "Ancien nom")
     touches("ctrl+a")
-    taper("Maison du Lacs")
+    taper("Maison du Lacs", nom, "Maison du Lacs")
     touches("ctrl+z")
-    taper(" des Pins")
-    executer("xdotool", "key", "--delay", "2", *(["BackSpace"] * 9))
-    tourner(0.5)
+    attendre(lambda: texte_de(nom) == "Maison du Lac", lambda: "Ctrl+Z (lu : « %s »)" % texte_de(nom), delai=ATTENTE)
+    taper(" des Pins", nom, "Maison du Lac des Pins")
+    noter("touches : 9 × BackSpace en rafale")
+    harnais.touches(*(["BackSpace"] * 9), delai=2)
+    attendre(lambda: texte_de(nom) == "Maison du Lac", lambda: "neuf retours arrière (lu : « %s »)" % texte_de(nom),
+             delai=ATTENTE)
     tab_jusqua("password text", "Code de la structure", maximum=1)
     taper(CODE)
     tab_jusqua("password text", "Code, une seconde fois", maximum=1)
@@ -230,13 +243,13 @@ def main():
 
     # 2. A person added: the button by Tab, the first name and the name typed, added by Enter.
     tab_jusqua("push button", "Ajouter une personne")
-    touches("Return")
+    touches("Return", focus_bouge=True)
     tab_jusqua("entry", "Prénom")
-    taper("Albane")
+    taper("Albane", trouver(fen_accessible, "entry", "Prénom"), "Albane")
     tab_jusqua("entry", "Nom", maximum=3)
-    taper("Quérel")
+    taper("Quérel", trouver(fen_accessible, "entry", "Nom"), "Quérel")
     tab_jusqua("push button", "Ajouter au suivi", maximum=80)
-    touches("Return")
+    touches("Return", focus_bouge=True)
     nom_fichier = os.path.basename(chemin_dossier)
     titre_modifie = "Dozar Kavel — %s \u2022" % nom_fichier
     fenetre.attendre_titre(titre_modifie)
@@ -257,9 +270,9 @@ def main():
     except Echec:
         # The card is not on the screen: the list of persons, then her name.
         tab_jusqua("list item", "Bénéficiaires", maximum=120)
-        touches("Return")
+        touches("Return", focus_bouge=True)
         tab_jusqua("link", "Albane Quérel", maximum=120)
-        touches("Return")
+        touches("Return", focus_bouge=True)
         tab_jusqua("check box", "Diabète", maximum=120)
     touches("space")
     fenetre.attendre_titre(titre_modifie)

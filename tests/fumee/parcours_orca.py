@@ -1,17 +1,25 @@
 """A blind user's walk through the program with Orca, by the keyboard alone.
 
 Run by scripts/lecteur-orca inside a private D-Bus session where the accessibility bus, Orca
-(speech off, its debug log written line by line) and the program run:
+(speaking through a speech server that plays nothing, its debug log written line by line) and
+the program run, on an AZERTY keyboard:
   parcours_orca.py <dossier file the save dialog answers> <Orca's log> <transcript>
-Keys are typed with xdotool at a person's speed (each press held, then released, then a pause);
-what Orca received (`PROCESS ATSPI_KEY_PRESSED_EVENT`) and what it would have said
-(`SPEECH OUTPUT`) are read back from its log after each key. Each step waits for what a user
-must hear; a step that does not hear it is a failure, written in the transcript with everything
-Orca said meanwhile, and when the walk cannot go on from there by the keyboard, the program is
-brought to the step's end through the accessibility interface (as the test lecteur_ecran acts),
-so that the following screens are still listened to. Exit status 0 when every step was heard
-and no character of the code appears anywhere (Orca's whole log, the tree's names, values and
-texts); 1 otherwise; 77 when the session cannot be set up.
+Keys are typed with xdotool at a person's speed on the keys of the layout (each press held, then
+released, within one call); what Orca received (`PROCESS ATSPI_KEY_PRESSED_EVENT`) and what it
+said (`SPEECH OUTPUT`) are read back from its log. After each key the walk waits for Orca's
+answer: what the step expects it to say, or else its presentation of the new focus, with a
+generous bound; never a fixed time. A step that does not hear what a user must hear is a
+failure, written in the transcript with everything Orca said meanwhile, and when the walk cannot
+go on from there by the keyboard, the program is brought to the step's end through the
+accessibility interface (as the test lecteur_ecran acts), so that the following screens are
+still listened to. Exit status 0 when every step was heard and no character of the code appears
+anywhere (Orca's whole log, the tree's names, values and texts); 1 otherwise; 77 when the session
+cannot be set up.
+
+To extend the walk: `Marcheur.touche(key, attendu=pattern)` presses a key and waits for Orca to
+say `pattern` (or, without it, to present the new focus); `Marcheur.taper(text)` types text on
+the layout's keys and waits for Orca to receive every key; `Marcheur.jusqu_a(pattern)` presses
+Tab until Orca says it; `Marcheur.resultat` records what was heard.
 """
 
 import os
@@ -22,21 +30,24 @@ import time
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import harnais  # noqa: E402  (keys on the layout, held within one call)
 import lecteur_ecran as bus  # noqa: E402  (the same roles-and-names search over the bus)
 import pyatspi  # noqa: E402
 
 # Characters no text of the program uses: any of them seen anywhere would come from the code.
+# Typed on AZERTY keys (with AltGr).
 CODE = bus.CODE
 STRUCTURE = "Maison Sport-Santé de l'Essai"
 PRENOM = "Albane"
 NOM = "Quérel"
 
-# A key held as a hand holds it, then a pause before looking at what Orca said.
+# A key held as a hand holds it; text typed at a person's speed (ms a key).
 APPUI = 0.3
-# How long Orca may take to speak after a key, on a loaded machine; once it has spoken, how long
-# to wait for the rest of what it says.
-ATTENTE_PAROLE = 5.0
-SUITE_PAROLE = 0.5
+FRAPPE = 180
+# How long Orca may take to answer a key on a loaded machine: a bound, not a pause (the walk
+# goes on as soon as Orca has answered).
+ATTENTE_REPONSE = 30.0
+FOCUS = "object:state-changed:focused"
 
 
 class Transcription:
@@ -48,31 +59,28 @@ class Transcription:
 
 
 class JournalOrca:
-    """What Orca wrote in its log since the last look: the keys it received, what it said, and
-    what it echoed of the keys typed (its key echo, logged with a blank before the voice)."""
+    """What Orca wrote in its log since the last look: the keys it received, what it said, what
+    it echoed of the keys typed (its key echo, logged with a blank before the voice), and the start
+    and end of each event it processed (the end with the event's first detail: 1 for a focus
+    gained)."""
 
     DEBUT = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - ")
     CLE = re.compile(r"^vvvvv PROCESS ATSPI_KEY_PRESSED_EVENT: (.*) vvvvv$")
-    PAROLE = re.compile(r"SPEECH OUTPUT: '(.*)'(?P<voix> voice=[\w-]+)?(?P<echo> )?(\{.*\})?\s*$", re.S)
+    OBJET = re.compile(r"^OBJECT EVENT: ([\w:-]+) \((-?\d+),")
+    FIN = re.compile(r"^\^\^\^\^\^ PROCESS (?:OBJECT EVENT )?([\w:-]+)")
+    BLOC = re.compile(r"^vvvvv PROCESS ")
+    # The voice follows the text: "{…}", or "[{…}]" for Orca's messages.
+    PAROLE = re.compile(r"SPEECH OUTPUT: '(.*)'(?P<voix> voice=[\w-]+)?(?P<echo> )?(\[?\{.*\}\]?)?\s*$", re.S)
 
     def __init__(self, chemin):
-        self.chemin = chemin
-        self.position = 0
-        self.reste = ""
+        self.lignes = harnais.Journal(chemin, garder=False)
         self.enregistrement = None
+        self.detail = None  # the first detail of the object event being processed
 
     def _enregistrements(self):
         """The complete records added to the log (a record's further lines are indented by
-        18 blanks; a record is complete once the next one starts)."""
-        try:
-            with open(self.chemin, encoding="utf-8", errors="replace") as f:
-                f.seek(self.position)
-                nouveau = f.read()
-                self.position = f.tell()
-        except FileNotFoundError:
-            return []
-        lignes = (self.reste + nouveau).split("\n")
-        self.reste = lignes.pop()  # a line not yet ended
+        18 blanks or more; a record is complete once the next one starts)."""
+        lignes = self.lignes.nouvelles()
         sortie = []
         for ligne in lignes:
             if ligne.startswith(" " * 18) and self.enregistrement is not None:
@@ -81,10 +89,11 @@ class JournalOrca:
             if self.enregistrement is not None:
                 sortie.append(self.enregistrement)
             self.enregistrement = ligne
-        # A speech record already ended by its voice is not held back until the next one.
-        if self.enregistrement is not None and self._parole(self.enregistrement) is not None \
-                and self.enregistrement.endswith("}"):
-            sortie.append(self.enregistrement)
+        # A record that cannot go on (a speech record ended by its voice, an event's end) is not
+        # held back until the next one.
+        e = self.enregistrement
+        if e is not None and ((self._parole(e) is not None and e.rstrip("]").endswith("}")) or e.startswith("^^^^^")):
+            sortie.append(e)
             self.enregistrement = None
         return sortie
 
@@ -98,18 +107,32 @@ class JournalOrca:
         return ("echo" if m.group("echo") else "parole", m.group(1))
 
     def lire(self):
-        """[("touche", data) | ("parole", text) | ("echo", text)] in the order Orca logged them."""
+        """[("touche", data) | ("parole", text) | ("echo", text) | ("debut", None) |
+        ("fin", event, detail)] in the order Orca logged them: the start and the end of each event
+        Orca processed (what it says outside of them, a command it runs once sure that the key
+        was pressed once, stands alone)."""
         evenements = []
         for e in self._enregistrements():
+            if self.BLOC.match(e):
+                evenements.append(("debut", None))
             m = self.CLE.match(e)
             if m:
                 # "'Tab' (23)": the key's text and its hardware code, or "(obscured)".
                 cle = re.match(r"'(.*)' \(\d+\)$", m.group(1))
                 evenements.append(("touche", cle.group(1) if cle else m.group(1)))
-            else:
-                p = self._parole(e)
-                if p is not None:
-                    evenements.append(p)
+                continue
+            m = self.OBJET.match(self.DEBUT.sub("", e, count=1))
+            if m:
+                self.detail = int(m.group(2))
+                continue
+            m = self.FIN.match(e)
+            if m:
+                evenements.append(("fin", m.group(1), self.detail))
+                self.detail = None
+                continue
+            p = self._parole(e)
+            if p is not None:
+                evenements.append(p)
         return evenements
 
 
@@ -124,15 +147,19 @@ class Marcheur:
         self.touches_recues = 0
         self.resultats = []  # (step, heard: bool, detail)
 
-    def _xdotool(self, *args):
-        subprocess.run(["xdotool", *args], check=True, stdout=subprocess.DEVNULL)
-
-    def ecouter(self, delai=ATTENTE_PAROLE):
-        """What Orca said until it falls silent, waiting at most `delai` seconds for it to start;
-        written in the transcript (the keys it received, then its echo of them, each on one
-        line before what it said next). Returns the utterances, echo left out."""
+    def reponse(self, attendu=None, focus=True, appuis=0, delai=ATTENTE_REPONSE):
+        """What Orca says in answer to what was just done, written in the transcript (the keys it
+        received, then its echo of them, each on one line before what it said next); the
+        utterances are returned, echo left out. Waits until Orca has received `appuis` key
+        presses, then, when `attendu` is given, until it says something matching it, and, with
+        `focus`, until it has presented a new focus; in either case until the end of the event
+        it says it in. At most `delai` seconds."""
         dites = []
         touches, echos = [], []
+        recues = 0
+        motif_dit = False
+        focus_vu = False
+        dans_un_evenement = False
 
         def ecrire_touches():
             if touches:
@@ -142,41 +169,65 @@ class Marcheur:
             del touches[:], echos[:]
 
         fin = time.monotonic() + delai
-        while time.monotonic() < fin:
-            for genre, texte in self.orca.lire():
+        fini = False
+        while not fini and time.monotonic() < fin:
+            for evenement in self.orca.lire():
+                genre, texte = evenement[0], evenement[1]
                 if genre == "touche":
                     self.touches_recues += 1
+                    recues += 1
                     touches.append(texte)
                 elif genre == "echo":
                     echos.append(texte.strip())
-                else:
+                elif genre == "parole":
                     ecrire_touches()
                     dites.append(texte)
                     self.entendu.append(texte)
                     self.t.ecrire("      Orca dit : « %s »" % texte)
-                    # Once Orca speaks, the rest of what it says comes close behind.
-                    fin = time.monotonic() + SUITE_PAROLE
-            time.sleep(0.05)
+                    motif_dit = motif_dit or (attendu is not None and re.search(attendu, texte, re.S) is not None)
+                    # Said outside of an event: nothing more comes with it.
+                    fini = motif_dit and not dans_un_evenement and recues >= appuis and (not focus or focus_vu)
+                elif genre == "debut":
+                    dans_un_evenement = True
+                else:  # the end of an event
+                    dans_un_evenement = False
+                    if recues >= appuis:
+                        focus_vu = focus_vu or (texte == FOCUS and evenement[2] == 1)
+                        fini = (attendu is None or motif_dit) and (not focus or focus_vu)
+                if fini:
+                    break
+            if attendu is None and not focus and recues >= appuis:
+                fini = True
+            if not fini:
+                time.sleep(0.02)
         ecrire_touches()
         if not dites:
             self.t.ecrire("      (Orca ne dit rien)")
+        if not fini:
+            self.t.ecrire("      (attente de %.0f s dépassée)" % delai)
         return dites
 
-    def touche(self, nom):
-        """One key (an xdotool key name, with modifiers as "shift+Tab"), pressed, held, released."""
+    def touche(self, nom, attendu=None, focus=True, delai=ATTENTE_REPONSE):
+        """One key (an xdotool key name, with modifiers as "shift+Tab"), pressed, held, released,
+        then Orca's answer (see `reponse`)."""
         self.t.ecrire("  touche %s" % nom)
         self.touches_tapees += 1
-        self._xdotool("keydown", nom)
-        time.sleep(APPUI)
-        self._xdotool("keyup", nom)
-        return self.ecouter()
+        harnais.tenir(nom, APPUI)
+        return self.reponse(attendu, focus, appuis=nom.count("+") + 1, delai=delai)
 
     def taper(self, texte, montre=None):
-        """Text typed character by character at a person's speed."""
+        """Text typed on the layout's keys at a person's speed; waits for Orca to receive every
+        key press (the modifiers' included)."""
         self.t.ecrire("  tape « %s »" % (montre if montre is not None else texte))
         self.touches_tapees += len(texte)
-        self._xdotool("type", "--delay", "180", "--", texte)
-        return self.ecouter()
+        sequence = harnais.disposition().sequence(texte)
+        harnais.executer("xdotool", "key", "--delay", str(FRAPPE), *sequence)
+        return self.reponse(focus=False, appuis=sum(t.count("+") + 1 for t in sequence))
+
+    def ecouter(self, delai):
+        """What Orca says for `delai` seconds: only where nothing in particular is awaited (what
+        happens when the walk had to help itself through the accessibility interface)."""
+        return self.reponse(focus=False, delai=delai, attendu=r"(?!)")
 
     def jusqu_a(self, motif, touche="Tab", maximum=20, deja=()):
         """Presses `touche` until Orca says something matching `motif`: what it said then (all
@@ -214,18 +265,6 @@ def entendu_dans(dites, motif):
     return any(re.search(motif, d, re.S) for d in dites)
 
 
-def fenetre_x():
-    """The program's X window, once it is mapped."""
-    fin = time.monotonic() + 30
-    while time.monotonic() < fin:
-        r = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", "^Dozar Kavel"],
-                           capture_output=True, text=True)
-        if r.stdout.split():
-            return r.stdout.split()[0]
-        time.sleep(0.2)
-    raise bus.Echec("la fenêtre du programme n'apparaît pas")
-
-
 def fenetre_racine():
     """The X server's root window, which takes the focus when no window has it."""
     r = subprocess.run(["xwininfo", "-root"], capture_output=True, text=True, check=True)
@@ -250,7 +289,7 @@ def lire_texte(o):
         return ""
 
 
-def vrai_dans(condition, delai=5.0):
+def vrai_dans(condition, delai=15.0):
     try:
         bus.attendre(condition, "", delai=delai)
         return True
@@ -271,23 +310,23 @@ def remplir(m, fen, champs, deja):
         if not ok and i == 0:
             m.t.ecrire("  [secours par l'interface d'accessibilité : le focus donné à « %s »]" % nom)
             bus.trouver(fen, role, nom).queryComponent().grabFocus()
-            m.ecouter(delai=2.0)
+            m.reponse()
         elif not ok:
             return
         m.taper(texte, montre)
 
 
 def assurer(m, condition, quoi, action):
-    """When `condition` does not come true within a few seconds (the keyboard did not get
-    there), brings the program to that state through the accessibility interface."""
+    """When `condition` does not come true within a while (the keyboard did not get there),
+    brings the program to that state through the accessibility interface."""
     try:
-        bus.attendre(condition, quoi, delai=4.0)
+        bus.attendre(condition, quoi, delai=15.0)
         return
     except bus.Echec:
         pass
     m.t.ecrire("  [secours par l'interface d'accessibilité : %s]" % quoi)
     action()
-    m.ecouter(delai=1.5)
+    m.ecouter(2.0)
 
 
 def tour(m, fen, titre):
@@ -295,8 +334,7 @@ def tour(m, fen, titre):
     the accessibility interface, with what Orca says each time: what a user moving through the
     screen would hear, whether or not the keyboard gets there yet."""
     m.etape("Tour : " + titre)
-    bus.tourner(0.5)
-    m.ecouter(delai=0.5)
+    m.ecouter(1.0)
     objets = []
     for o in bus.parcourir(fen):
         try:
@@ -313,7 +351,7 @@ def tour(m, fen, titre):
         except Exception as e:
             m.t.ecrire("      (refusé : %s)" % e)
             continue
-        m.ecouter(delai=1.5)
+        m.reponse(delai=5.0)
     if len(objets) > 80:
         m.t.ecrire("  (%d autres non visités)" % (len(objets) - 80))
 
@@ -323,7 +361,7 @@ def tours(m, fen):
     to-do list, the beneficiaries, the person card, the confirmation, the opening screen."""
     def aller(role, nom):
         bus.agir(bus.attendre(lambda: bus.trouver(fen, role, nom), "%s « %s »" % (role, nom)), "click")
-        bus.tourner(1.0)
+        m.reponse(delai=10.0)
     tour(m, fen, "Rapport")
     aller("list item", "À faire")
     tour(m, fen, "À faire")
@@ -342,32 +380,32 @@ def main():
     chemin_dossier, chemin_journal, chemin_transcription = sys.argv[1:4]
     t = Transcription(chemin_transcription)
     m = Marcheur(JournalOrca(chemin_journal), t)
-    t.ecrire("Parcours au clavier avec Orca %s (parole coupée, ce qu'il dirait lu dans son journal)."
+    t.ecrire("Parcours au clavier avec Orca %s (parole muette, ce qu'il dit lu dans son journal)."
              % subprocess.run(["/usr/bin/orca", "--version"], capture_output=True, text=True).stdout.strip())
-    t.ecrire("Touches tapées avec xdotool, chaque appui tenu %.1f s." % APPUI)
+    t.ecrire("Touches tapées avec xdotool sur un clavier AZERTY, chaque appui tenu %.1f s." % APPUI)
     debut = time.monotonic()
 
-    app = bus.attendre(bus.application, "le programme sur le bus d'accessibilité", delai=30.0)
-    fen = bus.attendre(lambda: bus.fenetre(app), "la fenêtre", delai=10.0)
-    bus.attendre(lambda: bus.trouver(fen, "heading", "Ouvrir le suivi"), "le titre « Ouvrir le suivi »", delai=20.0)
+    app = bus.attendre(bus.application, "le programme sur le bus d'accessibilité", delai=120.0)
+    fen = bus.attendre(lambda: bus.fenetre(app), "la fenêtre", delai=60.0)
+    bus.attendre(lambda: bus.trouver(fen, "heading", "Ouvrir le suivi"), "le titre « Ouvrir le suivi »", delai=60.0)
     m.orca.lire()  # what Orca logged before the window was there
 
     # 1. The window activated, as a desktop does when it appears: Orca names it and what has
     #    the focus.
     m.etape("1. L'écran d'ouverture : la fenêtre activée")
-    x = fenetre_x()
+    x = harnais.fenetre_x()
     t.ecrire("  (fenêtre activée par xdotool windowfocus, comme le ferait le bureau)")
-    m._xdotool("windowfocus", x)
-    dites = m.ecouter(delai=6.0)
     annonce = r"Dozar Kavel|Ouvrir le suivi"
+    harnais.executer("xdotool", "windowfocus", x)
+    dites = m.reponse(attendu=annonce)
     m.resultat("écran d'ouverture annoncé", entendu_dans(dites, annonce), "le nom de la fenêtre ou « Ouvrir le suivi »")
     if not entendu_dans(dites, annonce):
         # What a user does when a new window says nothing: go to another window and come back.
         t.ecrire("  (focus donné à la fenêtre racine, puis rendu au programme, comme Alt+Tab aller et retour)")
-        m._xdotool("windowfocus", str(fenetre_racine()))
-        m.ecouter(delai=1.5)
-        m._xdotool("windowfocus", x)
-        dites = m.ecouter(delai=6.0)
+        harnais.executer("xdotool", "windowfocus", str(fenetre_racine()))
+        m.ecouter(2.0)
+        harnais.executer("xdotool", "windowfocus", x)
+        dites = m.reponse(attendu=annonce)
         m.resultat("écran annoncé au retour dans la fenêtre", entendu_dans(dites, annonce),
                    "le nom de la fenêtre ou « Ouvrir le suivi »")
 
@@ -384,7 +422,8 @@ def main():
 
     # 4. The dossier created by Enter on the button; the message heard, then the new screen.
     m.etape("4. Création du dossier")
-    dites = m.touche("Return") + m.ecouter(delai=2.0) if bouton else []
+    # The code's derivation is made to be slow: a loaded machine takes its time.
+    dites = m.touche("Return", attendu=r"Dossier créé, chiffré", delai=180.0) if bouton else []
     m.resultat("dossier créé au clavier", vrai_dans(lambda: os.path.exists(chemin_dossier)), "le fichier du dossier écrit")
     m.resultat("message de création entendu", entendu_dans(dites, r"Dossier créé, chiffré"),
                "« Dossier créé, chiffré : … »")
@@ -393,19 +432,31 @@ def main():
         bus.saisir(bus.trouver(fen, "entry", "Nom de la structure"), STRUCTURE)
         bus.saisir(bus.trouver(fen, "password text", "Code de la structure"), CODE)
         bus.saisir(bus.trouver(fen, "password text", "Code, une seconde fois"), CODE)
-        bus.tourner(0.3)
+        bus.attendre(lambda: lire_texte(bus.trouver(fen, "entry", "Nom de la structure")) == STRUCTURE, "le nom saisi")
         bus.agir(bus.trouver(fen, "push button", "Créer le dossier…"), "click")
         bus.attendre(lambda: os.path.exists(chemin_dossier), "le fichier du dossier", delai=30.0)
     assurer(m, lambda: os.path.exists(chemin_dossier), "le dossier créé (noms et codes saisis, bouton pressé)", creer)
     titres = lambda: [o.name for o in bus.parcourir(fen) if bus.role(o) == "heading"]  # noqa: E731
     t.ecrire("  (titres à l'écran : %s)" % " ; ".join(titres()))
 
-    # 5. A person added; the message heard.
+    # 5. A person added; the message heard. First, Orca's where-am-I (the keypad's Enter) on the
+    #    focused button: Orca says where the focus is, and the key, Orca's own, never presses the
+    #    button.
     m.etape("5. Ajouter une personne")
     ok = m.jusqu_a(r"Ajouter une personne push button", maximum=30, deja=dites) is not None
     m.resultat("Tab jusqu'à « Ajouter une personne »", ok, "« Ajouter une personne push button »")
     if ok:
-        dites = m.touche("Return")
+        dites = m.touche("KP_Enter", attendu=r"Ajouter une personne", focus=False)
+        m.resultat("« où suis-je » d'Orca (Entrée du pavé numérique) entendu", entendu_dans(dites, r"Ajouter une personne"),
+                   "« Ajouter une personne push button »")
+        # The keys that follow reach the program after it: once Tab has moved the focus, a press
+        # of the button by the keypad's Enter would show (a new person's form).
+        m.touche("Tab")
+        m.resultat("« où suis-je » n'a pas pressé le bouton", bus.trouver(fen, "entry", "Prénom") is None,
+                   "pas de fiche de nouvelle personne ouverte")
+        ok = m.jusqu_a(r"Ajouter une personne push button", touche="shift+Tab", maximum=3) is not None
+    if ok:
+        dites = m.touche("Return", attendu=r"Nouvelle personne|Prénom")
         m.resultat("la fiche nouvelle annoncée", entendu_dans(dites, r"Nouvelle personne|Prénom"),
                    "« Nouvelle personne » ou le premier champ")
     else:
@@ -416,13 +467,13 @@ def main():
     ajoute = r"%s %s est ajouté\(e\) au suivi" % (PRENOM, NOM)
     ok = m.jusqu_a(r"Ajouter au suivi push button", maximum=30) is not None
     m.resultat("Tab jusqu'à « Ajouter au suivi »", ok, "« Ajouter au suivi push button »")
-    dites = m.touche("Return") + m.ecouter(delai=2.0) if ok else []
+    dites = m.touche("Return", attendu=ajoute, delai=60.0) if ok else []
     m.resultat("message d'ajout entendu", entendu_dans(dites, ajoute), "« %s %s est ajouté(e) au suivi. »" % (PRENOM, NOM))
 
     def ajouter():
         bus.saisir(bus.trouver(fen, "entry", "Prénom"), PRENOM)
         bus.saisir(bus.trouver(fen, "entry", "Nom"), NOM)
-        bus.tourner(0.3)
+        bus.attendre(lambda: lire_texte(bus.trouver(fen, "entry", "Nom")) == NOM, "le nom saisi")
         bus.agir(bus.trouver(fen, "push button", "Ajouter au suivi"), "click")
         bus.attendre(lambda: bus.trouver(fen, "heading", "%s %s" % (PRENOM, NOM)), "la fiche de la personne")
     assurer(m, lambda: bus.trouver(fen, "heading", "%s %s" % (PRENOM, NOM)),
@@ -434,6 +485,10 @@ def main():
     dites = m.jusqu_a(r"Prénom.*entry", maximum=60, deja=dites)
     m.resultat("la valeur du champ « Prénom » entendue", dites is not None and PRENOM in dites,
                "« Prénom entry %s »" % PRENOM)
+    # Orca's flat review: the line under review (the keypad's 8), which starts where the focus is.
+    dites = m.touche("KP_Up", attendu=PRENOM, focus=False)
+    m.resultat("la revue à plat d'Orca lit la ligne du champ", entendu_dans(dites, PRENOM),
+               "la ligne lue, avec « %s »" % PRENOM)
 
     # 7. A cell of a table of the report, with its column header.
     m.etape("7. Une cellule d'un tableau du rapport, avec l'en-tête de sa colonne")
@@ -468,13 +523,13 @@ def main():
     m.resultat("Maj+Tab jusqu'à « Fermer le dossier »", ok, "« Fermer le dossier push button »")
     question = r"Fermer sans enregistrer \?"
     if ok:
-        dites = m.touche("Return")
+        dites = m.touche("Return", attendu=question)
         m.resultat("la confirmation annoncée", entendu_dans(dites, question), "« Fermer sans enregistrer ? » et son texte")
     ouverte = lambda: bus.trouver(fen, "push button", "Fermer sans enregistrer")  # noqa: E731
     assurer(m, ouverte, "la confirmation « Fermer sans enregistrer ? » ouverte",
             lambda: bus.agir(bus.trouver(fen, "push button", "Fermer le dossier"), "click"))
-    dites = m.touche("Escape")
-    fermee = ouverte() is None
+    dites = m.touche("Escape", attendu=r"Fermer le dossier")
+    fermee = vrai_dans(lambda: ouverte() is None)
     m.resultat("Échap ferme la confirmation", fermee, "la confirmation fermée")
     m.resultat("le retour du focus entendu", fermee and entendu_dans(dites, r"Fermer le dossier"),
                "« Fermer le dossier push button »")

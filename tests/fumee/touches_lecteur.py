@@ -1,15 +1,20 @@
 """Keys reach a screen reader before the program, over the accessibility bus (AT-SPI).
 
 Run by scripts/lecteur-ecran inside a private D-Bus session where the accessibility bus runs
-and the program was started. A reader's keystroke listeners (pyatspi, as Orca registers them)
-must hear every key typed in the program's window (by xdotool, as a person types: each press
-then its release), with its keysym, its X keycode, its text and its modifiers; a key that a
-listener consumes must never reach the program; and when the registry stops answering, or is
-gone, the program must still take the keys after a bounded wait.
-  touches_lecteur.py <dossier file, unused>
-Exit status 0 when every step holds, 77 when xdotool is missing.
+and the program was started, under an AZERTY layout. A reader's keystroke listener (pyatspi, as
+Orca registers its own), run in a process of its own so that it can be stopped, must hear every
+key typed in the program's window (by xdotool, as a person types: each press then its release),
+with its keysym, its X keycode, its text and its modifiers; a key it consumes must never reach
+the program, even when it answers slowly (beyond the half second after which the bridge's own
+listener gave up); once it stops answering altogether, keys reach the program without it after
+a few keys, and it hears them again as soon as it runs again; the same when the registry itself
+stops, and the keys still reach the program once the registry is gone.
+  touches_lecteur.py <dossier file: its folder holds the program's output, programme.log>
+  touches_lecteur.py --ecouteur <record of the keys heard> <settings (JSON)>
+Exit status 0 when every step holds, 77 when xdotool or xmodmap is missing.
 """
 
+import json
 import os
 import shutil
 import signal
@@ -20,50 +25,93 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # The bus served, waits, the accessibility switch and the program on the bus: shared with the
-# screen reader's walk.
-from lecteur_ecran import Echec, Saute, application, attendre, iterer, statut_accessibilite, tourner  # noqa: E402
+# screen reader's walk; the layout's keys and the logs: the harness of the window tests.
+from lecteur_ecran import Echec, Saute, application, attendre, statut_accessibilite, trouver  # noqa: E402
+from harnais import Journal, disposition, executer, fenetre_x, taper  # noqa: E402
 
-CLASSE_FENETRE = "fr.velbrune.suivi-kavel"
+# The program's figures (README, "Screen readers"): how long a key waits for the reader's answer,
+# and how many keys in a row left unanswered so long make it go straight to the program.
+ATTENTE_LECTEUR = 1.5
+TOUCHES_SANS_REPONSE = 3
+# A slow reader: slower than the bridge's own limit (half a second), within the program's bound.
+LENT = 0.6
 
-
-def commande(*arguments):
-    """A command run while the bus keeps being served (a synchronous listener answers from here)."""
-    p = subprocess.Popen(list(arguments), stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    while p.poll() is None:
-        iterer()
-        time.sleep(0.005)
-    if p.returncode != 0:
-        raise Echec("%s a échoué (%d)" % (" ".join(arguments), p.returncode))
-    return p.stdout.read()
+MUET = r"^Lecteur d'écran sans réponse"
+REVENU = r"^Lecteur d'écran de nouveau à l'écoute"
 
 
-def parcourir(o, sortie=None):
-    if sortie is None:
-        sortie = []
-    sortie.append(o)
-    for i in range(o.childCount):
-        c = o.getChildAtIndex(i)
-        if c is not None:
-            parcourir(c, sortie)
-    return sortie
+# ---- The reader: a keystroke listener in a process of its own ------------------------------
+
+def ecouteur(chemin_journal, chemin_reglages):
+    """Hears every key as Orca does (synchronously, with the right to consume it), writes each
+    one (pressed, keysym, keycode, text, modifiers, consumed) as a line of JSON, after waiting
+    the settings' `retard`; consumes the texts of the settings' `consommer`."""
+    journal = open(chemin_journal, "a", encoding="utf-8", buffering=1)
+
+    def ecouter(e):
+        with open(chemin_reglages, encoding="utf-8") as f:
+            reglages = json.load(f)
+        if reglages["retard"]:
+            time.sleep(reglages["retard"])
+        garde = e.event_string in reglages["consommer"]
+        journal.write(json.dumps([e.type == pyatspi.KEY_PRESSED_EVENT, e.id, e.hw_code, e.event_string, e.modifiers,
+                                  garde]) + "\n")
+        return garde
+
+    genres = (pyatspi.KEY_PRESSED_EVENT, pyatspi.KEY_RELEASED_EVENT)
+    pyatspi.Registry.registerKeystrokeListener(ecouter, mask=pyatspi.allModifiers(), kind=genres, synchronous=True,
+                                               preemptive=True)
+    journal.write('"prêt"\n')
+    pyatspi.Registry.start()  # until the test ends it
 
 
-def trouver(racine, role, nom):
-    for o in parcourir(racine):
-        if o.getRoleName() == role and o.name == nom:
-            return o
-    return None
+class Lecteur:
+    """The listener's process, its settings and what it heard."""
+
+    def __init__(self, dossier):
+        self.reglages = os.path.join(dossier, "ecouteur-reglages.json")
+        self.regler(0, ["x"])
+        chemin = os.path.join(dossier, "ecouteur.txt")
+        self.journal = Journal(chemin)
+        self.processus = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--ecouteur", chemin,
+                                           self.reglages])
+        self.journal.attendre(r'^"prêt"$', "le lecteur à l'écoute", delai=60.0)
+
+    def regler(self, retard, consommer):
+        """Written whole before a key is typed: the listener reads it at each key."""
+        provisoire = self.reglages + ".tmp"
+        with open(provisoire, "w", encoding="utf-8") as f:
+            json.dump({"retard": retard, "consommer": consommer}, f)
+        os.replace(provisoire, self.reglages)
+
+    def entendues(self):
+        self.journal.nouvelles()
+        return [tuple(json.loads(l)) for l in self.journal.lues if l.startswith("[")]
+
+    def attendre(self, condition, quoi, delai=60.0):
+        return attendre(lambda: condition(self.entendues()), quoi, delai=delai)
+
+    def arreter(self, sig):
+        os.kill(self.processus.pid, sig)
+
+    def finir(self):
+        self.processus.terminate()
+        try:
+            self.processus.wait(10)
+        except subprocess.TimeoutExpired:
+            self.processus.kill()
 
 
-def texte(o):
-    return o.queryText().getText(0, -1)
+def textes(entendues, appui=True):
+    return "".join(t for (a, k, c, t, m, g) in entendues if a == appui and len(t) == 1)
 
+
+# ---- The walk -----------------------------------------------------------------------------
 
 def pid_registre():
     """The registry's process on this private bus."""
@@ -82,97 +130,137 @@ def pid_registre():
     return None
 
 
+def texte(o):
+    return o.queryText().getText(0, -1)
+
+
 def main():
-    if shutil.which("xdotool") is None:
-        raise Saute("xdotool absent (paquet xdotool)")
-    entendues = []  # (pressed, keysym, X keycode, text, modifiers)
-    consommer = {"x"}
+    for outil, paquet in (("xdotool", "xdotool"), ("xmodmap", "x11-xserver-utils")):
+        if shutil.which(outil) is None:
+            raise Saute("%s absent (paquet %s)" % (outil, paquet))
+    dossier = os.path.dirname(os.path.abspath(sys.argv[1]))
+    programme = Journal(os.path.join(dossier, "programme.log"))
 
-    def ecouter(e):
-        entendues.append((e.type == pyatspi.KEY_PRESSED_EVENT, e.id, e.hw_code, e.event_string, e.modifiers))
-        # A reader's own command: the key is kept from the program.
-        return e.event_string in consommer
-
-    # 1. The program on the bus once a screen reader runs.
+    # 1. The program on the bus once a screen reader runs; the reader's listener registered.
     statut_accessibilite(True)
     app = attendre(application, "le programme sur le bus", delai=60.0)
     fen = attendre(lambda: app.getChildAtIndex(0) if app.childCount else None, "la fenêtre")
     nom = attendre(lambda: trouver(fen, "entry", "Nom de la structure"), "le champ du nom")
+    lecteur = Lecteur(dossier)
+    try:
+        marcher(fen, nom, lecteur, programme)
+    finally:
+        lecteur.finir()
 
-    # 2. A listener as a reader registers one (Orca's is so): every key, whatever the modifiers,
-    #    heard synchronously, with the right to consume it.
-    tous = pyatspi.allModifiers()
-    genres = (pyatspi.KEY_PRESSED_EVENT, pyatspi.KEY_RELEASED_EVENT)
-    pyatspi.Registry.registerKeystrokeListener(ecouter, mask=tous, kind=genres, synchronous=True, preemptive=True)
-    tourner(0.3)
 
-    fenetre_x = commande("xdotool", "search", "--sync", "--class", CLASSE_FENETRE).split()[0]
-    commande("xdotool", "windowfocus", "--sync", fenetre_x)
-    nom.queryComponent().grabFocus()
-    attendre(lambda: nom.getState().contains(pyatspi.STATE_FOCUSED), "le focus dans le champ du nom")
+def focaliser(fen, o, quoi):
+    o.queryComponent().grabFocus()
+    attendre(lambda: o.getState().contains(pyatspi.STATE_FOCUSED), "le focus sur " + quoi)
 
-    # 3. Typed as a person types; the reader hears every press and release, keeps "x".
-    commande("xdotool", "type", "--delay", "120", "Laxc")
-    attendre(lambda: texte(nom) == "Lac", "« Lac » dans le champ (lu : %r)" % texte(nom))
-    commande("xdotool", "key", "--delay", "120", "Tab")
+
+def marcher(fen, nom, lecteur, programme):
+    executer("xdotool", "windowfocus", "--sync", fenetre_x())
+    focaliser(fen, nom, "le champ du nom")
+    clavier = disposition()
+
+    # 2. Typed as a person types; the reader hears every press and release with the key's
+    #    keysym, keycode, text and modifiers (the Shift of the capital), and keeps "x".
+    taper("Laxc")
+    attendre(lambda: texte(nom) == "Lac", lambda: "« Lac » dans le champ (lu : %r)" % texte(nom))
+    taper("\t")
     code = attendre(lambda: trouver(fen, "password text", "Code de la structure"), "le champ du code")
     attendre(lambda: code.getState().contains(pyatspi.STATE_FOCUSED), "le focus sur le code après Tab")
-    tourner(0.3)
-    appuis = [(k, c, t) for (p, k, c, t, m) in entendues if p]
-    relachements = [(k, c, t) for (p, k, c, t, m) in entendues if not p]
-    # L typed with Shift: the keysym of the capital, the text "L", the Shift mask held.
-    attendus = [(0x4C, 46, "L"), (0x61, 38, "a"), (0x78, 53, "x"), (0x63, 54, "c"), (0xFF09, 23, "Tab")]
-    for a in attendus:
-        if a not in appuis:
-            raise Echec("appui non entendu : %r (entendus : %r)" % (a, appuis))
-        if not any(r[1] == a[1] for r in relachements):
-            raise Echec("relâchement non entendu : %r (entendus : %r)" % (a, relachements))
-    majuscule = [m for (p, k, c, t, m) in entendues if p and t == "L"]
+    attendus = [clavier.touche(c)[:2] + (t,) for c, t in (("L", "L"), ("a", "a"), ("x", "x"), ("c", "c"),
+                                                           ("\t", "Tab"))]
+    def tous_entendus(entendues):
+        appuis = [(k, c, t) for (a, k, c, t, m, g) in entendues if a]
+        relachements = [c for (a, k, c, t, m, g) in entendues if not a]
+        return all(a in appuis and a[1] in relachements for a in attendus)
+    lecteur.attendre(tous_entendus, lambda: "chaque appui et chaque relâchement entendus : %r (entendus : %r)"
+                     % (attendus, lecteur.entendues()))
+    entendues = lecteur.entendues()
+    majuscule = [m for (a, k, c, t, m, g) in entendues if a and t == "L"]
     if not majuscule or not majuscule[0] & (1 << pyatspi.MODIFIER_SHIFT):
         raise Echec("« L » sans la touche Maj : %r" % majuscule)
 
-    # 4. The registry stopped (a reader that hangs): the first key waits for the bridge's limit
-    #    (half a second), then keys go straight to the program for a while.
+    # 3. A slow reader (longer than the bridge's own limit of half a second, and than the 300 ms
+    #    that once made the program pass it by): every key still waits for it, and the one it
+    #    keeps never reaches the program. (The field's text, selected as the focus comes back,
+    #    is typed over.)
+    focaliser(fen, nom, "le champ du nom")
+    lecteur.regler(LENT, ["x"])
+    avant = len(lecteur.entendues())
+    debut = time.monotonic()
+    taper("mxn")
+    attendre(lambda: texte(nom) == "mn", lambda: "« mn » avec un lecteur lent (lu : %r)" % texte(nom))
+    lecteur.attendre(lambda e: len(e) - avant >= 6, "les six événements entendus par le lecteur lent")
+    duree = time.monotonic() - debut
+    if programme.compter(MUET):
+        raise Echec("un lecteur lent (%.1f s par touche) a été pris pour muet" % LENT)
+    if textes(lecteur.entendues()[avant:]) != "mxn":
+        raise Echec("lecteur lent : appuis entendus %r" % lecteur.entendues()[avant:])
+    print("lecteur lent (%.1f s par touche) : trois touches entendues, « x » gardé, en %.1f s" % (LENT, duree))
+
+    # 4. The reader stopped: the first keys wait for it, then the program takes them without it;
+    #    the reader hears none of those (it would act on them too once it runs again).
+    lecteur.regler(0, ["x"])
+    avant = len(lecteur.entendues())
+    lecteur.arreter(signal.SIGSTOP)
+    try:
+        taper("123456")
+        attendre(lambda: texte(nom).endswith("123456"),
+                 lambda: "les touches prises, lecteur arrêté (lu : %r)" % texte(nom), delai=120.0)
+        programme.attendre(MUET, "le programme passant outre le lecteur arrêté")
+    finally:
+        lecteur.arreter(signal.SIGCONT)
+    # 5. It runs again: the program hears it answer, and hands it the keys again. The reader
+    #    hears what reached it while it was stopped before these (in the order it was sent).
+    programme.attendre(REVENU, "le lecteur de nouveau à l'écoute")
+    taper("x9")
+    attendre(lambda: texte(nom).endswith("1234569"), lambda: "« 9 » dans le champ (lu : %r)" % texte(nom))
+    lecteur.attendre(lambda e: textes(e[avant:]).endswith("x9"), "« x » et « 9 » entendus de nouveau")
+    suite = lecteur.entendues()[avant:]
+    pendant = suite[:max(i for i, e in enumerate(suite) if e[0] and e[3] == "x")]
+    if len(pendant) > TOUCHES_SANS_REPONSE:
+        raise Echec("lecteur arrêté : %d événements lui sont parvenus (au plus %d) : %r"
+                    % (len(pendant), TOUCHES_SANS_REPONSE, pendant))
+    print("lecteur arrêté : passé outre après lui avoir transmis %d événements, entendu de nouveau à sa reprise"
+          % len(pendant))
+
+    # 6. The registry stopped (every reader then hangs): the same, and the readers are heard again
+    #    once it runs again.
     registre = pid_registre()
     if registre is None:
         raise Echec("registre de l'accessibilité introuvable")
-    nom.queryComponent().grabFocus()
-    attendre(lambda: nom.getState().contains(pyatspi.STATE_FOCUSED), "le focus revenu au nom")
+    muets = programme.compter(MUET)
+    revenus = programme.compter(REVENU)
     os.kill(registre, signal.SIGSTOP)
     try:
-        debut = time.monotonic()
-        commande("xdotool", "type", "--delay", "120", "123456")
-        attendre(lambda: texte(nom).endswith("123456"),
-                 "les touches prises, registre arrêté (lu : %r)" % texte(nom), delai=60)
-        duree = time.monotonic() - debut
+        taper("78")
+        attendre(lambda: texte(nom).endswith("78"), lambda: "les touches prises, registre arrêté (lu : %r)"
+                 % texte(nom), delai=120.0)
+        programme.attendre(MUET, "le programme passant outre le registre arrêté", nombre=muets + 1)
     finally:
         os.kill(registre, signal.SIGCONT)
-    # Six keys typed in 0.7 s: one wait of half a second, not twelve (six seconds).
-    if duree > 4.5:
-        raise Echec("registre arrêté : six touches prises en %.1f s" % duree)
-    print("registre arrêté : six touches prises en %.1f s" % duree)
+    programme.attendre(REVENU, "le registre de nouveau à l'écoute", nombre=revenus + 1)
+    avant = len(lecteur.entendues())
+    taper("x5")
+    attendre(lambda: texte(nom).endswith("785"), lambda: "« 5 » dans le champ (lu : %r)" % texte(nom))
+    lecteur.attendre(lambda e: textes(e[avant:]).endswith("x5"), "« x » et « 5 » entendus de nouveau")
 
-    # 5. Some seconds later the registry is asked again: the reader hears the keys anew.
-    tourner(11.0)
-    avant = len(entendues)
-    commande("xdotool", "type", "--delay", "120", "9")
-    attendre(lambda: texte(nom).endswith("9"), "« 9 » dans le champ")
-    attendre(lambda: any(t == "9" for (p, k, c, t, m) in entendues[avant:]), "« 9 » entendu de nouveau")
-
-    # 6. The registry gone: the keys still reach the program, without waiting long.
+    # 7. The registry gone: the keys still reach the program.
     os.kill(registre, signal.SIGKILL)
-    debut = time.monotonic()
-    commande("xdotool", "type", "--delay", "120", "78")
-    attendre(lambda: texte(nom).endswith("78"), "les touches prises, registre disparu (lu : %r)" % texte(nom),
-             delai=60)
-    duree = time.monotonic() - debut
-    if duree > 4.5:
-        raise Echec("registre disparu : deux touches prises en %.1f s" % duree)
-    print("registre disparu : deux touches prises en %.1f s" % duree)
-    print("touches entendues : %d" % len(entendues))
+    taper("0")
+    attendre(lambda: texte(nom).endswith("7850"), lambda: "« 0 » pris, registre disparu (lu : %r)" % texte(nom),
+             delai=120.0)
+    print("registre arrêté puis disparu : touches prises par le programme ; %d touches entendues en tout"
+          % len(lecteur.entendues()))
 
 
 if __name__ == "__main__":
+    if sys.argv[1:2] == ["--ecouteur"]:
+        ecouteur(sys.argv[2], sys.argv[3])
+        sys.exit(0)
     try:
         main()
     except Saute as e:

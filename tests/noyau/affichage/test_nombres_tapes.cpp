@@ -1,37 +1,71 @@
-// Whole numbers as typed in the forms' number fields: read as any typed number, brought within
-// their bounds, refused when fractional or no number; and the thousands points of any typed
-// number. (The decimal grammar itself is tried through the reading of an assessment's measures.)
+// Whole numbers as typed in the forms' number fields: read as any typed number, refused with
+// the field's bounds beyond them, and as no whole number when fractional or no number; and the
+// thousands points of any typed number, by the rule the takeover of a workbook shares.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "noyau/affichage/nombres_tapes.hpp"
 
 namespace {
 
-TEST(NombresTapes, EntierBorne) {
+TEST(NombresTapes, EntierDansSesBornes) {
   struct Cas {
     const char* texte;
-    std::optional<int64_t> valeur;
+    std::optional<int64_t> valeur;  // else refused with `message`
+    std::string message;
   };
+  const std::string attendu = "Nombre entier attendu, de 0 à 104";
+  const std::string bornes = "Entre 0 et 104";
   const Cas cas[] = {
-      {"14", 14},         {" 1 0\u202F4 ", 104}, {"12,0", 12},          {"+7", 7},
-      {"-3", 0},          {"500", 104},           {"1e30", 104},         {"-1e30", 0},
-      {"12,5", std::nullopt}, {"", std::nullopt}, {"abc", std::nullopt}, {"1e400", std::nullopt},
-      {"nan", std::nullopt},  {"1,2,3", std::nullopt},
+      {"14", 14, {}},
+      {" 1 0\u202F4 ", 104, {}},
+      {"12,0", 12, {}},
+      {"+7", 7, {}},
+      {"0", 0, {}},
+      {"-0", 0, {}},
+      // beyond the bounds: told, never brought to the nearest one
+      {"-3", std::nullopt, bornes},
+      {"105", std::nullopt, bornes},
+      {"500", std::nullopt, bornes},
+      {"1e30", std::nullopt, bornes},
+      {"-1e30", std::nullopt, bornes},
+      {"1.000", std::nullopt, bornes},
+      {"-1.000", std::nullopt, bornes},
+      // no whole number
+      {"12,5", std::nullopt, attendu},
+      {"", std::nullopt, attendu},
+      {"abc", std::nullopt, attendu},
+      {"1e400", std::nullopt, attendu},
+      {"nan", std::nullopt, attendu},
+      {"1,2,3", std::nullopt, attendu},
   };
-  for (const Cas& c : cas) EXPECT_EQ(lire_entier(c.texte, 0, 104), c.valeur) << c.texte;
+  for (const Cas& c : cas) {
+    const Resultat<int64_t> lu = lire_entier(c.texte, 0, 104);
+    if (c.valeur) {
+      ASSERT_TRUE(lu) << c.texte << " : " << lu.erreur();
+      EXPECT_EQ(*lu, *c.valeur) << c.texte;
+    } else {
+      ASSERT_FALSE(lu) << c.texte;
+      EXPECT_EQ(lu.erreur(), c.message) << c.texte;
+    }
+  }
   // The fiscal years of a subsidy.
-  EXPECT_EQ(lire_entier("2027", 2015, 2100), 2027);
-  EXPECT_EQ(lire_entier("27", 2015, 2100), 2015);
-  // Bounds at the ends of the 64-bit range.
+  EXPECT_EQ(lire_entier("2027", 2015, 2100).valeur(), 2027);
+  EXPECT_EQ(lire_entier("27", 2015, 2100).erreur(), "Entre 2015 et 2100");
+  EXPECT_EQ(forme_entier(2015, 2100), "un nombre entier de 2015 à 2100");
+  // Bounds at the ends of the 64-bit range: 2^63 is beyond them, not wrapped.
   constexpr int64_t MIN = std::numeric_limits<int64_t>::min();
   constexpr int64_t MAX = std::numeric_limits<int64_t>::max();
-  EXPECT_EQ(lire_entier("1e19", MIN, MAX), MAX);
-  EXPECT_EQ(lire_entier("-1e19", MIN, MAX), MIN);
-  EXPECT_EQ(lire_entier("-42", MIN, MAX), -42);
+  EXPECT_FALSE(lire_entier("1e19", MIN, MAX));
+  EXPECT_FALSE(lire_entier("9223372036854775808", MIN, MAX));
+  EXPECT_EQ(lire_entier("-9223372036854775808", MIN, MAX).valeur(), MIN);
+  EXPECT_EQ(lire_entier("-42", MIN, MAX).valeur(), -42);
 }
 
 // Thousands points, the French way: grouped digits read without them, with or without a decimal
@@ -68,22 +102,48 @@ TEST(NombresTapes, PointsDeMilliers) {
       {"1.234,5,6", std::nullopt, std::nullopt},
       {".500.000", std::nullopt, std::nullopt},
   };
+  // A measure (three decimals possible; wide bounds here) gives both readings of a lone point;
+  // an amount or a whole number (no third decimal) reads it as thousands.
+  const ChampNombre mesure{-1e7, 1e7, false, true};
   for (const Cas& c : cas) {
     EXPECT_EQ(lire_nombre(c.texte), c.valeur) << c.texte;
-    const std::optional<DeuxLectures> deux = deux_lectures(c.texte);
-    ASSERT_EQ(deux.has_value(), c.decimale.has_value()) << c.texte;
-    if (deux) {
-      EXPECT_EQ(deux->milliers, *c.valeur) << c.texte;
-      EXPECT_EQ(deux->decimale, *c.decimale) << c.texte;
+    const LecturePoints p = lire_points(c.texte, mesure);
+    if (c.decimale) {
+      ASSERT_EQ(p.genre, LecturePoints::Ambigu) << c.texte;
+      ASSERT_EQ(p.acceptees, 2u) << c.texte;
+      EXPECT_EQ(p.lectures[0], *c.valeur) << c.texte;
+      EXPECT_EQ(p.lectures[1], *c.decimale) << c.texte;
+      EXPECT_EQ(lire_points(c.texte, ChampNombre{}).genre, LecturePoints::Milliers) << c.texte;
+    } else {
+      EXPECT_NE(p.genre, LecturePoints::Ambigu) << c.texte;
     }
   }
+  // Only the readings the field takes, the thousands first.
+  const auto lectures = [](const char* texte, const ChampNombre& champ) {
+    const LecturePoints p = lire_points(texte, champ);
+    EXPECT_EQ(p.genre, LecturePoints::Ambigu) << texte;
+    return std::vector<double>(p.lectures.begin(), p.lectures.begin() + static_cast<std::ptrdiff_t>(p.acceptees));
+  };
+  const ChampNombre poids{25, 300, false, true};
+  const ChampNombre levers{0, 60, true, true};
+  EXPECT_EQ(lectures("82.500", poids), std::vector<double>{82.5});
+  EXPECT_EQ(lectures("3.000", poids), std::vector<double>{});
+  EXPECT_EQ(lectures("-1.000", ChampNombre{0, 1000, false, true}), std::vector<double>{});
+  EXPECT_EQ(lectures("1.000", ChampNombre{0, 1000, false, true}), (std::vector<double>{1000, 1}));
+  EXPECT_EQ(lectures("1.000", levers), std::vector<double>{1});
+  EXPECT_EQ(lectures("12.500", levers), std::vector<double>{});
+  // Grouped digits are read without their points whatever the field.
+  const LecturePoints groupes = lire_points("1.234.567", poids);
+  EXPECT_EQ(groupes.genre, LecturePoints::Milliers);
+  EXPECT_EQ(groupes.valeur, 1234567);
+
   // A whole number is typed without decimals: its point groups thousands.
-  EXPECT_EQ(lire_entier("1.000", 0, 10000), 1000);
-  EXPECT_EQ(lire_entier("2.025", 2015, 2100), 2025);
-  EXPECT_EQ(lire_entier("1.234,0", 0, 10000), 1234);
-  EXPECT_EQ(lire_entier("1.234,5", 0, 10000), std::nullopt);
-  EXPECT_EQ(lire_entier("0.500", 0, 10000), std::nullopt);
-  EXPECT_EQ(lire_entier("1.000.000", 0, 500), 500);
+  EXPECT_EQ(lire_entier("1.000", 0, 10000).valeur(), 1000);
+  EXPECT_EQ(lire_entier("2.025", 2015, 2100).valeur(), 2025);
+  EXPECT_EQ(lire_entier("1.234,0", 0, 10000).valeur(), 1234);
+  EXPECT_FALSE(lire_entier("1.234,5", 0, 10000));
+  EXPECT_FALSE(lire_entier("0.500", 0, 10000));
+  EXPECT_EQ(lire_entier("1.000.000", 0, 500).erreur(), "Entre 0 et 500");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "noyau/documents/classeur.hpp"
 #include "noyau/documents/export_excel.hpp"
 #include "noyau/modele/modele.hpp"
+#include "noyau/reprise/classeur.hpp"
 #include "tests/noyau/documents/lecteur_classeur.hpp"
 
 // Rows of a sheet compared with rows written out in a test.
@@ -405,6 +406,61 @@ TEST(Classeur, TexteTransmisTelQuel) {
   for (const Cas& c : cas) EXPECT_EQ(texte_pour_classeur(c.texte, tampon), c.attendu) << c.texte;
   const std::string ordinaire = "Martin";
   EXPECT_EQ(texte_pour_classeur(ordinaire, tampon).data(), ordinaire.data());
+}
+
+// A cell holds at most 32,767 UTF-16 units of the text it shows: what its writing escapes (a
+// NUL, a literal "_x0041_") counts as the characters shown, a character beyond U+FFFF as two.
+// Each text accepted is read back whole from the workbook.
+TEST(Classeur, LongueurDUneCelluleCommeLeTableurLaCompte) {
+  const auto fois = [](std::string_view motif, std::size_t n) {
+    std::string t;
+    for (std::size_t i = 0; i < n; ++i) t += motif;
+    return t;
+  };
+  const std::string visage = "\xF0\x9F\x98\x80";  // U+1F600, two UTF-16 units
+  struct Cas {
+    const char* nom;
+    std::string texte;
+    bool accepte;
+    std::string relu;  // when it differs from the text
+  };
+  const Cas cas[] = {
+      {"32 767 lettres", std::string(32767, 'a'), true, {}},
+      {"32 768 lettres", std::string(32768, 'a'), false, {}},
+      {"5 000 caractères de contrôle (NUL)", std::string(5000, '\0'), true, {}},
+      {"32 767 NUL", std::string(32767, '\0'), true, {}},
+      {"32 768 NUL", std::string(32768, '\0'), false, {}},
+      {"échappements littéraux à la limite", fois("_x0041_", 4681), true, {}},
+      {"échappements littéraux au-delà", fois("_x0041_", 4681) + "b", false, {}},
+      {"hors du plan de base à la limite", fois(visage, 16383) + "a", true, {}},
+      {"hors du plan de base au-delà", fois(visage, 16384), false, {}},
+      {"octets mal formés à la limite", std::string(32767, '\xFF'), true, fois("\xEF\xBF\xBD", 32767)},
+      {"octets mal formés au-delà", std::string(32768, '\xFF'), false, {}},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    std::vector<FeuilleExport> f;
+    f.push_back(creer_feuille_export("Test", {"Note"}));
+    f[0].lignes.ajouter({T(c.texte)});
+    OctetsSecrets octets;
+    const auto r = ecrire_classeur(f, octets);
+    if (!c.accepte) {
+      EXPECT_FALSE(r);
+      if (!r) {
+        EXPECT_EQ(r.erreur(), "String exceeds Excel's limit of 32,767 characters.");
+      }
+      continue;
+    }
+    EXPECT_TRUE(r) << r.erreur();
+    if (!r) continue;
+    const auto lu = lire_classeur_octets("Test.xlsx", octets);
+    ASSERT_TRUE(lu) << lu.erreur();
+    ASSERT_EQ(lu->feuilles.size(), 1u);
+    ASSERT_EQ(lu->feuilles[0].lignes.size(), 2u);
+    const auto* texte = std::get_if<std::string>(&lu->feuilles[0].lignes[1][0]);
+    ASSERT_NE(texte, nullptr);
+    EXPECT_TRUE(*texte == (c.relu.empty() ? c.texte : c.relu)) << texte->size() << " octets relus";
+  }
 }
 
 TEST(Classeur, LargeursAjusteesEtPlafonnees) {

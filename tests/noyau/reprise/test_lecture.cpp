@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "noyau/affichage/nombres_tapes.hpp"
 #include "noyau/modele/noms.hpp"
 #include "noyau/reprise/lecture.hpp"
 #include "noyau/reprise/listes.hpp"
 #include "noyau/reprise/normalisation.hpp"
+#include "noyau/suivi/bilans.hpp"
 
 namespace {
 
@@ -389,6 +391,107 @@ TEST(Lecture, NombresRefuses) {
     EXPECT_EQ(lire_champ_nombre(c.banc->lecture, c.banc->ligne(c.champ, c.cellule), c.champ), c.attendu);
     EXPECT_EQ(c.banc->notes(), c.note ? Notes{c.note} : Notes{});
   }
+}
+
+// One reading of a number's text, typed in a form or read from a text cell of a workbook: the
+// same texts through the form's reader (a measure of the assessment form, or a whole number of
+// 0 to 400 as the whole-number fields read it) and through the workbook's reader of the column
+// of the same bounds. Both store the same value or refuse the text, the form with its message
+// under the field, the workbook with its note among the values to check ("laissé vide").
+TEST(Lecture, NombresLusCommeTapes) {
+  const ChampImport marche = ChampImport::de_mesure(Mesure::Marche6);         // 0 to 1000 m
+  const ChampImport poids = ChampImport::de_mesure(Mesure::Poids);            // 25 to 300 kg
+  const ChampImport activite = ChampImport::de_mesure(Mesure::Activite);      // 0 to 3000 min/sem.
+  const ChampImport levers = ChampImport::de_mesure(Mesure::AssisDebout);     // whole, 0 to 60
+  const ChampImport suivies = ChampImport::Suivies;                           // whole, 0 to 400
+  const std::string fine = "\u202F";
+  struct Cas {
+    ChampImport champ;
+    std::string texte;
+    std::optional<double> valeur;  // stored by both; else refused with:
+    std::string message;           // the form's message
+    std::string note;              // the workbook's note
+  };
+  const std::string marche_hors = "Test de marche 6 min (m) hors des limites plausibles (0 à 1000 m) : laissé vide.";
+  const std::string poids_hors = "Poids (kg) hors des limites plausibles (25 à 300 kg) : laissé vide.";
+  const std::string suivies_hors = "Séances suivies hors des limites plausibles (0 à 400) : laissé vide.";
+  const Cas cas[] = {
+      // a lone point before three digits, in a measure: refused, with the readings it takes
+      {marche, "1.000", std::nullopt, "Écriture ambiguë : tapez 1" + fine + "000 ou 1",
+       "Test de marche 6 min (m) : écriture ambiguë « 1.000 » (1000 ou 1 m) ; laissé vide."},
+      {marche, "3.000", std::nullopt, "Écriture ambiguë : tapez 3",
+       "Test de marche 6 min (m) : écriture ambiguë « 3.000 » (seule lecture plausible : 3 m) ; laissé vide."},
+      {marche, "-1.000", std::nullopt, "Entre 0 et 1000", marche_hors},
+      {poids, "82.500", std::nullopt, "Écriture ambiguë : tapez 82,5",
+       "Poids (kg) : écriture ambiguë « 82.500 » (seule lecture plausible : 82,5 kg) ; laissé vide."},
+      {poids, "3.000", std::nullopt, "Entre 25 et 300", poids_hors},
+      {activite, " 1.500 ", std::nullopt, "Écriture ambiguë : tapez 1" + fine + "500 ou 1,5",
+       "Activité physique (min/semaine) : écriture ambiguë « 1.500 » (1500 ou 1,5 min/sem.) ; laissé vide."},
+      {levers, "1.000", std::nullopt, "Écriture ambiguë : tapez 1",
+       "Assis-debout 30 s (nombre) : écriture ambiguë « 1.000 » (seule lecture plausible : 1 levers) ; laissé vide."},
+      {levers, "12.500", std::nullopt, "Entre 0 et 60",
+       "Assis-debout 30 s (nombre) hors des limites plausibles (0 à 60 levers) : laissé vide."},
+      // a whole number reads a point before three digits as thousands: told when beyond bounds
+      {suivies, "1.000", std::nullopt, "Entre 0 et 400", suivies_hors},
+      {suivies, "-1.000", std::nullopt, "Entre 0 et 400", suivies_hors},
+      {suivies, "2.5", std::nullopt, "Nombre entier attendu, de 0 à 400",
+       "Séances suivies : un nombre entier est attendu ; laissé vide."},
+      {suivies, "12", 12, {}, {}},
+      {suivies, "12,0", 12, {}, {}},
+      // grouped digits, with or without decimals, read without their points everywhere
+      {activite, "1.234,5", 1234.5, {}, {}},
+      {marche, "1.000,0", 1000, {}, {}},
+      {marche, "1.234.567", std::nullopt, "Entre 0 et 1000", marche_hors},
+      {suivies, "1.000.000", std::nullopt, "Entre 0 et 400", suivies_hors},
+      // no thousands: a point or a comma before the decimals, blanks between thousands
+      {marche, "420", 420, {}, {}},
+      {marche, "420,5", 420.5, {}, {}},
+      {marche, "0.500", 0.5, {}, {}},
+      {poids, "82.5", 82.5, {}, {}},
+      {poids, "82,500", 82.5, {}, {}},
+      {marche, "1 000", 1000, {}, {}},
+      {marche, "1" + fine + "000", 1000, {}, {}},
+      {activite, "1234.567", 1234.567, {}, {}},
+  };
+  for (const Cas& c : cas) {
+    // The form.
+    std::optional<double> stocke;
+    std::string message;
+    if (const auto m = c.champ.mesure()) {
+      const auto lu = lire_valeur_mesure(c.texte, *m);
+      if (lu) stocke = *lu;
+      else message = lu.erreur();
+    } else {
+      const Resultat<int64_t> lu = lire_entier(c.texte, 0, 400);
+      if (lu) stocke = static_cast<double>(*lu);
+      else message = lu.erreur();
+    }
+    EXPECT_EQ(stocke, c.valeur) << c.texte;
+    EXPECT_EQ(message, c.message) << c.texte;
+
+    // The workbook: a refused text is among the values to check, on its row, with its person.
+    Banc b(c.champ == suivies ? TableImport::Seances : TableImport::Bilans);
+    EXPECT_EQ(lire_champ_nombre(b.lecture, b.ligne(c.champ, texte(c.texte)), c.champ), c.valeur) << c.texte;
+    if (c.valeur) {
+      EXPECT_TRUE(b.ecarts.empty()) << c.texte;
+    } else {
+      ASSERT_EQ(b.ecarts.size(), 1u) << c.texte;
+      EXPECT_EQ(b.ecarts[0].texte, c.note) << c.texte;
+      EXPECT_EQ(b.ecarts[0].feuille, "Feuil1");
+      EXPECT_EQ(b.ecarts[0].ligne, 12u);
+      EXPECT_EQ(b.ecarts[0].identifiant, "B-0007");
+    }
+  }
+
+  // A unit after the text changes nothing in a workbook.
+  Banc b(TableImport::Bilans);
+  EXPECT_EQ(lire_champ_nombre(b.lecture, b.ligne(marche, texte("3.000 m")), marche), std::nullopt);
+  EXPECT_EQ(b.notes(), Notes{"Test de marche 6 min (m) : écriture ambiguë « 3.000 m » (seule lecture plausible : 3 m) "
+                             "; laissé vide."});
+  // Numeric cells are numbers already: never read as text.
+  EXPECT_EQ(lire_champ_nombre(b.lecture, b.ligne(marche, ValeurCellule(1.0)), marche), 1.0);
+  EXPECT_EQ(lire_champ_nombre(b.lecture, b.ligne(marche, ValeurCellule(1000.0)), marche), 1000.0);
+  EXPECT_EQ(b.notes(), Notes{});
 }
 
 // Cells holding valid social-security numbers, given to every reader: no note and no

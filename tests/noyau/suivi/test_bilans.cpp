@@ -106,7 +106,8 @@ TEST(LectureMesure, TableDesCas) {
       {M, "0e999999", 0, ""},
       {P, "1e-400", std::nullopt, "Entre 25 et 300"},
       // thousands points: grouped digits are read without them; one point before exactly three
-      // digits may be either (82.500 kg, 1.500 min) and is refused with both readings
+      // digits may be either (82.500 kg, 1.500 min) and is refused with the readings the measure
+      // takes (more in the takeover's tests, the same texts read from a workbook)
       {Mesure::Activite, "1.234,5", 1234.5, ""},
       {Mesure::Activite, "1.000,0", 1000, ""},
       {Mesure::Activite, "1.234.567", std::nullopt, "Entre 0 et 3000"},
@@ -114,7 +115,7 @@ TEST(LectureMesure, TableDesCas) {
       {M, "0.500", 0.5, ""},
       {P, "82.5000", 82.5, ""},
       {Mesure::Activite, "1.500", std::nullopt, "Écriture ambiguë : tapez 1" + fine + "500 ou 1,5"},
-      {P, "82.500", std::nullopt, "Écriture ambiguë : tapez 82" + fine + "500 ou 82,5"},
+      {P, "82.500", std::nullopt, "Écriture ambiguë : tapez 82,5"},
       {M, "1 .000", std::nullopt, "Écriture ambiguë : tapez 1" + fine + "000 ou 1"},
       {M, "1.50.300", std::nullopt, "Nombre attendu"},
       // whole-number measures

@@ -1,0 +1,166 @@
+"""What the real-window tests share to hold on a busy machine.
+
+- Commands run while the accessibility bus keeps being served (`executer`): a synchronous key
+  listener of the test answers from here, and events keep coming in.
+- Keys typed on the keys of the X server's own layout (`Disposition`, `taper`, `touches`): a
+  character is sent as the key that carries it (with Shift or AltGr), never by the remapping of
+  a spare key that xdotool falls back on for a character the layout lacks, which the program
+  may read before the new mapping under load. A character of no key is a failure of the test.
+- Keys held within one xdotool call (`tenir`), in a server whose auto-repeat the scripts turn
+  off (`xset r off`): a key held longer than the server's delay (660 ms) on a loaded machine
+  does not repeat. `repetition_auto` turns it back on for a step that wants it.
+- Lines awaited in a log written by another process (`Journal`): the program's own messages,
+  a listener's record of what it heard.
+Nothing here waits a fixed time: each wait is for something expected, with a generous bound.
+"""
+
+import os
+import re
+import subprocess
+import time
+
+from lecteur_ecran import Echec, attendre, iterer
+
+# A key typed by xdotool: pressed, released half this later, the next one this later (ms).
+DELAI_FRAPPE = 120
+
+
+def executer(*arguments):
+    """A command's output; the bus is served while it runs. Fails when the command fails."""
+    p = subprocess.Popen(list(arguments), stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    while p.poll() is None:
+        iterer()
+        time.sleep(0.005)
+    sortie, erreur = p.communicate()
+    if p.returncode != 0:
+        raise Echec("%s a échoué (%d) : %s" % (" ".join(arguments), p.returncode, erreur.strip()))
+    return sortie
+
+
+# ---- The layout's keys --------------------------------------------------------------------
+
+# The columns of `xmodmap -pk` that XKB fills for the first group: its four levels (the second
+# and third columns repeat the first two for a second group).
+NIVEAUX = {0: (), 1: ("shift",), 4: ("ISO_Level3_Shift",), 5: ("ISO_Level3_Shift", "shift")}
+# Characters whose keysym is not their code point: the keys that type control characters, and
+# letters whose keysym predates the Unicode keysyms.
+KEYSYMS_ANCIENS = {"\t": 0xFF09, "\n": 0xFF0D, "\b": 0xFF08, "€": 0x20AC, "Œ": 0x13BC, "œ": 0x13BD, "Ÿ": 0x13BE}
+
+
+class Disposition:
+    """The keys of the X server's current layout: which key, at which level, types a keysym."""
+
+    def __init__(self):
+        self.touches = {}  # keysym -> (keycode, modifiers)
+        lignes = executer("xmodmap", "-pk").splitlines()
+        for colonne in sorted(NIVEAUX):
+            for ligne in lignes:
+                champs = ligne.split(None, 1)
+                if len(champs) < 2 or not champs[0].isdigit():
+                    continue
+                valeurs = re.findall(r"0x([0-9a-f]+) \(", champs[1])
+                if colonne < len(valeurs):
+                    keysym = int(valeurs[colonne], 16)
+                    if keysym and keysym not in self.touches:
+                        self.touches[keysym] = (int(champs[0]), NIVEAUX[colonne])
+
+    def keysyms(self, c):
+        if c in KEYSYMS_ANCIENS:
+            return [KEYSYMS_ANCIENS[c]]
+        return [ord(c), 0x1000000 + ord(c)] if ord(c) < 0x100 else [0x1000000 + ord(c)]
+
+    def touche(self, c):
+        """(keysym, keycode, modifiers) of the key that types `c`, or None."""
+        for k in self.keysyms(c):
+            if k in self.touches:
+                return (k, *self.touches[k])
+        return None
+
+    def sequence(self, texte):
+        """xdotool's names of the keys that type `texte` ("38", "shift+46", "ISO_Level3_Shift+33")."""
+        sortie = []
+        for c in texte:
+            t = self.touche(c)
+            if t is None:
+                raise Echec("« %s » n'est sur aucune touche de la disposition du serveur X" % c)
+            _, code, modificateurs = t
+            sortie.append("+".join((*modificateurs, str(code))))
+        return sortie
+
+
+_disposition = [None]
+
+
+def disposition():
+    """The layout as read once (the scripts set it before the program starts)."""
+    if _disposition[0] is None:
+        _disposition[0] = Disposition()
+    return _disposition[0]
+
+
+def taper(texte, delai=DELAI_FRAPPE):
+    """Text typed on the layout's keys, one key after the other, in one xdotool call."""
+    if texte:
+        executer("xdotool", "key", "--delay", str(delai), *disposition().sequence(texte))
+
+
+def touches(*noms, delai=DELAI_FRAPPE):
+    """Keys by their xdotool names ("Tab", "shift+Tab", "ctrl+s"), in one call."""
+    executer("xdotool", "key", "--delay", str(delai), *noms)
+
+
+def tenir(nom, secondes):
+    """A key pressed, held `secondes`, released, within one xdotool call."""
+    executer("xdotool", "keydown", nom, "sleep", "%.3f" % secondes, "keyup", nom)
+
+
+def repetition_auto(active):
+    """The X server's auto-repeat of held keys, on or off."""
+    executer("xset", "r", "on" if active else "off")
+
+
+def fenetre_x(classe="fr.velbrune.suivi-kavel", delai=60.0):
+    """The program's X window once it is mapped."""
+    return attendre(lambda: executer("xdotool", "search", "--onlyvisible", "--class", classe).split()[:1],
+                    "la fenêtre X du programme", delai=delai)[0]
+
+
+# ---- Logs written by other processes ------------------------------------------------------
+
+class Journal:
+    """The lines another process appends to a file, read as they come (kept in `lues` unless
+    `garder` is false)."""
+
+    def __init__(self, chemin, garder=True):
+        self.chemin = chemin
+        self.garder = garder
+        self.position = 0
+        self.reste = ""
+        self.lues = []
+
+    def nouvelles(self):
+        """The complete lines added since the last look."""
+        try:
+            with open(self.chemin, encoding="utf-8", errors="replace") as f:
+                f.seek(self.position)
+                texte = f.read()
+                self.position = f.tell()
+        except FileNotFoundError:
+            return []
+        lignes = (self.reste + texte).split("\n")
+        self.reste = lignes.pop()  # a line not yet ended
+        if self.garder:
+            self.lues.extend(lignes)
+        return lignes
+
+    def compter(self, motif):
+        self.nouvelles()
+        return sum(1 for l in self.lues if re.search(motif, l))
+
+    def attendre(self, motif, quoi, nombre=1, delai=60.0):
+        """Waits until `nombre` lines read so far match `motif`; returns the last of them."""
+        def vu():
+            self.nouvelles()
+            trouvees = [l for l in self.lues if re.search(motif, l)]
+            return trouvees[nombre - 1] if len(trouvees) >= nombre else None
+        return attendre(vu, quoi, delai=delai)
