@@ -186,6 +186,9 @@ void mise_a_jour(Appli& appli, Hote& hote) {
   const std::size_t demandes_lecteur = debut_trame_accessible();
   dessiner_mise_a_jour(appli, hote, demandes_lecteur);
   fin_trame_accessible();
+  // Readers told a new screen (from the records just made) are given the control with the focus
+  // once the moment is over: a frame then.
+  if (const double annonce = attente_annonce_ecran(); annonce >= 0.0) hote.demander_repeinte_dans(annonce);
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 
 #include <string>
@@ -134,6 +135,8 @@ void appliquer_navigation(Appli& appli, const Aller& aller) {
           [&](const Aller::NouveauBilan& b) {
             preparer_nouveau_bilan(appli.etat_bilans, appli.dossier, b.personne, appli.aujourdhui);
             appli.ecran = Ecran::Bilans;
+            // The new screen opens on the form, ready to fill.
+            focaliser_zone(ZONE_FORMULAIRE_BILAN);
           },
           [&](const Aller::Seances&) {
             montrer_liste_programmes(appli.etat_seances);
@@ -368,11 +371,39 @@ void appliquer_action_ouverture(Appli& appli, ActionOuverture action) {
       action.demande);
 }
 
+namespace {
+
+// What a dialog's choice brought up on the opening screen: the focus goes there.
+void focaliser_apres_choix(const Appli& appli, const std::optional<std::filesystem::path>& recent,
+                           const std::optional<std::filesystem::path>& sauvegarde, bool web, bool excel) {
+  const EtatOuverture& o = appli.ouverture;
+  const std::optional<std::filesystem::path> choisie =
+      o.sauvegarde_choisie ? std::optional<std::filesystem::path>(o.sauvegarde_choisie->chemin) : std::nullopt;
+  if (o.reprise_excel && !excel) {
+    focaliser_zone(ZONE_REPRISE_EXCEL);
+  } else if (o.reprise_web && !web) {
+    focaliser_zone(ZONE_REPRISE_WEB);
+  } else if (choisie && choisie != sauvegarde) {
+    focaliser_zone(ZONE_CODE_SAUVEGARDE);
+  } else if (appli.dernier_chemin && appli.dernier_chemin != recent) {
+    focaliser_zone(ZONE_CODE_OUVERTURE);
+  }
+}
+
+}  // namespace
+
 void demander_action_ouverture(Appli& appli, ActionOuverture action) {
   if (appli.travail_code) return;  // one work on a code at a time: a second click is ignored
   const std::optional<TravailOuverture> travail = travail_de(action);
   if (!travail) {
+    const EtatOuverture& o = appli.ouverture;
+    const std::optional<std::filesystem::path> recent = appli.dernier_chemin;
+    const std::optional<std::filesystem::path> sauvegarde =
+        o.sauvegarde_choisie ? std::optional<std::filesystem::path>(o.sauvegarde_choisie->chemin) : std::nullopt;
+    const bool web = o.reprise_web.has_value();
+    const bool excel = o.reprise_excel.has_value();
     appliquer_action_ouverture(appli, std::move(action));
+    if (!appli.dossier_ouvert) focaliser_apres_choix(appli, recent, sauvegarde, web, excel);
     return;
   }
   // The code left its field: the toolkit's copy of the text typed goes now.
@@ -485,6 +516,11 @@ std::string cle_defilement(const Appli& appli) {
     if (const auto* s = std::get_if<VueSeances::Seance>(&vue.vue)) {
       cle += ':' + std::to_string(s->date.jours_depuis_epoque());
     }
+  }
+  // A prescriber's page is a page of its own, as a person's card is: it opens at its top, its
+  // first control taking the focus.
+  if (appli.ecran == Ecran::Prescripteurs && appli.etat_prescripteurs.selection) {
+    cle += ":prescripteur" + std::to_string(*appli.etat_prescripteurs.selection);
   }
   // Each tab of the report keeps its own position.
   if (appli.ecran == Ecran::Rapport) cle += ":onglet" + std::to_string(static_cast<int>(appli.etat_rapport.onglet));

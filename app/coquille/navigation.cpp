@@ -346,7 +346,12 @@ void dessiner_panneaux(Appli& appli, bool modifie) {
   if (avec_message && appli.avis) {
     if (debut_panneau("##message", ImVec2(origine.x + LARGEUR_NAVIGATION, origine.y + hauteur - bas), ImVec2(droite, bas),
                       p.fond, ImVec2(24.f, 8.f))) {
-      GroupeAccessible groupe(RoleAccessible::BarreMessage, "Message", ImGui::GetCurrentWindow()->ID);
+      // A message heard before the dossier was locked is not announced again at the unlock: the
+      // bar is then a plain region (under another id, so that the next message's bar is a new
+      // one, announced).
+      const bool entendu = avis_deja_entendu(appli);
+      GroupeAccessible groupe(entendu ? RoleAccessible::Panneau : RoleAccessible::BarreMessage, "Message",
+                              ImGui::GetCurrentWindow()->ID ^ (entendu ? 1u : 0u));
       barre_message(appli);
       fermer_panneau(groupe);
     }

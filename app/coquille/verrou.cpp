@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/kit/champ_code.hpp"
+#include "app/kit/clavier.hpp"
 #include "app/operations/dossier_fichier.hpp"
 #include "app/coquille/fenetre.hpp"
 #include "app/kit/outils.hpp"
@@ -36,7 +37,26 @@ double secondes_avant_verrouillage(uint64_t maintenant, uint64_t derniere_activi
   return static_cast<double>(delai - ecoule) / static_cast<double>(UNITES_PAR_SECONDE);
 }
 
+namespace {
+
+// The message shown when the dossier was last locked.
+struct AvisAuVerrou {
+  const Appli* appli = nullptr;
+  std::optional<Avis> avis;
+};
+AvisAuVerrou g_avis_au_verrou;
+
+}  // namespace
+
+bool avis_deja_entendu(const Appli& appli) {
+  if (g_avis_au_verrou.appli != &appli || !appli.avis) return false;
+  if (g_avis_au_verrou.avis == appli.avis) return true;
+  g_avis_au_verrou = {};  // another message since: it, and those after it, are announced
+  return false;
+}
+
 void verrouiller(Appli& appli) {
+  g_avis_au_verrou = {&appli, appli.avis};
   // An export still running is stopped: the dossier's data are hidden from now on. What became
   // of it is the message found at the unlock.
   if (auto issue = arreter_export_excel(appli)) appli.avis = std::move(*issue);
@@ -150,6 +170,9 @@ bool ecran_verrouillage(Appli& appli) {
   // focus does.
   const ReponseChampCode champ =
       champ_code("##code-deverrouillage", appli.code_deverrouillage, 280.f, 30.f, "Code de la structure", true);
+  // The keyboard is what the screen asks for: its field shows the focus ring, whatever was used
+  // last.
+  montrer_anneau();
   bool soumis = champ.entree;
   // While a code is checked: the progress in place of the error line, the button disabled, and
   // nothing submitted again.

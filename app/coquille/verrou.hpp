@@ -29,6 +29,10 @@ double secondes_avant_verrouillage(uint64_t maintenant, uint64_t derniere_activi
 // Locks the open dossier: the lock screen shows, its error line and typed code are wiped. The
 // key, the dossier and the screen states stay.
 void verrouiller(Appli& appli);
+// Whether the message shown is still the one the window showed when the dossier was locked:
+// readers heard it then, so the message bar drawn again after the unlock does not announce it
+// a second time (a new message is announced as ever).
+bool avis_deja_entendu(const Appli& appli);
 
 // The lock test run first thing in each frame hook, when a dossier is open with its key and
 // unlocked: locks when the delay has run out. Otherwise returns the seconds left before the

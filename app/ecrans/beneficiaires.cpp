@@ -95,31 +95,38 @@ void lignes_personnes(GrilleDefilante& grille, LignesBeneficiaires& lignes, cons
       const Personne& personne = lignes[static_cast<std::size_t>(i)];
       const ColonnesBeneficiaire c = index.colonnes(personne, droits.aujourdhui);
       grille.ligne();
+      // The list is one stop of Tab: the name opens the person, the arrows go along the row and
+      // from row to row, and Enter on any of its cells opens the row's person.
+      const auto cellule = [&] {
+        ImGui::TableNextColumn();
+        if (cellule_focalisable()) requete = Aller{Aller::Fiche{personne.id}};
+      };
       ImGui::TableNextColumn();
       if (lien_saisi(personne.id, nom_affiche(personne), f_bouton, p.lien, nullptr, ImGui::GetContentRegionAvail().x)
               .clique) {
         requete = Aller{Aller::Fiche{personne.id}};
       }
-      ImGui::TableNextColumn();
+      controle_du_tableau();
+      cellule();
       ImGui::AlignTextToFramePadding();
       texte_une_ligne(personne.code, p.encre_douce);
-      ImGui::TableNextColumn();
+      cellule();
       ImGui::AlignTextToFramePadding();
       texte_une_ligne(c.age, p.encre);
-      ImGui::TableNextColumn();
+      cellule();
       ImGui::AlignTextToFramePadding();
       texte_une_ligne(c.accueil, p.encre);
-      ImGui::TableNextColumn();
+      cellule();
       ImGui::AlignTextToFramePadding();
       if (c.dernier_bilan.empty()) {
         texte_une_ligne("aucun", p.encre_douce);
       } else {
         texte_une_ligne(c.dernier_bilan, p.encre);
       }
-      ImGui::TableNextColumn();
+      cellule();
       ImGui::AlignTextToFramePadding();
       texte_une_ligne(c.assiduite, p.encre);
-      ImGui::TableNextColumn();
+      cellule();
       // The badge centred on the row's line, like the texts beside it.
       ImGui::SetCursorPosY(ImGui::GetCursorPosY() +
                            std::max(0.f, (ImGui::GetFrameHeight() - (12.5f + 8.f)) * 0.5f));

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
@@ -184,6 +185,7 @@ void lignes_bilan_initial_attendu(const Dossier& dossier, const Droits& droits,
               .clique) {
         etat.personne = a.personne->id;
         etat.formulaire = nouveau_formulaire_bilan(dossier, a.personne->id, droits.aujourdhui);
+        focaliser_zone(ZONE_FORMULAIRE_BILAN);
       }
       ImGui::TableNextColumn();
       ImGui::AlignTextToFramePadding();
@@ -369,7 +371,10 @@ bool dessiner_formulaire(FormulaireBilan& f, const Droits& droits, Dossier& doss
 // ---- The person's assessments -----------------------------------------------------------
 
 void actions_ligne_bilan(const Bilan& bilan, std::optional<FormulaireBilan>& formulaire, ActionBilans& action) {
-  if (bouton_lien("Modifier").clique) formulaire = formulaire_modification(bilan);
+  if (bouton_lien("Modifier").clique) {
+    formulaire = formulaire_modification(bilan);
+    focaliser_zone(ZONE_FORMULAIRE_BILAN);
+  }
   ImGui::SameLine();
   if (bouton_retirer_ligne()) action.demande = ActionBilans::RetirerBilan{bilan.id};
 }
@@ -478,6 +483,7 @@ void vue_personne(Dossier& dossier, const Droits& droits, EtatBilans& etat, Acti
   const std::string nom = nom_affiche(*trouver_personne(dossier, id));
 
   if (etat.formulaire && etat.formulaire->personne == id) {
+    ZoneClavier zone(ZONE_FORMULAIRE_BILAN);
     bool fermer = false;
     carte(etat.formulaire->bilan_modifie ? "Modifier le bilan" : "Nouveau bilan",
           "Laissez vide une mesure qui n'a pas été faite. Virgule ou point pour les décimales.",
@@ -499,6 +505,7 @@ void vue_personne(Dossier& dossier, const Droits& droits, EtatBilans& etat, Acti
       espace(8);
       if (bouton_principal("Nouveau bilan").clique) {
         etat.formulaire = nouveau_formulaire_bilan(dossier, id, droits.aujourdhui);
+        focaliser_zone(ZONE_FORMULAIRE_BILAN);
       }
     }
   });

@@ -4,6 +4,7 @@
 // and the evolution between the initial and the follow-up assessment.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <variant>
 
 #include "app/ecrans/commun.hpp"
@@ -19,6 +20,10 @@ struct ActionBilans {
   };
   std::variant<Rien, Aller, RetirerBilan> demande;
 };
+
+// The zone of the bilan form (app/kit/clavier.hpp): what "Nouveau bilan" and "Modifier" open, and
+// a new bilan asked from elsewhere.
+inline constexpr std::string_view ZONE_FORMULAIRE_BILAN = "formulaire-bilan";
 
 // What readers are told when the form's save recorded the assessment (the form closes, which
 // shows nothing to read): "Bilan initial du 05/03/2026 enregistré.", "… modifié." for an edit.

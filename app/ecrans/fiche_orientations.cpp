@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/kit/disposition.hpp"
+#include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "noyau/suivi/fiche.hpp"
@@ -174,12 +175,14 @@ void bloc_orientations(Dossier& dossier, const Personne& personne, const Droits&
           if (!etat.orientation) {
             if (bouton_secondaire("Ajouter une orientation").clique) {
               etat.orientation = orientation_vierge(personne.id, droits.aujourdhui);
+              focaliser_zone("nouvelle-orientation");
             }
             return;
           }
           Orientation formulaire = std::move(*etat.orientation);
           etat.orientation.reset();
           bool garder = true;
+          ZoneClavier zone("nouvelle-orientation");
           // In a frame of the cards' style.
           panneau(palette().fond_doux, [&] {
             formulaire_orientation(personne.id, formulaire);

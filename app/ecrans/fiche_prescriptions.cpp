@@ -7,6 +7,7 @@
 #include <array>
 
 #include "app/kit/disposition.hpp"
+#include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
@@ -36,9 +37,15 @@ void texte_en_ligne(std::string_view texte, ImU32 couleur, ImFont* f = nullptr) 
 
 void liens_modifier_supprimer(const Prescription& prescription, DemandesPrescription& demandes) {
   suivant_sur_la_ligne(largeur_lien("Modifier"));
-  if (bouton_lien("Modifier").clique) demandes.modifier = prescription;
+  if (bouton_lien("Modifier").clique) {
+    demandes.modifier = prescription;
+    focaliser_zone("saisie-prescription");
+  }
   suivant_sur_la_ligne(largeur_lien("Supprimer"));
-  if (bouton_lien("Supprimer").clique) demandes.supprimer = prescription.id;
+  if (bouton_lien("Supprimer").clique) {
+    demandes.supprimer = prescription.id;
+    focaliser_zone("suppression-prescription");
+  }
 }
 
 }  // namespace
@@ -89,6 +96,7 @@ void lignes_prescriptions_precedentes(uint32_t personne, std::span<const Prescri
 
 void confirmer_suppression_prescription(const Prescription& prescription, Dossier& dossier, EtatFiche& etat) {
   const Palette& p = palette();
+  ZoneClavier zone("suppression-prescription");
   ImGui::PushID("suppression-prescription");
   const std::string question = "Supprimer la prescription du " + format_date(prescription.date) + " ?";
   texte_en_ligne(question, p.encre);
@@ -315,12 +323,14 @@ void partie_prescriptions(Dossier& dossier, Personne& personne, const Droits& dr
     if (bouton_secondaire(triees.empty() ? "Ajouter une prescription" : "Ajouter le renouvellement").clique) {
       etat.prescription = formulaire_nouvelle_prescription(dossier, personne.id, droits.aujourdhui);
       etat.prescription_erreur.reset();
+      focaliser_zone("saisie-prescription");
     }
     return;
   }
   FormulairePrescription formulaire = std::move(*etat.prescription);
   etat.prescription.reset();
   bool garder = true;
+  ZoneClavier zone("saisie-prescription");
   panneau(palette().fond_doux, [&] {
     texte_colore(formulaire.modifiee ? "Modifier la prescription" : "Nouvelle prescription", palette().encre,
                  police(Famille::Gras, 15.f));

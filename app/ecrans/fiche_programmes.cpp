@@ -8,6 +8,7 @@
 
 #include "app/kit/disposition.hpp"
 #include "app/ecrans/commun.hpp"
+#include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "noyau/suivi/presences.hpp"
@@ -108,6 +109,7 @@ void formulaire_inscription_fiche(std::optional<uint32_t>& programme, Date& debu
   pousser_id("personne-", personne);
   ImGui::SetNextItemWidth(220.f);
   const OptionChoix* choisi = option_de(options, programme);
+  const ImGuiID choix = ImGui::GetID("##programme");
   if (debut_liste_saisie("##programme", choisi ? std::string_view(choisi->libelle) : std::string_view())) {
     options_par_identifiant(options, programme);
     fin_liste();
@@ -124,6 +126,9 @@ void formulaire_inscription_fiche(std::optional<uint32_t>& programme, Date& debu
   const auto r = inscrire(dossier.inscriptions, personne, option->id, debut);
   if (r) {
     requete = ActionFiche{ActionFiche::Info{message_inscription_fiche(option->libelle, debut)}};
+    // By the enrolment, to enrol in another programme (when one is left, else the control drawn
+    // in its place).
+    focaliser_controle_en_vue(choix);
   } else {
     requete = ActionFiche{ActionFiche::Erreur{message_refus_inscription_fiche(r.erreur(), option->libelle)}};
   }

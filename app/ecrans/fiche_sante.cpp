@@ -53,7 +53,7 @@ void choix_ald(std::optional<bool>& ald) {
   ImGui::AlignTextToFramePadding();
   libelle("Affection de longue durée (ALD)");
   // The three answers form one group, named by their question.
-  GroupeAccessible groupe(RoleAccessible::GroupeRadio, "Affection de longue durée (ALD)");
+  GroupeRadio groupe("Affection de longue durée (ALD)");
   const struct {
     const char* texte;
     std::optional<bool> valeur;

@@ -6,6 +6,7 @@
 
 #include "app/kit/disposition.hpp"
 #include "app/ecrans/subventions.hpp"
+#include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
@@ -109,14 +110,14 @@ void carte_echeances(Dossier& dossier, EtatFinanceurs& etat, Date aujourdhui, Ac
 void navigation_annee(EtatFinanceurs& etat) {
   ImGui::PushID("navigation-annee");
   const Interaction avant = bouton_secondaire("‹", "Année précédente");
-  if (avant.survole) ImGui::SetTooltip("Année précédente");
+  if (avant.survole) infobulle("Année précédente");
   if (avant.clique) etat.annee = annee_voisine(etat.annee, -1);
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();
   libelle(std::to_string(etat.annee));
   ImGui::SameLine();
   const Interaction apres = bouton_secondaire("›", "Année suivante");
-  if (apres.survole) ImGui::SetTooltip("Année suivante");
+  if (apres.survole) infobulle("Année suivante");
   if (apres.clique) etat.annee = annee_voisine(etat.annee, 1);
   ImGui::PopID();
 }
@@ -161,7 +162,10 @@ void actions_echeance(const EcheanceAnnee& echeance, Financeurs& financeurs, Eta
     case ActionsEcheance::CompteRendu:
       placer(largeur_bouton(police_lien, "Préparer le compte rendu"));
       ImGui::AlignTextToFramePadding();
-      if (bouton_lien("Préparer le compte rendu").clique) ouvrir_subvention(etat, echeance.source.subvention);
+      if (bouton_lien("Préparer le compte rendu").clique) {
+        ouvrir_subvention(etat, echeance.source.subvention);
+        focaliser_zone(ZONE_SUBVENTION);
+      }
       break;
     case ActionsEcheance::FinHabilitation:
       placer(largeur_champ("Fin de l'habilitation"));
@@ -185,7 +189,7 @@ void actions_echeance(const EcheanceAnnee& echeance, Financeurs& financeurs, Eta
   if (offertes.sans_objet) {
     placer(largeur_bouton(police_bouton, "Sans objet"));
     const Interaction i = bouton_secondaire("Sans objet");
-    if (i.survole) ImGui::SetTooltip("Cette échéance ne concerne pas la structure cette année");
+    if (i.survole) infobulle("Cette échéance ne concerne pas la structure cette année");
     if (i.clique) marquer_sans_objet(suivi);
   }
   if (offertes.rouvrir) {
@@ -232,6 +236,7 @@ void formulaire_echeance(Financeurs& financeurs, EtatFinanceurs& etat, ActionFin
   ImGui::PushID("formulaire-echeance");
   // One row, which goes on under itself in a window too narrow for it.
   champ_texte_indice("libelle", nouvelle.libelle, 260.f, "Échéance");
+  const ImGuiID champ_libelle = ImGui::GetItemID();
   meme_ligne_si_place(124.f);
   // An emptied field leaves the date as it was: a deadline always has one.
   std::optional<Date> date = nouvelle.date;
@@ -249,10 +254,11 @@ void formulaire_echeance(Financeurs& financeurs, EtatFinanceurs& etat, ActionFin
   if (ajouter && !vide) {
     const Resultat<uint32_t> id = ajouter_echeance(financeurs, nouvelle);
     if (id) {
-      // The date stays for the next deadline.
+      // The date stays for the next deadline, and the focus goes back to its name, to type it.
       nouvelle.libelle.clear();
       nouvelle.pour.clear();
       nouvelle.annuelle = false;
+      focaliser_controle_en_vue(champ_libelle);
     } else {
       action.requete = ActionFinanceurs::Erreur{id.erreur()};
     }

@@ -38,7 +38,7 @@ void options_par_identifiant(std::span<const OptionChoix> options, std::optional
 void actions_inscription(const Inscription& inscription, std::optional<ActionInscription>& action) {
   if (!inscription.fin) {
     if (bouton_secondaire("Terminer").clique) action = ActionInscription{ActionInscription::Terminer, inscription.id};
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Fin de l'inscription aujourd'hui");
+    infobulle("Fin de l'inscription aujourd'hui");
     ImGui::SameLine();
   }
   LienALaHauteurDeLigne hauteur(12.5f);

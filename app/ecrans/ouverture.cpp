@@ -7,6 +7,7 @@
 #include "app/kit/champ_code.hpp"
 #include "app/ecrans/reprise_excel.hpp"
 #include "app/ecrans/reprise_web.hpp"
+#include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/kit/theme.hpp"
@@ -53,7 +54,10 @@ void carte_ouvrir(Appli& appli, std::optional<ActionOuverture>& demande) {
     texte_discret(texte_chemin(recent.parent_path()));
     espace(6);
     bool valide = false;
-    dialogue_code_structure(etat.code_ouverture, valide);
+    {
+      ZoneClavier zone(ZONE_CODE_OUVERTURE);
+      dialogue_code_structure(etat.code_ouverture, valide);
+    }
     if (valide && !etat.code_ouverture.empty()) {
       demande = ActionOuverture{ActionOuverture::Ouvrir{recent, std::move(etat.code_ouverture)}};
     }
@@ -97,7 +101,7 @@ void carte_restaurer(Appli& appli, const std::optional<std::filesystem::path>& r
           if (bouton_lien("Choisir une sauvegarde…").clique) {
             demande = ActionOuverture{ActionOuverture::ChoisirSauvegardeAilleurs{}};
           }
-          if (ImGui::IsItemHovered()) ImGui::SetTooltip("Une sauvegarde rangée ailleurs : clé USB, disque réseau, autre poste");
+          infobulle("Une sauvegarde rangée ailleurs : clé USB, disque réseau, autre poste");
           if (!etat.sauvegarde_choisie) return;
 
           const SauvegardeChoisie choix = *etat.sauvegarde_choisie;
@@ -113,7 +117,10 @@ void carte_restaurer(Appli& appli, const std::optional<std::filesystem::path>& r
             texte_discret("Dossier remplacé : " + texte_chemin(*reference));
           }
           bool valide = false;
-          dialogue_code_sauvegarde(etat.code_sauvegarde, valide);
+          {
+            ZoneClavier zone(ZONE_CODE_SAUVEGARDE);
+            dialogue_code_sauvegarde(etat.code_sauvegarde, valide);
+          }
           if (valide && !etat.code_sauvegarde.empty()) {
             demande = ActionOuverture{
                 ActionOuverture::Restaurer{choix.chemin, std::move(etat.code_sauvegarde), choix.ailleurs}};
@@ -178,7 +185,7 @@ bool grille_creation(EtatOuverture& etat, const char* id) {
   champ_texte_exemple("nom-structure", etat.nom_structure, 320.f, "Maison Sport-Santé de …");
   ligne_grille("Code de la structure");
   champ_code("##nouveau-code", etat.nouveau_code, 260.f, 30.f);
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", AU_MOINS.c_str());
+  infobulle(AU_MOINS);
   ligne_grille("Code, une seconde fois");
   entree = champ_code("##confirmation-code", etat.confirmation_code, 260.f, 30.f).entree;
   ImGui::EndTable();

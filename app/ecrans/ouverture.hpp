@@ -70,6 +70,14 @@ void travail_en_cours(const EtatOuverture& etat, TravailOuverture travail);
 // the last one of the preferences.
 std::optional<std::filesystem::path> dossier_de_reference(const Appli& appli);
 
+// What a file chosen with a dialog brings up (app/kit/clavier.hpp): the code line of the dossier
+// to open or of the backup to restore, the takeover card of a web backup or of a workbook. The
+// focus goes there, to go on from the keyboard.
+inline constexpr std::string_view ZONE_CODE_OUVERTURE = "code-ouverture";
+inline constexpr std::string_view ZONE_CODE_SAUVEGARDE = "code-sauvegarde";
+inline constexpr std::string_view ZONE_REPRISE_WEB = "reprise-web";
+inline constexpr std::string_view ZONE_REPRISE_EXCEL = "reprise-excel";
+
 // The screen, with the backups of the reference dossier (newest first) as the dispatcher
 // listed them before drawing; its request is carried out by the dispatcher after the frame
 // (`appliquer_action_ouverture`, app/coquille/ecrans.hpp).

@@ -7,6 +7,7 @@
 
 #include "app/kit/disposition.hpp"
 #include "app/ecrans/inscriptions.hpp"
+#include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
@@ -90,6 +91,7 @@ void formulaire_inscription_programme(std::optional<uint32_t>& personne, Date& d
   ImGui::SetNextItemWidth(240.f);
   const Personne* courant = choisi();
   const std::string apercu = courant ? nom_affiche(*courant) : std::string("Choisir une personne");
+  const ImGuiID choix = ImGui::GetID("##personne");
   if (debut_liste_saisie("##personne", apercu)) {
     trier_personnes_par_nom(candidats);
     std::vector<OptionChoix> options;
@@ -118,6 +120,8 @@ void formulaire_inscription_programme(std::optional<uint32_t>& personne, Date& d
   }
   requete = ActionSeances{ActionSeances::Info{message_inscription_programme(nom, programme.nom)}};
   personne.reset();
+  // By the enrolment, to enrol the next person.
+  focaliser_controle_en_vue(choix);
 }
 
 void inscriptions_programme(Dossier& dossier, const Programme& programme, Date aujourdhui, EtatSeances& etat,
@@ -274,8 +278,11 @@ void feuille_emargement_programme(const Programme& programme, Date aujourdhui, E
                                   std::optional<ActionSeances>& requete) {
   ImGui::PushID("feuille");
   pousser_id("", programme.id);
-  case_premiere_seance(programme.id, etat.feuille_dates, etat.feuille_premiere);
-  if (bouton_radio("Dates à remplir à la main", !etat.feuille_dates)) etat.feuille_dates = false;
+  {
+    GroupeRadio groupe("Dates de la feuille");
+    case_premiere_seance(programme.id, etat.feuille_dates, etat.feuille_premiere);
+    if (bouton_radio("Dates à remplir à la main", !etat.feuille_dates)) etat.feuille_dates = false;
+  }
   options_feuille_emargement(etat.feuille_seances, etat.feuille_lignes_vides);
   espace(8);
   if (bouton_principal("Préparer la feuille").clique) {

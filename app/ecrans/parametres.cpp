@@ -322,7 +322,7 @@ DemandesDossier carte_dossier(Appli& appli, const std::filesystem::path& chemin,
     texte_colore("Fichier chiffré : " + texte_chemin(chemin), p.encre);
     espace(4);
     if (bouton_secondaire("Changer le code…").clique) demandes.changer_code = true;
-    if (ImGui::IsItemHovered()) ImGui::SetTooltip("Le dossier et ses sauvegardes sont rechiffrés avec le nouveau code");
+    infobulle("Le dossier et ses sauvegardes sont rechiffrés avec le nouveau code");
     espace(8);
     demandes.delai = section_verrouillage(appli.dossier.parametres.verrouillage_minutes);
     espace(8);
@@ -423,7 +423,10 @@ void section_parcours(Reglages& reglages) {
         "Délais des bilans, durée, nombre de séances et relances après la sortie. Un réglage modifié passe le "
         "parcours en « Personnalisé ».",
         [&] {
-          for (ModeleParcours m : toutes_variantes<ModeleParcours>()) choix_modele_parcours(reglages, m);
+          {
+            GroupeRadio groupe("Modèle de parcours");
+            for (ModeleParcours m : toutes_variantes<ModeleParcours>()) choix_modele_parcours(reglages, m);
+          }
           espace(8);
           const Reglages notes = reglages;
           borner_champs_parcours(reglages);

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "app/kit/disposition.hpp"
+#include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
@@ -130,7 +131,7 @@ void formulaire_prescripteur(Prescripteur& p, EtatPrescripteurs& etat) {
   }
   espace(4);
   case_a_cocher("N'exerce plus", &p.inactif);
-  if (ImGui::IsItemHovered()) ImGui::SetTooltip("Gardé pour l'historique, hors de la liste et des lettres pour tous");
+  infobulle("Gardé pour l'historique, hors de la liste et des lettres pour tous");
 }
 
 // ---- Directory --------------------------------------------------------------------------
@@ -139,7 +140,10 @@ void recherche_prescripteurs(EtatPrescripteurs& etat) {
   champ_texte_indice("recherche", etat.recherche, 300.f, "Rechercher un nom ou une commune");
   if (etat.nouveau) return;
   meme_ligne_si_place(largeur_bouton(police(StyleTexte::Bouton), "Ajouter un prescripteur"), 12.f);
-  if (bouton_secondaire("Ajouter un prescripteur").clique) etat.nouveau = Prescripteur{};
+  if (bouton_secondaire("Ajouter un prescripteur").clique) {
+    etat.nouveau = Prescripteur{};
+    focaliser_zone("nouveau-prescripteur");
+  }
 }
 
 void boutons_nouveau_prescripteur(Dossier& dossier, EtatPrescripteurs& etat, ActionPrescripteurs& action) {
@@ -405,6 +409,7 @@ void annuaire(Dossier& dossier, EtatPrescripteurs& etat, const Droits& droits, A
   });
 
   if (etat.nouveau) {
+    ZoneClavier zone("nouveau-prescripteur");
     carte("Nouveau prescripteur", std::nullopt, [&] {
       grille_prescripteur("nouveau-prescripteur", *etat.nouveau);
       espace(8);

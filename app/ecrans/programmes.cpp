@@ -187,7 +187,7 @@ void actions_archivage_programme(Programme& programme, std::optional<ActionSeanc
   const Palette& p = palette();
   if (programme.actif) {
     const Interaction archiver = bouton_secondaire("Archiver le programme");
-    if (archiver.survole) ImGui::SetTooltip("Il ne figure plus dans l'émargement ; ses séances restent");
+    if (archiver.survole) infobulle("Il ne figure plus dans l'émargement ; ses séances restent");
     if (archiver.clique) {
       programme.actif = false;
       requete = ActionSeances{ActionSeances::Info{message_programme_archive(programme.nom)}};

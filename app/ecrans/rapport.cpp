@@ -1,6 +1,7 @@
 #include "app/ecrans/rapport.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cmath>
@@ -173,12 +174,16 @@ void bouton_onglet(OngletRapport onglet, std::size_t anomalies, EtatRapport& eta
 }
 
 void onglets(const RapportCalcule& r, EtatRapport& etat) {
+  // Each tab's page keeps its scroll position in an area of its own: the buttons are named apart
+  // from the area, so that the one pressed keeps the focus on the page it shows.
+  ImGui::PushOverrideID(ImHashStr("onglets-rapport"));
   bool premier = true;
   for (const OngletRapport o : {OngletRapport::Rapport, OngletRapport::QualiteDonnees, OngletRapport::SyntheseCodee}) {
     if (!premier) ImGui::SameLine();
     premier = false;
     bouton_onglet(o, r.anomalies.size(), etat);
   }
+  ImGui::PopID();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "app/ecrans/ouverture.hpp"
+#include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "app/plateforme/fil_efface.hpp"
@@ -401,6 +402,7 @@ void panneau_reprise_excel(EtatOuverture& etat, std::optional<ActionOuverture>& 
             if (aide_reprise()) demande = ActionOuverture{ActionOuverture::EcrireSupport{}};
             return;
           }
+          ZoneClavier zone(ZONE_REPRISE_EXCEL);
           if (!avec_classeur(etat, *reprise, demande, couleurs, aujourdhui)) etat.reprise_excel = std::move(reprise);
         });
 }

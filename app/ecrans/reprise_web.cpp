@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/ecrans/ouverture.hpp"
+#include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "noyau/modele/modele.hpp"
@@ -75,6 +76,7 @@ void panneau_reprise_web(EtatOuverture& etat, std::optional<ActionOuverture>& de
             erreur(etat.erreur_reprise_web);
             return;
           }
+          ZoneClavier zone(ZONE_REPRISE_WEB);
           if (!avec_sauvegarde(etat, *reprise, demande)) etat.reprise_web = std::move(reprise);
         });
 }

@@ -6,6 +6,7 @@
 #include "app/ecrans/emargement.hpp"
 #include "app/ecrans/page_programme.hpp"
 #include "app/ecrans/programmes.hpp"
+#include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
@@ -31,7 +32,10 @@ void entete_seances(EtatSeances& etat) {
   libelle("Programmes d'activité physique, inscriptions et émargement des séances.");
   if (etat.formulaire) return;
   meme_ligne_si_place(largeur_bouton(police(Famille::Gras, 15.f), "Nouveau programme"), 12.f);
-  if (bouton_principal("Nouveau programme").clique) etat.formulaire = FormulaireProgramme{};
+  if (bouton_principal("Nouveau programme").clique) {
+    etat.formulaire = FormulaireProgramme{};
+    focaliser_zone("nouveau-programme");
+  }
 }
 
 void vue_liste(Dossier& dossier, const Droits& droits, EtatSeances& etat, std::optional<ActionSeances>& requete) {
@@ -40,6 +44,7 @@ void vue_liste(Dossier& dossier, const Droits& droits, EtatSeances& etat, std::o
   espace(12);
 
   if (etat.formulaire) {
+    ZoneClavier zone("nouveau-programme");
     bool garder_ouvert = true;
     carte("Nouveau programme", "Le nom suffit ; le reste s'imprime sur la feuille d'émargement.", [&] {
       champs_programme(std::nullopt, *etat.formulaire);

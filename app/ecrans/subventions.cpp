@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/kit/disposition.hpp"
+#include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
@@ -105,7 +106,10 @@ void tableau_subventions(const Financeurs& financeurs, EtatFinanceurs& etat) {
     libelle(du ? format_date(*du) : std::string(TIRET_CADRATIN));
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();
-    if (bouton_lien("Ouvrir").clique) ouvrir_subvention(etat, s.id);
+    if (bouton_lien("Ouvrir").clique) {
+      ouvrir_subvention(etat, s.id);
+      focaliser_zone(ZONE_SUBVENTION);
+    }
     ImGui::PopID();
   }
   fin_tableau();
@@ -127,6 +131,7 @@ void carte_subventions(Financeurs& financeurs, EtatFinanceurs& etat, ActionFinan
             const Resultat<uint32_t> id = ajouter_subvention(financeurs, etat.annee);
             if (id) {
               ouvrir_subvention(etat, id.valeur());
+              focaliser_zone(ZONE_SUBVENTION);
             } else {
               action.requete = ActionFinanceurs::Erreur{id.erreur()};
             }
@@ -203,6 +208,7 @@ void carte_subvention(Financeurs& financeurs, std::size_t index, EtatFinanceurs&
   }
   Subvention& subvention = financeurs.subventions[index];
   const uint32_t id = subvention.id;
+  ZoneClavier zone(ZONE_SUBVENTION);
   pousser_id("subvention-", id);
   carte(titre_carte_subvention(subvention), std::nullopt, [&] {
     formulaire_subvention(subvention);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/ecrans/etat_financeurs.hpp"
 #include "app/ecrans/financeurs.hpp"
@@ -33,6 +34,8 @@ std::string titre_carte_subvention(const Subvention& subvention);
 void carte_subventions(Financeurs& financeurs, EtatFinanceurs& etat, ActionFinanceurs& action);
 // The table of the subsidies; "Ouvrir" opens a subsidy's card.
 void tableau_subventions(const Financeurs& financeurs, EtatFinanceurs& etat);
+// The zone of a subsidy's card (app/kit/clavier.hpp): what opening a subsidy opens.
+inline constexpr std::string_view ZONE_SUBVENTION = "subvention";
 // The card of the subsidy at `index` of the list; scrolls it into view once when asked.
 void carte_subvention(Financeurs& financeurs, std::size_t index, EtatFinanceurs& etat, ActionFinanceurs& action);
 // The subsidy's form.

@@ -433,6 +433,7 @@ void fin_trame_accessible() {
   } else if (g.NavId != 0) {
     focus = g.NavId;
   }
+  if (const ImGuiID ecran = ecran_a_annoncer()) focus = ecran;
   e.arbre.definir_focus(focus);
   ajouter_annonce();
   e.arbre.terminer();

@@ -51,7 +51,7 @@ Interaction bouton_lien(std::string_view texte) {
 bool bouton_retirer_ligne() {
   const Interaction r = bouton_sans_cadre("Retirer", police(Famille::Proportionnelle, 12.5f), palette().erreur,
                                           "Retirer cette ligne");
-  if (r.survole) ImGui::SetTooltip("Retirer cette ligne");
+  if (r.survole) infobulle("Retirer cette ligne");
   return r.clique;
 }
 
@@ -93,11 +93,27 @@ bool case_a_cocher(const char* etiquette, bool* coche, std::string_view nom) {
   return change;
 }
 
+namespace {
+
+// The group of radio buttons being drawn (0: none).
+ImGuiID g_groupe_radio = 0;
+
+}  // namespace
+
+GroupeRadio::GroupeRadio(std::string_view question)
+    : accessible_(RoleAccessible::GroupeRadio, question), avant_(g_groupe_radio) {
+  const std::string cle = "##groupe-radio-" + std::string(question);
+  g_groupe_radio = ImGui::GetID(cle.c_str());
+}
+
+GroupeRadio::~GroupeRadio() { g_groupe_radio = avant_; }
+
 bool bouton_radio(const char* etiquette, bool choisi) {
   const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
   const auto d = demande_accessible(id);
   const bool presse = ImGui::RadioButton(etiquette, choisi);
-  const bool clique = controle_clavier() || presse || demande(d, GenreAction::Appuyer);
+  const bool clavier = g_groupe_radio != 0 ? controle_de_groupe(g_groupe_radio, choisi, true) : controle_clavier();
+  const bool clique = clavier || presse || demande(d, GenreAction::Appuyer);
   if (enregistrement_accessible()) {
     ElementAccessible e;
     e.role = RoleAccessible::BoutonRadio;
@@ -112,11 +128,13 @@ bool bouton_radio(const char* etiquette, bool choisi) {
 
 namespace {
 
-bool bouton_selectionnable(const char* etiquette, bool courant, ImVec2 taille, RoleAccessible role) {
+// `groupe`: the group of the Tab order it belongs to (0: a stop of its own).
+bool bouton_selectionnable(const char* etiquette, bool courant, ImVec2 taille, RoleAccessible role, ImGuiID groupe) {
   const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
   const auto d = demande_accessible(id);
   const bool presse = ImGui::Button(etiquette, taille);
-  const bool clique = controle_clavier() || presse || demande(d, GenreAction::Appuyer);
+  const bool entree = groupe != 0 ? controle_de_groupe(groupe, courant, false) : controle_clavier();
+  const bool clique = entree || presse || demande(d, GenreAction::Appuyer);
   if (enregistrement_accessible()) {
     ElementAccessible e;
     e.role = role;
@@ -132,11 +150,18 @@ bool bouton_selectionnable(const char* etiquette, bool courant, ImVec2 taille, R
 }  // namespace
 
 bool bouton_onglet(const char* etiquette, bool courant, ImVec2 taille) {
-  return bouton_selectionnable(etiquette, courant, taille, RoleAccessible::Onglet);
+  return bouton_selectionnable(etiquette, courant, taille, RoleAccessible::Onglet, 0);
 }
 
 bool entree_navigation(const char* etiquette, bool courant, ImVec2 taille) {
-  return bouton_selectionnable(etiquette, courant, taille, RoleAccessible::ElementListe);
+  return bouton_selectionnable(etiquette, courant, taille, RoleAccessible::ElementListe,
+                               ImGui::GetID("##entrees-navigation"));
+}
+
+void infobulle(std::string_view texte) {
+  if (!ImGui::IsItemHovered()) return;
+  placer_infobulle();
+  ImGui::SetTooltip("%.*s", static_cast<int>(texte.size()), texte.data());
 }
 
 Interaction lien_saisi(uint32_t id, std::string_view texte, ImFont* f, ImU32 couleur, const char* infobulle,
@@ -158,7 +183,7 @@ Interaction lien_saisi(uint32_t id, std::string_view texte, ImFont* f, ImU32 cou
     if (montre.size() != texte.size()) {
       infobulle_texte_entier(texte, infobulle);
     } else if (infobulle) {
-      ImGui::SetTooltip("%s", infobulle);
+      ::infobulle(infobulle);
     }
   }
   return r;

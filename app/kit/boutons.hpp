@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "app/kit/accessible.hpp"
 #include "app/kit/base.hpp"
 
 // The filled accent button (bold text, at least 34 high).
@@ -32,15 +33,36 @@ bool petit_bouton(const char* etiquette);
 // `nom`, when given, names it for readers (a box whose text is drawn beside it, such as a
 // person's name on an attendance sheet).
 bool case_a_cocher(const char* etiquette, bool* coche, std::string_view nom = {});
-// The toolkit's radio button, shown chosen when `choisi`; true when clicked.
+// The toolkit's radio button, shown chosen when `choisi`; true when clicked (or chosen with the
+// keyboard: Space, Enter, or the arrows in its group).
 bool bouton_radio(const char* etiquette, bool choisi);
+// The radio buttons drawn while it lives answer one question: readers get them as a group named
+// by it, and the keyboard as desktops have it: the group is one stop of Tab, entered on the
+// chosen button (the first when none is), and the arrows choose the previous or the next one
+// (Left and Up, Right and Down, around at the ends).
+class GroupeRadio {
+ public:
+  explicit GroupeRadio(std::string_view question);
+  ~GroupeRadio();
+  GroupeRadio(const GroupeRadio&) = delete;
+  GroupeRadio& operator=(const GroupeRadio&) = delete;
+
+ private:
+  GroupeAccessible accessible_;
+  ImGuiID avant_;
+};
 // A tab drawn as a button (a screen's tabs): the caller keeps which one is shown, `courant` tells
 // readers which is selected; true when clicked.
 bool bouton_onglet(const char* etiquette, bool courant, ImVec2 taille = ImVec2(0.f, 0.f));
 // An entry of the navigation, drawn as a tab is: for readers a line of the navigation's list,
 // selected when it is the current screen (a screen's own tabs stay tabs: "Rapport" is both an
-// entry and one of its tabs).
+// entry and one of its tabs). The entries of a window are one stop of Tab, entered on the
+// current one; the arrows go from one to the next.
 bool entree_navigation(const char* etiquette, bool courant, ImVec2 taille = ImVec2(0.f, 0.f));
+
+// The hover text of the control just drawn, while the pointer rests on it or the keyboard's
+// focus is on it (then under the control, clear of what lies beside it).
+void infobulle(std::string_view texte);
 
 // A frameless link showing a typed text, identified by `id` (see "Typed texts in widgets" in
 // textes.hpp). With `largeur_max` > 0 a longer text is cut with "…" and shown whole on hover

@@ -578,6 +578,9 @@ bool texte_multiligne(const char* id, std::string& texte, ImVec2 taille, std::st
   const bool remplace = remplacer_texte_accessible(d, ident);
   if (remplace) texte.assign(d->texte.view());
   const bool au_repos = ImGui::GetActiveID() != ident;
+  const ImVec2 coin = ImGui::GetCursorScreenPos();
+  const ImVec2 cadre_champ = ImGui::CalcItemSize(
+      taille, ImGui::CalcItemWidth(), ImGui::GetFontSize() * 8.f + ImGui::GetStyle().FramePadding.y * 2.f);
   // At rest the toolkit's own drawing of the text is left out (a transparent text is not drawn)
   // and the wrapped text is drawn over the area instead.
   if (au_repos) ImGui::PushStyleColor(ImGuiCol_Text, IM_COL32(0, 0, 0, 0));
@@ -586,7 +589,12 @@ bool texte_multiligne(const char* id, std::string& texte, ImVec2 taille, std::st
   const bool change = ImGui::InputTextEx(id, nullptr, texte.data(), static_cast<int>(texte.capacity()) + 1, taille,
                                          options, agrandir_texte, &texte) ||
                       remplace;
-  (void)controle_clavier(true);
+  // Out of view the toolkit draws nothing of the field (its area is not begun): it stays in the
+  // Tab order all the same, where it stands.
+  if (!ImGui::GetCurrentWindow()->SkipItems) {
+    noter_controle_clavier(ident, ImGui::GetCurrentWindow(), ImRect(coin, ImVec2(coin.x + cadre_champ.x, coin.y + cadre_champ.y)),
+                           true);
+  }
   if (au_repos) ImGui::PopStyleColor();
   const std::string refus = prendre_refus();
   noter_champ_texte(ident, nom.empty() ? texte_visible(id) : nom, indice, texte, etat_accessible::MultiLigne, false,

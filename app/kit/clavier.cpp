@@ -3,6 +3,7 @@
 #include <imgui_internal.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -16,6 +17,57 @@ struct Controle {
   ImRect rect;
   bool champ = false;  // a text field: it takes the keyboard when focused
   ImGuiID groupe = 0;  // the cells of one table: one stop of Tab
+  bool choisi = false;   // the member of its group Tab enters on
+  bool fleches = false;  // its group's arrows are the kit's (radio buttons)
+};
+
+// What the kit adds to where the focus goes after an action (below, "Actions").
+struct ZoneDessinee {
+  ImGuiID nom = 0;
+  std::size_t debut = 0, fin = 0;  // its controls in the frame's list
+};
+// A key the kit takes from the toolkit while it acts on it, with its own repeat.
+struct ToucheTenue {
+  bool tenue = false;
+  float duree = 0.f;
+  bool cachee = false;  // hidden from the toolkit for this frame, given back at its end
+};
+struct EtatActions {
+  std::vector<ZoneDessinee> zones, zones_precedentes;
+  // A zone asked for: the frames left to wait for it, and the control that had the focus.
+  ImGuiID zone_demandee = 0;
+  int attente_zone = 0;
+  ImGuiID ouvreur_demande = 0;
+  // The zone opened last and the control that opened it (for the focus's return).
+  ImGuiID zone_ouverte = 0;
+  ImGuiID ouvreur = 0;
+  // A control a screen asks to take the focus, brought into view.
+  ImGuiID controle_vise = 0;
+  // A new screen's region given to readers as the focus, since when, and the control that has the
+  // keyboard's focus meanwhile.
+  ImGuiID annonce = 0;
+  double annonce_debut = 0.0;
+  ImGuiID annonce_focus = 0;
+  // The control an action gave the focus to, kept in view in the next frames (what the action
+  // changed above it, a row added, moves it then).
+  ImGuiID garder_en_vue = 0;
+  int trames_en_vue = 0;
+  // The control activated (clicked, Space, Enter, a reader's press) in the frame before.
+  ImGuiID actionne = 0;
+  // The arrows in a group of radio buttons, PageUp and PageDown in the screen's area.
+  ToucheTenue fleches[4];
+  ToucheTenue pages[2];
+  // Enter and Space held while the focus moved (the key that pressed the button that opened a
+  // form): kept from the control that has the focus now until they are released, so that their
+  // repeat does not act there (Enter would end the field just given the focus).
+  ToucheTenue retenues[3];
+  ImGuiID focus_vu = 0;
+  ImGuiID choisi_par_fleche = 0;
+  // Tab leaving a group drawn only in part (a long list): the page scrolled past the group,
+  // the move goes on from its end in the next frame.
+  ImGuiID sortie_groupe = 0;
+  int sortie_sens = 0;
+  ImGuiWindow* sortie_fenetre = nullptr;
 };
 
 // A focus move of the kit until it lands (`focus_entree_trame`).
@@ -59,6 +111,7 @@ struct EtatClavier {
   // The focus as the last frame left it.
   ImGuiID focus = 0;
   int trame_finie = -1;
+  EtatActions actions;
   SuiviDeplacement deplacement;
 };
 
@@ -127,18 +180,26 @@ const Controle* premier(const std::vector<Controle>& controles, const ImGuiWindo
 }
 
 // Tab from the focused control to the next one inside the scope, around at the ends. A group of
-// controls is one stop: its focused control, else its first.
+// controls is one stop: its focused control, else its chosen one, else the one that had the focus
+// last in its window (the cell a table was left from), else its first.
 const Controle* suivant(const std::vector<Controle>& controles, const ImGuiWindow* racine, ImGuiID depuis, int sens) {
+  const auto rang = [](const Controle& c) { return c.choisi ? 2 : c.id == c.fenetre->NavLastIds[0] ? 1 : 0; };
   const Controle* ici = trouver(controles, depuis);
   const ImGuiID groupe_ici = ici != nullptr ? ici->groupe : 0;
   std::vector<const Controle*> candidats;
   std::vector<ImGuiID> groupes;
+  std::vector<std::size_t> entrees;  // each group's place among the candidates
   for (const Controle& c : controles) {
     if (!dans(c, racine)) continue;
     if (c.groupe != 0) {
-      if (c.groupe == groupe_ici ? c.id != depuis : std::find(groupes.begin(), groupes.end(), c.groupe) != groupes.end())
+      if (c.groupe == groupe_ici && c.id != depuis) continue;
+      if (const auto g = std::find(groupes.begin(), groupes.end(), c.groupe); g != groupes.end()) {
+        const Controle*& entree = candidats[entrees[static_cast<std::size_t>(g - groupes.begin())]];
+        if (rang(c) > rang(*entree) && entree->id != depuis) entree = &c;
         continue;
+      }
       groupes.push_back(c.groupe);
+      entrees.push_back(candidats.size());
     }
     candidats.push_back(&c);
   }
@@ -210,7 +271,335 @@ void suivre_deplacement(EtatClavier& e, const Controle* cible) {
                     g.ActiveId != g.ActiveIdPreviousFrame && !edite(g.ActiveId);
   d.action = presse(g.NavActivateId) || presse(g.NavActivateInputId) || clic ||
              (g.NavId != 0 && !g.NavDisableHighlight && g.ActiveId == 0 && touche_pressee(ImGuiKey_KeyPadEnter));
-  d.trames = d.champ != 0 || d.action || e.tab_attente != 0 ? d.trames + 1 : 0;
+  d.trames = d.champ != 0 || d.action || e.tab_attente != 0 || e.actions.zone_demandee != 0 ? d.trames + 1 : 0;
+}
+
+}  // namespace
+
+// ---- Actions: where the focus goes after one --------------------------------------------
+
+namespace {
+
+// How many times a key held `duree` seconds has repeated, at the toolkit's delay and rate.
+int repetitions(float duree) {
+  const ImGuiIO& io = GImGui->IO;
+  if (duree < io.KeyRepeatDelay) return 0;
+  return io.KeyRepeatRate > 0.f ? 1 + static_cast<int>((duree - io.KeyRepeatDelay) / io.KeyRepeatRate) : 1;
+}
+
+// A key the kit reads itself: true on its press and on each of its repeats.
+bool tenir(ToucheTenue& t, bool bas) {
+  if (!bas) {
+    t = {};
+    return false;
+  }
+  if (!t.tenue) {
+    t.tenue = true;
+    t.duree = 0.f;
+    return true;
+  }
+  const float avant = t.duree;
+  t.duree += GImGui->IO.DeltaTime;
+  return repetitions(t.duree) > repetitions(avant);
+}
+
+// The key of the toolkit's `touche` in the window's keys, or -1.
+int index_touche(ImGuiKey touche) {
+  const int i = GImGui->IO.KeyMap[touche];
+  return i >= 0 && i < IM_ARRAYSIZE(GImGui->IO.KeysDown) ? i : -1;
+}
+
+// The key hidden from the toolkit for this frame (the kit acts on it), given back at its end.
+void cacher(ToucheTenue& t, int index) {
+  GImGui->IO.KeysDown[index] = false;
+  t.cachee = true;
+}
+
+// The keys of `touches` read by the kit, hidden from the toolkit while `prises`: the index of the
+// one pressed (or repeated) in this frame, or -1.
+template <std::size_t N>
+int prendre(ToucheTenue (&tenues)[N], const ImGuiKey (&touches)[N], bool prises) {
+  int presse = -1;
+  for (std::size_t k = 0; k < N; ++k) {
+    const int i = index_touche(touches[k]);
+    if (i < 0) continue;
+    const bool p = tenir(tenues[k], GImGui->IO.KeysDown[i]);
+    if (!prises || !tenues[k].tenue) continue;
+    cacher(tenues[k], i);
+    if (p) presse = static_cast<int>(k);
+  }
+  return presse;
+}
+
+constexpr ImGuiKey FLECHES[4] = {ImGuiKey_LeftArrow, ImGuiKey_RightArrow, ImGuiKey_UpArrow, ImGuiKey_DownArrow};
+constexpr ImGuiKey PAGES[2] = {ImGuiKey_PageUp, ImGuiKey_PageDown};
+constexpr ImGuiKey RETENUES[3] = {ImGuiKey_Enter, ImGuiKey_KeyPadEnter, ImGuiKey_Space};
+
+// A field of several lines being edited whose text is longer than it shows: PageUp and PageDown
+// are its own (they move its caret a page).
+bool champ_a_pages() {
+  const ImGuiContext& g = *GImGui;
+  if (g.ActiveId == 0 || (g.ActiveIdUsingKeyInputMask & (ImU64{1} << ImGuiKey_PageDown)) == 0) return false;
+  for (const ImGuiWindow* w : g.Windows) {
+    if (w->ChildId != g.ActiveId || !(w->Flags & ImGuiWindowFlags_ChildWindow) || !w->Active) continue;
+    // (What the last frame drew in it, before its scrolling range catches up with it.)
+    return w->ScrollMax.y > 0.f || w->DC.CursorMaxPos.y - w->DC.CursorStartPos.y > w->InnerRect.GetHeight();
+  }
+  return false;
+}
+
+// At the frame's start: the arrows on a radio button choose in its group; PageUp and PageDown
+// scroll the screen's area a page wherever the focus is in it (unless a field of several lines
+// being edited has more text than it shows, whose keys they are then, or a drop-down list is
+// open).
+void prendre_touches_du_kit(EtatClavier& e) {
+  ImGuiContext& g = *GImGui;
+  EtatActions& a = e.actions;
+  a.choisi_par_fleche = 0;
+  for (int k = 0; k < 3; ++k) {
+    const int i = index_touche(RETENUES[k]);
+    if (i < 0 || !a.retenues[k].tenue) continue;
+    if (g.IO.KeysDown[i]) {
+      cacher(a.retenues[k], i);
+    } else {
+      a.retenues[k] = {};
+    }
+  }
+  // The controls of the frame before (the frame's own are not drawn yet).
+  const std::vector<Controle>& avant = e.trame == g.FrameCount ? e.controles : e.precedents;
+  const Controle* ici = e.focus != 0 && g.NavId == e.focus ? trouver(avant, e.focus) : nullptr;
+  const bool radio = ici != nullptr && ici->fleches && ici->groupe != 0 && g.OpenPopupStack.Size == 0;
+  const int fleche = prendre(a.fleches, FLECHES, radio);
+  const int sens = fleche < 0 ? 0 : fleche % 2 == 0 ? -1 : +1;
+  if (sens != 0) {
+    std::vector<const Controle*> membres;
+    for (const Controle& c : avant) {
+      if (c.groupe == ici->groupe) membres.push_back(&c);
+    }
+    const auto pos = std::find(membres.begin(), membres.end(), ici);
+    const auto n = static_cast<std::ptrdiff_t>(membres.size());
+    if (pos != membres.end()) {
+      const std::ptrdiff_t j = ((pos - membres.begin() + sens) % n + n) % n;
+      a.choisi_par_fleche = membres[static_cast<std::size_t>(j)]->id;
+      a.controle_vise = a.choisi_par_fleche;
+    }
+  }
+
+  // What is typed for a field being edited brings it into view (scrolled away with PageDown or
+  // the wheel, a field of several lines draws nothing and would take nothing).
+  if (g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID && g.IO.InputQueueCharacters.Size > 0) {
+    if (const Controle* c = trouver(avant, g.ActiveId); c != nullptr && c->champ) {
+      ImGui::ScrollToRectEx(c->fenetre, c->rect, ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
+    }
+  }
+
+  ImGuiWindow* zone = e.zone;
+  const bool modale = e.trame_modale == g.FrameCount;
+  const bool dans_zone = zone != nullptr && zone->Active &&
+                         (g.NavWindow == nullptr || ImGui::IsWindowChildOf(g.NavWindow, zone, false));
+  const bool pages = dans_zone && !modale && g.OpenPopupStack.Size == 0 && !champ_a_pages();
+  if (const int touche = prendre(a.pages, PAGES, pages); touche >= 0) {
+    // A page, less a little that stays in view to read on from.
+    const float page = std::max(1.f, zone->InnerRect.GetHeight() * 0.9f);
+    const float cible = zone->ScrollTarget.y != FLT_MAX ? zone->ScrollTarget.y : zone->Scroll.y;
+    ImGui::SetScrollY(zone, std::clamp(cible + (touche == 0 ? -page : page), 0.f, zone->ScrollMax.y));
+  }
+}
+
+// At the frame's end: the keys hidden from the toolkit are given back as they are.
+template <std::size_t N>
+void rendre(ToucheTenue (&tenues)[N], const ImGuiKey (&touches)[N]) {
+  for (std::size_t k = 0; k < N; ++k) {
+    if (!tenues[k].cachee) continue;
+    tenues[k].cachee = false;
+    if (const int i = index_touche(touches[k]); i >= 0) GImGui->IO.KeysDown[i] = tenues[k].tenue;
+  }
+}
+
+void rendre_touches_du_kit(EtatActions& a) {
+  rendre(a.fleches, FLECHES);
+  rendre(a.pages, PAGES);
+  rendre(a.retenues, RETENUES);
+}
+
+// The control activated in this frame: Enter or Space on it, a click released on it, a reader's
+// press.
+ImGuiID actionne_dans_la_trame(const EtatClavier& e) {
+  const ImGuiContext& g = *GImGui;
+  if (g.NavActivateInputId != 0) return g.NavActivateInputId;
+  if (g.NavActivateId != 0) return g.NavActivateId;
+  if (g.ActiveIdPreviousFrame != 0 && g.ActiveId != g.ActiveIdPreviousFrame) return g.ActiveIdPreviousFrame;
+  if (g.NavId != 0 && !g.NavDisableHighlight && touche_pressee(ImGuiKey_KeyPadEnter)) return g.NavId;
+  return e.controle_demande;
+}
+
+const ZoneDessinee* zone_de(const std::vector<ZoneDessinee>& zones, ImGuiID nom) {
+  for (const ZoneDessinee& z : zones) {
+    if (z.nom == nom) return &z;
+  }
+  return nullptr;
+}
+
+// A control asked for by the screen: the one it names (drawn in this frame), or the first of a
+// zone it opened, once the zone is drawn.
+const Controle* cible_demandee(EtatClavier& e, const std::vector<Controle>& controles) {
+  EtatActions& a = e.actions;
+  if (a.controle_vise != 0) {
+    if (const Controle* c = trouver(controles, a.controle_vise)) {
+      a.garder_en_vue = c->id;
+      a.trames_en_vue = 3;
+      return c;
+    }
+  }
+  if (a.zone_demandee == 0) return nullptr;
+  const ZoneDessinee* z = zone_de(a.zones, a.zone_demandee);
+  if (z == nullptr || z->fin <= z->debut || z->fin > controles.size()) return nullptr;
+  a.zone_ouverte = a.zone_demandee;
+  a.ouvreur = a.ouvreur_demande;
+  a.zone_demandee = 0;
+  a.garder_en_vue = controles[z->debut].id;
+  a.trames_en_vue = 3;
+  return &controles[z->debut];
+}
+
+// The focused control drawn now in another window than in the frame before (a tab whose page
+// has a scroll area of its own, drawn under an identity that does not depend on it): the focus
+// follows it there.
+const Controle* deplace(const EtatClavier& e, const std::vector<Controle>& controles, ImGuiID avant) {
+  if (avant == 0 || (GImGui->NavId != avant && GImGui->NavId != 0)) return nullptr;
+  const Controle* c = trouver(controles, avant);
+  const Controle* p = trouver(e.precedents, avant);
+  return c != nullptr && p != nullptr && c->fenetre != p->fenetre ? c : nullptr;
+}
+
+// The focused control went with what it did. Back to the control that opened its zone when the
+// zone closed; else, when it was activated or given the focus by an action just before (the
+// chooser of an enrolment, gone once everybody is enrolled), the control drawn in its place
+// (after the nearest control before it that is still there), brought into view; else the
+// screen's first control, where the page is.
+const Controle* remplacant(EtatClavier& e, const std::vector<Controle>& controles, ImGuiID avant, bool& defiler) {
+  EtatActions& a = e.actions;
+  const auto position = [](const std::vector<Controle>& cs, ImGuiID id) -> std::size_t {
+    for (std::size_t i = 0; i < cs.size(); ++i) {
+      if (cs[i].id == id) return i;
+    }
+    return cs.size();
+  };
+  const std::size_t i = position(e.precedents, avant);
+  if (a.zone_ouverte != 0 && zone_de(a.zones, a.zone_ouverte) == nullptr) {
+    const ZoneDessinee* z = zone_de(a.zones_precedentes, a.zone_ouverte);
+    const Controle* ouvreur = trouver(controles, a.ouvreur);
+    if (z != nullptr && i >= z->debut && i < z->fin && ouvreur != nullptr && dans(*ouvreur, e.zone)) {
+      defiler = true;
+      a.garder_en_vue = ouvreur->id;
+      a.trames_en_vue = 3;
+      return ouvreur;
+    }
+  }
+  if ((avant == a.actionne || avant == a.garder_en_vue) && i < e.precedents.size()) {
+    for (std::size_t j = i; j-- > 0;) {
+      const std::size_t k = position(controles, e.precedents[j].id);
+      if (k == controles.size()) continue;
+      if (!dans(controles[k], e.zone)) break;
+      defiler = true;
+      const Controle* c = k + 1 < controles.size() && dans(controles[k + 1], e.zone) ? &controles[k + 1] : &controles[k];
+      a.garder_en_vue = c->id;
+      a.trames_en_vue = 3;
+      return c;
+    }
+  }
+  return premier(controles, e.zone, false);
+}
+
+// Tab out of a group drawn only in part (a long list draws the rows in view): the next stop is
+// past the whole group. When the group goes on out of view, the page is scrolled past its end
+// and the move goes on from there in the next frame (`suite_de_sortie`). False when `depuis` is
+// in no group.
+bool sortir_du_groupe(EtatClavier& e, const std::vector<Controle>& controles, const ImGuiWindow* dedans,
+                      ImGuiID depuis, int sens, const Controle*& cible) {
+  const Controle* ici = trouver(controles, depuis);
+  if (ici == nullptr || ici->groupe == 0 || e.trame_modale == GImGui->FrameCount) return false;
+  ImGuiWindow* propre = ici->fenetre;
+  bool seul = propre != e.zone && (propre->Flags & ImGuiWindowFlags_ChildWindow) != 0;
+  ImRect etendue = ici->rect;
+  for (const Controle& c : controles) {
+    if (c.groupe != ici->groupe) continue;
+    etendue.Add(c.rect);
+    seul = seul && c.fenetre == propre;
+  }
+  // A grid in an area of its own holds every row, those out of view included.
+  if (seul) etendue = propre->Rect();
+  cible = suivant(controles, dedans, depuis, sens);
+  ImGuiWindow* w = defilable_autour(*ici, sens, e.zone);
+  if (w == nullptr) return true;
+  const bool fini = sens > 0 ? etendue.Max.y <= w->InnerRect.Max.y + 0.5f : etendue.Min.y >= w->InnerRect.Min.y - 0.5f;
+  if (fini) return true;
+  const float ecart = sens > 0 ? etendue.Max.y - w->InnerRect.Min.y : etendue.Min.y - w->InnerRect.Max.y;
+  ImGui::SetScrollY(w, std::clamp(w->Scroll.y + ecart, 0.f, w->ScrollMax.y));
+  EtatActions& a = e.actions;
+  a.sortie_groupe = ici->groupe;
+  a.sortie_sens = sens;
+  a.sortie_fenetre = w;
+  cible = nullptr;
+  return true;
+}
+
+// The frame after `sortir_du_groupe` scrolled past a group: the first control beyond it in the
+// window, else the next stop after the window.
+const Controle* suite_de_sortie(EtatClavier& e, const std::vector<Controle>& controles, const ImGuiWindow* dedans,
+                                bool possible) {
+  EtatActions& a = e.actions;
+  if (a.sortie_groupe == 0) return nullptr;
+  const ImGuiID groupe = a.sortie_groupe;
+  const int sens = a.sortie_sens;
+  ImGuiWindow* w = a.sortie_fenetre;
+  a.sortie_groupe = 0;
+  if (!possible || w == nullptr || !w->Active) return nullptr;
+  std::vector<Controle> autres;
+  autres.reserve(controles.size());
+  const Controle* trouve = nullptr;
+  ImGuiID bord = 0;
+  for (const Controle& c : controles) {
+    if (c.groupe == groupe) continue;
+    autres.push_back(c);
+    if (!dans(c, w)) continue;
+    if (sens > 0 || bord == 0) bord = c.id;
+    const bool au_dela = sens > 0 ? c.rect.Min.y >= w->InnerRect.Min.y - 0.5f : c.rect.Max.y <= w->InnerRect.Max.y + 0.5f;
+    if (au_dela && (sens < 0 || trouve == nullptr)) trouve = &c;
+  }
+  if (trouve != nullptr) return trouve;
+  const Controle* apres = suivant(autres, dedans, bord, sens);
+  return apres != nullptr ? trouver(controles, apres->id) : nullptr;
+}
+
+// At the frame's end, once the focus has moved: the zones of this frame become those of the
+// frame before, and what this frame activated is kept for the next.
+void fin_des_actions(EtatClavier& e, const std::vector<Controle>& controles) {
+  EtatActions& a = e.actions;
+  if (a.annonce != 0 && a.annonce_focus == 0) a.annonce_focus = e.focus;
+  if (e.focus != a.focus_vu) {
+    for (int k = 0; k < 3; ++k) {
+      const int i = index_touche(RETENUES[k]);
+      if (i >= 0 && GImGui->IO.KeysDown[i]) a.retenues[k].tenue = true;
+    }
+    a.focus_vu = e.focus;
+  }
+  if (a.garder_en_vue != 0) {
+    const Controle* c = e.focus == a.garder_en_vue ? trouver(controles, a.garder_en_vue) : nullptr;
+    if (c != nullptr) {
+      ImGui::ScrollToRectEx(c->fenetre, c->rect, ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
+    }
+    if (c == nullptr || --a.trames_en_vue <= 0) a.garder_en_vue = 0;
+  }
+  if (a.zone_ouverte != 0 && zone_de(a.zones, a.zone_ouverte) == nullptr) {
+    a.zone_ouverte = 0;
+    a.ouvreur = 0;
+  }
+  if (a.zone_demandee != 0 && --a.attente_zone <= 0) a.zone_demandee = 0;
+  std::swap(a.zones_precedentes, a.zones);
+  a.zones.clear();
+  a.actionne = actionne_dans_la_trame(e);
+  a.controle_vise = 0;
 }
 
 }  // namespace
@@ -237,6 +626,7 @@ void debut_trame_clavier() {
   EtatClavier& e = etat();
   ImGuiIO& io = ImGui::GetIO();
   e.sens_tab = 0;
+  prendre_touches_du_kit(e);
   const int touche = io.KeyMap[ImGuiKey_Tab];
   if (touche < 0 || touche >= IM_ARRAYSIZE(io.KeysDown)) return;
   // One move a press: a held Tab moves again only when the window system repeats it (as a
@@ -249,7 +639,7 @@ void debut_trame_clavier() {
   io.KeysDown[touche] = false;
 }
 
-bool tab_en_attente() { return etat().tab_attente != 0; }
+bool tab_en_attente() { return etat().tab_attente != 0 || etat().actions.sortie_groupe != 0; }
 
 void zone_ecran(std::string_view identite, bool premier_champ) {
   EtatClavier& e = etat();
@@ -258,6 +648,32 @@ void zone_ecran(std::string_view identite, bool premier_champ) {
   e.ecran.assign(identite);
   e.ecran_nouveau = true;
   e.premier_champ = premier_champ;
+}
+
+ImGuiID ecran_a_annoncer() {
+  EtatClavier& e = etat();
+  EtatActions& a = e.actions;
+  const ImGuiContext& g = *GImGui;
+  const ImGuiID ecran = ImHashStr(e.ecran.data(), e.ecran.size(), 0);
+  if (a.annonce != 0) {
+    // Until the time is up, while the screen and the focus are those it was made for.
+    if (a.annonce == ecran && g.Time - a.annonce_debut < DUREE_ANNONCE_ECRAN && e.trame_modale != g.FrameCount &&
+        (a.annonce_focus == 0 || e.focus == a.annonce_focus)) {
+      return a.annonce;
+    }
+    a.annonce = 0;
+  }
+  if (!e.ecran_nouveau || e.trame_modale == g.FrameCount || e.focus == 0) return 0;
+  if (trouver(controles_de_la_trame(e), e.focus) != nullptr) return 0;
+  a.annonce = ecran;
+  a.annonce_debut = g.Time;
+  a.annonce_focus = 0;
+  return ecran;
+}
+
+double attente_annonce_ecran() {
+  const EtatActions& a = etat().actions;
+  return a.annonce != 0 ? std::max(0.0, DUREE_ANNONCE_ECRAN - (GImGui->Time - a.annonce_debut)) : -1.0;
 }
 
 void fenetre_modale_clavier() {
@@ -307,6 +723,7 @@ void fin_trame_clavier() {
     const int touche = g.IO.KeyMap[ImGuiKey_Tab];
     if (touche >= 0 && touche < IM_ARRAYSIZE(g.IO.KeysDown)) g.IO.KeysDown[touche] = true;
   }
+  rendre_touches_du_kit(e.actions);
   const std::vector<Controle>& controles = controles_de_la_trame(e);
 
   const bool modale = e.trame_modale == g.FrameCount;
@@ -330,6 +747,10 @@ void fin_trame_clavier() {
     e.focus_avant_modale = 0;
   } else if (saisie_en_cours) {
     // A field already takes what is typed (a click, a reader's request): it keeps the keyboard.
+  } else if (const Controle* demande = modale ? nullptr : cible_demandee(e, controles)) {
+    // What an action opened, or the control it asked for, in view.
+    cible = demande;
+    defiler = true;
   } else if (e.ecran_nouveau && !modale) {
     // A new screen: its first control (the first field of a form that asks for it). Kept where
     // the page is scrolled: a screen comes back where it was left.
@@ -341,14 +762,21 @@ void fin_trame_clavier() {
     // (Not when what it did opened a list over it: the list has the focus.)
     cible = c;
     montrer = true;
-  } else if (e.tab_attente != 0 && e.sens_tab == 0) {
+  } else if ((e.tab_attente != 0 || e.actions.sortie_groupe != 0) && e.sens_tab == 0) {
     // A move of Tab waiting for the page scrolled for it: below.
+  } else if (const Controle* ailleurs = modale ? nullptr : deplace(e, controles, avant)) {
+    cible = ailleurs;
   } else if (avant != 0 && trouver(controles, avant) == nullptr && trouver(e.precedents, avant) != nullptr &&
              (g.NavId == avant || g.NavId == 0) && !modale) {
     // The focused control is gone with what it did (a form closed by its own button, the
-    // message bar's "Fermer"): the focus goes to the screen's first control rather than
-    // nowhere. Not scrolled: a list scrolled by the wheel leaves its rows, and the page stays.
-    cible = premier(controles, e.zone, false);
+    // message bar's "Fermer"): the focus goes to the control that takes its place rather than
+    // nowhere. A list scrolled by the wheel leaves its rows: then the page stays.
+    cible = remplacant(e, controles, avant, defiler);
+  }
+  if (const Controle* c = suite_de_sortie(e, controles, dedans, cible == nullptr && !saisie_en_cours && e.sens_tab == 0)) {
+    cible = c;
+    montrer = true;
+    defiler = true;
   }
   int sens = e.sens_tab;
   ImGuiID depuis = 0;
@@ -377,7 +805,10 @@ void fin_trame_clavier() {
   } else {
     e.tab_attente = 0;
   }
-  if (sens != 0) {
+  if (sens != 0 && sortir_du_groupe(e, controles, dedans, depuis, sens, cible)) {
+    montrer = true;
+    defiler = true;
+  } else if (sens != 0) {
     const Controle* ici = trouver(controles, depuis);
     cible = suivant(controles, dedans, depuis, sens);
     montrer = true;
@@ -404,6 +835,7 @@ void fin_trame_clavier() {
   e.modale_avant = id_modale;
   if (cible != nullptr) focaliser(*cible, montrer, defiler);
   e.focus = cible != nullptr ? cible->id : focus_actuel();
+  fin_des_actions(e, controles);
   suivre_deplacement(e, cible);
 }
 
@@ -413,7 +845,9 @@ FocusEntreeTrame focus_entree_trame() {
   const SuiviDeplacement& d = e.deplacement;
   FocusEntreeTrame f;
   const bool abandonne = d.trames > TRAMES_DEPLACEMENT_MAX;
-  f.deplacement = (d.champ != 0 || d.action || e.tab_attente != 0) && !abandonne;
+  // (A zone an action opened and not drawn yet counts too: its first control takes the focus at
+  // the end of the frame that draws it.)
+  f.deplacement = (d.champ != 0 || d.action || e.tab_attente != 0 || e.actions.zone_demandee != 0) && !abandonne;
   f.saisie = g.ActiveId != 0 && edite(g.ActiveId);
   if (!f.saisie) {
     // A field that never took the keyboard when asked no longer holds what is typed.
@@ -460,6 +894,90 @@ bool entree_sur(ImGuiID id) {
   if (g.NavActivateInputId == id) return true;
   // The keypad's Enter, which the toolkit's navigation does not read, does the same.
   return g.NavId == id && !g.NavDisableHighlight && g.ActiveId == 0 && touche_pressee(ImGuiKey_KeyPadEnter);
+}
+
+}  // namespace kit_interne
+
+// ---- Actions ------------------------------------------------------------------------------
+
+ZoneClavier::ZoneClavier(std::string_view nom)
+    : nom_(ImHashStr(nom.data(), nom.size(), 0)), debut_(controles_de_la_trame(etat()).size()) {}
+
+ZoneClavier::~ZoneClavier() {
+  EtatClavier& e = etat();
+  e.actions.zones.push_back({nom_, debut_, controles_de_la_trame(e).size()});
+}
+
+void focaliser_zone(std::string_view nom) {
+  if (GImGui == nullptr) return;  // a rule applied without a window
+  EtatActions& a = etat().actions;
+  a.zone_demandee = ImHashStr(nom.data(), nom.size(), 0);
+  // This frame (a zone drawn after the button that opens it) or one of the next two.
+  a.attente_zone = 3;
+  a.ouvreur_demande = focus_actuel();
+}
+
+ImGuiID premier_controle_zone(std::string_view nom) {
+  EtatClavier& e = etat();
+  // Once a frame is finished its zones are those "of the frame before", its controls the list
+  // in force until the next frame draws its first.
+  if (e.trame_finie != GImGui->FrameCount || e.trame != GImGui->FrameCount) return 0;
+  const ZoneDessinee* z = zone_de(e.actions.zones_precedentes, ImHashStr(nom.data(), nom.size(), 0));
+  return z != nullptr && z->debut < z->fin && z->fin <= e.controles.size() ? e.controles[z->debut].id : 0;
+}
+
+void focaliser_controle_en_vue(ImGuiID id) {
+  if (GImGui != nullptr) etat().actions.controle_vise = id;
+}
+
+void montrer_anneau() {
+  ImGuiContext& g = *GImGui;
+  if (g.LastItemData.ID != 0 && g.NavId == g.LastItemData.ID) g.NavDisableHighlight = false;
+}
+
+void placer_infobulle() {
+  const ImGuiContext& g = *GImGui;
+  // Shown for the pointer, it follows the pointer as the toolkit places it.
+  if (g.NavDisableHighlight || !g.NavDisableMouseHover || g.LastItemData.ID == 0 || g.NavId != g.LastItemData.ID) return;
+  const ImRect r = g.LastItemData.Rect;
+  const ImGuiViewport* vue = ImGui::GetMainViewport();
+  // A field of a form: on its right, where its line is empty (its label is on its left, the
+  // next field under it).
+  if ((g.LastItemData.InFlags & ImGuiItemFlags_Inputable) &&
+      r.Max.x + g.Style.ItemSpacing.x + 20.f * g.FontSize <= vue->Pos.x + vue->Size.x) {
+    ImGui::SetNextWindowPos(ImVec2(r.Max.x + g.Style.ItemSpacing.x, r.Min.y));
+    return;
+  }
+  const float ecart = g.Style.ItemSpacing.y;
+  // Else under the item, or above it near the window's bottom; from its left edge, or from its
+  // right edge in the right half of the window, so that it stays inside.
+  const bool dessous = r.Max.y + ecart + 4.f * g.FontSize <= vue->Pos.y + vue->Size.y;
+  const bool a_droite = r.GetCenter().x > vue->Pos.x + vue->Size.x * 0.5f;
+  ImGui::SetNextWindowPos(ImVec2(a_droite ? r.Max.x : r.Min.x, dessous ? r.Max.y + ecart : r.Min.y - ecart),
+                          ImGuiCond_Always, ImVec2(a_droite ? 1.f : 0.f, dessous ? 0.f : 1.f));
+}
+
+namespace kit_interne {
+
+bool controle_de_groupe(ImGuiID groupe, bool choisi, bool fleches) {
+  ImGuiContext& g = *GImGui;
+  ImGuiWindow* w = g.CurrentWindow;
+  const ImGuiID id = g.LastItemData.ID;
+  if (w == nullptr || w->SkipItems || id == 0 || (g.LastItemData.InFlags & ImGuiItemFlags_Disabled)) return false;
+  EtatClavier& e = etat();
+  noter_controle_clavier(id, w, g.LastItemData.NavRect, false, groupe);
+  std::vector<Controle>& controles = controles_de_la_trame(e);
+  if (!controles.empty() && controles.back().id == id) {
+    controles.back().choisi = choisi;
+    controles.back().fleches = fleches;
+  }
+  return entree_sur(id) || (fleches && e.actions.choisi_par_fleche == id);
+}
+
+void rejoindre_groupe(ImGuiID groupe) {
+  const ImGuiID id = GImGui->LastItemData.ID;
+  std::vector<Controle>& controles = controles_de_la_trame(etat());
+  if (id != 0 && !controles.empty() && controles.back().id == id) controles.back().groupe = groupe;
 }
 
 }  // namespace kit_interne

@@ -15,10 +15,17 @@
 //     focus stays inside it; it takes the focus on its first control when it appears, and when it
 //     goes the focus returns to the control that was focused before it.
 //   - A new screen in the central area puts the focus on its first control (or first field).
+//   - A group of controls is one stop of Tab (a table's cells, the persons' list, the entries of
+//     the navigation, a group of radio buttons), entered on its focused member, else its chosen
+//     one, else its first; the arrows move inside it (in a group of radio buttons they choose).
+//   - After an action the focus lands in what it opened, and back on the control that opened it
+//     when that closes (below, "Where the focus goes after an action").
+//   - PageUp and PageDown scroll the screen's area a page wherever the focus is in it.
 // The focused control shows the toolkit's focus ring while the keyboard is in use.
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstddef>
 #include <string_view>
 
 // Switches the toolkit's keyboard navigation on in the current context, with what the kit adds
@@ -35,6 +42,19 @@ void fin_trame_clavier();
 // Called in the central area, before the screen is drawn: `identite` names the screen (a new one
 // gets the focus on its first control, or its first field when `premier_champ`).
 void zone_ecran(std::string_view identite, bool premier_champ = false);
+// Once the frame is drawn, before its focus moves: when the screen is new and the control that
+// had the focus went with the screen before (an action in it opened this one), the id of the
+// screen's region for readers (`ImHashStr` of its identity), else 0. Readers are given that
+// region as the focus for a moment (`DUREE_ANNONCE_ECRAN`, the frames drawn meanwhile), so that
+// they say which screen the user is on before the control that took the keyboard's focus:
+// through the navigation they say it anyway, the navigation's entry staying there, but a control
+// gone with its screen leaves them nothing to say it from. What is typed meanwhile goes to that
+// control all the same.
+ImGuiID ecran_a_annoncer();
+inline constexpr double DUREE_ANNONCE_ECRAN = 0.3;
+// The seconds left before readers are given the control with the focus after a screen's region
+// (a frame must be drawn then), or a negative number.
+double attente_annonce_ecran();
 
 // A move of Tab waits for a frame: the window it goes through was scrolled to draw what comes
 // next. The frame loop draws that frame at once.
@@ -61,6 +81,53 @@ void focaliser_controle(ImGuiID id);
 
 // The control that has the keyboard focus after the last frame (0: none).
 ImGuiID controle_focalise();
+
+// ---- Where the focus goes after an action ------------------------------------------------
+//
+// An action that opens something puts the focus in what it opened, in view (the page scrolled
+// to it), with its ring while the keyboard is in use; one that closes it gives the focus back to
+// the control that opened it. A screen says so with plain requests:
+//
+//   if (bouton_principal("Nouveau bilan").clique) { etat.formulaire = …; focaliser_zone("bilan"); }
+//   …
+//   { ZoneClavier zone("bilan"); carte("Nouveau bilan", …); }   // drawn from the next frame on
+//
+// Besides, the kit keeps the focus where an action leaves it: a pressed control that is drawn
+// again keeps it (also in another window, such as a tab whose page keeps a scroll position of
+// its own); one that went with what it did (a button replaced by another, a row removed) leaves
+// it to the control drawn in its place.
+
+// A region of a screen that an action opens (a form, a card, a line of fields): the controls
+// drawn while the object lives belong to it. `nom` names it on its screen.
+class ZoneClavier {
+ public:
+  explicit ZoneClavier(std::string_view nom);
+  ~ZoneClavier();
+  ZoneClavier(const ZoneClavier&) = delete;
+  ZoneClavier& operator=(const ZoneClavier&) = delete;
+
+ private:
+  ImGuiID nom_;
+  std::size_t debut_;
+};
+// The focus to the first control of the zone `nom` at the end of the first frame that draws it,
+// this one or one of the next few; then, when the zone closes with the focus in it, back to the
+// control that had the focus at this request (the control that opened it).
+void focaliser_zone(std::string_view nom);
+// The first control the zone `nom` drew in the last frame (0: it drew none).
+ImGuiID premier_controle_zone(std::string_view nom);
+// The same as `focaliser_controle`, the control brought into view: the focus stays where the
+// user works after an action (the chooser of an enrolment, to enrol the next one).
+void focaliser_controle_en_vue(ImGuiID id);
+
+// The item just drawn, when it has the keyboard's focus, shows its ring even when the pointer was
+// used last: a field the keyboard is expected in (the lock screen's code).
+void montrer_anneau();
+
+// Before the tooltip of the item just drawn: when it shows because the item has the keyboard's
+// focus (not the pointer), it is placed under the item, clear of the item and of what lies
+// beside it on its line.
+void placer_infobulle();
 
 // ---- The window's queued input and the focus --------------------------------------------------
 
@@ -104,5 +171,16 @@ void noter_controle_clavier(ImGuiID id, ImGuiWindow* fenetre, const ImRect& rect
 // Enter (or the keypad's) pressed in this frame on the focused control `id`, not a text field
 // being edited; known from the frame's start.
 bool entree_sur(ImGuiID id);
+
+// A control of a group whose entry is its chosen member (`choisi`): Tab enters the group on the
+// control that has the focus, else on the chosen one, else on the first (the current entry of
+// the navigation, the selected button of a group of radio buttons). With `fleches`, the arrows
+// are the kit's in the group (radio buttons: Left and Up choose the previous button, Right and
+// Down the next, around at the ends): true when the arrows or Enter chose this control in this
+// frame. The toolkit's last item is the control.
+bool controle_de_groupe(ImGuiID groupe, bool choisi, bool fleches);
+// The toolkit's last item (a control already in the Tab order) joins the group `groupe`: the
+// link that opens a row of a table whose cells take the focus is one with them.
+void rejoindre_groupe(ImGuiID groupe);
 
 }  // namespace kit_interne

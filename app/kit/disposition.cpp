@@ -29,7 +29,7 @@ void meme_ligne_si_place(float largeur, float ecart) {
 
 bool lien_texte(std::string_view texte, ImFont* f, ImU32 couleur, const char* infobulle) {
   const Interaction r = bouton_sans_cadre(texte, f, couleur, infobulle ? std::string_view(infobulle) : std::string_view());
-  if (r.survole && infobulle) ImGui::SetTooltip("%s", infobulle);
+  if (r.survole && infobulle) ::infobulle(infobulle);
   return r.clique;
 }
 

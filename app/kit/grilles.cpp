@@ -37,10 +37,10 @@ void GrilleDefilante::cellules_hors_vue(int ligne) {
   noter_controle_clavier(id_cellule_focalisable(table, ligne, 0), w, w->Rect(), false, table);
 }
 
-void cellule_focalisable() {
+bool cellule_focalisable() {
   ImGuiTable* t = ImGui::GetCurrentTable();
   ImGuiWindow* w = ImGui::GetCurrentWindow();
-  if (t == nullptr || w->SkipItems || t->CurrentColumn < 0) return;
+  if (t == nullptr || w->SkipItems || t->CurrentColumn < 0) return false;
   const ImGuiID id = id_cellule_focalisable(t->ID, t->CurrentRow, t->CurrentColumn);
   const ImRect rect = ImGui::TableGetCellBgRect(t, t->CurrentColumn);
   // An item of the toolkit over the cell: its navigation moves to it with the arrows, and draws
@@ -50,6 +50,11 @@ void cellule_focalisable() {
   ImGui::SetCursorScreenPos(curseur);
   noter_controle_clavier(id, w, rect, false, t->ID);
   cellule_focalisable_accessible(id);
+  return entree_sur(id);
+}
+
+void controle_du_tableau() {
+  if (ImGuiTable* t = ImGui::GetCurrentTable()) rejoindre_groupe(t->ID);
 }
 
 // ---- Two-column grid --------------------------------------------------------------------

@@ -27,8 +27,12 @@ void fin_tableau();
 void ligne_entete_tableau();
 // The current cell of a table that only shows figures (a report's) can have the keyboard's focus:
 // the table is one stop of Tab and the arrows move from cell to cell, so that a reader reads each
-// cell with its row and column header. Called before the cell's contents are drawn.
-void cellule_focalisable();
+// cell with its row and column header. Called before the cell's contents are drawn; true when
+// Enter was pressed on it (a list whose rows open a record opens the row's).
+bool cellule_focalisable();
+// The control just drawn in a cell of such a table (the link that opens its row) is one stop of
+// Tab with the cells: the arrows go between them, and Tab leaves the whole table.
+void controle_du_tableau();
 
 // ---- Two-column grid --------------------------------------------------------------------
 

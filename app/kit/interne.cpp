@@ -36,7 +36,10 @@ Interaction bouton_toolkit(const char* etiquette, ImVec2 taille, const char* aid
   const bool entree = controle_clavier();
   const bool clique = presse || entree || demande(d, GenreAction::Appuyer);
   Interaction r = interaction_element(clique);
-  if (aide && r.survole) ImGui::SetTooltip("%s", aide);
+  if (aide && r.survole) {
+    placer_infobulle();
+    ImGui::SetTooltip("%s", aide);
+  }
   noter_bouton(id, etiquette, aide, nom);
   return r;
 }
@@ -94,6 +97,7 @@ float largeur_texte(ImFont* f, float taille, std::string_view texte) {
 }
 
 void infobulle_texte_entier(std::string_view texte, const char* infobulle) {
+  placer_infobulle();
   ImGui::BeginTooltip();
   ImGui::PushTextWrapPos(ImGui::GetFontSize() * 60.f);
   texte_brut(texte);

@@ -8,14 +8,19 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/coquille/confirmation.hpp"
+#include "app/coquille/verrou.hpp"
+#include "app/ecrans/bilans.hpp"
+#include "app/ecrans/subventions.hpp"
 #include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
+#include "noyau/suivi/inscriptions.hpp"
 #include "tests/app/banc_ecrans.hpp"
 #include "tests/app/dossier_exemple.hpp"
 
@@ -464,6 +469,703 @@ TEST_F(ClavierTramesLentes, UneNouvellePersonneRecoitSonPrenomTapeDAvance) {
   tout_passer();
   ASSERT_TRUE(appli.personne_nouvelle);
   EXPECT_EQ(appli.personne_nouvelle->prenom, "Albane");
+}
+
+}  // namespace
+
+// ---- Groups, what an action opens, PageDown, tooltips (the kit alone) ---------------------
+
+namespace {
+
+class ClavierKit : public ::testing::Test {
+ protected:
+  Banc banc;
+  std::function<void()> contenu;
+
+  void trame(int n = 1) {
+    for (int i = 0; i < n; ++i) banc.trame([&] { dessiner_dans_fenetre("##w", contenu); });
+  }
+  void touche(int t, bool maj = false) {
+    banc.appuyer(t, false, maj);
+    trame(2);
+  }
+  static ImGuiID id(const char* nom) { return Banc::id({"##w", nom}); }
+  void aller_a(ImGuiID voulu, bool maj = false) {
+    for (int i = 0; i < 12 && controle_focalise() != voulu; ++i) touche(GLFW_KEY_TAB, maj);
+    ASSERT_EQ(controle_focalise(), voulu);
+  }
+  // The ring of the focused control shows (the keyboard is in use).
+  bool anneau() const { return !banc.contexte()->NavDisableHighlight && banc.contexte()->NavId == controle_focalise(); }
+};
+
+TEST_F(ClavierKit, UnGroupeDeBoutonsRadioEstUnArretDeTabEtLesFlechesChoisissent) {
+  int choix = 1;
+  int avant = 0;
+  static constexpr const char* REPONSES[] = {"Oui", "Non", "Non renseigné"};
+  contenu = [&] {
+    if (bouton("Avant")) ++avant;
+    {
+      GroupeRadio groupe("Affection de longue durée");
+      for (int i = 0; i < 3; ++i) {
+        ImGui::SameLine();
+        if (bouton_radio(REPONSES[i], choix == i)) choix = i;
+      }
+    }
+    bouton("Après");
+  };
+  trame(2);
+  aller_a(id("Avant"));
+  // Tab enters the group on the chosen button.
+  touche(GLFW_KEY_TAB);
+  EXPECT_EQ(controle_focalise(), id("Non"));
+  // The arrows choose the next or the previous button, around at the ends, the focus with them.
+  const struct {
+    int touche;
+    int choix;
+  } fleches[] = {{GLFW_KEY_RIGHT, 2}, {GLFW_KEY_DOWN, 0}, {GLFW_KEY_LEFT, 2}, {GLFW_KEY_UP, 1}, {GLFW_KEY_UP, 0}};
+  for (const auto& f : fleches) {
+    touche(f.touche);
+    EXPECT_EQ(choix, f.choix) << f.touche;
+    EXPECT_EQ(controle_focalise(), id(REPONSES[f.choix])) << f.touche;
+    EXPECT_TRUE(anneau());
+  }
+  // The group is one stop: Tab leaves it, Shift+Tab comes back on the chosen button.
+  touche(GLFW_KEY_TAB);
+  EXPECT_EQ(controle_focalise(), id("Après"));
+  touche(GLFW_KEY_TAB, true);
+  EXPECT_EQ(controle_focalise(), id("Oui"));
+  touche(GLFW_KEY_TAB, true);
+  EXPECT_EQ(controle_focalise(), id("Avant"));
+  EXPECT_EQ(avant, 0);
+  // None chosen: the first one.
+  choix = -1;
+  trame();
+  touche(GLFW_KEY_TAB);
+  EXPECT_EQ(controle_focalise(), id("Oui"));
+  touche(GLFW_KEY_SPACE);
+  EXPECT_EQ(choix, 0);
+}
+
+TEST_F(ClavierKit, LeFocusVaDansCeQuUneActionOuvreEtRevientQuandElleSeFerme) {
+  bool ouvert = false;
+  std::string texte;
+  contenu = [&] {
+    bouton("Avant");
+    // The form shows above the button that opens it, which it replaces.
+    if (ouvert) {
+      ZoneClavier zone("formulaire");
+      champ_saisie("##champ", texte);
+      if (bouton("Annuler")) ouvert = false;
+    } else if (bouton("Ouvrir")) {
+      ouvert = true;
+      focaliser_zone("formulaire");
+    }
+    bouton("Après");
+  };
+  trame(2);
+  aller_a(id("Ouvrir"));
+  touche(GLFW_KEY_ENTER);
+  ASSERT_TRUE(ouvert);
+  EXPECT_EQ(controle_focalise(), id("##champ"));
+  EXPECT_TRUE(anneau());
+  // The field takes what is typed.
+  trame();
+  banc.taper("Marche");
+  trame();
+  EXPECT_EQ(texte, "Marche");
+  touche(GLFW_KEY_TAB);
+  ASSERT_EQ(controle_focalise(), id("Annuler"));
+  touche(GLFW_KEY_ENTER);
+  EXPECT_FALSE(ouvert);
+  EXPECT_EQ(controle_focalise(), id("Ouvrir"));
+  EXPECT_TRUE(anneau());
+}
+
+// Enter held on the button that opens a form (a slow hand, a slow machine) does not act in the
+// field the form gives the focus to: its repeat would end the field before anything is typed.
+TEST_F(ClavierKit, EntreeTenueSurLeBoutonNeFermePasLeChampOuvert) {
+  bool ouvert = false;
+  std::string texte;
+  contenu = [&] {
+    if (ouvert) {
+      ZoneClavier zone("formulaire");
+      champ_saisie("##champ", texte);
+    } else if (bouton("Ouvrir")) {
+      ouvert = true;
+      focaliser_zone("formulaire");
+    }
+  };
+  trame(2);
+  touche(GLFW_KEY_TAB);
+  aller_a(id("Ouvrir"));
+  banc.touche(GLFW_KEY_ENTER, true);
+  // Held well past the toolkit's repeat delay.
+  trame(40);
+  banc.touche(GLFW_KEY_ENTER, false);
+  trame(2);
+  ASSERT_TRUE(ouvert);
+  EXPECT_EQ(banc.id_actif(), id("##champ"));
+  banc.taper("Albane");
+  trame();
+  EXPECT_EQ(texte, "Albane");
+}
+
+TEST_F(ClavierKit, UnBoutonRemplaceParUnAutreLuiLaisseLeFocus) {
+  bool fait = false;
+  contenu = [&] {
+    bouton("Avant");
+    if (!fait) {
+      if (bouton("C'est fait")) fait = true;
+    } else if (bouton("Rouvrir")) {
+      fait = false;
+    }
+    bouton("Après");
+  };
+  trame(2);
+  aller_a(id("C'est fait"));
+  touche(GLFW_KEY_ENTER);
+  EXPECT_EQ(controle_focalise(), id("Rouvrir"));
+  touche(GLFW_KEY_SPACE);
+  EXPECT_EQ(controle_focalise(), id("C'est fait"));
+  EXPECT_TRUE(anneau());
+  EXPECT_FALSE(fait);
+}
+
+// PageDown and PageUp scroll the screen's area a page wherever the focus is in it; a field of
+// several lines being edited keeps them while its text is longer than it shows.
+TEST_F(ClavierKit, PageSuivanteFaitDefilerLaZoneDeLEcran) {
+  std::string notes;
+  ImGuiWindow* zone = nullptr;
+  contenu = [&] {
+    ImGui::BeginChild("##zone", ImVec2(0.f, 400.f));
+    zone = ImGui::GetCurrentWindow();
+    zone_ecran("essai");
+    bouton("Haut");
+    texte_multiligne("##notes", notes, ImVec2(300.f, 84.f));
+    ImGui::Dummy(ImVec2(10.f, 3000.f));
+    bouton("Bas");
+    ImGui::EndChild();
+  };
+  trame(3);
+  ASSERT_EQ(controle_focalise(), Banc::id({Banc::nom_enfant("##w", "##zone"), "Haut"}));
+  touche(GLFW_KEY_PAGE_DOWN);
+  const float page = zone->Scroll.y;
+  EXPECT_GT(page, 300.f);
+  EXPECT_LT(page, 400.f);
+  touche(GLFW_KEY_PAGE_DOWN);
+  EXPECT_FLOAT_EQ(zone->Scroll.y, 2.f * page);
+  touche(GLFW_KEY_PAGE_UP);
+  EXPECT_FLOAT_EQ(zone->Scroll.y, page);
+  // The focus stayed where it was.
+  EXPECT_EQ(controle_focalise(), Banc::id({Banc::nom_enfant("##w", "##zone"), "Haut"}));
+  // In the field of several lines, short: the page still scrolls.
+  touche(GLFW_KEY_TAB);
+  ASSERT_NE(banc.id_actif(), 0u);
+  const float avant = zone->Scroll.y;
+  touche(GLFW_KEY_PAGE_DOWN);
+  EXPECT_GT(zone->Scroll.y, avant);
+  // Longer than it shows: PageDown is the field's.
+  const ImGuiID champ = banc.id_actif();
+  touche(GLFW_KEY_TAB);
+  for (int i = 0; i < 30; ++i) notes += "ligne\n";
+  touche(GLFW_KEY_TAB, true);
+  ASSERT_EQ(banc.id_actif(), champ);
+  const float apres = zone->Scroll.y;
+  touche(GLFW_KEY_PAGE_DOWN);
+  EXPECT_FLOAT_EQ(zone->Scroll.y, apres);
+}
+
+// A hover text shown because the keyboard's focus is on a control covers neither the control
+// nor what is beside it: under a button, on the right of a field.
+TEST_F(ClavierKit, UneInfobulleAuClavierNeCouvrePasSesVoisins) {
+  std::string code;
+  std::vector<ImRect> rects(4);
+  contenu = [&] {
+    bouton("Verrouiller", ImVec2(0.f, 0.f), "Masque le dossier ; le code sera redemandé");
+    rects[0] = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    ImGui::SameLine();
+    bouton("Fermer le dossier");
+    rects[1] = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    champ_saisie("##code", code);
+    rects[2] = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+    infobulle("Au moins 8 caractères");
+    champ_saisie("##confirmation", code);
+    rects[3] = ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax());
+  };
+  const auto infobulle_montree = [&]() -> std::optional<ImRect> {
+    for (ImGuiWindow* w : banc.contexte()->Windows) {
+      if ((w->Flags & ImGuiWindowFlags_Tooltip) && w->Active) return w->Rect();
+    }
+    return std::nullopt;
+  };
+  trame(2);
+  // The keyboard in use: the control reached by Tab.
+  touche(GLFW_KEY_TAB);
+  aller_a(id("Verrouiller"));
+  std::optional<ImRect> r = infobulle_montree();
+  ASSERT_TRUE(r);
+  EXPECT_FALSE(r->Overlaps(rects[0]));
+  EXPECT_FALSE(r->Overlaps(rects[1]));
+  aller_a(id("##code"));
+  r = infobulle_montree();
+  ASSERT_TRUE(r);
+  EXPECT_FALSE(r->Overlaps(rects[2]));
+  EXPECT_FALSE(r->Overlaps(rects[3]));
+}
+
+}  // namespace
+
+// ---- The focus after an action, in the application ------------------------------------------
+
+namespace {
+
+// The sample dossier open, in a window of the program's size (pages scroll: "in view" means
+// something).
+class ClavierActions : public Clavier {
+ protected:
+  void SetUp() override {
+    Clavier::SetUp();
+    const fs::path p = poser("Lac.kvld", "Maison du Lac", "code-du-lac-2026");
+    ouvrir_par_l_ecran(p, "code-du-lac-2026");
+    ASSERT_TRUE(appli.dossier_ouvert);
+    reprendre();
+    banc.redimensionner(ImVec2(1320.f, 860.f));
+  }
+  // The sample dossier, every screen at its start.
+  void reprendre() {
+    appli.dossier = dossier_exemple(appli.aujourdhui);
+    appli.dossier_enregistre = cloner_dossier(appli.dossier);
+    appli.etat_bilans = {};
+    appli.etat_seances = {};
+    appli.etat_prescripteurs = {};
+    appli.etat_financeurs = {};
+    appli.etat_rapport = {};
+    appli.etat_fiche = {};
+    appli.personne_nouvelle.reset();
+    appli.avis.reset();
+  }
+  // The control with the focus is the toolkit's focused item, its ring shows, and it lies whole
+  // inside the visible part of its window and of every window around it.
+  ::testing::AssertionResult en_vue_avec_anneau() const {
+    ImGui::SetCurrentContext(banc.contexte());
+    const ImGuiContext& g = *banc.contexte();
+    if (g.NavId == 0 || g.NavId != controle_focalise()) return ::testing::AssertionFailure() << "pas de focus";
+    if (g.NavDisableHighlight) return ::testing::AssertionFailure() << "pas d'anneau";
+    ImGuiWindow* w = g.NavWindow;
+    ImRect r = ImGui::WindowRectRelToAbs(w, w->NavRectRel[g.NavLayer]);
+    r.Expand(-1.f);
+    for (ImGuiWindow* f = w; f != nullptr; f = (f->Flags & ImGuiWindowFlags_ChildWindow) ? f->ParentWindow : nullptr) {
+      if (!f->InnerClipRect.Contains(r)) {
+        return ::testing::AssertionFailure() << "hors de vue dans « " << f->Name << " » : " << r.Min.y << "–"
+                                             << r.Max.y << " pour " << f->InnerClipRect.Min.y << "–"
+                                             << f->InnerClipRect.Max.y;
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+  ImGuiWindow* fenetre_centrale() const {
+    return ImGui::FindWindowByName(Banc::nom_enfant("##centre", cle_defilement(appli)).c_str());
+  }
+  // A reader listening: the ids of the events of `genre` the next frames send.
+  std::vector<uint32_t>& ecouter(GenreEvenement genre) {
+    activer_accessibilite(true);
+    definir_recepteur_accessible(
+        [this, genre](const ArbreAccessible&, const ArbreAccessible&, std::span<const EvenementAccessible> evenements) {
+          for (const EvenementAccessible& ev : evenements) {
+            if (ev.genre == genre && ev.id != 0) entendus_.push_back(ev.id);
+          }
+        });
+    return entendus_;
+  }
+  void TearDown() override {
+    definir_recepteur_accessible({});
+    activer_accessibilite(false);
+    Clavier::TearDown();
+  }
+
+ private:
+  std::vector<uint32_t> entendus_;
+};
+
+// Each action reached with Tab and pressed with Enter: where the focus is afterwards.
+TEST_F(ClavierActions, LeFocusApresChaqueActionEstDansCeQuElleOuvreEnVueAvecSonAnneau) {
+  const auto zone_premiere = [](std::string_view nom) { return [nom] { return premier_controle_zone(nom); }; };
+  const struct Cas {
+    const char* action;
+    std::function<void()> preparer;
+    std::function<ImGuiID()> declencheur;
+    std::function<ImGuiID()> attendu;  // asked after the action
+  } cas[] = {
+      {"Nouveau bilan : le premier champ du formulaire",
+       [&] {
+         appli.ecran = Ecran::Bilans;
+         appli.etat_bilans.personne = 1;
+       },
+       [&] { return centre() / "Nouveau bilan"; }, [&] { return centre() / "entete-bilan" / "##type-bilan"; }},
+      {"Ajouter un prescripteur : « Civilité »", [&] { appli.ecran = Ecran::Prescripteurs; },
+       [&] { return centre() / "Ajouter un prescripteur"; },
+       [&] { return centre() / "nouveau-prescripteur" / "##civilite"; }},
+      {"Ajouter le prescripteur : sa page, au premier contrôle",
+       [&] {
+         appli.ecran = Ecran::Prescripteurs;
+         Prescripteur p;
+         p.nom = "Durand";
+         appli.etat_prescripteurs.nouveau = p;
+       },
+       [&] { return centre() / "Ajouter"; }, [&] { return centre() / "\u2039 Tous les prescripteurs"; }},
+      {"Inscrire : le choix de la personne, pour inscrire la suivante",
+       [&] {
+         Programme yoga;
+         yoga.id = 99;
+         yoga.nom = "Yoga";
+         yoga.actif = true;
+         appli.dossier.programmes.push_back(yoga);
+         appliquer_navigation(appli, Aller{Aller::Programme{99}});
+         appli.etat_seances.inscription_personne = 2;
+       },
+       [&] { return centre() / "Inscrire"; },
+       [&] { return centre() / "inscrire" / "programme-99" / "##personne"; }},
+      {"Nouveau programme : son nom", [&] { appliquer_navigation(appli, Aller{Aller::Seances{}}); },
+       [&] { return centre() / "Nouveau programme"; },
+       [&] { return centre() / "programme" / "nouveau" / "champs" / "##nom"; }},
+      {"Onglet du rapport : il garde le focus", [&] { appliquer_navigation(appli, Aller{Aller::Rapport{}}); },
+       [&] { return Chemin(ImHashStr("onglets-rapport")) / "###onglet-2"; },
+       [&] { return Chemin(ImHashStr("onglets-rapport")) / "###onglet-2"; }},
+      {"Ajouter une échéance : son nom, pour la suivante",
+       [&] {
+         appli.ecran = Ecran::Financeurs;
+         appli.etat_financeurs.nouvelle_echeance.libelle = "Comité de suivi";
+       },
+       [&] { return centre() / "formulaire-echeance" / "Ajouter"; },
+       [&] { return centre() / "formulaire-echeance" / "##libelle"; }},
+      {"Ajouter une subvention : sa carte", [&] { appli.ecran = Ecran::Financeurs; },
+       [&] { return centre() / "subventions" / "Ajouter une subvention"; }, zone_premiere(ZONE_SUBVENTION)},
+      {"Ajouter une orientation : son formulaire",
+       [&] {
+         appli.ecran = Ecran::Fiche;
+         appli.personne_choisie = 2;
+       },
+       [&] { return centre() / "Ajouter une orientation"; }, zone_premiere("nouvelle-orientation")},
+      {"Ajouter une prescription : son formulaire",
+       [&] {
+         appli.ecran = Ecran::Fiche;
+         appli.personne_choisie = 2;
+       },
+       [&] { return centre() / "prescriptions" / "personne-2" / "Ajouter une prescription"; },
+       zone_premiere("saisie-prescription")},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.action);
+    reprendre();
+    c.preparer();
+    trames_d_une_entree();
+    trames_d_une_entree();
+    const ImGuiID declencheur = c.declencheur();
+    ASSERT_NE(declencheur, 0u);
+    ASSERT_TRUE(tabuler_jusqu_a(declencheur, 120));
+    touche(GLFW_KEY_ENTER);
+    trames_d_une_entree();
+    const ImGuiID attendu = c.attendu();
+    EXPECT_NE(attendu, 0u);
+    EXPECT_EQ(controle_focalise(), attendu);
+    EXPECT_TRUE(en_vue_avec_anneau());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A form opened by its button gives the focus back to that button when it closes, by its own
+// "Annuler" or by a save.
+TEST_F(ClavierActions, UnFormulaireFermeRendLeFocusAuBoutonQuiLAOuvert) {
+  appli.ecran = Ecran::Bilans;
+  appli.etat_bilans.personne = 1;
+  trames_d_une_entree();
+  const ImGuiID nouveau = centre() / "Nouveau bilan";
+  ASSERT_TRUE(tabuler_jusqu_a(nouveau));
+  for (const char* fermer : {"Annuler", "Enregistrer le bilan"}) {
+    SCOPED_TRACE(fermer);
+    const std::size_t avant = appli.dossier.bilans.size();
+    touche(GLFW_KEY_ENTER);
+    trames_d_une_entree();
+    ASSERT_TRUE(appli.etat_bilans.formulaire);
+    // The first measure typed, then the button reached.
+    ASSERT_TRUE(tabuler_jusqu_a(centre() / "colonnes-mesures" / "mesures0" / "##mesure-0", 12));
+    banc.taper("82");
+    trame();
+    ASSERT_TRUE(tabuler_jusqu_a(centre() / fermer, 20));
+    touche(GLFW_KEY_ENTER);
+    EXPECT_FALSE(appli.etat_bilans.formulaire);
+    EXPECT_EQ(appli.dossier.bilans.size(), avant + (std::string_view(fermer) == "Annuler" ? 0 : 1));
+    EXPECT_EQ(controle_focalise(), nouveau);
+    EXPECT_TRUE(en_vue_avec_anneau());
+  }
+}
+
+// A dossier file chosen with "Ouvrir un autre fichier…": the code field, to type its code.
+TEST_F(Clavier, UnFichierChoisiDonneLeFocusAuChampDuCode) {
+  const fs::path p = poser("Lac.kvld", "Maison du Lac", "code-du-lac-2026");
+  const fs::path autre = poser("Rive.kvld", "Maison de la Rive", "code-de-la-rive-26");
+  appli.dernier_chemin = p;
+  banc.redimensionner(ImVec2(1320.f, 860.f));
+  trames_d_une_entree();
+  ASSERT_TRUE(tabuler_jusqu_a(centre() / "Ouvrir un autre fichier\u2026"));
+  repondre(autre);
+  touche(GLFW_KEY_ENTER);
+  trames_d_une_entree();
+  ASSERT_EQ(appli.dernier_chemin, autre);
+  EXPECT_EQ(controle_focalise(), centre() / "##code-structure");
+  EXPECT_EQ(banc.id_actif(), centre() / "##code-structure");
+  EXPECT_FALSE(banc.contexte()->NavDisableHighlight);
+}
+
+// The lock screen's code field shows its ring, whether the lock came from the keyboard or from
+// a click.
+TEST_F(ClavierActions, LeChampDuVerrouillageMontreSonAnneau) {
+  appli.ecran = Ecran::AFaire;
+  trames_d_une_entree();
+  const ImGuiID verrouiller = fenetre("##haut") / "Verrouiller";
+  const ImGuiID champ = fenetre("##verrou") / "##code-deverrouillage";
+  ASSERT_TRUE(tabuler_jusqu_a(verrouiller));
+  touche(GLFW_KEY_ENTER);
+  trames_d_une_entree();
+  ASSERT_TRUE(appli.verrouille);
+  EXPECT_EQ(banc.id_actif(), champ);
+  EXPECT_TRUE(en_vue_avec_anneau());
+  // Unlocked, then locked with a click.
+  appli.verrouille = false;
+  trames_d_une_entree();
+  cliquer_sur("Verrouiller");
+  trames_d_une_entree();
+  ASSERT_TRUE(appli.verrouille);
+  EXPECT_EQ(banc.id_actif(), champ);
+  EXPECT_TRUE(en_vue_avec_anneau());
+}
+
+// PageDown and PageUp scroll the report, also while the focus is in "Faits marquants".
+TEST_F(ClavierActions, PageSuivanteFaitDefilerLeRapportAussiDepuisLesFaitsMarquants) {
+  appliquer_navigation(appli, Aller{Aller::Rapport{}});
+  trames_d_une_entree();
+  const auto multiligne = [&] {
+    const ImGuiContext& g = *banc.contexte();
+    // (A field of several lines reads PageUp and PageDown itself.)
+    return g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID &&
+           (g.ActiveIdUsingKeyInputMask & (ImU64{1} << ImGuiKey_PageDown)) != 0;
+  };
+  for (int i = 0; i < 20 && !multiligne(); ++i) touche(GLFW_KEY_TAB);
+  ASSERT_TRUE(multiligne());
+  ImGuiWindow* centre_rapport = fenetre_centrale();
+  ASSERT_NE(centre_rapport, nullptr);
+  float avant = centre_rapport->Scroll.y;
+  for (int i = 0; i < 3; ++i) {
+    touche(GLFW_KEY_PAGE_DOWN);
+    EXPECT_GT(centre_rapport->Scroll.y, avant + 300.f) << i;
+    avant = centre_rapport->Scroll.y;
+  }
+  touche(GLFW_KEY_PAGE_UP);
+  EXPECT_LT(centre_rapport->Scroll.y, avant - 300.f);
+  // What is typed still goes to the field.
+  banc.taper("Nouveau créneau");
+  trame();
+  ASSERT_EQ(appli.dossier.faits_marquants.size(), 1u);
+  EXPECT_EQ(appli.dossier.faits_marquants.begin()->second, "Nouveau créneau");
+}
+
+// The persons' list is one stop of Tab: the arrows go from row to row and Enter opens the row's
+// person; one Tab or Shift+Tab leaves it, from any row.
+TEST_F(ClavierActions, LaListeDesPersonnesEstUnArretDeTab) {
+  for (uint32_t i = 0; i < 300; ++i) {
+    Personne p;
+    p.id = 100 + i;
+    p.code = "C-" + std::to_string(1000 + i);
+    p.nom = "Zed";
+    p.prenom = "Personne " + std::to_string(1000 + i);
+    p.date_accueil = appli.aujourdhui;
+    appli.dossier.personnes.push_back(p);
+  }
+  appli.ecran = Ecran::Beneficiaires;
+  trames_d_une_entree();
+  const Chemin grille = zone(centre(), "zone-personnes") / "grille-personnes";
+  const ImGuiID tous = centre() / "Tous";
+  ASSERT_TRUE(tabuler_jusqu_a(tous));
+  touche(GLFW_KEY_TAB);
+  // The first row: "Benali Karim" sorts first.
+  EXPECT_EQ(controle_focalise(), grille / "saisi-5");
+  EXPECT_TRUE(en_vue_avec_anneau());
+  // Down the rows, past the bottom of the window.
+  for (int i = 0; i < 30; ++i) touche(GLFW_KEY_DOWN);
+  const ImGuiID ligne_31 = controle_focalise();
+  EXPECT_NE(ligne_31, grille / "saisi-5");
+  EXPECT_TRUE(en_vue_avec_anneau());
+  // Out of the list in one press, back and forth.
+  touche(GLFW_KEY_TAB, true);
+  EXPECT_EQ(controle_focalise(), tous);
+  EXPECT_TRUE(en_vue_avec_anneau());
+  touche(GLFW_KEY_TAB);
+  EXPECT_TRUE(en_vue_avec_anneau());
+  touche(GLFW_KEY_DOWN);
+  touche(GLFW_KEY_RIGHT);
+  touche(GLFW_KEY_RIGHT);
+  const ImGuiID cellule = controle_focalise();
+  touche(GLFW_KEY_TAB);
+  EXPECT_NE(controle_focalise(), cellule);
+  EXPECT_FALSE(banc.contexte()->NavWindow != nullptr &&
+               std::string_view(banc.contexte()->NavWindow->Name).find("zone-personnes") != std::string_view::npos);
+  // Back in the list: on the cell it was left from.
+  touche(GLFW_KEY_TAB, true);
+  EXPECT_EQ(controle_focalise(), cellule);
+  // Enter on a cell of the row opens its person.
+  touche(GLFW_KEY_ENTER);
+  trames_d_une_entree();
+  EXPECT_EQ(appli.ecran, Ecran::Fiche);
+  ASSERT_TRUE(appli.personne_choisie);
+}
+
+// Shift+Tab into the navigation lands on the current screen's entry; the arrows go along the
+// entries, Enter opens one.
+TEST_F(ClavierActions, LaNavigationSEntreSurLEcranCourant) {
+  appliquer_navigation(appli, Aller{Aller::Rapport{}});
+  trames_d_une_entree();
+  const Chemin nav = fenetre("##navigation");
+  ASSERT_TRUE(tabuler_jusqu_a(fenetre("##haut") / "Enregistrer##menu"));
+  touche(GLFW_KEY_TAB, true);
+  EXPECT_EQ(controle_focalise(), nav / "Rapport");
+  EXPECT_TRUE(en_vue_avec_anneau());
+  touche(GLFW_KEY_UP);
+  EXPECT_EQ(controle_focalise(), nav / "Bilans");
+  touche(GLFW_KEY_ENTER);
+  EXPECT_EQ(appli.ecran, Ecran::Bilans);
+  // The navigation is one stop: from the screen, Shift+Tab to the top bar, then to "Bilans".
+  ASSERT_TRUE(tabuler_jusqu_a(fenetre("##haut") / "Enregistrer##menu"));
+  touche(GLFW_KEY_TAB, true);
+  EXPECT_EQ(controle_focalise(), nav / "Bilans");
+  touche(GLFW_KEY_TAB, true);
+  EXPECT_NE(std::string_view(banc.contexte()->NavWindow->Name), "##navigation");
+}
+
+}  // namespace
+
+namespace {
+
+// A screen opened by an action in the screen before (a button that is gone with it): readers are
+// given the new screen's region as the focus first, then the control that has the keyboard's
+// focus, which takes what is typed all along.
+TEST_F(ClavierActions, UnEcranOuvertParEntreeEstAnnonceAvantSonPremierChamp) {
+  std::vector<uint32_t>& focus = ecouter(GenreEvenement::Focus);
+  appli.ecran = Ecran::Beneficiaires;
+  trames_d_une_entree();
+  // The keyboard in use (the screen's first control has the focus, shown once a key moves it).
+  touche(GLFW_KEY_TAB);
+  ASSERT_TRUE(tabuler_jusqu_a(centre() / "Ajouter une personne", 120));
+  focus.clear();
+  touche(GLFW_KEY_ENTER);
+  ASSERT_TRUE(appli.personne_nouvelle);
+  // The window is asked for the frame that ends the moment.
+  ASSERT_TRUE(hote.repeinte);
+  EXPECT_GT(*hote.repeinte, 0.0);
+  EXPECT_LE(*hote.repeinte, DUREE_ANNONCE_ECRAN);
+  // What is typed at once goes to the first field.
+  banc.taper("Alb");
+  trame();
+  // The moment over, the frame the window draws then.
+  for (int i = 0; i < 30; ++i) trame();
+  banc.taper("ane");
+  trame();
+  EXPECT_EQ(appli.personne_nouvelle->prenom, "Albane");
+  const ArbreAccessible& arbre = arbre_publie();
+  ASSERT_GE(focus.size(), 2u);
+  const NoeudAccessible* region = arbre.par_id(focus.front());
+  ASSERT_NE(region, nullptr);
+  EXPECT_EQ(region->role, RoleAccessible::Panneau);
+  EXPECT_EQ(arbre.nom(*region), "Nouvelle personne");
+  const NoeudAccessible* champ = arbre.par_id(focus.back());
+  ASSERT_NE(champ, nullptr);
+  EXPECT_EQ(champ->role, RoleAccessible::ChampTexte);
+  EXPECT_EQ(arbre.nom(*champ), "Prénom");
+}
+
+}  // namespace
+
+namespace {
+
+// After the unlock, the message shown before the lock is not announced a second time; a new one
+// is.
+TEST_F(ClavierActions, ApresLeDeverrouillageLAncienMessageNEstPasRedit) {
+  const std::vector<uint32_t>& annonces = ecouter(GenreEvenement::Annonce);
+  appli.ecran = Ecran::AFaire;
+  afficher_info(appli, "Albane Dupont est ajouté(e) au suivi.");
+  trames_d_une_entree();
+  EXPECT_EQ(annonces.size(), 1u);
+  verrouiller(appli);
+  trames_d_une_entree();
+  appli.verrouille = false;
+  trames_d_une_entree();
+  trames_d_une_entree();
+  EXPECT_TRUE(banc.affiche("Albane Dupont est ajouté(e) au suivi."));
+  EXPECT_EQ(annonces.size(), 1u);
+  afficher_info(appli, "Dossier enregistré.");
+  trames_d_une_entree();
+  EXPECT_EQ(annonces.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+// "Ajouter le bilan" of the to-do list opens the assessments screen on a new form: its first
+// control has the focus, as "Nouveau bilan" gives it.
+TEST_F(ClavierActions, UnBilanAjouteDepuisLaListeAFaireOuvreSurLeFormulaire) {
+  activer_accessibilite(true);
+  appli.ecran = Ecran::AFaire;
+  trames_d_une_entree();
+  const NoeudAccessible* bouton = nullptr;
+  for (const NoeudAccessible& n : arbre_publie().noeuds()) {
+    if (n.role == RoleAccessible::Bouton && arbre_publie().nom(n) == "Ajouter le bilan") {
+      bouton = &n;
+      break;
+    }
+  }
+  ASSERT_NE(bouton, nullptr);
+  const ImGuiID id = bouton->id;
+  touche(GLFW_KEY_TAB);
+  ASSERT_TRUE(tabuler_jusqu_a(id, 120));
+  touche(GLFW_KEY_ENTER);
+  trames_d_une_entree();
+  ASSERT_EQ(appli.ecran, Ecran::Bilans);
+  ASSERT_TRUE(appli.etat_bilans.formulaire);
+  EXPECT_EQ(controle_focalise(), centre() / "entete-bilan" / "##type-bilan");
+  EXPECT_TRUE(en_vue_avec_anneau());
+}
+
+}  // namespace
+
+namespace {
+
+// "Inscrire" for the last person left to enrol: the choice goes with the form, and the focus
+// stays where the form was (not back at the top of the page), in view.
+TEST_F(ClavierActions, InscrireLaDernierePersonneGardeLeFocusALaPlaceDuFormulaire) {
+  Programme yoga;
+  yoga.id = 99;
+  yoga.nom = "Yoga";
+  yoga.actif = true;
+  appli.dossier.programmes.push_back(yoga);
+  for (const Personne& p : appli.dossier.personnes) {
+    if (p.id == 2 || (p.date_sortie && *p.date_sortie <= appli.aujourdhui)) continue;
+    ASSERT_TRUE(inscrire(appli.dossier.inscriptions, p.id, 99, appli.aujourdhui));
+  }
+  appliquer_navigation(appli, Aller{Aller::Programme{99}});
+  appli.etat_seances.inscription_personne = 2;
+  trames_d_une_entree();
+  touche(GLFW_KEY_TAB);
+  ASSERT_TRUE(tabuler_jusqu_a(centre() / "Inscrire", 120));
+  const std::size_t avant = appli.dossier.inscriptions.size();
+  touche(GLFW_KEY_ENTER);
+  trames_d_une_entree();
+  ASSERT_EQ(appli.dossier.inscriptions.size(), avant + 1);
+  EXPECT_FALSE(banc.affiche("Choisir une personne"));
+  EXPECT_NE(controle_focalise(), centre() / "\u2039 Tous les programmes");
+  EXPECT_TRUE(en_vue_avec_anneau());
 }
 
 }  // namespace

@@ -73,6 +73,11 @@ TEST(Navigation, DroitsEtCleDeDefilement) {
   a.personne_choisie = 5;
   EXPECT_NE(liste, fiche_4);
   EXPECT_NE(fiche_4, cle_defilement(a));
+  // And each prescriber's page, apart from the directory.
+  a.ecran = Ecran::Prescripteurs;
+  const std::string annuaire = cle_defilement(a);
+  a.etat_prescripteurs.montrer(7);
+  EXPECT_NE(cle_defilement(a), annuaire);
 }
 
 TEST(Navigation, DemandesDeNavigation) {

@@ -256,7 +256,8 @@ class EcranRapport : public BancEcrans {
   virtual void preparer(Dossier&) {}
 
   void onglet(OngletRapport o, std::string_view texte) {
-    cliquer(centre() / ("###onglet-" + std::to_string(static_cast<int>(o))));
+    // The tabs are named apart from the page's scroll area, which each tab has of its own.
+    cliquer(Chemin(ImHashStr("onglets-rapport")) / ("###onglet-" + std::to_string(static_cast<int>(o))));
     trame();
     EXPECT_EQ(appli.etat_rapport.onglet, o) << texte;
   }
