@@ -33,10 +33,14 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from lecteur_ecran import Echec, Saute, application, attendre, statut_accessibilite  # noqa: E402
 # Commands run while the bus is served, keys on the layout, held within one call.
 import harnais  # noqa: E402
+import image_xwd  # noqa: E402
 from harnais import executer  # noqa: E402
 
 # Typed on the AZERTY layout: "é" is a key of its own there.
 CODE = "clé-Azerty-2026"
+# The persons of the large dossier opened at the end: the size at which a frame of the Rapport
+# takes several times the interval between two keys typed.
+PERSONNES_GRAND = 100000
 ICI = os.path.dirname(os.path.abspath(__file__))
 
 
@@ -183,8 +187,149 @@ def trouver(racine, role, nom):
     return None
 
 
+def objet_focalise(racine):
+    """The object that has the focus, read in the tree."""
+    pile = [racine]
+    while pile:
+        o = pile.pop()
+        try:
+            if o.getState().contains(pyatspi.STATE_FOCUSED):
+                return o
+            pile.extend(c for c in (o.getChildAtIndex(i) for i in range(o.childCount)) if c is not None)
+        except GLib.Error:
+            pass
+    return None
+
+
+def premier_controle(panneau):
+    """The first control of a panel that can take the focus, in reading order."""
+    pile = [panneau]
+    while pile:
+        o = pile.pop(0)
+        enfants = [c for c in (o.getChildAtIndex(i) for i in range(o.childCount)) if c is not None]
+        for c in enfants:
+            if c.getState().contains(pyatspi.STATE_FOCUSABLE):
+                return c
+        pile[:0] = enfants
+    return None
+
+
+def attendre_focus_dans_formulaire(panneau, apres):
+    """Waits until the focus is on the first control of the panel named `panneau` (a form just
+    opened by an action); returns (role, name) of that control."""
+    def sur_le_premier():
+        p = trouver(fenetre_accessible[0], "panel", panneau)
+        c = premier_controle(p) if p is not None else None
+        return (c.getRoleName(), c.name) if c is not None and c.getState().contains(pyatspi.STATE_FOCUSED) else None
+    try:
+        return attendre(sur_le_premier, "", delai=ATTENTE)
+    except Echec:
+        raise Echec("après %s, le focus est sur %r et non sur le premier contrôle du formulaire « %s »"
+                    % (apres, focalise(fenetre_accessible[0]), panneau))
+
+
+def aller_a(ecran):
+    """The screen `ecran` opened from the navigation: Shift+Tab to it (one stop, entered on the
+    current screen's entry), the arrows to `ecran`'s entry, Enter."""
+    noter("vers l'écran « %s »" % ecran)
+    for i in range(60):
+        entree = tab_jusqua_navigation()
+        noms = [entree.parent.getChildAtIndex(j).name for j in range(entree.parent.childCount)]
+        if ecran not in noms or entree.name not in noms:
+            raise Echec("« %s » absent de la navigation : %r" % (ecran, noms))
+        if entree.name == ecran:
+            break
+        touches("Down" if noms.index(ecran) > noms.index(entree.name) else "Up", focus_bouge=True)
+    touches("Return", focus_bouge=True)
+    attendre(lambda: titre_commence(fenetre_accessible[0], ecran), "l'écran « %s »" % ecran, delai=ATTENTE)
+
+
+def titre_commence(racine, debut):
+    pile = [racine]
+    while pile:
+        o = pile.pop()
+        if o.getRoleName() == "heading" and o.name.startswith(debut):
+            return o
+        pile.extend(c for c in (o.getChildAtIndex(i) for i in range(o.childCount)) if c is not None)
+    return None
+
+
+def verifier_en_vue(o, fenetre, quand):
+    """`o` lies within the window's visible area."""
+    e = o.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    f = fenetre.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    if not (f.x <= e.x and e.x + e.width <= f.x + f.width and f.y <= e.y and e.y + e.height <= f.y + f.height):
+        raise Echec("%s, %s « %s » a le focus hors de la fenêtre : %r dans %r"
+                    % (quand, o.getRoleName(), o.name, (e.x, e.y, e.width, e.height), (f.x, f.y, f.width, f.height)))
+
+
+def controle_focalise(racine, voulu=None):
+    """The control that has the focus (not a screen's panel), when it is `voulu` (role, name)."""
+    o = objet_focalise(racine)
+    if o is None or o.getRoleName() == "panel":
+        return None
+    return o if voulu is None or (o.getRoleName(), o.name) == voulu else None
+
+
+def anneau_visible(fenetre, o, nom):
+    """A focus ring (the accent's blue) drawn on the border of `o` or just outside it, in a picture
+    of the screen named `nom`."""
+    brute = fenetre.image(nom)
+    image = image_xwd.lire(brute)
+    e = o.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    x = e.x + e.width // 2
+    for y in list(range(e.y - 4, e.y + 3)) + list(range(e.y + e.height - 3, e.y + e.height + 4)):
+        r, g, b = image_xwd.couleur(image, x, y)
+        if b > 150 and b > r + 80:
+            return True
+    return False
+
+
+def tab_puis_taper(champ, texte):
+    """From the control before the field `champ` (role, name), Tab and `texte` in one burst, 80 ms
+    a key: the field takes all of it. Returns the field."""
+    tab_jusqua(*champ)
+    o = trouver(fenetre_accessible[0], *champ)
+    touches("shift+Tab", focus_bouge=True)
+    attendre(lambda: focus[0] is not None and focus[0] != champ, "le focus avant %r" % (champ,), delai=ATTENTE)
+    noter("touches : Tab puis %s à 80 ms" % texte)
+    harnais.touches("Tab", *harnais.disposition().sequence(texte), delai=80)
+    fin = time.monotonic()
+    attendre(lambda: texte_de(o) == texte, lambda: "« %s » tapé après Tab dans %r (lu : « %s »)"
+             % (texte, champ, texte_de(o)), delai=ATTENTE)
+    noter("    « %s » lu %.2f s après la dernière touche" % (texte, time.monotonic() - fin))
+    return o
+
+
+def dans_la_navigation(o):
+    while o is not None:
+        if o.getRoleName() == "panel" and o.name == "Navigation":
+            return True
+        o = o.parent
+    return False
+
+
+def tab_jusqua_navigation(maximum=200):
+    """Shift+Tab until an entry of the navigation has the focus (backwards from a screen, the top
+    bar's few buttons lie between); returns it."""
+    for i in range(maximum + 1):
+        if focus[0] is None:
+            try:
+                attendre(lambda: focus[0] is not None, "", delai=ATTENTE / 2)
+            except Echec:
+                focus[0] = focalise(fenetre_accessible[0])
+            noter("    focus : %r" % (focus[0],))
+        if focus[0] is not None and focus[0][0] == "list item":
+            o = objet_focalise(fenetre_accessible[0])
+            if o is not None and dans_la_navigation(o):
+                return o
+        touches("shift+Tab", focus_bouge=True)
+    raise Echec("la navigation jamais atteinte par Maj+Tab ; focus sur %r" % (focus[0],))
+
+
 def main():
     outil, chemin_dossier, sortie = sys.argv[1], sys.argv[2], sys.argv[3]
+    chemin_grand = os.path.join(sortie, "Grand centre.kvld")
     sortie_du_parcours[0] = sortie
 
     def sur_focus(e):
@@ -301,6 +446,147 @@ def main():
     if not [p for p in dossier.lire()["personnes"] if p.get("prenom") == "Albane"]:
         raise Echec("la personne a disparu du dossier")
     print("5. confirmation ouverte au clavier puis fermée par Échap, rien de retiré")
+
+    # The large dossier the walk opens later, written meanwhile.
+    ecriture_grand = subprocess.Popen([outil, "grand", chemin_grand, CODE, str(PERSONNES_GRAND)],
+                                      stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+
+    # 6. Her assessments: "Nouveau bilan" puts the focus on the first control of the form it
+    #    opens; a field reached by Tab, Return in it, then "99" typed: the field takes them.
+    tab_jusqua("push button", "Bilans", maximum=120)
+    touches("Return", focus_bouge=True)
+    tab_jusqua("push button", "Nouveau bilan", maximum=60)
+    touches("Return", focus_bouge=True)
+    attendre_focus_dans_formulaire("Nouveau bilan", "« Nouveau bilan »")
+    fenetre.image("nouveau-bilan")
+    tab_jusqua("entry", "Poids (kg)", maximum=6)
+    champ = trouver(fen_accessible, "entry", "Poids (kg)")
+    touches("Return")
+    taper("99", champ, "99")
+    print("6. « Nouveau bilan » : focus sur le premier contrôle du formulaire ; « 99 » tapé après Entrée "
+          "dans un champ atteint par Tab : lu « %s »" % texte_de(champ))
+    tab_jusqua("push button", "Annuler", maximum=20)
+    touches("Return", focus_bouge=True)
+
+    aller_a("Prescripteurs")
+    tab_jusqua("push button", "Ajouter un prescripteur")
+    touches("Return", focus_bouge=True)
+    civilite = attendre_focus_dans_formulaire("Nouveau prescripteur", "« Ajouter un prescripteur »")
+    tab_jusqua("entry", "Nom", maximum=3)
+    taper("Morvan", trouver(fen_accessible, "entry", "Nom"), "Morvan")
+    tab_jusqua("push button", "Ajouter", maximum=30)
+    touches("Return", focus_bouge=True)
+    fenetre.attendre_titre(titre_modifie)
+    attendre(lambda: trouver(fen_accessible, "panel", "Nouveau prescripteur") is None, "le formulaire refermé")
+    apres = attendre(lambda: controle_focalise(fen_accessible), "un contrôle focalisé après l'ajout", delai=ATTENTE)
+    verifier_en_vue(apres, fen_accessible, "après l'ajout du prescripteur")
+    fenetre.image("prescripteur-ajoute")
+    print("7. « Ajouter un prescripteur » : focus sur %r ; après l'ajout, %s « %s » focalisé et en vue"
+          % (civilite, apres.getRoleName(), apres.name))
+
+    # 8. Locked from the top bar: the code field of the lock screen has the focus and its ring;
+    #    the code typed and Enter open the dossier again.
+    touches("ctrl+s")
+    fenetre.attendre_titre("Dozar Kavel — " + nom_fichier)
+    tab_jusqua("push button", "Verrouiller", maximum=60)
+    touches("Return", focus_bouge=True)
+    champ_code = attendre(lambda: controle_focalise(fen_accessible, ("password text", "Code de la structure")),
+                          "le focus sur le code de l'écran de verrouillage", delai=ATTENTE)
+    if not anneau_visible(fenetre, champ_code, "verrou"):
+        raise Echec("le champ du code de l'écran de verrouillage n'a pas d'anneau de focus")
+    taper(CODE)
+    touches("Return", focus_bouge=True)
+    fenetre.attendre_titre("Dozar Kavel — " + nom_fichier, delai=120.0)
+    attendre(lambda: trouver(fen_accessible, "heading", "Prescripteurs"), "le dossier rouvert", delai=120.0)
+    print("8. verrouillé au clavier : le code a le focus et son anneau ; déverrouillé par le code et Entrée")
+
+    # 9. The dossier closed, the large one opened from the opening screen by "Ouvrir un autre
+    #    fichier…" (the stand-in dialog answers its path): the focus goes to its code field.
+    tab_jusqua("push button", "Fermer le dossier", maximum=60)
+    touches("Return", focus_bouge=True)
+    fenetre.attendre_titre("Dozar Kavel — Aucun dossier ouvert")
+    sortie_grand, _ = ecriture_grand.communicate(timeout=300)
+    if ecriture_grand.returncode != 0:
+        raise Echec("le grand dossier n'a pas pu être écrit : %s" % sortie_grand)
+    with open(os.path.join(sortie, "outils", "reponse-zenity"), "w", encoding="utf-8") as f:
+        f.write(chemin_grand + "\n")
+    tab_jusqua("link", "Ouvrir un autre fichier…", maximum=30)
+    touches("Return", focus_bouge=True)
+    nom_grand = os.path.basename(chemin_grand)
+    attendre(lambda: trouver(fen_accessible, "label", nom_grand), "le fichier choisi sur l'écran d'ouverture",
+             delai=ATTENTE)
+    attendre(lambda: controle_focalise(fen_accessible, ("password text", "Code de la structure")),
+             "le focus sur le code du fichier choisi", delai=ATTENTE)
+    taper(CODE)
+    touches("Return", focus_bouge=True)
+    debut = time.monotonic()
+    fenetre.attendre_titre("Dozar Kavel — " + nom_grand, delai=240.0)
+    print("9. « Ouvrir un autre fichier… » : focus sur le code ; le dossier de %d personnes ouvert en %.0f s"
+          % (PERSONNES_GRAND, time.monotonic() - debut))
+
+    # 10. Tab then typing at once, 80 ms a key, in a large dossier whose frames are slow: the
+    #     persons' search, then the Rapport's "Rédigé par", take every letter.
+    aller_a("Bénéficiaires")
+    lu_recherche = texte_de(tab_puis_taper(("entry", "Rechercher un nom ou un identifiant"), "dup"))
+    aller_a("Rapport")
+    annee = attendre(lambda: controle_focalise(fen_accessible), "le focus sur l'écran du Rapport", delai=ATTENTE)
+    annee = (annee.getRoleName(), annee.name)
+    redacteur = tab_puis_taper(("entry", "Rédigé par"), "xyz")
+    fenetre.image("tab-puis-lettres")
+    # A key's way to the screen on this dossier: one letter more, until it shows.
+    debut = time.monotonic()
+    taper("w", redacteur, "xyzw")
+    frappe = time.monotonic() - debut
+    touches("BackSpace")
+    attendre(lambda: texte_de(redacteur) == "xyz", "« xyz » après le retour arrière", delai=ATTENTE)
+    print("10. Tab puis « dup » et « xyz » à 80 ms sur le grand dossier : lus « %s » et « %s » (une lettre "
+          "seule s'y affiche en %.2f s)" % (lu_recherche, texte_de(redacteur), frappe))
+
+    # 11. Back to the Rapport's first control, then six Tabs 0.12 s apart, End and a letter in one
+    #     burst: each acts once the one before has, so End moves the caret of the field the Tabs
+    #     reached and the letter is added there, the page unmoved.
+    for i in range(6):
+        touches("shift+Tab", focus_bouge=True)
+        attendre(lambda: focus[0] is not None, "le focus après Maj+Tab", delai=ATTENTE)
+    if focus[0] != annee:
+        raise Echec("six Maj+Tab depuis « Rédigé par » mènent à %r et non à %r" % (focus[0], annee))
+    y_avant = redacteur.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).y
+    noter("touches : 6 × Tab à 120 ms, Fin, a")
+    harnais.touches(*(["Tab"] * 6), "End", *harnais.disposition().sequence("a"), delai=120)
+    attendre(lambda: texte_de(redacteur) == "xyza",
+             lambda: "la lettre après Fin au bout de « Rédigé par » (lu : « %s »)" % texte_de(redacteur), delai=ATTENTE)
+    attendre(lambda: controle_focalise(fen_accessible, ("entry", "Rédigé par")), "le focus sur « Rédigé par »")
+    y_apres = redacteur.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).y
+    if y_apres != y_avant:
+        raise Echec("la page a bougé avec Fin : « Rédigé par » passé de y=%d à y=%d" % (y_avant, y_apres))
+    fenetre.image("tabs-puis-fin")
+    print("11. six Tab, Fin et une lettre d'un trait : « %s », la page immobile" % texte_de(redacteur))
+
+    # 12. A tab button of the Rapport pressed with Enter keeps the focus; PageDown from "Faits
+    #     marquants" scrolls the page.
+    for onglet in ("Qualité des données", "Rapport"):
+        while not (focus[0] and focus[0][0] == "page tab" and focus[0][1].startswith(onglet)):
+            touches("shift+Tab", focus_bouge=True)
+            attendre(lambda: focus[0] is not None, "le focus après Maj+Tab", delai=ATTENTE)
+        bouton = focus[0]
+        touches("Return")
+        attendre(lambda: (trouver(fen_accessible, "entry", "Rédigé par") is None) == (onglet != "Rapport"),
+                 "l'onglet « %s » affiché" % onglet, delai=ATTENTE)
+        attendre(lambda: controle_focalise(fen_accessible, bouton), "le focus resté sur %r" % (bouton,), delai=ATTENTE)
+        focus[0] = bouton
+    tab_jusqua("entry", "Rédigé par", maximum=6)
+    redacteur = trouver(fen_accessible, "entry", "Rédigé par")
+    touches("Tab", focus_bouge=True)
+    attendre(lambda: focus[0] is not None and focus[0][1].startswith("Faits marquants"),
+             lambda: "le focus sur « Faits marquants » (%r)" % (focus[0],), delai=ATTENTE)
+    y_avant = redacteur.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).y
+    touches("Next")
+    attendre(lambda: redacteur.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).y < y_avant - 100,
+             "la page du Rapport descendue par Page suivante", delai=ATTENTE)
+    fenetre.image("page-suivante")
+    print("12. onglets du Rapport : Entrée garde le focus ; Page suivante depuis « Faits marquants » fait "
+          "défiler la page")
+
 
 if __name__ == "__main__":
     try:

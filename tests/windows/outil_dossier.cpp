@@ -9,7 +9,10 @@
 //                                                opened, 3 when another process holds it open
 //   outil-dossier tenir <file> <code> <signal>   opens it, renames the structure and saves, prints
 //                                                "tenu", then keeps it open until <signal> exists
+//   outil-dossier grand <file> <code> <n>        the benchmarks' generated dossier of n persons
+//                                                (every list scaled with it), sealed
 // Paths and codes are UTF-8.
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +22,7 @@
 #include "app/appli.hpp"
 #include "app/operations/dossier_fichier.hpp"
 #include "app/plateforme/fichiers.hpp"
+#include "bench/commun/generateur.hpp"
 #include "noyau/fichier/coffre.hpp"
 #include "noyau/modele/json.hpp"
 #include "tests/app/dossier_exemple.hpp"
@@ -38,6 +42,16 @@ Appli appli_du_jour() {
 
 int ecrire(const std::string& fichier, const std::string& code) {
   auto cree = creer_coffre(chemin_depuis_texte(fichier), dossier_exemple(*Date::depuis_amj(2026, 3, 2)), code);
+  return cree ? 0 : erreur(cree.erreur());
+}
+
+int grand(const std::string& fichier, const std::string& code, const std::string& nombre) {
+  std::size_t personnes = 0;
+  const auto [fin, ec] = std::from_chars(nombre.data(), nombre.data() + nombre.size(), personnes);
+  if (ec != std::errc() || fin != nombre.data() + nombre.size() || personnes == 0) {
+    return erreur("nombre de personnes illisible : " + nombre);
+  }
+  auto cree = creer_coffre(chemin_depuis_texte(fichier), generer_dossier(taille_pour(personnes)), code);
   return cree ? 0 : erreur(cree.erreur());
 }
 
@@ -83,10 +97,12 @@ int main(int argc, char** argv) {
   if (mode == "lire" && argc == 5) return lire(argv[2], argv[3], argv[4]);
   if (mode == "ouvrir" && argc == 4) return ouvrir(argv[2], argv[3]);
   if (mode == "tenir" && argc == 5) return tenir(argv[2], argv[3], argv[4]);
+  if (mode == "grand" && argc == 5) return grand(argv[2], argv[3], argv[4]);
   std::fputs("usage : outil-dossier ecrire <fichier> <code>\n"
              "        outil-dossier lire <fichier> <code> <sortie.json>\n"
              "        outil-dossier ouvrir <fichier> <code>\n"
-             "        outil-dossier tenir <fichier> <code> <signal>\n",
+             "        outil-dossier tenir <fichier> <code> <signal>\n"
+             "        outil-dossier grand <fichier> <code> <personnes>\n",
              stderr);
   return 2;
 }
