@@ -242,6 +242,13 @@ def aller_a(ecran):
         touches("Down" if noms.index(ecran) > noms.index(entree.name) else "Up", focus_bouge=True)
     touches("Return", focus_bouge=True)
     attendre(lambda: titre_commence(fenetre_accessible[0], ecran), "l'écran « %s »" % ecran, delai=ATTENTE)
+    # The new screen gives the focus to its first control.
+    def sur_l_ecran():
+        o = controle_focalise(fenetre_accessible[0])
+        return o if o is not None and not dans_la_navigation(o) else None
+    o = attendre(sur_l_ecran, "le focus sur l'écran « %s »" % ecran, delai=ATTENTE)
+    focus[0] = (o.getRoleName(), o.name)
+    return focus[0]
 
 
 def titre_commence(racine, debut):
@@ -505,7 +512,8 @@ def main():
     tab_jusqua("push button", "Fermer le dossier", maximum=60)
     touches("Return", focus_bouge=True)
     fenetre.attendre_titre("Dozar Kavel — Aucun dossier ouvert")
-    sortie_grand, _ = ecriture_grand.communicate(timeout=300)
+    attendre(lambda: ecriture_grand.poll() is not None, "le grand dossier écrit", delai=300.0)
+    sortie_grand = ecriture_grand.stdout.read()
     if ecriture_grand.returncode != 0:
         raise Echec("le grand dossier n'a pas pu être écrit : %s" % sortie_grand)
     with open(os.path.join(sortie, "outils", "reponse-zenity"), "w", encoding="utf-8") as f:
@@ -528,9 +536,7 @@ def main():
     #     persons' search, then the Rapport's "Rédigé par", take every letter.
     aller_a("Bénéficiaires")
     lu_recherche = texte_de(tab_puis_taper(("entry", "Rechercher un nom ou un identifiant"), "dup"))
-    aller_a("Rapport")
-    annee = attendre(lambda: controle_focalise(fen_accessible), "le focus sur l'écran du Rapport", delai=ATTENTE)
-    annee = (annee.getRoleName(), annee.name)
+    annee = aller_a("Rapport")
     redacteur = tab_puis_taper(("entry", "Rédigé par"), "xyz")
     fenetre.image("tab-puis-lettres")
     # A key's way to the screen on this dossier: one letter more, until it shows.
