@@ -330,7 +330,9 @@ def tab_jusqua_navigation(maximum=200):
             o = objet_focalise(fenetre_accessible[0])
             if o is not None and dans_la_navigation(o):
                 return o
-        touches("shift+Tab", focus_bouge=True)
+        # With no control focused (the screen's panel has the focus), Tab starts at the first
+        # control of the window, which is the navigation's.
+        touches("Tab" if focus[0] is None or focus[0][0] == "panel" else "shift+Tab", focus_bouge=True)
     raise Echec("la navigation jamais atteinte par Maj+Tab ; focus sur %r" % (focus[0],))
 
 
@@ -475,6 +477,8 @@ def main():
     tab_jusqua("push button", "Annuler", maximum=20)
     touches("Return", focus_bouge=True)
 
+    # 7. A prescriber added: "Ajouter un prescripteur" puts the focus on the first control of its
+    #    form; once added, the control that has the focus is in view.
     aller_a("Prescripteurs")
     tab_jusqua("push button", "Ajouter un prescripteur")
     touches("Return", focus_bouge=True)
@@ -495,6 +499,9 @@ def main():
     #    the code typed and Enter open the dossier again.
     touches("ctrl+s")
     fenetre.attendre_titre("Dozar Kavel — " + nom_fichier)
+    prescripteurs = dossier.lire().get("prescripteurs", [])
+    if "Morvan" not in json.dumps(prescripteurs, ensure_ascii=False):
+        raise Echec("le prescripteur n'est pas dans le dossier enregistré : %r" % prescripteurs)
     tab_jusqua("push button", "Verrouiller", maximum=60)
     touches("Return", focus_bouge=True)
     champ_code = attendre(lambda: controle_focalise(fen_accessible, ("password text", "Code de la structure")),
@@ -580,7 +587,8 @@ def main():
                  "l'onglet « %s » affiché" % onglet, delai=ATTENTE)
         attendre(lambda: controle_focalise(fen_accessible, bouton), "le focus resté sur %r" % (bouton,), delai=ATTENTE)
         focus[0] = bouton
-    tab_jusqua("entry", "Rédigé par", maximum=6)
+    # From the "Rapport" tab, three Tabs (not the six from "Année").
+    tab_jusqua("entry", "Rédigé par", maximum=3)
     redacteur = trouver(fen_accessible, "entry", "Rédigé par")
     touches("Tab", focus_bouge=True)
     attendre(lambda: focus[0] is not None and focus[0][1].startswith("Faits marquants"),
