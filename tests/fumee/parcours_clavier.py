@@ -76,18 +76,28 @@ def texte_de(o):
     return o.queryText().getText(0, -1)
 
 
-def focalise(racine):
-    """The control that has the focus, read in the tree (when no focus event told it)."""
+def objet_focalise(racine):
+    """The object that has the focus, read in the tree."""
     pile = [racine]
     while pile:
         o = pile.pop()
         try:
             if o.getState().contains(pyatspi.STATE_FOCUSED):
-                return (o.getRoleName(), o.name)
+                return o
             pile.extend(c for c in (o.getChildAtIndex(i) for i in range(o.childCount)) if c is not None)
         except GLib.Error:
             pass
     return None
+
+
+def focalise(racine):
+    """(role, name) of the control that has the focus, read in the tree (when no focus event told
+    it)."""
+    o = objet_focalise(racine)
+    try:
+        return (o.getRoleName(), o.name) if o is not None else None
+    except GLib.Error:
+        return None
 
 
 def noter(texte):
@@ -184,20 +194,6 @@ def trouver(racine, role, nom):
         if o.getRoleName() == role and o.name == nom:
             return o
         pile.extend(c for c in (o.getChildAtIndex(i) for i in range(o.childCount)) if c is not None)
-    return None
-
-
-def objet_focalise(racine):
-    """The object that has the focus, read in the tree."""
-    pile = [racine]
-    while pile:
-        o = pile.pop()
-        try:
-            if o.getState().contains(pyatspi.STATE_FOCUSED):
-                return o
-            pile.extend(c for c in (o.getChildAtIndex(i) for i in range(o.childCount)) if c is not None)
-        except GLib.Error:
-            pass
     return None
 
 
