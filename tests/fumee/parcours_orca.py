@@ -67,6 +67,7 @@ class JournalOrca:
     DEBUT = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - ")
     CLE = re.compile(r"^vvvvv PROCESS ATSPI_KEY_PRESSED_EVENT: (.*) vvvvv$")
     OBJET = re.compile(r"^OBJECT EVENT: ([\w:-]+) \((-?\d+),")
+    SOURCE = re.compile(r" name='(.*?)' role='(.*?)'\n")
     FIN = re.compile(r"^\^\^\^\^\^ PROCESS (?:OBJECT EVENT )?([\w:-]+)")
     BLOC = re.compile(r"^vvvvv PROCESS ")
     # The voice follows the text: "{…}", or "[{…}]" for Orca's messages.
@@ -76,6 +77,7 @@ class JournalOrca:
         self.lignes = harnais.Journal(chemin, garder=False)
         self.enregistrement = None
         self.detail = None  # the first detail of the object event being processed
+        self.source = None  # (role, name) of that event's object
 
     def _enregistrements(self):
         """The complete records added to the log (a record's further lines are indented by
@@ -108,7 +110,7 @@ class JournalOrca:
 
     def lire(self):
         """[("touche", data) | ("parole", text) | ("echo", text) | ("debut", None) |
-        ("fin", event, detail)] in the order Orca logged them: the start and the end of each event
+        ("fin", event, detail, (role, name) of its object)] in the order Orca logged them: the start and the end of each event
         Orca processed (what it says outside of them, a command it runs once sure that the key
         was pressed once, stands alone)."""
         evenements = []
@@ -124,11 +126,14 @@ class JournalOrca:
             m = self.OBJET.match(self.DEBUT.sub("", e, count=1))
             if m:
                 self.detail = int(m.group(2))
+                s = self.SOURCE.search(e + "\n")
+                self.source = (s.group(2), s.group(1)) if s else None
                 continue
             m = self.FIN.match(e)
             if m:
-                evenements.append(("fin", m.group(1), self.detail))
+                evenements.append(("fin", m.group(1), self.detail, self.source))
                 self.detail = None
+                self.source = None
                 continue
             p = self._parole(e)
             if p is not None:
@@ -146,18 +151,23 @@ class Marcheur:
         self.touches_tapees = 0
         self.touches_recues = 0
         self.resultats = []  # (step, heard: bool, detail)
+        self.focus = None  # (role, name) of the last focus Orca presented
 
     def reponse(self, attendu=None, focus=True, appuis=0, delai=ATTENTE_REPONSE):
         """What Orca says in answer to what was just done, written in the transcript (the keys it
         received, then its echo of them, each on one line before what it said next); the
         utterances are returned, echo left out. Waits until Orca has received `appuis` key
-        presses, then, when `attendu` is given, until it says something matching it, and, with
-        `focus`, until it has presented a new focus; in either case until the end of the event
-        it says it in. At most `delai` seconds."""
+        presses, then, when `attendu` is given (a pattern, or a list of patterns each of which
+        must be said), until it says something matching it, and, with `focus`, until it has
+        presented a new focus; in either case until the end of the event it says it in. At most
+        `delai` seconds. What Orca says before it has received the keys answers what came
+        before them (a focus that arrives late): written, never taken as the answer. The object
+        of the last focus Orca was told of is kept in `focus`."""
+        motifs = [] if attendu is None else ([attendu] if isinstance(attendu, str) else list(attendu))
         dites = []
         touches, echos = [], []
         recues = 0
-        motif_dit = False
+        restants = list(motifs)
         focus_vu = False
         dans_un_evenement = False
 
@@ -181,22 +191,28 @@ class Marcheur:
                     echos.append(texte.strip())
                 elif genre == "parole":
                     ecrire_touches()
-                    dites.append(texte)
                     self.entendu.append(texte)
+                    if recues < appuis:
+                        self.t.ecrire("      Orca dit, avant la touche : « %s »" % texte)
+                        continue
+                    dites.append(texte)
                     self.t.ecrire("      Orca dit : « %s »" % texte)
-                    motif_dit = motif_dit or (attendu is not None and re.search(attendu, texte, re.S) is not None)
+                    restants = [r for r in restants if re.search(r, texte, re.S) is None]
                     # Said outside of an event: nothing more comes with it.
-                    fini = motif_dit and not dans_un_evenement and recues >= appuis and (not focus or focus_vu)
+                    fini = bool(motifs) and not restants and not dans_un_evenement and (not focus or focus_vu)
                 elif genre == "debut":
                     dans_un_evenement = True
                 else:  # the end of an event
                     dans_un_evenement = False
+                    gagne = texte == FOCUS and evenement[2] == 1
+                    if gagne:
+                        self.focus = evenement[3]
                     if recues >= appuis:
-                        focus_vu = focus_vu or (texte == FOCUS and evenement[2] == 1)
-                        fini = (attendu is None or motif_dit) and (not focus or focus_vu)
+                        focus_vu = focus_vu or gagne
+                        fini = not restants and (not focus or focus_vu)
                 if fini:
                     break
-            if attendu is None and not focus and recues >= appuis:
+            if not motifs and not focus and recues >= appuis:
                 fini = True
             if not fini:
                 time.sleep(0.02)
@@ -423,8 +439,11 @@ def main():
     # 4. The dossier created by Enter on the button; the message heard, then the new screen.
     m.etape("4. Création du dossier")
     # The code's derivation is made to be slow: a loaded machine takes its time.
-    dites = m.touche("Return", attendu=r"Dossier créé, chiffré", delai=180.0) if bouton else []
-    m.resultat("dossier créé au clavier", vrai_dans(lambda: os.path.exists(chemin_dossier)), "le fichier du dossier écrit")
+    # Then the focus on the new screen's first control.
+    dites = m.touche("Return", attendu=[r"Dossier créé, chiffré", r"Ajouter une personne push button"],
+                     delai=300.0) if bouton else []
+    m.resultat("dossier créé au clavier", vrai_dans(lambda: os.path.exists(chemin_dossier), 60.0),
+               "le fichier du dossier écrit")
     m.resultat("message de création entendu", entendu_dans(dites, r"Dossier créé, chiffré"),
                "« Dossier créé, chiffré : … »")
 
@@ -456,9 +475,11 @@ def main():
                    "pas de fiche de nouvelle personne ouverte")
         ok = m.jusqu_a(r"Ajouter une personne push button", touche="shift+Tab", maximum=3) is not None
     if ok:
-        dites = m.touche("Return", attendu=r"Nouvelle personne|Prénom")
-        m.resultat("la fiche nouvelle annoncée", entendu_dans(dites, r"Nouvelle personne|Prénom"),
-                   "« Nouvelle personne » ou le premier champ")
+        # The screen's name, then its first field once the focus has got there.
+        dites = m.touche("Return", attendu=[r"Nouvelle personne", r"Prénom entry"])
+        m.resultat("la fiche nouvelle annoncée, puis son premier champ",
+                   entendu_dans(dites, r"Nouvelle personne") and entendu_dans(dites, r"Prénom entry"),
+                   "« Nouvelle personne », puis « Prénom entry »")
     else:
         dites = []
     assurer(m, lambda: bus.trouver(fen, "entry", "Prénom"), "la fiche d'une nouvelle personne ouverte",
@@ -492,9 +513,14 @@ def main():
 
     # 7. A cell of a table of the report, with its column header.
     m.etape("7. Une cellule d'un tableau du rapport, avec l'en-tête de sa colonne")
-    ok = m.jusqu_a(r"(?:^|\| )Rapport(?:\.| list item)", touche="shift+Tab", maximum=40) is not None
-    m.resultat("Maj+Tab jusqu'à l'entrée « Rapport » de la navigation", ok, "« Rapport. »")
-    dites = m.touche("Return") if ok else []
+    # The navigation is one stop of Tab, entered on the current screen's entry; the arrows move
+    # between its entries, Enter opens one.
+    ok = m.jusqu_a(r"List with \d+ items", touche="shift+Tab", maximum=40) is not None
+    m.resultat("Maj+Tab jusqu'à la navigation", ok, "« List with … items », l'entrée de l'écran courant")
+    ok = ok and m.jusqu_a(r"(?:^|\| )Rapport\b", touche="Down", maximum=8) is not None
+    m.resultat("flèche Bas jusqu'à l'entrée « Rapport »", ok, "« Rapport »")
+    dites = m.touche("Return", attendu=r"Rapport.*panel") if ok else []
+    m.resultat("le nom de l'écran ouvert par Entrée", entendu_dans(dites, r"Rapport.*panel"), "« Rapport panel »")
     # The report's titles are found by name whatever their role.
     assurer(m, lambda: any(o.name == "Bilans réalisés" for o in bus.parcourir(fen)), "l'écran « Rapport »",
             lambda: bus.agir(bus.trouver(fen, "list item", "Rapport"), "click"))
