@@ -418,8 +418,10 @@ def bilan_refuse(m, fen):
     m.resultat("Tab jusqu'à « Saisir le bilan initial »", ok, "« Saisir le bilan initial push button »")
     if not ok:
         return
-    dites = m.touche("Return", attendu=r"Bilans.*panel")
-    m.resultat("Entrée : l'écran des bilans nommé", entendu_dans(dites, r"Bilans.*panel"), "« Bilans … panel »")
+    dites = m.touche("Return", attendu=[r"Bilans.*panel", r"Personne combo box"])
+    m.resultat("Entrée : l'écran des bilans nommé, puis son premier contrôle",
+               entendu_dans(dites, r"Bilans.*panel") and entendu_dans(dites, r"Personne combo box"),
+               "« Bilans … panel », puis « Personne combo box »")
     ok = m.jusqu_a(r"Nouveau bilan push button", maximum=15, deja=dites) is not None
     m.resultat("Tab jusqu'à « Nouveau bilan »", ok, "« Nouveau bilan push button »")
     if not ok:
@@ -663,7 +665,8 @@ def main():
     ajoute = r"%s %s est ajouté\(e\) au suivi" % (PRENOM, NOM)
     ok = m.jusqu_a(r"Ajouter au suivi push button", maximum=30) is not None
     m.resultat("Tab jusqu'à « Ajouter au suivi »", ok, "« Ajouter au suivi push button »")
-    dites = m.touche("Return", attendu=ajoute, delai=60.0) if ok else []
+    # The message, then the card with the focus on its first control.
+    dites = m.touche("Return", attendu=[ajoute, r"Tous les bénéficiaires link"], delai=60.0) if ok else []
     m.resultat("message d'ajout entendu", entendu_dans(dites, ajoute), "« %s %s est ajouté(e) au suivi. »" % (PRENOM, NOM))
 
     def ajouter():
