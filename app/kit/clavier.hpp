@@ -49,9 +49,12 @@ void zone_ecran(std::string_view identite, bool premier_champ = false);
 // they say which screen the user is on before the control that took the keyboard's focus:
 // through the navigation they say it anyway, the navigation's entry staying there, but a control
 // gone with its screen leaves them nothing to say it from. What is typed meanwhile goes to that
-// control all the same.
+// control all the same. The moment outlasts a busy reader's delay: a reader takes events from
+// its queue some time after they are sent, and one that finds a newer focus already waiting
+// skips the older (Orca does, and then never says the screen); at 0.3 s that happened under load.
+// A key that moves the focus ends the moment at once.
 ImGuiID ecran_a_annoncer();
-inline constexpr double DUREE_ANNONCE_ECRAN = 0.3;
+inline constexpr double DUREE_ANNONCE_ECRAN = 1.0;
 // The seconds left before readers are given the control with the focus after a screen's region
 // (a frame must be drawn then), or a negative number.
 double attente_annonce_ecran();

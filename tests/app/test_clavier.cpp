@@ -1068,8 +1068,8 @@ TEST_F(ClavierActions, UnEcranOuvertParEntreeEstAnnonceAvantSonPremierChamp) {
   // What is typed at once goes to the first field.
   banc.taper("Alb");
   trame();
-  // The moment over, the frame the window draws then.
-  for (int i = 0; i < 30; ++i) trame();
+  // The moment over, the frame the window draws then (frames of 1/60 s).
+  for (int i = 0; i < static_cast<int>(DUREE_ANNONCE_ECRAN * 60.0) + 2; ++i) trame();
   banc.taper("ane");
   trame();
   EXPECT_EQ(appli.personne_nouvelle->prenom, "Albane");

@@ -17,7 +17,8 @@ anywhere (Orca's whole log, the tree's names, values and texts); 1 otherwise; 77
 cannot be set up.
 
 To extend the walk: `Marcheur.touche(key, attendu=pattern)` presses a key and waits for Orca to
-say `pattern` (or, without it, to present the new focus); `Marcheur.taper(text)` types text on
+say `pattern` (a list: each of them, as a screen's name then its first control) and to present
+the new focus; `aller(m, from, entry, screen)` goes to another screen by the navigation; `Marcheur.taper(text)` types text on
 the layout's keys and waits for Orca to receive every key; `Marcheur.jusqu_a(pattern)` presses
 Tab until Orca says it; `Marcheur.resultat` records what was heard.
 """
@@ -67,6 +68,7 @@ class JournalOrca:
     DEBUT = re.compile(r"^\d\d:\d\d:\d\d\.\d+ - ")
     CLE = re.compile(r"^vvvvv PROCESS ATSPI_KEY_PRESSED_EVENT: (.*) vvvvv$")
     OBJET = re.compile(r"^OBJECT EVENT: ([\w:-]+) \((-?\d+),")
+    SOURCE = re.compile(r" name='(.*?)' role='(.*?)'\n")
     FIN = re.compile(r"^\^\^\^\^\^ PROCESS (?:OBJECT EVENT )?([\w:-]+)")
     BLOC = re.compile(r"^vvvvv PROCESS ")
     # The voice follows the text: "{…}", or "[{…}]" for Orca's messages.
@@ -76,6 +78,7 @@ class JournalOrca:
         self.lignes = harnais.Journal(chemin, garder=False)
         self.enregistrement = None
         self.detail = None  # the first detail of the object event being processed
+        self.source = None  # (role, name) of that event's object
 
     def _enregistrements(self):
         """The complete records added to the log (a record's further lines are indented by
@@ -108,7 +111,7 @@ class JournalOrca:
 
     def lire(self):
         """[("touche", data) | ("parole", text) | ("echo", text) | ("debut", None) |
-        ("fin", event, detail)] in the order Orca logged them: the start and the end of each event
+        ("fin", event, detail, (role, name) of its object)] in the order Orca logged them: the start and the end of each event
         Orca processed (what it says outside of them, a command it runs once sure that the key
         was pressed once, stands alone)."""
         evenements = []
@@ -124,11 +127,17 @@ class JournalOrca:
             m = self.OBJET.match(self.DEBUT.sub("", e, count=1))
             if m:
                 self.detail = int(m.group(2))
+                s = self.SOURCE.search(e + "\n")
+                self.source = (s.group(2), s.group(1)) if s else None
                 continue
             m = self.FIN.match(e)
             if m:
-                evenements.append(("fin", m.group(1), self.detail))
+                evenements.append(("fin", m.group(1), self.detail, self.source))
                 self.detail = None
+                self.source = None
+                continue
+            if "is zombie" in e:
+                evenements.append(("zombie", self.DEBUT.sub("", e, count=1)))
                 continue
             p = self._parole(e)
             if p is not None:
@@ -146,18 +155,25 @@ class Marcheur:
         self.touches_tapees = 0
         self.touches_recues = 0
         self.resultats = []  # (step, heard: bool, detail)
+        self.focus = None  # (role, name) of the last focus Orca presented
+        self.echos = []  # every key echo of the walk
+        self.zombies = []  # Orca's complaints of objects the program has removed
 
     def reponse(self, attendu=None, focus=True, appuis=0, delai=ATTENTE_REPONSE):
         """What Orca says in answer to what was just done, written in the transcript (the keys it
         received, then its echo of them, each on one line before what it said next); the
         utterances are returned, echo left out. Waits until Orca has received `appuis` key
-        presses, then, when `attendu` is given, until it says something matching it, and, with
-        `focus`, until it has presented a new focus; in either case until the end of the event
-        it says it in. At most `delai` seconds."""
+        presses, then, when `attendu` is given (a pattern, or a list of patterns each of which
+        must be said), until it says something matching it, and, with `focus`, until it has
+        presented a new focus; in either case until the end of the event it says it in. At most
+        `delai` seconds. What Orca says before it has received the keys answers what came
+        before them (a focus that arrives late): written, never taken as the answer. The object
+        of the last focus Orca was told of is kept in `focus`."""
+        motifs = [] if attendu is None else ([attendu] if isinstance(attendu, str) else list(attendu))
         dites = []
         touches, echos = [], []
         recues = 0
-        motif_dit = False
+        restants = list(motifs)
         focus_vu = False
         dans_un_evenement = False
 
@@ -179,24 +195,34 @@ class Marcheur:
                     touches.append(texte)
                 elif genre == "echo":
                     echos.append(texte.strip())
+                    self.echos.append(texte.strip())
+                elif genre == "zombie":
+                    self.zombies.append(texte)
+                    self.t.ecrire("      (journal d'Orca : %s)" % texte)
                 elif genre == "parole":
                     ecrire_touches()
-                    dites.append(texte)
                     self.entendu.append(texte)
+                    if recues < appuis:
+                        self.t.ecrire("      Orca dit, avant la touche : « %s »" % texte)
+                        continue
+                    dites.append(texte)
                     self.t.ecrire("      Orca dit : « %s »" % texte)
-                    motif_dit = motif_dit or (attendu is not None and re.search(attendu, texte, re.S) is not None)
+                    restants = [r for r in restants if re.search(r, texte, re.S) is None]
                     # Said outside of an event: nothing more comes with it.
-                    fini = motif_dit and not dans_un_evenement and recues >= appuis and (not focus or focus_vu)
+                    fini = bool(motifs) and not restants and not dans_un_evenement and (not focus or focus_vu)
                 elif genre == "debut":
                     dans_un_evenement = True
                 else:  # the end of an event
                     dans_un_evenement = False
+                    gagne = texte == FOCUS and evenement[2] == 1
+                    if gagne:
+                        self.focus = evenement[3]
                     if recues >= appuis:
-                        focus_vu = focus_vu or (texte == FOCUS and evenement[2] == 1)
-                        fini = (attendu is None or motif_dit) and (not focus or focus_vu)
+                        focus_vu = focus_vu or gagne
+                        fini = not restants and (not focus or focus_vu)
                 if fini:
                     break
-            if attendu is None and not focus and recues >= appuis:
+            if not motifs and not focus and recues >= appuis:
                 fini = True
             if not fini:
                 time.sleep(0.02)
@@ -329,6 +355,173 @@ def assurer(m, condition, quoi, action):
     m.ecouter(2.0)
 
 
+# The navigation's entries with a dossier open, in their order.
+ENTREES = ["À faire", "Bénéficiaires", "Séances", "Bilans", "Rapport", "Prescripteurs", "Financeurs", "Paramètres"]
+CHOISI = r"(?<!not )(?:selected|checked)"
+
+
+def entree_dite(entree):
+    return r"(?:^|\| )%s\." % re.escape(entree)
+
+
+def aller(m, depuis, entree, ecran):
+    """To another screen by the navigation, as a user does: Shift+Tab to it (one stop, entered on
+    the current screen's entry `depuis`), the arrows to `entree`, Enter; Orca must then say what
+    `ecran` names (a pattern or a list: the screen's name, its first control). What Orca said
+    last, or None when the keyboard did not get there."""
+    dites = m.jusqu_a(r"List with \d+ items", touche="shift+Tab", maximum=40)
+    courante = [e for e in ENTREES if dites is not None and re.search(entree_dite(e), dites)]
+    m.resultat("Maj+Tab dans la navigation, sur l'entrée de l'écran courant « %s »" % depuis,
+               courante == [depuis], "« List with … items », « %s. »" % depuis)
+    if dites is None:
+        return None
+    if courante[-1:] != [entree]:
+        avant = bool(courante) and ENTREES.index(courante[-1]) > ENTREES.index(entree)
+        if m.jusqu_a(entree_dite(entree), touche="Up" if avant else "Down", maximum=8) is None:
+            m.resultat("les flèches jusqu'à l'entrée « %s »" % entree, False, "« %s. »" % entree)
+            return None
+    motifs = [ecran] if isinstance(ecran, str) else ecran
+    dites = m.touche("Return", attendu=motifs)
+    m.resultat("Entrée sur « %s » : l'écran nommé, puis son premier contrôle" % entree,
+               all(entendu_dans(dites, e) for e in motifs), " puis ".join("« %s »" % e for e in motifs))
+    return dites
+
+
+def groupe_radio(m, fen):
+    """On a person's card: Tab into the group of answers of a question; Orca says the group's
+    name and lands on the chosen answer; the arrow down chooses the next one, said chosen."""
+    m.etape("6b. Un groupe de boutons radio : son nom, la réponse choisie, les flèches")
+    dites = m.jusqu_a(r"radio button", maximum=30)
+    m.resultat("Tab dans le groupe « ALD » : son nom, puis la réponse choisie",
+               dites is not None and re.search(r"Affection de longue durée \(ALD\) panel", dites) is not None
+               and re.search(entree_dite("Non renseigné"), dites) is not None and re.search(CHOISI, dites) is not None,
+               "« Affection de longue durée (ALD) panel », « Non renseigné. », « selected radio button »")
+    if dites is None:
+        return
+    dites = m.touche("Down", attendu=r"(?:^|\| )Oui\b")
+
+    def oui_choisi():
+        groupe = bus.trouver(fen, "panel", "Affection de longue durée (ALD)")
+        oui = groupe and bus.trouver(groupe, "radio button", "Oui")
+        return oui and bus.etats(oui).contains(pyatspi.STATE_CHECKED)
+    m.resultat("flèche Bas : « Oui » choisi (la réponse suivante), dit choisi",
+               vrai_dans(oui_choisi) and entendu_dans(dites, r"(?:^|\| )Oui\b") and entendu_dans(dites, CHOISI),
+               "« Oui » coché, Orca dit « Oui » et « selected »")
+
+
+def bilan_refuse(m, fen):
+    """From the card, the assessments of the person, a new one: the focus in its first field; a
+    measure that is no number refused and heard (the message, the field invalid with its error);
+    corrected, the assessment saved and heard."""
+    m.etape("6c. Un bilan refusé, puis enregistré")
+    ok = m.jusqu_a(r"Saisir le bilan initial push button", maximum=12) is not None
+    m.resultat("Tab jusqu'à « Saisir le bilan initial »", ok, "« Saisir le bilan initial push button »")
+    if not ok:
+        return
+    dites = m.touche("Return", attendu=[r"Bilans.*panel", r"Personne combo box"])
+    m.resultat("Entrée : l'écran des bilans nommé, puis son premier contrôle",
+               entendu_dans(dites, r"Bilans.*panel") and entendu_dans(dites, r"Personne combo box"),
+               "« Bilans … panel », puis « Personne combo box »")
+    ok = m.jusqu_a(r"Nouveau bilan push button", maximum=15, deja=dites) is not None
+    m.resultat("Tab jusqu'à « Nouveau bilan »", ok, "« Nouveau bilan push button »")
+    if not ok:
+        return
+    dites = m.touche("Return", attendu=r"combo box|entry")
+    m.resultat("Entrée sur « Nouveau bilan » : le premier champ du formulaire",
+               entendu_dans(dites, r"Type combo box") and m.focus == ("combo box", "Type"), "« Type combo box »")
+    if m.jusqu_a(r"Poids \(kg\) entry", maximum=20, deja=dites) is None:
+        m.resultat("Tab jusqu'au champ « Poids (kg) »", False, "« Poids (kg) entry »")
+        return
+    m.taper("abc")
+    enregistrer = r"Enregistrer le bilan push button"
+    ok = m.jusqu_a(enregistrer, maximum=20) is not None
+    refus = r"Corrigez les mesures signalées\."
+    dites = m.touche("Return", attendu=refus, focus=False) if ok else []
+    m.resultat("le refus entendu", entendu_dans(dites, refus), "« Corrigez les mesures signalées. »")
+    dites = m.jusqu_a(r"Poids \(kg\)", touche="shift+Tab", maximum=20)
+    m.resultat("le champ refusé entendu invalide, avec son erreur",
+               dites is not None and re.search(r"invalid", dites) is not None and "Nombre attendu" in dites,
+               "« Poids (kg) entry … invalid … Nombre attendu »")
+    if dites is None:
+        return
+    m.touche("ctrl+a", focus=False)
+    m.taper("82")
+    poids = lambda: bus.trouver(fen, "entry", "Poids (kg)")  # noqa: E731
+    m.resultat("le poids corrigé au clavier", vrai_dans(lambda: poids() and lire_texte(poids()) == "82"),
+               "« 82 » dans le champ")
+    ok = m.jusqu_a(enregistrer, maximum=20) is not None
+    enregistre = r"Bilan initial du .* enregistré\."
+    dites = m.touche("Return", attendu=enregistre, focus=False) if ok else []
+    m.resultat("l'enregistrement entendu", entendu_dans(dites, enregistre), "« Bilan initial du … enregistré. »")
+
+
+def ajouter_personne(m, prenom, nom, deja):
+    """From the persons' list, a person added by the keyboard; back to the list by the card's
+    link. What Orca said last when the keyboard got there, else None."""
+    if m.jusqu_a(r"Ajouter une personne push button", maximum=10, deja=deja) is None:
+        return None
+    m.touche("Return", attendu=[r"Nouvelle personne", r"Prénom entry"])
+    m.taper(prenom)
+    if m.jusqu_a(r"Nom entry", maximum=1) is None:
+        return None
+    m.taper(nom)
+    if m.jusqu_a(r"Ajouter au suivi push button", maximum=30) is None:
+        return None
+    dites = m.touche("Return", attendu=[r"%s %s est ajouté\(e\) au suivi" % (prenom, nom), r"Tous les bénéficiaires link"])
+    if not entendu_dans(dites, r"est ajouté\(e\) au suivi"):
+        return None
+    dites = m.touche("Return", attendu=[r"Bénéficiaires.*panel", r"Ajouter une personne push button"])
+    return dites if entendu_dans(dites, r"Ajouter une personne push button") else None
+
+
+def lignes_dites(m, deja):
+    """Two more persons added, then the persons' list entered with Tab and walked down: Orca
+    says each row's number, one more at each Down."""
+    m.etape("6d. Les lignes de la liste des personnes")
+    dites = ajouter_personne(m, "Bastien", "Morel", deja)
+    dites = dites and ajouter_personne(m, "Chloé", "Vidal", dites)
+    m.resultat("deux personnes de plus ajoutées au clavier", dites is not None, "les messages d'ajout, puis la liste")
+    dites = m.jusqu_a(r"table with", maximum=12)
+    m.resultat("Tab jusqu'à la liste des personnes", dites is not None, "« table with … rows »")
+    if dites is None:
+        return
+    lignes = []
+    for _ in range(2):
+        dites = m.touche("Down", attendu=r"row \d+")
+        n = [int(x) for x in re.findall(r"row (\d+)", " | ".join(dites))]
+        lignes.append(n[-1] if n else None)
+    m.resultat("flèche Bas : le numéro de ligne dit, un de plus à chaque fois",
+               None not in lignes and lignes[1] == lignes[0] + 1, "« row n », puis « row n+1 » ; entendu : %r" % lignes)
+
+
+def nouveau_programme(m, fen, deja):
+    """The form that takes the place of its button: the focus in its first field, each field
+    said with its role, what is typed echoed and written, the button back on Annuler."""
+    m.etape("6e. Le formulaire « Nouveau programme »")
+    ok = m.jusqu_a(r"Nouveau programme push button", maximum=15, deja=deja) is not None
+    m.resultat("Tab jusqu'à « Nouveau programme »", ok, "« Nouveau programme push button »")
+    if not ok:
+        return
+    dites = m.touche("Return", attendu=r"Nom du programme entry")
+    m.resultat("Entrée : le premier champ du formulaire dit avec son rôle", entendu_dans(dites, r"Nom du programme entry"),
+               "« Nom du programme entry »")
+    echos = len(m.echos)
+    m.taper("Marche")
+    champ = lambda: bus.trouver(fen, "entry", "Nom du programme")  # noqa: E731
+    m.resultat("la frappe répétée par Orca et écrite dans le champ",
+               [e for e in m.echos[echos:] if e != "left shift"] == list("Marche")
+               and vrai_dans(lambda: champ() and lire_texte(champ()) == "Marche"),
+               "M · a · r · c · h · e répétés, « Marche » dans le champ")
+    dites = m.touche("Tab", attendu=r"Jour et horaire entry")
+    m.resultat("Tab : le champ suivant dit avec son rôle", entendu_dans(dites, r"Jour et horaire entry"),
+               "« Jour et horaire entry »")
+    ok = m.jusqu_a(r"Annuler push button", maximum=8) is not None
+    dites = m.touche("Return", attendu=r"Nouveau programme push button") if ok else []
+    m.resultat("Annuler : le focus revenu sur « Nouveau programme »",
+               entendu_dans(dites, r"Nouveau programme push button"), "« Nouveau programme push button »")
+
+
+
 def tour(m, fen, titre):
     """Every control that takes the focus on the screen shown, given the focus in turn through
     the accessibility interface, with what Orca says each time: what a user moving through the
@@ -423,8 +616,11 @@ def main():
     # 4. The dossier created by Enter on the button; the message heard, then the new screen.
     m.etape("4. Création du dossier")
     # The code's derivation is made to be slow: a loaded machine takes its time.
-    dites = m.touche("Return", attendu=r"Dossier créé, chiffré", delai=180.0) if bouton else []
-    m.resultat("dossier créé au clavier", vrai_dans(lambda: os.path.exists(chemin_dossier)), "le fichier du dossier écrit")
+    # Then the focus on the new screen's first control.
+    dites = m.touche("Return", attendu=[r"Dossier créé, chiffré", r"Ajouter une personne push button"],
+                     delai=300.0) if bouton else []
+    m.resultat("dossier créé au clavier", vrai_dans(lambda: os.path.exists(chemin_dossier), 60.0),
+               "le fichier du dossier écrit")
     m.resultat("message de création entendu", entendu_dans(dites, r"Dossier créé, chiffré"),
                "« Dossier créé, chiffré : … »")
 
@@ -456,9 +652,11 @@ def main():
                    "pas de fiche de nouvelle personne ouverte")
         ok = m.jusqu_a(r"Ajouter une personne push button", touche="shift+Tab", maximum=3) is not None
     if ok:
-        dites = m.touche("Return", attendu=r"Nouvelle personne|Prénom")
-        m.resultat("la fiche nouvelle annoncée", entendu_dans(dites, r"Nouvelle personne|Prénom"),
-                   "« Nouvelle personne » ou le premier champ")
+        # The screen's name, then its first field once the focus has got there.
+        dites = m.touche("Return", attendu=[r"Nouvelle personne", r"Prénom entry"])
+        m.resultat("la fiche nouvelle annoncée, puis son premier champ",
+                   entendu_dans(dites, r"Nouvelle personne") and entendu_dans(dites, r"Prénom entry"),
+                   "« Nouvelle personne », puis « Prénom entry »")
     else:
         dites = []
     assurer(m, lambda: bus.trouver(fen, "entry", "Prénom"), "la fiche d'une nouvelle personne ouverte",
@@ -467,7 +665,8 @@ def main():
     ajoute = r"%s %s est ajouté\(e\) au suivi" % (PRENOM, NOM)
     ok = m.jusqu_a(r"Ajouter au suivi push button", maximum=30) is not None
     m.resultat("Tab jusqu'à « Ajouter au suivi »", ok, "« Ajouter au suivi push button »")
-    dites = m.touche("Return", attendu=ajoute, delai=60.0) if ok else []
+    # The message, then the card with the focus on its first control.
+    dites = m.touche("Return", attendu=[ajoute, r"Tous les bénéficiaires link"], delai=60.0) if ok else []
     m.resultat("message d'ajout entendu", entendu_dans(dites, ajoute), "« %s %s est ajouté(e) au suivi. »" % (PRENOM, NOM))
 
     def ajouter():
@@ -490,11 +689,20 @@ def main():
     m.resultat("la revue à plat d'Orca lit la ligne du champ", entendu_dans(dites, PRENOM),
                "la ligne lue, avec « %s »" % PRENOM)
 
+    # 6b–6e. The card's radio group, an assessment refused then saved, the persons' list, the
+    #    new-programme form (from which on Orca must never hold an object the program removed).
+    groupe_radio(m, fen)
+    bilan_refuse(m, fen)
+    dites = aller(m, "Bilans", "Bénéficiaires", [r"Bénéficiaires.*panel", r"Ajouter une personne push button"])
+    lignes_dites(m, dites or ())
+    m.etape("Vers les séances")
+    dites = aller(m, "Bénéficiaires", "Séances", r"panel")
+    zombies = len(m.zombies)
+    nouveau_programme(m, fen, dites or ())
+
     # 7. A cell of a table of the report, with its column header.
     m.etape("7. Une cellule d'un tableau du rapport, avec l'en-tête de sa colonne")
-    ok = m.jusqu_a(r"(?:^|\| )Rapport(?:\.| list item)", touche="shift+Tab", maximum=40) is not None
-    m.resultat("Maj+Tab jusqu'à l'entrée « Rapport » de la navigation", ok, "« Rapport. »")
-    dites = m.touche("Return") if ok else []
+    aller(m, "Séances", "Rapport", [r"Rapport.*panel", r"Année combo box"])
     # The report's titles are found by name whatever their role.
     assurer(m, lambda: any(o.name == "Bilans réalisés" for o in bus.parcourir(fen)), "l'écran « Rapport »",
             lambda: bus.agir(bus.trouver(fen, "list item", "Rapport"), "click"))
@@ -548,6 +756,8 @@ def main():
     fuites_arbre = sorted({c for texte in bus.vu for c in texte if c in CODE})
     m.resultat("aucun caractère du code dans le journal d'Orca", not fuites_orca, "aucun ; trouvés : %r" % fuites_orca)
     m.resultat("aucun caractère du code dans l'arbre", not fuites_arbre, "aucun ; trouvés : %r" % fuites_arbre)
+    m.resultat("Orca ne tient aucun objet retiré depuis le nouveau programme", len(m.zombies) == zombies,
+               "aucun « is zombie » dans son journal ; vus : %d" % (len(m.zombies) - zombies))
 
     duree = time.monotonic() - debut
     echecs = [r for r in m.resultats if not r[1]]

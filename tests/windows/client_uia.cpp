@@ -206,7 +206,7 @@ int main() {
   // The parent of a field leads back into the tree.
   if (Noeud p = aller(nom->n, PARENT); p == nullptr || entier(p, P_TYPE) != T_GROUPE) echec("parent du champ");
 
-  if (texte(nom->n, P_AIDE) != "Maison Sport-Santé de …") echec("aide du champ : " + texte(nom->n, P_AIDE));
+  if (texte(nom->n, P_AIDE) != "exemple : Maison Sport-Santé de …") echec("aide du champ : " + texte(nom->n, P_AIDE));
   const Element* creer = trouver(tous, T_BOUTON, "Créer le dossier…");
   if (creer != nullptr && entier(creer->n, P_ACTIVE) != 1) echec("bouton de création désactivé");
 
