@@ -149,6 +149,7 @@ std::optional<BasculeModule> section_modules(const Parametres& parametres) {
     ImGui::PopFont();
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();
+    rattacher_texte_suivant(SuiteDuControle::Description);  // what the module holds
     texte_discret(l.legende);
   }
   ImGui::EndTable();

@@ -411,10 +411,11 @@ uint32_t noter(const ElementAccessible& x, const ImRect& rect, bool visible, boo
     }
   } else if (champ_de_saisie(x.role)) {
     // A field named by itself ("Date d'accueil", "Début de l'inscription") with its form's
-    // label just before it on its line: the label is the field's, not a text of its own.
+    // label just before it on its line, or over it under the same name: the label is the
+    // field's, not a text of its own.
     const Libelle& l = e.libelle;
     if (l.explicite && l.noeud != AUCUN_NOEUD && l.noeud + 1 == e.arbre.taille() && l.conteneur == conteneur(parent) &&
-        rect.Min.y < l.bas && l.haut < rect.Max.y)
+        ((rect.Min.y < l.bas && l.haut < rect.Max.y) || e.arbre.nom(e.arbre[l.noeud]) == nom))
       e.arbre.retirer_dernier();
   }
   if (est_controle(x.role)) {

@@ -207,6 +207,7 @@ TEST(NomsLecteur, NomsEtDescriptionsDesEcrans) {
         {R::CaseACocher, "Nombre de séances", 0, ""},
         {R::ChampTexte, "Nombre de séances", 0, "séances : le bilan final est dû dès qu'elles sont suivies"},
         {R::Groupe, "Relances après la sortie", 0, ""},
+        {R::CaseACocher, "Financeurs", 0, "Échéances des financeurs, subventions et comptes rendus de subvention"},
         {R::ListeDeroulante, "Verrouillage après", 0,
          "sans activité : le code de la structure est redemandé (réglage du dossier, sur tous les postes)."}},
        {"jours suivant l'accueil", "semaines", "Relances après la sortie"}},
@@ -225,6 +226,9 @@ TEST(NomsLecteur, NomsEtDescriptionsDesEcrans) {
         {R::ChampTexte, "Tour de taille (cm)", 0, "Nombre attendu \u2014 Périmètre abdominal en centimètres."},
         {R::Lien, "Modifier", 0, "Bilan initial du 12/01/2026"}},
        {"Poids (kg)", "kg", "points", "Nombre attendu", "Type"}},
+      // A field's label over it, under the field's own name.
+      {"rapport", {}, {{R::ChampTexte, "Faits marquants de 2026 (un par ligne)", 0, ""}},
+       {"Faits marquants de 2026 (un par ligne)"}},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.scene);
