@@ -376,8 +376,8 @@ bool dessiner_formulaire(FormulaireBilan& f, const Droits& droits, Dossier& doss
 // ---- The person's assessments -----------------------------------------------------------
 
 void actions_ligne_bilan(const Bilan& bilan, std::optional<FormulaireBilan>& formulaire, ActionBilans& action) {
-  ActionsPortantSur bilan_de_la_ligne("Bilan " + minuscules(libelle_type_bilan(bilan.type_bilan)) + " du " +
-                                      format_date(bilan.date));
+  ActionsPortantSur bilan_de_la_ligne(
+      [&] { return "Bilan " + minuscules(libelle_type_bilan(bilan.type_bilan)) + " du " + format_date(bilan.date); });
   if (bouton_lien("Modifier").clique) {
     formulaire = formulaire_modification(bilan);
     focaliser_zone(ZONE_FORMULAIRE_BILAN);

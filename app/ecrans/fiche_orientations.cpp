@@ -90,7 +90,7 @@ void liste_orientations(std::span<const Orientation> orientations, Dossier& doss
     texte_une_ligne(texte_orientation(o), palette().encre);
     ImGui::TableNextColumn();
     // The row's answer and its button, heard with the orientation they act on.
-    ActionsPortantSur ligne(format_date(o.date) + ", " + texte_orientation(o));
+    ActionsPortantSur ligne([&] { return format_date(o.date) + ", " + texte_orientation(o); });
     if (const auto retour = choix_retour_orientation(o)) ecrire_retour_orientation(dossier.orientations, o.id, *retour);
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();

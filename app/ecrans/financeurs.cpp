@@ -228,7 +228,7 @@ bool ligne_autre_echeance(const Echeance& echeance) {
   }
   ImGui::SameLine(0.f, 16.f);
   ImGui::AlignTextToFramePadding();
-  ActionsPortantSur ligne(format_date(echeance.date) + ", " + echeance.libelle);
+  ActionsPortantSur ligne([&] { return format_date(echeance.date) + ", " + echeance.libelle; });
   return bouton_retirer_ligne();
 }
 

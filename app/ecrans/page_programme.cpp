@@ -68,7 +68,7 @@ void tableau_inscriptions_programme(std::span<const LigneInscriptionProgramme> l
       cellule_texte(texte_presences(comptes[static_cast<std::size_t>(k)]));
       ImGui::TableNextColumn();
       // A person may be enrolled twice (one enrolment ended): the row is the person and the period.
-      ActionsPortantSur ligne(l.nom + ", " + texte_periode(l.inscription));
+      ActionsPortantSur ligne([&] { return l.nom + ", " + texte_periode(l.inscription); });
       actions_inscription(l.inscription, action);
       ImGui::PopID();
     }
@@ -171,7 +171,7 @@ void inscriptions_programme(Dossier& dossier, const Programme& programme, Date a
 // ---- Recorded sessions ------------------------------------------------------------------
 
 void actions_seance_emargee(const Seance& seance, EtatSeances& etat, std::optional<ActionSeances>& requete) {
-  ActionsPortantSur seance_de_la_ligne("Séance du " + format_date(seance.date));
+  ActionsPortantSur seance_de_la_ligne([&] { return "Séance du " + format_date(seance.date); });
   if (bouton_secondaire("Corriger").clique) montrer_seance(etat, seance.programme, seance.date);
   ImGui::SameLine();
   LienALaHauteurDeLigne hauteur(12.5f);

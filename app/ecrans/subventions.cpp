@@ -106,7 +106,7 @@ void tableau_subventions(const Financeurs& financeurs, EtatFinanceurs& etat) {
     libelle(du ? format_date(*du) : std::string(TIRET_CADRATIN));
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();
-    ActionsPortantSur ligne(libelle_financeur(s) + ", " + std::to_string(s.exercice));
+    ActionsPortantSur ligne([&] { return libelle_financeur(s) + ", " + std::to_string(s.exercice); });
     if (bouton_lien("Ouvrir").clique) {
       ouvrir_subvention(etat, s.id);
       focaliser_zone(ZONE_SUBVENTION);

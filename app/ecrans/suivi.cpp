@@ -162,7 +162,7 @@ void ligne_a_faire(const Dossier& dossier, const ActionBrute& brute, std::option
   aligner_a_droite(largeur_action);
   {
     // The same person may be listed twice (a follow-up call, repeated absences): the row.
-    ActionsPortantSur ligne(a.nom + " \u2014 " + a.texte);
+    ActionsPortantSur ligne([&] { return a.nom + " \u2014 " + a.texte; });
     if (bouton_secondaire(bouton).clique) requete = requete_action(a);
   }
   {

@@ -720,7 +720,7 @@ void ligne_entete_accessible() {
 
 // ---- What a control acts on, and the texts that belong to it ---------------------------------
 
-ActionsPortantSur::ActionsPortantSur(std::string_view objet) {
+void ActionsPortantSur::commencer(std::string_view objet) {
   if (!g_enregistrement_accessible) return;
   Enregistreur& e = enr();
   avant_ = std::move(e.objet);

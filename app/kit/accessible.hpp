@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "app/plateforme/arbre_accessible.hpp"
 
@@ -130,12 +131,20 @@ class SansEnregistrement {
 // link) keeps its own description.
 class ActionsPortantSur {
  public:
-  explicit ActionsPortantSur(std::string_view objet);
+  explicit ActionsPortantSur(std::string_view objet) { commencer(objet); }
+  // The same with the text made by `faire` only while a reader listens (a row's texts put
+  // together), so that nothing is made for nobody.
+  template <class Faire, class = std::enable_if_t<std::is_invocable_r_v<std::string, Faire&>>>
+  explicit ActionsPortantSur(Faire&& faire) {
+    if (g_enregistrement_accessible) commencer(faire());
+  }
   ~ActionsPortantSur();
   ActionsPortantSur(const ActionsPortantSur&) = delete;
   ActionsPortantSur& operator=(const ActionsPortantSur&) = delete;
 
  private:
+  void commencer(std::string_view objet);
+
   std::string avant_;
   bool actif_ = false;
 };
