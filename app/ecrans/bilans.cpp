@@ -124,7 +124,7 @@ void choix_personne_bilan(const Dossier& dossier, EtatBilans& etat) {
 
 void selecteur_personne_bilans(const Dossier& dossier, EtatBilans& etat, ActionBilans& action) {
   ImGui::AlignTextToFramePadding();
-  texte("Personne");
+  libelle_simple("Personne");
   ImGui::SameLine();
   const Personne* choisie = etat.personne ? trouver_personne(dossier, *etat.personne) : nullptr;
   const std::string apercu = choisie ? libelle_choix_personne(*choisie) : std::string("Choisir une personne");
@@ -248,7 +248,7 @@ void formulaire_bilan(FormulaireBilan& f) {
   ImGui::TableNextRow();
   ImGui::TableNextColumn();
   ImGui::AlignTextToFramePadding();
-  texte("Type");
+  libelle_simple("Type");
   ImGui::TableNextColumn();
   ImGui::SetNextItemWidth(150.f);
   const std::string type(libelle_type_bilan(f.type_bilan));
@@ -258,7 +258,7 @@ void formulaire_bilan(FormulaireBilan& f) {
   }
   ImGui::TableNextColumn();
   ImGui::AlignTextToFramePadding();
-  texte("Date");
+  libelle_simple("Date");
   ImGui::TableNextColumn();
   // Keyed by the assessment edited, so a text typed in one form never shows in another.
   std::optional<Date> date = f.date;
@@ -266,7 +266,7 @@ void formulaire_bilan(FormulaireBilan& f) {
   if (date) f.date = *date;
   ImGui::TableNextColumn();
   ImGui::AlignTextToFramePadding();
-  texte("Intervenant");
+  libelle_simple("Intervenant");
   ImGui::TableNextColumn();
   champ_texte_indice("intervenant-bilan", f.intervenant, 160.f, "initiales (facultatif)");
   ImGui::EndTable();
@@ -298,18 +298,23 @@ void tableau_mesures(std::size_t premiere, FormulaireBilan& f, ImU32 discret, Im
     ImGui::TableNextRow();
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();
-    texte(d.libelle);
+    // The measure's label names its field; its help, shown on hover, describes it to readers.
+    libelle_simple(d.libelle);
     if (ImGui::IsItemHovered()) {
       const std::string aide(d.aide);
       ImGui::SetTooltip("%s", aide.c_str());
     }
     ImGui::TableNextColumn();
     lignes_mesures(i, f.textes, f.erreurs, d.valeur_indicative, erreur);
+    decrire_controle_precedent(d.aide);
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();
+    // The unit ends the field's name; a message in its place is the field's error.
     if (f.erreurs[i]) {
+      rattacher_texte_suivant(SuiteDuControle::Description);
       texte_en(*f.erreurs[i], erreur, petite);
     } else {
+      rattacher_texte_suivant(SuiteDuControle::Nom);
       texte_en(d.unite, discret, petite);
     }
   }
@@ -371,6 +376,8 @@ bool dessiner_formulaire(FormulaireBilan& f, const Droits& droits, Dossier& doss
 // ---- The person's assessments -----------------------------------------------------------
 
 void actions_ligne_bilan(const Bilan& bilan, std::optional<FormulaireBilan>& formulaire, ActionBilans& action) {
+  ActionsPortantSur bilan_de_la_ligne(
+      [&] { return "Bilan " + minuscules(libelle_type_bilan(bilan.type_bilan)) + " du " + format_date(bilan.date); });
   if (bouton_lien("Modifier").clique) {
     formulaire = formulaire_modification(bilan);
     focaliser_zone(ZONE_FORMULAIRE_BILAN);

@@ -28,6 +28,8 @@ void champ_date_seance(const Programme& programme, Date date, Date aujourdhui, E
   if (description.empty()) return;
   ImGui::SameLine(0.f, 12.f);
   ImGui::AlignTextToFramePadding();
+  // Beside the date, for readers the date's description: the session of which programme.
+  rattacher_texte_suivant(SuiteDuControle::Description);
   texte_discret(description);
 }
 
@@ -53,6 +55,7 @@ void cases_presences(std::span<const LigneEmargement> lignes, std::set<uint32_t>
     // Readers hear the box by the person's name, as the eye reads it beside the box.
     bool change = case_a_cocher("##coche", &coche, l.libelle);
     ImGui::SameLine();
+    rattacher_texte_suivant(SuiteDuControle::Nom);  // the box's name already: not read twice
     texte_une_ligne(l.libelle, p.encre, police(Famille::Proportionnelle, 15.f));
     if (ImGui::IsItemClicked()) {
       coche = !coche;

@@ -150,6 +150,8 @@ bool champ_naissance(uint32_t personne, std::optional<Naissance>& naissance, con
   ImGui::PopID();
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();
+  // What to type there, for readers the field's description.
+  rattacher_texte_suivant(SuiteDuControle::Description);
   texte_sur_une_ligne("jj/mm/aaaa ou année", police(Famille::Proportionnelle, 13.f), p.encre_douce);
 
   const std::optional<Naissance> avant = naissance;

@@ -89,6 +89,8 @@ void liste_orientations(std::span<const Orientation> orientations, Dossier& doss
     // A long partner's name ends with "…" in its column and shows whole on hover.
     texte_une_ligne(texte_orientation(o), palette().encre);
     ImGui::TableNextColumn();
+    // The row's answer and its button, heard with the orientation they act on.
+    ActionsPortantSur ligne([&] { return format_date(o.date) + ", " + texte_orientation(o); });
     if (const auto retour = choix_retour_orientation(o)) ecrire_retour_orientation(dossier.orientations, o.id, *retour);
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();

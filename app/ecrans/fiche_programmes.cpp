@@ -86,6 +86,7 @@ void tableau_programmes_personne(std::span<const Inscription> inscriptions, cons
     cellule_texte(texte_periode(i));
     cellule_texte(texte_presences_avec_taux(seances_prevues_suivies(dossier.seances, i, droits.aujourdhui)));
     ImGui::TableNextColumn();
+    ActionsPortantSur ligne([&] { return std::string(nom) + ", " + texte_periode(i); });
     actions_inscription(i, action);
     ImGui::PopID();
   }

@@ -147,15 +147,31 @@ void section_relances(const EcheancesRelances& relances, Personne& personne) {
       ImGui::TableNextRow();
       ImGui::TableNextColumn();
       ImGui::AlignTextToFramePadding();
-      texte_sur_une_ligne("À " + std::to_string(r.mois) + " mois", police(Famille::Gras, 15.f), p.encre);
+      // For readers the row is the answer's list, named by the call ("À 3 mois") and described
+      // by its deadline and its state.
+      const std::string mois = "À " + std::to_string(r.mois) + " mois";
+      {
+        SansEnregistrement sans;
+        texte_sur_une_ligne(mois, police(Famille::Gras, 15.f), p.encre);
+      }
+      noter_libelle(mois);
       ImGui::TableNextColumn();
       ImGui::AlignTextToFramePadding();
-      libelle("échéance le " + format_date(r.echeance));
+      const std::string echeance = "échéance le " + format_date(r.echeance);
+      {
+        SansEnregistrement sans;
+        libelle(echeance);
+      }
+      decrire_controle_suivant(echeance);
       ImGui::TableNextColumn();
       // The badge centred on the row's line, like the texts beside it.
       ImGui::SetCursorPosY(ImGui::GetCursorPosY() + std::max(0.f, (ImGui::GetFrameHeight() - (12.5f + 8.f)) * 0.5f));
       const CouleursPastille c = couleurs_etat_relance(r.etat, p);
-      pastille(texte_etat_relance(r.etat), c.fond, c.encre);
+      {
+        SansEnregistrement sans;
+        pastille(texte_etat_relance(r.etat), c.fond, c.encre);
+      }
+      decrire_controle_suivant(texte_etat_relance(r.etat));
       ImGui::TableNextColumn();
       std::optional<Reponse>& reponse = reponse_de_relance(personne, r.mois);
       pousser_id("mois-", static_cast<uint64_t>(r.mois));

@@ -228,6 +228,7 @@ bool ligne_autre_echeance(const Echeance& echeance) {
   }
   ImGui::SameLine(0.f, 16.f);
   ImGui::AlignTextToFramePadding();
+  ActionsPortantSur ligne([&] { return format_date(echeance.date) + ", " + echeance.libelle; });
   return bouton_retirer_ligne();
 }
 
@@ -240,7 +241,8 @@ void formulaire_echeance(Financeurs& financeurs, EtatFinanceurs& etat, ActionFin
   meme_ligne_si_place(124.f);
   // An emptied field leaves the date as it was: a deadline always has one.
   std::optional<Date> date = nouvelle.date;
-  if (champ_date("nouvelle-echeance", date, "Échéance").change && date) nouvelle.date = *date;
+  // Named apart from the deadline's text beside it, whose hint is "Échéance".
+  if (champ_date("nouvelle-echeance", date, "Date de l'échéance").change && date) nouvelle.date = *date;
   meme_ligne_si_place(180.f);
   champ_texte_indice("pour", nouvelle.pour, 180.f, "Pour (facultatif)");
   const ImGuiStyle& style = ImGui::GetStyle();

@@ -67,6 +67,8 @@ void tableau_inscriptions_programme(std::span<const LigneInscriptionProgramme> l
       cellule_texte(texte_periode(l.inscription));
       cellule_texte(texte_presences(comptes[static_cast<std::size_t>(k)]));
       ImGui::TableNextColumn();
+      // A person may be enrolled twice (one enrolment ended): the row is the person and the period.
+      ActionsPortantSur ligne([&] { return l.nom + ", " + texte_periode(l.inscription); });
       actions_inscription(l.inscription, action);
       ImGui::PopID();
     }
@@ -169,6 +171,7 @@ void inscriptions_programme(Dossier& dossier, const Programme& programme, Date a
 // ---- Recorded sessions ------------------------------------------------------------------
 
 void actions_seance_emargee(const Seance& seance, EtatSeances& etat, std::optional<ActionSeances>& requete) {
+  ActionsPortantSur seance_de_la_ligne([&] { return "Séance du " + format_date(seance.date); });
   if (bouton_secondaire("Corriger").clique) montrer_seance(etat, seance.programme, seance.date);
   ImGui::SameLine();
   LienALaHauteurDeLigne hauteur(12.5f);
@@ -262,6 +265,7 @@ void options_feuille_emargement(uint32_t& seances, uint32_t& lignes_vides) {
   constexpr std::string_view RAPPEL = "pour les personnes qui arrivent en cours de route";
   meme_ligne_si_place(taille_texte(police(Famille::Proportionnelle, 13.f), 13.f, RAPPEL).x);
   ImGui::AlignTextToFramePadding();
+  rattacher_texte_suivant(SuiteDuControle::Description);
   texte_discret(RAPPEL);
 }
 

@@ -149,6 +149,7 @@ std::optional<BasculeModule> section_modules(const Parametres& parametres) {
     ImGui::PopFont();
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();
+    rattacher_texte_suivant(SuiteDuControle::Description);  // what the module holds
     texte_discret(l.legende);
   }
   ImGui::EndTable();
@@ -173,12 +174,17 @@ const char* description_modele(ModeleParcours m) {
 void choix_modele_parcours(Reglages& reglages, ModeleParcours modele) {
   const std::string libelle(libelle_modele_parcours(modele));
   if (bouton_radio(libelle.c_str(), reglages.modele == modele)) choisir_modele_parcours(reglages, modele);
+  // What the model sets, under its button: for readers the button's description.
+  rattacher_texte_suivant(SuiteDuControle::Description);
   texte_discret(std::string("      ") + description_modele(modele));
 }
 
-void unite(const char* texte) {
+// The text after a number on its line: its unit, which ends the field's name for readers
+// ("Durée du parcours … semaines"), or what explains it, its description.
+void unite(const char* texte, SuiteDuControle suite = SuiteDuControle::Nom) {
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();
+  rattacher_texte_suivant(suite);
   libelle(texte);
 }
 
@@ -204,9 +210,11 @@ void regle_nombre_seances(std::optional<uint32_t>& seances) {
   ImGui::SameLine();
   if (seances) {
     champ_entier("seances-parcours", *seances, 0, 500, 80.f, "Nombre de séances");
-    unite("séances : le bilan final est dû dès qu'elles sont suivies");
+    // Its name says the unit already.
+    unite("séances : le bilan final est dû dès qu'elles sont suivies", SuiteDuControle::Description);
   } else {
     ImGui::AlignTextToFramePadding();
+    rattacher_texte_suivant(SuiteDuControle::Description);
     texte_discret("seule la durée compte");
   }
 }
@@ -227,8 +235,15 @@ void grille_delais_parcours(Reglages& reglages) {
   valeur_duree_parcours(reglages.duree_parcours_semaines);
   libelle_ligne("Nombre de séances");
   regle_nombre_seances(reglages.seances_parcours);
-  libelle_ligne("Relances après la sortie");
-  cases_relances(reglages.relances);
+  // The three boxes answer one question: readers get them in a panel named by it.
+  {
+    SansEnregistrement sans;
+    libelle_ligne("Relances après la sortie");
+  }
+  {
+    GroupeAccessible relances(RoleAccessible::Groupe, "Relances après la sortie");
+    cases_relances(reglages.relances);
+  }
   ImGui::EndTable();
 }
 
@@ -300,6 +315,7 @@ std::optional<uint32_t> section_verrouillage(uint32_t stocke) {
   ImGui::SameLine();
   const std::optional<uint32_t> choisi = choix_delai_verrouillage(delai_verrouillage_affiche(stocke));
   ImGui::SameLine();
+  rattacher_texte_suivant(SuiteDuControle::Description);
   texte_discret("sans activité : le code de la structure est redemandé (réglage du dossier, sur tous les postes).");
   return choisi;
 }

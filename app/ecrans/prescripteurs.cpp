@@ -307,6 +307,7 @@ void patients_prescripteur(const Dossier& dossier, const Prescripteur& prescript
                                           : prescripteur_de(dossier, patient.derniere->prescripteur);
           texte_une_ligne(texte_prescription_en_cours(*patient.derniere, autre, droits.aujourdhui), pal.encre);
           ImGui::TableNextColumn();
+          ActionsPortantSur patient_de_la_ligne([&] { return civilite_nom(*patient.personne); });
           if (bouton_lien("Ouvrir la fiche").clique) {
             action.requete = Aller{Aller::Fiche{patient.personne->id}};
           }

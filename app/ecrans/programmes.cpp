@@ -45,6 +45,8 @@ void chiffres_programme(const ChiffresProgramme& chiffres) {
 
 void boutons_programme(const Programme& programme, Date aujourdhui, EtatSeances& etat,
                        std::optional<ActionSeances>& requete) {
+  // The same two buttons on every card: readers hear them with the programme they act on.
+  ActionsPortantSur programme_des_boutons(programme.nom);
   if (bouton_principal("Faire l'émargement").clique) {
     requete = ActionSeances{Aller{Aller::Seance{programme.id, aujourdhui}}};
   }
@@ -71,7 +73,7 @@ void carte_programme(std::span<const Programme* const> rangee, std::span<const C
       texte_discret(texte_derniere_seance(*chiffres[i]));
       espace(8);
       boutons_programme(programme, aujourdhui, etat, requete);
-    });
+    }, programme.nom);
     ImGui::PopID();
   }
 }
@@ -94,6 +96,7 @@ void ligne_programme_archive(const Programme& programme, uint64_t seances, Date 
   ImGui::AlignTextToFramePadding();
   texte_sur_une_ligne(compte, petite, p.encre_douce);
   aligner_a_droite(largeur_bouton(police(StyleTexte::Bouton), "Ouvrir"));
+  ActionsPortantSur programme_du_bouton(programme.nom);
   bouton_ouvrir_programme(programme.id, aujourdhui, etat);
   ImGui::PopID();
 }

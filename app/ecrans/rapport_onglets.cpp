@@ -150,6 +150,7 @@ void ligne_completude(const LigneCompletude& ligne, const Noms& noms, EtatRappor
   }
   aligner_a_droite(largeur);
   if (!ligne.manquants.empty()) {
+    ActionsPortantSur information(ligne.libelle);
     if (bouton_lien(lien).clique) {
       if (deplie) {
         replier_ligne(etat, ligne.code);

@@ -125,7 +125,11 @@ void grille_correspondance(const RepriseExcel& reprise, const FormatTable& forma
     }
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();
-    if (actuelle != nullptr) texte_une_ligne(apercu_garde(reprise, c, *actuelle, colonne.nature), palette().encre_douce);
+    if (actuelle != nullptr) {
+      // The column's first values: for readers the description of its choice.
+      rattacher_texte_suivant(SuiteDuControle::Description);
+      texte_une_ligne(apercu_garde(reprise, c, *actuelle, colonne.nature), palette().encre_douce);
+    }
   }
   ImGui::EndTable();
 }

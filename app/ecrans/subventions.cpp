@@ -106,6 +106,7 @@ void tableau_subventions(const Financeurs& financeurs, EtatFinanceurs& etat) {
     libelle(du ? format_date(*du) : std::string(TIRET_CADRATIN));
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();
+    ActionsPortantSur ligne([&] { return libelle_financeur(s) + ", " + std::to_string(s.exercice); });
     if (bouton_lien("Ouvrir").clique) {
       ouvrir_subvention(etat, s.id);
       focaliser_zone(ZONE_SUBVENTION);
@@ -145,6 +146,7 @@ void champ_compte_rendu_du(Subvention& subvention) {
   if (const std::optional<std::string> defaut = texte_echeance_par_defaut(subvention)) {
     ImGui::SameLine(0.f, 10.f);
     ImGui::AlignTextToFramePadding();
+    rattacher_texte_suivant(SuiteDuControle::Description);  // the date taken while the field is empty
     texte_discret(*defaut);
   }
 }

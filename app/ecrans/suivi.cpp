@@ -152,13 +152,23 @@ void ligne_a_faire(const Dossier& dossier, const ActionBrute& brute, std::option
   const float largeur_action = largeur_bouton(police(StyleTexte::Bouton), bouton);
   // A long name ends with "…" before the button rather than under it.
   const float place_nom = ImGui::GetContentRegionAvail().x - largeur_action - ImGui::GetStyle().ItemSpacing.x;
+  // For readers the row's text under the name says why the person is listed: the link's
+  // description, heard with it, rather than a text apart; the button is heard with the person.
+  decrire_controle_suivant(a.texte);
   if (lien_saisi(a.personne, a.nom, police(Famille::Gras, 15.f), p.lien, "Ouvrir la fiche", std::max(1.f, place_nom))
           .clique) {
     requete = Aller{Aller::Fiche{a.personne}};
   }
   aligner_a_droite(largeur_action);
-  if (bouton_secondaire(bouton).clique) requete = requete_action(a);
-  texte_discret(a.texte);
+  {
+    // The same person may be listed twice (a follow-up call, repeated absences): the row.
+    ActionsPortantSur ligne([&] { return a.nom + " \u2014 " + a.texte; });
+    if (bouton_secondaire(bouton).clique) requete = requete_action(a);
+  }
+  {
+    SansEnregistrement deja_dit;
+    texte_discret(a.texte);
+  }
   espace(4);
 }
 
@@ -224,6 +234,7 @@ void colonne_seances_echeances(const Dossier& dossier, const Droits& droits, std
       libelle_programme_a_emarger(pg);
       if (ecran_disponible(Ecran::Seances)) {
         aligner_a_droite(largeur_bouton(police(StyleTexte::Bouton), "Émarger"));
+        ActionsPortantSur programme(pg.nom);
         if (bouton_secondaire("Émarger").clique) requete = Aller{Aller::Seance{pg.id, droits.aujourdhui}};
       }
       ImGui::PopID();

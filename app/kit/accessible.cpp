@@ -3,6 +3,7 @@
 #include "app/kit/clavier.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <cfloat>
 #include <cmath>
@@ -69,6 +70,12 @@ struct Annonce {
 // it is told.
 constexpr double DUREE_ANNONCE = 15.;
 
+// The last heading drawn, which names a table drawn after it in the same group.
+struct TitreVu {
+  uint32_t noeud = AUCUN_NOEUD;
+  uint32_t conteneur = AUCUN_NOEUD;
+};
+
 struct Enregistreur {
   ArbreAccessible arbre;
   Annonce annonce;
@@ -76,7 +83,14 @@ struct Enregistreur {
   std::vector<Tableau> tableaux;
   Libelle libelle;
   CurseurEnAttente curseur;
+  TitreVu titre;
+  // The control recorded last, to which a text drawn after it may belong (`rattacher_texte_suivant`).
+  uint32_t dernier_controle = AUCUN_NOEUD;
+  std::optional<SuiteDuControle> suite;
+  std::string description_suivante;  // for the next control recorded
+  std::string objet;                 // what the controls drawn now act on (`ActionsPortantSur`)
   std::string nom;  // scratch
+  std::string description;  // scratch
   std::vector<GlypheTexte> glyphes;  // scratch
 };
 
@@ -285,8 +299,79 @@ void disposer_champ(uint32_t id, std::string_view texte, const ImRect& rect, boo
   e.arbre.definir_curseur(c);
 }
 
+// A run of letters and digits (any byte of a character beyond ASCII counts as a letter).
+bool de_mot(char c) { return static_cast<unsigned char>(c) >= 0x80 || std::isalnum(static_cast<unsigned char>(c)); }
+
+std::vector<std::string_view> mots(std::string_view t) {
+  std::vector<std::string_view> r;
+  for (std::size_t i = 0; i < t.size();) {
+    if (!de_mot(t[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < t.size() && de_mot(t[j])) ++j;
+    r.push_back(t.substr(i, j - i));
+    i = j;
+  }
+  return r;
+}
+
+// Whether a name already says a text: each run of letters and digits of the text begins a word
+// of the name ("kg" in "Poids (kg)", "min/sem." in "Activité physique (min/semaine)").
+bool nom_dit_deja(std::string_view nom, std::string_view texte) {
+  const std::vector<std::string_view> du_nom = mots(nom);
+  for (const std::string_view m : mots(texte)) {
+    if (std::none_of(du_nom.begin(), du_nom.end(), [&](std::string_view w) { return w.substr(0, m.size()) == m; }))
+      return false;
+  }
+  return true;
+}
+
+// Two texts said one after the other, with a pause between them that readers do not spell out.
+std::string joindre(std::string_view a, std::string_view b, std::string_view entre) {
+  if (a.empty()) return std::string(b);
+  if (b.empty() || a == b) return std::string(a);
+  std::string r(a);
+  r += entre;
+  r += b;
+  return r;
+}
+
+// A text drawn after the control recorded last belongs to it (`rattacher_texte_suivant`).
+void rattacher(Enregistreur& e, std::string_view texte, SuiteDuControle suite) {
+  // The blanks that set a text off for the eye are nothing to readers.
+  while (!texte.empty() && texte.front() == ' ') texte.remove_prefix(1);
+  while (!texte.empty() && texte.back() == ' ') texte.remove_suffix(1);
+  if (texte.empty()) return;
+  ArbreAccessible& a = e.arbre;
+  const uint32_t c = e.dernier_controle;
+  if (suite == SuiteDuControle::Nom) {
+    if (!nom_dit_deja(a.nom(a[c]), texte)) {
+      e.nom = joindre(a.nom(a[c]), texte, " \u2026 ");
+      a.changer_nom(c, e.nom);
+    }
+  } else if (a.description(a[c]).find(texte) == std::string_view::npos) {
+    e.description = joindre(a.description(a[c]), texte, " \u2014 ");
+    a.changer_description(c, e.description);
+  }
+}
+
+bool champ_de_saisie(RoleAccessible r) {
+  return r == RoleAccessible::ChampTexte || r == RoleAccessible::ChampCode || r == RoleAccessible::ListeDeroulante;
+}
+
 uint32_t noter(const ElementAccessible& x, const ImRect& rect, bool visible, bool libelle) {
   Enregistreur& e = enr();
+  // A text that belongs to the control drawn before it: its name or its description, not a
+  // record of its own.
+  if (x.role == RoleAccessible::Texte && e.suite && e.dernier_controle != AUCUN_NOEUD) {
+    rattacher(e, x.nom, *e.suite);
+    e.suite.reset();
+    etendre(e.pile.back().rect, rect);
+    return e.dernier_controle;
+  }
+  e.suite.reset();  // only the very next record may belong to the control before it
   const uint32_t graine = x.id != 0 ? x.id : ImHashData(x.nom.data(), x.nom.size(), static_cast<uint32_t>(x.role));
   const uint32_t parent = parent_courant(graine);
   NoeudAccessible n;
@@ -324,9 +409,34 @@ uint32_t noter(const ElementAccessible& x, const ImRect& rect, bool visible, boo
       nom = description;
       description = {};
     }
+  } else if (champ_de_saisie(x.role)) {
+    // A field named by itself ("Date d'accueil", "Début de l'inscription") with its form's
+    // label just before it on its line, or over it under the same name: the label is the
+    // field's, not a text of its own.
+    const Libelle& l = e.libelle;
+    if (l.explicite && l.noeud != AUCUN_NOEUD && l.noeud + 1 == e.arbre.taille() && l.conteneur == conteneur(parent) &&
+        ((rect.Min.y < l.bas && l.haut < rect.Max.y) || e.arbre.nom(e.arbre[l.noeud]) == nom))
+      e.arbre.retirer_dernier();
+  }
+  if (est_controle(x.role)) {
+    // What it acts on and what was drawn before it to explain it, then its own description (a
+    // hover text).
+    if (!e.objet.empty() && e.objet != nom) {
+      e.description = joindre(e.objet, description, " \u2014 ");
+      if (!e.description_suivante.empty()) e.description = joindre(e.description_suivante, e.description, " \u2014 ");
+      description = e.description;
+    } else if (!e.description_suivante.empty()) {
+      e.description = joindre(e.description_suivante, description, " \u2014 ");
+      description = e.description;
+    }
   }
   placer(n, rect);
   const uint32_t i = e.arbre.ajouter(n, parent, nom, description, x.valeur, indice);
+  if (est_controle(x.role)) {
+    e.dernier_controle = i;
+    e.description_suivante.clear();
+  }
+  if (x.role == RoleAccessible::Titre) e.titre = {i, conteneur(parent)};
   if (x.role == RoleAccessible::Titre && x.niveau == 1) {
     for (auto o = e.pile.rbegin(); o != e.pile.rend(); ++o) {
       if (!o->nom_par_titre) continue;
@@ -395,6 +505,10 @@ std::size_t debut_trame_accessible() {
   e.pile.clear();
   e.tableaux.clear();
   e.libelle = {};
+  e.titre = {};
+  e.dernier_controle = AUCUN_NOEUD;
+  e.suite.reset();
+  e.description_suivante.clear();
   NoeudAccessible racine;
   racine.role = RoleAccessible::Fenetre;
   racine.id = ImHashStr("##fenetre-accessible");
@@ -479,6 +593,7 @@ GroupeAccessible::GroupeAccessible(RoleAccessible role, std::string_view nom, Im
   n.etats = etats | etat_accessible::Visible;
   empiler(n, parent, nom, Niveau::Groupe);
   e.libelle = {};
+  e.suite.reset();
   ouvert_ = true;
 }
 
@@ -535,6 +650,13 @@ void ouvrir_tableau_accessible(std::string_view nom, int lignes, float hauteur_l
   if (!g_enregistrement_accessible) return;
   Enregistreur& e = enr();
   const uint32_t parent = parent_courant();
+  // A table without a name of its own is named by the heading drawn before it in the same
+  // group (a card's title, a report's heading): readers say it as they enter the table.
+  if (nom.empty() && e.titre.noeud != AUCUN_NOEUD &&
+      std::any_of(e.pile.begin(), e.pile.end(), [&](const Ouvert& o) { return o.noeud == e.titre.conteneur; })) {
+    e.nom.assign(e.arbre.nom(e.arbre[e.titre.noeud]));
+    nom = e.nom;
+  }
   NoeudAccessible n;
   n.role = RoleAccessible::Tableau;
   n.id = t->ID;
@@ -594,6 +716,37 @@ void ligne_entete_accessible() {
     e.arbre.noeud(ligne).ligne = t.lignes_entete++;
     t.donnees_vues = false;  // the rows of data start below it
   }
+}
+
+// ---- What a control acts on, and the texts that belong to it ---------------------------------
+
+void ActionsPortantSur::commencer(std::string_view objet) {
+  if (!g_enregistrement_accessible) return;
+  Enregistreur& e = enr();
+  avant_ = std::move(e.objet);
+  e.objet.assign(objet);
+  actif_ = true;
+}
+
+ActionsPortantSur::~ActionsPortantSur() {
+  if (actif_) enr().objet = std::move(avant_);
+}
+
+void rattacher_texte_suivant(SuiteDuControle suite) {
+  if (!g_enregistrement_accessible) return;
+  enr().suite = suite;
+}
+
+void decrire_controle_precedent(std::string_view description) {
+  if (!g_enregistrement_accessible || description.empty()) return;
+  Enregistreur& e = enr();
+  if (e.dernier_controle != AUCUN_NOEUD) rattacher(e, description, SuiteDuControle::Description);
+}
+
+void decrire_controle_suivant(std::string_view description) {
+  if (!g_enregistrement_accessible) return;
+  Enregistreur& e = enr();
+  e.description_suivante = joindre(e.description_suivante, description, " \u2014 ");
 }
 
 // ---- Announcements ---------------------------------------------------------------------------

@@ -10,7 +10,9 @@
 // with `debut_tableau` gives a table, its rows and cells (the kit follows the toolkit's current
 // row and column); the lines of an open drop-down list are its children. A field with no label
 // of its own takes the label drawn just before it on its line (a form's grid, a row of a
-// table), else its hint.
+// table), else its hint; a field named by itself takes the form's label just before it as its
+// own (never read apart). A table without a name is named by the heading drawn before it in
+// its group.
 //
 // A reader's requests come back in the next frame (`demande_accessible`): each widget asks for
 // the request of its id before it draws and applies it as the toolkit's click or typed text
@@ -20,9 +22,11 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "app/plateforme/arbre_accessible.hpp"
 
@@ -116,6 +120,52 @@ class SansEnregistrement {
  private:
   bool avant_;
 };
+
+// ---- What a control acts on, and the texts that belong to it ---------------------------------
+
+// The controls drawn while it lives act on one record among several drawn alike (a programme's
+// card, a row of a table): readers get `objet` (the programme's or the person's name, the row's
+// date) as their description, before any hover text of theirs, so that a button repeated from
+// card to card or row to row ("Faire l'émargement", "Terminer", "Retirer") is heard with what
+// it acts on, by a reader's where-am-I too. A control named by `objet` itself (the record's
+// link) keeps its own description.
+class ActionsPortantSur {
+ public:
+  explicit ActionsPortantSur(std::string_view objet) { commencer(objet); }
+  // The same with the text made by `faire` only while a reader listens (a row's texts put
+  // together), so that nothing is made for nobody.
+  template <class Faire, class = std::enable_if_t<std::is_invocable_r_v<std::string, Faire&>>>
+  explicit ActionsPortantSur(Faire&& faire) {
+    if (g_enregistrement_accessible) commencer(faire());
+  }
+  ~ActionsPortantSur();
+  ActionsPortantSur(const ActionsPortantSur&) = delete;
+  ActionsPortantSur& operator=(const ActionsPortantSur&) = delete;
+
+ private:
+  void commencer(std::string_view objet);
+
+  std::string avant_;
+  bool actif_ = false;
+};
+
+// How a text drawn after a control on its line belongs to it, instead of standing apart (a
+// reader entering a form reads aloud every text that belongs to no control):
+enum class SuiteDuControle : uint8_t {
+  // It ends the control's sentence or gives its unit: the name goes on with it, "Durée du
+  // parcours [12] semaines" named "Durée du parcours … semaines" (readers pause on "…" and do
+  // not spell it), unless the name says it already ("Poids (kg) [82,5] kg").
+  Nom,
+  // It explains the control ("jj/mm/aaaa ou année"): it is the control's description.
+  Description,
+};
+// The next text recorded (drawn as it is for the eye) is `suite` of the control recorded last.
+void rattacher_texte_suivant(SuiteDuControle suite);
+// The control recorded last is also described by this text (a hover text shown by its label).
+void decrire_controle_precedent(std::string_view description);
+// The next control recorded is described by this text first (what is drawn before it on its
+// line to explain it, which the caller draws without a record: `SansEnregistrement`).
+void decrire_controle_suivant(std::string_view description);
 
 // ---- Announcements ---------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 #include "app/kit/cadres.hpp"
 
 #include <cfloat>
+#include <optional>
 
 #include "app/kit/interne.hpp"
 #include "app/kit/textes.hpp"
@@ -43,10 +44,16 @@ void carte(std::string_view titre, std::optional<std::string_view> sous_titre, c
   espace(12);
 }
 
-void panneau(ImU32 fond, const std::function<void()>& contenu) {
+void panneau(ImU32 fond, const std::function<void()>& contenu, std::string_view nom) {
+  std::optional<GroupeAccessible> groupe;
+  if (!nom.empty() && enregistrement_accessible()) {
+    // Its record's id apart from a control's of the same text, as a card's.
+    groupe.emplace(RoleAccessible::Groupe, nom, ImHashStr("##panneau", 0, ImGui::GetID(nom.data(), nom.data() + nom.size())));
+  }
   Cadre cadre(20.f, 20.f);
   if (contenu) contenu();
-  cadre.finir(fond, 16.f);
+  const ImRect rect = cadre.finir(fond, 16.f);
+  if (groupe) groupe->fermer(&rect);
 }
 
 Interaction encadre(ImU32 fond, ImU32 encre, std::string_view texte) {

@@ -17,8 +17,10 @@
 void carte(std::string_view titre, std::optional<std::string_view> sous_titre, const std::function<void()>& contenu);
 
 // A panel: a frame filled with `fond`, with an inner margin of 20 on every side and corners
-// rounded by 16, no outline, as wide as the space, holding what `contenu` draws.
-void panneau(ImU32 fond, const std::function<void()>& contenu);
+// rounded by 16, no outline, as wide as the space, holding what `contenu` draws. Named (`nom`,
+// a programme's card by the programme), it is a panel of that name to readers, said once as the
+// focus enters it; without a name, its content stands in what holds it.
+void panneau(ImU32 fond, const std::function<void()>& contenu, std::string_view nom = {});
 
 // A callout: the text in a rounded frame of the given colours, as wide as the space.
 Interaction encadre(ImU32 fond, ImU32 encre, std::string_view texte);

@@ -346,8 +346,9 @@ std::unordered_map<ImGuiID, SaisieNombre>& memoire_nombres() {
 // `invalide`. Activated by a click (or the keyboard), it selects its whole text, so that what is
 // typed replaces the number; the pointer held down then does not move the selection. True when
 // the text changed this frame. A reader's new text is taken as a typing that ends at once
-// (`remplace`).
-bool texte_de_nombre(const char* etiquette, std::string& texte, std::string_view refus, float largeur, bool& remplace) {
+// (`remplace`). Readers get it named `nom` (its caption), else by the label before it.
+bool texte_de_nombre(const char* etiquette, std::string& texte, std::string_view refus, float largeur, bool& remplace,
+                     std::string_view nom) {
   const bool invalide = !refus.empty();
   const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
   const auto d = demande_accessible(id);
@@ -362,7 +363,7 @@ bool texte_de_nombre(const char* etiquette, std::string& texte, std::string_view
   const bool modifie = ImGui::InputText(etiquette, &texte, ImGuiInputTextFlags_AutoSelectAll) || remplace;
   (void)controle_clavier(true);
   const std::string donne = prendre_refus();
-  noter_champ_texte(id, {}, {}, texte, 0u, false, donne.empty() ? refus : std::string_view(donne));
+  noter_champ_texte(id, nom, {}, texte, 0u, false, donne.empty() ? refus : std::string_view(donne));
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
   return modifie;
@@ -409,7 +410,7 @@ ResultatChampNombre champ_entier_64(std::string_view id, int64_t& valeur, int64_
   const Resultat<int64_t> lu_avant = lire_entier(texte, min, max);
   const std::string refus = !blanc(texte) && !lu_avant ? std::string(lu_avant.erreur()) : std::string();
   bool remplace = false;
-  texte_de_nombre(a.etiquette.c_str(), texte, refus, largeur, remplace);
+  texte_de_nombre(a.etiquette.c_str(), texte, refus, largeur, remplace, nom);
 
   ResultatChampNombre r;
   r.reponse = interaction_element(false);
@@ -442,7 +443,7 @@ ResultatChampNombre champ_montant(std::string_view id, double& montant, std::str
   const Resultat<double> lu_avant = lire_montant(texte);
   const std::string refus = !blanc(texte) && !lu_avant ? std::string(lu_avant.erreur()) : std::string();
   bool remplace = false;
-  const bool modifie = texte_de_nombre(a.etiquette.c_str(), texte, refus, largeur, remplace);
+  const bool modifie = texte_de_nombre(a.etiquette.c_str(), texte, refus, largeur, remplace, nom);
 
   ResultatChampNombre r;
   r.reponse = interaction_element(false);

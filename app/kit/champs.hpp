@@ -100,7 +100,8 @@ ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::
 // not read keeps the value as it was: the field turns red and says why under it, and when it
 // is left, it shows the value it had before the typing again and notes the text in the message
 // bar with `nom` (see "Typed texts not taken"). A blank text is not judged while typed and is
-// simply dropped.
+// simply dropped. `nom`, the field's caption, is also its name for readers (without it, the
+// label before it on its line).
 struct ResultatChampNombre {
   bool change = false;  // the value changed this frame
   Interaction reponse;

@@ -121,6 +121,10 @@ uint32_t ArbreAccessible::ajouter(const NoeudAccessible& modele, uint32_t parent
 
 void ArbreAccessible::changer_nom(uint32_t index, std::string_view nom) { noeuds_[index].nom = stocker(nom); }
 
+void ArbreAccessible::changer_description(uint32_t index, std::string_view description) {
+  noeuds_[index].description = stocker(description);
+}
+
 void ArbreAccessible::retirer_dernier() {
   if (noeuds_.empty()) return;
   // The table is open-addressed: emptying one slot would cut the probe chains that pass it,

@@ -158,6 +158,7 @@ class ArbreAccessible {
                    std::string_view description = {}, std::string_view valeur = {}, std::string_view indice = {});
   NoeudAccessible& noeud(uint32_t index) { return noeuds_[index]; }
   void changer_nom(uint32_t index, std::string_view nom);
+  void changer_description(uint32_t index, std::string_view description);
   // Removes the last record added (a label taken as the name of the field after it).
   void retirer_dernier();
   void definir_focus(uint32_t id) { focus_ = id; }

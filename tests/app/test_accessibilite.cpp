@@ -984,7 +984,8 @@ TEST_F(AccessibiliteFormulaires, BilanRefuseEtEnregistreAnnonces) {
   const auto poids = [] { return Lecture{}.trouver(RoleAccessible::ChampTexte, "Poids (kg)"); };
   ASSERT_NE(poids(), nullptr);
   EXPECT_EQ(arbre_publie().indice(*poids()), "exemple : 82,5");
-  EXPECT_EQ(arbre_publie().description(*poids()), "");
+  // The measure's help (its label's hover text) describes it; refused, its error comes first.
+  EXPECT_EQ(arbre_publie().description(*poids()), "Poids en kilogrammes.");
   EXPECT_FALSE(poids()->etats & etat_accessible::Invalide);
   // A date that does not read: invalid while it is there, with the form expected.
   ASSERT_TRUE(demander(RoleAccessible::ChampTexte, "Date du bilan", GenreAction::SaisirTexte, "31/02/2026"));
@@ -1003,7 +1004,7 @@ TEST_F(AccessibiliteFormulaires, BilanRefuseEtEnregistreAnnonces) {
     EXPECT_EQ(annonces, std::vector<std::string>{"Corrigez les mesures signalées."}) << "tentative " << fois;
     ASSERT_NE(poids(), nullptr);
     EXPECT_TRUE(poids()->etats & etat_accessible::Invalide);
-    EXPECT_EQ(arbre_publie().description(*poids()), "Nombre attendu");
+    EXPECT_EQ(arbre_publie().description(*poids()), "Nombre attendu \u2014 Poids en kilogrammes.");
   }
   ASSERT_TRUE(demander(RoleAccessible::ChampTexte, "Poids (kg)", GenreAction::SaisirTexte, "82"));
   annonces.clear();

@@ -189,8 +189,9 @@ def bilan_refuse_puis_enregistre(fen, annonces):
     agir(attendre(lambda: trouver(fen, "push button", "Bilans"), "« Bilans » de la fiche"), "click")
     agir(attendre(lambda: trouver(fen, "push button", "Nouveau bilan"), "« Nouveau bilan »"), "click")
     poids = attendre(lambda: trouver(fen, "entry", "Poids (kg)"), "le champ « Poids (kg) »")
+    # Its example is its placeholder, never its text; the measure's help is its description.
     if attributs_objet(poids).get("placeholder-text") != "exemple : 82,5" or poids.queryText().getText(0, -1) \
-            or poids.description:
+            or poids.description != "Poids en kilogrammes.":
         raise Echec("le champ vide « Poids (kg) » : %r, « %s »" % (attributs_objet(poids), poids.description))
     saisir(poids, "abc")
     attendre(lambda: poids.queryText().getText(0, -1) == "abc", "le poids saisi")
@@ -198,7 +199,7 @@ def bilan_refuse_puis_enregistre(fen, annonces):
     agir(trouver(fen, "push button", "Enregistrer le bilan"), "click")
     attendre(lambda: any("Corrigez les mesures signalées." in a for a in annonces),
              lambda: "le refus annoncé (reçu : %r)" % annonces)
-    attendre(lambda: etats(poids).contains(pyatspi.STATE_INVALID_ENTRY) and poids.description == "Nombre attendu",
+    attendre(lambda: etats(poids).contains(pyatspi.STATE_INVALID_ENTRY) and poids.description.startswith("Nombre attendu"),
              lambda: "le champ refusé, avec son erreur (« %s »)" % poids.description)
     # The same refusal again: told again.
     del annonces[:]

@@ -522,6 +522,51 @@ def nouveau_programme(m, fen, deja):
 
 
 
+# The programmes the walk creates for the cards of the sessions' screen, in their order.
+PROGRAMMES = ["Gym douce", "Marche active"]
+
+
+def boutons_des_programmes(m, fen):
+    """Several programmes on the sessions' screen, each card with the same two buttons: Tab to
+    the second card's "Faire l'émargement", which Orca says with its programme (the card a panel
+    named by it, entered once, the button described by it), and Orca's where-am-I on it giving
+    the programme too. The programmes are created through the accessibility interface (what is
+    listened to here is the cards, not their creation), and the walk is left on the list."""
+    m.etape("6f. Les boutons des cartes de programme, dits avec leur programme")
+    for nom in PROGRAMMES:
+        def creer(nom=nom):
+            bus.agir(bus.attendre(lambda: bus.trouver(fen, "push button", "Nouveau programme"), "« Nouveau programme »"),
+                     "click")
+            champ = bus.attendre(lambda: bus.trouver(fen, "entry", "Nom du programme"), "le champ « Nom du programme »")
+            bus.saisir(champ, nom)
+            bus.attendre(lambda: lire_texte(bus.trouver(fen, "entry", "Nom du programme")) == nom, "le nom saisi")
+            bus.agir(bus.trouver(fen, "push button", "Créer le programme"), "click")
+            bus.attendre(lambda: bus.trouver(fen, "heading", nom), "la page du programme « %s »" % nom)
+            bus.agir(bus.attendre(lambda: bus.trouver(fen, "link", "\u2039 Tous les programmes"), "« ‹ Tous les programmes »"),
+                     "click")
+            bus.attendre(lambda: bus.trouver(fen, "panel", nom), "la carte « %s »" % nom)
+        m.t.ecrire("  [programme « %s » créé par l'interface d'accessibilité]" % nom)
+        creer()
+        m.ecouter(2.0)
+    dites = m.jusqu_a(r"Faire l'émargement push button", maximum=40)
+    premier = dites is not None and PROGRAMMES[0] in dites
+    m.resultat("Tab jusqu'au premier « Faire l'émargement », dit avec son programme", premier,
+               "« %s panel », « Faire l'émargement push button », « %s »" % (PROGRAMMES[0], PROGRAMMES[0]))
+    if dites is None:
+        return
+    dites = m.jusqu_a(r"Faire l'émargement push button", maximum=4)
+    second = dites is not None and re.search(r"%s panel" % re.escape(PROGRAMMES[1]), dites) is not None \
+        and re.search(r"Faire l'émargement push button.*%s" % re.escape(PROGRAMMES[1]), dites, re.S) is not None
+    m.resultat("Tab jusqu'au « Faire l'émargement » de la carte suivante : sa carte, puis le bouton avec son programme",
+               second, "« %s panel », « Faire l'émargement push button », « %s »" % (PROGRAMMES[1], PROGRAMMES[1]))
+    if dites is None:
+        return
+    dites = m.touche("KP_Enter", attendu=re.escape(PROGRAMMES[1]), focus=False)
+    m.resultat("« où suis-je » d'Orca sur le bouton : son programme avec lui",
+               entendu_dans([" ".join(dites)], r"Faire l'émargement.*%s" % re.escape(PROGRAMMES[1])),
+               "« Faire l'émargement push button » et « %s »" % PROGRAMMES[1])
+
+
 def tour(m, fen, titre):
     """Every control that takes the focus on the screen shown, given the focus in turn through
     the accessibility interface, with what Orca says each time: what a user moving through the
@@ -551,11 +596,17 @@ def tour(m, fen, titre):
 
 def tours(m, fen):
     """Each screen of the walk toured, by hand only (PARCOURS_ORCA_TOUR=1): the report, the
-    to-do list, the beneficiaries, the person card, the confirmation, the opening screen."""
+    programmes' cards, a programme's page, the settings, the to-do list, the beneficiaries, the
+    person card, the confirmation, the opening screen."""
     def aller(role, nom):
         bus.agir(bus.attendre(lambda: bus.trouver(fen, role, nom), "%s « %s »" % (role, nom)), "click")
         m.reponse(delai=10.0)
     tour(m, fen, "Rapport")
+    for role, nom, titre in (("list item", "Séances", "Séances, les cartes des programmes"),
+                             ("push button", "Inscriptions et séances", "la page d'un programme"),
+                             ("list item", "Paramètres", "Paramètres")):
+        aller(role, nom)
+        tour(m, fen, titre)
     aller("list item", "À faire")
     tour(m, fen, "À faire")
     aller("list item", "Bénéficiaires")
@@ -699,6 +750,7 @@ def main():
     dites = aller(m, "Bénéficiaires", "Séances", r"panel")
     zombies = len(m.zombies)
     nouveau_programme(m, fen, dites or ())
+    boutons_des_programmes(m, fen)
 
     # 7. A cell of a table of the report, with its column header.
     m.etape("7. Une cellule d'un tableau du rapport, avec l'en-tête de sa colonne")

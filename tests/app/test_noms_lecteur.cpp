@@ -1,0 +1,365 @@
+// Every control is named for what it acts on, on every screen: each scene of the smoke test is
+// drawn headless with a reader listening and what a reader gets of it is checked (no control
+// without a name, no text standing apart beside a field on its line, no table without a name,
+// no control repeated without what it acts on); then the names and descriptions of the screens
+// where this went wrong, and the kit's rules behind them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "app/kit/outils.hpp"
+#include "app/plateforme/arbre_accessible.hpp"
+#include "tests/app/banc.hpp"
+#include "tests/app/rien_coupe.hpp"
+#include "tests/app/scenes.hpp"
+
+namespace {
+
+const Date JOUR = *Date::depuis_amj(2026, 9, 30);
+
+bool controle(RoleAccessible r) {
+  switch (r) {
+    case RoleAccessible::Bouton:
+    case RoleAccessible::Lien:
+    case RoleAccessible::CaseACocher:
+    case RoleAccessible::BoutonRadio:
+    case RoleAccessible::ChampTexte:
+    case RoleAccessible::ChampCode:
+    case RoleAccessible::ListeDeroulante:
+    case RoleAccessible::ElementListe:
+    case RoleAccessible::Onglet:
+    case RoleAccessible::EnTeteRepliable:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool champ(RoleAccessible r) {
+  return r == RoleAccessible::ChampTexte || r == RoleAccessible::ChampCode || r == RoleAccessible::ListeDeroulante;
+}
+
+const char* role(RoleAccessible r) {
+  switch (r) {
+    case RoleAccessible::Bouton: return "bouton";
+    case RoleAccessible::Lien: return "lien";
+    case RoleAccessible::CaseACocher: return "case";
+    case RoleAccessible::BoutonRadio: return "bouton radio";
+    case RoleAccessible::ChampTexte: return "champ";
+    case RoleAccessible::ChampCode: return "champ de code";
+    case RoleAccessible::ListeDeroulante: return "liste";
+    case RoleAccessible::ElementListe: return "ligne";
+    case RoleAccessible::Onglet: return "onglet";
+    case RoleAccessible::EnTeteRepliable: return "section";
+    default: return "élément";
+  }
+}
+
+// The closest enclosing record a reader names on entering it (a card, a panel, a group of
+// radio buttons, a dialog), or the window.
+uint32_t groupe_de(const ArbreAccessible& a, const NoeudAccessible& n) {
+  for (uint32_t p = n.parent; p != AUCUN_NOEUD; p = a[p].parent) {
+    const RoleAccessible r = a[p].role;
+    if ((r == RoleAccessible::Groupe || r == RoleAccessible::GroupeRadio || r == RoleAccessible::Dialogue ||
+         r == RoleAccessible::Panneau) &&
+        !a.nom(a[p]).empty())
+      return p;
+  }
+  return 0;
+}
+
+bool dans_une_cellule(const ArbreAccessible& a, const NoeudAccessible& n) {
+  return n.parent != AUCUN_NOEUD &&
+         (a[n.parent].role == RoleAccessible::Cellule || a[n.parent].role == RoleAccessible::EnTeteColonne);
+}
+
+// What a reader cannot tell in a tree, one line each.
+std::vector<std::string> defauts(const ArbreAccessible& a) {
+  std::vector<std::string> d;
+  std::map<std::tuple<RoleAccessible, std::string, std::string, uint32_t>, int> vus;
+  for (const NoeudAccessible& n : a.noeuds()) {
+    const std::string nom(a.nom(n));
+    if (controle(n.role) && (n.etats & etat_accessible::Focalisable)) {
+      if (nom.empty()) d.push_back(std::string(role(n.role)) + " sans nom");
+      // The same control twice in one group, with nothing to tell what each acts on.
+      if (++vus[{n.role, nom, std::string(a.description(n)), groupe_de(a, n)}] == 2)
+        d.push_back(std::string(role(n.role)) + " « " + nom + " » répété sans ce sur quoi il agit");
+    }
+    if (n.role == RoleAccessible::Tableau && nom.empty()) d.push_back("tableau sans nom");
+    if (champ(n.role) && !dans_une_cellule(a, n)) {
+      // A text between a field and its neighbours on its line (the controls before and after
+      // it there) belongs to the field: its label, its unit, what explains it.
+      const auto sur_la_ligne = [&](const NoeudAccessible& x) {
+        return x.parent == n.parent && !dans_une_cellule(a, x) &&
+               std::abs(x.y + x.hauteur / 2.f - (n.y + n.hauteur / 2.f)) < n.hauteur / 2.f;
+      };
+      float gauche = -1e9f, droite = 1e9f;
+      for (const NoeudAccessible& c : a.noeuds()) {
+        if (&c == &n || !controle(c.role) || !sur_la_ligne(c)) continue;
+        if (c.x + c.largeur <= n.x) gauche = std::max(gauche, c.x + c.largeur);
+        if (c.x >= n.x + n.largeur) droite = std::min(droite, c.x);
+      }
+      for (const NoeudAccessible& t : a.noeuds()) {
+        if (t.role != RoleAccessible::Texte || !sur_la_ligne(t) || t.x < gauche || t.x + t.largeur > droite) continue;
+        d.push_back(std::string(role(n.role)) + " « " + nom + " » : texte « " + std::string(a.nom(t)) +
+                    " » à part sur sa ligne");
+      }
+    }
+  }
+  return d;
+}
+
+// A scene drawn as the smoke test draws it (in a window tall enough for the whole page) with a
+// reader listening, `changer` applied to it first; `lire` gets the tree of its last frame.
+void avec_lecteur(const Scene& scene, const std::function<void(Appli&)>& changer,
+                  const std::function<void(const ArbreAccessible&)>& lire) {
+  activer_accessibilite(true);
+  {
+    Banc banc(false, ImVec2(1320.f, 3200.f));
+    Scene s = scene;
+    if (changer) {
+      s.preparer = [&](Appli& appli) {
+        scene.preparer(appli);
+        changer(appli);
+      };
+    }
+    dessiner_scene(banc, s, JOUR, [&](Appli& appli, HoteBanc& hote) {
+      banc.trame_appli(appli, hote);
+      lire(arbre_publie());
+    });
+  }
+  activer_accessibilite(false);
+}
+
+TEST(NomsLecteur, ChaqueEcranNommeSesControles) {
+  for (const Scene& s : scenes()) {
+    avec_lecteur(s, {}, [&](const ArbreAccessible& a) {
+      for (const std::string& d : defauts(a)) ADD_FAILURE() << "scène « " << s.nom << " » : " << d;
+    });
+  }
+  // The pathway's count of sessions, shown once its box is ticked.
+  avec_lecteur(*scene_nommee("parametres"), [](Appli& appli) { appli.dossier.reglages.seances_parcours = 24u; },
+               [](const ArbreAccessible& a) {
+                 for (const std::string& d : defauts(a)) ADD_FAILURE() << "Parcours en séances : " << d;
+               });
+}
+
+const NoeudAccessible* trouver(const ArbreAccessible& a, RoleAccessible r, std::string_view nom, int rang = 0) {
+  for (const NoeudAccessible& n : a.noeuds()) {
+    if (n.role == r && a.nom(n) == nom && rang-- == 0) return &n;
+  }
+  return nullptr;
+}
+
+bool texte_a_part(const ArbreAccessible& a, std::string_view texte) {
+  return std::any_of(a.noeuds().begin(), a.noeuds().end(),
+                     [&](const NoeudAccessible& n) { return n.role == RoleAccessible::Texte && a.nom(n) == texte; });
+}
+
+// What readers hear of the controls that went without what they act on, without their unit or
+// beside a loose text: name and description, and the texts no longer read apart.
+TEST(NomsLecteur, NomsEtDescriptionsDesEcrans) {
+  struct Attendu {
+    RoleAccessible role;
+    std::string_view nom;
+    int rang;
+    std::string_view description;
+  };
+  struct Cas {
+    const char* scene;
+    std::function<void(Appli&)> changer;
+    std::vector<Attendu> controles;
+    std::vector<std::string_view> plus_a_part;  // texts that belong to a control
+  };
+  using R = RoleAccessible;
+  const Cas cas[] = {
+      // A programme's two buttons, card after card, heard with the programme.
+      {"seances",
+       {},
+       {{R::Bouton, "Faire l'émargement", 0, "Marche nordique"},
+        {R::Bouton, "Inscriptions et séances", 0, "Marche nordique"},
+        {R::Bouton, "Faire l'émargement", 1, "Renforcement doux"},
+        {R::Bouton, "Ouvrir", 0, "Gym douce (ancien créneau)"}},
+       {}},
+      // Enrolments and recorded sessions: the row's person and period, the session's date.
+      {"programme",
+       {},
+       {{R::Bouton, "Terminer", 0, "Bernard Dubois, depuis le 23/04/2026"},
+        {R::Bouton, "Retirer", 0, "Bernard Dubois, depuis le 23/04/2026 \u2014 Retirer cette ligne"},
+        {R::Bouton, "Corriger", 0, "Séance du 29/09/2026"},
+        {R::Bouton, "Supprimer", 0, "Séance du 29/09/2026"},
+        {R::ChampTexte, "Début de l'inscription", 0, ""},
+        {R::ChampTexte, "Lignes vides", 0, "pour les personnes qui arrivent en cours de route"}},
+       {"à partir du", "pour les personnes qui arrivent en cours de route"}},
+      // The pathway's numbers with their units, the count of sessions named, the three boxes
+      // of one question in a panel of its name.
+      {"parametres",
+       [](Appli& appli) { appli.dossier.reglages.seances_parcours = 24u; },
+       {{R::ChampTexte, "Bilan initial dans les \u2026 jours suivant l'accueil", 0, ""},
+        {R::ChampTexte, "Durée du parcours \u2026 semaines", 0, ""},
+        {R::CaseACocher, "Nombre de séances", 0, ""},
+        {R::ChampTexte, "Nombre de séances", 0, "séances : le bilan final est dû dès qu'elles sont suivies"},
+        {R::Groupe, "Relances après la sortie", 0, ""},
+        {R::CaseACocher, "Financeurs", 0, "Échéances des financeurs, subventions et comptes rendus de subvention"},
+        {R::ListeDeroulante, "Verrouillage après", 0,
+         "sans activité : le code de la structure est redemandé (réglage du dossier, sur tous les postes)."}},
+       {"jours suivant l'accueil", "semaines", "Relances après la sortie"}},
+      // A form's explanations: the birth's accepted forms, a measure's help and its unit.
+      {"fiche",
+       {},
+       {{R::ChampTexte, "Naissance", 0, "jj/mm/aaaa ou année"},
+        {R::ChampTexte, "Date d'accueil", 0, ""},
+        {R::ListeDeroulante, "À 3 mois", 0, "échéance le 27/09/2026 \u2014 À faire"}},
+       {"jj/mm/aaaa ou année", "Date d'accueil", "À 3 mois", "échéance le 27/09/2026"}},
+      {"bilans-formulaire",
+       {},
+       {{R::ChampTexte, "Poids (kg)", 0, "Poids en kilogrammes."},
+        {R::ChampTexte, "Score Ricci-Gagnon \u2026 points", 0,
+         "Score au questionnaire d'activité physique de Ricci et Gagnon."},
+        {R::ChampTexte, "Tour de taille (cm)", 0, "Nombre attendu \u2014 Périmètre abdominal en centimètres."},
+        {R::Lien, "Modifier", 0, "Bilan initial du 12/01/2026"}},
+       {"Poids (kg)", "kg", "points", "Nombre attendu", "Type"}},
+      // A field's label over it, under the field's own name.
+      {"rapport", {}, {{R::ChampTexte, "Faits marquants de 2026 (un par ligne)", 0, ""}},
+       {"Faits marquants de 2026 (un par ligne)"}},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.scene);
+    avec_lecteur(*scene_nommee(c.scene), c.changer, [&](const ArbreAccessible& a) {
+      for (const Attendu& x : c.controles) {
+        const NoeudAccessible* n = trouver(a, x.role, x.nom, x.rang);
+        ASSERT_NE(n, nullptr) << "« " << x.nom << " »";
+        EXPECT_EQ(a.description(*n), x.description) << "« " << x.nom << " »";
+      }
+      for (const std::string_view t : c.plus_a_part) EXPECT_FALSE(texte_a_part(a, t)) << "« " << t << " »";
+    });
+  }
+}
+
+// A programme's card is a panel named by the programme, holding its buttons: readers say its
+// name once, as the focus enters it.
+TEST(NomsLecteur, CarteDeProgrammeUnPanneauNomme) {
+  avec_lecteur(*scene_nommee("seances"), {}, [](const ArbreAccessible& a) {
+    for (int rang = 0; rang < 4; ++rang) {
+      const NoeudAccessible* bouton = trouver(a, RoleAccessible::Bouton, "Faire l'émargement", rang);
+      ASSERT_NE(bouton, nullptr);
+      const NoeudAccessible& carte = a[bouton->parent];
+      EXPECT_EQ(carte.role, RoleAccessible::Groupe);
+      EXPECT_EQ(a.nom(carte), a.description(*bouton));
+    }
+  });
+}
+
+// The report's tables: each named by the heading over it.
+TEST(NomsLecteur, TableauxDuRapportNommesParLeurTitre) {
+  avec_lecteur(*scene_nommee("rapport"), {}, [](const ArbreAccessible& a) {
+    std::vector<std::string> noms;
+    for (const NoeudAccessible& n : a.noeuds()) {
+      if (n.role == RoleAccessible::Tableau) noms.emplace_back(a.nom(n));
+    }
+    ASSERT_GE(noms.size(), 4u);
+    for (const char* titre : {"Bilans réalisés", "Orientations", "Sexe", "Origine de l'accueil",
+                              "5. Résultats des bilans", "6. Maintien de l'activité après le parcours"}) {
+      EXPECT_NE(std::find(noms.begin(), noms.end(), titre), noms.end()) << titre;
+    }
+  });
+}
+
+// ---- The kit's rules, on a field and its texts --------------------------------------------------
+
+// A frame of widgets with a reader listening; the tree it gives.
+const ArbreAccessible& dessiner(Banc& banc, const std::function<void()>& dessin) {
+  banc.trame([&] {
+    debut_trame_accessible();
+    dessiner_dans_fenetre("##essai", dessin);
+    fin_trame_accessible();
+  });
+  return arbre_publie();
+}
+
+TEST(NomsLecteur, TextesRattachesAuChampPrecedent) {
+  activer_accessibilite(true);
+  {
+    Banc banc;
+    std::string a, b, c, d;
+    const auto champ_avec = [](const char* id, std::string& texte, const char* libelle_avant, std::string_view apres,
+                               std::optional<SuiteDuControle> suite) {
+      libelle_simple(libelle_avant);
+      ImGui::SameLine();
+      champ_saisie(id, texte);
+      ImGui::SameLine();
+      if (suite) rattacher_texte_suivant(*suite);
+      texte_simple(apres);
+    };
+    const ArbreAccessible& arbre = dessiner(banc, [&] {
+      // A unit the name does not say, one it says (its letters begin words of it), one said
+      // otherwise by its abbreviation, an explanation, and a text left apart.
+      champ_avec("##a", a, "Durée du parcours", "semaines", SuiteDuControle::Nom);
+      champ_avec("##b", b, "Poids (kg)", "kg", SuiteDuControle::Nom);
+      champ_avec("##c", c, "Activité physique (min/semaine)", "min/sem.", SuiteDuControle::Nom);
+      champ_avec("##d", d, "Naissance", "  jj/mm/aaaa ou année", SuiteDuControle::Description);
+      texte_simple("Une note");
+      ImGui::SameLine();
+      rattacher_texte_suivant(SuiteDuControle::Nom);  // the next record is a field: nothing to attach
+      champ_saisie("##e", a);
+      texte_simple("Apart");
+    });
+    const auto nom_et_description = [&](std::string_view nom) -> std::optional<std::string> {
+      const NoeudAccessible* n = trouver(arbre, RoleAccessible::ChampTexte, nom);
+      if (n == nullptr) return std::nullopt;
+      return std::string(arbre.description(*n));
+    };
+    EXPECT_EQ(nom_et_description("Durée du parcours \u2026 semaines"), "");
+    EXPECT_EQ(nom_et_description("Poids (kg)"), "");
+    EXPECT_EQ(nom_et_description("Activité physique (min/semaine)"), "");
+    EXPECT_EQ(nom_et_description("Naissance"), "jj/mm/aaaa ou année");
+    EXPECT_EQ(nom_et_description("Une note"), "");
+    for (const char* t : {"semaines", "kg", "min/sem.", "  jj/mm/aaaa ou année", "Durée du parcours"})
+      EXPECT_FALSE(texte_a_part(arbre, t)) << t;
+    EXPECT_TRUE(texte_a_part(arbre, "Apart"));
+  }
+  activer_accessibilite(false);
+}
+
+TEST(NomsLecteur, ActionsPortantSurEtTableauNommeParSonTitre) {
+  activer_accessibilite(true);
+  {
+    Banc banc;
+    const ArbreAccessible& arbre = dessiner(banc, [&] {
+      for (const char* personne : {"Zoé Martin", "Léo Dubois"}) {
+        ImGui::PushID(personne);
+        ActionsPortantSur ligne(personne);
+        lien_saisi(1, personne, nullptr, 0, "Ouvrir la fiche");
+        bouton_secondaire("Terminer");
+        bouton_retirer_ligne();
+        ImGui::PopID();
+      }
+      bouton_secondaire("Ajouter");  // outside: as it is
+      titre_section("Inscriptions");
+      texte_simple("Une phrase entre le titre et le tableau.");
+      if (debut_tableau("t", 2)) {
+        ImGui::TableNextRow();
+        ImGui::TableNextColumn();
+        texte_simple("x");
+        fin_tableau();
+      }
+    });
+    EXPECT_EQ(arbre.description(*trouver(arbre, RoleAccessible::Bouton, "Terminer", 1)), "Léo Dubois");
+    EXPECT_EQ(arbre.description(*trouver(arbre, RoleAccessible::Bouton, "Retirer", 0)),
+              "Zoé Martin \u2014 Retirer cette ligne");
+    // A link named by the record keeps its own description.
+    EXPECT_EQ(arbre.description(*trouver(arbre, RoleAccessible::Lien, "Zoé Martin")), "Ouvrir la fiche");
+    EXPECT_EQ(arbre.description(*trouver(arbre, RoleAccessible::Bouton, "Ajouter")), "");
+    EXPECT_NE(trouver(arbre, RoleAccessible::Tableau, "Inscriptions"), nullptr);
+  }
+  activer_accessibilite(false);
+}
+
+}  // namespace
