@@ -22,6 +22,7 @@ TEST(NombresTapes, EntierDansSesBornes) {
   };
   const std::string attendu = "Nombre entier attendu, de 0 à 104";
   const std::string bornes = "Entre 0 et 104";
+  const std::string mille_chiffres(1000, '7');
   const Cas cas[] = {
       {"14", 14, {}},
       {" 1 0\u202F4 ", 104, {}},
@@ -35,13 +36,26 @@ TEST(NombresTapes, EntierDansSesBornes) {
       {"500", std::nullopt, bornes},
       {"1e30", std::nullopt, bornes},
       {"-1e30", std::nullopt, bornes},
-      {"1.000", std::nullopt, bornes},
       {"-1.000", std::nullopt, bornes},
+      // beyond any 64-bit number, or any double: still a number beyond the bounds
+      {"1e400", std::nullopt, bornes},
+      {"-1e400", std::nullopt, bornes},
+      {mille_chiffres.c_str(), std::nullopt, bornes},
+      // decimals: taken only when they are zeros, however close to a whole number they come
+      {"104,000", 104, {}},
+      {"1,0000000000000000000000000", 1, {}},
+      {"0,9999999999999999999", std::nullopt, attendu},
+      {"103,99999999999999999", std::nullopt, attendu},
+      {"1e-400", std::nullopt, attendu},
+      {"1,5e1", 15, {}},
+      // thousands beyond the bounds while the decimal reading lies within them: ambiguous
+      {"1.000", std::nullopt, "Écriture ambiguë : tapez 1"},
+      {"1.000 000", std::nullopt, "Écriture ambiguë : tapez 1"},
+      {"01.000", std::nullopt, "Écriture ambiguë : tapez 1"},
       // no whole number
       {"12,5", std::nullopt, attendu},
       {"", std::nullopt, attendu},
       {"abc", std::nullopt, attendu},
-      {"1e400", std::nullopt, attendu},
       {"nan", std::nullopt, attendu},
       {"1,2,3", std::nullopt, attendu},
   };
@@ -55,6 +69,11 @@ TEST(NombresTapes, EntierDansSesBornes) {
       EXPECT_EQ(lu.erreur(), c.message) << c.texte;
     }
   }
+  // «Nombre de séances», 0 to 500.
+  EXPECT_EQ(lire_entier("0,9999999999999999999", 0, 500).erreur(), "Nombre entier attendu, de 0 à 500");
+  EXPECT_EQ(lire_entier("499,99999999999999999", 0, 500).erreur(), "Nombre entier attendu, de 0 à 500");
+  EXPECT_EQ(lire_entier("3.000", 0, 500).erreur(), "Écriture ambiguë : tapez 3");
+  EXPECT_EQ(lire_entier("500,000", 0, 500).valeur(), 500);
   // The fiscal years of a subsidy.
   EXPECT_EQ(lire_entier("2027", 2015, 2100).valeur(), 2027);
   EXPECT_EQ(lire_entier("27", 2015, 2100).erreur(), "Entre 2015 et 2100");
