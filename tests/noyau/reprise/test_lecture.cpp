@@ -376,7 +376,7 @@ TEST(Lecture, NombresRefuses) {
       {&b, ChampImport::de_mesure(Mesure::TempsAssis), texte("24,5 h"), std::nullopt,
        "Temps assis (h/jour) hors des limites plausibles (0 à 24 h/j) : laissé vide."},
       {&b, ChampImport::de_mesure(Mesure::Marche6), texte("-12"), std::nullopt,
-       "Test de marche 6 min (m) hors des limites plausibles (0 à 1000 m) : laissé vide."},
+       "Test de marche 6 min (m) hors des limites plausibles (0 à 1\u202F000 m) : laissé vide."},
       // Far too long for a double: out of the limits, never an infinity taken over.
       {&b, poids, texte(trop_long), std::nullopt, "Poids (kg) hors des limites plausibles (25 à 300 kg) : laissé vide."},
       {&b, poids, texte("-" + trop_long), std::nullopt,
