@@ -93,14 +93,10 @@ constexpr std::array<std::string_view, 19> SUFFIXES_UNITES = {
 // is only a unit becomes empty.
 std::string_view sans_unite(std::string_view brut) {
   std::string compact;  // the text without white space
-  std::vector<std::size_t> origines;  // the position in `brut` of each byte of `compact`
   compact.reserve(brut.size());
-  origines.reserve(brut.size());
   for (std::size_t pos = 0; pos < brut.size();) {
     const std::size_t debut = pos;
-    if (est_espace_blanc(decoder_utf8(brut, pos))) continue;
-    for (std::size_t i = debut; i < pos; ++i) origines.push_back(i);
-    compact.append(brut.substr(debut, pos - debut));
+    if (!est_espace_blanc(decoder_utf8(brut, pos))) compact.append(brut.substr(debut, pos - debut));
   }
   const std::string bas = minuscules(compact);
   if (bas.size() != compact.size()) return brut;
@@ -109,7 +105,17 @@ std::string_view sans_unite(std::string_view brut) {
     if (suffixe.size() > retire && std::string_view(bas).ends_with(suffixe)) retire = suffixe.size();
   }
   if (retire == 0) return brut;
-  return brut.substr(0, origines[compact.size() - retire]);
+  // The text up to the unit's first byte: past the bytes kept before it.
+  std::size_t gardes = compact.size() - retire;
+  std::size_t pos = 0;
+  while (pos < brut.size()) {
+    const std::size_t debut = pos;
+    if (est_espace_blanc(decoder_utf8(brut, pos))) continue;
+    const std::size_t octets = pos - debut;
+    if (gardes < octets) return brut.substr(0, debut);
+    gardes -= octets;
+  }
+  return brut;  // not expected: the unit lies within the text
 }
 
 // A bound or a reading in a note, as the screens write numbers, with its unit agreeing with it:
