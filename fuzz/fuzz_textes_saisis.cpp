@@ -1,10 +1,11 @@
 // The helpers that read or fold what the user types: never a crash, and each result is stable.
 // A date read from any text writes back to texts that read as the same date; the name key and
 // the upper-casing of codes give the same text when applied a second time; a final number
-// and a social-security number are found in any text without reading past its end. Numbers: a
-// lone point before three digits is ambiguous only in a field that may have three decimals, and
-// offers only readings the field takes; a whole number or a measure taken lies within its
-// bounds, never a negative zero; the form's message for an ambiguous text is never empty.
+// and a social-security number are found in any text without reading past its end. Numbers: an
+// ambiguous text offers at most two different readings, each one the field takes; a workbook's
+// cell reads as the same text typed; a whole number taken has no decimal but zeros as written; a
+// whole number, an amount or a measure taken lies within its bounds, never a negative zero; every
+// refusal has its message.
 #include <cstddef>
 #include <cstdint>
 #include <cmath>
@@ -42,22 +43,57 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view net = sans_espaces_autour(texte);
   if (sans_espaces_autour(net) != net) std::abort();
 
-  // Numbers. An amount or a whole number has no third decimal: never ambiguous there.
-  if (lire_points(texte, ChampNombre{0, 400, true, false}).genre == LecturePoints::Ambigu) std::abort();
+  // Numbers, read for a field by the one rule of the forms and the takeover.
   if (const auto n = lire_nombre(texte); n && *n == 0 && std::signbit(*n)) std::abort();
   if (const auto e = lire_entier(texte, 0, 500); e && (*e < 0 || *e > 500)) std::abort();
+  if (const auto e = lire_entier(texte, 0, 500); !e && e.erreur().empty()) std::abort();
   if (const auto m = lire_montant(texte); m && !(*m >= 0 && *m <= MONTANT_MAX)) std::abort();
+  const ChampNombre seances{0, 500, true, false};
+  const ChampNombre montant{0, MONTANT_MAX, false, false, 2};
+  const auto verifier = [&](const ChampNombre& champ) {
+    const LectureNombre saisie = lire_nombre_champ(texte, champ, Graphie::Saisie);
+    // Ambiguous: at most two readings, different, each one the field takes.
+    if (saisie.acceptees > 2 || (saisie.genre != LectureNombre::Ambigu && saisie.acceptees != 0)) std::abort();
+    for (std::size_t i = 0; i < saisie.acceptees; ++i) {
+      if (!nombre_accepte(saisie.lectures[i], champ)) std::abort();
+    }
+    if (saisie.acceptees == 2 && saisie.lectures[0].valeur == saisie.lectures[1].valeur &&
+        saisie.lectures[0].decimales == saisie.lectures[1].decimales) {
+      std::abort();
+    }
+    // A workbook's cell is read as the form reads the same text: what it reads, the form reads
+    // the same way (the form also takes an exponent and a comma at the edge of the digits).
+    const LectureNombre cellule = lire_nombre_champ(texte, champ, Graphie::Cellule);
+    if (cellule.genre == LectureNombre::Nombre &&
+        (saisie.genre != LectureNombre::Nombre || saisie.nombre.valeur != cellule.nombre.valeur ||
+         saisie.nombre.decimales != cellule.nombre.decimales)) {
+      std::abort();
+    }
+    if (cellule.genre == LectureNombre::Ambigu &&
+        (saisie.genre != LectureNombre::Ambigu || saisie.acceptees != cellule.acceptees)) {
+      std::abort();
+    }
+    return saisie;
+  };
+  // A whole number taken has no decimal but zeros, as written.
+  if (const auto e = lire_entier(texte, 0, 500)) {
+    const LectureNombre l = verifier(seances);
+    if (l.genre != LectureNombre::Nombre || l.nombre.decimales != 0 || l.nombre.valeur != static_cast<double>(*e)) {
+      std::abort();
+    }
+  } else {
+    (void)verifier(seances);
+  }
+  if (verifier(montant).genre == LectureNombre::Ambigu && lire_montant(texte)) std::abort();
   for (const Mesure mesure : TOUTES_MESURES) {
     const ChampNombre champ = champ_mesure(mesure);
-    const LecturePoints p = lire_points(texte, champ);
-    if (p.acceptees > 2 || (p.genre != LecturePoints::Ambigu && p.acceptees != 0)) std::abort();
-    for (std::size_t i = 0; i < p.acceptees; ++i) {
-      if (!nombre_accepte(p.lectures[i], champ)) std::abort();
-    }
+    const LectureNombre p = verifier(champ);
     const auto lu = lire_valeur_mesure(texte, mesure);
-    if (lu && *lu && !nombre_accepte(**lu, champ)) std::abort();
+    if (lu && *lu && (p.genre != LectureNombre::Nombre || p.nombre.valeur != **lu || !nombre_accepte(p.nombre, champ))) {
+      std::abort();
+    }
     if (!lu && lu.erreur().empty()) std::abort();
-    if (p.genre == LecturePoints::Ambigu && lu) std::abort();
+    if (p.genre == LectureNombre::Ambigu && lu) std::abort();
   }
   return 0;
 }

@@ -109,13 +109,15 @@ struct ResultatChampNombre {
 
 // An amount in euros from 0 to ten million, to the cent, edited in place and taken as it is
 // typed ("3000,75" stores 3000.75, "3.000" 3000), shown "3 000,75 €" otherwise. A typed amount
-// beyond that range is not taken ("Montant de 0 à 10 000 000 €" under the field). A stored value
+// beyond that range ("Montant de 0 à 10 000 000 €" under the field) or ambiguous ("1.000 000":
+// "Écriture ambiguë : tapez 1 000 000 ou 1") is not taken. A stored value
 // out of that range is shown as it is, red, and kept until another amount is typed.
 ResultatChampNombre champ_montant(std::string_view id, double& montant, std::string_view nom = {},
                                   float largeur = 180.f);
 
 // A whole number from `min` to `max`, taken when the typing ends (Enter, Tab or leaving the
-// field), not at each key ("1 000", "1.000"): a number beyond the bounds, a fractional or an
+// field), not at each key ("1 000", "1.000"): a number beyond the bounds, a fractional, an
+// ambiguous ("3.000" where 3 fits and 3000 does not: "Écriture ambiguë : tapez 3") or an
 // unreadable one is not taken, and the field says why under it (`lire_entier`). A stored value
 // beyond the bounds is shown as it is, red, and kept until another number is typed.
 ResultatChampNombre champ_entier(std::string_view id, int32_t& valeur, int32_t min, int32_t max, float largeur,

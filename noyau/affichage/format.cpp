@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "noyau/modele/modele.hpp"
 #include "noyau/fichier/sauvegarde.hpp"
@@ -158,6 +159,17 @@ std::string format_mesure(double v) {
     }
   }
   return s;
+}
+
+std::string_view unite_accordee(double valeur, std::string_view unite) {
+  // The words among the units, plural then singular; every other unit is a symbol.
+  static constexpr std::pair<std::string_view, std::string_view> MOTS[] = {{"levers", "lever"},
+                                                                           {"points", "point"}};
+  if (!(std::fabs(valeur) < 2.0)) return unite;
+  for (const auto& [pluriel, singulier] : MOTS) {
+    if (unite == pluriel) return singulier;
+  }
+  return unite;
 }
 
 std::string format_date(Date d) {

@@ -48,6 +48,11 @@ constexpr std::string_view accord(uint64_t n, std::string_view singulier, std::s
   return n <= 1 ? singulier : pluriel;
 }
 
+// A unit written after a value: a word agrees with it as a counted word does, the singular below
+// 2 ("0 lever", "1 lever", "1,5 point", "2 levers", "−1 point"); a symbol never changes ("1 m",
+// "2 kg", "3 min/sem."). The word units are those of the measure table, written in the plural.
+std::string_view unite_accordee(double valeur, std::string_view unite);
+
 // "%d/%m/%Y".
 std::string format_date(Date d);
 // A typed date, "%d/%m/%Y" or else "%Y-%m-%d", white space around ignored.

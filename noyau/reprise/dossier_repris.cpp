@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "noyau/affichage/format.hpp"
 #include "noyau/modele/noms.hpp"
 #include "noyau/reprise/formats.hpp"
 #include "noyau/reprise/libelles.hpp"
@@ -37,11 +38,11 @@ std::string texte_identifiant(const ValeurCellule& cellule) {
   return std::string(sans_espaces_autour(texte_brut_cellule(cellule)));
 }
 
-// "deux" to "cinq", then digits.
+// "deux" to "cinq", then digits as the screens write them ("1 200").
 std::string nombre_de_fois(std::size_t n) {
   static constexpr std::array<std::string_view, 4> MOTS = {"deux", "trois", "quatre", "cinq"};
   if (n >= 2 && n <= 5) return std::string(MOTS[n - 2]);
-  return std::to_string(n);
+  return format_nombre(static_cast<double>(n), 0, 0);
 }
 
 // "4, 9 et 12".

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
-#include <limits>
+#include <string>
+#include <vector>
 
+#include "noyau/affichage/format.hpp"
 #include "noyau/affichage/nombres_tapes.hpp"
 #include "noyau/base/programmation.hpp"
 #include "noyau/modele/mesures.hpp"
@@ -87,69 +88,42 @@ constexpr std::array<std::string_view, 19> SUFFIXES_UNITES = {
     "kg", "cm", "m", "s", "sec", "min", "mn", "h", "km", "pt", "pts", "point", "points", "lever", "levers",
     "rep", "reps", "%", "°"};
 
-// A text cell's number: a value, no number, or a lone point before exactly three digits that the
-// field refuses as ambiguous, with the readings it takes.
-struct NombreDuTexte {
-  std::optional<double> valeur;
-  std::optional<LecturePoints> ambigu;
-};
-
-// The number a text holds for a field. A number too large for a double reads as an infinity of
-// its sign, which no bound accepts; digits are counted before any conversion.
-NombreDuTexte nombre_du_texte(std::string_view brut, const ChampNombre& champ) {
-  // 1. No white space at all, no-break spaces included.
-  std::string t;
-  t.reserve(brut.size());
+// A text cell without the unit that ends it, when lower-casing keeps the byte positions ("82,5
+// kg", "12 levers"); its white space stays, since blanks may group thousands there. A text that
+// is only a unit becomes empty.
+std::string_view sans_unite(std::string_view brut) {
+  std::string compact;  // the text without white space
+  compact.reserve(brut.size());
   for (std::size_t pos = 0; pos < brut.size();) {
     const std::size_t debut = pos;
-    if (!est_espace_blanc(decoder_utf8(brut, pos))) t.append(brut.substr(debut, pos - debut));
+    if (!est_espace_blanc(decoder_utf8(brut, pos))) compact.append(brut.substr(debut, pos - debut));
   }
-  // 2. A unit at the end, when lower-casing keeps the byte positions.
-  const std::string bas = minuscules(t);
-  if (bas.size() == t.size()) {
-    std::size_t retire = 0;
-    for (const std::string_view suffixe : SUFFIXES_UNITES) {
-      if (suffixe.size() > retire && std::string_view(bas).ends_with(suffixe)) retire = suffixe.size();
-    }
-    t.resize(t.size() - retire);
+  const std::string bas = minuscules(compact);
+  if (bas.size() != compact.size()) return brut;
+  std::size_t retire = 0;
+  for (const std::string_view suffixe : SUFFIXES_UNITES) {
+    if (suffixe.size() > retire && std::string_view(bas).ends_with(suffixe)) retire = suffixe.size();
   }
-  // 3. Thousands points, as the forms read them: grouped digits ("1.234.567", "1.234,5") read
-  // without them, and a lone point before three digits refused where a decimal point may stand
-  // there (a measure) and read as thousands elsewhere (a count of sessions).
-  const LecturePoints points = lire_points(t, champ);
-  if (points.genre == LecturePoints::Milliers) return {points.valeur, std::nullopt};
-  if (points.genre == LecturePoints::Ambigu) return {std::nullopt, points};
-  // 4. A decimal comma between digits.
-  const bool negatif = !t.empty() && t.front() == '-';
-  std::string_view b(t);
-  if (!b.empty() && (b.front() == '+' || b.front() == '-')) b.remove_prefix(1);
-  std::string chiffres(b);
-  if (const std::size_t virgule = b.find(','); virgule != std::string_view::npos) {
-    const std::string_view avant = b.substr(0, virgule);
-    const std::string_view apres = b.substr(virgule + 1);
-    if (!avant.empty() && !apres.empty() && que_des_chiffres(avant) && que_des_chiffres(apres)) chiffres[virgule] = '.';
+  if (retire == 0) return brut;
+  // The text up to the unit's first byte: past the bytes kept before it.
+  std::size_t gardes = compact.size() - retire;
+  std::size_t pos = 0;
+  while (pos < brut.size()) {
+    const std::size_t debut = pos;
+    if (est_espace_blanc(decoder_utf8(brut, pos))) continue;
+    const std::size_t octets = pos - debut;
+    if (gardes < octets) return brut.substr(0, debut);
+    gardes -= octets;
   }
-  // 5. Digits, digits and a point with or without digits after it, or a point and digits.
-  const std::size_t point = chiffres.find('.');
-  const std::string_view entiers = std::string_view(chiffres).substr(0, point);
-  const std::string_view decimales =
-      point == std::string::npos ? std::string_view() : std::string_view(chiffres).substr(point + 1);
-  if (!que_des_chiffres(entiers) || !que_des_chiffres(decimales) || (entiers.empty() && decimales.empty())) {
-    return {};
-  }
-  const double signe = negatif ? -1.0 : 1.0;
-  const std::size_t zeros = std::min(entiers.find_first_not_of('0'), entiers.size());
-  // Beyond 309 significant integer digits, the value exceeds every double.
-  if (entiers.size() - zeros > 309) return {signe * std::numeric_limits<double>::infinity(), std::nullopt};
-  const std::string ecrit = concatener({entiers.empty() ? "0" : entiers, ".", decimales.empty() ? "0" : decimales});
-  double x = 0;
-  const auto [fin, erreur] = std::from_chars(ecrit.data(), ecrit.data() + ecrit.size(), x);
-  if (erreur == std::errc::result_out_of_range) {
-    // Too large, or too close to zero to be told from it.
-    return {zeros < entiers.size() ? signe * std::numeric_limits<double>::infinity() : 0.0, std::nullopt};
-  }
-  if (erreur != std::errc() || fin != ecrit.data() + ecrit.size()) return {};
-  return {signe * x + 0.0, std::nullopt};  // never a negative zero
+  return brut;  // not expected: the unit lies within the text
+}
+
+// A bound or a reading in a note, as the screens write numbers, with its unit agreeing with it:
+// "1 000 m", "1 lever".
+std::string nombre_et_unite(double valeur, std::string_view unite) {
+  std::string s = texte_lecture(valeur);
+  if (!unite.empty()) s.append(concatener({" ", unite_accordee(valeur, unite)}));
+  return s;
 }
 
 }  // namespace
@@ -405,9 +379,13 @@ std::optional<double> lire_champ_nombre(LectureTable& lecture, const LigneLue& l
   };
   const auto hors_limites = [&] {
     noter_refus(lecture, ligne,
-                concatener({colonne.libelle, " hors des limites plausibles (", nombre_en_texte(bornes.min), " à ",
-                            nombre_en_texte(bornes.max), unite.empty() ? "" : " ", unite, ")"}),
+                concatener({colonne.libelle, " hors des limites plausibles (", texte_lecture(bornes.min), " à ",
+                            nombre_et_unite(bornes.max, unite), ")"}),
                 LAISSE_VIDE);
+    return std::nullopt;
+  };
+  const auto non_entier = [&] {
+    noter_refus(lecture, ligne, concatener({colonne.libelle, " : un nombre entier est attendu"}), LAISSE_VIDE);
     return std::nullopt;
   };
   bornes.entier = colonne.nature.entier;
@@ -417,35 +395,41 @@ std::optional<double> lire_champ_nombre(LectureTable& lecture, const LigneLue& l
     case cellule::Nombre:
       x = std::get<double>(*cellule);
       if (!std::isfinite(x)) return refuser("nombre illisible");
+      if (bornes.entier && x != std::trunc(x)) return non_entier();
       break;
     case cellule::DateCellule:
       return refuser("date au lieu d'un nombre");
     case cellule::Booleen:
       return refuser("valeur Vrai/Faux au lieu d'un nombre");
     default: {
-      const NombreDuTexte lu_ = nombre_du_texte(std::get<std::string>(*cellule), bornes);
-      if (lu_.ambigu) {
-        // Refused as the form refuses it, with the readings the field takes; none: its limits.
-        const LecturePoints& p = *lu_.ambigu;
-        if (p.acceptees == 0) return hors_limites();
-        const std::string suffixe = unite.empty() ? std::string() : concatener({" ", unite});
-        const std::string lectures =
-            p.acceptees == 1
-                ? concatener({"seule lecture plausible : ", nombre_en_texte(p.lectures[0]), suffixe})
-                : concatener({nombre_en_texte(p.lectures[0]), " ou ", nombre_en_texte(p.lectures[1]), suffixe});
-        noter_refus(lecture, ligne,
-                    concatener({colonne.libelle, " : écriture ambiguë", citer_valeur(*cellule), " (", lectures, ")"}),
-                    LAISSE_VIDE);
-        return std::nullopt;
+      // Read as the forms read a typed number, by the same rule of thousands points and blanks.
+      const LectureNombre lu_ =
+          lire_nombre_champ(sans_unite(std::get<std::string>(*cellule)), bornes, Graphie::Cellule);
+      switch (lu_.genre) {
+        case LectureNombre::Vide:
+        case LectureNombre::PasUnNombre:
+          return refuser(PAS_UN_NOMBRE);
+        case LectureNombre::Ambigu: {
+          // Refused as the form refuses it, with the readings the field takes; none: its limits.
+          if (lu_.acceptees == 0) return hors_limites();
+          const double premiere = lu_.lectures[0].valeur;
+          const std::string lectures =
+              lu_.acceptees == 1 ? concatener({"seule lecture plausible : ", nombre_et_unite(premiere, unite)})
+                                 : concatener({texte_lecture(premiere), " ou ",
+                                               nombre_et_unite(lu_.lectures[1].valeur, unite)});
+          noter_refus(lecture, ligne,
+                      concatener({colonne.libelle, " : écriture ambiguë", citer_valeur(*cellule), " (", lectures, ")"}),
+                      LAISSE_VIDE);
+          return std::nullopt;
+        }
+        case LectureNombre::Nombre:
+          break;
       }
-      if (!lu_.valeur) return refuser(PAS_UN_NOMBRE);
-      x = *lu_.valeur;
+      // A whole number has no decimal but zeros as written: "11,99999999999999999" is no 12.
+      if (bornes.entier && lu_.nombre.decimales > 0) return non_entier();
+      x = lu_.nombre.valeur;  // an infinity beyond every double, beyond the limits too
     }
   }
-  if (colonne.nature.entier && x != std::trunc(x)) {
-    noter_refus(lecture, ligne, concatener({colonne.libelle, " : un nombre entier est attendu"}), LAISSE_VIDE);
-    return std::nullopt;
-  }
-  if (x < bornes.min || x > bornes.max) return hors_limites();
+  if (!(x >= bornes.min && x <= bornes.max)) return hors_limites();
   return x;
 }

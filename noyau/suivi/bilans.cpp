@@ -42,28 +42,28 @@ ChampNombre champ_mesure(Mesure m) {
   return ChampNombre{d.min, d.max, d.entier, true};
 }
 
-std::string message_lecture_ambigue(const LecturePoints& points, Mesure m) {
-  const auto texte = [](double v) { return format_nombre(v, 3, 0); };
-  switch (points.acceptees) {
-    case 0:
-      return message_bornes(m);
-    case 1:
-      return "Écriture ambiguë : tapez " + texte(points.lectures[0]);
-    default:
-      return "Écriture ambiguë : tapez " + texte(points.lectures[0]) + " ou " + texte(points.lectures[1]);
-  }
+std::string message_lecture_ambigue(const LectureNombre& lecture, Mesure m) {
+  return lecture.acceptees == 0 ? message_bornes(m) : message_ecriture_ambigue(lecture);
 }
 
 Resultat<std::optional<double>> lire_valeur_mesure(std::string_view texte, Mesure m) {
-  if (sans_espaces_autour(texte).empty()) return std::optional<double>();
   const ChampNombre champ = champ_mesure(m);
-  const LecturePoints points = lire_points(texte, champ);
-  if (points.genre == LecturePoints::Ambigu) return echec(message_lecture_ambigue(points, m));
-  const std::optional<double> v = lire_nombre(texte);
-  if (!v || !std::isfinite(*v)) return echec(std::string(MESSAGE_NOMBRE_ATTENDU));
-  if (champ.entier && std::trunc(*v) != *v) return echec(std::string(MESSAGE_ENTIER_ATTENDU));
-  if (*v < champ.min || *v > champ.max) return echec(message_bornes(m));
-  return std::optional<double>(*v);
+  const LectureNombre l = lire_nombre_champ(texte, champ);
+  switch (l.genre) {
+    case LectureNombre::Vide:
+      return std::optional<double>();
+    case LectureNombre::PasUnNombre:
+      return echec(std::string(MESSAGE_NOMBRE_ATTENDU));
+    case LectureNombre::Ambigu:
+      return echec(message_lecture_ambigue(l, m));
+    case LectureNombre::Nombre:
+      break;
+  }
+  const double v = l.nombre.valeur;
+  if (champ.entier && l.nombre.decimales > 0) return echec(std::string(MESSAGE_ENTIER_ATTENDU));
+  // Beyond every double reads as an infinity, beyond the bounds too.
+  if (!(v >= champ.min && v <= champ.max)) return echec(message_bornes(m));
+  return std::optional<double>(v);
 }
 
 // ---- The entry form ---------------------------------------------------------------------

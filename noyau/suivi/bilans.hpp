@@ -31,20 +31,22 @@ std::string message_bornes(Mesure m);
 // What a measure takes (its bounds, whole or not; three decimals possible).
 ChampNombre champ_mesure(Mesure m);
 
-// What the measure's field says of a text with a lone point before exactly three digits
-// (`lire_points`), offering only the readings the measure takes, written as the forms show
-// numbers (and as they read them back): "Écriture ambiguë : tapez 1 500 ou 1,5" when it takes
-// both, "Écriture ambiguë : tapez 82,5" when it takes one, `message_bornes` when it takes none
-// ("3.000" for a weight, "-1.000" anywhere).
-std::string message_lecture_ambigue(const LecturePoints& points, Mesure m);
+// What the measure's field says of an ambiguous text (`lire_nombre_champ`: a lone point before
+// exactly three digits, points and blanks grouping together, a group after a leading zero),
+// offering only the readings the measure takes, written as the forms show numbers (and as they
+// read them back): "Écriture ambiguë : tapez 1 500 ou 1,5" when it takes both, "Écriture
+// ambiguë : tapez 82,5" when it takes one, `message_bornes` when it takes none ("3.000" for a
+// weight, "-1.000" anywhere).
+std::string message_lecture_ambigue(const LectureNombre& lecture, Mesure m);
 
-// A typed measure, read as any typed number (`lire_nombre`: blanks of any kind anywhere, ","
-// or "." before the decimals, "1.234,5" with thousands points). Nothing for an empty text; the
-// value when it is a finite number within the measure's bounds (whole for a count); otherwise
-// the French message to show beside the field. A text whose only mark is a point before
-// exactly three digits ("1.500", "82.500") is refused with its readings
-// (`message_lecture_ambigue`): a measure may have three decimals as well as thousands. A number
-// too small to represent reads as 0; a negative zero is kept as 0.
+// A typed measure, read by `lire_nombre_champ` (blanks of any kind anywhere, "," or "." before
+// the decimals, "1.234,5" with thousands points). Nothing for an empty text; the value when it
+// is a finite number within the measure's bounds (with no decimal but zeros for a count);
+// otherwise the French message to show beside the field: "Nombre attendu", "Nombre entier
+// attendu" ("12,5", "11,99999999999999999"), `message_bornes` for a number beyond the bounds,
+// however long ("1e400" too), `message_lecture_ambigue` for an ambiguous text ("1.500",
+// "82.500", "1.000 000"). A number too small to represent reads as 0; a negative zero is kept
+// as 0.
 Resultat<std::optional<double>> lire_valeur_mesure(std::string_view texte, Mesure m);
 
 // ---- The entry form ---------------------------------------------------------------------

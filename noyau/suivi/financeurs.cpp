@@ -1,8 +1,6 @@
 #include "noyau/suivi/financeurs.hpp"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
 #include <numeric>
 
 #include "noyau/affichage/format.hpp"
@@ -86,27 +84,23 @@ std::string texte_montant(double montant) {
   return s + "\u00A0€";
 }
 
-namespace {
-
-// The number of decimals of the shortest decimal text of a finite value ("0.1" has one, not
-// the fifty-odd of its exact binary value).
-std::size_t decimales(double v) {
-  char tampon[400];
-  const auto r = std::to_chars(tampon, tampon + sizeof tampon, v, std::chars_format::fixed);
-  const std::string_view texte(tampon, static_cast<std::size_t>(r.ptr - tampon));
-  const std::size_t point = texte.find('.');
-  return point == std::string_view::npos ? 0 : texte.size() - point - 1;
-}
-
-}  // namespace
-
 Resultat<double> lire_montant(std::string_view texte) {
   std::string_view t = sans_espaces_autour(texte);
   constexpr std::string_view EURO = "€";
   if (t.ends_with(EURO)) t.remove_suffix(EURO.size());
-  const std::optional<double> v = lire_nombre(t);
-  if (!v || !std::isfinite(*v)) return echec(std::string(MESSAGE_MONTANT_NON_RECONNU));
-  if (*v < 0.0 || *v > MONTANT_MAX) return echec(std::string(MESSAGE_MONTANT_HORS_BORNES));
-  if (decimales(*v) > 2) return echec(std::string(MESSAGE_MONTANT_CENTIMES));
-  return *v;
+  const LectureNombre l = lire_nombre_champ(t, ChampNombre{0.0, MONTANT_MAX, false, false, 2});
+  switch (l.genre) {
+    case LectureNombre::Vide:
+    case LectureNombre::PasUnNombre:
+      return echec(std::string(MESSAGE_MONTANT_NON_RECONNU));
+    case LectureNombre::Ambigu:
+      return echec(l.acceptees > 0 ? message_ecriture_ambigue(l) : std::string(MESSAGE_MONTANT_HORS_BORNES));
+    case LectureNombre::Nombre:
+      break;
+  }
+  // Beyond every double reads as an infinity, beyond the bounds too.
+  const double v = l.nombre.valeur;
+  if (!(v >= 0.0 && v <= MONTANT_MAX)) return echec(std::string(MESSAGE_MONTANT_HORS_BORNES));
+  if (l.nombre.decimales > 2) return echec(std::string(MESSAGE_MONTANT_CENTIMES));
+  return v;
 }

@@ -67,9 +67,11 @@ inline constexpr std::string_view MESSAGE_MONTANT_CENTIMES = "Deux décimales au
 inline constexpr std::string_view FORME_MONTANT =
     "un montant de 0 à 10\u202F000\u202F000\u00A0€ avec deux décimales au plus, comme 1\u202F500,50";
 
-// A typed amount in euros, read as any typed number (`lire_nombre`: blanks of any kind anywhere,
-// "," or "." before the decimals: "1500,5", "1 500,50", "1500.5"; thousands points: "1.500,50",
-// and "3.000" is 3000 since an amount has two decimals at most) with a "€" allowed at its end
-// ("1 500,50 €"). The value when it is a finite number from 0 to `MONTANT_MAX` with
-// at most two decimals; otherwise why not. A blank text is no amount.
+// A typed amount in euros, read by `lire_nombre_champ` (blanks of any kind anywhere, "," or "."
+// before the decimals: "1500,5", "1 500,50", "1500.5"; thousands points: "1.500,50", and "3.000"
+// is 3000 since an amount has two decimals at most) with a "€" allowed at its end ("1 500,50 €").
+// The value when it is a number from 0 to `MONTANT_MAX` with at most two decimals other than
+// zeros ("12,500" is 12,5; "0,9999999999999999999" is refused); otherwise why not: the
+// ambiguity with the readings to type ("1.000 000" is a million or 1 €), the bounds for a
+// number beyond them, however long. A blank text is no amount.
 Resultat<double> lire_montant(std::string_view texte);

@@ -626,6 +626,8 @@ TEST_F(EcranFinanceursSubventions, MontantNonReconnuDitPourquoi) {
       {"-1.000", MESSAGE_MONTANT_HORS_BORNES},
       {"20.000.000", MESSAGE_MONTANT_HORS_BORNES},
       {"12,505", MESSAGE_MONTANT_CENTIMES},
+      {"0,9999999999999999999", MESSAGE_MONTANT_CENTIMES},
+      {"1.000 000", "Écriture ambiguë : tapez 1\u202F000\u202F000 ou 1"},
   };
   for (const Cas& c : cas) {
     // Typed as a person types: what comes before the last character may read, and be taken.

@@ -213,18 +213,19 @@ TEST_F(EcranParametres, DelaiDeVerrouillageStockeA7) {
 }
 
 // «Nombre de séances» typed with a thousands point: three thousand sessions lie beyond the 500
-// the field takes; they are refused and told, never brought to 500, and the count stays.
-TEST_F(EcranParametres, NombreDeSeancesHorsBornesRefuse) {
+// the field takes, while 3 lies within: the text is ambiguous, refused with the reading to type,
+// never brought to 500, and the count stays.
+TEST_F(EcranParametres, NombreDeSeancesAmbiguRefuse) {
   appli.dossier.reglages.seances_parcours = 24u;
   trame();
   const ImGuiID champ = centre() / "grille-parcours" / "##seances-parcours";
   saisir(champ, "3.000");
   trame();
-  EXPECT_TRUE(banc.affiche("Entre 0 et 500")) << banc.texte();
+  EXPECT_TRUE(banc.affiche("Écriture ambiguë : tapez 3")) << banc.texte();
   banc.appuyer(GLFW_KEY_ENTER);
   trame(2);
   EXPECT_EQ(appli.dossier.reglages.seances_parcours, 24u);
-  EXPECT_FALSE(banc.affiche("Entre 0 et 500"));
+  EXPECT_FALSE(banc.affiche("Écriture ambiguë"));
   ASSERT_TRUE(appli.avis);
   EXPECT_EQ(appli.avis->texte,
             "Nombre de séances : « 3.000 » n'a pas été pris en compte (forme attendue : un nombre entier de 0 à 500).");
@@ -368,14 +369,16 @@ TEST(ChampEntier, UneValeurTapeeNeCompteQueQuandLaSaisieSeTermine) {
   EXPECT_EQ(semaines, 0u);  // the card then brings it to 1
 
   // A text that is not taken keeps the value it had: the field says why under it while it is
-  // typed (the bounds for a number beyond them, "3.000" being 3000 here), shows that value
+  // typed (the bounds for a number beyond them; the reading to type for a thousands point
+  // whose decimal reading alone lies within them), shows that value
   // again once left, and the message bar says what was not taken.
   struct Cas {
     const char* texte;
     const char* pourquoi;
   };
   const Cas cas[] = {
-      {"3.000", "Entre 0 et 104"},
+      {"3.000", "Écriture ambiguë : tapez 3"},
+      {"1.000.000", "Entre 0 et 104"},
       {"-1.000", "Entre 0 et 104"},
       {"105", "Entre 0 et 104"},
       {"2,5", "Nombre entier attendu, de 0 à 104"},

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "noyau/affichage/format.hpp"
+#include "noyau/modele/mesures.hpp"
 #include "noyau/modele/modele.hpp"
 #include "noyau/fichier/sauvegarde.hpp"
 
@@ -154,6 +155,30 @@ TEST(Format, Mesure) {
       {420.0, "420"},   {0.05, "0,1"},
   };
   for (const Cas& c : cas) EXPECT_EQ(lisible(format_mesure(c.v)), c.texte) << c.v;
+}
+
+// A unit after a value: the words agree as French counts do, the singular below 2; symbols stay.
+TEST(Format, UniteAccordee) {
+  struct Cas {
+    double valeur;
+    const char* unite;
+    const char* attendu;
+  };
+  const Cas cas[] = {
+      {0, "levers", "lever"},   {1, "levers", "lever"},  {1.5, "points", "point"}, {1.99, "levers", "lever"},
+      {2, "levers", "levers"},  {12, "points", "points"}, {-1, "points", "point"},  {-2, "levers", "levers"},
+      {1, "m", "m"},            {1, "s", "s"},           {0.5, "kg", "kg"},        {1, "min/sem.", "min/sem."},
+      {NAN, "levers", "levers"},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(unite_accordee(c.valeur, c.unite), c.attendu) << c.valeur << " " << c.unite;
+  // Every unit of the measure table is a symbol (no more than two letters, or abbreviated) or a
+  // word that agrees: a new word unit cannot be written "1 …s".
+  for (const Mesure m : TOUTES_MESURES) {
+    const std::string_view u = description_mesure(m).unite;
+    const bool symbole = u.size() <= 2 || u.find_first_of("/.") != std::string_view::npos;
+    EXPECT_TRUE(symbole || unite_accordee(1, u) != u) << u;
+    EXPECT_EQ(unite_accordee(2, u), u) << u;
+  }
 }
 
 TEST(Format, DatesEnLettres) {

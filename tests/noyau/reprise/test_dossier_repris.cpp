@@ -87,6 +87,8 @@ TEST(ReprendreClasseur, NoteDesDoublons) {
       {{t("Z"), t("Z"), t("Z"), t("Z"), t("Z")}, "Identifiant Z présent cinq fois (lignes 2, 3, 4, 5 et 6) : "},
       {{t("Z"), t("Z"), t("Z"), t("Z"), t("Z"), t("Z"), t("Z")},
        "Identifiant Z présent 7 fois (lignes 2, 3, 4, 5, 6, 7 et 8) : "},
+      // A count written as the screens write numbers; the rows as the spreadsheet numbers them.
+      {std::vector<ValeurCellule>(1200, t("Z")), "Identifiant Z présent 1\u202F200 fois (lignes 2, 3, 4, "},
       // The same key: the text of the first row is shown.
       {{t("00042"), n(42)}, "Identifiant 00042 présent deux fois (lignes 2 et 3) : "},
       {{t(SECU), n(185057800608491.0)}, "Identifiant (numéro de sécurité sociale) présent deux fois (lignes 2 et 3) : "},

@@ -11,6 +11,7 @@
 #include "noyau/reprise/listes.hpp"
 #include "noyau/reprise/normalisation.hpp"
 #include "noyau/suivi/bilans.hpp"
+#include "noyau/suivi/financeurs.hpp"
 
 namespace {
 
@@ -375,7 +376,7 @@ TEST(Lecture, NombresRefuses) {
       {&b, ChampImport::de_mesure(Mesure::TempsAssis), texte("24,5 h"), std::nullopt,
        "Temps assis (h/jour) hors des limites plausibles (0 à 24 h/j) : laissé vide."},
       {&b, ChampImport::de_mesure(Mesure::Marche6), texte("-12"), std::nullopt,
-       "Test de marche 6 min (m) hors des limites plausibles (0 à 1000 m) : laissé vide."},
+       "Test de marche 6 min (m) hors des limites plausibles (0 à 1\u202F000 m) : laissé vide."},
       // Far too long for a double: out of the limits, never an infinity taken over.
       {&b, poids, texte(trop_long), std::nullopt, "Poids (kg) hors des limites plausibles (25 à 300 kg) : laissé vide."},
       {&b, poids, texte("-" + trop_long), std::nullopt,
@@ -394,31 +395,39 @@ TEST(Lecture, NombresRefuses) {
 }
 
 // One reading of a number's text, typed in a form or read from a text cell of a workbook: the
-// same texts through the form's reader (a measure of the assessment form, or a whole number of
-// 0 to 400 as the whole-number fields read it) and through the workbook's reader of the column
-// of the same bounds. Both store the same value or refuse the text, the form with its message
-// under the field, the workbook with its note among the values to check ("laissé vide").
+// same texts through the form's reader (a measure of the assessment form, a whole number of 0 to
+// 400 as the whole-number fields read it, an amount in euros) and through the workbook's reader
+// of the column of the same bounds. Both store the same value or refuse the text, the form with
+// its message under the field, the workbook with its note among the values to check ("laissé
+// vide"). No workbook column holds an amount: amounts go through the form's reader alone.
 TEST(Lecture, NombresLusCommeTapes) {
   const ChampImport marche = ChampImport::de_mesure(Mesure::Marche6);         // 0 to 1000 m
   const ChampImport poids = ChampImport::de_mesure(Mesure::Poids);            // 25 to 300 kg
   const ChampImport activite = ChampImport::de_mesure(Mesure::Activite);      // 0 to 3000 min/sem.
   const ChampImport levers = ChampImport::de_mesure(Mesure::AssisDebout);     // whole, 0 to 60
   const ChampImport suivies = ChampImport::Suivies;                           // whole, 0 to 400
+  const std::optional<ChampImport> montant;                                   // 0 to 10 000 000 €, typed only
   const std::string fine = "\u202F";
   struct Cas {
-    ChampImport champ;
+    std::optional<ChampImport> champ;
     std::string texte;
     std::optional<double> valeur;  // stored by both; else refused with:
     std::string message;           // the form's message
     std::string note;              // the workbook's note
   };
-  const std::string marche_hors = "Test de marche 6 min (m) hors des limites plausibles (0 à 1000 m) : laissé vide.";
+  const std::string marche_hors =
+      "Test de marche 6 min (m) hors des limites plausibles (0 à 1" + fine + "000 m) : laissé vide.";
   const std::string poids_hors = "Poids (kg) hors des limites plausibles (25 à 300 kg) : laissé vide.";
+  const std::string levers_hors = "Assis-debout 30 s (nombre) hors des limites plausibles (0 à 60 levers) : laissé vide.";
   const std::string suivies_hors = "Séances suivies hors des limites plausibles (0 à 400) : laissé vide.";
+  const std::string suivies_entier = "Séances suivies : un nombre entier est attendu ; laissé vide.";
+  const std::string levers_entier = "Assis-debout 30 s (nombre) : un nombre entier est attendu ; laissé vide.";
+  const std::string montant_hors(MESSAGE_MONTANT_HORS_BORNES);
+  const std::string mille_chiffres(1000, '9');
   const Cas cas[] = {
       // a lone point before three digits, in a measure: refused, with the readings it takes
       {marche, "1.000", std::nullopt, "Écriture ambiguë : tapez 1" + fine + "000 ou 1",
-       "Test de marche 6 min (m) : écriture ambiguë « 1.000 » (1000 ou 1 m) ; laissé vide."},
+       "Test de marche 6 min (m) : écriture ambiguë « 1.000 » (1" + fine + "000 ou 1 m) ; laissé vide."},
       {marche, "3.000", std::nullopt, "Écriture ambiguë : tapez 3",
        "Test de marche 6 min (m) : écriture ambiguë « 3.000 » (seule lecture plausible : 3 m) ; laissé vide."},
       {marche, "-1.000", std::nullopt, "Entre 0 et 1000", marche_hors},
@@ -426,18 +435,81 @@ TEST(Lecture, NombresLusCommeTapes) {
        "Poids (kg) : écriture ambiguë « 82.500 » (seule lecture plausible : 82,5 kg) ; laissé vide."},
       {poids, "3.000", std::nullopt, "Entre 25 et 300", poids_hors},
       {activite, " 1.500 ", std::nullopt, "Écriture ambiguë : tapez 1" + fine + "500 ou 1,5",
-       "Activité physique (min/semaine) : écriture ambiguë « 1.500 » (1500 ou 1,5 min/sem.) ; laissé vide."},
+       "Activité physique (min/semaine) : écriture ambiguë « 1.500 » (1" + fine + "500 ou 1,5 min/sem.) ; laissé vide."},
       {levers, "1.000", std::nullopt, "Écriture ambiguë : tapez 1",
-       "Assis-debout 30 s (nombre) : écriture ambiguë « 1.000 » (seule lecture plausible : 1 levers) ; laissé vide."},
-      {levers, "12.500", std::nullopt, "Entre 0 et 60",
-       "Assis-debout 30 s (nombre) hors des limites plausibles (0 à 60 levers) : laissé vide."},
-      // a whole number reads a point before three digits as thousands: told when beyond bounds
-      {suivies, "1.000", std::nullopt, "Entre 0 et 400", suivies_hors},
+       "Assis-debout 30 s (nombre) : écriture ambiguë « 1.000 » (seule lecture plausible : 1 lever) ; laissé vide."},
+      {levers, "12.000", std::nullopt, "Écriture ambiguë : tapez 12",
+       "Assis-debout 30 s (nombre) : écriture ambiguë « 12.000 » (seule lecture plausible : 12 levers) ; laissé vide."},
+      {levers, "12.500", std::nullopt, "Entre 0 et 60", levers_hors},
+      // a whole number or an amount reads a point before three digits as thousands when they lie
+      // within its bounds; beyond them, while the decimal reading lies within, it is ambiguous
+      {suivies, "1.000", std::nullopt, "Écriture ambiguë : tapez 1",
+       "Séances suivies : écriture ambiguë « 1.000 » (seule lecture plausible : 1) ; laissé vide."},
+      {suivies, "3.000", std::nullopt, "Écriture ambiguë : tapez 3",
+       "Séances suivies : écriture ambiguë « 3.000 » (seule lecture plausible : 3) ; laissé vide."},
+      {suivies, "12.000", std::nullopt, "Écriture ambiguë : tapez 12",
+       "Séances suivies : écriture ambiguë « 12.000 » (seule lecture plausible : 12) ; laissé vide."},
       {suivies, "-1.000", std::nullopt, "Entre 0 et 400", suivies_hors},
-      {suivies, "2.5", std::nullopt, "Nombre entier attendu, de 0 à 400",
-       "Séances suivies : un nombre entier est attendu ; laissé vide."},
+      {suivies, "12.500", std::nullopt, "Entre 0 et 400", suivies_hors},
+      {montant, "3.000", 3000, {}, {}},
+      {montant, "1.500,50", 1500.5, {}, {}},
+      // a whole number: decimals only when they are zeros; a comma is always the decimal mark
+      {suivies, "2.5", std::nullopt, "Nombre entier attendu, de 0 à 400", suivies_entier},
       {suivies, "12", 12, {}, {}},
       {suivies, "12,0", 12, {}, {}},
+      {suivies, "12,000", 12, {}, {}},
+      {suivies, "399,99999999999999999", std::nullopt, "Nombre entier attendu, de 0 à 400", suivies_entier},
+      {suivies, "0,9999999999999999999", std::nullopt, "Nombre entier attendu, de 0 à 400", suivies_entier},
+      {levers, "0,9999999999999999999", std::nullopt, "Nombre entier attendu", levers_entier},
+      {levers, "59,99999999999999999", std::nullopt, "Nombre entier attendu", levers_entier},
+      {marche, "0,9999999999999999999", 1, {}, {}},  // a measure with decimals: the nearest double
+      {montant, "0,9999999999999999999", std::nullopt, std::string(MESSAGE_MONTANT_CENTIMES), {}},
+      {montant, "12,500", 12.5, {}, {}},
+      // a number of any length beyond the bounds: the bounds, whatever the field
+      {suivies, mille_chiffres, std::nullopt, "Entre 0 et 400", suivies_hors},
+      {levers, mille_chiffres, std::nullopt, "Entre 0 et 60", levers_hors},
+      {marche, mille_chiffres, std::nullopt, "Entre 0 et 1000", marche_hors},
+      {marche, "-" + mille_chiffres, std::nullopt, "Entre 0 et 1000", marche_hors},
+      {montant, mille_chiffres, std::nullopt, montant_hors, {}},
+      // a grouping point mixed with blanks, or after a leading zero: one number only when every
+      // reading gives it; otherwise refused with the readings the field takes
+      {marche, "1.000 000", std::nullopt, "Écriture ambiguë : tapez 1",
+       "Test de marche 6 min (m) : écriture ambiguë « 1.000 000 » (seule lecture plausible : 1 m) ; laissé vide."},
+      {levers, "1.000 000", std::nullopt, "Écriture ambiguë : tapez 1",
+       "Assis-debout 30 s (nombre) : écriture ambiguë « 1.000 000 » (seule lecture plausible : 1 lever) ; laissé vide."},
+      {suivies, "1.000 000", std::nullopt, "Écriture ambiguë : tapez 1",
+       "Séances suivies : écriture ambiguë « 1.000 000 » (seule lecture plausible : 1) ; laissé vide."},
+      {montant, "1.000 000", std::nullopt, "Écriture ambiguë : tapez 1" + fine + "000" + fine + "000 ou 1", {}},
+      {poids, "1.000 000", std::nullopt, "Entre 25 et 300", poids_hors},
+      {marche, "1 000.000", std::nullopt, "Écriture ambiguë : tapez 1" + fine + "000",
+       "Test de marche 6 min (m) : écriture ambiguë « 1 000.000 » (seule lecture plausible : 1" + fine +
+           "000 m) ; laissé vide."},
+      {suivies, "1 000.000", std::nullopt, "Entre 0 et 400", suivies_hors},
+      {montant, "1 000.000", std::nullopt,
+       "Écriture ambiguë : tapez 1" + fine + "000" + fine + "000 ou 1" + fine + "000", {}},
+      {activite, "1 000.500", std::nullopt, "Écriture ambiguë : tapez 1" + fine + "000,5",
+       "Activité physique (min/semaine) : écriture ambiguë « 1 000.500 » (seule lecture plausible : 1" + fine +
+           "000,5 min/sem.) ; laissé vide."},
+      {marche, "01.000", std::nullopt, "Écriture ambiguë : tapez 1" + fine + "000 ou 1",
+       "Test de marche 6 min (m) : écriture ambiguë « 01.000 » (1" + fine + "000 ou 1 m) ; laissé vide."},
+      {levers, "01.000", std::nullopt, "Écriture ambiguë : tapez 1",
+       "Assis-debout 30 s (nombre) : écriture ambiguë « 01.000 » (seule lecture plausible : 1 lever) ; laissé vide."},
+      {suivies, "01.000", std::nullopt, "Écriture ambiguë : tapez 1",
+       "Séances suivies : écriture ambiguë « 01.000 » (seule lecture plausible : 1) ; laissé vide."},
+      {montant, "01.000", std::nullopt, "Écriture ambiguë : tapez 1" + fine + "000 ou 1", {}},
+      {suivies, "00.012", std::nullopt, "Écriture ambiguë : tapez 12",
+       "Séances suivies : écriture ambiguë « 00.012 » (seule lecture plausible : 12) ; laissé vide."},
+      // ... and read when every reading gives the same number, or when there is only one
+      {marche, "00.000", 0, {}, {}},
+      {marche, "0.000 000", 0, {}, {}},
+      {activite, "1 000.5", 1000.5, {}, {}},
+      {activite, "1 000.50", 1000.5, {}, {}},
+      {activite, "1.000 000,5", std::nullopt, "Entre 0 et 3000",
+       "Activité physique (min/semaine) hors des limites plausibles (0 à 3" + fine + "000 min/sem.) : laissé vide."},
+      {montant, "1.000 000,5", 1000000.5, {}, {}},
+      {montant, "1.000.000,5", 1000000.5, {}, {}},
+      {montant, "1 000 000,5", 1000000.5, {}, {}},
+      {suivies, "01.000,0", std::nullopt, "Entre 0 et 400", suivies_hors},
       // grouped digits, with or without decimals, read without their points everywhere
       {activite, "1.234,5", 1234.5, {}, {}},
       {marche, "1.000,0", 1000, {}, {}},
@@ -447,6 +519,7 @@ TEST(Lecture, NombresLusCommeTapes) {
       {marche, "420", 420, {}, {}},
       {marche, "420,5", 420.5, {}, {}},
       {marche, "0.500", 0.5, {}, {}},
+      {suivies, "0.500", std::nullopt, "Nombre entier attendu, de 0 à 400", suivies_entier},
       {poids, "82.5", 82.5, {}, {}},
       {poids, "82,500", 82.5, {}, {}},
       {marche, "1 000", 1000, {}, {}},
@@ -457,7 +530,11 @@ TEST(Lecture, NombresLusCommeTapes) {
     // The form.
     std::optional<double> stocke;
     std::string message;
-    if (const auto m = c.champ.mesure()) {
+    if (!c.champ) {
+      const Resultat<double> lu = lire_montant(c.texte);
+      if (lu) stocke = *lu;
+      else message = lu.erreur();
+    } else if (const auto m = c.champ->mesure()) {
       const auto lu = lire_valeur_mesure(c.texte, *m);
       if (lu) stocke = *lu;
       else message = lu.erreur();
@@ -466,17 +543,20 @@ TEST(Lecture, NombresLusCommeTapes) {
       if (lu) stocke = static_cast<double>(*lu);
       else message = lu.erreur();
     }
-    EXPECT_EQ(stocke, c.valeur) << c.texte;
-    EXPECT_EQ(message, c.message) << c.texte;
+    EXPECT_EQ(stocke, c.valeur) << c.texte.substr(0, 40);
+    EXPECT_EQ(message, c.message) << c.texte.substr(0, 40);
+    if (!c.champ) continue;
 
     // The workbook: a refused text is among the values to check, on its row, with its person.
-    Banc b(c.champ == suivies ? TableImport::Seances : TableImport::Bilans);
-    EXPECT_EQ(lire_champ_nombre(b.lecture, b.ligne(c.champ, texte(c.texte)), c.champ), c.valeur) << c.texte;
+    Banc b(*c.champ == suivies ? TableImport::Seances : TableImport::Bilans);
+    EXPECT_EQ(lire_champ_nombre(b.lecture, b.ligne(*c.champ, texte(c.texte)), *c.champ), c.valeur)
+        << c.texte.substr(0, 40);
     if (c.valeur) {
-      EXPECT_TRUE(b.ecarts.empty()) << c.texte;
+      EXPECT_TRUE(b.ecarts.empty()) << c.texte.substr(0, 40);
+    } else if (b.ecarts.size() != 1u) {
+      ADD_FAILURE() << c.texte.substr(0, 40) << " : " << b.ecarts.size() << " notes";
     } else {
-      ASSERT_EQ(b.ecarts.size(), 1u) << c.texte;
-      EXPECT_EQ(b.ecarts[0].texte, c.note) << c.texte;
+      EXPECT_EQ(b.ecarts[0].texte, c.note) << c.texte.substr(0, 40);
       EXPECT_EQ(b.ecarts[0].feuille, "Feuil1");
       EXPECT_EQ(b.ecarts[0].ligne, 12u);
       EXPECT_EQ(b.ecarts[0].identifiant, "B-0007");
@@ -486,8 +566,15 @@ TEST(Lecture, NombresLusCommeTapes) {
   // A unit after the text changes nothing in a workbook.
   Banc b(TableImport::Bilans);
   EXPECT_EQ(lire_champ_nombre(b.lecture, b.ligne(marche, texte("3.000 m")), marche), std::nullopt);
-  EXPECT_EQ(b.notes(), Notes{"Test de marche 6 min (m) : écriture ambiguë « 3.000 m » (seule lecture plausible : 3 m) "
-                             "; laissé vide."});
+  EXPECT_EQ(lire_champ_nombre(b.lecture, b.ligne(marche, texte("1.000 000 m")), marche), std::nullopt);
+  EXPECT_EQ(lire_champ_nombre(b.lecture, b.ligne(levers, texte("1.000 000 levers")), levers), std::nullopt);
+  EXPECT_EQ(lire_champ_nombre(b.lecture, b.ligne(marche, texte("1 000 m")), marche), 1000);
+  EXPECT_EQ(b.notes(),
+            (Notes{"Test de marche 6 min (m) : écriture ambiguë « 3.000 m » (seule lecture plausible : 3 m) ; laissé vide.",
+                   "Test de marche 6 min (m) : écriture ambiguë « 1.000 000 m » (seule lecture plausible : 1 m) ; "
+                   "laissé vide.",
+                   "Assis-debout 30 s (nombre) : écriture ambiguë « 1.000 000 levers » (seule lecture plausible : 1 "
+                   "lever) ; laissé vide."}));
   // Numeric cells are numbers already: never read as text.
   EXPECT_EQ(lire_champ_nombre(b.lecture, b.ligne(marche, ValeurCellule(1.0)), marche), 1.0);
   EXPECT_EQ(lire_champ_nombre(b.lecture, b.ligne(marche, ValeurCellule(1000.0)), marche), 1000.0);

@@ -242,7 +242,7 @@ TEST(FinanceursSubventions, LectureDUnMontantTape) {
       {"€ 12", std::nullopt, non},
       {"12 EUR", std::nullopt, non},
       {"0x10", std::nullopt, non},
-      {"1e400", std::nullopt, non},
+      {"1e400", std::nullopt, MESSAGE_MONTANT_HORS_BORNES},  // a number, beyond every double
       {"nan", std::nullopt, non},
       {"inf", std::nullopt, non},
       {"-5", std::nullopt, MESSAGE_MONTANT_HORS_BORNES},
