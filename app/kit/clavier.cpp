@@ -61,6 +61,13 @@ struct EtatActions {
   // form): kept from the control that has the focus now until they are released, so that their
   // repeat does not act there (Enter would end the field just given the focus).
   ToucheTenue retenues[3];
+  // Escape, kept from the toolkit while a field is being edited or a control has the focus, unless
+  // it closes an open drop-down list: the toolkit's field would put back the text it had when its
+  // edit began, and its navigation would take the focus from the control that has it (a field
+  // left with Return included). Escape closes what the focus is in, a list or a modal window
+  // (`echap_modale`), or does nothing.
+  ToucheTenue echap[1];
+  bool echap_cache = false;  // pressed in this frame, kept from the toolkit
   ImGuiID focus_vu = 0;
   ImGuiID choisi_par_fleche = 0;
   // Tab leaving a group drawn only in part (a long list): the page scrolled past the group,
@@ -334,6 +341,7 @@ int prendre(ToucheTenue (&tenues)[N], const ImGuiKey (&touches)[N], bool prises)
 constexpr ImGuiKey FLECHES[4] = {ImGuiKey_LeftArrow, ImGuiKey_RightArrow, ImGuiKey_UpArrow, ImGuiKey_DownArrow};
 constexpr ImGuiKey PAGES[2] = {ImGuiKey_PageUp, ImGuiKey_PageDown};
 constexpr ImGuiKey RETENUES[3] = {ImGuiKey_Enter, ImGuiKey_KeyPadEnter, ImGuiKey_Space};
+constexpr ImGuiKey ECHAP[1] = {ImGuiKey_Escape};
 
 // A field of several lines being edited whose text is longer than it shows: PageUp and PageDown
 // are its own (they move its caret a page).
@@ -365,6 +373,9 @@ void prendre_touches_du_kit(EtatClavier& e) {
       a.retenues[k] = {};
     }
   }
+  const bool echap_du_toolkit = !edite(g.ActiveId) && (g.OpenPopupStack.Size > 0 || g.NavId == 0);
+  a.echap_cache = prendre(a.echap, ECHAP, !echap_du_toolkit) == 0 && a.echap[0].duree == 0.f;
+
   // The controls of the frame before (the frame's own are not drawn yet).
   const std::vector<Controle>& avant = e.trame == g.FrameCount ? e.controles : e.precedents;
   const Controle* ici = e.focus != 0 && g.NavId == e.focus ? trouver(avant, e.focus) : nullptr;
@@ -420,6 +431,7 @@ void rendre_touches_du_kit(EtatActions& a) {
   rendre(a.fleches, FLECHES);
   rendre(a.pages, PAGES);
   rendre(a.retenues, RETENUES);
+  rendre(a.echap, ECHAP);
 }
 
 // The control activated in this frame: Enter or Space on it, a click released on it, a reader's
@@ -688,7 +700,7 @@ bool echap_modale() {
   for (const ImGuiPopupData& p : g.OpenPopupStack) {
     if (p.Window != nullptr && p.Window->Active) return false;
   }
-  return touche_pressee(ImGuiKey_Escape);
+  return touche_pressee(ImGuiKey_Escape) || etat().actions.echap_cache;
 }
 
 bool entree_modale() {

@@ -11,6 +11,9 @@
 //     panels, in the order they were drawn. A text field reached so takes the keyboard, its text
 //     selected as the toolkit selects it on Tab.
 //   - Enter on a focused control activates it as Space does (the toolkit keeps Enter for fields).
+//   - Escape closes an open drop-down list, or answers a modal window as its cancel button, or
+//     does nothing: the toolkit's field would put back the text it had when its edit began, and
+//     its navigation would take the focus away; a field keeps its text and the keyboard.
 //   - While a modal window is drawn (a confirmation, the change of code, the lock screen), the
 //     focus stays inside it; it takes the focus on its first control when it appears, and when it
 //     goes the focus returns to the control that was focused before it.
@@ -146,8 +149,8 @@ struct FocusEntreeTrame {
   bool deplacement = false;
   // A text field takes what is typed.
   bool saisie = false;
-  // The focused control is a text field that does not take what is typed (Return or Escape
-  // ended its edit, the focus came back to it): what is typed next, or an editing key, makes it
+  // The focused control is a text field that does not take what is typed (Return ended its
+  // edit, the focus came back to it): what is typed next, or an editing key, makes it
   // take the keyboard.
   bool champ_en_repos = false;
 };
