@@ -2,6 +2,8 @@
 
 #include <imgui_internal.h>
 
+#include "app/kit/infobulles.hpp"
+
 #include <algorithm>
 #include <cfloat>
 #include <string>
@@ -630,7 +632,10 @@ void activer_navigation_clavier() {
     ImGui::AddContextHook(contexte, &h);
   };
   crochet(ImGuiContextHookType_NewFramePre, [](ImGuiContext*, ImGuiContextHook*) { debut_trame_clavier(); });
-  crochet(ImGuiContextHookType_EndFramePre, [](ImGuiContext*, ImGuiContextHook*) { fin_trame_clavier(); });
+  crochet(ImGuiContextHookType_EndFramePre, [](ImGuiContext*, ImGuiContextHook*) {
+    fin_trame_clavier();
+    kit_interne::dessiner_infobulle_clavier();
+  });
   crochet(ImGuiContextHookType_Shutdown, [](ImGuiContext* c, ImGuiContextHook*) { etats().erase(c); });
 }
 
@@ -947,28 +952,6 @@ void montrer_anneau() {
   if (g.LastItemData.ID != 0 && g.NavId == g.LastItemData.ID) g.NavDisableHighlight = false;
 }
 
-void placer_infobulle() {
-  const ImGuiContext& g = *GImGui;
-  // Shown for the pointer, it follows the pointer as the toolkit places it.
-  if (g.NavDisableHighlight || !g.NavDisableMouseHover || g.LastItemData.ID == 0 || g.NavId != g.LastItemData.ID) return;
-  const ImRect r = g.LastItemData.Rect;
-  const ImGuiViewport* vue = ImGui::GetMainViewport();
-  // A field of a form: on its right, where its line is empty (its label is on its left, the
-  // next field under it).
-  if ((g.LastItemData.InFlags & ImGuiItemFlags_Inputable) &&
-      r.Max.x + g.Style.ItemSpacing.x + 20.f * g.FontSize <= vue->Pos.x + vue->Size.x) {
-    ImGui::SetNextWindowPos(ImVec2(r.Max.x + g.Style.ItemSpacing.x, r.Min.y));
-    return;
-  }
-  const float ecart = g.Style.ItemSpacing.y;
-  // Else under the item, or above it near the window's bottom; from its left edge, or from its
-  // right edge in the right half of the window, so that it stays inside.
-  const bool dessous = r.Max.y + ecart + 4.f * g.FontSize <= vue->Pos.y + vue->Size.y;
-  const bool a_droite = r.GetCenter().x > vue->Pos.x + vue->Size.x * 0.5f;
-  ImGui::SetNextWindowPos(ImVec2(a_droite ? r.Max.x : r.Min.x, dessous ? r.Max.y + ecart : r.Min.y - ecart),
-                          ImGuiCond_Always, ImVec2(a_droite ? 1.f : 0.f, dessous ? 0.f : 1.f));
-}
-
 namespace kit_interne {
 
 bool controle_de_groupe(ImGuiID groupe, bool choisi, bool fleches) {
@@ -990,6 +973,16 @@ void rejoindre_groupe(ImGuiID groupe) {
   const ImGuiID id = GImGui->LastItemData.ID;
   std::vector<Controle>& controles = controles_de_la_trame(etat());
   if (id != 0 && !controles.empty() && controles.back().id == id) controles.back().groupe = groupe;
+}
+
+std::vector<std::pair<ImRect, ImGuiWindow*>> rectangles_des_controles() {
+  std::vector<std::pair<ImRect, ImGuiWindow*>> r;
+  for (const Controle& c : controles_de_la_trame(etat())) {
+    ImRect vu = c.rect;
+    vu.ClipWithFull(c.fenetre->ClipRect);
+    if (vu.GetWidth() > 0.f && vu.GetHeight() > 0.f) r.emplace_back(vu, c.fenetre->RootWindow);
+  }
+  return r;
 }
 
 }  // namespace kit_interne

@@ -30,6 +30,8 @@
 
 #include <cstddef>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // Switches the toolkit's keyboard navigation on in the current context, with what the kit adds
 // at the start and the end of each of its frames (below).
@@ -130,11 +132,6 @@ void focaliser_controle_en_vue(ImGuiID id);
 // used last: a field the keyboard is expected in (the lock screen's code).
 void montrer_anneau();
 
-// Before the tooltip of the item just drawn: when it shows because the item has the keyboard's
-// focus (not the pointer), it is placed under the item, clear of the item and of what lies
-// beside it on its line.
-void placer_infobulle();
-
 // ---- The window's queued input and the focus --------------------------------------------------
 
 // How the focus stands between two frames, for the share of the window's queued input that the
@@ -188,5 +185,8 @@ bool controle_de_groupe(ImGuiID groupe, bool choisi, bool fleches);
 // The toolkit's last item (a control already in the Tab order) joins the group `groupe`: the
 // link that opens a row of a table whose cells take the focus is one with them.
 void rejoindre_groupe(ImGuiID groupe);
+// The rectangles of the controls drawn in this frame, each cut to what its window shows, with the
+// panel (root window) it is in: a hover text shown on the keyboard's focus covers none of them.
+std::vector<std::pair<ImRect, ImGuiWindow*>> rectangles_des_controles();
 
 }  // namespace kit_interne

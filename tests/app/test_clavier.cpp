@@ -21,6 +21,7 @@
 #include "app/ecrans/subventions.hpp"
 #include "app/kit/champ_code.hpp"
 #include "app/kit/clavier.hpp"
+#include "app/kit/infobulles.hpp"
 #include "app/kit/outils.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/suivi/inscriptions.hpp"
@@ -733,7 +734,7 @@ TEST_F(ClavierKit, UneInfobulleAuClavierNeCouvrePasSesVoisins) {
   };
   const auto infobulle_montree = [&]() -> std::optional<ImRect> {
     for (ImGuiWindow* w : banc.contexte()->Windows) {
-      if ((w->Flags & ImGuiWindowFlags_Tooltip) && w->Active) return w->Rect();
+      if (std::string_view(w->Name) == kit_interne::NOM_INFOBULLE_CLAVIER && w->Active) return w->Rect();
     }
     return std::nullopt;
   };
