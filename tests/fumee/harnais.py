@@ -206,6 +206,11 @@ class SuiviFocus:
     A key that moves the focus is sent only once the focus of the keys before it is settled
     (`avant_touche`): a focus told late can then only be the last key's.
 
+    Nothing of the object is read when its event comes: a program busy drawing a slow frame
+    answers the bus late, and a question that waits too long fails (the bus's timeout is under a
+    second); the role, the name and the states are read when the focus is looked at, again until
+    they answer (an empty name too: no control the focus lands on is nameless).
+
     `suivi[0]` is the settled focus, (role, name), or None while it is on its way (as a list of
     one element, so that a wait reads `attendre(lambda: suivi[0] is not None, …)`); setting it
     tells the focus a walk read itself in the tree.
@@ -225,30 +230,36 @@ class SuiviFocus:
     def _evenement(self, e):
         if e.detail1 != 1:
             return
-        try:
-            cle = (e.source.getRoleName(), e.source.name)
-        except GLib.Error:
-            return
         self.numero += 1
-        self.source, self.cle = e.source, cle
-        self.noter("    focus n° %d : %r" % (self.numero, cle))
+        self.source, self.cle = e.source, None
+        self.noter("    focus n° %d" % self.numero)
 
     def _etabli(self):
         """(role, name) of the focus once settled, else None (without waiting)."""
         if self.marque is None and self.pose is not None and self.pose[2] == self.numero:
             return self.pose[:2]
-        if self.source is None or (self.marque is not None and self.numero <= self.marque):
+        o = self.source
+        if o is None or (self.marque is not None and self.numero <= self.marque):
+            return None
+        if self.marque is not None and o.path == self.chemin_avant:
             return None
         try:
-            etats = self.source.getState()
-            if not etats.contains(pyatspi.STATE_FOCUSED) or region_annoncee(self.source, etats):
+            etats = o.getState()
+            if not etats.contains(pyatspi.STATE_FOCUSED) or region_annoncee(o, etats):
                 return None
-            if self.marque is not None and self.source.path == self.chemin_avant:
-                return None
-        except GLib.Error:  # gone: a newer focus is on its way
+            cle = (o.getRoleName(), o.name)
+            if not cle[1]:
+                o.clear_cache()
+                cle = (cle[0], o.name)
+        except GLib.Error:  # gone (a newer focus is on its way), or a late answer: looked at again
             return None
+        if not cle[1]:
+            return None
+        if cle != self.cle:
+            self.cle = cle
+            self.noter("    focus n° %d : %r" % (self.numero, cle))
         self.marque = None
-        return self.cle
+        return cle
 
     def __getitem__(self, i):
         return self._etabli()
@@ -280,8 +291,12 @@ class SuiviFocus:
                 return cle
         except GLib.Error:
             pass
+        try:
+            arbre = (o.getRoleName(), o.name) if o is not None else None
+        except GLib.Error:
+            arbre = "?"
         raise Echec("aucun focus établi après la dernière touche (focus n° %d : %r, dans l'arbre : %r)"
-                    % (self.numero, self.cle, (o.getRoleName(), o.name) if o is not None else None))
+                    % (self.numero, self.cle, arbre))
 
     def avant_touche(self, delai=60.0):
         """Before a key that moves the focus: the focus of the keys before it settled, then the
