@@ -23,7 +23,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import GLib  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
@@ -316,6 +316,11 @@ def main():
     chemin_grand = os.path.join(sortie, "Grand centre.kvld")
     sortie_du_parcours[0] = sortie
 
+    # A question to the program is answered between two of its frames: at 100,000 persons on a
+    # loaded machine a frame takes seconds, more than the bus library's 0.8 s for an answer, after
+    # which a read fails. A read waits for the answer instead (each wait of the walk keeps its own
+    # bound).
+    Atspi.set_timeout(20000, 60000)
     global focus
     focus = harnais.SuiviFocus(lambda: fenetre_accessible[0], noter)
     statut_accessibilite(True)
