@@ -225,6 +225,7 @@ class SuiviFocus:
         self.marque = None  # the number of events when the last key that moves the focus was sent
         self.chemin_avant = None  # the object that had the focus then (its path on the bus)
         self.pose = None  # (role, name, number of events) read in the tree by the walk
+        self.passe = 0  # the number of the last event found not settled (passing, or not focused)
         pyatspi.Registry.registerEventListener(self._evenement, "object:state-changed:focused")
 
     def _evenement(self, e):
@@ -243,9 +244,14 @@ class SuiviFocus:
             return None
         if self.marque is not None and o.path == self.chemin_avant:
             return None
+        # (A focus found passing, or in the tree elsewhere, stays so until the next event: the
+        # program is asked again only then.)
+        if self.passe == self.numero:
+            return None
         try:
             etats = o.getState()
             if not etats.contains(pyatspi.STATE_FOCUSED) or region_annoncee(o, etats):
+                self.passe = self.numero
                 return None
             cle = (o.getRoleName(), o.name)
             if not cle[1]:
