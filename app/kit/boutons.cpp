@@ -159,9 +159,7 @@ bool entree_navigation(const char* etiquette, bool courant, ImVec2 taille) {
 }
 
 void infobulle(std::string_view texte) {
-  if (!ImGui::IsItemHovered()) return;
-  placer_infobulle();
-  ImGui::SetTooltip("%.*s", static_cast<int>(texte.size()), texte.data());
+  if (ImGui::IsItemHovered()) montrer_infobulle(texte);
 }
 
 Interaction lien_saisi(uint32_t id, std::string_view texte, ImFont* f, ImU32 couleur, const char* infobulle,

@@ -449,7 +449,7 @@ ResultatChampNombre champ_montant(std::string_view id, double& montant, std::str
   r.reponse = interaction_element(false);
   r.reponse.desactive = r.reponse.desactive || remplace;
   // Taken as typed, as a date is: the amount is in the dossier before the field is left. The
-  // text it was shown with (back after Escape) gives the amount as it was, to the last digit.
+  // text it was shown with (typed back as it was) gives the amount as it was, to the last digit.
   const Resultat<double> lu = lire_montant(texte);
   const auto prendre = [&](double v) {
     if (v == montant || (std::isnan(v) && std::isnan(montant))) return;

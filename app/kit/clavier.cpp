@@ -2,6 +2,8 @@
 
 #include <imgui_internal.h>
 
+#include "app/kit/infobulles.hpp"
+
 #include <algorithm>
 #include <cfloat>
 #include <string>
@@ -61,6 +63,13 @@ struct EtatActions {
   // form): kept from the control that has the focus now until they are released, so that their
   // repeat does not act there (Enter would end the field just given the focus).
   ToucheTenue retenues[3];
+  // Escape, kept from the toolkit while a field is being edited or a control has the focus, unless
+  // it closes an open drop-down list: the toolkit's field would put back the text it had when its
+  // edit began, and its navigation would take the focus from the control that has it (a field
+  // left with Return included). Escape closes what the focus is in, a list or a modal window
+  // (`echap_modale`), or does nothing.
+  ToucheTenue echap[1];
+  bool echap_cache = false;  // pressed in this frame, kept from the toolkit
   ImGuiID focus_vu = 0;
   ImGuiID choisi_par_fleche = 0;
   // Tab leaving a group drawn only in part (a long list): the page scrolled past the group,
@@ -334,6 +343,7 @@ int prendre(ToucheTenue (&tenues)[N], const ImGuiKey (&touches)[N], bool prises)
 constexpr ImGuiKey FLECHES[4] = {ImGuiKey_LeftArrow, ImGuiKey_RightArrow, ImGuiKey_UpArrow, ImGuiKey_DownArrow};
 constexpr ImGuiKey PAGES[2] = {ImGuiKey_PageUp, ImGuiKey_PageDown};
 constexpr ImGuiKey RETENUES[3] = {ImGuiKey_Enter, ImGuiKey_KeyPadEnter, ImGuiKey_Space};
+constexpr ImGuiKey ECHAP[1] = {ImGuiKey_Escape};
 
 // A field of several lines being edited whose text is longer than it shows: PageUp and PageDown
 // are its own (they move its caret a page).
@@ -365,6 +375,9 @@ void prendre_touches_du_kit(EtatClavier& e) {
       a.retenues[k] = {};
     }
   }
+  const bool echap_du_toolkit = !edite(g.ActiveId) && (g.OpenPopupStack.Size > 0 || g.NavId == 0);
+  a.echap_cache = prendre(a.echap, ECHAP, !echap_du_toolkit) == 0 && a.echap[0].duree == 0.f;
+
   // The controls of the frame before (the frame's own are not drawn yet).
   const std::vector<Controle>& avant = e.trame == g.FrameCount ? e.controles : e.precedents;
   const Controle* ici = e.focus != 0 && g.NavId == e.focus ? trouver(avant, e.focus) : nullptr;
@@ -420,6 +433,7 @@ void rendre_touches_du_kit(EtatActions& a) {
   rendre(a.fleches, FLECHES);
   rendre(a.pages, PAGES);
   rendre(a.retenues, RETENUES);
+  rendre(a.echap, ECHAP);
 }
 
 // The control activated in this frame: Enter or Space on it, a click released on it, a reader's
@@ -618,7 +632,10 @@ void activer_navigation_clavier() {
     ImGui::AddContextHook(contexte, &h);
   };
   crochet(ImGuiContextHookType_NewFramePre, [](ImGuiContext*, ImGuiContextHook*) { debut_trame_clavier(); });
-  crochet(ImGuiContextHookType_EndFramePre, [](ImGuiContext*, ImGuiContextHook*) { fin_trame_clavier(); });
+  crochet(ImGuiContextHookType_EndFramePre, [](ImGuiContext*, ImGuiContextHook*) {
+    fin_trame_clavier();
+    kit_interne::dessiner_infobulle_clavier();
+  });
   crochet(ImGuiContextHookType_Shutdown, [](ImGuiContext* c, ImGuiContextHook*) { etats().erase(c); });
 }
 
@@ -688,7 +705,7 @@ bool echap_modale() {
   for (const ImGuiPopupData& p : g.OpenPopupStack) {
     if (p.Window != nullptr && p.Window->Active) return false;
   }
-  return touche_pressee(ImGuiKey_Escape);
+  return touche_pressee(ImGuiKey_Escape) || etat().actions.echap_cache;
 }
 
 bool entree_modale() {
@@ -935,28 +952,6 @@ void montrer_anneau() {
   if (g.LastItemData.ID != 0 && g.NavId == g.LastItemData.ID) g.NavDisableHighlight = false;
 }
 
-void placer_infobulle() {
-  const ImGuiContext& g = *GImGui;
-  // Shown for the pointer, it follows the pointer as the toolkit places it.
-  if (g.NavDisableHighlight || !g.NavDisableMouseHover || g.LastItemData.ID == 0 || g.NavId != g.LastItemData.ID) return;
-  const ImRect r = g.LastItemData.Rect;
-  const ImGuiViewport* vue = ImGui::GetMainViewport();
-  // A field of a form: on its right, where its line is empty (its label is on its left, the
-  // next field under it).
-  if ((g.LastItemData.InFlags & ImGuiItemFlags_Inputable) &&
-      r.Max.x + g.Style.ItemSpacing.x + 20.f * g.FontSize <= vue->Pos.x + vue->Size.x) {
-    ImGui::SetNextWindowPos(ImVec2(r.Max.x + g.Style.ItemSpacing.x, r.Min.y));
-    return;
-  }
-  const float ecart = g.Style.ItemSpacing.y;
-  // Else under the item, or above it near the window's bottom; from its left edge, or from its
-  // right edge in the right half of the window, so that it stays inside.
-  const bool dessous = r.Max.y + ecart + 4.f * g.FontSize <= vue->Pos.y + vue->Size.y;
-  const bool a_droite = r.GetCenter().x > vue->Pos.x + vue->Size.x * 0.5f;
-  ImGui::SetNextWindowPos(ImVec2(a_droite ? r.Max.x : r.Min.x, dessous ? r.Max.y + ecart : r.Min.y - ecart),
-                          ImGuiCond_Always, ImVec2(a_droite ? 1.f : 0.f, dessous ? 0.f : 1.f));
-}
-
 namespace kit_interne {
 
 bool controle_de_groupe(ImGuiID groupe, bool choisi, bool fleches) {
@@ -978,6 +973,16 @@ void rejoindre_groupe(ImGuiID groupe) {
   const ImGuiID id = GImGui->LastItemData.ID;
   std::vector<Controle>& controles = controles_de_la_trame(etat());
   if (id != 0 && !controles.empty() && controles.back().id == id) controles.back().groupe = groupe;
+}
+
+std::vector<std::pair<ImRect, ImGuiWindow*>> rectangles_des_controles() {
+  std::vector<std::pair<ImRect, ImGuiWindow*>> r;
+  for (const Controle& c : controles_de_la_trame(etat())) {
+    ImRect vu = c.rect;
+    vu.ClipWithFull(c.fenetre->ClipRect);
+    if (vu.GetWidth() > 0.f && vu.GetHeight() > 0.f) r.emplace_back(vu, c.fenetre->RootWindow);
+  }
+  return r;
 }
 
 }  // namespace kit_interne

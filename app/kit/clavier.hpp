@@ -11,6 +11,9 @@
 //     panels, in the order they were drawn. A text field reached so takes the keyboard, its text
 //     selected as the toolkit selects it on Tab.
 //   - Enter on a focused control activates it as Space does (the toolkit keeps Enter for fields).
+//   - Escape closes an open drop-down list, or answers a modal window as its cancel button, or
+//     does nothing: the toolkit's field would put back the text it had when its edit began, and
+//     its navigation would take the focus away; a field keeps its text and the keyboard.
 //   - While a modal window is drawn (a confirmation, the change of code, the lock screen), the
 //     focus stays inside it; it takes the focus on its first control when it appears, and when it
 //     goes the focus returns to the control that was focused before it.
@@ -27,6 +30,8 @@
 
 #include <cstddef>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // Switches the toolkit's keyboard navigation on in the current context, with what the kit adds
 // at the start and the end of each of its frames (below).
@@ -127,11 +132,6 @@ void focaliser_controle_en_vue(ImGuiID id);
 // used last: a field the keyboard is expected in (the lock screen's code).
 void montrer_anneau();
 
-// Before the tooltip of the item just drawn: when it shows because the item has the keyboard's
-// focus (not the pointer), it is placed under the item, clear of the item and of what lies
-// beside it on its line.
-void placer_infobulle();
-
 // ---- The window's queued input and the focus --------------------------------------------------
 
 // How the focus stands between two frames, for the share of the window's queued input that the
@@ -146,8 +146,8 @@ struct FocusEntreeTrame {
   bool deplacement = false;
   // A text field takes what is typed.
   bool saisie = false;
-  // The focused control is a text field that does not take what is typed (Return or Escape
-  // ended its edit, the focus came back to it): what is typed next, or an editing key, makes it
+  // The focused control is a text field that does not take what is typed (Return ended its
+  // edit, the focus came back to it): what is typed next, or an editing key, makes it
   // take the keyboard.
   bool champ_en_repos = false;
 };
@@ -185,5 +185,8 @@ bool controle_de_groupe(ImGuiID groupe, bool choisi, bool fleches);
 // The toolkit's last item (a control already in the Tab order) joins the group `groupe`: the
 // link that opens a row of a table whose cells take the focus is one with them.
 void rejoindre_groupe(ImGuiID groupe);
+// The rectangles of the controls drawn in this frame, each cut to what its window shows, with the
+// panel (root window) it is in: a hover text shown on the keyboard's focus covers none of them.
+std::vector<std::pair<ImRect, ImGuiWindow*>> rectangles_des_controles();
 
 }  // namespace kit_interne

@@ -36,10 +36,7 @@ Interaction bouton_toolkit(const char* etiquette, ImVec2 taille, const char* aid
   const bool entree = controle_clavier();
   const bool clique = presse || entree || demande(d, GenreAction::Appuyer);
   Interaction r = interaction_element(clique);
-  if (aide && r.survole) {
-    placer_infobulle();
-    ImGui::SetTooltip("%s", aide);
-  }
+  if (aide && r.survole) montrer_infobulle(aide);
   noter_bouton(id, etiquette, aide, nom);
   return r;
 }
@@ -97,13 +94,8 @@ float largeur_texte(ImFont* f, float taille, std::string_view texte) {
 }
 
 void infobulle_texte_entier(std::string_view texte, const char* infobulle) {
-  placer_infobulle();
-  ImGui::BeginTooltip();
-  ImGui::PushTextWrapPos(ImGui::GetFontSize() * 60.f);
-  texte_brut(texte);
-  if (infobulle) ImGui::TextUnformatted(infobulle);
-  ImGui::PopTextWrapPos();
-  ImGui::EndTooltip();
+  montrer_infobulle(texte, infobulle != nullptr ? std::string_view(infobulle) : std::string_view(),
+                    ImGui::GetFontSize() * 60.f);
 }
 
 }  // namespace kit_interne

@@ -10,6 +10,7 @@
 #include "app/kit/accessible.hpp"
 #include "app/kit/base.hpp"
 #include "app/kit/clavier.hpp"
+#include "app/kit/infobulles.hpp"
 
 namespace kit_interne {
 

@@ -21,7 +21,7 @@
 //   - a button never changes after characters of the same frame (the click could take the focus
 //     from the field they are meant for);
 //   - while the focused control is a text field that does not take what is typed (left with
-//     Return or Escape), the share stops before the first character and before the press of a
+//     Return), the share stops before the first character and before the press of a
 //     key meant for the field (one that types a character, an editing key, a Ctrl shortcut):
 //     the caller gives the field the keyboard first.
 // What is left waits for the next frame, which the window draws at once. The caller says how

@@ -7,6 +7,8 @@
 
 #include "app/appli.hpp"
 #include "app/coquille/ecrans.hpp"
+#include "app/kit/clavier.hpp"
+#include "app/kit/infobulles.hpp"
 #include "app/plateforme/horloge.hpp"
 #include "tests/app/banc.hpp"
 #include "tests/app/scenes.hpp"
@@ -93,6 +95,10 @@ std::string rectangle(const ImRect& r) {
 }  // namespace
 
 std::string decrire(const Defaut& d) {
+  if (d.infobulle) {
+    return "scène « " + d.scene + " » : « " + d.texte + " » " + rectangle(d.rectangle) + " couvert par une infobulle " +
+           rectangle(d.coupure);
+  }
   if (d.barre_verticale) {
     return "scène « " + d.scene + " » : la zone « " + d.texte + " » " + rectangle(d.rectangle) +
            " ne défile que de côté mais montre une barre de défilement verticale : ses dernières lignes sont cachées";
@@ -188,6 +194,47 @@ std::vector<Defaut> verifier_rien_coupe(const ImDrawData& donnees, std::string_v
     }
   }
 
+  // What a hover text covers of the panel with the keyboard's focus: the ink of its texts (named
+  // by the glyphs covered, in the order drawn) and its controls.
+  for (const ImGuiWindow* bulle : g.Windows) {
+    const bool infobulle = (bulle->Flags & ImGuiWindowFlags_Tooltip) != 0 ||
+                           std::string_view(bulle->Name) == kit_interne::NOM_INFOBULLE_CLAVIER;
+    if (!bulle->Active || bulle->Hidden || !infobulle) continue;
+    const ImRect zone = bulle->Rect();
+    const ImGuiWindow* panneau = g.NavWindow != nullptr ? g.NavWindow->RootWindow : nullptr;
+    for (int n = 0; n < donnees.CmdListsCount; ++n) {
+      const ImDrawList& liste = *donnees.CmdLists[n];
+      if (&liste == bulle->DrawList) continue;
+      const auto trouvee = fenetres.find(&liste);
+      Defaut d;
+      d.scene = std::string(scene);
+      d.coupure = zone;
+      d.infobulle = true;
+      if (trouvee == fenetres.end() || trouvee->second->RootWindow != panneau) continue;
+      for (const GlypheDessine& gl : glyphes_dessines(liste)) {
+        if (gl.commande < 0) continue;
+        const ImVec4& c = liste.CmdBuffer[gl.commande].ClipRect;
+        ImRect vu = gl.quad;
+        vu.ClipWithFull(ImRect(c.x, c.y, c.z, c.w));
+        if (vu.GetWidth() <= 0.f || vu.GetHeight() <= 0.f || !vu.Overlaps(zone)) continue;
+        if (d.texte.empty()) d.rectangle = vu;
+        d.texte += utf8(gl.caractere);
+        d.rectangle.Add(vu);
+      }
+      if (!d.texte.empty()) defauts.push_back(std::move(d));
+    }
+    for (const auto& [r, racine] : kit_interne::rectangles_des_controles()) {
+      if (!r.Overlaps(zone) || racine != panneau) continue;
+      Defaut d;
+      d.scene = std::string(scene);
+      d.texte = "(un contrôle)";
+      d.rectangle = r;
+      d.coupure = zone;
+      d.infobulle = true;
+      defauts.push_back(std::move(d));
+    }
+  }
+
   for (const ImGuiWindow* w : g.Windows) {
     if (!w->Active || (w->Flags & ImGuiWindowFlags_ChildWindow) == 0 ||
         (w->Flags & ImGuiWindowFlags_HorizontalScrollbar) == 0 || !w->ScrollbarY)
@@ -231,7 +278,7 @@ std::vector<Defaut> verifier_scene(Banc& banc, const Scene& scene, Date aujourdh
   const auto verifier = [&] {
     for (Defaut& d : verifier_rien_coupe(*ImGui::GetDrawData(), scene.nom)) {
       const bool deja = std::any_of(defauts.begin(), defauts.end(), [&](const Defaut& e) {
-        return e.texte == d.texte && e.barre_verticale == d.barre_verticale;
+        return e.texte == d.texte && e.barre_verticale == d.barre_verticale && e.infobulle == d.infobulle;
       });
       if (!deja) defauts.push_back(std::move(d));
     }

@@ -6,7 +6,10 @@
 //     "Nomb" for "Nombre", a hint "(facultati"), unless the edge it crosses is the edge of an
 //     area that scrolls that way and shows its scrollbar (the rest is a scroll away);
 //   - an area that scrolls sideways only (a grid of records, a table of the report) showing a
-//     vertical scrollbar: it is too short for its rows, so its last ones are hidden.
+//     vertical scrollbar: it is too short for its rows, so its last ones are hidden;
+//   - a hover text shown over the ink of a text or over a control of the panel that has the
+//     keyboard's focus (the keyboard's focus shows hover texts where they cover nothing; the top
+//     bar's may lie over the page scrolled up under it).
 // Texts shortened on purpose end with "…" and are drawn whole inside their rectangle: they pass.
 //
 //   Banc banc(sombre, ImVec2(980.f, 640.f));
@@ -32,6 +35,7 @@ struct Defaut {
   ImRect rectangle;   // where the text (or the area) lies on screen
   ImRect coupure;     // the rectangle that cuts it
   bool barre_verticale = false;  // a vertical scrollbar in an area that scrolls sideways only
+  bool infobulle = false;        // a hover text (`coupure`) covering the text or control (`rectangle`)
 };
 
 // "scène « rapport » : « Nomb » (412, 880 – 451, 898) coupé par (300, 860 – 449, 1200)".

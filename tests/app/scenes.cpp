@@ -440,6 +440,19 @@ const Scene SCENES[] = {
      2600},
     {"bilans", montrer_bilans_de_demonstration},
     {"financeurs", financeurs_de_demonstration, 2300},
+    // "Année précédente" reached with the keyboard: its hover text, over the deadlines of the year
+    // after next (the first one's date not set yet).
+    {"financeurs-infobulle",
+     [](Appli& appli) {
+       financeurs_de_demonstration(appli);
+       appli.etat_financeurs.annee = appli.aujourdhui.annee() + 2;
+     },
+     0, 0,
+     [](Appli& appli) {
+       const ImGuiID centre = Banc::id_enfant("##centre", cle_defilement(appli));
+       GImGui->NavDisableHighlight = false;
+       focaliser_controle(ImHashStr("‹", 0, ImHashStr("navigation-annee", 0, ImHashStr("echeances", 0, centre))));
+     }},
     {"financeurs-subvention",
      [](Appli& appli) {
        financeurs_de_demonstration(appli);

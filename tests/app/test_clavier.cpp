@@ -12,14 +12,18 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "app/coquille/confirmation.hpp"
 #include "app/coquille/verrou.hpp"
 #include "app/ecrans/bilans.hpp"
 #include "app/ecrans/subventions.hpp"
+#include "app/kit/champ_code.hpp"
 #include "app/kit/clavier.hpp"
+#include "app/kit/infobulles.hpp"
 #include "app/kit/outils.hpp"
+#include "noyau/affichage/format.hpp"
 #include "noyau/suivi/inscriptions.hpp"
 #include "tests/app/banc_ecrans.hpp"
 #include "tests/app/dossier_exemple.hpp"
@@ -311,6 +315,30 @@ TEST_F(Clavier, UneConfirmationSeFermeAvecEchapEtSeValideAvecEntree) {
   EXPECT_EQ(appli.avis->texte, "Dossier fermé sans enregistrer les dernières modifications.");
 }
 
+// Escape in a field of a modal window answers as the window's cancel button: the change of code
+// is dropped with what was typed in it, and the focus goes back to the button that opened it.
+TEST_F(Clavier, EchapDansUnChampDUneFenetreModaleLAnnule) {
+  const fs::path p = poser("Lac.kvld", "Maison du Lac", "code-du-lac-2026");
+  ouvrir_par_l_ecran(p, "code-du-lac-2026");
+  ASSERT_TRUE(appli.dossier_ouvert);
+  appli.ecran = Ecran::Parametres;
+  trames_d_une_entree();
+  const ImGuiID ouvreur = centre() / "Changer le code…";
+  ASSERT_TRUE(tabuler_jusqu_a(ouvreur, 80));
+  touche(GLFW_KEY_ENTER);
+  ASSERT_TRUE(appli.changement_code);
+  const Chemin codes = fenetre("##changement-code") / "champs-codes";
+  ASSERT_EQ(banc.id_actif(), codes / "##code-actuel");
+  banc.frapper("abc");
+  trame();
+  ASSERT_EQ(appli.changement_code->code_actuel.view(), "abc");
+  banc.frapper("d");
+  banc.appuyer(GLFW_KEY_ESCAPE);
+  trames_d_une_entree();
+  EXPECT_FALSE(appli.changement_code);
+  EXPECT_EQ(controle_focalise(), ouvreur);
+}
+
 TEST_F(Clavier, EntreeDansUneConfirmationPresseSonPremierBouton) {
   const fs::path p = poser("Lac.kvld", "Maison du Lac", "code-du-lac-2026");
   ouvrir_par_l_ecran(p, "code-du-lac-2026");
@@ -426,10 +454,22 @@ TEST_F(ClavierTramesLentes, RienDeTapeNEstPerduNiNeVaAUnAutreControle) {
          banc.frapper("9");
        },
        lu_redacteur, "La coordinatric9"},
-      // Escape gives the text back as it was, and the field the focus: typing goes on in it.
-      {"Escape puis une lettre", Ecran::Rapport, redacteur, 1,
+      // Escape takes back nothing typed; the field keeps the focus, and typing goes on in it.
+      {"Échap puis une lettre", Ecran::Rapport, redacteur, 1,
        [&] { tab(); banc.appuyer(GLFW_KEY_END); banc.frapper("xy"); banc.appuyer(GLFW_KEY_ESCAPE); banc.frapper("z"); },
-       lu_redacteur, "La coordinatricez"},
+       lu_redacteur, "La coordinatricexyz"},
+      {"klm, Échap", Ecran::Beneficiaires, recherche, 1,
+       [&] { tab(); banc.frapper("klm"); banc.appuyer(GLFW_KEY_ESCAPE); }, lu_recherche, "klm"},
+      {"mno, Entrée, pqr, Échap, stu", Ecran::Beneficiaires, recherche, 1,
+       [&] {
+         tab();
+         banc.frapper("mno");
+         banc.appuyer(GLFW_KEY_ENTER);
+         banc.frapper("pqr");
+         banc.appuyer(GLFW_KEY_ESCAPE);
+         banc.frapper("stu");
+       },
+       lu_recherche, "mnopqrstu"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
@@ -694,7 +734,7 @@ TEST_F(ClavierKit, UneInfobulleAuClavierNeCouvrePasSesVoisins) {
   };
   const auto infobulle_montree = [&]() -> std::optional<ImRect> {
     for (ImGuiWindow* w : banc.contexte()->Windows) {
-      if ((w->Flags & ImGuiWindowFlags_Tooltip) && w->Active) return w->Rect();
+      if (std::string_view(w->Name) == kit_interne::NOM_INFOBULLE_CLAVIER && w->Active) return w->Rect();
     }
     return std::nullopt;
   };
@@ -711,6 +751,89 @@ TEST_F(ClavierKit, UneInfobulleAuClavierNeCouvrePasSesVoisins) {
   ASSERT_TRUE(r);
   EXPECT_FALSE(r->Overlaps(rects[2]));
   EXPECT_FALSE(r->Overlaps(rects[3]));
+}
+
+// Escape never takes back what was typed, in any field of the kit: the field keeps its text and
+// the keyboard, and what is typed next goes on in it; after Return too (the field's edit ended,
+// the letters typed next take it up again). The keys come one a frame, or all between two
+// frames (a slow frame), where the letters before Escape reach the field in Escape's frame.
+TEST_F(ClavierKit, EchapLaisseLeTexteTapeDansChaqueChamp) {
+  std::string texte, recherche, notes;
+  double montant = 0.;
+  int32_t entier = 0;
+  std::optional<Date> date;
+  TexteSecret code;
+  contenu = [&] {
+    champ_saisie("##texte", texte);
+    champ_texte_indice("recherche", recherche, 200.f, "Rechercher");
+    champ_montant("montant", montant);
+    champ_entier("entier", entier, 0, 1000000, 120.f);
+    champ_date("date", date);
+    (void)champ_code("##code", code, 200.f);
+    texte_multiligne("##notes", notes, ImVec2(300.f, 80.f));
+  };
+  constexpr int ECHAP = GLFW_KEY_ESCAPE;
+  constexpr int ENTREE = GLFW_KEY_ENTER;
+  using Frappe = std::variant<std::string, int>;  // letters, or a key
+  struct Cas {
+    const char* nom;
+    ImGuiID champ;
+    std::vector<Frappe> frappes;
+    std::function<std::string()> lu;
+    std::string attendu;
+  };
+  const auto nombre = [](double v) { return std::to_string(static_cast<int64_t>(v)); };
+  const auto date_lue = [&] { return date ? format_date(*date) : std::string("(aucune)"); };
+  const std::vector<Cas> cas = {
+      {"texte : klm Échap", id("##texte"), {"klm", ECHAP}, [&] { return texte; }, "klm"},
+      {"texte : mno Entrée pqr Échap stu", id("##texte"), {"mno", ENTREE, "pqr", ECHAP, "stu"}, [&] { return texte; },
+       "mnopqrstu"},
+      // Escape on a field at rest (its edit ended by Return) leaves it the focus too.
+      {"texte : mno Entrée Échap pqr", id("##texte"), {"mno", ENTREE, ECHAP, "pqr"}, [&] { return texte; }, "mnopqr"},
+      {"recherche : mno Entrée pqr Échap stu", id("##recherche"), {"mno", ENTREE, "pqr", ECHAP, "stu"},
+       [&] { return recherche; }, "mnopqrstu"},
+      {"montant : 12 Échap 3", id("##montant"), {"12", ECHAP, "3"}, [&] { return nombre(montant); }, "123"},
+      // A whole number is taken when its typing ends: Return at the end.
+      {"entier : 12 Échap 3 Entrée", id("##entier"), {"12", ECHAP, "3", ENTREE}, [&] { return std::to_string(entier); },
+       "123"},
+      // A date half typed when Escape comes is not put back to the date it had.
+      {"date : 5/3 Échap /2024", Banc::id({"##w", "date", "champ-date", "##date"}), {"5/3", ECHAP, "/2024"}, date_lue,
+       "05/03/2024"},
+      {"code : klm Échap no", id("##code"), {"klm", ECHAP, "no"}, [&] { return std::string(code.view()); }, "klmno"},
+      {"plusieurs lignes : mno Entrée pqr Échap stu", Banc::id({"##w", "##notes"}), {"mno", ENTREE, "pqr", ECHAP, "stu"},
+       [&] { return notes; }, "mno\npqrstu"},
+  };
+  trame(2);
+  for (const bool rafale : {false, true}) {
+    for (const Cas& c : cas) {
+      SCOPED_TRACE(std::string(c.nom) + (rafale ? ", en rafale" : ", une touche par trame"));
+      // The field reached by Tab from the control before it, every field empty.
+      aller_a(c.champ);
+      touche(GLFW_KEY_TAB, true);
+      texte.clear();
+      recherche.clear();
+      notes.clear();
+      montant = 0.;
+      entier = 0;
+      date.reset();
+      code.effacer();
+      touche(GLFW_KEY_TAB);
+      for (int i = 0; i < 20 && banc.a_redessiner(); ++i) trame();
+      ASSERT_EQ(banc.id_actif(), c.champ);
+      for (const Frappe& f : c.frappes) {
+        if (const auto* lettres = std::get_if<std::string>(&f)) {
+          banc.frapper(*lettres);
+        } else {
+          banc.appuyer(std::get<int>(f));
+        }
+        if (!rafale) trame(2);
+      }
+      for (int i = 0; i < 20 && (i < 2 || banc.a_redessiner()); ++i) trame();
+      EXPECT_TRUE(banc.entrees().vide());
+      EXPECT_EQ(c.lu(), c.attendu);
+      EXPECT_EQ(controle_focalise(), c.champ);
+    }
+  }
 }
 
 }  // namespace

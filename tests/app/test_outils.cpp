@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kit/infobulles.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "tests/app/banc_ecrans.hpp"
@@ -92,6 +93,54 @@ TEST(ChampDate, EffacerEtChangementsVenusDAilleurs) {
   EXPECT_EQ(champ.texte_montre(), "");
   // A field that never remembered anything shows its date.
   EXPECT_EQ(texte_champ_date(nullptr, d(2026, 12, 31)), "31/12/2026");
+}
+
+// Where a hover text shown on the keyboard's focus goes, 120 × 30, among what is drawn around its
+// control (a button at 100–160 × 100–130, or a field), 8 points away from it.
+TEST(PlaceInfobulle, LaPremierePlaceQuiNeCouvreRien) {
+  const ImRect ecran(0.f, 0.f, 1000.f, 600.f);
+  const ImRect bouton(100.f, 100.f, 160.f, 130.f);
+  const ImVec2 taille(120.f, 30.f);
+  const ImVec2 ecart(8.f, 8.f);
+  const auto texte = [](float x0, float y0, float x1, float y1, bool meme_panneau = true) {
+    return Occupe{ImRect(x0, y0, x1, y1), false, meme_panneau};
+  };
+  const Occupe ligne_suivante = texte(100.f, 140.f, 600.f, 160.f);  // a date and a title under it
+  struct Cas {
+    const char* nom;
+    ImRect controle;
+    bool champ;
+    std::vector<Occupe> occupe;
+    ImVec2 attendu;
+    bool libre;
+  };
+  const std::vector<Cas> cas = {
+      {"rien autour : sous le bouton", bouton, false, {}, ImVec2(100.f, 138.f), true},
+      {"un champ : à sa droite", ImRect(100.f, 100.f, 220.f, 128.f), true, {}, ImVec2(228.f, 99.f), true},
+      {"une ligne dessous : à droite, à mi-hauteur", bouton, false, {ligne_suivante}, ImVec2(168.f, 100.f), true},
+      // "‹ 2026 ›" over the year's first deadline: past the last of its line.
+      {"la ligne pleine à droite : après ce qu'elle porte", bouton, false,
+       {ligne_suivante, texte(168.f, 105.f, 200.f, 125.f), Occupe{ImRect(208.f, 100.f, 238.f, 130.f), true, true}},
+       ImVec2(246.f, 100.f), true},
+      // Nothing free but over another panel (a page scrolled up under the top bar).
+      {"tout pris dans son panneau : sur un autre", ImRect(100.f, 10.f, 160.f, 40.f), false,
+       {texte(0.f, 0.f, 92.f, 50.f), texte(168.f, 0.f, 1000.f, 50.f), texte(0.f, 48.f, 1000.f, 90.f, false)},
+       ImVec2(100.f, 48.f), false},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    const PlaceInfobulle p = place_infobulle(c.controle, c.champ, taille, c.occupe, ecran, ecart);
+    EXPECT_FLOAT_EQ(p.coin.x, c.attendu.x);
+    EXPECT_FLOAT_EQ(p.coin.y, c.attendu.y);
+    EXPECT_EQ(p.libre, c.libre);
+  }
+  // A row of a table between two others, its own line full: it covers a neighbouring row,
+  // never what stands on its control's line.
+  const std::vector<Occupe> rangees = {texte(0.f, 60.f, 1000.f, 92.f), texte(0.f, 110.f, 92.f, 120.f),
+                                       texte(168.f, 110.f, 1000.f, 120.f), texte(0.f, 138.f, 1000.f, 170.f)};
+  const PlaceInfobulle p = place_infobulle(bouton, false, taille, rangees, ecran, ecart);
+  EXPECT_FALSE(p.libre);
+  EXPECT_FALSE(ImRect(p.coin, ImVec2(p.coin.x + taille.x, p.coin.y + taille.y)).Overlaps(ImRect(0.f, 100.f, 1000.f, 130.f)));
 }
 
 TEST(ListeLimitee, CoupeApresCinquanteLignes) {

@@ -2,6 +2,9 @@
 // the smallest one, down the whole page (rien_coupe.hpp); and again at 125 %, 150 % and 200 %.
 #include <gtest/gtest.h>
 
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -9,6 +12,7 @@
 
 #include "app/appli.hpp"
 #include "app/ecrans/rapport_onglets.hpp"
+#include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "noyau/rapport/document.hpp"
@@ -249,6 +253,36 @@ TEST_P(RienCoupe, AChaqueEchelle) {
         ADD_FAILURE() << "à " << echelle * 100.f << " %, " << t.nom << " : " << decrire(d);
       }
     }
+  }
+}
+
+// The hover texts shown on the keyboard's focus: every control of the scene reached by Tab,
+// around to the first one. At the program's width they cover nothing of the panel with the
+// focus; in the narrowest window, where a row of a table or a control at the window's edge may
+// leave no room, they still cover nothing on their control's line.
+TEST_P(RienCoupe, InfobullesAuClavier) {
+  const Scene* scene = scene_nommee(GetParam());
+  ASSERT_NE(scene, nullptr);
+  for (const Taille& t : TAILLES) {
+    const bool etroite = t.taille.x < 1000.f;
+    Banc banc(false, t.taille);
+    dessiner_scene(banc, *scene, JOUR, [&](Appli& appli, HoteBanc& hote) {
+      std::vector<ImGuiID> vus;
+      for (int i = 0; i < 300; ++i) {
+        banc.appuyer(GLFW_KEY_TAB);
+        for (int n = 0; n < 3 || (n < 12 && banc.a_redessiner()); ++n) banc.trame_appli(appli, hote);
+        const ImGuiID focus = controle_focalise();
+        if (std::find(vus.begin(), vus.end(), focus) != vus.end()) break;
+        vus.push_back(focus);
+        const ImRect ligne = banc.rectangle_focalise().value_or(ImRect());
+        for (const Defaut& d : verifier_rien_coupe(*ImGui::GetDrawData(), scene->nom)) {
+          if (!d.infobulle) continue;
+          const bool meme_ligne = d.rectangle.Max.y > ligne.Min.y && d.rectangle.Min.y < ligne.Max.y;
+          if (etroite && !meme_ligne) continue;
+          ADD_FAILURE() << t.nom << " : " << decrire(d) << ", le focus en " << ligne.Min.x << ", " << ligne.Min.y;
+        }
+      }
+    });
   }
 }
 

@@ -11,6 +11,8 @@
   does not repeat. `repetition_auto` turns it back on for a step that wants it.
 - Lines awaited in a log written by another process (`Journal`): the program's own messages,
   a listener's record of what it heard.
+- The focus that a key brings (`SuiviFocus`): the focus events numbered as they come, a key's
+  own told apart from a late one of an earlier key.
 Nothing here waits a fixed time: each wait is for something expected, with a generous bound.
 """
 
@@ -18,6 +20,9 @@ import os
 import re
 import subprocess
 import time
+
+from gi.repository import GLib
+import pyatspi
 
 from lecteur_ecran import Echec, attendre, iterer
 
@@ -164,3 +169,146 @@ class Journal:
             trouvees = [l for l in self.lues if re.search(motif, l)]
             return trouvees[nombre - 1] if len(trouvees) >= nombre else None
         return attendre(vu, quoi, delai=delai)
+
+
+# ---- The focus a key brings ---------------------------------------------------------------
+
+def objet_focalise(racine):
+    """The object that has the focus, read in the tree."""
+    pile = [racine]
+    while pile:
+        o = pile.pop()
+        try:
+            if o.getState().contains(pyatspi.STATE_FOCUSED):
+                return o
+            pile.extend(c for c in (o.getChildAtIndex(i) for i in range(o.childCount)) if c is not None)
+        except GLib.Error:
+            pass
+    return None
+
+
+def region_annoncee(o, etats):
+    """A screen's region, which readers are given as the focus for a moment before the control
+    that has the keyboard's focus: a panel, which no key can give the focus to."""
+    return o.getRoleName() == "panel" and not etats.contains(pyatspi.STATE_FOCUSABLE)
+
+
+class SuiviFocus:
+    """The controls that take the keyboard's focus, as the program tells readers (numbered as
+    they come), and the focus that a key brings.
+
+    A program that draws its frames late tells the focus late: a focus told after a key was sent
+    may still be an earlier key's (a screen given to readers for a moment before its control, a
+    frame that moved the focus drawn while the key waited). So the focus a key brings is the
+    focus told after the key was sent, once it is settled: its object has the focus in the tree
+    (nothing newer is on its way), it is no screen's region given to readers for a moment, and,
+    after a key that moves the focus, it is another object than the one the key was sent from.
+    A key that moves the focus is sent only once the focus of the keys before it is settled
+    (`avant_touche`): a focus told late can then only be the last key's.
+
+    Nothing of the object is read when its event comes: a program busy drawing a slow frame
+    answers the bus late, and a question that waits too long fails (the bus's timeout is under a
+    second); the role, the name and the states are read when the focus is looked at, again until
+    they answer (an empty name too: no control the focus lands on is nameless).
+
+    `suivi[0]` is the settled focus, (role, name), or None while it is on its way (as a list of
+    one element, so that a wait reads `attendre(lambda: suivi[0] is not None, …)`); setting it
+    tells the focus a walk read itself in the tree.
+    """
+
+    def __init__(self, racine, noter=None):
+        self.racine = racine  # a function giving the window's accessible object
+        self.noter = noter or (lambda texte: None)
+        self.numero = 0  # focus events told so far
+        self.source = None  # the object of the last one
+        self.cle = None  # its (role, name)
+        self.marque = None  # the number of events when the last key that moves the focus was sent
+        self.chemin_avant = None  # the object that had the focus then (its path on the bus)
+        self.pose = None  # (role, name, number of events) read in the tree by the walk
+        self.passe = 0  # the number of the last event found not settled (passing, or not focused)
+        pyatspi.Registry.registerEventListener(self._evenement, "object:state-changed:focused")
+
+    def _evenement(self, e):
+        if e.detail1 != 1:
+            return
+        self.numero += 1
+        self.source, self.cle = e.source, None
+        self.noter("    focus n° %d" % self.numero)
+
+    def _etabli(self):
+        """(role, name) of the focus once settled, else None (without waiting)."""
+        if self.marque is None and self.pose is not None and self.pose[2] == self.numero:
+            return self.pose[:2]
+        o = self.source
+        if o is None or (self.marque is not None and self.numero <= self.marque):
+            return None
+        if self.marque is not None and o.path == self.chemin_avant:
+            return None
+        # (A focus found passing, or in the tree elsewhere, stays so until the next event: the
+        # program is asked again only then.)
+        if self.passe == self.numero:
+            return None
+        try:
+            etats = o.getState()
+            if not etats.contains(pyatspi.STATE_FOCUSED) or region_annoncee(o, etats):
+                self.passe = self.numero
+                return None
+            cle = (o.getRoleName(), o.name)
+            if not cle[1]:
+                o.clear_cache()
+                cle = (cle[0], o.name)
+        except GLib.Error:  # gone (a newer focus is on its way), or a late answer: looked at again
+            return None
+        if not cle[1]:
+            return None
+        if cle != self.cle:
+            self.cle = cle
+            self.noter("    focus n° %d : %r" % (self.numero, cle))
+        self.marque = None
+        return cle
+
+    def __getitem__(self, i):
+        return self._etabli()
+
+    def __setitem__(self, i, cle):
+        self.marque = None
+        self.pose = (cle[0], cle[1], self.numero) if cle is not None else None
+
+    def objet(self):
+        """The object of the settled focus (the last one told, or read in the tree)."""
+        if self.pose is not None and self.pose[2] == self.numero:
+            return objet_focalise(self.racine())
+        return self.source
+
+    def attendre(self, delai=60.0):
+        """The settled focus, (role, name), awaited up to `delai`. When no focus is told, the tree
+        tells it, if it is settled; else the walk fails."""
+        try:
+            return attendre(self._etabli, "", delai=delai)
+        except Echec:
+            pass
+        o = objet_focalise(self.racine())
+        try:
+            if o is not None and not region_annoncee(o, o.getState()) and \
+                    (self.marque is None or o.path != self.chemin_avant):
+                cle = (o.getRoleName(), o.name)
+                self.noter("    focus lu dans l'arbre : %r" % (cle,))
+                self[0] = cle
+                return cle
+        except GLib.Error:
+            pass
+        try:
+            arbre = (o.getRoleName(), o.name) if o is not None else None
+        except GLib.Error:
+            arbre = "?"
+        raise Echec("aucun focus établi après la dernière touche (focus n° %d : %r, dans l'arbre : %r)"
+                    % (self.numero, self.cle, arbre))
+
+    def avant_touche(self, delai=60.0):
+        """Before a key that moves the focus: the focus of the keys before it settled, then the
+        key marked, so that only a focus told after it, on another object, is its own."""
+        self.attendre(delai)
+        o = self.objet()
+        self.chemin_avant = o.path if o is not None else None
+        self.marque = self.numero
+        self.pose = None

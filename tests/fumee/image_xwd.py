@@ -58,10 +58,11 @@ def ligne_rgb(image, y):
     """One row as RGB bytes."""
     n, l = image["octets"], image["largeur"]
     brute = image["pixels"][y * image["ligne"]:y * image["ligne"] + l * n]
-    # The usual case, Xvfb's 24-bit TrueColor on 32 bits: blue, green, red and a pad byte.
-    if n == 4 and image["petit_boutiste"] and tuple(image["masques"]) == (0xFF0000, 0xFF00, 0xFF):
+    # The usual cases, Xvfb's 24-bit TrueColor on 32 or 24 bits: blue, green, red (and a pad
+    # byte), taken by slices: a loop over the pixels takes seconds a picture.
+    if n in (3, 4) and image["petit_boutiste"] and tuple(image["masques"]) == (0xFF0000, 0xFF00, 0xFF):
         rgb = bytearray(3 * l)
-        rgb[0::3], rgb[1::3], rgb[2::3] = brute[2::4], brute[1::4], brute[0::4]
+        rgb[0::3], rgb[1::3], rgb[2::3] = brute[2::n], brute[1::n], brute[0::n]
         return rgb
     rgb = bytearray()
     for x in range(l):

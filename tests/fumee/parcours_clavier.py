@@ -23,7 +23,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import GLib  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
@@ -44,7 +44,10 @@ PERSONNES_GRAND = 100000
 ICI = os.path.dirname(os.path.abspath(__file__))
 
 
-focus = [None]  # (role, name) of the control that last took the focus
+# The focus each key brings, as the program tells it (`harnais.SuiviFocus`): `focus[0]` is
+# (role, name) of the control that has the focus once the last key that moves it has brought it,
+# None while it is on its way. Made once the bus is served.
+focus = [None]
 
 
 # ---- Keys, as a person types them ---------------------------------------------------------
@@ -65,10 +68,11 @@ def taper(texte, champ=None, attendu=None):
 
 def touches(*noms, focus_bouge=False):
     """Keys by name, 150 ms a key (pressed, released 75 ms later). `focus_bouge`: they move the
-    focus, which the next look waits for."""
-    noter("touches : %s" % " ".join(noms))
+    focus: they are sent once the focus of the keys before them is settled, and the next look
+    at the focus (`focus[0]`, `focus.attendre()`) waits for the one they bring."""
     if focus_bouge:
-        focus[0] = None
+        focus.avant_touche(ATTENTE)
+    noter("touches : %s" % " ".join(noms))
     harnais.touches(*noms, delai=150)
 
 
@@ -76,18 +80,7 @@ def texte_de(o):
     return o.queryText().getText(0, -1)
 
 
-def objet_focalise(racine):
-    """The object that has the focus, read in the tree."""
-    pile = [racine]
-    while pile:
-        o = pile.pop()
-        try:
-            if o.getState().contains(pyatspi.STATE_FOCUSED):
-                return o
-            pile.extend(c for c in (o.getChildAtIndex(i) for i in range(o.childCount)) if c is not None)
-        except GLib.Error:
-            pass
-    return None
+objet_focalise = harnais.objet_focalise
 
 
 def focalise(racine):
@@ -107,26 +100,19 @@ def noter(texte):
 
 
 def tab_jusqua(role, nom, maximum=40):
-    """Tab until the control `nom` of role `role` has the focus. After each key that moves the
-    focus, waits for the focus event (on a loaded machine the frame that moves it comes late);
-    without one, the tree tells."""
+    """Tab until the control `nom` of role `role` has the focus. After each Tab, waits for the
+    focus that Tab brings (on a loaded machine the frame that moves it comes late)."""
     noter("Tab jusqu'à %s « %s »" % (role, nom))
+    actuel = None
     for i in range(maximum + 1):
-        if focus[0] is None:
-            try:
-                attendre(lambda: focus[0] is not None, "", delai=ATTENTE / 2)
-                noter("    focus : %r" % (focus[0],))
-            except Echec:
-                focus[0] = focalise(fenetre_accessible[0])
-                noter("    focus lu dans l'arbre : %r" % (focus[0],))
-        else:
-            noter("    focus : %r" % (focus[0],))
-        if focus[0] == (role, nom):
+        actuel = focus.attendre(ATTENTE)
+        noter("    focus : %r" % (actuel,))
+        if actuel == (role, nom):
             return
         if i == maximum:
             break
         touches("Tab", focus_bouge=True)
-    raise Echec("« %s » (%s) jamais atteint par Tab ; focus sur %r" % (nom, role, focus[0]))
+    raise Echec("« %s » (%s) jamais atteint par Tab ; focus sur %r" % (nom, role, actuel))
 
 
 fenetre_accessible = [None]
@@ -238,13 +224,11 @@ def aller_a(ecran):
         touches("Down" if noms.index(ecran) > noms.index(entree.name) else "Up", focus_bouge=True)
     touches("Return", focus_bouge=True)
     attendre(lambda: titre_commence(fenetre_accessible[0], ecran), "l'écran « %s »" % ecran, delai=ATTENTE)
-    # The new screen gives the focus to its first control.
-    def sur_l_ecran():
-        o = controle_focalise(fenetre_accessible[0])
-        return o if o is not None and not dans_la_navigation(o) else None
-    o = attendre(sur_l_ecran, "le focus sur l'écran « %s »" % ecran, delai=ATTENTE)
-    focus[0] = (o.getRoleName(), o.name)
-    return focus[0]
+    # The new screen gives the focus to its first control (after its region, for readers).
+    actuel = focus.attendre(ATTENTE)
+    if dans_la_navigation(focus.objet()):
+        raise Echec("le focus est resté dans la navigation sur %r après « %s »" % (actuel, ecran))
+    return actuel
 
 
 def titre_commence(racine, debut):
@@ -314,22 +298,17 @@ def dans_la_navigation(o):
 
 def tab_jusqua_navigation(maximum=200):
     """Shift+Tab until an entry of the navigation has the focus (backwards from a screen, the top
-    bar's few buttons lie between); returns it."""
+    bar's few buttons lie between); returns it. Each Shift+Tab waits for the focus it brings."""
+    actuel = None
     for i in range(maximum + 1):
-        if focus[0] is None:
-            try:
-                attendre(lambda: focus[0] is not None, "", delai=ATTENTE / 2)
-            except Echec:
-                focus[0] = focalise(fenetre_accessible[0])
-            noter("    focus : %r" % (focus[0],))
-        if focus[0] is not None and focus[0][0] == "list item":
-            o = objet_focalise(fenetre_accessible[0])
+        actuel = focus.attendre(ATTENTE)
+        noter("    focus : %r" % (actuel,))
+        if actuel[0] == "list item":
+            o = focus.objet()
             if o is not None and dans_la_navigation(o):
                 return o
-        # With no control focused (the screen's panel has the focus), Tab starts at the first
-        # control of the window, which is the navigation's.
-        touches("Tab" if focus[0] is None or focus[0][0] == "panel" else "shift+Tab", focus_bouge=True)
-    raise Echec("la navigation jamais atteinte par Maj+Tab ; focus sur %r" % (focus[0],))
+        touches("shift+Tab", focus_bouge=True)
+    raise Echec("la navigation jamais atteinte par Maj+Tab ; focus sur %r" % (actuel,))
 
 
 def main():
@@ -337,14 +316,13 @@ def main():
     chemin_grand = os.path.join(sortie, "Grand centre.kvld")
     sortie_du_parcours[0] = sortie
 
-    def sur_focus(e):
-        if e.detail1 == 1:
-            try:
-                focus[0] = (e.source.getRoleName(), e.source.name)
-            except GLib.Error:
-                pass
-
-    pyatspi.Registry.registerEventListener(sur_focus, "object:state-changed:focused")
+    # A question to the program is answered between two of its frames: at 100,000 persons on a
+    # loaded machine a frame takes seconds, more than the bus library's 0.8 s for an answer, after
+    # which a read fails. A read waits for the answer instead (each wait of the walk keeps its own
+    # bound).
+    Atspi.set_timeout(20000, 60000)
+    global focus
+    focus = harnais.SuiviFocus(lambda: fenetre_accessible[0], noter)
     statut_accessibilite(True)
     # Generous waits: on a loaded machine the program takes its time to start, and the code's
     # derivation (made to be slow) more.
@@ -392,10 +370,15 @@ def main():
           "arrière rapides)" % d["structure"]["nom"])
 
     # 2. A person added: the button by Tab, the first name and the name typed, added by Enter.
+    #    Escape in the middle of the first name takes back nothing typed: the field keeps it and
+    #    the rest goes on after it.
     tab_jusqua("push button", "Ajouter une personne")
     touches("Return", focus_bouge=True)
     tab_jusqua("entry", "Prénom")
-    taper("Albane", trouver(fen_accessible, "entry", "Prénom"), "Albane")
+    prenom = trouver(fen_accessible, "entry", "Prénom")
+    taper("Alba", prenom, "Alba")
+    touches("Escape")
+    taper("ne", prenom, "Albane")
     tab_jusqua("entry", "Nom", maximum=3)
     taper("Quérel", trouver(fen_accessible, "entry", "Nom"), "Quérel")
     tab_jusqua("push button", "Ajouter au suivi", maximum=80)
@@ -412,7 +395,7 @@ def main():
     personnes = [(p.get("prenom"), p.get("nom")) for p in dossier.lire()["personnes"]]
     if ("Albane", "Quérel") not in personnes:
         raise Echec("la personne n'est pas dans le dossier enregistré : %r" % personnes)
-    print("2-3. personne ajoutée au clavier et enregistrée par Ctrl+S")
+    print("2-3. personne ajoutée au clavier (Échap au milieu du prénom n'en reprend rien) et enregistrée par Ctrl+S")
 
     # 4. A health box of her card ticked with Space, saved.
     try:

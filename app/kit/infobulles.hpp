@@ -1,0 +1,49 @@
+#pragma once
+// Hover texts (tooltips) of the kit's controls. Shown for the pointer, a hover text follows the
+// pointer as the toolkit places it. Shown because its control has the keyboard's focus, it is
+// drawn once every window of the frame is drawn, where it covers nothing else of the screen (no
+// text, no control): under its control (on the right of a field, whose next field is under
+// it), else on the right of the control or further along its line, else under it further
+// right, else above it, else on its left; a long text is also tried wrapped into the room
+// there is. Where every place covers something (a row of a table between others, a button of
+// the top bar over a page scrolled up to it), it covers nothing of its control's own panel if
+// it can, and never the line of its control when something else may be covered instead.
+#include <imgui.h>
+#include <imgui_internal.h>
+
+#include <string_view>
+#include <vector>
+
+namespace kit_interne {
+
+// The hover text of the item just drawn, while the pointer rests on it or the keyboard's focus
+// is on it: `texte`, then `suite` under it when given, wrapped at `largeur` points when above 0.
+void montrer_infobulle(std::string_view texte, std::string_view suite = {}, float largeur = 0.f);
+
+// At the end of the frame, every window drawn: the hover text asked for the control with the
+// keyboard's focus (once a frame, from the kit's end of frame), in the window named so.
+void dessiner_infobulle_clavier();
+inline constexpr const char* NOM_INFOBULLE_CLAVIER = "##infobulle-clavier";
+
+}  // namespace kit_interne
+
+// ---- The rule, without a window --------------------------------------------------------------
+
+// Something drawn that a hover text should not cover: a text's ink or a control, in the panel of
+// the hover text's control or in another one.
+struct Occupe {
+  ImRect rect;
+  bool controle = false;
+  bool meme_panneau = true;
+};
+
+struct PlaceInfobulle {
+  ImVec2 coin;           // its top-left corner
+  bool libre = false;    // it covers nothing
+  float couvert = 0.f;   // how much it covers, weighed (above)
+};
+
+// Where a hover text of size `taille` goes for the control `controle` (a text field when
+// `champ`), inside `ecran`, among `occupe`, `ecart` away from its control (above).
+PlaceInfobulle place_infobulle(const ImRect& controle, bool champ, ImVec2 taille, const std::vector<Occupe>& occupe,
+                               const ImRect& ecran, ImVec2 ecart);
