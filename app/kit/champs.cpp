@@ -110,9 +110,10 @@ std::vector<SaisieRejetee>& saisies_rejetees() {
 
 }  // namespace
 
-void noter_saisie_rejetee(std::string_view champ, std::string_view texte, std::string_view forme) {
-  saisies_rejetees().push_back(
-      SaisieRejetee{std::string(champ), std::string(sans_espaces_autour(texte)), std::string(forme)});
+void noter_saisie_rejetee(std::string_view champ, std::string_view texte, std::string_view forme,
+                          std::string_view raison) {
+  saisies_rejetees().push_back(SaisieRejetee{std::string(champ), std::string(sans_espaces_autour(texte)),
+                                             std::string(forme), std::string(raison)});
 }
 
 std::vector<SaisieRejetee> prendre_saisies_rejetees() { return std::exchange(saisies_rejetees(), {}); }
@@ -122,7 +123,8 @@ std::string message_saisies_rejetees(const std::vector<SaisieRejetee>& saisies) 
   for (const SaisieRejetee& s : saisies) {
     if (!message.empty()) message += ' ';
     if (!s.champ.empty()) message += s.champ + " : ";
-    message += "« " + s.texte + " » n'a pas été pris en compte (forme attendue : " + s.forme + ").";
+    message += "« " + s.texte + " » n'a pas été pris en compte (" +
+               (s.raison.empty() ? "forme attendue : " + s.forme : s.raison) + ").";
   }
   return message;
 }
@@ -322,6 +324,15 @@ ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::
 
 namespace {
 
+// What the message bar says of a number left unread besides its expected form: an ambiguous
+// writing ("3.000" where 0 to 500 is asked) gets its readings, as under the field, since the form
+// alone would not tell why a number was refused.
+std::string raison_du_refus(std::string_view erreur) {
+  constexpr std::string_view AMBIGUE = "Écriture ambiguë";
+  if (!erreur.starts_with(AMBIGUE)) return {};
+  return "écriture ambiguë" + std::string(erreur.substr(AMBIGUE.size()));
+}
+
 // What a number field keeps while it is being edited, per field identity, for the toolkit
 // context in use: the text typed, and the value it held when the editing began. A field found
 // here had the focus at its last drawing: the focus may leave it for a field drawn after it in
@@ -424,7 +435,7 @@ ResultatChampNombre champ_entier_64(std::string_view id, int64_t& valeur, int64_
       valeur = *lu;
       r.change = true;
     } else if (refuse && texte != stocke) {
-      noter_saisie_rejetee(nom, texte, forme_entier(min, max));
+      noter_saisie_rejetee(nom, texte, forme_entier(min, max), raison_du_refus(lu.erreur()));
     }
   } else if (refuse && r.reponse.actif) {
     ligne_sous_champ(lu.erreur());
@@ -463,7 +474,8 @@ ResultatChampNombre champ_montant(std::string_view id, double& montant, std::str
     // the typing (the beginning of the text, "12,50" of "12,505", may have been taken on the
     // way). A stored amount out of range, left as it was shown, was not typed.
     if (!lu) prendre(avant);
-    if (refuse && texte != montre) noter_saisie_rejetee(nom, texte, FORME_MONTANT);
+    if (refuse && texte != montre)
+      noter_saisie_rejetee(nom, texte, FORME_MONTANT, raison_du_refus(lu.erreur()));
   } else if (refuse && r.reponse.actif) {
     ligne_sous_champ(lu.erreur());
   }

@@ -66,12 +66,17 @@ struct SaisieRejetee {
   std::string champ;  // the field's caption; empty when the caller gave none
   std::string texte;  // what was typed
   std::string forme;  // the expected form
+  // Why it was not taken when the form alone would not tell (an ambiguous writing: "écriture
+  // ambiguë : tapez 3"), said instead of the form.
+  std::string raison;
 };
-void noter_saisie_rejetee(std::string_view champ, std::string_view texte, std::string_view forme);
+void noter_saisie_rejetee(std::string_view champ, std::string_view texte, std::string_view forme,
+                          std::string_view raison = {});
 // The notes since the last call, in order, for the toolkit context in use.
 std::vector<SaisieRejetee> prendre_saisies_rejetees();
 // "Naissance : « 2027 » n'a pas été pris en compte (forme attendue : jj/mm/aaaa, ou l'année
-// seule)." for each note, joined by a blank.
+// seule)." for each note, joined by a blank; "(écriture ambiguë : tapez 3)" for a note with a
+// reason.
 std::string message_saisies_rejetees(const std::vector<SaisieRejetee>& saisies);
 
 // ---- Fields -----------------------------------------------------------------------------

@@ -645,9 +645,13 @@ TEST_F(EcranFinanceursSubventions, MontantNonReconnuDitPourquoi) {
     EXPECT_FALSE(banc.affiche(c.pourquoi)) << c.texte;
     EXPECT_TRUE(banc.affiche("Montant versé\t12 345,67 €")) << c.texte;
     ASSERT_TRUE(appli.avis) << c.texte;
-    EXPECT_EQ(appli.avis->texte, "Montant versé : « " + std::string(c.texte) +
-                                     " » n'a pas été pris en compte (forme attendue : " + std::string(FORME_MONTANT) +
-                                     ").");
+    // An ambiguous writing is told with its readings, any other refusal with the form expected.
+    const std::string pourquoi(c.pourquoi);
+    const std::string raison = pourquoi.starts_with("Écriture ambiguë")
+                                   ? "écriture ambiguë" + pourquoi.substr(std::string_view("Écriture ambiguë").size())
+                                   : "forme attendue : " + std::string(FORME_MONTANT);
+    EXPECT_EQ(appli.avis->texte, "Montant versé : « " + std::string(c.texte) + " » n'a pas été pris en compte (" +
+                                     raison + ").");
   }
 }
 

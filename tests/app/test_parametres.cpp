@@ -228,7 +228,7 @@ TEST_F(EcranParametres, NombreDeSeancesAmbiguRefuse) {
   EXPECT_FALSE(banc.affiche("Écriture ambiguë"));
   ASSERT_TRUE(appli.avis);
   EXPECT_EQ(appli.avis->texte,
-            "Nombre de séances : « 3.000 » n'a pas été pris en compte (forme attendue : un nombre entier de 0 à 500).");
+            "Nombre de séances : « 3.000 » n'a pas été pris en compte (écriture ambiguë : tapez 3).");
   // A count within the bounds is taken.
   saisir(champ, "36");
   banc.appuyer(GLFW_KEY_ENTER);
