@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "noyau/base/grands_blocs.hpp"
 #include "noyau/base/memoire_travail.hpp"
 
 #ifdef _WIN32
@@ -41,6 +42,20 @@ std::size_t taille_bloc(void* p) {
 constexpr std::size_t PILE_A_EFFACER = 128 * 1024;
 
 __attribute__((noinline)) void effacer_pile() { sodium_stackzero(PILE_A_EFFACER); }
+
+#if !defined(_WIN32) && !defined(DK_ASAN)
+// The C library's thresholds, fixed before the program allocates much: left to themselves they
+// grow with the largest block released (up to 32 MiB mapped on its own, and 64 MiB kept at the
+// top of each heap), and the memory of a closed dossier stays with the heaps of the threads
+// that held it, which nothing else gives back.
+constexpr int SEUIL_PROJECTION = 32 << 20;
+constexpr int SEUIL_RENDU = 4 << 20;
+[[maybe_unused]] const bool ALLOCATEUR_REGLE = [] {
+  mallopt(M_MMAP_THRESHOLD, SEUIL_PROJECTION);
+  mallopt(M_TRIM_THRESHOLD, SEUIL_RENDU);
+  return true;
+}();
+#endif
 
 }  // namespace
 
@@ -98,4 +113,13 @@ void interdire_vidage_memoire() {
 void oublier_donnees_dossier() {
   oublier_memoire_travail();
   effacer_pile();
+}
+
+void rendre_memoire_au_systeme() noexcept {
+  vider_grands_blocs_gardes();
+#ifdef _WIN32
+  _heapmin();
+#else
+  malloc_trim(0);
+#endif
 }
