@@ -67,6 +67,15 @@ int occurrences() {
   return n;
 }
 
+// While it lives, the stacks of the threads whose stack is wiped stay mapped once wiped, so that
+// the scans read them: unmapped, they would hide what the wipe missed.
+struct PilesExaminees {
+  PilesExaminees() { garder_piles_effacees(true); }
+  ~PilesExaminees() { garder_piles_effacees(false); }
+  PilesExaminees(const PilesExaminees&) = delete;
+  PilesExaminees& operator=(const PilesExaminees&) = delete;
+};
+
 // A small centre whose named person has a probable duplicate, assessments, an enrolment with
 // attendance, a prescription and an orientation: every screen and check has something to show.
 Dossier dossier_nomme_en_clair() {
@@ -158,6 +167,7 @@ TEST_F(MemoireDossier, LesNomsNeRestentNullePartApresFermeture) {
 // export's thread made of them (its copy of the dossier, the sheets, the workbook's text and
 // the compressor's working memory) nor on the stack that thread ran on.
 TEST_F(MemoireDossier, LesNomsNeRestentNullePartApresUnExport) {
+  const PilesExaminees piles;
   const fs::path p = racine / "Centre.kvld";
   poser_dossier_nomme(p, cle_essai("code-des-noms"));
   ouvrir(p, "code-des-noms");
@@ -420,6 +430,7 @@ TEST_F(MemoireDossier, LesNomsReprisNeRestentNullePartApresFermeture) {
   // thread starts with its maker's vector registers, which may hold the last name it copied, and
   // its first calls can leave them on its stack).
   regler_fils_de_calcul_sur_le_processus();
+  const PilesExaminees piles;
   const MotifsRepris motifs = motifs_repris();
   struct Cas {
     const char* fichier;
@@ -514,8 +525,10 @@ TEST(MemoireProcessus, UnBlocRenduEstEffaceDAbord) {
 }
 
 // A work run on a thread whose stack is wiped gives back its result or its exception, and
-// nothing it left in its frames (a text unmasked in a buffer on its stack) stays in memory.
+// nothing it left in its frames (a text unmasked in a buffer on its stack) stays in memory: the
+// stack, kept mapped for the scan, holds it no more.
 TEST(MemoireProcessus, TravailSurUnePileEffacee) {
+  const PilesExaminees piles;
   const std::vector<uint8_t> motif = masquer("texte laissé dans la pile du fil");
   const int trouve = sur_pile_effacee([&] {
     volatile uint8_t zone[4096];
