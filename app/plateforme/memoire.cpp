@@ -44,11 +44,14 @@ constexpr std::size_t PILE_A_EFFACER = 128 * 1024;
 __attribute__((noinline)) void effacer_pile() { sodium_stackzero(PILE_A_EFFACER); }
 
 #if !defined(_WIN32) && !defined(DK_ASAN)
-// The C library's thresholds, fixed before the program allocates much: left to themselves they
-// grow with the largest block released (up to 32 MiB mapped on its own, and 64 MiB kept at the
-// top of each heap), and the memory of a closed dossier stays with the heaps of the threads
-// that held it, which nothing else gives back.
-constexpr int SEUIL_PROJECTION = 32 << 20;
+// The C library's thresholds, fixed before the program allocates much. Left to themselves they
+// grow with the largest block released, up to 32 MiB mapped on its own and 64 MiB kept at the
+// top of each heap: the memory of a closed dossier stayed with the heaps of the threads that
+// held it (the computation threads', the export's), which nothing gives back, and a dossier
+// opened again took more memory than at its first opening. Here a block of 4 MiB or more is
+// mapped on its own and unmapped when released, as the export's large blocks are
+// (noyau/base/grands_blocs.hpp), and a heap's top goes back to the system beyond 4 MiB.
+constexpr int SEUIL_PROJECTION = 4 << 20;
 constexpr int SEUIL_RENDU = 4 << 20;
 [[maybe_unused]] const bool ALLOCATEUR_REGLE = [] {
   mallopt(M_MMAP_THRESHOLD, SEUIL_PROJECTION);

@@ -22,9 +22,9 @@
 //    blocks inside its heaps, and the top of the heap of each thread that allocated (the
 //    computation threads, the export's thread) up to 64 MiB each, by a threshold that grows
 //    with the largest blocks released. Its thresholds are therefore set once, at start (outside
-//    the address sanitizer, whose allocator replaces the library's): blocks of 32 MiB or more
-//    mapped on their own (the value the library itself reaches after a large dossier), the top
-//    of a heap given back beyond 4 MiB; and the closing asks it for every free page.
+//    the address sanitizer, whose allocator replaces the library's): blocks of 4 MiB or more
+//    mapped on their own, the top of a heap given back beyond 4 MiB; and the closing asks it
+//    for every free page.
 #include <cstddef>
 
 void interdire_vidage_memoire();

@@ -198,8 +198,8 @@ std::size_t taille_residente() {
 // resident size comes back near what it was before the first opening. Near: within 32 MiB, for
 // what the allocator may keep at the top of the heap of each thread that allocated (4 MiB each:
 // this one, up to three computation threads and the export's thread) and the program's code and
-// tables read for the first time. About 6 MiB stay; 85 MiB when the allocator's thresholds are
-// left to grow, 160 MiB when its free pages are not asked back at the closing.
+// tables read for the first time. From 4 to 15 MiB stay; 75 MiB when the allocator's thresholds
+// are left to grow, 65 MiB when its free pages are not asked back at the closing.
 TEST_F(MemoireDossier, LaMemoireRevientApresFermeture) {
   // The blocks released under the address sanitizer are kept aside, poisoned, for a while: only
   // the large blocks are checked there, on a smaller dossier.
