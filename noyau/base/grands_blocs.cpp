@@ -27,8 +27,8 @@ std::size_t arrondi(std::size_t octets) { return (octets + PAGE_ENORME - 1) & ~(
 // Every block mapped here, with the size of its mapping: those in use, and those given back,
 // wiped, kept mapped and present for the next use (an export at a large centre makes hundreds
 // of megabytes present page by page, which a busy machine makes several times slower than the
-// work itself: a second export paid it again in full). A kept block may serve a use up to half
-// its size: its mapping stays as it was made, and goes back to the system whole, at its own
+// work itself: a second export paid it again in full). A kept block may serve a use of half its
+// size or more: its mapping stays as it was made, and goes back to the system whole, at its own
 // size, not the size the last use asked for.
 struct Reserve {
   std::mutex verrou;
