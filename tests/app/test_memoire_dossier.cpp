@@ -202,10 +202,10 @@ std::size_t taille_residente() {
 // are left to grow, 65 MiB when its free pages are not asked back at the closing.
 TEST_F(MemoireDossier, LaMemoireRevientApresFermeture) {
   // The blocks released under the address sanitizer are kept aside, poisoned, for a while: only
-  // the large blocks are checked there, on a smaller dossier.
+  // the large blocks are checked there, on a smaller dossier (whose export still takes some).
 #if defined(__SANITIZE_ADDRESS__)
   constexpr bool RESIDENTE = false;
-  constexpr std::size_t PERSONNES = 2'000;
+  constexpr std::size_t PERSONNES = 10'000;
 #else
   constexpr bool RESIDENTE = true;
   constexpr std::size_t PERSONNES = 40'000;
