@@ -5,7 +5,6 @@
 #include "app/kit/champ_code.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/memoire.hpp"
-#include "noyau/base/grands_blocs.hpp"
 #include "noyau/documents/classeur.hpp"
 #include "noyau/modele/copie.hpp"
 
@@ -66,9 +65,9 @@ std::optional<Avis> reinitialiser(Appli& appli) {
   appli.etat_financeurs = EtatFinanceurs::initial(appli.aujourdhui);
   appli.etat_prescripteurs = {};
   // What the screens and the checks kept of the dossier between frames goes with it, and the
-  // memory kept for the next export of this dossier.
+  // memory it used goes back to the system (the blocks kept for its next export among it).
   oublier_donnees_dossier();
-  vider_grands_blocs_gardes();
+  rendre_memoire_au_systeme();
   return issue_export;
 }
 

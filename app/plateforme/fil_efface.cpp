@@ -17,6 +17,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <mutex>
+#include <utility>
 #endif
 
 #ifdef _WIN32
@@ -56,6 +58,8 @@ void FilPileEffacee::join() noexcept {
   etat_ = nullptr;
 }
 
+void garder_piles_effacees(bool) {}
+
 #else
 
 namespace {
@@ -64,6 +68,35 @@ namespace {
 constexpr std::size_t TAILLE_PILE = std::size_t{8} << 20;
 
 std::size_t taille_page() { return static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)); }
+
+// The stacks kept mapped once wiped, for the tests (`garder_piles_effacees`).
+struct PilesGardees {
+  std::mutex verrou;
+  bool garder = false;
+  std::vector<std::pair<void*, std::size_t>> cartes;
+};
+
+PilesGardees& piles_gardees() {
+  // Never destroyed: a thread may be joined while the program ends.
+  static PilesGardees* p = new PilesGardees;
+  return *p;
+}
+
+// The mapping given back, or kept while the tests ask for it.
+void rendre_pile(void* carte, std::size_t taille) noexcept {
+  PilesGardees& p = piles_gardees();
+  {
+    const std::lock_guard garde(p.verrou);
+    if (p.garder) {
+      try {
+        p.cartes.emplace_back(carte, taille);
+        return;
+      } catch (const std::bad_alloc&) {
+      }
+    }
+  }
+  ::munmap(carte, taille);
+}
 
 }  // namespace
 
@@ -125,9 +158,18 @@ void FilPileEffacee::join() noexcept {
   if (etat_ == nullptr) return;
   ::pthread_join(etat_->fil, nullptr);
   etat_->effacer_pile();
-  ::munmap(etat_->carte, etat_->taille_carte);
+  rendre_pile(etat_->carte, etat_->taille_carte);
   delete etat_;
   etat_ = nullptr;
+}
+
+void garder_piles_effacees(bool garder) {
+  PilesGardees& p = piles_gardees();
+  const std::lock_guard garde(p.verrou);
+  p.garder = garder;
+  if (garder) return;
+  for (const auto& [carte, taille] : p.cartes) ::munmap(carte, taille);
+  p.cartes.clear();
 }
 
 #endif

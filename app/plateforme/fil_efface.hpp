@@ -36,6 +36,13 @@ class FilPileEffacee {
   Etat* etat_ = nullptr;
 };
 
+// For the tests that look for what a work left in the process's memory: from
+// `garder_piles_effacees(true)` on, the stack of each thread joined is wiped as always but stays
+// mapped, so that a reading of the whole memory finds there whatever the wipe missed (once
+// unmapped, nothing can be found there, wiped or not); `garder_piles_effacees(false)` gives
+// them back. Nothing elsewhere than on Linux: the stack is the system's.
+void garder_piles_effacees(bool garder);
+
 // Runs `travail` on a `FilPileEffacee` and waits for it; false when no thread could be started
 // (the work did not run).
 bool executer_sur_pile_effacee(const std::function<void()>& travail);

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "noyau/base/grands_blocs.hpp"
 #include "noyau/base/memoire_travail.hpp"
 
 #ifdef _WIN32
@@ -41,6 +42,23 @@ std::size_t taille_bloc(void* p) {
 constexpr std::size_t PILE_A_EFFACER = 128 * 1024;
 
 __attribute__((noinline)) void effacer_pile() { sodium_stackzero(PILE_A_EFFACER); }
+
+#if !defined(_WIN32) && !defined(DK_ASAN)
+// The C library's thresholds, fixed before the program allocates much. Left to themselves they
+// grow with the largest block released, up to 32 MiB mapped on its own and 64 MiB kept at the
+// top of each heap: the memory of a closed dossier stayed with the heaps of the threads that
+// held it (the computation threads', the export's), which nothing gives back, and a dossier
+// opened again took more memory than at its first opening. Here a block of 4 MiB or more is
+// mapped on its own and unmapped when released, as the export's large blocks are
+// (noyau/base/grands_blocs.hpp), and a heap's top goes back to the system beyond 4 MiB.
+constexpr int SEUIL_PROJECTION = 4 << 20;
+constexpr int SEUIL_RENDU = 4 << 20;
+[[maybe_unused]] const bool ALLOCATEUR_REGLE = [] {
+  mallopt(M_MMAP_THRESHOLD, SEUIL_PROJECTION);
+  mallopt(M_TRIM_THRESHOLD, SEUIL_RENDU);
+  return true;
+}();
+#endif
 
 }  // namespace
 
@@ -98,4 +116,13 @@ void interdire_vidage_memoire() {
 void oublier_donnees_dossier() {
   oublier_memoire_travail();
   effacer_pile();
+}
+
+void rendre_memoire_au_systeme() noexcept {
+  vider_grands_blocs_gardes();
+#ifdef _WIN32
+  _heapmin();
+#else
+  malloc_trim(0);
+#endif
 }

@@ -16,6 +16,15 @@
 //  - `oublier_donnees_dossier`, when the dossier is closed or locked: every working buffer that
 //    the pass and the screens keep between frames is wiped and released, and the stack below
 //    the caller, where the frames just drawn left their texts, is overwritten.
+//  - `rendre_memoire_au_systeme`, once the dossier is closed: the memory it used goes back to
+//    the system, so that the program's resident size comes back near what it was before the
+//    opening. On Linux the C library keeps released memory for later by default: the free
+//    blocks inside its heaps, and the top of the heap of each thread that allocated (the
+//    computation threads, the export's thread) up to 64 MiB each, by a threshold that grows
+//    with the largest blocks released. Its thresholds are therefore set once, at start (outside
+//    the address sanitizer, whose allocator replaces the library's): blocks of 4 MiB or more
+//    mapped on their own, the top of a heap given back beyond 4 MiB; and the closing asks it
+//    for every free page.
 #include <cstddef>
 
 void interdire_vidage_memoire();
@@ -24,3 +33,7 @@ void interdire_vidage_memoire();
 void liberer_en_effacant(void* p) noexcept;
 
 void oublier_donnees_dossier();
+
+// The large blocks kept for the next export, and the free memory the allocator holds, given
+// back to the system (everything in them was wiped when released).
+void rendre_memoire_au_systeme() noexcept;

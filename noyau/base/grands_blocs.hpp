@@ -6,11 +6,12 @@
 // found its memory still there. Here a large block is mapped on its own in huge pages where the
 // system grants them (Linux's transparent huge pages), made present 2 MiB at a time, so that
 // fresh memory costs about what reused memory does. Every block is wiped whole before it goes
-// back, and then kept, present, for the next use (up to 1 GiB in all): on a busy machine, making
-// hundreds of megabytes present again costs several times the work that fills them. The system
-// may take kept pages back when it runs short of memory; `vider_grands_blocs_gardes` gives them
-// all back (the program does when a dossier is closed). Elsewhere (Windows), the blocks are the
-// allocator's, wiped the same way.
+// back, and then kept, present, for the next use (up to 1 GiB in all, counted at the blocks' own
+// sizes): on a busy machine, making hundreds of megabytes present again costs several times the
+// work that fills them. A kept block serves a use of at least half its size and stays the size
+// it was mapped at; it goes back to the system whole. The system may take kept pages back when
+// it runs short of memory; `vider_grands_blocs_gardes` gives them all back (the program does when
+// a dossier is closed). Elsewhere (Windows), the blocks are the allocator's, wiped the same way.
 #include <sodium.h>
 
 #include <cstddef>
@@ -20,6 +21,8 @@ void* allouer_grand_bloc(std::size_t octets);
 void liberer_grand_bloc(void* p, std::size_t octets) noexcept;
 // The blocks kept for the next use, given back to the system (they were wiped when released).
 void vider_grands_blocs_gardes() noexcept;
+// The bytes mapped for large blocks, those in use and those kept (0 elsewhere than on Linux).
+std::size_t octets_grands_blocs_projetes() noexcept;
 
 template <class T>
 struct AllocateurGrandsBlocs {

@@ -32,6 +32,8 @@
 #include "app/kit/theme.hpp"
 #include "app/coquille/verrou.hpp"
 #include "banc_coffre.hpp"
+#include "bench/commun/generateur.hpp"
+#include "noyau/base/grands_blocs.hpp"
 #include "noyau/base/memoire_travail.hpp"
 #include "tests/app/memoire_processus.hpp"
 #include "tests/noyau/reprise/ecrivain_zip.hpp"
@@ -64,6 +66,15 @@ int occurrences() {
   for (const auto& f : formes()) n += occurrences_en_memoire(f);
   return n;
 }
+
+// While it lives, the stacks of the threads whose stack is wiped stay mapped once wiped, so that
+// the scans read them: unmapped, they would hide what the wipe missed.
+struct PilesExaminees {
+  PilesExaminees() { garder_piles_effacees(true); }
+  ~PilesExaminees() { garder_piles_effacees(false); }
+  PilesExaminees(const PilesExaminees&) = delete;
+  PilesExaminees& operator=(const PilesExaminees&) = delete;
+};
 
 // A small centre whose named person has a probable duplicate, assessments, an enrolment with
 // attendance, a prescription and an orientation: every screen and check has something to show.
@@ -156,6 +167,7 @@ TEST_F(MemoireDossier, LesNomsNeRestentNullePartApresFermeture) {
 // export's thread made of them (its copy of the dossier, the sheets, the workbook's text and
 // the compressor's working memory) nor on the stack that thread ran on.
 TEST_F(MemoireDossier, LesNomsNeRestentNullePartApresUnExport) {
+  const PilesExaminees piles;
   const fs::path p = racine / "Centre.kvld";
   poser_dossier_nomme(p, cle_essai("code-des-noms"));
   ouvrir(p, "code-des-noms");
@@ -168,6 +180,73 @@ TEST_F(MemoireDossier, LesNomsNeRestentNullePartApresUnExport) {
   fermer_dossier(appli);
   ASSERT_FALSE(appli.dossier_ouvert);
   EXPECT_EQ(occurrences(), 0);
+}
+
+// ---- The memory given back at the closing ---------------------------------------------------
+
+// The resident size of the process (VmRSS), in bytes; 0 when it cannot be read.
+std::size_t taille_residente() {
+  std::ifstream etat("/proc/self/status");
+  std::string ligne;
+  while (std::getline(etat, ligne))
+    if (ligne.starts_with("VmRSS:")) return static_cast<std::size_t>(std::stoull(ligne.substr(6))) << 10;
+  return 0;
+}
+
+// A large centre's dossier (40,000 persons, every list scaled with them) opened, exported to
+// Excel and closed, twice: once it is closed, no large block of the export stays mapped and the
+// resident size comes back near what it was before the first opening. Near: within 32 MiB, for
+// what the allocator may keep at the top of the heap of each thread that allocated (4 MiB each:
+// this one, up to three computation threads and the export's thread) and the program's code and
+// tables read for the first time. From 4 to 15 MiB stay; 75 MiB when the allocator's thresholds
+// are left to grow, 65 MiB when its free pages are not asked back at the closing.
+TEST_F(MemoireDossier, LaMemoireRevientApresFermeture) {
+  // The blocks released under the address sanitizer are kept aside, poisoned, for a while: only
+  // the large blocks are checked there, on a smaller dossier (whose export still takes some).
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr bool RESIDENTE = false;
+  constexpr std::size_t PERSONNES = 10'000;
+#else
+  constexpr bool RESIDENTE = true;
+  constexpr std::size_t PERSONNES = 40'000;
+#endif
+  regler_fils_de_calcul_sur_le_processus();
+  const fs::path p = racine / "Grand centre.kvld";
+  // Written by a child process: the generated dossier takes no memory of this one.
+  const pid_t enfant = ::fork();
+  ASSERT_GE(enfant, 0);
+  if (enfant == 0)
+    ::_exit(enregistrer_coffre(p, generer_dossier(taille_pour(PERSONNES)), cle_essai("code-du-grand-centre")).ok() ? 0
+                                                                                                                 : 1);
+  int etat = 0;
+  ASSERT_EQ(::waitpid(enfant, &etat, 0), enfant);
+  ASSERT_TRUE(WIFEXITED(etat) && WEXITSTATUS(etat) == 0);
+
+  // What this process freed before is not counted.
+  rendre_memoire_au_systeme();
+  const std::size_t avant = taille_residente();
+  ASSERT_GT(avant, 0u);
+  std::size_t plus_haut = avant;
+  for (int cycle = 1; cycle <= 2; ++cycle) {
+    SCOPED_TRACE("cycle " + std::to_string(cycle));
+    ouvrir(p, "code-du-grand-centre");
+    reponses.push_back(ReponseDialogue{racine / "export.xlsx", std::nullopt});
+    exporter_vers_excel(appli);
+    attendre_export_excel(appli);
+    ASSERT_TRUE(appli.avis);
+    ASSERT_EQ(appli.avis->genre, Avis::Info) << appli.avis->texte;
+    EXPECT_GT(octets_grands_blocs_projetes(), 0u) << "the export's cells are in large blocks";
+    plus_haut = std::max(plus_haut, taille_residente());
+    fermer_dossier(appli);
+    ASSERT_FALSE(appli.dossier_ouvert);
+    EXPECT_EQ(octets_grands_blocs_projetes(), 0u);
+  }
+  if (!RESIDENTE) return;
+  const std::size_t apres = taille_residente();
+  constexpr std::size_t MIO = std::size_t{1} << 20;
+  ASSERT_GT(plus_haut, avant + 200 * MIO) << "the dossier and its export take memory";
+  EXPECT_LE(apres, avant + 32 * MIO) << "avant " << avant / MIO << " Mio, au plus haut " << plus_haut / MIO
+                                     << " Mio, après " << apres / MIO << " Mio";
 }
 
 // ---- A takeover, then the closing -------------------------------------------------------------
@@ -351,6 +430,7 @@ TEST_F(MemoireDossier, LesNomsReprisNeRestentNullePartApresFermeture) {
   // thread starts with its maker's vector registers, which may hold the last name it copied, and
   // its first calls can leave them on its stack).
   regler_fils_de_calcul_sur_le_processus();
+  const PilesExaminees piles;
   const MotifsRepris motifs = motifs_repris();
   struct Cas {
     const char* fichier;
@@ -445,8 +525,10 @@ TEST(MemoireProcessus, UnBlocRenduEstEffaceDAbord) {
 }
 
 // A work run on a thread whose stack is wiped gives back its result or its exception, and
-// nothing it left in its frames (a text unmasked in a buffer on its stack) stays in memory.
+// nothing it left in its frames (a text unmasked in a buffer on its stack) stays in memory: the
+// stack, kept mapped for the scan, holds it no more.
 TEST(MemoireProcessus, TravailSurUnePileEffacee) {
+  const PilesExaminees piles;
   const std::vector<uint8_t> motif = masquer("texte laissé dans la pile du fil");
   const int trouve = sur_pile_effacee([&] {
     volatile uint8_t zone[4096];
