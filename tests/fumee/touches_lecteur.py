@@ -38,9 +38,8 @@ from harnais import Journal, disposition, executer, fenetre_x, taper, touches  #
 
 # The figures (README, "Screen readers"): the registry waits 3 s for a reader; the program waits
 # for the registry's answer, and takes a "not consumed" later than 2.5 s as uncertain.
-ATTENTE_REGISTRE = 3.0
 # Slow readers that the registry still waits for: slower than the bridge's own limit (half a
-# second), than the program's former bound (1.5 s), and close to the registry's 3 s.
+# second) and than 1.5 s, up to close to the registry's 3 s.
 LENTS = (0.6, 2.0, 2.8)
 # A reader that answers after the registry gave up on it.
 TARDIF = 4.0
