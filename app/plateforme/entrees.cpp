@@ -78,7 +78,8 @@ TrameEntrees FileEntrees::prendre_trame(const ReglesTrame& regles) {
         const bool raccourci = (etat_.ctrl() && !etat_.alt()) || etat_.super();
         const bool frappe = e.nature == NatureTouche::Caractere && !raccourci;
         if (boutons_changes != 0) return trame;
-        if (e.appuye && (e.sort == SortTouche::Incertaine || e.sort == SortTouche::Ecartee) && !est_modificateur(e.nature)) {
+        const bool douteuse = e.sort == SortTouche::Incertaine || e.sort == SortTouche::Ecartee;
+        if (e.appuye && douteuse && !est_modificateur(e.nature)) {
           // A key a screen reader may have acted on: pressed only to type or edit in the field
           // that has the focus, as it stands when the key comes.
           const bool pour_champ = e.sort == SortTouche::Incertaine && (frappe || e.nature == NatureTouche::Edition);

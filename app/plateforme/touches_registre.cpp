@@ -86,7 +86,8 @@ bool g_sonde = false;  // a probe is waiting for its answers
 void sonder();
 
 void taire(const char* pourquoi) {
-  std::fprintf(stderr, "Lecteur d'écran sans réponse (%s) : les touches vont au programme jusqu'à ce qu'il réponde.\n",
+  std::fprintf(stderr,
+               "Lecteur d'écran sans réponse (%s) : les touches vont au programme jusqu'à ce qu'il réponde.\n",
                pourquoi);
   sonder();
 }

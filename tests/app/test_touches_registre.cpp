@@ -87,7 +87,8 @@ TEST(TouchesRegistre, UnLecteurLentResteEcouteEtGardeSesTouches) {
   for (const int ms : {600, 2000, 2800}) {
     SuiviLecteurs suivi;
     std::string programme;
-    const std::vector<std::tuple<unsigned, int, bool>> frappes = {{XK_M, 58, false}, {XK_X, 53, true}, {XK_N, 57, false}};
+    const std::vector<std::tuple<unsigned, int, bool>> frappes = {
+        {XK_M, 58, false}, {XK_X, 53, true}, {XK_N, 57, false}};
     for (const auto& [keysym, code, garde] : frappes) {
       for (const bool appui : {true, false}) {
         const ToucheLecteur t = touche(keysym, static_cast<uint16_t>(code), appui);
@@ -236,10 +237,12 @@ TEST(FileEntrees, UneToucheIncertaineNeFaitQueTaperDansUnChamp) {
       {"écartée dans un champ", [&](FileEntrees& f) { t(f, GLFW_KEY_X, true, E); t(f, GLFW_KEY_X, false, E); },
        {"écartées=1"}, {saisie}},
       // A modifier does nothing by itself: pressed, so that the next key reads with it.
-      {"Ctrl incertain puis S", [&](FileEntrees& f) { t(f, CTRL, true, I); t(f, S, true); t(f, S, false); t(f, CTRL, false); },
+      {"Ctrl incertain puis S",
+       [&](FileEntrees& f) { t(f, CTRL, true, I); t(f, S, true); t(f, S, false); t(f, CTRL, false); },
        {"+341 +83", "-83 -341"}, {saisie}},
       // An uncertain Ctrl+S is a shortcut: dropped.
-      {"Ctrl+S incertain", [&](FileEntrees& f) { t(f, CTRL, true); t(f, S, true, I); t(f, S, false, I); t(f, CTRL, false); },
+      {"Ctrl+S incertain",
+       [&](FileEntrees& f) { t(f, CTRL, true); t(f, S, true, I); t(f, S, false, I); t(f, CTRL, false); },
        {"+341 écartées=1", "-341"}, {saisie}},
       // A key pressed for the program is released whatever the release's fate; one dropped is
       // never released (it was never pressed), nor pressed by its release.
