@@ -590,17 +590,19 @@ def ou_suis_je_orca_arrete(m, fen):
                 pass
         return None
 
-    # Orca is stopped once it has answered every key so far, the last release included: stopped
-    # earlier, the registry would wait for it on that release, and the keypad's Enter would
-    # come after the registry gave up, straight to the program (Orca never hearing it).
+    # Orca is stopped once it has answered every key so far, each release included (by its key
+    # code, read in its whole log): stopped earlier, the registry would wait for it on a release,
+    # and the keypad's Enter would come after the registry gave up, straight to the program
+    # (Orca never hearing it).
     journal = harnais.Journal(m.orca.lignes.chemin, garder=False)
-    derniere = [None]
+    tenues = set()
 
     def au_repos():
         for ligne in journal.nouvelles():
-            if re.match(r"\^\^\^\^\^ PROCESS ATSPI_KEY_(PRESSED|RELEASED)_EVENT", ligne):
-                derniere[0] = ligne
-        return derniere[0] is not None and "RELEASED" in derniere[0]
+            c = re.match(r"\^\^\^\^\^ PROCESS ATSPI_KEY_(PRESSED|RELEASED)_EVENT: .* \((\d+)\) \^\^\^\^\^$", ligne)
+            if c:
+                (tenues.add if c.group(1) == "PRESSED" else tenues.discard)(c.group(2))
+        return not tenues
 
     orca = pid_orca()
     m.resultat("Orca trouvé parmi les processus de la session", orca is not None, "son numéro de processus")
@@ -608,7 +610,8 @@ def ou_suis_je_orca_arrete(m, fen):
         return True
     ignoree = r"Touche ignorée : le lecteur d'écran a tardé"
     for arret, message in ((2.0, False), (4.0, True)):
-        bus.attendre(au_repos, "Orca ayant traité le relâchement de la dernière touche")
+        if not vrai_dans(au_repos, 30.0):
+            m.t.ecrire("  (Orca n'a pas traité le relâchement des touches %s)" % " ".join(sorted(tenues)))
         m.t.ecrire("  (Orca arrêté %.0f s pendant l'Entrée du pavé numérique)" % arret)
         m.t.ecrire("  touche KP_Enter")
         os.kill(orca, signal.SIGSTOP)
