@@ -318,9 +318,9 @@ void BM_ToucheAuLecteur(benchmark::State& state) {
   int consommees = 0;
   for (auto _ : state) {
     t.appui = true;
-    consommees += bus.transmettre_touche(t) ? 1 : 0;
+    consommees += bus.transmettre_touche(t) == SortTouche::Lecteur ? 1 : 0;
     t.appui = false;
-    consommees += bus.transmettre_touche(t) ? 1 : 0;
+    consommees += bus.transmettre_touche(t) == SortTouche::Lecteur ? 1 : 0;
     bus.traiter();
   }
   state.counters["consommees"] = consommees;

@@ -194,6 +194,9 @@ void mise_a_jour(Appli& appli, Hote& hote) {
 namespace {
 
 void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur) {
+  // A key the input dropped because a screen reader may have acted on it: the user is told why
+  // (shown once the lock screen is gone, when it came there).
+  if (prendre_touches_ecartees() > 0) afficher_erreur(appli, MESSAGE_TOUCHE_ECARTEE);
   // 1. A frame never draws the dossier once its delay has run out.
   (void)tester_verrouillage(appli);
   // Work on a code (opening, creating, restoring, unlocking) whose frame showing it under way
@@ -292,8 +295,8 @@ namespace {
 class HoteGlfw final : public Hote {
  public:
   // A screen reader's turn at a key before the program (`scancode` the system's key code,
-  // `mods` GLFW's modifiers): true when it consumed the key.
-  using Lecteur = std::function<bool(int scancode, int mods, bool appui)>;
+  // `mods` GLFW's modifiers): the key's fate (app/plateforme/touches_registre.hpp).
+  using Lecteur = std::function<SortTouche(int scancode, int mods, bool appui)>;
 
   explicit HoteGlfw(GLFWwindow* fenetre) : fenetre_(fenetre) {
     glfwSetWindowUserPointer(fenetre, this);
@@ -302,8 +305,9 @@ class HoteGlfw final : public Hote {
     });
     glfwSetCharCallback(fenetre, [](GLFWwindow* f, unsigned int c) {
       de(f)->noter(true);
-      // The characters of a key a screen reader kept come right after it: dropped with it.
-      if (!de(f)->touche_gardee_) de(f)->entrees_.caractere(c);
+      // The characters of a key come right after it: dropped with a key a screen reader kept, or
+      // with one that a reader may have acted on and that acts wherever the focus is.
+      if (!de(f)->caracteres_ecartes_) de(f)->entrees_.caractere(c);
     });
     glfwSetCursorPosCallback(fenetre, [](GLFWwindow* f, double x, double y) {
       de(f)->noter(true);
@@ -381,22 +385,25 @@ class HoteGlfw final : public Hote {
   void touche(int touche, int scancode, int action, int mods) {
     noter(true);
     // A screen reader hears every key first, repeats included, and may keep it from the
-    // program; a key the program holds down is still released for it, so that none sticks.
-    touche_gardee_ = lecteur_ && lecteur_(scancode, mods, action != GLFW_RELEASE);
-    if (touche_gardee_ && (action != GLFW_RELEASE || !traducteur_.appuyee(touche, scancode))) return;
+    // program; a key the program holds down is still released for it, so that none sticks. A
+    // key the reader may have acted on too goes to the queue with its fate, which presses it
+    // only where it types.
+    const SortTouche sort = lecteur_ ? lecteur_(scancode, mods, action != GLFW_RELEASE) : SortTouche::Programme;
+    caracteres_ecartes_ = sort == SortTouche::Lecteur || sort == SortTouche::Ecartee;
+    if (sort == SortTouche::Lecteur && (action != GLFW_RELEASE || !traducteur_.appuyee(touche, scancode))) return;
     // The toolkit repeats a held key itself, but Tab belongs to the kit, which moves the focus
     // once a press: the system's repeats of Tab (at the user's own delay and rate) come to it as
     // a release and a press, one frame each.
     if (action == GLFW_REPEAT) {
       if (touche == GLFW_KEY_TAB && traducteur_.appuyee(touche, scancode)) {
-        entrees_.touche(GLFW_KEY_TAB, NatureTouche::Commande, false);
-        entrees_.touche(GLFW_KEY_TAB, NatureTouche::Commande, true);
+        entrees_.touche(GLFW_KEY_TAB, NatureTouche::Commande, false, sort);
+        entrees_.touche(GLFW_KEY_TAB, NatureTouche::Commande, true, sort);
       }
       return;
     }
     const bool appui = action == GLFW_PRESS;
     const int code = appui ? traducteur_.appui(touche, scancode) : traducteur_.relachement(touche, scancode);
-    entrees_.touche(code, nature_touche(code), appui);
+    entrees_.touche(code, nature_touche(code), appui, sort);
   }
 
   GLFWwindow* fenetre_;
@@ -404,7 +411,7 @@ class HoteGlfw final : public Hote {
   // Letters by the layout's name of the key.
   TraducteurTouches traducteur_{[](int code, int scancode) { return glfwGetKeyName(code, scancode); }};
   Lecteur lecteur_;
-  bool touche_gardee_ = false;  // the last key went to a screen reader alone
+  bool caracteres_ecartes_ = false;  // what the last key types is dropped with it
   bool evenement_ = true;
   bool activite_ = false;
   bool activite_trame_ = false;
@@ -603,9 +610,9 @@ int executer_programme() {
       std::make_unique<AccessibiliteLinux>([] { glfwPostEmptyEvent(); }, &reveiller_glfw, options.titre);
   // Keys reach a screen reader before the program, which is how the reader's own commands work.
   hote.definir_lecteur([&accessibilite](int scancode, int mods, bool appui) {
-    if (!accessibilite->sert()) return false;
+    if (!accessibilite->sert()) return SortTouche::Programme;
     const std::optional<ToucheLecteur> t = touche_lecteur_glfw(scancode, mods, appui);
-    return t && accessibilite->transmettre_touche(*t);
+    return t ? accessibilite->transmettre_touche(*t) : SortTouche::Programme;
   });
 #else
   // Windows readers hook the keyboard themselves: the keys need no handing over.

@@ -3,6 +3,8 @@
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 
+#include <utility>
+
 #include "app/kit/clavier.hpp"
 
 NatureTouche nature_touche(int code) {
@@ -30,6 +32,14 @@ NatureTouche nature_touche(int code) {
   return NatureTouche::Commande;
 }
 
+namespace {
+
+int g_touches_ecartees = 0;
+
+}  // namespace
+
+int prendre_touches_ecartees() { return std::exchange(g_touches_ecartees, 0); }
+
 bool appliquer_entrees_trame(FileEntrees& file, ImGuiIO& io) {
   const FocusEntreeTrame focus = focus_entree_trame();
   TrameEntrees trame;
@@ -37,6 +47,7 @@ bool appliquer_entrees_trame(FileEntrees& file, ImGuiIO& io) {
   if (!focus.deplacement) {
     trame = file.prendre_trame(ReglesTrame{focus.saisie, focus.champ_en_repos});
     if (trame.attend_champ) reprendre_champ_focalise();
+    g_touches_ecartees += trame.ecartees;
   }
   const EtatEntrees& etat = file.etat();
   // Only the keys that changed: a key the program consumed in an earlier frame (Ctrl+S) stays

@@ -18,6 +18,15 @@ NatureTouche nature_touche(int code);
 // took input (its effect shows a frame later).
 bool appliquer_entrees_trame(FileEntrees& file, ImGuiIO& io);
 
+// The key presses the frames dropped since the last call because a screen reader may have acted
+// on them (their fate uncertain, app/plateforme/touches_registre.hpp) and they would have acted
+// here too; the frame loop tells the user in the message bar.
+int prendre_touches_ecartees();
+// What the message bar says then.
+inline constexpr const char* MESSAGE_TOUCHE_ECARTEE =
+    "Touche ignorée : le lecteur d'écran a tardé à répondre et a pu s'en servir lui-même. Appuyez de nouveau si "
+    "besoin.";
+
 // The toolkit's names of the keys it reads given the window system's codes, as the window's
 // backend gives them: for a toolkit context without a window (tests, benchmarks).
 void associer_touches_glfw(ImGuiIO& io);

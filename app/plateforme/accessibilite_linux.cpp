@@ -5,8 +5,6 @@
 
 #include <atk-bridge.h>
 #include <atk/atk.h>
-#include <atspi/atspi.h>
-#include <dbus/dbus.h>
 #include <gio/gio.h>
 #include <glib.h>
 #include <fcntl.h>
@@ -16,7 +14,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -954,8 +951,8 @@ const gchar* util_version_boite() { return "1"; }
 
 // The key listeners: the bridge registers one when it starts, which would pass each key to the
 // accessibility registry, from which screen readers receive the keys and may consume them. The
-// keys are put to the registry by `transmettre_touche` instead (it waits longer for the answer);
-// the listener tells that the bridge wants them.
+// keys are put to the registry by `transmettre_touche` instead (it waits for the registry's
+// answer); the listener tells that the bridge wants them.
 struct EcouteurTouches {
   guint id;
   AtkKeySnoopFunc fonction;
@@ -1480,256 +1477,10 @@ void AccessibiliteLinux::definir_fenetre(int x, int y, float pixels_par_point, b
 
 bool AccessibiliteLinux::sert() const { return interne_->pont_demarre; }
 
-namespace {
-
-// Each key is put to the accessibility registry, which puts it to each reader's key listener in
-// turn and answers whether one of them took it. The bridge's own key listener does so too, but
-// gives up after half a second and then hands the key to the program, though the reader may
-// still take it: on a busy machine a reader's command keys (where-am-I on the keypad's Enter)
-// then acted in the program as well. So the key is put to the registry here, on the bridge's
-// own connection and in the bridge's own message, and waits for the answer up to
-// ATTENTE_LECTEUR; while it waits, the default GLib context is served (as the bridge's wait
-// serves its connections), so that the reader may read the window before it answers.
-constexpr std::chrono::milliseconds ATTENTE_LECTEUR{1500};
-// A reader that leaves this many keys in a row unanswered within that bound has stopped.
-constexpr int TOUCHES_SANS_REPONSE = 3;
-// The registry waits 3 s for a reader, then takes it for hung: from then on it answers for it at
-// once (not consumed) while still sending it the keys, which it would act on once it runs again.
-// An answer that comes this late tells of it.
-constexpr std::chrono::milliseconds REPONSE_SANS_LECTEUR{2500};
-// A reader that has stopped is passed by: keys go straight to the program, and to the reader
-// again once it answers a probe (a ping of each reader's connection, which a reader answers as
-// soon as its loop runs again).
-
-constexpr const char* REGISTRE = "org.a11y.atspi.Registry";
-constexpr const char* CHEMIN_CONTROLEUR = "/org/a11y/atspi/registry/deviceeventcontroller";
-constexpr const char* INTERFACE_CONTROLEUR = "org.a11y.atspi.DeviceEventController";
-
-using Horloge = std::chrono::steady_clock;
-
-struct SuiviLecteur {
-  int sans_reponse = 0;  // keys in a row unanswered within the bound
-  bool muet = false;     // the reader has stopped answering: keys go straight to the program
-  bool sonde = false;    // a probe is waiting for its answers
-  unsigned periode = 0;  // counts the returns of the reader: what was asked before one is stale
-};
-SuiviLecteur g_suivi;
-
-void sonder();
-
-void taire(const char* pourquoi) {
-  g_suivi.muet = true;
-  std::fprintf(stderr, "Lecteur d'écran sans réponse (%s) : les touches vont au programme jusqu'à ce qu'il réponde.\n",
-               pourquoi);
-  sonder();
-}
-
-void lecteur_revenu() {
-  g_suivi = SuiviLecteur{.periode = g_suivi.periode + 1};
-  std::fputs("Lecteur d'écran de nouveau à l'écoute : chaque touche lui est d'abord transmise.\n", stderr);
-}
-
-// What one probe waits for: the registry's list of listeners, then one ping per reader.
-struct Sonde {
-  DBusConnection* bus;
-  unsigned periode;
-  Horloge::time_point debut;
-  int restants = 1;  // the list
-  bool echec = false;
-};
-
-// One answer of the probe is in: once all are, the reader answers again, or the probe failed.
-void sonde_avancee(Sonde* s) {
-  if (--s->restants > 0) return;
-  const bool actuelle = g_suivi.muet && g_suivi.periode == s->periode;
-  const bool longue = Horloge::now() - s->debut >= std::chrono::seconds(1);
-  const bool echec = s->echec;
-  dbus_connection_unref(s->bus);
-  delete s;
-  if (!actuelle) return;
-  g_suivi.sonde = false;
-  if (!echec) {
-    lecteur_revenu();
-  } else if (longue) {
-    // Timed out after a long wait: asked again at once, so that a reader back later is still
-    // heard as soon as it answers. A failure that came at once waits for the next key.
-    sonder();
-  }
-}
-
-void ping_recu(DBusPendingCall* p, void* donnees) {
-  auto* s = static_cast<Sonde*>(donnees);
-  if (DBusMessage* r = dbus_pending_call_steal_reply(p)) {
-    // A reader gone from the bus holds no key any more.
-    if (dbus_message_get_type(r) == DBUS_MESSAGE_TYPE_ERROR && !dbus_message_is_error(r, DBUS_ERROR_SERVICE_UNKNOWN) &&
-        !dbus_message_is_error(r, DBUS_ERROR_NAME_HAS_NO_OWNER))
-      s->echec = true;
-    dbus_message_unref(r);
-  } else {
-    s->echec = true;
-  }
-  dbus_pending_call_unref(p);
-  sonde_avancee(s);
-}
-
-// The registry's listeners: a ping to each one's connection.
-void ecouteurs_recus(DBusPendingCall* p, void* donnees) {
-  auto* s = static_cast<Sonde*>(donnees);
-  DBusMessage* r = dbus_pending_call_steal_reply(p);
-  dbus_pending_call_unref(p);
-  std::vector<std::string> lecteurs;
-  DBusMessageIter it, liste, ecouteur;
-  if (r == nullptr || dbus_message_get_type(r) != DBUS_MESSAGE_TYPE_METHOD_RETURN || !dbus_message_iter_init(r, &it) ||
-      dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_ARRAY) {
-    s->echec = true;
-  } else {
-    dbus_message_iter_recurse(&it, &liste);
-    while (dbus_message_iter_get_arg_type(&liste) == DBUS_TYPE_STRUCT) {
-      dbus_message_iter_recurse(&liste, &ecouteur);
-      if (dbus_message_iter_get_arg_type(&ecouteur) == DBUS_TYPE_STRING) {
-        const char* nom = nullptr;
-        dbus_message_iter_get_basic(&ecouteur, &nom);
-        if (nom && std::find(lecteurs.begin(), lecteurs.end(), nom) == lecteurs.end()) lecteurs.emplace_back(nom);
-      }
-      dbus_message_iter_next(&liste);
-    }
-  }
-  if (r) dbus_message_unref(r);
-  s->restants += static_cast<int>(lecteurs.size());
-  for (const std::string& nom : lecteurs) {
-    DBusMessage* ping = dbus_message_new_method_call(nom.c_str(), "/", DBUS_INTERFACE_PEER, "Ping");
-    DBusPendingCall* attente = nullptr;
-    if (ping && dbus_connection_send_with_reply(s->bus, ping, &attente, DBUS_TIMEOUT_USE_DEFAULT) && attente) {
-      dbus_pending_call_set_notify(attente, ping_recu, s, nullptr);
-    } else {
-      s->echec = true;
-      --s->restants;
-    }
-    if (ping) dbus_message_unref(ping);
-  }
-  sonde_avancee(s);  // the list's own share
-}
-
-// Asks, without waiting, whether the readers answer again.
-void sonder() {
-  if (!g_suivi.muet || g_suivi.sonde) return;
-  DBusConnection* bus = atspi_get_a11y_bus();
-  if (bus == nullptr || !dbus_connection_get_is_connected(bus)) return;
-  DBusMessage* m = dbus_message_new_method_call(REGISTRE, CHEMIN_CONTROLEUR, INTERFACE_CONTROLEUR, "GetKeystrokeListeners");
-  DBusPendingCall* attente = nullptr;
-  if (m && dbus_connection_send_with_reply(bus, m, &attente, DBUS_TIMEOUT_USE_DEFAULT) && attente) {
-    g_suivi.sonde = true;
-    dbus_pending_call_set_notify(attente, ecouteurs_recus, new Sonde{dbus_connection_ref(bus), g_suivi.periode, Horloge::now()},
-                                 nullptr);
-  }
-  if (m) dbus_message_unref(m);
-}
-
-// The key as the bridge tells it to the registry: (type, keysym, keycode, modifiers, time, text,
-// whether the text is printable).
-DBusMessage* message_touche(const ToucheLecteur& touche) {
-  DBusMessage* m = dbus_message_new_method_call(REGISTRE, CHEMIN_CONTROLEUR, INTERFACE_CONTROLEUR, "NotifyListenersSync");
-  if (m == nullptr) return nullptr;
-  const dbus_uint32_t genre = touche.appui ? 0 : 1;  // pressed, released
-  const dbus_int32_t keysym = static_cast<dbus_int32_t>(touche.keysym);
-  const dbus_int16_t code = static_cast<dbus_int16_t>(touche.code_materiel);
-  const dbus_int16_t modificateurs = static_cast<dbus_int16_t>(touche.etat & 0xFFFF);
-  const dbus_int32_t horodatage = static_cast<dbus_int32_t>(touche.horodatage);
-  const char* texte = touche.texte.c_str();
-  const gunichar c = g_utf8_validate(texte, -1, nullptr) ? g_utf8_get_char(texte) : 0;
-  const dbus_bool_t imprimable = c != 0 && g_unichar_isprint(c);
-  DBusMessageIter it, s;
-  dbus_message_iter_init_append(m, &it);
-  const bool ok = dbus_message_iter_open_container(&it, DBUS_TYPE_STRUCT, nullptr, &s) &&
-                  dbus_message_iter_append_basic(&s, DBUS_TYPE_UINT32, &genre) &&
-                  dbus_message_iter_append_basic(&s, DBUS_TYPE_INT32, &keysym) &&
-                  dbus_message_iter_append_basic(&s, DBUS_TYPE_INT16, &code) &&
-                  dbus_message_iter_append_basic(&s, DBUS_TYPE_INT16, &modificateurs) &&
-                  dbus_message_iter_append_basic(&s, DBUS_TYPE_INT32, &horodatage) &&
-                  dbus_message_iter_append_basic(&s, DBUS_TYPE_STRING, &texte) &&
-                  dbus_message_iter_append_basic(&s, DBUS_TYPE_BOOLEAN, &imprimable) &&
-                  dbus_message_iter_close_container(&it, &s);
-  if (!ok) {
-    dbus_message_unref(m);
-    return nullptr;
-  }
-  return m;
-}
-
-// A key's call, which outlives the wait when the answer comes late.
-struct AppelTouche {
-  Horloge::time_point envoi = Horloge::now();
-  unsigned periode = g_suivi.periode;
-  bool finie = false;       // answered, or failed
-  bool repondue = false;    // the registry answered
-  bool consommee = false;   // and a reader took the key
-  bool abandonne = false;   // the key went on without its answer
-};
-
-void reponse_touche(DBusMessage* r, AppelTouche& a) {
-  if (a.finie) return;
-  a.finie = true;
-  if (r == nullptr) return;
-  const bool retour = dbus_message_get_type(r) == DBUS_MESSAGE_TYPE_METHOD_RETURN;
-  if (retour) {
-    dbus_bool_t c = FALSE;
-    a.repondue = true;
-    a.consommee = dbus_message_get_args(r, nullptr, DBUS_TYPE_BOOLEAN, &c, DBUS_TYPE_INVALID) && c;
-  } else {
-    // An error is an answer too (no registry: nobody takes the key), but the lack of one is not.
-    a.repondue = !dbus_message_is_error(r, DBUS_ERROR_NO_REPLY);
-  }
-  dbus_message_unref(r);
-  if (retour && a.abandonne && Horloge::now() - a.envoi >= REPONSE_SANS_LECTEUR && !g_suivi.muet &&
-      g_suivi.periode == a.periode)
-    taire("le registre a cessé de l'attendre");
-}
-
-}  // namespace
-
-bool AccessibiliteLinux::transmettre_touche(const ToucheLecteur& touche) {
-  if (!interne_->pont_demarre || g_ecouteurs_touches.empty()) return false;
-  if (g_suivi.muet) {
-    sonder();
-    return false;
-  }
-  DBusConnection* bus = atspi_get_a11y_bus();
-  if (bus == nullptr || !dbus_connection_get_is_connected(bus)) return false;
-  DBusMessage* m = message_touche(touche);
-  if (m == nullptr) return false;
-  DBusPendingCall* attente = nullptr;
-  const bool envoye = dbus_connection_send_with_reply(bus, m, &attente, DBUS_TIMEOUT_USE_DEFAULT) && attente;
-  dbus_message_unref(m);
-  if (!envoye) return false;
-  auto* a = new AppelTouche;
-  dbus_pending_call_set_notify(
-      attente, [](DBusPendingCall* p, void* d) { reponse_touche(dbus_pending_call_steal_reply(p), *static_cast<AppelTouche*>(d)); },
-      a, [](void* d) { delete static_cast<AppelTouche*>(d); });
-  if (dbus_pending_call_get_completed(attente)) reponse_touche(dbus_pending_call_steal_reply(attente), *a);
-  bool expiree = false;
-  GSource* borne = g_timeout_source_new(static_cast<guint>(ATTENTE_LECTEUR.count()));
-  g_source_set_callback(
-      borne, [](gpointer d) -> gboolean {
-        *static_cast<bool*>(d) = true;
-        return G_SOURCE_REMOVE;
-      },
-      &expiree, nullptr);
-  g_source_attach(borne, interne_->contexte);
-  while (!a->finie && !expiree) g_main_context_iteration(interne_->contexte, TRUE);
-  g_source_destroy(borne);
-  g_source_unref(borne);
-  const bool repondue = a->repondue;
-  const bool consommee = a->consommee;
-  // Left to end by itself: its late answer may tell that the registry stopped waiting for the
-  // reader. (The call, and its record with it, go once it is answered or timed out.)
-  a->abandonne = !a->finie;
-  dbus_pending_call_unref(attente);
-  if (repondue) {
-    g_suivi.sans_reponse = 0;
-    return consommee;
-  }
-  if (++g_suivi.sans_reponse >= TOUCHES_SANS_REPONSE && !g_suivi.muet) taire("plusieurs touches de suite");
-  return false;
+SortTouche AccessibiliteLinux::transmettre_touche(const ToucheLecteur& touche) {
+  // The bridge's key listener tells that readers may want the keys (app/plateforme/touches_registre.hpp).
+  if (!interne_->pont_demarre || g_ecouteurs_touches.empty()) return SortTouche::Programme;
+  return transmettre_au_registre(touche, interne_->contexte);
 }
 
 #endif  // _WIN32

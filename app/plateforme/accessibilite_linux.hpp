@@ -20,15 +20,7 @@
 #include <memory>
 #include <string>
 
-// A key of the window as a toolkit hands it to the readers' key listeners (ATK's key event).
-struct ToucheLecteur {
-  bool appui = true;           // pressed, else released
-  unsigned etat = 0;           // the modifiers before the event, as X masks (app/plateforme/touches_x11.hpp)
-  unsigned keysym = 0;         // what the layout gives the key with those modifiers (an X keysym)
-  std::string texte;           // the character it types, or the keysym's name
-  uint16_t code_materiel = 0;  // the X keycode
-  uint32_t horodatage = 0;     // milliseconds
-};
+#include "app/plateforme/touches_registre.hpp"
 
 class AccessibiliteLinux {
  public:
@@ -52,12 +44,11 @@ class AccessibiliteLinux {
   // Whether the bridge is serving (an assistive technology is enabled).
   bool sert() const;
   // A key pressed or released in the window, put to the accessibility registry, which hands it
-  // to the screen readers' key listeners, before the program sees it: true when a reader
-  // consumed it, and the program must then ignore it. Waits for the answer up to a bound (the
-  // GLib context served meanwhile, so that the reader may read the window); false at once while
-  // the bridge does not serve, or once the reader has left several keys in a row unanswered
-  // within that bound, until it answers again.
-  bool transmettre_touche(const ToucheLecteur& touche);
+  // to the screen readers' key listeners, before the program sees it: its fate
+  // (app/plateforme/touches_registre.hpp). Waits for the registry's answer (the GLib context
+  // served meanwhile, so that the reader may read the window); `Programme` at once while the
+  // bridge does not serve, or while the readers are passed by.
+  SortTouche transmettre_touche(const ToucheLecteur& touche);
 
   struct Interne;
 

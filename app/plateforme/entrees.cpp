@@ -19,12 +19,14 @@ int rang_modificateur(NatureTouche n) {
 
 }  // namespace
 
-void FileEntrees::touche(int code, NatureTouche nature, bool appuyee) {
+void FileEntrees::touche(int code, NatureTouche nature, bool appuyee, SortTouche sort) {
   if (code < 0 || code >= NOMBRE_TOUCHES) return;
+  if (appuyee && sort == SortTouche::Lecteur) return;
   Evenement e{Evenement::Genre::Touche};
   e.code = code;
   e.nature = nature;
   e.appuye = appuyee;
+  e.sort = sort;
   file_.push_back(e);
 }
 
@@ -76,6 +78,22 @@ TrameEntrees FileEntrees::prendre_trame(const ReglesTrame& regles) {
         const bool raccourci = (etat_.ctrl() && !etat_.alt()) || etat_.super();
         const bool frappe = e.nature == NatureTouche::Caractere && !raccourci;
         if (boutons_changes != 0) return trame;
+        const bool douteuse = e.sort == SortTouche::Incertaine || e.sort == SortTouche::Ecartee;
+        if (e.appuye && douteuse && !est_modificateur(e.nature)) {
+          // A key a screen reader may have acted on: pressed only to type or edit in the field
+          // that has the focus, as it stands when the key comes.
+          const bool pour_champ = e.sort == SortTouche::Incertaine && (frappe || e.nature == NatureTouche::Edition);
+          if (!focus_tenu && e.sort == SortTouche::Incertaine) return trame;
+          if (pour_champ && regles.champ_en_repos) {
+            trame.attend_champ = true;
+            return trame;
+          }
+          if (!pour_champ || !regles.saisie) {
+            // Dropped. A key that types, out of a field, does nothing but Space (which presses).
+            if (!frappe || e.code == ' ' || e.sort == SortTouche::Ecartee) ++trame.ecartees;
+            break;
+          }
+        }
         // What is typed into a field is its characters: the keys that type them, Shift with
         // them, may change as often as they did.
         const bool tape = frappe || e.nature == NatureTouche::Maj;

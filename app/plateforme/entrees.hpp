@@ -23,7 +23,15 @@
 //   - while the focused control is a text field that does not take what is typed (left with
 //     Return), the share stops before the first character and before the press of a
 //     key meant for the field (one that types a character, an editing key, a Ctrl shortcut):
-//     the caller gives the field the keyboard first.
+//     the caller gives the field the keyboard first;
+//   - a key that a screen reader may have taken too (its fate uncertain,
+//     app/plateforme/touches_registre.hpp) is pressed only when it types or edits in a field that
+//     takes what is typed, as the focus stands when it comes (the share stops before it when a
+//     key before it may have moved the focus, and a field at rest takes the keyboard first);
+//     anywhere else it would act (Enter, Escape, Tab, the arrows, Space on a button or a box, a
+//     shortcut), and it is dropped, counted in the frame's share when it would have acted. What
+//     it types still goes in, in its order; a modifier is pressed all the same (it does nothing
+//     by itself), and a release always is, for a key that is down.
 // What is left waits for the next frame, which the window draws at once. The caller says how
 // the focus stands when the frame begins (`ReglesTrame`); the queue knows nothing else of it.
 //
@@ -38,6 +46,8 @@
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "app/plateforme/touches_registre.hpp"
 
 inline constexpr int NOMBRE_TOUCHES = 512;
 inline constexpr int NOMBRE_BOUTONS = 5;
@@ -82,13 +92,19 @@ struct TrameEntrees {
   // The share stopped before something typed for the focused field at rest: the field must take
   // the keyboard before it.
   bool attend_champ = false;
+  // Uncertain key presses dropped that would have acted (see above): the user is told why.
+  int ecartees = 0;
   bool vide() const { return touches.empty() && caracteres.empty(); }
 };
 
 class FileEntrees {
  public:
-  // A key pressed or released. A code out of range is ignored.
-  void touche(int code, NatureTouche nature, bool appuyee);
+  // A key pressed or released, with its fate once the screen readers had their turn: an
+  // uncertain one (`SortTouche::Incertaine`) is pressed only where it types or edits a field,
+  // one set aside (`SortTouche::Ecartee`) never; the release of a key a reader kept
+  // (`SortTouche::Lecteur`) is given as any release, the press never. A code out of range is
+  // ignored.
+  void touche(int code, NatureTouche nature, bool appuyee, SortTouche sort = SortTouche::Programme);
   void caractere(char32_t c);
   void bouton(int bouton, bool appuye);
   // The pointer, in the window's coordinates. Positions in a row keep only the last.
@@ -107,6 +123,7 @@ class FileEntrees {
     Genre genre;
     bool appuye = false;
     NatureTouche nature = NatureTouche::Commande;
+    SortTouche sort = SortTouche::Programme;
     int code = 0;  // key or button
     char32_t caractere = 0;
     float x = 0.f;

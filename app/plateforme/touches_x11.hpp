@@ -1,12 +1,12 @@
 #pragma once
 // Linux (X11): a key of the window as screen readers are told of it (app/plateforme/
-// accessibilite_linux.hpp): the keysym its layout gives it with the modifiers of the moment, the
+// touches_registre.hpp): the keysym its layout gives it with the modifiers of the moment, the
 // character it types or the keysym's name, as a toolkit reports a key event.
 #include <cstdint>
 #include <optional>
 #include <string>
 
-#include "app/plateforme/accessibilite_linux.hpp"
+#include "app/plateforme/touches_registre.hpp"
 
 // Modifier masks of the X protocol (and of ATK's key events).
 namespace masque_x {

@@ -411,7 +411,7 @@ void Banc::appuyer(int touche, bool ctrl, bool maj) {
   if (ctrl) entrees_.touche(GLFW_KEY_LEFT_CONTROL, NatureTouche::Ctrl, false);
 }
 
-void Banc::touche(int code, bool appuyee) { entrees_.touche(code, nature_touche(code), appuyee); }
+void Banc::touche(int code, bool appuyee, SortTouche sort) { entrees_.touche(code, nature_touche(code), appuyee, sort); }
 
 void Banc::activer(ImGuiID id) { activer_ = id; }
 

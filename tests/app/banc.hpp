@@ -126,8 +126,9 @@ class Banc {
   // Pressed (with the left Ctrl or Shift around it) and released: down for one frame, up at the
   // next.
   void appuyer(int touche, bool ctrl = false, bool maj = false);
-  // A key's press or release as the window sends it (GLFW key code, already by its letter).
-  void touche(int code, bool appuyee);
+  // A key's press or release as the window sends it (GLFW key code, already by its letter), with
+  // its fate once a screen reader had its turn (app/plateforme/touches_registre.hpp).
+  void touche(int code, bool appuyee, SortTouche sort = SortTouche::Programme);
   const FileEntrees& entrees() const { return entrees_; }
   // The last frame's input asked for the next frame at once, as the real window draws it:
   // events were left in the queue, or a focus move was on its way.

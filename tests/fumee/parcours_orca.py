@@ -620,6 +620,75 @@ def tours(m, fen):
     tour(m, fen, "l'écran d'ouverture, le dossier fermé")
 
 
+def ou_suis_je_orca_arrete(m, fen):
+    """Orca's where-am-I (the keypad's Enter) on the focused "Ajouter une personne" while Orca is
+    stopped, as a loaded machine stops it: for 2 s, within the registry's 3 s wait for a reader,
+    the program waits for Orca's answer and never presses the button; for 4 s, past that wait,
+    the registry answers for Orca, which still acts on the key once it runs again: the program
+    does not press the button either, and says why in the message bar, which Orca reads. True
+    once the focus is back on the button."""
+    import signal
+    bus_session = os.environ.get("DBUS_SESSION_BUS_ADDRESS", "")
+
+    def pid_orca():
+        for pid in subprocess.run(["pgrep", "-u", str(os.getuid()), "-f", "outils/orca "], capture_output=True,
+                                  text=True).stdout.split():
+            try:
+                with open("/proc/%s/environ" % pid, "rb") as f:
+                    if ("DBUS_SESSION_BUS_ADDRESS=" + bus_session).encode() in f.read().split(b"\0"):
+                        return int(pid)
+            except OSError:
+                pass
+        return None
+
+    # Orca is stopped once it has answered every key so far, each release included (by its key
+    # code, read in its whole log): stopped earlier, the registry would wait for it on a release,
+    # and the keypad's Enter would come after the registry gave up, straight to the program
+    # (Orca never hearing it).
+    journal = harnais.Journal(m.orca.lignes.chemin, garder=False)
+    tenues = set()
+
+    def au_repos():
+        for ligne in journal.nouvelles():
+            c = re.match(r"\^\^\^\^\^ PROCESS ATSPI_KEY_(PRESSED|RELEASED)_EVENT: .* \((\d+)\) \^\^\^\^\^$", ligne)
+            if c:
+                (tenues.add if c.group(1) == "PRESSED" else tenues.discard)(c.group(2))
+        return not tenues
+
+    orca = pid_orca()
+    m.resultat("Orca trouvé parmi les processus de la session", orca is not None, "son numéro de processus")
+    if orca is None:
+        return True
+    ignoree = r"Touche ignorée : le lecteur d'écran a tardé"
+    for arret, message in ((2.0, False), (4.0, True)):
+        if not vrai_dans(au_repos, 30.0):
+            m.t.ecrire("  (Orca n'a pas traité le relâchement des touches %s)" % " ".join(sorted(tenues)))
+        m.t.ecrire("  (Orca arrêté %.0f s pendant l'Entrée du pavé numérique)" % arret)
+        m.t.ecrire("  touche KP_Enter")
+        os.kill(orca, signal.SIGSTOP)
+        try:
+            harnais.tenir("KP_Enter", APPUI)
+            # How long Orca stays stopped: what this step plays, not a wait for an answer.
+            time.sleep(arret - APPUI)
+        finally:
+            os.kill(orca, signal.SIGCONT)
+        attendus = [r"Ajouter une personne"] + ([ignoree] if message else [])
+        dites = m.reponse(attendu=attendus, focus=False, appuis=1)
+        m.resultat("« où suis-je » d'Orca arrêté %.0f s entendu" % arret, entendu_dans(dites, r"Ajouter une personne"),
+                   "« Ajouter une personne push button »")
+        if message:
+            m.resultat("la touche ignorée dite, Orca arrêté %.0f s" % arret, entendu_dans(dites, ignoree),
+                       "« Touche ignorée : le lecteur d'écran a tardé à répondre… »")
+        # The keys that follow reach the program after it: once Tab has moved the focus, a press
+        # of the button would show (a new person's form).
+        m.touche("Tab")
+        m.resultat("« où suis-je », Orca arrêté %.0f s, n'a pas pressé le bouton" % arret,
+                   bus.trouver(fen, "entry", "Prénom") is None, "pas de fiche de nouvelle personne ouverte")
+        if m.jusqu_a(r"Ajouter une personne push button", touche="shift+Tab", maximum=3) is None:
+            return False
+    return True
+
+
 def main():
     chemin_dossier, chemin_journal, chemin_transcription = sys.argv[1:4]
     t = Transcription(chemin_transcription)
@@ -702,6 +771,7 @@ def main():
         m.resultat("« où suis-je » n'a pas pressé le bouton", bus.trouver(fen, "entry", "Prénom") is None,
                    "pas de fiche de nouvelle personne ouverte")
         ok = m.jusqu_a(r"Ajouter une personne push button", touche="shift+Tab", maximum=3) is not None
+    ok = ok and ou_suis_je_orca_arrete(m, fen)
     if ok:
         # The screen's name, then its first field once the focus has got there.
         dites = m.touche("Return", attendu=[r"Nouvelle personne", r"Prénom entry"])

@@ -5,10 +5,12 @@ and the program was started, under an AZERTY layout. A reader's keystroke listen
 Orca registers its own), run in a process of its own so that it can be stopped, must hear every
 key typed in the program's window (by xdotool, as a person types: each press then its release),
 with its keysym, its X keycode, its text and its modifiers; a key it consumes must never reach
-the program, even when it answers slowly (beyond the half second after which the bridge's own
-listener gave up); once it stops answering altogether, keys reach the program without it after
-a few keys, and it hears them again as soon as it runs again; the same when the registry itself
-stops, and the keys still reach the program once the registry is gone.
+the program, however slowly it answers while the registry still waits for it (up to the
+registry's 3 s); once the registry gave up on it, a key it may still act on does nothing in the
+program (the message bar says why) while what is typed meanwhile all arrives, in order; once it
+stops answering altogether, the keys reach the program without it after one wait, and it hears
+them again as soon as it runs again; the same when the registry itself stops, and the keys still
+reach the program once the registry is gone.
   touches_lecteur.py <dossier file: its folder holds the program's output, programme.log>
   touches_lecteur.py --ecouteur <record of the keys heard> <settings (JSON)>
 Exit status 0 when every step holds, 77 when xdotool or xmodmap is missing.
@@ -31,18 +33,21 @@ sys.dont_write_bytecode = True  # nothing written beside the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # The bus served, waits, the accessibility switch and the program on the bus: shared with the
 # screen reader's walk; the layout's keys and the logs: the harness of the window tests.
-from lecteur_ecran import Echec, Saute, application, attendre, statut_accessibilite, trouver  # noqa: E402
-from harnais import Journal, disposition, executer, fenetre_x, taper  # noqa: E402
+from lecteur_ecran import Echec, Saute, application, attendre, parcourir, statut_accessibilite, trouver  # noqa: E402
+from harnais import Journal, disposition, executer, fenetre_x, taper, touches  # noqa: E402
 
-# The program's figures (README, "Screen readers"): how long a key waits for the reader's answer,
-# and how many keys in a row left unanswered so long make it go straight to the program.
-ATTENTE_LECTEUR = 1.5
-TOUCHES_SANS_REPONSE = 3
-# A slow reader: slower than the bridge's own limit (half a second), within the program's bound.
-LENT = 0.6
+# The figures (README, "Screen readers"): the registry waits 3 s for a reader; the program waits
+# for the registry's answer, and takes a "not consumed" later than 2.5 s as uncertain.
+# Slow readers that the registry still waits for: slower than the bridge's own limit (half a
+# second) and than 1.5 s, up to close to the registry's 3 s.
+LENTS = (0.6, 2.0, 2.8)
+# A reader that answers after the registry gave up on it.
+TARDIF = 4.0
 
 MUET = r"^Lecteur d'écran sans réponse"
 REVENU = r"^Lecteur d'écran de nouveau à l'écoute"
+TOUCHE_IGNOREE = "Touche ignorée : le lecteur d'écran a tardé à répondre"
+REFUS_NOM = "Indiquez le nom de la structure."
 
 
 # ---- The reader: a keystroke listener in a process of its own ------------------------------
@@ -153,6 +158,30 @@ def main():
         lecteur.finir()
 
 
+def ecouter_annonces():
+    """The texts of the notifications shown from now on (the message bar is one)."""
+    annonces = []
+
+    def sur_notification(e):
+        try:
+            if e.detail1 == 1 and e.source.getRoleName() == "notification":
+                enfants = [e.source.getChildAtIndex(i) for i in range(e.source.childCount)]
+                annonces.append(" ".join(o.name for o in enfants if o.getRoleName() == "label"))
+        except Exception:  # a record gone since the event was sent
+            pass
+
+    pyatspi.Registry.registerEventListener(sur_notification, "object:state-changed:showing")
+    return annonces
+
+
+def vider(champ, lecteur):
+    """The focused field emptied (Ctrl+A, Backspace), the reader answering at once."""
+    lecteur.regler(0, ["x"])
+    if texte(champ):
+        touches("ctrl+a", "BackSpace")
+        attendre(lambda: texte(champ) == "", lambda: "le champ vidé (lu : %r)" % texte(champ))
+
+
 def focaliser(fen, o, quoi):
     o.queryComponent().grabFocus()
     attendre(lambda: o.getState().contains(pyatspi.STATE_FOCUSED), "le focus sur " + quoi)
@@ -183,51 +212,91 @@ def marcher(fen, nom, lecteur, programme):
     if not majuscule or not majuscule[0] & (1 << pyatspi.MODIFIER_SHIFT):
         raise Echec("« L » sans la touche Maj : %r" % majuscule)
 
-    # 3. A slow reader (longer than the bridge's own limit of half a second, and than the 300 ms
-    #    that once made the program pass it by): every key still waits for it, and the one it
-    #    keeps never reaches the program. (The field's text, selected as the focus comes back,
-    #    is typed over.)
+    # 3. Slow readers, that the registry still waits for (up to its 3 s): every key waits for
+    #    the registry's answer, and the one the reader keeps never reaches the program.
     focaliser(fen, nom, "le champ du nom")
-    lecteur.regler(LENT, ["x"])
+    for lent in LENTS:
+        vider(nom, lecteur)
+        lecteur.regler(lent, ["x"])
+        avant = len(lecteur.entendues())
+        debut = time.monotonic()
+        taper("mxn")
+        attendre(lambda: texte(nom) == "mn", lambda: "« mn » avec un lecteur lent de %.1f s (lu : %r)"
+                 % (lent, texte(nom)))
+        lecteur.attendre(lambda e: len(e) - avant >= 6, "les six événements entendus par le lecteur lent")
+        duree = time.monotonic() - debut
+        if programme.compter(MUET):
+            raise Echec("un lecteur lent (%.1f s par touche) a été pris pour muet" % lent)
+        if textes(lecteur.entendues()[avant:]) != "mxn":
+            raise Echec("lecteur lent : appuis entendus %r" % lecteur.entendues()[avant:])
+        print("lecteur lent (%.1f s par touche) : trois touches entendues, « x » gardé, en %.1f s" % (lent, duree))
+
+    # 4. A reader that answers after the registry gave up on it, and keeps the keypad's Enter (as
+    #    Orca's where-am-I): the focused button is not pressed by it (with the name empty, it
+    #    would refuse the form at once), the message bar says why, and what is typed meanwhile
+    #    (back to the name with Shift+Tab) all arrives, in order; the reader passed by until it
+    #    answers again.
+    annonces = ecouter_annonces()
+    vider(nom, lecteur)
+    creer = attendre(lambda: trouver(fen, "push button", "Créer le dossier…"), "le bouton « Créer le dossier… »")
+    focaliser(fen, creer, "le bouton de création")
+    lecteur.regler(TARDIF, ["KP_Enter"])
     avant = len(lecteur.entendues())
     debut = time.monotonic()
-    taper("mxn")
-    attendre(lambda: texte(nom) == "mn", lambda: "« mn » avec un lecteur lent (lu : %r)" % texte(nom))
-    lecteur.attendre(lambda e: len(e) - avant >= 6, "les six événements entendus par le lecteur lent")
+    touches("KP_Enter", "shift+Tab", "shift+Tab", "shift+Tab")
+    taper("lac")
+    attendre(lambda: texte(nom) == "lac", lambda: "« lac » tapé pendant l'attente (lu : %r)" % texte(nom))
     duree = time.monotonic() - debut
-    if programme.compter(MUET):
-        raise Echec("un lecteur lent (%.1f s par touche) a été pris pour muet" % LENT)
-    if textes(lecteur.entendues()[avant:]) != "mxn":
-        raise Echec("lecteur lent : appuis entendus %r" % lecteur.entendues()[avant:])
-    print("lecteur lent (%.1f s par touche) : trois touches entendues, « x » gardé, en %.1f s" % (LENT, duree))
+    programme.attendre(MUET, "le programme passant outre le lecteur que le registre a cessé d'attendre")
+    if any(o.name == REFUS_NOM for o in parcourir(fen)):
+        raise Echec("l'Entrée du pavé gardée par le lecteur a appuyé sur « Créer le dossier… »")
+    attendre(lambda: any(a.startswith(TOUCHE_IGNOREE) for a in annonces),
+             lambda: "le message de la touche ignorée (annoncés : %r)" % annonces)
+    programme.attendre(REVENU, "le lecteur tardif de nouveau à l'écoute")
+    suite = lecteur.entendues()[avant:]
+    if [(a, t, g) for (a, k, c, t, m, g) in suite] != [(True, "KP_Enter", True)]:
+        raise Echec("lecteur tardif : il devait entendre l'Entrée du pavé seule, et la garder : %r" % suite)
+    print("lecteur tardif (%.1f s) : Entrée du pavé sans effet, message affiché, « lac » tapé en %.1f s"
+          % (TARDIF, duree))
+    # The check above would have seen a press: the keypad's Enter given to the program refuses
+    # the form with the name empty.
+    focaliser(fen, nom, "le champ du nom")
+    vider(nom, lecteur)
+    focaliser(fen, creer, "le bouton de création")
+    touches("KP_Enter")
+    attendre(lambda: any(o.name == REFUS_NOM for o in parcourir(fen)), "« %s » après l'Entrée du pavé" % REFUS_NOM)
 
-    # 4. The reader stopped: the first keys wait for it, then the program takes them without it;
-    #    the reader hears none of those (it would act on them too once it runs again).
-    lecteur.regler(0, ["x"])
+    # 5. The reader stopped: the first key waits for it (the registry's 3 s), then the program
+    #    takes the keys without it; the reader hears none of those (it would act on them too
+    #    once it runs again).
+    focaliser(fen, nom, "le champ du nom")
     avant = len(lecteur.entendues())
+    muets = programme.compter(MUET)
+    revenus = programme.compter(REVENU)
     lecteur.arreter(signal.SIGSTOP)
     try:
+        debut = time.monotonic()
         taper("123456")
         attendre(lambda: texte(nom).endswith("123456"),
                  lambda: "les touches prises, lecteur arrêté (lu : %r)" % texte(nom), delai=120.0)
-        programme.attendre(MUET, "le programme passant outre le lecteur arrêté")
+        duree = time.monotonic() - debut
+        programme.attendre(MUET, "le programme passant outre le lecteur arrêté", nombre=muets + 1)
     finally:
         lecteur.arreter(signal.SIGCONT)
-    # 5. It runs again: the program hears it answer, and hands it the keys again. The reader
+    # 6. It runs again: the program hears it answer, and hands it the keys again. The reader
     #    hears what reached it while it was stopped before these (in the order it was sent).
-    programme.attendre(REVENU, "le lecteur de nouveau à l'écoute")
+    programme.attendre(REVENU, "le lecteur de nouveau à l'écoute", nombre=revenus + 1)
     taper("x9")
     attendre(lambda: texte(nom).endswith("1234569"), lambda: "« 9 » dans le champ (lu : %r)" % texte(nom))
     lecteur.attendre(lambda e: textes(e[avant:]).endswith("x9"), "« x » et « 9 » entendus de nouveau")
     suite = lecteur.entendues()[avant:]
     pendant = suite[:max(i for i, e in enumerate(suite) if e[0] and e[3] == "x")]
-    if len(pendant) > TOUCHES_SANS_REPONSE:
-        raise Echec("lecteur arrêté : %d événements lui sont parvenus (au plus %d) : %r"
-                    % (len(pendant), TOUCHES_SANS_REPONSE, pendant))
-    print("lecteur arrêté : passé outre après lui avoir transmis %d événements, entendu de nouveau à sa reprise"
-          % len(pendant))
+    if len(pendant) > 1:
+        raise Echec("lecteur arrêté : %d événements lui sont parvenus (un seul attendu) : %r" % (len(pendant), pendant))
+    print("lecteur arrêté : passé outre après lui avoir transmis %d événement (six touches en %.1f s), "
+          "entendu de nouveau à sa reprise" % (len(pendant), duree))
 
-    # 6. The registry stopped (every reader then hangs): the same, and the readers are heard again
+    # 7. The registry stopped (every reader then hangs): the same, and the readers are heard again
     #    once it runs again.
     registre = pid_registre()
     if registre is None:
@@ -248,7 +317,7 @@ def marcher(fen, nom, lecteur, programme):
     attendre(lambda: texte(nom).endswith("785"), lambda: "« 5 » dans le champ (lu : %r)" % texte(nom))
     lecteur.attendre(lambda e: textes(e[avant:]).endswith("x5"), "« x » et « 5 » entendus de nouveau")
 
-    # 7. The registry gone: the keys still reach the program.
+    # 8. The registry gone: the keys still reach the program.
     os.kill(registre, signal.SIGKILL)
     taper("0")
     attendre(lambda: texte(nom).endswith("7850"), lambda: "« 0 » pris, registre disparu (lu : %r)" % texte(nom),

@@ -1,0 +1,308 @@
+#include "app/plateforme/touches_registre.hpp"
+
+#include <algorithm>
+
+#include "app/plateforme/touches_x11.hpp"
+
+#ifndef _WIN32
+#include <atspi/atspi.h>
+#include <dbus/dbus.h>
+#include <glib.h>
+
+#include <cstdio>
+#endif
+
+// ---- The rules ------------------------------------------------------------------------------
+
+VerdictRegistre juger_reponse(const ReponseRegistre& reponse) {
+  using Genre = ReponseRegistre::Genre;
+  switch (reponse.genre) {
+    case Genre::Consommee:
+      return {SortTouche::Lecteur, false};
+    case Genre::Aucune:
+      return {SortTouche::Incertaine, true};
+    case Genre::NonConsommee:
+    case Genre::Erreur:
+      break;
+  }
+  // An error is an answer too (no registry: nobody has the key), but one that comes late may
+  // follow a registry that had already handed the key to a reader.
+  if (reponse.delai < SEUIL_DOUTE) return {SortTouche::Programme, false};
+  return {SortTouche::Incertaine, reponse.delai > ATTENTE_REGISTRE};
+}
+
+bool modificateur_lecteur(unsigned keysym) {
+  constexpr unsigned INSERT = 0xff63, KP_INSERT = 0xff9e, CAPS_LOCK = 0xffe5;
+  return keysym == INSERT || keysym == KP_INSERT || keysym == CAPS_LOCK;
+}
+
+bool keysym_modificateur(unsigned keysym) {
+  // Shift_L … Hyper_R, and the ISO group and level shifts (ISO_Lock … ISO_Last_Group_Lock).
+  return (keysym >= 0xffe1 && keysym <= 0xffee) || (keysym >= 0xfe01 && keysym <= 0xfe0f);
+}
+
+void SuiviLecteurs::noter(const ToucheLecteur& touche) {
+  const auto tenu = std::find(modificateurs_.begin(), modificateurs_.end(), touche.code_materiel);
+  if (!touche.appui) {
+    // By its key: the keypad's Insert is released as KP_0 once Num Lock changed meanwhile.
+    if (tenu != modificateurs_.end()) modificateurs_.erase(tenu);
+  } else if (modificateur_lecteur(touche.keysym) && tenu == modificateurs_.end()) {
+    modificateurs_.push_back(touche.code_materiel);
+  }
+}
+
+SortTouche SuiviLecteurs::juger(const ToucheLecteur& touche, const ReponseRegistre& reponse) {
+  const VerdictRegistre verdict = juger_reponse(reponse);
+  if (verdict.registre_lasse) muets_ = true;
+  if (reponse.genre == ReponseRegistre::Genre::Consommee) return SortTouche::Lecteur;
+  if (verdict.sort != SortTouche::Incertaine || !touche.appui) return verdict.sort;
+  // What acts wherever the focus is: the reader's command may have been this one.
+  const bool raccourci = (touche.etat & (masque_x::Ctrl | masque_x::Alt | masque_x::Super)) != 0;
+  const bool lecteur = modificateur_lecteur(touche.keysym) || modificateur_tenu();
+  if (keysym_modificateur(touche.keysym) && !modificateur_lecteur(touche.keysym)) return SortTouche::Incertaine;
+  return raccourci || lecteur ? SortTouche::Ecartee : SortTouche::Incertaine;
+}
+
+void SuiviLecteurs::revenus() {
+  muets_ = false;
+  ++periode_;
+}
+
+// ---- The client (Linux) ---------------------------------------------------------------------
+
+#ifndef _WIN32
+
+namespace {
+
+constexpr const char* REGISTRE = "org.a11y.atspi.Registry";
+constexpr const char* CHEMIN_CONTROLEUR = "/org/a11y/atspi/registry/deviceeventcontroller";
+constexpr const char* INTERFACE_CONTROLEUR = "org.a11y.atspi.DeviceEventController";
+
+using Horloge = std::chrono::steady_clock;
+
+SuiviLecteurs g_suivi;
+bool g_sonde = false;  // a probe is waiting for its answers
+
+void sonder();
+
+void taire(const char* pourquoi) {
+  std::fprintf(stderr,
+               "Lecteur d'écran sans réponse (%s) : les touches vont au programme jusqu'à ce qu'il réponde.\n",
+               pourquoi);
+  sonder();
+}
+
+void lecteurs_revenus() {
+  g_suivi.revenus();
+  g_sonde = false;
+  std::fputs("Lecteur d'écran de nouveau à l'écoute : chaque touche lui est d'abord transmise.\n", stderr);
+}
+
+// What one probe waits for: the registry's list of listeners, then one ping per reader.
+struct Sonde {
+  DBusConnection* bus;
+  unsigned periode;
+  Horloge::time_point debut;
+  int restants = 1;  // the list
+  bool echec = false;
+};
+
+// One answer of the probe is in: once all are, the readers answer again, or the probe failed.
+void sonde_avancee(Sonde* s) {
+  if (--s->restants > 0) return;
+  const bool actuelle = !g_suivi.a_l_ecoute() && g_suivi.periode() == s->periode;
+  const bool longue = Horloge::now() - s->debut >= std::chrono::seconds(1);
+  const bool echec = s->echec;
+  dbus_connection_unref(s->bus);
+  delete s;
+  if (!actuelle) return;
+  g_sonde = false;
+  if (!echec) {
+    // A reader answers its pings once it has answered (or dropped) the keys it was sent before:
+    // its late answer to the registry went out first, and reaches the registry before any key
+    // sent from now on, so the registry no longer takes it for hung.
+    lecteurs_revenus();
+  } else if (longue) {
+    // Timed out after a long wait: asked again at once, so that a reader back later is still
+    // heard as soon as it answers. A failure that came at once waits for the next key.
+    sonder();
+  }
+}
+
+void ping_recu(DBusPendingCall* p, void* donnees) {
+  auto* s = static_cast<Sonde*>(donnees);
+  if (DBusMessage* r = dbus_pending_call_steal_reply(p)) {
+    // A reader gone from the bus holds no key any more.
+    if (dbus_message_get_type(r) == DBUS_MESSAGE_TYPE_ERROR && !dbus_message_is_error(r, DBUS_ERROR_SERVICE_UNKNOWN) &&
+        !dbus_message_is_error(r, DBUS_ERROR_NAME_HAS_NO_OWNER))
+      s->echec = true;
+    dbus_message_unref(r);
+  } else {
+    s->echec = true;
+  }
+  dbus_pending_call_unref(p);
+  sonde_avancee(s);
+}
+
+// The registry's listeners: a ping to each one's connection.
+void ecouteurs_recus(DBusPendingCall* p, void* donnees) {
+  auto* s = static_cast<Sonde*>(donnees);
+  DBusMessage* r = dbus_pending_call_steal_reply(p);
+  dbus_pending_call_unref(p);
+  std::vector<std::string> lecteurs;
+  DBusMessageIter it, liste, ecouteur;
+  if (r == nullptr || dbus_message_get_type(r) != DBUS_MESSAGE_TYPE_METHOD_RETURN || !dbus_message_iter_init(r, &it) ||
+      dbus_message_iter_get_arg_type(&it) != DBUS_TYPE_ARRAY) {
+    s->echec = true;
+  } else {
+    dbus_message_iter_recurse(&it, &liste);
+    while (dbus_message_iter_get_arg_type(&liste) == DBUS_TYPE_STRUCT) {
+      dbus_message_iter_recurse(&liste, &ecouteur);
+      if (dbus_message_iter_get_arg_type(&ecouteur) == DBUS_TYPE_STRING) {
+        const char* nom = nullptr;
+        dbus_message_iter_get_basic(&ecouteur, &nom);
+        if (nom && std::find(lecteurs.begin(), lecteurs.end(), nom) == lecteurs.end()) lecteurs.emplace_back(nom);
+      }
+      dbus_message_iter_next(&liste);
+    }
+  }
+  if (r) dbus_message_unref(r);
+  s->restants += static_cast<int>(lecteurs.size());
+  for (const std::string& nom : lecteurs) {
+    DBusMessage* ping = dbus_message_new_method_call(nom.c_str(), "/", DBUS_INTERFACE_PEER, "Ping");
+    DBusPendingCall* attente = nullptr;
+    if (ping && dbus_connection_send_with_reply(s->bus, ping, &attente, DBUS_TIMEOUT_USE_DEFAULT) && attente) {
+      dbus_pending_call_set_notify(attente, ping_recu, s, nullptr);
+    } else {
+      s->echec = true;
+      --s->restants;
+    }
+    if (ping) dbus_message_unref(ping);
+  }
+  sonde_avancee(s);  // the list's own share
+}
+
+// Asks, without waiting, whether the readers answer again.
+void sonder() {
+  if (g_suivi.a_l_ecoute() || g_sonde) return;
+  DBusConnection* bus = atspi_get_a11y_bus();
+  if (bus == nullptr || !dbus_connection_get_is_connected(bus)) return;
+  DBusMessage* m = dbus_message_new_method_call(REGISTRE, CHEMIN_CONTROLEUR, INTERFACE_CONTROLEUR, "GetKeystrokeListeners");
+  DBusPendingCall* attente = nullptr;
+  if (m && dbus_connection_send_with_reply(bus, m, &attente, DBUS_TIMEOUT_USE_DEFAULT) && attente) {
+    g_sonde = true;
+    dbus_pending_call_set_notify(attente, ecouteurs_recus, new Sonde{dbus_connection_ref(bus), g_suivi.periode(), Horloge::now()},
+                                 nullptr);
+  }
+  if (m) dbus_message_unref(m);
+}
+
+// The key as the bridge tells it to the registry: (type, keysym, keycode, modifiers, time, text,
+// whether the text is printable).
+DBusMessage* message_touche(const ToucheLecteur& touche) {
+  DBusMessage* m = dbus_message_new_method_call(REGISTRE, CHEMIN_CONTROLEUR, INTERFACE_CONTROLEUR, "NotifyListenersSync");
+  if (m == nullptr) return nullptr;
+  const dbus_uint32_t genre = touche.appui ? 0 : 1;  // pressed, released
+  const dbus_int32_t keysym = static_cast<dbus_int32_t>(touche.keysym);
+  const dbus_int16_t code = static_cast<dbus_int16_t>(touche.code_materiel);
+  const dbus_int16_t modificateurs = static_cast<dbus_int16_t>(touche.etat & 0xFFFF);
+  const dbus_int32_t horodatage = static_cast<dbus_int32_t>(touche.horodatage);
+  const char* texte = touche.texte.c_str();
+  const gunichar c = g_utf8_validate(texte, -1, nullptr) ? g_utf8_get_char(texte) : 0;
+  const dbus_bool_t imprimable = c != 0 && g_unichar_isprint(c);
+  DBusMessageIter it, s;
+  dbus_message_iter_init_append(m, &it);
+  const bool ok = dbus_message_iter_open_container(&it, DBUS_TYPE_STRUCT, nullptr, &s) &&
+                  dbus_message_iter_append_basic(&s, DBUS_TYPE_UINT32, &genre) &&
+                  dbus_message_iter_append_basic(&s, DBUS_TYPE_INT32, &keysym) &&
+                  dbus_message_iter_append_basic(&s, DBUS_TYPE_INT16, &code) &&
+                  dbus_message_iter_append_basic(&s, DBUS_TYPE_INT16, &modificateurs) &&
+                  dbus_message_iter_append_basic(&s, DBUS_TYPE_INT32, &horodatage) &&
+                  dbus_message_iter_append_basic(&s, DBUS_TYPE_STRING, &texte) &&
+                  dbus_message_iter_append_basic(&s, DBUS_TYPE_BOOLEAN, &imprimable) &&
+                  dbus_message_iter_close_container(&it, &s);
+  if (!ok) {
+    dbus_message_unref(m);
+    return nullptr;
+  }
+  return m;
+}
+
+// A key's call, which outlives the wait when the answer comes after the program's bound.
+struct AppelTouche {
+  bool finie = false;
+  ReponseRegistre::Genre genre = ReponseRegistre::Genre::Aucune;
+  Horloge::time_point recue;
+};
+
+void reponse_touche(DBusMessage* r, AppelTouche& a) {
+  if (a.finie) return;
+  a.finie = true;
+  a.recue = Horloge::now();
+  if (r == nullptr) return;
+  if (dbus_message_get_type(r) == DBUS_MESSAGE_TYPE_METHOD_RETURN) {
+    dbus_bool_t c = FALSE;
+    const bool lue = dbus_message_get_args(r, nullptr, DBUS_TYPE_BOOLEAN, &c, DBUS_TYPE_INVALID);
+    a.genre = lue && c ? ReponseRegistre::Genre::Consommee : ReponseRegistre::Genre::NonConsommee;
+  } else if (!dbus_message_is_error(r, DBUS_ERROR_NO_REPLY)) {
+    // An error is an answer too, but the lack of one is not.
+    a.genre = ReponseRegistre::Genre::Erreur;
+  }
+  dbus_message_unref(r);
+}
+
+}  // namespace
+
+SortTouche transmettre_au_registre(const ToucheLecteur& touche, GMainContext* contexte) {
+  g_suivi.noter(touche);
+  if (!g_suivi.a_l_ecoute()) {
+    sonder();
+    return SortTouche::Programme;
+  }
+  DBusConnection* bus = atspi_get_a11y_bus();
+  if (bus == nullptr || !dbus_connection_get_is_connected(bus)) return SortTouche::Programme;
+  DBusMessage* m = message_touche(touche);
+  if (m == nullptr) return SortTouche::Programme;
+  DBusPendingCall* attente = nullptr;
+  const Horloge::time_point envoi = Horloge::now();
+  const bool envoye = dbus_connection_send_with_reply(bus, m, &attente, DBUS_TIMEOUT_USE_DEFAULT) && attente;
+  dbus_message_unref(m);
+  if (!envoye) return SortTouche::Programme;
+  auto* a = new AppelTouche;
+  dbus_pending_call_set_notify(
+      attente, [](DBusPendingCall* p, void* d) { reponse_touche(dbus_pending_call_steal_reply(p), *static_cast<AppelTouche*>(d)); },
+      a, [](void* d) { delete static_cast<AppelTouche*>(d); });
+  if (dbus_pending_call_get_completed(attente)) reponse_touche(dbus_pending_call_steal_reply(attente), *a);
+  bool expiree = false;
+  GSource* borne = g_timeout_source_new(static_cast<guint>(ATTENTE_MAXIMALE.count()));
+  g_source_set_callback(
+      borne, [](gpointer d) -> gboolean {
+        *static_cast<bool*>(d) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &expiree, nullptr);
+  g_source_attach(borne, contexte);
+  while (!a->finie && !expiree) g_main_context_iteration(contexte, TRUE);
+  g_source_destroy(borne);
+  g_source_unref(borne);
+  ReponseRegistre reponse;
+  reponse.genre = a->finie ? a->genre : ReponseRegistre::Genre::Aucune;
+  reponse.delai = std::chrono::duration_cast<std::chrono::milliseconds>((a->finie ? a->recue : Horloge::now()) - envoi);
+  // Left to end by itself when unanswered: its record goes with it.
+  dbus_pending_call_unref(attente);
+  const SortTouche sort = g_suivi.juger(touche, reponse);
+  const auto dixiemes = (reponse.delai.count() + 50) / 100;
+  const std::string duree = std::to_string(dixiemes / 10) + "," + std::to_string(dixiemes % 10) + " s";
+  if (!g_suivi.a_l_ecoute()) {
+    taire(((reponse.genre == ReponseRegistre::Genre::Aucune ? "pas de réponse du registre en "
+                                                            : "le registre a cessé de l'attendre, réponse en ") +
+           duree)
+              .c_str());
+  } else if (sort == SortTouche::Incertaine || sort == SortTouche::Ecartee) {
+    std::fprintf(stderr, "Touche incertaine (réponse du registre en %s) : elle ne sert qu'à taper dans un champ.\n",
+                 duree.c_str());
+  }
+  return sort;
+}
+
+#endif  // _WIN32

@@ -1,0 +1,126 @@
+#pragma once
+// Keys put to the accessibility registry before the program acts on them (screen readers on
+// Linux): the rules that give each key its fate from the registry's answer, and the client that
+// asks the registry.
+//
+// On the accessibility bus (AT-SPI) readers receive the keys through the registry: the window
+// hands it each key, the registry puts it to each reader's key listener in turn and answers
+// whether one of them consumed it. The registry bounds its own wait: it gives each reader
+// `ATTENTE_REGISTRE` (at-spi2-core's wait, measured from when it sent the key and checked each
+// time its connection wakes), then answers "not consumed" for the reader, although the reader
+// has the key and acts on it once it runs again. It then takes the reader for hung: until it
+// hears from it again (its late answer, or a ping), it sends it the keys without waiting and
+// answers "not consumed" at once.
+//
+// So the program never decides for the registry while the registry waits for a reader: it
+// waits for the registry's answer, and its own bound (`ATTENTE_MAXIMALE`) is only for a registry
+// that does not answer at all (stopped, or gone while it waited). A "consumed" answer is always
+// honoured, however late. A "not consumed" answer that comes so late that the registry may have
+// given up on a reader makes the key uncertain, as does no answer at all: what the key types
+// into a field still goes in, but what it would otherwise do is not done (the input queue
+// decides by the focus, app/plateforme/entrees.hpp, and the shell says why in the message bar);
+// and once the registry must have given up, the readers are passed by (keys straight to the
+// program, none to the registry) until they answer again, so that a reader that stopped costs
+// one wait, not one per key.
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A key of the window as a toolkit hands it to the readers' key listeners (ATK's key event).
+struct ToucheLecteur {
+  bool appui = true;           // pressed, else released
+  unsigned etat = 0;           // the modifiers before the event, as X masks (app/plateforme/touches_x11.hpp)
+  unsigned keysym = 0;         // what the layout gives the key with those modifiers (an X keysym)
+  std::string texte;           // the character it types, or the keysym's name
+  uint16_t code_materiel = 0;  // the X keycode
+  uint32_t horodatage = 0;     // milliseconds
+};
+
+// What becomes of a key once the readers had their turn.
+enum class SortTouche : uint8_t {
+  Lecteur,     // a reader consumed it: the program ignores it (and what it types)
+  Programme,   // no reader took it: the program acts on it
+  // A reader may have it and act on it later: what it types into a field goes in, what it would
+  // do otherwise is not done.
+  Incertaine,
+  // Uncertain, and a key that acts wherever the focus is (a shortcut with Ctrl, Alt or Super, the
+  // reader's own modifier, a key pressed while that modifier is held): not done, nor typed.
+  Ecartee,
+};
+
+// The registry's wait for each reader (at-spi2-core: 3000 ms between its sending the key and
+// its giving up, checked whenever its connection wakes).
+inline constexpr std::chrono::milliseconds ATTENTE_REGISTRE{3000};
+// A "not consumed" answer later than this is taken as uncertain: the registry's wait is
+// measured on the wall clock (which may jump) and from its own sending, and another version
+// may wait a little less; a reader that answers so late is rare. The readers are still heard
+// (not passed by) up to `ATTENTE_REGISTRE`, since the registry cannot have given up before.
+inline constexpr std::chrono::milliseconds SEUIL_DOUTE{2500};
+// The program's own bound, for a registry that does not answer at all: above the registry's
+// wait with a margin, since the registry checks its 3 s only when its connection wakes (it may
+// wait somewhat longer when something arrived just before) and a loaded machine delays its
+// answer. A registry that stopped costs the window this once (then the readers are passed by).
+inline constexpr std::chrono::milliseconds ATTENTE_MAXIMALE{5000};
+
+// The registry's answer to a key, as the program received it.
+struct ReponseRegistre {
+  enum class Genre : uint8_t {
+    Consommee,     // a reader consumed the key
+    NonConsommee,  // none did, or the registry stopped waiting for one
+    Erreur,        // an error instead of an answer (the registry gone from the bus, or failing)
+    Aucune,        // nothing within `ATTENTE_MAXIMALE`
+  };
+  Genre genre = Genre::Aucune;
+  std::chrono::milliseconds delai{0};  // from the key's sending to the answer
+};
+
+// A key's fate by the registry's answer alone, and whether the registry may have given up on
+// a reader (the readers are then passed by until they answer again).
+struct VerdictRegistre {
+  SortTouche sort = SortTouche::Programme;
+  bool registre_lasse = false;
+};
+VerdictRegistre juger_reponse(const ReponseRegistre& reponse);
+
+// A reader's own modifier: Orca's Insert (the keypad's too) in its desktop layout, Caps Lock in
+// its laptop layout.
+bool modificateur_lecteur(unsigned keysym);
+// A key that only modifies others (Shift, Ctrl, Alt, Super, the third level…).
+bool keysym_modificateur(unsigned keysym);
+
+// The readers as the program follows them, key after key.
+class SuiviLecteurs {
+ public:
+  // Keys go to the registry: the readers are not passed by.
+  bool a_l_ecoute() const { return !muets_; }
+  // Every key the window hands to the readers, before it is put to the registry (or not): the
+  // reader's modifiers held are kept count of.
+  void noter(const ToucheLecteur& touche);
+  // The registry answered `reponse` for `touche`: its fate. When the registry may have given up
+  // on a reader, the readers are passed by from now on (`a_l_ecoute` false).
+  SortTouche juger(const ToucheLecteur& touche, const ReponseRegistre& reponse);
+  // The readers answer again (a probe found them all answering): keys go to the registry again.
+  void revenus();
+  // Counts the readers' returns: what was asked before one is stale.
+  unsigned periode() const { return periode_; }
+  // A reader's modifier is held down.
+  bool modificateur_tenu() const { return !modificateurs_.empty(); }
+
+ private:
+  std::vector<uint16_t> modificateurs_;  // the key codes of the reader's modifiers held
+  bool muets_ = false;
+  unsigned periode_ = 0;
+};
+
+#ifndef _WIN32
+typedef struct _GMainContext GMainContext;
+// Puts `touche` to the registry on the bridge's connection to the accessibility bus, in the
+// message the bridge itself would send, and waits for the answer (at most `ATTENTE_MAXIMALE`);
+// meanwhile `contexte` is served (as the bridge's own wait serves its connections), so that a
+// reader may read the window before it answers. Returns the key's fate. While the readers are
+// passed by, returns `Programme` at once and asks them, without waiting, whether they answer
+// again (a ping of each reader's connection, which a reader answers as soon as its loop runs).
+// Says on the error output when the readers are passed by and when they are heard again.
+SortTouche transmettre_au_registre(const ToucheLecteur& touche, GMainContext* contexte);
+#endif
