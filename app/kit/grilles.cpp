@@ -34,15 +34,20 @@ void GrilleDefilante::cellules_hors_vue(int ligne) {
   // The area's window is current, its items skipped: the table would take this id in it.
   ImGuiWindow* w = ImGui::GetCurrentWindow();
   const ImGuiID table = ImGui::GetID(grille_);
-  noter_controle_clavier(id_cellule_focalisable(table, ligne, 0), w, w->Rect(), false, table);
+  const ImGuiID id = id_cellule_focalisable(table, ligne, 0);
+  noter_controle_clavier(id, w, w->Rect(), false, table);
+  place_dans_le_tableau(id, ligne, 0);
 }
 
 bool cellule_focalisable() {
   ImGuiTable* t = ImGui::GetCurrentTable();
   ImGuiWindow* w = ImGui::GetCurrentWindow();
   if (t == nullptr || w->SkipItems || t->CurrentColumn < 0) return false;
-  const ImGuiID id = id_cellule_focalisable(t->ID, t->CurrentRow, t->CurrentColumn);
-  const ImRect rect = ImGui::TableGetCellBgRect(t, t->CurrentColumn);
+  const ImGuiID id = id_cellule_focalisable(t->ID, ligne_du_tableau(t), t->CurrentColumn);
+  // The row's height is known once its cells are drawn: the first cell's is at least a line's.
+  ImRect rect = ImGui::TableGetCellBgRect(t, t->CurrentColumn);
+  rect.Max.y = std::max({rect.Max.y, t->RowPosY1 + t->RowMinHeight,
+                         t->RowPosY1 + ImGui::GetTextLineHeight() + 2.f * t->CellPaddingY});
   // An item of the toolkit over the cell: its navigation moves to it with the arrows, and draws
   // the focus ring around it.
   const ImVec2 curseur = ImGui::GetCursorScreenPos();
