@@ -164,6 +164,10 @@ void depiler() {
   e.pile.pop_back();
   NoeudAccessible& n = e.arbre.noeud(o.noeud);
   if (!o.rect_donne) placer(n, o.rect);
+  // A row or a cell drawn out of view (a row a list clipper draws all the same) is not showing.
+  if ((o.niveau == Niveau::Ligne || o.niveau == Niveau::Cellule) && o.rect.Min.x <= o.rect.Max.x &&
+      !o.rect.Overlaps(ImGui::GetCurrentWindowRead()->InnerClipRect))
+    n.etats &= ~etat_accessible::Visible;
   if (o.niveau == Niveau::Cellule) nommer_par_le_contenu(o.noeud);
   defiler_si_demande(e.arbre[o.noeud].id, o.rect);
   if (!e.pile.empty() && o.rect.Min.x <= o.rect.Max.x) etendre(e.pile.back().rect, o.rect);

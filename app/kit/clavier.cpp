@@ -29,6 +29,16 @@ struct Controle {
 
 // A place in a table: the focus is on its way there (a row out of view, scrolled in first), or
 // was last there.
+// A row of data of a table that had the focus a moment ago: a reader may still hold it.
+struct LigneRetenue {
+  ImGuiID tableau = 0;
+  int donnee = 0;       // its item among the rows of data
+  double depuis = 0.0;  // when the focus left it (the toolkit's clock)
+};
+// How long, and how many: a reader under load reads a focus a second or two after it is told.
+constexpr double DUREE_LIGNE_RETENUE = 5.0;
+constexpr std::size_t LIGNES_RETENUES_MAX = 64;
+
 struct PlaceTableau {
   ImGuiID tableau = 0;
   int ligne = -1;
@@ -80,6 +90,8 @@ struct EtatActions {
   // group was last left from.
   PlaceTableau vers_tableau;
   std::unordered_map<ImGuiID, PlaceTableau> places_tableaux;
+  // The rows of tables the focus left a moment ago, while a reader listens.
+  std::vector<LigneRetenue> lignes_retenues;
   // Enter and Space held while the focus moved (the key that pressed the button that opened a
   // form): kept from the control that has the focus now until they are released, so that their
   // repeat does not act there (Enter would end the field just given the focus).
@@ -473,6 +485,23 @@ const Controle* place_atteinte(EtatClavier& e, const std::vector<Controle>& cont
   }
   if (c != nullptr || --p.trames <= 0) p = {};
   return c;
+}
+
+// The focus left a row of a table (`avant`, the control that had it): while a reader listens, the
+// row stays drawn a moment (see `lignes_retenues`).
+void retenir_ligne_quittee(EtatClavier& e, ImGuiID avant, const std::vector<Controle>& controles) {
+  std::vector<LigneRetenue>& v = e.actions.lignes_retenues;
+  const double maintenant = GImGui->Time;
+  std::erase_if(v, [&](const LigneRetenue& l) { return maintenant - l.depuis > DUREE_LIGNE_RETENUE; });
+  if (avant == 0 || avant == e.focus || !accessibilite_active()) return;
+  const Controle* c = trouver(controles, avant);
+  if (c == nullptr) c = trouver(e.precedents, avant);
+  const kit_interne::GeometrieTableau* geo = c != nullptr && c->ligne >= 0 ? kit_interne::geometrie_tableau(c->groupe) : nullptr;
+  if (geo == nullptr || c->ligne < geo->lignes_entete) return;
+  const int donnee = c->ligne - geo->lignes_entete;
+  std::erase_if(v, [&](const LigneRetenue& l) { return l.tableau == c->groupe && l.donnee == donnee; });
+  v.push_back({c->groupe, donnee, maintenant});
+  if (v.size() > LIGNES_RETENUES_MAX) v.erase(v.begin());
 }
 
 // Tab into a table's group lands where the group was left, the row brought back into view when
@@ -999,6 +1028,7 @@ void fin_trame_clavier() {
   e.focus = cible != nullptr ? cible->id : focus_actuel();
   if (const Controle* c = trouver(controles, e.focus); c != nullptr && c->ligne >= 0)
     e.actions.places_tableaux[c->groupe] = {c->groupe, c->ligne, c->colonne, 0};
+  retenir_ligne_quittee(e, avant, controles);
   fin_des_actions(e, controles);
   suivre_deplacement(e, cible);
 }
@@ -1173,6 +1203,14 @@ void rejoindre_groupe(ImGuiID groupe) {
     controles.back().groupe = groupe;
     placer_dans_le_tableau(controles.back());
   }
+}
+
+std::vector<int> lignes_retenues(ImGuiID tableau) {
+  std::vector<int> r;
+  for (const LigneRetenue& l : etat().actions.lignes_retenues) {
+    if (l.tableau == tableau) r.push_back(l.donnee);
+  }
+  return r;
 }
 
 ImGuiID focus_atteint_dans_la_trame() {

@@ -27,6 +27,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 // Switches the toolkit's keyboard navigation on in the current context, with what the kit adds
 // at the start and the end of each of its frames (below).
@@ -192,6 +193,10 @@ void rejoindre_groupe(ImGuiID groupe);
 // told it has the focus from this frame's records on, while the row the focus leaves is still
 // drawn; the toolkit's focus moves to it at the frame's end.
 ImGuiID focus_atteint_dans_la_trame();
+// The rows of data of the table `tableau` (their items, from 0) that had the focus a moment ago
+// while a reader listens: drawn out of view all the same, so that the object a reader still holds
+// as its focus is there when it reads the next one (at most a few seconds, the latest rows).
+std::vector<int> lignes_retenues(ImGuiID tableau);
 // The control `id`, just noted, is at that place of its table (drawn outside the table: a table
 // out of view stands for its first cell).
 void place_dans_le_tableau(ImGuiID id, int ligne, int colonne);

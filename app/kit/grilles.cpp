@@ -187,6 +187,7 @@ GrilleDefilante::GrilleDefilante(const char* zone, const char* grille, std::span
   ouverte_ = ImGui::BeginTable(grille, static_cast<int>(colonnes.size()), options | ImGuiTableFlags_SizingStretchProp,
                                ImVec2(largeur, 0.f));
   if (!ouverte_) return;
+  table_ = ImGui::GetCurrentTable()->ID;
   // Its rows are all as high, and drawn only in view when there are many (a list clipper).
   ouvrir_tableau_accessible({}, static_cast<int>(std::min<std::size_t>(lignes, HORS_TABLEAU - 2)), hauteur_ligne_,
                             entete);
@@ -219,6 +220,13 @@ void GrilleDefilante::entete() {
 }
 
 void GrilleDefilante::ligne() { ImGui::TableNextRow(0, hauteur_ligne_); }
+
+void GrilleDefilante::retenir_lignes(ImGuiListClipper& clipper) const {
+  if (!ouverte_) return;
+  for (const int i : lignes_retenues(table_)) {
+    if (i >= 0 && i < clipper.ItemsCount) clipper.ForceDisplayRangeByIndices(i, i + 1);
+  }
+}
 
 bool grilles_en_ajustement() {
   ImGuiContext& g = *ImGui::GetCurrentContext();

@@ -1099,7 +1099,7 @@ TEST_F(AccessibiliteListe, TableauEntierEtLigneHorsDeVue) {
 // frame's events ends with each frame's tree; the table and the row and ancestors of the focus of
 // the frame before are never removed nor added again; each step tells only the rows that leave
 // and come (not the cells of every row in view); every focus told is on a record with a name,
-// in the table, on the row the keys asked for.
+// in the table, on the row the keys asked for; the row left stays a moment, out of view.
 TEST_F(AccessibiliteListe, DefilerLaListeGardeLeTableauEtLaLigneDuFocus) {
   banc.redimensionner(ImVec2(1320.f, 800.f));
   trame(3);
@@ -1161,8 +1161,14 @@ TEST_F(AccessibiliteListe, DefilerLaListeGardeLeTableauEtLaLigneDuFocus) {
   touche(GLFW_KEY_PAGE_DOWN);
   EXPECT_EQ(place(), P(40 + 2 * page, 1));
   EXPECT_LE(changements_max, static_cast<std::size_t>(2 * page + 6)) << "une page";
+  // The cell left far behind stays in the tree a moment, out of view: a reader that reads the
+  // next focus late still holds it and says only the new row.
+  const uint32_t quittee = arbre_publie().focus();
   touche(GLFW_KEY_END, true);
   EXPECT_EQ(place(), P(lignes - 1, 1));
+  trame(3);
+  ASSERT_NE(arbre_publie().par_id(quittee), nullptr);
+  EXPECT_FALSE(arbre_publie().par_id(quittee)->etats & etat_accessible::Visible);
   touche(GLFW_KEY_UP);
   EXPECT_EQ(place(), P(lignes - 2, 1));
   touche(GLFW_KEY_HOME, true);

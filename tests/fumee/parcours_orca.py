@@ -592,11 +592,12 @@ def grande_liste(m, fen, chemin_dossier, outil):
     depuis = ecran_courant(fen)
     dites = aller(m, depuis, "Bénéficiaires", [r"Bénéficiaires.*panel", r"Ajouter une personne push button"])
     dites = m.jusqu_a(r"table with", maximum=12, deja=dites or ())
-    lignes_table = PERSONNES_GRANDE_LISTE + 1  # the header row first
-    m.resultat("Tab jusqu'à la liste, dite avec toutes ses lignes",
-               dites is not None and re.search(r"table with %d rows" % lignes_table, dites) is not None,
-               "« table with %d rows »" % lignes_table)
-    if dites is None:
+    # The persons in their course (the list's filter at first), with the header row: thousands.
+    n = re.search(r"table with (\d+) rows", dites or "")
+    lignes_table = int(n.group(1)) if n else 0
+    m.resultat("Tab jusqu'à la liste, dite avec toutes ses lignes", lignes_table > PERSONNES_GRANDE_LISTE // 4,
+               "« table with … rows », plus de %d" % (PERSONNES_GRANDE_LISTE // 4))
+    if not lignes_table:
         return
     zombies = len(m.zombies)
     lignes, delais, seules = [], [], 0
