@@ -550,7 +550,9 @@ void prendre_touches_du_kit(EtatClavier& e) {
       ici != nullptr && ici->ligne >= 0 ? kit_interne::geometrie_tableau(ici->groupe) : nullptr;
   const bool tableau = geo != nullptr && geo->trame == g.FrameCount && g.OpenPopupStack.Size == 0 &&
                        e.trame_modale != g.FrameCount;
-  if (const int touche = prendre(a.tableau, TOUCHES_TABLEAU, tableau); touche >= 0) touche_de_tableau(e, avant, *ici, *geo, touche);
+  // Home and End act once a press: held, they would act again once Ctrl is released first.
+  if (const int touche = prendre(a.tableau, TOUCHES_TABLEAU, tableau); touche >= 2 || (touche >= 0 && a.tableau[touche].duree == 0.f))
+    touche_de_tableau(e, avant, *ici, *geo, touche);
   const int fleche = prendre(a.fleches, FLECHES, radio);
   const int sens = fleche < 0 ? 0 : fleche % 2 == 0 ? -1 : +1;
   if (sens != 0) {

@@ -317,6 +317,17 @@ TEST(ClavierTableau, DebutFinEtPagesDeplacentLeFocusEtLaVue) {
     touche(GLFW_KEY_PAGE_UP);
     touche(GLFW_KEY_PAGE_UP);
     EXPECT_EQ(place(), P(0, 0));  // never above the first row
+    // Ctrl+End held past the repeat delay, Ctrl released first: the row's last cell is not taken
+    // for a second End.
+    touche(GLFW_KEY_HOME, true);
+    banc.touche(GLFW_KEY_LEFT_CONTROL, true);
+    banc.touche(GLFW_KEY_END, true);
+    for (int i = 0; i < 40; ++i) banc.trame(dessin);
+    banc.touche(GLFW_KEY_LEFT_CONTROL, false);
+    for (int i = 0; i < 10; ++i) banc.trame(dessin);
+    banc.touche(GLFW_KEY_END, false);
+    trames();
+    EXPECT_EQ(place(), P(lignes - 1, 0));
     // Ctrl+End and Up given to one frame: Up acts from the last row.
     banc.appuyer(GLFW_KEY_END, true);
     banc.appuyer(GLFW_KEY_UP);
