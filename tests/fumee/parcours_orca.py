@@ -3,7 +3,7 @@
 Run by scripts/lecteur-orca inside a private D-Bus session where the accessibility bus, Orca
 (speaking through a speech server that plays nothing, its debug log written line by line) and
 the program run, on an AZERTY keyboard:
-  parcours_orca.py <dossier file the save dialog answers> <Orca's log> <transcript>
+  parcours_orca.py <dossier file the save dialog answers> <Orca's log> <transcript> [<outil-dossier>]
 Keys are typed with xdotool at a person's speed on the keys of the layout (each press held, then
 released, within one call); what Orca received (`PROCESS ATSPI_KEY_PRESSED_EVENT`) and what it
 said (`SPEECH OUTPUT`) are read back from its log. After each key the walk waits for Orca's
@@ -535,7 +535,7 @@ def ouvrir_grand_dossier(m, fen, chemin_dossier, outil):
     the opening screen as a user opens a file: "Ouvrir un autre fichier…" (the stand-in dialog
     answers its path), its code typed, Enter. The walk's own dossier is closed first through the
     accessibility interface (not what is listened to here). True once it is open."""
-    m.etape("10. Un dossier de %d personnes ouvert au clavier" % PERSONNES_GRANDE_LISTE)
+    m.etape("Grande liste : un dossier de %d personnes ouvert au clavier" % PERSONNES_GRANDE_LISTE)
     sortie = os.path.dirname(chemin_dossier)
     chemin = os.path.join(sortie, "Grande liste.kvld")
     if os.path.exists(chemin):
@@ -588,7 +588,7 @@ def grande_liste(m, fen, chemin_dossier, outil):
     on the first, in the table."""
     if not ouvrir_grand_dossier(m, fen, chemin_dossier, outil):
         return
-    m.etape("11. La liste de %d personnes : une ligne dite par flèche" % PERSONNES_GRANDE_LISTE)
+    m.etape("Grande liste : une ligne dite par flèche Bas, seule, et son délai")
     depuis = ecran_courant(fen)
     dites = aller(m, depuis, "Bénéficiaires", [r"Bénéficiaires.*panel", r"Ajouter une personne push button"])
     dites = m.jusqu_a(r"table with", maximum=12, deja=dites or ())
@@ -623,7 +623,7 @@ def grande_liste(m, fen, chemin_dossier, outil):
         return
     # A burst of quick Downs: the row reached is said, however far behind Orca was.
     cible = lignes[-1] + BAS_RAPIDES
-    m.etape("12. %d flèches Bas rapides (%d ms)" % (BAS_RAPIDES, FRAPPE_RAPIDE))
+    m.etape("Grande liste : %d flèches Bas rapides (%d ms entre deux)" % (BAS_RAPIDES, FRAPPE_RAPIDE))
     n = len(m.paroles)
     harnais.touches(*["Down"] * BAS_RAPIDES, delai=FRAPPE_RAPIDE)
     heure = heure_du_jour()
@@ -633,7 +633,7 @@ def grande_liste(m, fen, chemin_dossier, outil):
                % ("%.2f s" % d if d is not None else "jamais dite"))
     m.resultat("la ligne atteinte dite après les flèches rapides", entendu_dans(dites, r"\brow %d\b" % cible),
                "« row %d »" % cible)
-    m.etape("13. Ctrl+Fin, Haut, Ctrl+Début")
+    m.etape("Grande liste : Ctrl+Fin, Haut, Ctrl+Début")
     dites = m.touche("ctrl+End", attendu=r"\brow %d\b" % lignes_table)
     o = focus_actuel(fen)
     m.t.ecrire("  (focus sur : %s)" % ("rien" if o is None else "%s « %s »" % (bus.role(o), o.name)))
@@ -915,6 +915,11 @@ def main():
     m.resultat("aucun caractère du code dans l'arbre", not fuites_arbre, "aucun ; trouvés : %r" % fuites_arbre)
     m.resultat("Orca ne tient aucun objet retiré depuis le nouveau programme", len(m.zombies) == zombies,
                "aucun « is zombie » dans son journal ; vus : %d" % (len(m.zombies) - zombies))
+
+    # The persons' list of a dossier of 10,000 persons (written by outil-dossier, given after the
+    # other arguments), opened by the keyboard.
+    if len(sys.argv) > 4:
+        grande_liste(m, fen, chemin_dossier, sys.argv[4])
 
     duree = time.monotonic() - debut
     echecs = [r for r in m.resultats if not r[1]]
