@@ -449,17 +449,19 @@ PlaceTableau place_visee(const EtatClavier& e, const std::vector<Controle>& cont
 // A table key pressed on a control of a table (at the frame's start, from the frame before): the
 // focus goes to the place it asks for at this frame's end; a row out of view (a long list draws
 // only what is in view) is scrolled in first, so that this frame draws it.
-void touche_de_tableau(EtatClavier& e, const std::vector<Controle>& avant, const Controle& ici,
+// False when the focus has nowhere to go (the first row and PageUp…).
+bool touche_de_tableau(EtatClavier& e, const std::vector<Controle>& avant, const Controle& ici,
                        const kit_interne::GeometrieTableau& geo, int touche) {
   PlaceTableau p = place_visee(e, avant, ici, geo, touche, GImGui->IO.KeyCtrl);
-  if (p.ligne == ici.ligne && p.colonne == ici.colonne) return;
+  if (p.ligne == ici.ligne && p.colonne == ici.colonne) return false;
   p.trames = 4;
   e.actions.vers_tableau = p;
-  if (controle_a(avant, p.tableau, p.ligne, p.colonne) != nullptr || geo.pas <= 0.f) return;
+  if (controle_a(avant, p.tableau, p.ligne, p.colonne) != nullptr || geo.pas <= 0.f) return true;
   if (ImGuiWindow* w = ImGui::FindWindowByID(geo.fenetre)) {
     const float y = geo.haut + geo.y0 + static_cast<float>(p.ligne - geo.lignes_entete) * geo.pas;
     ImGui::ScrollToRectEx(w, ImRect(ici.rect.Min.x, y, ici.rect.Max.x, y + geo.pas), ImGuiScrollFlags_KeepVisibleEdgeY);
   }
+  return true;
 }
 
 // At the frame's end: the control a table key (or Tab back into a table) was taking the focus to,
@@ -551,8 +553,11 @@ void prendre_touches_du_kit(EtatClavier& e) {
   const bool tableau = geo != nullptr && geo->trame == g.FrameCount && g.OpenPopupStack.Size == 0 &&
                        e.trame_modale != g.FrameCount;
   // Home and End act once a press: held, they would act again once Ctrl is released first.
-  if (const int touche = prendre(a.tableau, TOUCHES_TABLEAU, tableau); touche >= 2 || (touche >= 0 && a.tableau[touche].duree == 0.f))
-    touche_de_tableau(e, avant, *ici, *geo, touche);
+  // PageUp and PageDown on the first or the last row of a table scroll the screen as elsewhere.
+  int page_hors_tableau = -1;
+  if (const int touche = prendre(a.tableau, TOUCHES_TABLEAU, tableau); touche >= 2 || (touche >= 0 && a.tableau[touche].duree == 0.f)) {
+    if (!touche_de_tableau(e, avant, *ici, *geo, touche) && touche >= 2) page_hors_tableau = touche - 2;
+  }
   const int fleche = prendre(a.fleches, FLECHES, radio);
   const int sens = fleche < 0 ? 0 : fleche % 2 == 0 ? -1 : +1;
   if (sens != 0) {
@@ -581,8 +586,10 @@ void prendre_touches_du_kit(EtatClavier& e) {
   const bool modale = e.trame_modale == g.FrameCount;
   const bool dans_zone = zone != nullptr && zone->Active &&
                          (g.NavWindow == nullptr || ImGui::IsWindowChildOf(g.NavWindow, zone, false));
-  const bool pages = dans_zone && !modale && g.OpenPopupStack.Size == 0 && !champ_a_pages() && !tableau;
-  if (const int touche = prendre(a.pages, PAGES, pages); touche >= 0) {
+  const bool pages = dans_zone && !modale && g.OpenPopupStack.Size == 0 && !champ_a_pages();
+  int touche = prendre(a.pages, PAGES, pages && !tableau);
+  if (pages && page_hors_tableau >= 0) touche = page_hors_tableau;
+  if (touche >= 0) {
     // A page, less a little that stays in view to read on from.
     const float page = std::max(1.f, zone->InnerRect.GetHeight() * 0.9f);
     const float cible = zone->ScrollTarget.y != FLT_MAX ? zone->ScrollTarget.y : zone->Scroll.y;

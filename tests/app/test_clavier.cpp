@@ -1104,6 +1104,22 @@ TEST_F(ClavierActions, PageSuivanteFaitDefilerLeRapportAussiDepuisLesFaitsMarqua
   trame();
   ASSERT_EQ(appli.dossier.faits_marquants.size(), 1u);
   EXPECT_EQ(appli.dossier.faits_marquants.begin()->second, "Nouveau créneau");
+  // In a table of the report, on its last row: the report scrolls a page, as elsewhere.
+  const auto dans_un_tableau = [&] {
+    const ImGuiWindow* w = banc.contexte()->NavWindow;
+    return w != nullptr && std::string_view(w->Name).find("rapport-tableau-defilement") != std::string_view::npos;
+  };
+  for (int i = 0; i < 40 && !dans_un_tableau(); ++i) touche(GLFW_KEY_TAB);
+  ASSERT_TRUE(dans_un_tableau());
+  const ImGuiID premiere = controle_focalise();
+  banc.appuyer(GLFW_KEY_END, true);
+  trames_d_une_entree();
+  const ImGuiID derniere = controle_focalise();
+  EXPECT_NE(derniere, premiere);
+  avant = centre_rapport->Scroll.y;
+  touche(GLFW_KEY_PAGE_DOWN);
+  EXPECT_GT(centre_rapport->Scroll.y, avant + 300.f);
+  EXPECT_EQ(controle_focalise(), derniere);
 }
 
 // The persons' list is one stop of Tab: the arrows go from row to row and Enter opens the row's
