@@ -2,12 +2,15 @@
 // every panel) on each screen with the records made and published, and the same frames with
 // no reader listening; the per-frame hooks alone when nobody listens (the records not made, no
 // request waiting, the bus not served); and the differences between two trees of the heaviest
-// screen where one field's value changed, with their hand-over to the platform.
+// screen where one field's value changed, with their hand-over to the platform; the persons'
+// list scrolled a row and a view of rows at a time, with what readers are told of each step.
 //   Budget: building the records of the heaviest screen ≤ 0.3 ms a frame (`cout_us` of the
 //   screen with the most records); nothing listening ≤ 0.05 ms; the differences and their
-//   events for one changed value ≤ 0.2 ms.
+//   events for one changed value ≤ 0.2 ms; the persons' list scrolled by a row: 2 children changes
+//   a frame (the row that leaves, the row that comes), by a view of 20 rows: at most 42.
 #include <benchmark/benchmark.h>
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -15,7 +18,9 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <thread>
 #include <vector>
@@ -124,6 +129,60 @@ BENCHMARK(BM_TrameAvecEtSansLecteur)
     ->UseManualTime()
     ->MinTime(2.0)
     ->Unit(benchmark::kMicrosecond);
+
+// The persons' list of the large dossier scrolled down by `range(0)` rows at each frame (one, a
+// view of rows), a reader listening: the frame's time with its records, and the children added
+// and removed that readers are told of at each step (counters: their median and their maximum
+// over the frames). A list that scrolls keeps the objects of the rows that stay: a row that
+// leaves and a row that comes are two changes, never the cells of every row in view (which made
+// a hundred and seventy a step, and a reader read the whole window again).
+void BM_ListeDefilee(benchmark::State& state) {
+  const int lignes = static_cast<int>(state.range(0));
+  Appli& appli = appli_ouverte();
+  ImGuiContext* contexte = contexte_sans_fenetre();
+  HoteMesure hote;
+  montrer(appli, Ecran::Beneficiaires);
+  activer_accessibilite(true);
+  std::size_t changements = 0;
+  definir_recepteur_accessible([&](const ArbreAccessible&, const ArbreAccessible&, std::span<const EvenementAccessible> e) {
+    for (const EvenementAccessible& x : e)
+      changements += x.genre == GenreEvenement::EnfantAjoute || x.genre == GenreEvenement::EnfantRetire;
+  });
+  for (int i = 0; i < 5; ++i) trame(appli, hote);
+  // The window the list scrolls in (the screen's, around the list's own area) and its rows' height.
+  ImGuiWindow* page = nullptr;
+  float pas = 0.f;
+  for (int n = 0; n < GImGui->Tables.GetMapSize(); ++n) {
+    ImGuiTable* t = GImGui->Tables.TryGetMapData(n);
+    if (t == nullptr || std::string_view(t->InnerWindow->Name).find("zone-personnes") == std::string_view::npos) continue;
+    page = t->InnerWindow->ParentWindow;
+    if (const kit_interne::GeometrieTableau* g = kit_interne::geometrie_tableau(t->ID)) pas = g->pas;
+  }
+  if (page == nullptr || pas <= 0.f) {
+    state.SkipWithError("la liste des personnes n'est pas là");
+    return;
+  }
+  using Horloge = std::chrono::steady_clock;
+  std::vector<double> par_trame;
+  for (auto _ : state) {
+    const float y = page->Scroll.y + static_cast<float>(lignes) * pas;
+    ImGui::SetScrollY(page, y <= page->ScrollMax.y ? y : 0.f);
+    changements = 0;
+    const auto t0 = Horloge::now();
+    trame(appli, hote);
+    state.SetIterationTime(std::chrono::duration<double>(Horloge::now() - t0).count());
+    par_trame.push_back(static_cast<double>(changements));
+  }
+  std::sort(par_trame.begin(), par_trame.end());
+  state.counters["changements"] = par_trame[par_trame.size() / 2];
+  // (The last frames' maximum leaves out the jump back to the top.)
+  state.counters["changements_max"] = par_trame[par_trame.size() - 2];
+  state.counters["enregistrements"] = static_cast<double>(arbre_publie().taille());
+  definir_recepteur_accessible({});
+  activer_accessibilite(false);
+  ImGui::DestroyContext(contexte);
+}
+BENCHMARK(BM_ListeDefilee)->Arg(1)->Arg(20)->UseManualTime()->MinTime(2.0)->Unit(benchmark::kMicrosecond);
 
 // What a frame does for readers when none listens, outside the widgets (each widget adds one
 // load and a branch): the frame's records started and ended (nothing made), the requests

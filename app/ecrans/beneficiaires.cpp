@@ -88,6 +88,7 @@ void lignes_personnes(GrilleDefilante& grille, LignesBeneficiaires& lignes, cons
   ImFont* f_bouton = police(StyleTexte::Bouton);
   ImGuiListClipper clipper;
   clipper.Begin(static_cast<int>(lignes.taille()));
+  grille.retenir_lignes(clipper);
   while (clipper.Step()) {
     // Only the rows drawn are put in order.
     lignes.ordonner(static_cast<std::size_t>(clipper.DisplayStart), static_cast<std::size_t>(clipper.DisplayEnd));

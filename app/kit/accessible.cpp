@@ -7,6 +7,7 @@
 #include <string>
 #include <cfloat>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -30,15 +31,50 @@ struct Tableau {
   int ligne = -1;
   int colonne = -1;
   bool entete = false;
-  uint16_t lignes = 0;  // rows made so far
-  uint16_t lignes_entete = 0;
-  int total = -1;         // rows of data, those out of view included (a list clipper), or -1
-  float pas = 0.f;        // the height of each row of data, when they all have one
-  float y_donnees = 0.f;  // the top of the first row of data (row 0, which a clipper draws first)
-  bool donnees_vues = false;
-  bool cellules_focalisables = false;  // its data cells take the keyboard's focus
+  ImGuiID cellule_focalisable = 0;  // the id of the cell made next, which takes the focus
   std::vector<std::string> entetes;  // the header row's text of each column
 };
+
+// A table of records being drawn, reader or not: how its rows are numbered (header rows first,
+// then its rows of data by their item, drawn or not) and where they are.
+struct TableauEnCours {
+  ImGuiTable* table = nullptr;
+  int clippers = 0;       // the toolkit's list clippers already open around it
+  int lignes_entete = 0;  // header rows drawn so far
+  int total = -1;         // rows of data its caller gave, or -1
+  float pas = 0.f;        // the height of a row of data its caller gave
+  float entete = 0.f;     // the height of its header its caller gave
+  int total_clipper = -1;  // rows of data a list clipper drawing its rows counts, or -1
+  float pas_clipper = 0.f;
+  float y0_clipper = 0.f;  // where that clipper puts its first item, below the table's top
+};
+
+std::vector<TableauEnCours>& tableaux_en_cours() {
+  static std::vector<TableauEnCours> t;
+  return t;
+}
+
+std::unordered_map<ImGuiID, kit_interne::GeometrieTableau>& geometries() {
+  static std::unordered_map<ImGuiID, kit_interne::GeometrieTableau> g;
+  return g;
+}
+
+TableauEnCours* en_cours(const ImGuiTable* t) {
+  std::vector<TableauEnCours>& v = tableaux_en_cours();
+  for (auto it = v.rbegin(); it != v.rend(); ++it) {
+    if (it->table == t) return &*it;
+  }
+  return nullptr;
+}
+
+// The list clipper drawing the rows of a table now (the last one opened, inside the table, in
+// the window of its rows), or nullptr.
+ImGuiListClipperData* clipper_de(const TableauEnCours& x) {
+  ImGuiContext& g = *GImGui;
+  if (g.ClipperTempDataStacked <= x.clippers || g.CurrentWindow != x.table->InnerWindow) return nullptr;
+  ImGuiListClipperData& d = g.ClipperTempData[g.ClipperTempDataStacked - 1];
+  return d.ListClipper != nullptr && d.ListClipper->ItemsCount >= 0 ? &d : nullptr;
+}
 
 // A caret placed by a reader on a field that had not the focus: applied once it has.
 struct CurseurEnAttente {
@@ -142,6 +178,10 @@ void depiler() {
   e.pile.pop_back();
   NoeudAccessible& n = e.arbre.noeud(o.noeud);
   if (!o.rect_donne) placer(n, o.rect);
+  // A row or a cell drawn out of view (a row a list clipper draws all the same) is not showing.
+  if ((o.niveau == Niveau::Ligne || o.niveau == Niveau::Cellule) && o.rect.Min.x <= o.rect.Max.x &&
+      !o.rect.Overlaps(ImGui::GetCurrentWindowRead()->InnerClipRect))
+    n.etats &= ~etat_accessible::Visible;
   if (o.niveau == Niveau::Cellule) nommer_par_le_contenu(o.noeud);
   defiler_si_demande(e.arbre[o.noeud].id, o.rect);
   if (!e.pile.empty() && o.rect.Min.x <= o.rect.Max.x) etendre(e.pile.back().rect, o.rect);
@@ -158,9 +198,11 @@ uint32_t melanger(uint32_t a, uint32_t b) { return ImHashData(&b, sizeof b, a); 
 
 // The parent of a record made now: the top of the stack, where the cell of the open table's
 // current row and column is made first when the toolkit moved to another cell. A row is
-// identified by the table and by the first record drawn in it (`graine`, its id or its
-// text's): the row of a person keeps its id wherever the list is scrolled.
-uint32_t parent_courant(uint32_t graine = 0) {
+// identified by the table and by its index among the table's rows (`ligne_du_tableau`), never by
+// its place among the rows drawn: scrolled by a row, a list keeps the objects of every row that
+// stays in view, the focused one's first, and a reader is told only of the row that leaves and
+// the row that comes.
+uint32_t parent_courant() {
   Enregistreur& e = enr();
   if (!e.tableaux.empty()) {
     Tableau& t = e.tableaux.back();
@@ -172,22 +214,11 @@ uint32_t parent_courant(uint32_t graine = 0) {
         while (e.pile.size() > t.profondeur) depiler();
         t.ligne = t.table->CurrentRow;
         t.colonne = -1;
+        const int indice = kit_interne::ligne_du_tableau(t.table);
         NoeudAccessible n;
         n.role = RoleAccessible::Ligne;
-        n.id = melanger(e.arbre[e.pile.back().noeud].id, graine != 0 ? graine : static_cast<uint32_t>(t.ligne) + 1);
-        n.ligne = t.lignes++;
-        // Rows of one height drawn by a list clipper: the row's place gives its index among
-        // all the rows, those out of view included (a header row is marked after this, and
-        // set right by `ligne_entete_accessible`).
-        if (t.pas > 0.f) {
-          const float y = t.table->RowPosY1;
-          if (!t.donnees_vues) {
-            t.donnees_vues = true;
-            t.y_donnees = y;
-          }
-          const float k = std::floor((y - t.y_donnees) / t.pas + 0.5f);
-          n.ligne = static_cast<uint16_t>(std::clamp(static_cast<int>(k) + t.lignes_entete, 0, HORS_TABLEAU - 1));
-        }
+        n.id = melanger(e.arbre[e.pile.back().noeud].id, static_cast<uint32_t>(indice) + 1);
+        n.ligne = static_cast<uint16_t>(std::clamp(indice, 0, HORS_TABLEAU - 1));
         n.etats = etat_accessible::Visible;
         empiler(n, e.pile.back().noeud, {}, Niveau::Ligne);
         t.entete = false;
@@ -201,13 +232,14 @@ uint32_t parent_courant(uint32_t graine = 0) {
         n.ligne = e.arbre[e.pile.back().noeud].ligne;
         n.colonne = static_cast<uint16_t>(t.colonne);
         n.etats = etat_accessible::Visible;
-        // A data cell that takes the focus has the id of the keyboard's control over it, so that
-        // the focus on it is the cell's.
-        if (t.cellules_focalisables && !t.entete) {
-          n.id = id_cellule_focalisable(t.table->ID, t.table->CurrentRow, t.colonne);
+        // A cell that takes the focus has the id of the keyboard's control over it, so that the
+        // focus on it is the cell's.
+        if (t.cellule_focalisable != 0 && !t.entete) {
+          n.id = t.cellule_focalisable;
           n.etats |= etat_accessible::Focalisable;
           n.actions = bit_action(GenreAction::Focaliser);
         }
+        t.cellule_focalisable = 0;
         empiler(n, e.pile.back().noeud, {}, Niveau::Cellule);
       }
     }
@@ -372,8 +404,7 @@ uint32_t noter(const ElementAccessible& x, const ImRect& rect, bool visible, boo
     return e.dernier_controle;
   }
   e.suite.reset();  // only the very next record may belong to the control before it
-  const uint32_t graine = x.id != 0 ? x.id : ImHashData(x.nom.data(), x.nom.size(), static_cast<uint32_t>(x.role));
-  const uint32_t parent = parent_courant(graine);
+  const uint32_t parent = parent_courant();
   NoeudAccessible n;
   n.role = x.role;
   n.id = x.id != 0 ? x.id : ImHashData(x.nom.data(), x.nom.size(), e.arbre[parent].id ^ static_cast<uint32_t>(x.role));
@@ -547,6 +578,7 @@ void fin_trame_accessible() {
   } else if (g.NavId != 0) {
     focus = g.NavId;
   }
+  if (const ImGuiID atteint = kit_interne::focus_atteint_dans_la_trame()) focus = atteint;
   if (const ImGuiID ecran = ecran_a_annoncer()) focus = ecran;
   e.arbre.definir_focus(focus);
   ajouter_annonce();
@@ -638,13 +670,26 @@ void fermer_liste_accessible() {
 void ouvrir_tableau_accessible(std::string_view nom, int lignes, float hauteur_ligne, float hauteur_entete) {
   ImGuiTable* t = ImGui::GetCurrentTable();
   if (t == nullptr) return;
+  TableauEnCours x;
+  x.table = t;
+  x.clippers = GImGui->ClipperTempDataStacked;
+  x.total = lignes;
+  x.pas = lignes >= 0 ? hauteur_ligne : 0.f;
+  x.entete = hauteur_entete;
+  tableaux_en_cours().push_back(x);
   // A reader asked for a row out of view (not drawn, so not in the tree): the window scrolls
-  // to where the row is drawn, below the header, the rows all being as high.
-  if (actions_dans_la_trame() && hauteur_ligne > 0.f) {
+  // to where the row is drawn, its rows of data being all as high (as a list clipper draws
+  // them, or as its caller says).
+  if (actions_dans_la_trame()) {
     if (const auto d = prendre_defilement(t->ID); d && d->indice >= 0) {
-      const int rang = std::max(0, d->indice - (hauteur_entete > 0.f ? 1 : 0));
-      const float y = t->OuterRect.Min.y + hauteur_entete + static_cast<float>(rang) * hauteur_ligne;
-      ImGui::ScrollToRect(ImGui::GetCurrentWindow(), ImRect(t->OuterRect.Min.x, y, t->OuterRect.Max.x, y + hauteur_ligne));
+      const kit_interne::GeometrieTableau* g = kit_interne::geometrie_tableau(t->ID);
+      const float pas = g != nullptr && g->pas > 0.f ? g->pas : x.pas;
+      const float y0 = g != nullptr && g->pas > 0.f ? g->y0 : hauteur_entete;
+      const int entete = g != nullptr ? g->lignes_entete : (hauteur_entete > 0.f ? 1 : 0);
+      if (pas > 0.f) {
+        const float y = t->OuterRect.Min.y + y0 + static_cast<float>(std::max(0, d->indice - entete)) * pas;
+        ImGui::ScrollToRect(ImGui::GetCurrentWindow(), ImRect(t->OuterRect.Min.x, y, t->OuterRect.Max.x, y + pas));
+      }
     }
   }
   if (!g_enregistrement_accessible) return;
@@ -665,13 +710,29 @@ void ouvrir_tableau_accessible(std::string_view nom, int lignes, float hauteur_l
   Tableau tableau;
   tableau.table = t;
   tableau.profondeur = e.pile.size();
-  tableau.total = lignes;
-  tableau.pas = lignes >= 0 ? hauteur_ligne : 0.f;
   e.tableaux.push_back(std::move(tableau));
   e.libelle = {};
 }
 
 void fermer_tableau_accessible() {
+  std::vector<TableauEnCours>& en_cours = tableaux_en_cours();
+  if (en_cours.empty()) return;
+  // What the next frame numbers and finds its rows by: every row, those out of view included,
+  // and where the rows of data lie.
+  const TableauEnCours x = en_cours.back();
+  en_cours.pop_back();
+  const ImGuiTable* tt = x.table;
+  kit_interne::GeometrieTableau g;
+  g.lignes_entete = x.lignes_entete;
+  const int donnees = x.total >= 0 ? x.total : x.total_clipper;
+  g.lignes = donnees >= 0 ? x.lignes_entete + donnees : std::max(tt->CurrentRow + 1, x.lignes_entete);
+  g.colonnes = tt->ColumnsCount;
+  g.pas = x.pas_clipper > 0.f ? x.pas_clipper : x.pas;
+  g.y0 = x.pas_clipper > 0.f ? x.y0_clipper : x.entete;
+  g.haut = tt->OuterRect.Min.y;
+  g.fenetre = tt->InnerWindow->ID;
+  g.trame = GImGui->FrameCount;
+  geometries()[tt->ID] = g;
   if (!g_enregistrement_accessible) return;
   Enregistreur& e = enr();
   if (e.tableaux.empty()) return;
@@ -679,12 +740,36 @@ void fermer_tableau_accessible() {
   const std::size_t profondeur = t.profondeur;
   // Its size: every row, those out of view included, and its columns.
   NoeudAccessible& n = e.arbre.noeud(e.pile[profondeur - 1].noeud);
-  const int lignes = t.total >= 0 ? t.lignes_entete + t.total : t.lignes;
-  n.ligne = static_cast<uint16_t>(std::clamp(lignes, 0, HORS_TABLEAU - 1));
+  n.ligne = static_cast<uint16_t>(std::clamp(g.lignes, 0, HORS_TABLEAU - 1));
   n.colonne = static_cast<uint16_t>(std::clamp(t.table->ColumnsCount, 0, HORS_TABLEAU - 1));
   e.tableaux.pop_back();
   while (e.pile.size() >= profondeur && e.pile.size() > 1) depiler();
   e.libelle = {};
+}
+
+int kit_interne::ligne_du_tableau(const ImGuiTable* t) {
+  TableauEnCours* x = t != nullptr ? en_cours(t) : nullptr;
+  if (x == nullptr || t->CurrentRow < x->lignes_entete) return t != nullptr ? t->CurrentRow : -1;
+  // Rows of data drawn by a list clipper: each at its item's place, from the clipper's start.
+  if (ImGuiListClipperData* d = clipper_de(*x)) {
+    const ImGuiListClipper& c = *d->ListClipper;
+    int k = c.DisplayStart;
+    if (c.ItemsHeight > 0.f) {
+      const double y0 = static_cast<double>(c.StartPosY) + d->LossynessOffset -
+                        static_cast<double>(d->ItemsFrozen) * c.ItemsHeight;
+      k = static_cast<int>(std::floor((static_cast<double>(t->RowPosY1) - y0) / c.ItemsHeight + 0.5));
+      x->pas_clipper = c.ItemsHeight;
+      x->y0_clipper = static_cast<float>(y0 - t->OuterRect.Min.y);
+    }
+    x->total_clipper = c.ItemsCount;
+    return x->lignes_entete + std::clamp(k, 0, std::max(0, c.ItemsCount - 1));
+  }
+  return t->CurrentRow;
+}
+
+const kit_interne::GeometrieTableau* kit_interne::geometrie_tableau(ImGuiID id) {
+  const auto it = geometries().find(id);
+  return it == geometries().end() ? nullptr : &it->second;
 }
 
 ImGuiID id_cellule_focalisable(ImGuiID table, int ligne, int colonne) {
@@ -700,22 +785,26 @@ void cellule_focalisable_accessible(ImGuiID id) {
     if (const std::optional<DemandeAccessible> d = prendre_action(id); d && d->genre == GenreAction::Focaliser)
       focaliser_controle(id);
   }
-  if (!g_enregistrement_accessible || ImGui::GetCurrentTable() == nullptr) return;
+  if (!g_enregistrement_accessible || fenetre_ignoree() || ImGui::GetCurrentTable() == nullptr) return;
   Enregistreur& e = enr();
-  if (!e.tableaux.empty() && e.tableaux.back().table == ImGui::GetCurrentTable()) e.tableaux.back().cellules_focalisables = true;
+  if (e.tableaux.empty() || e.tableaux.back().table != ImGui::GetCurrentTable()) return;
+  // The cell is made now, under the id of the keyboard's control over it.
+  Tableau& t = e.tableaux.back();
+  t.cellule_focalisable = id;
+  (void)parent_courant();
+  t.cellule_focalisable = 0;
 }
 
 void ligne_entete_accessible() {
+  if (ImGuiTable* tt = ImGui::GetCurrentTable()) {
+    if (TableauEnCours* x = en_cours(tt); x != nullptr && tt->CurrentRow >= x->lignes_entete)
+      x->lignes_entete = tt->CurrentRow + 1;
+  }
   if (!g_enregistrement_accessible) return;
   Enregistreur& e = enr();
   if (e.tableaux.empty()) return;
-  const uint32_t ligne = parent_courant();
-  Tableau& t = e.tableaux.back();
-  t.entete = true;
-  if (e.arbre[ligne].role == RoleAccessible::Ligne) {
-    e.arbre.noeud(ligne).ligne = t.lignes_entete++;
-    t.donnees_vues = false;  // the rows of data start below it
-  }
+  (void)parent_courant();
+  e.tableaux.back().entete = true;
 }
 
 // ---- What a control acts on, and the texts that belong to it ---------------------------------

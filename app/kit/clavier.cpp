@@ -2,6 +2,7 @@
 
 #include <imgui_internal.h>
 
+#include "app/kit/accessible.hpp"
 #include "app/kit/infobulles.hpp"
 
 #include <algorithm>
@@ -21,6 +22,31 @@ struct Controle {
   ImGuiID groupe = 0;  // the cells of one table: one stop of Tab
   bool choisi = false;   // the member of its group Tab enters on
   bool fleches = false;  // its group's arrows are the kit's (radio buttons)
+  // A control of a table's group: its row among all the table's rows (`ligne_du_tableau`) and
+  // its column; -1 elsewhere.
+  int ligne = -1;
+  int colonne = -1;
+};
+
+// A place in a table: the focus is on its way there (a row out of view, scrolled in first), or
+// was last there.
+// A row of data of a table that had the focus a moment ago: a reader may still hold it.
+struct LigneRetenue {
+  ImGuiID tableau = 0;
+  int donnee = 0;       // its item among the rows of data
+  double depuis = 0.0;  // when the focus left it (the toolkit's clock)
+};
+// How long, and how many: a reader under load reads a focus a second or two after it is told.
+constexpr double DUREE_LIGNE_RETENUE = 5.0;
+constexpr std::size_t LIGNES_RETENUES_MAX = 64;
+
+struct PlaceTableau {
+  ImGuiID tableau = 0;
+  int ligne = -1;
+  int colonne = -1;
+  int trames = 0;  // frames left to wait for it
+  bool defilee = false;  // its control, drawn out of view, was scrolled into view
+  ImGuiID atteint = 0;   // its control, which took the focus as it was drawn in view
 };
 
 // What the kit adds to where the focus goes after an action (below, "Actions").
@@ -56,9 +82,17 @@ struct EtatActions {
   int trames_en_vue = 0;
   // The control activated (clicked, Space, Enter, a reader's press) in the frame before.
   ImGuiID actionne = 0;
-  // The arrows in a group of radio buttons, PageUp and PageDown in the screen's area.
+  // The arrows in a group of radio buttons, PageUp and PageDown in the screen's area; in a table,
+  // Home, End, PageUp and PageDown (with Ctrl or not).
   ToucheTenue fleches[4];
   ToucheTenue pages[2];
+  ToucheTenue tableau[4];
+  // A move in a table to a place whose control is not drawn yet, and the place each table's
+  // group was last left from.
+  PlaceTableau vers_tableau;
+  std::unordered_map<ImGuiID, PlaceTableau> places_tableaux;
+  // The rows of tables the focus left a moment ago, while a reader listens.
+  std::vector<LigneRetenue> lignes_retenues;
   // Enter and Space held while the focus moved (the key that pressed the button that opened a
   // form): kept from the control that has the focus now until they are released, so that their
   // repeat does not act there (Enter would end the field just given the focus).
@@ -280,7 +314,10 @@ void suivre_deplacement(EtatClavier& e, const Controle* cible) {
                     g.ActiveId != g.ActiveIdPreviousFrame && !edite(g.ActiveId);
   d.action = presse(g.NavActivateId) || presse(g.NavActivateInputId) || clic ||
              (g.NavId != 0 && !g.NavDisableHighlight && g.ActiveId == 0 && touche_pressee(ImGuiKey_KeyPadEnter));
-  d.trames = d.champ != 0 || d.action || e.tab_attente != 0 || e.actions.zone_demandee != 0 ? d.trames + 1 : 0;
+  d.trames = d.champ != 0 || d.action || e.tab_attente != 0 || e.actions.zone_demandee != 0 ||
+                     e.actions.vers_tableau.tableau != 0
+                 ? d.trames + 1
+                 : 0;
 }
 
 }  // namespace
@@ -342,6 +379,7 @@ int prendre(ToucheTenue (&tenues)[N], const ImGuiKey (&touches)[N], bool prises)
 
 constexpr ImGuiKey FLECHES[4] = {ImGuiKey_LeftArrow, ImGuiKey_RightArrow, ImGuiKey_UpArrow, ImGuiKey_DownArrow};
 constexpr ImGuiKey PAGES[2] = {ImGuiKey_PageUp, ImGuiKey_PageDown};
+constexpr ImGuiKey TOUCHES_TABLEAU[4] = {ImGuiKey_Home, ImGuiKey_End, ImGuiKey_PageUp, ImGuiKey_PageDown};
 constexpr ImGuiKey RETENUES[3] = {ImGuiKey_Enter, ImGuiKey_KeyPadEnter, ImGuiKey_Space};
 constexpr ImGuiKey ECHAP[1] = {ImGuiKey_Escape};
 
@@ -356,6 +394,145 @@ bool champ_a_pages() {
     return w->ScrollMax.y > 0.f || w->DC.CursorMaxPos.y - w->DC.CursorStartPos.y > w->InnerRect.GetHeight();
   }
   return false;
+}
+
+// ---- Tables: Home, End, PageUp, PageDown ------------------------------------------------------
+
+// The control of a table's group at a place among `controles`: in that column, else the nearest
+// column drawn in that row; nullptr when the row is not drawn.
+const Controle* controle_a(const std::vector<Controle>& controles, ImGuiID tableau, int ligne, int colonne) {
+  const Controle* proche = nullptr;
+  for (const Controle& c : controles) {
+    if (c.groupe != tableau || c.ligne != ligne) continue;
+    if (c.colonne == colonne) return &c;
+    if (proche == nullptr || std::abs(c.colonne - colonne) < std::abs(proche->colonne - colonne)) proche = &c;
+  }
+  return proche;
+}
+
+// The window that scrolls what is drawn in `w`: the innermost one around it that scrolls, up to
+// the screen's area.
+ImGuiWindow* fenetre_qui_defile(ImGuiWindow* w, const ImGuiWindow* zone) {
+  for (; w != nullptr; w = (w->Flags & ImGuiWindowFlags_ChildWindow) ? w->ParentWindow : nullptr) {
+    if (w->ScrollMax.y > 0.f || w == zone) return w;
+  }
+  return nullptr;
+}
+
+// Where a table key takes the focus from `ici`: Home and End the first and the last control of
+// its row, with Ctrl the first and the last row of data in its column; PageUp and PageDown a view
+// of rows less one up or down, in its column (never past the first or the last row).
+PlaceTableau place_visee(const EtatClavier& e, const std::vector<Controle>& controles, const Controle& ici,
+                         const kit_interne::GeometrieTableau& geo, int touche, bool ctrl) {
+  PlaceTableau p{ici.groupe, ici.ligne, ici.colonne, 0};
+  const int premiere = geo.lignes_entete;
+  const int derniere = std::max(premiere, geo.lignes - 1);
+  if (touche <= 1 && ctrl) {
+    p.ligne = touche == 0 ? premiere : derniere;
+  } else if (touche <= 1) {
+    for (const Controle& c : controles) {
+      if (c.groupe != ici.groupe || c.ligne != ici.ligne) continue;
+      if (touche == 0 ? c.colonne < p.colonne : c.colonne > p.colonne) p.colonne = c.colonne;
+    }
+  } else {
+    const int sens = touche == 2 ? -1 : +1;
+    ImGuiWindow* w = fenetre_qui_defile(ici.fenetre, e.zone);
+    const float vue = w != nullptr ? w->InnerRect.GetHeight() : ici.rect.GetHeight();
+    if (geo.pas > 0.f) {
+      p.ligne += sens * std::max(1, static_cast<int>(vue / geo.pas) - 1);
+    } else {
+      // Rows of any height, all drawn: the farthest one in the column that a view of rows holds.
+      for (const Controle& c : controles) {
+        if (c.groupe != ici.groupe || c.colonne != ici.colonne) continue;
+        const bool dans_la_vue = sens > 0 ? c.rect.Max.y <= ici.rect.Max.y + vue - ici.rect.GetHeight()
+                                          : c.rect.Min.y >= ici.rect.Min.y - vue + ici.rect.GetHeight();
+        if (dans_la_vue && (sens > 0 ? c.ligne > p.ligne : c.ligne < p.ligne)) p.ligne = c.ligne;
+      }
+      if (p.ligne == ici.ligne) p.ligne += sens;
+    }
+    p.ligne = std::clamp(p.ligne, premiere, derniere);
+  }
+  return p;
+}
+
+// A table key pressed on a control of a table (at the frame's start, from the frame before): the
+// focus goes to the place it asks for at this frame's end; a row out of view (a long list draws
+// only what is in view) is scrolled in first, so that this frame draws it.
+// False when the focus has nowhere to go (the first row and PageUp…).
+bool touche_de_tableau(EtatClavier& e, const std::vector<Controle>& avant, const Controle& ici,
+                       const kit_interne::GeometrieTableau& geo, int touche) {
+  PlaceTableau p = place_visee(e, avant, ici, geo, touche, GImGui->IO.KeyCtrl);
+  if (p.ligne == ici.ligne && p.colonne == ici.colonne) return false;
+  p.trames = 4;
+  e.actions.vers_tableau = p;
+  if (controle_a(avant, p.tableau, p.ligne, p.colonne) != nullptr || geo.pas <= 0.f) return true;
+  if (ImGuiWindow* w = ImGui::FindWindowByID(geo.fenetre)) {
+    const float y = geo.haut + geo.y0 + static_cast<float>(p.ligne - geo.lignes_entete) * geo.pas;
+    ImGui::ScrollToRectEx(w, ImRect(ici.rect.Min.x, y, ici.rect.Max.x, y + geo.pas), ImGuiScrollFlags_KeepVisibleEdgeY);
+  }
+  return true;
+}
+
+// At the frame's end: the control a table key (or Tab back into a table) was taking the focus to,
+// once its row is drawn and in view: a row drawn out of view is scrolled in first, and takes the
+// focus at the next frame's end (the toolkit's arrows move from where the focus is drawn, so
+// that a key that follows acts from the row in view). Given up after a few frames.
+const Controle* place_atteinte(EtatClavier& e, const std::vector<Controle>& controles) {
+  PlaceTableau& p = e.actions.vers_tableau;
+  if (p.tableau == 0) return nullptr;
+  if (p.atteint != 0) {
+    const Controle* c = trouver(controles, p.atteint);
+    p = {};
+    return c;
+  }
+  const Controle* c = controle_a(controles, p.tableau, p.ligne, p.colonne);
+  if (c != nullptr && !p.defilee) {
+    const ImGuiWindow* w = fenetre_qui_defile(c->fenetre, e.zone);
+    if (w != nullptr && (c->rect.Min.y < w->InnerRect.Min.y - 0.5f || c->rect.Max.y > w->InnerRect.Max.y + 0.5f)) {
+      ImGui::ScrollToRectEx(c->fenetre, c->rect, ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
+      p.defilee = true;
+      return nullptr;
+    }
+  }
+  if (c != nullptr || --p.trames <= 0) p = {};
+  return c;
+}
+
+// The focus left a row of a table (`avant`, the control that had it): while a reader listens, the
+// row stays drawn a moment (see `lignes_retenues`).
+void retenir_ligne_quittee(EtatClavier& e, ImGuiID avant, const std::vector<Controle>& controles) {
+  std::vector<LigneRetenue>& v = e.actions.lignes_retenues;
+  const double maintenant = GImGui->Time;
+  std::erase_if(v, [&](const LigneRetenue& l) { return maintenant - l.depuis > DUREE_LIGNE_RETENUE; });
+  if (avant == 0 || avant == e.focus || !accessibilite_active()) return;
+  const Controle* c = trouver(controles, avant);
+  if (c == nullptr) c = trouver(e.precedents, avant);
+  const kit_interne::GeometrieTableau* geo = c != nullptr && c->ligne >= 0 ? kit_interne::geometrie_tableau(c->groupe) : nullptr;
+  if (geo == nullptr || c->ligne < geo->lignes_entete) return;
+  const int donnee = c->ligne - geo->lignes_entete;
+  std::erase_if(v, [&](const LigneRetenue& l) { return l.tableau == c->groupe && l.donnee == donnee; });
+  v.push_back({c->groupe, donnee, maintenant});
+  if (v.size() > LIGNES_RETENUES_MAX) v.erase(v.begin());
+}
+
+// Tab into a table's group lands where the group was left, the row brought back into view when
+// it was scrolled away (nullptr then: the focus lands there at the next frame's end).
+const Controle* entree_de_tableau(EtatClavier& e, const std::vector<Controle>& controles, const Controle& cible,
+                                  ImGuiID depuis) {
+  const Controle* ici = trouver(controles, depuis);
+  if (ici != nullptr && ici->groupe == cible.groupe) return &cible;
+  const auto it = e.actions.places_tableaux.find(cible.groupe);
+  if (it == e.actions.places_tableaux.end()) return &cible;
+  const PlaceTableau& p = it->second;
+  if (const Controle* c = controle_a(controles, p.tableau, p.ligne, p.colonne)) return c;
+  const kit_interne::GeometrieTableau* geo = kit_interne::geometrie_tableau(cible.groupe);
+  ImGuiWindow* w = geo != nullptr && geo->pas > 0.f ? ImGui::FindWindowByID(geo->fenetre) : nullptr;
+  if (w == nullptr || p.ligne >= geo->lignes) return &cible;
+  const float y = geo->haut + geo->y0 + static_cast<float>(p.ligne - geo->lignes_entete) * geo->pas;
+  ImGui::ScrollToRectEx(w, ImRect(cible.rect.Min.x, y, cible.rect.Max.x, y + geo->pas), ImGuiScrollFlags_KeepVisibleEdgeY);
+  e.actions.vers_tableau = p;
+  e.actions.vers_tableau.trames = 4;
+  return nullptr;
 }
 
 // At the frame's start: the arrows on a radio button choose in its group; PageUp and PageDown
@@ -382,6 +559,17 @@ void prendre_touches_du_kit(EtatClavier& e) {
   const std::vector<Controle>& avant = e.trame == g.FrameCount ? e.controles : e.precedents;
   const Controle* ici = e.focus != 0 && g.NavId == e.focus ? trouver(avant, e.focus) : nullptr;
   const bool radio = ici != nullptr && ici->fleches && ici->groupe != 0 && g.OpenPopupStack.Size == 0;
+  // In a table, Home, End, PageUp and PageDown move the focus and the view together.
+  const kit_interne::GeometrieTableau* geo =
+      ici != nullptr && ici->ligne >= 0 ? kit_interne::geometrie_tableau(ici->groupe) : nullptr;
+  const bool tableau = geo != nullptr && geo->trame == g.FrameCount && g.OpenPopupStack.Size == 0 &&
+                       e.trame_modale != g.FrameCount;
+  // Home and End act once a press: held, they would act again once Ctrl is released first.
+  // PageUp and PageDown on the first or the last row of a table scroll the screen as elsewhere.
+  int page_hors_tableau = -1;
+  if (const int touche = prendre(a.tableau, TOUCHES_TABLEAU, tableau); touche >= 2 || (touche >= 0 && a.tableau[touche].duree == 0.f)) {
+    if (!touche_de_tableau(e, avant, *ici, *geo, touche) && touche >= 2) page_hors_tableau = touche - 2;
+  }
   const int fleche = prendre(a.fleches, FLECHES, radio);
   const int sens = fleche < 0 ? 0 : fleche % 2 == 0 ? -1 : +1;
   if (sens != 0) {
@@ -411,7 +599,9 @@ void prendre_touches_du_kit(EtatClavier& e) {
   const bool dans_zone = zone != nullptr && zone->Active &&
                          (g.NavWindow == nullptr || ImGui::IsWindowChildOf(g.NavWindow, zone, false));
   const bool pages = dans_zone && !modale && g.OpenPopupStack.Size == 0 && !champ_a_pages();
-  if (const int touche = prendre(a.pages, PAGES, pages); touche >= 0) {
+  int touche = prendre(a.pages, PAGES, pages && !tableau);
+  if (pages && page_hors_tableau >= 0) touche = page_hors_tableau;
+  if (touche >= 0) {
     // A page, less a little that stays in view to read on from.
     const float page = std::max(1.f, zone->InnerRect.GetHeight() * 0.9f);
     const float cible = zone->ScrollTarget.y != FLT_MAX ? zone->ScrollTarget.y : zone->Scroll.y;
@@ -431,6 +621,7 @@ void rendre(ToucheTenue (&tenues)[N], const ImGuiKey (&touches)[N]) {
 
 void rendre_touches_du_kit(EtatActions& a) {
   rendre(a.fleches, FLECHES);
+  rendre(a.tableau, TOUCHES_TABLEAU);
   rendre(a.pages, PAGES);
   rendre(a.retenues, RETENUES);
   rendre(a.echap, ECHAP);
@@ -751,6 +942,7 @@ void fin_trame_clavier() {
   bool montrer = !g.NavDisableHighlight;
   bool defiler = false;
   const bool saisie_en_cours = g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID;
+  const Controle* dans_tableau = place_atteinte(e, controles);
 
   if (modale && id_modale != e.modale_avant) {
     // A modal window appears: the focus goes inside, and what had it is kept for its return
@@ -762,6 +954,11 @@ void fin_trame_clavier() {
     cible = trouver(controles, e.focus_avant_modale);
     if (cible == nullptr) cible = premier(controles, e.zone, false);
     e.focus_avant_modale = 0;
+  } else if (dans_tableau != nullptr && !modale) {
+    // A table key's place, its row drawn now.
+    cible = dans_tableau;
+    montrer = true;
+    defiler = true;
   } else if (saisie_en_cours) {
     // A field already takes what is typed (a click, a reader's request): it keeps the keyboard.
   } else if (const Controle* demande = modale ? nullptr : cible_demandee(e, controles)) {
@@ -846,12 +1043,17 @@ void fin_trame_clavier() {
       cible = nullptr;
     }
   }
+  // Tab into a table: where it was left.
+  if (cible != nullptr && e.sens_tab != 0 && cible->ligne >= 0) cible = entree_de_tableau(e, controles, *cible, depuis);
   e.ecran_nouveau = false;
   e.premier_demande = false;
   e.controle_demande = 0;
   e.modale_avant = id_modale;
   if (cible != nullptr) focaliser(*cible, montrer, defiler);
   e.focus = cible != nullptr ? cible->id : focus_actuel();
+  if (const Controle* c = trouver(controles, e.focus); c != nullptr && c->ligne >= 0)
+    e.actions.places_tableaux[c->groupe] = {c->groupe, c->ligne, c->colonne, 0};
+  retenir_ligne_quittee(e, avant, controles);
   fin_des_actions(e, controles);
   suivre_deplacement(e, cible);
 }
@@ -864,7 +1066,9 @@ FocusEntreeTrame focus_entree_trame() {
   const bool abandonne = d.trames > TRAMES_DEPLACEMENT_MAX;
   // (A zone an action opened and not drawn yet counts too: its first control takes the focus at
   // the end of the frame that draws it.)
-  f.deplacement = (d.champ != 0 || d.action || e.tab_attente != 0 || e.actions.zone_demandee != 0) && !abandonne;
+  f.deplacement = (d.champ != 0 || d.action || e.tab_attente != 0 || e.actions.zone_demandee != 0 ||
+                   e.actions.vers_tableau.tableau != 0) &&
+                  !abandonne;
   f.saisie = g.ActiveId != 0 && edite(g.ActiveId);
   if (!f.saisie) {
     // A field that never took the keyboard when asked no longer holds what is typed.
@@ -886,12 +1090,38 @@ void reprendre_champ_focalise() {
   e.deplacement.champ = id;
 }
 
+namespace {
+
+// The control a table key takes the focus to, drawn in view: it has the focus for readers in
+// this frame's records already, while the row it comes from is still drawn (the toolkit's focus
+// moves at the frame's end, and the next frame may draw that row no more: a reader must never
+// find the focus it holds removed).
+void atteindre_en_dessinant(EtatClavier& e, const Controle& c) {
+  PlaceTableau& p = e.actions.vers_tableau;
+  if (p.tableau == 0 || p.atteint != 0 || c.groupe != p.tableau || c.ligne != p.ligne || c.colonne != p.colonne) return;
+  const ImGuiWindow* w = fenetre_qui_defile(c.fenetre, e.zone);
+  if (w != nullptr && (c.rect.Min.y < w->InnerRect.Min.y - 0.5f || c.rect.Max.y > w->InnerRect.Max.y + 0.5f)) return;
+  p.atteint = c.id;
+}
+
+// A control of the group of the table being drawn takes its place in it.
+void placer_dans_le_tableau(Controle& c) {
+  const ImGuiTable* t = ImGui::GetCurrentTable();
+  if (t == nullptr || t->ID != c.groupe || t->CurrentRow < 0) return;
+  c.ligne = kit_interne::ligne_du_tableau(t);
+  c.colonne = t->CurrentColumn;
+  atteindre_en_dessinant(etat(), c);
+}
+
+}  // namespace
+
 namespace kit_interne {
 
 void noter_controle_clavier(ImGuiID id, ImGuiWindow* fenetre, const ImRect& rect, bool champ_texte, ImGuiID groupe) {
   if (id == 0 || fenetre == nullptr || (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled)) return;
   std::vector<Controle>& controles = controles_de_la_trame(etat());
   if (controles.empty() || controles.back().id != id) controles.push_back({id, fenetre, rect, champ_texte, groupe});
+  if (groupe != 0) placer_dans_le_tableau(controles.back());
 }
 
 bool controle_clavier(bool champ_texte) {
@@ -972,7 +1202,31 @@ bool controle_de_groupe(ImGuiID groupe, bool choisi, bool fleches) {
 void rejoindre_groupe(ImGuiID groupe) {
   const ImGuiID id = GImGui->LastItemData.ID;
   std::vector<Controle>& controles = controles_de_la_trame(etat());
-  if (id != 0 && !controles.empty() && controles.back().id == id) controles.back().groupe = groupe;
+  if (id != 0 && !controles.empty() && controles.back().id == id) {
+    controles.back().groupe = groupe;
+    placer_dans_le_tableau(controles.back());
+  }
+}
+
+std::vector<int> lignes_retenues(ImGuiID tableau) {
+  std::vector<int> r;
+  for (const LigneRetenue& l : etat().actions.lignes_retenues) {
+    if (l.tableau == tableau) r.push_back(l.donnee);
+  }
+  return r;
+}
+
+ImGuiID focus_atteint_dans_la_trame() {
+  const PlaceTableau& p = etat().actions.vers_tableau;
+  return p.trames > 0 ? p.atteint : 0;
+}
+
+void place_dans_le_tableau(ImGuiID id, int ligne, int colonne) {
+  std::vector<Controle>& controles = controles_de_la_trame(etat());
+  if (controles.empty() || controles.back().id != id) return;
+  controles.back().ligne = ligne;
+  controles.back().colonne = colonne;
+  atteindre_en_dessinant(etat(), controles.back());
 }
 
 std::vector<std::pair<ImRect, ImGuiWindow*>> rectangles_des_controles() {

@@ -34,15 +34,20 @@ void GrilleDefilante::cellules_hors_vue(int ligne) {
   // The area's window is current, its items skipped: the table would take this id in it.
   ImGuiWindow* w = ImGui::GetCurrentWindow();
   const ImGuiID table = ImGui::GetID(grille_);
-  noter_controle_clavier(id_cellule_focalisable(table, ligne, 0), w, w->Rect(), false, table);
+  const ImGuiID id = id_cellule_focalisable(table, ligne, 0);
+  noter_controle_clavier(id, w, w->Rect(), false, table);
+  place_dans_le_tableau(id, ligne, 0);
 }
 
 bool cellule_focalisable() {
   ImGuiTable* t = ImGui::GetCurrentTable();
   ImGuiWindow* w = ImGui::GetCurrentWindow();
   if (t == nullptr || w->SkipItems || t->CurrentColumn < 0) return false;
-  const ImGuiID id = id_cellule_focalisable(t->ID, t->CurrentRow, t->CurrentColumn);
-  const ImRect rect = ImGui::TableGetCellBgRect(t, t->CurrentColumn);
+  const ImGuiID id = id_cellule_focalisable(t->ID, ligne_du_tableau(t), t->CurrentColumn);
+  // The row's height is known once its cells are drawn: the first cell's is at least a line's.
+  ImRect rect = ImGui::TableGetCellBgRect(t, t->CurrentColumn);
+  rect.Max.y = std::max({rect.Max.y, t->RowPosY1 + t->RowMinHeight,
+                         t->RowPosY1 + ImGui::GetTextLineHeight() + 2.f * t->CellPaddingY});
   // An item of the toolkit over the cell: its navigation moves to it with the arrows, and draws
   // the focus ring around it.
   const ImVec2 curseur = ImGui::GetCursorScreenPos();
@@ -182,6 +187,7 @@ GrilleDefilante::GrilleDefilante(const char* zone, const char* grille, std::span
   ouverte_ = ImGui::BeginTable(grille, static_cast<int>(colonnes.size()), options | ImGuiTableFlags_SizingStretchProp,
                                ImVec2(largeur, 0.f));
   if (!ouverte_) return;
+  table_ = ImGui::GetCurrentTable()->ID;
   // Its rows are all as high, and drawn only in view when there are many (a list clipper).
   ouvrir_tableau_accessible({}, static_cast<int>(std::min<std::size_t>(lignes, HORS_TABLEAU - 2)), hauteur_ligne_,
                             entete);
@@ -214,6 +220,13 @@ void GrilleDefilante::entete() {
 }
 
 void GrilleDefilante::ligne() { ImGui::TableNextRow(0, hauteur_ligne_); }
+
+void GrilleDefilante::retenir_lignes(ImGuiListClipper& clipper) const {
+  if (!ouverte_) return;
+  for (const int i : lignes_retenues(table_)) {
+    if (i >= 0 && i < clipper.ItemsCount) clipper.ForceDisplayRangeByIndices(i, i + 1);
+  }
+}
 
 bool grilles_en_ajustement() {
   ImGuiContext& g = *ImGui::GetCurrentContext();

@@ -111,6 +111,11 @@ class GrilleDefilante {
   void entete();
   // Starts a row of the fixed height.
   void ligne();
+  // Called just after `clipper.Begin` when the rows are drawn by a list clipper: the rows a
+  // reader may still hold are drawn too, out of view (the row the focus has just left, which the
+  // reader compares with the new one to say only what changed: "row 27", not the window, the
+  // panel and the table again).
+  void retenir_lignes(ImGuiListClipper& clipper) const;
   // Out of view (not drawn), a grid whose cells take the focus (`cellule_focalisable`) is one
   // stop of Tab all the same: its first cell, of the row `ligne` (the header row is 0), which
   // the focus brings into view.
@@ -124,6 +129,7 @@ class GrilleDefilante {
  private:
   std::span<const ColonneGrille> colonnes_;
   const char* grille_ = nullptr;
+  ImGuiID table_ = 0;
   float hauteur_ligne_ = 0.f;
   bool zone_ = false;
   bool ouverte_ = false;

@@ -1095,6 +1095,92 @@ TEST_F(AccessibiliteListe, TableauEntierEtLigneHorsDeVue) {
   EXPECT_FALSE(demander_defilement(arbre_publie(), id, 1u + 2u + NOMBRE));  // beyond the last row
 }
 
+// The list scrolled by the keyboard in a window of a laptop's height (down a row at a time past
+// the bottom, a page at a time, to the last row and back to the first): a reader applying each
+// frame's events ends with each frame's tree; the table and the row and ancestors of the focus of
+// the frame before are never removed nor added again; each step tells only the rows that leave
+// and come (not the cells of every row in view); every focus told is on a record with a name,
+// in the table, on the row the keys asked for; the row left stays a moment, out of view.
+TEST_F(AccessibiliteListe, DefilerLaListeGardeLeTableauEtLaLigneDuFocus) {
+  banc.redimensionner(ImVec2(1320.f, 800.f));
+  trame(3);
+  const NoeudAccessible* t = tableau();
+  ASSERT_NE(t, nullptr);
+  const uint32_t id_tableau = t->id;
+  const int lignes = t->ligne;
+  // Into the list on the first person's row, then to its second cell.
+  ASSERT_TRUE(demander_action(arbre_publie()[arbre_publie().cellule(*t, 1, 1)].id, GenreAction::Focaliser));
+  trames_d_une_entree();
+
+  LecteurEnCache lecteur;
+  lecteur.lire(arbre_publie(), 0);
+  std::vector<std::string> fautes;
+  std::string etape;
+  std::size_t changements_max = 0;  // children added and removed in one frame
+  definir_recepteur_accessible([&](const ArbreAccessible& avant, const ArbreAccessible& apres,
+                                   std::span<const EvenementAccessible> ev) {
+    std::set<uint32_t> gardes;  // the focus of the frame before and everything around it
+    for (uint32_t i = avant.trouver(avant.focus()); i != AUCUN_NOEUD; i = avant[i].parent) gardes.insert(avant[i].id);
+    std::size_t changements = 0;
+    for (const EvenementAccessible& e : ev) {
+      lecteur.appliquer(apres, e);
+      const bool structure = e.genre == GenreEvenement::EnfantRetire || e.genre == GenreEvenement::EnfantAjoute;
+      changements += structure;
+      if (structure && gardes.count(e.id))
+        fautes.push_back(etape + " : le focus ou ce qui l'entoure retiré (" + std::string(avant.nom(*avant.par_id(e.id))) +
+                         ", rôle " + std::to_string(static_cast<int>(avant.par_id(e.id)->role)) + ")");
+      if (e.genre == GenreEvenement::Focus && e.id != 0) {
+        const NoeudAccessible* n = apres.par_id(e.id);
+        if (n == nullptr || apres.nom(*n).empty()) fautes.push_back("focus sur un objet sans nom");
+        if (n == nullptr || apres.tableau_de(*n) != apres.trouver(id_tableau)) fautes.push_back("focus hors du tableau");
+      }
+    }
+    changements_max = std::max(changements_max, changements);
+    lecteur.comparer(apres);
+  });
+  // The row and the column of the focused cell.
+  const auto place = [] {
+    const ArbreAccessible& a = arbre_publie();
+    const NoeudAccessible* n = a.par_id(a.focus());
+    return n != nullptr ? std::make_pair(static_cast<int>(n->ligne), static_cast<int>(n->colonne)) : std::make_pair(-1, -1);
+  };
+  using P = std::pair<int, int>;
+  const auto touche = [&](int code, bool ctrl = false) {
+    etape = std::to_string(code) + (ctrl ? " avec Ctrl" : "") + " depuis la ligne " + std::to_string(place().first);
+    banc.appuyer(code, ctrl);
+    trames_d_une_entree();
+  };
+  ASSERT_EQ(place(), P(1, 1));
+  for (int i = 2; i <= 40; ++i) {
+    touche(GLFW_KEY_DOWN);
+    ASSERT_EQ(place(), P(i, 1));
+  }
+  EXPECT_LE(changements_max, 6u) << "une flèche Bas";
+  touche(GLFW_KEY_PAGE_DOWN);
+  const int page = place().first - 40;
+  EXPECT_GT(page, 10);
+  touche(GLFW_KEY_PAGE_DOWN);
+  EXPECT_EQ(place(), P(40 + 2 * page, 1));
+  EXPECT_LE(changements_max, static_cast<std::size_t>(2 * page + 6)) << "une page";
+  // The cell left far behind stays in the tree a moment, out of view: a reader that reads the
+  // next focus late still holds it and says only the new row.
+  const uint32_t quittee = arbre_publie().focus();
+  touche(GLFW_KEY_END, true);
+  EXPECT_EQ(place(), P(lignes - 1, 1));
+  trame(3);
+  ASSERT_NE(arbre_publie().par_id(quittee), nullptr);
+  EXPECT_FALSE(arbre_publie().par_id(quittee)->etats & etat_accessible::Visible);
+  touche(GLFW_KEY_UP);
+  EXPECT_EQ(place(), P(lignes - 2, 1));
+  touche(GLFW_KEY_HOME, true);
+  EXPECT_EQ(place(), P(1, 1));
+  touche(GLFW_KEY_END);
+  EXPECT_EQ(place(), P(1, 6));
+  EXPECT_TRUE(lecteur.fautes.empty()) << ::testing::PrintToString(lecteur.fautes);
+  EXPECT_TRUE(fautes.empty()) << ::testing::PrintToString(fautes);
+  EXPECT_NE(arbre_publie().par_id(id_tableau), nullptr);
+}
+
 // The report: its titles are headings below the document's title, a key-figure tile is one
 // text of its caption and value.
 TEST_F(Accessibilite, RapportTitresEtChiffresCles) {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <optional>
 #include <span>
 #include <string>
@@ -214,6 +215,139 @@ TEST(ClavierListeLongue, TabVaAuDelaDesLignesDessinees) {
   }
   tab(true);
   EXPECT_EQ(rang(), 11);
+}
+
+// A table of records whose cells take the focus, in a window that scrolls: Home and End go to the
+// first and the last cell of the row, Ctrl+Home and Ctrl+End to the first and the last row in
+// the column, PageUp and PageDown a view of rows up and down; the row reached is in view and has
+// the focus, the focus never leaves the table, a key queued behind one of them acts from where
+// it landed, and Tab comes back into the table where it was left. The same for a long list drawn
+// only in view (a list clipper) and for a table whose rows are all drawn.
+TEST(ClavierTableau, DebutFinEtPagesDeplacentLeFocusEtLaVue) {
+  constexpr int COLONNES = 3;
+  struct Cellule {
+    int ligne, colonne;
+    ImRect rect;
+  };
+  for (const bool long_ : {true, false}) {
+    SCOPED_TRACE(long_ ? "liste de 500 lignes dessinée dans la vue" : "tableau de 60 lignes toutes dessinées");
+    const int lignes = long_ ? 500 : 60;
+    Banc banc;
+    std::map<ImGuiID, Cellule> cellules;  // the cells the last frame drew, by their ids
+    ImRect vue;
+    const ColonneGrille colonnes[COLONNES] = {{"A", 1.f, 60.f}, {"B", 1.f, 60.f}, {"C", 1.f, 60.f}};
+    const auto cellule = [&](int i, int c) {
+      ImGui::TableNextColumn();
+      cellule_focalisable();
+      cellules[GImGui->LastItemData.ID] = {i, c, GImGui->LastItemData.Rect};
+      texte_simple(std::to_string(i) + "-" + std::to_string(c));
+    };
+    const auto dessin = [&] {
+      dessiner_dans_fenetre("##w", [&] {
+        cellules.clear();
+        ImGui::BeginChild("##liste", ImVec2(500.f, 300.f));
+        vue = ImGui::GetCurrentWindow()->InnerRect;
+        bouton("Avant");
+        if (long_) {
+          GrilleDefilante grille("zone", "grille", colonnes, lignes, ImGui::GetFrameHeight());
+          if (grille) {
+            grille.entete();
+            ImGuiListClipper clipper;
+            clipper.Begin(lignes);
+            while (clipper.Step()) {
+              for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
+                grille.ligne();
+                for (int c = 0; c < COLONNES; ++c) cellule(i, c);
+              }
+            }
+          }
+        } else if (debut_tableau("tableau", COLONNES)) {
+          ligne_entete_tableau();
+          for (int c = 0; c < COLONNES; ++c) {
+            ImGui::TableNextColumn();
+            texte_simple(colonnes[c].titre);
+          }
+          for (int i = 0; i < lignes; ++i) {
+            ImGui::TableNextRow();
+            for (int c = 0; c < COLONNES; ++c) cellule(i, c);
+          }
+          fin_tableau();
+        }
+        ImGui::EndChild();
+        bouton("Après");
+      });
+    };
+    const auto trames = [&] {
+      banc.trame(dessin);
+      banc.trame(dessin);
+      for (int i = 2; i < 10 && banc.a_redessiner(); ++i) banc.trame(dessin);
+    };
+    const auto touche = [&](int t, bool ctrl = false, bool maj = false) {
+      banc.appuyer(t, ctrl, maj);
+      trames();
+    };
+    // The row and the column of the focused cell, which must be in view.
+    const auto place = [&]() -> std::pair<int, int> {
+      const auto it = cellules.find(controle_focalise());
+      if (it == cellules.end()) return {-1, -1};
+      const ImRect& r = it->second.rect;
+      EXPECT_TRUE(r.Min.y >= vue.Min.y - 1.f && r.Max.y <= vue.Max.y + 1.f) << it->second.ligne;
+      return {it->second.ligne, it->second.colonne};
+    };
+    using P = std::pair<int, int>;
+    trames();
+    const ImGuiID avant = ImHashStr("Avant", 0, Banc::id_enfant("##w", "##liste"));
+    for (int i = 0; i < 4 && controle_focalise() != avant; ++i) touche(GLFW_KEY_TAB);
+    touche(GLFW_KEY_TAB);
+    ASSERT_EQ(place(), P(0, 0));
+    touche(GLFW_KEY_END, true);
+    EXPECT_EQ(place(), P(lignes - 1, 0));
+    touche(GLFW_KEY_UP);
+    EXPECT_EQ(place(), P(lignes - 2, 0));
+    touche(GLFW_KEY_HOME, true);
+    EXPECT_EQ(place(), P(0, 0));
+    touche(GLFW_KEY_PAGE_DOWN);
+    const int page = place().first;
+    EXPECT_GE(page, 5);  // a view of rows less one: 300 points of rows of 20 to 35
+    EXPECT_LE(page, 15);
+    touche(GLFW_KEY_PAGE_DOWN);
+    EXPECT_EQ(place().first, 2 * page);
+    touche(GLFW_KEY_PAGE_UP);
+    EXPECT_EQ(place(), P(page, 0));
+    touche(GLFW_KEY_END);
+    EXPECT_EQ(place(), P(page, COLONNES - 1));
+    touche(GLFW_KEY_HOME);
+    EXPECT_EQ(place(), P(page, 0));
+    touche(GLFW_KEY_PAGE_UP);
+    touche(GLFW_KEY_PAGE_UP);
+    EXPECT_EQ(place(), P(0, 0));  // never above the first row
+    // Ctrl+End held past the repeat delay, Ctrl released first: the row's last cell is not taken
+    // for a second End.
+    touche(GLFW_KEY_HOME, true);
+    banc.touche(GLFW_KEY_LEFT_CONTROL, true);
+    banc.touche(GLFW_KEY_END, true);
+    for (int i = 0; i < 40; ++i) banc.trame(dessin);
+    banc.touche(GLFW_KEY_LEFT_CONTROL, false);
+    for (int i = 0; i < 10; ++i) banc.trame(dessin);
+    banc.touche(GLFW_KEY_END, false);
+    trames();
+    EXPECT_EQ(place(), P(lignes - 1, 0));
+    // Ctrl+End and Up given to one frame: Up acts from the last row.
+    banc.appuyer(GLFW_KEY_END, true);
+    banc.appuyer(GLFW_KEY_UP);
+    for (int i = 0; i < 12; ++i) banc.trame(dessin);
+    EXPECT_EQ(place(), P(lignes - 2, 0));
+    // Out of the table and back: on the cell it was left from, scrolled back into view.
+    touche(GLFW_KEY_TAB, false, true);
+    ASSERT_EQ(controle_focalise(), avant);
+    ImGui::SetCurrentContext(banc.contexte());
+    ImGuiWindow* liste = ImGui::FindWindowByName(Banc::nom_enfant("##w", "##liste").c_str());
+    ASSERT_NE(liste, nullptr);
+    ImGui::SetScrollY(liste, 0.f);
+    trames();
+    touche(GLFW_KEY_TAB);
+    EXPECT_EQ(place(), P(lignes - 2, 0));
+  }
 }
 
 // ---- The application ------------------------------------------------------------------------
@@ -1093,6 +1227,22 @@ TEST_F(ClavierActions, PageSuivanteFaitDefilerLeRapportAussiDepuisLesFaitsMarqua
   trame();
   ASSERT_EQ(appli.dossier.faits_marquants.size(), 1u);
   EXPECT_EQ(appli.dossier.faits_marquants.begin()->second, "Nouveau créneau");
+  // In a table of the report, on its last row: the report scrolls a page, as elsewhere.
+  const auto dans_un_tableau = [&] {
+    const ImGuiWindow* w = banc.contexte()->NavWindow;
+    return w != nullptr && std::string_view(w->Name).find("rapport-tableau-defilement") != std::string_view::npos;
+  };
+  for (int i = 0; i < 40 && !dans_un_tableau(); ++i) touche(GLFW_KEY_TAB);
+  ASSERT_TRUE(dans_un_tableau());
+  const ImGuiID premiere = controle_focalise();
+  banc.appuyer(GLFW_KEY_END, true);
+  trames_d_une_entree();
+  const ImGuiID derniere = controle_focalise();
+  EXPECT_NE(derniere, premiere);
+  avant = centre_rapport->Scroll.y;
+  touche(GLFW_KEY_PAGE_DOWN);
+  EXPECT_GT(centre_rapport->Scroll.y, avant + 300.f);
+  EXPECT_EQ(controle_focalise(), derniere);
 }
 
 // The persons' list is one stop of Tab: the arrows go from row to row and Enter opens the row's

@@ -3,7 +3,7 @@
 Run by scripts/lecteur-orca inside a private D-Bus session where the accessibility bus, Orca
 (speaking through a speech server that plays nothing, its debug log written line by line) and
 the program run, on an AZERTY keyboard:
-  parcours_orca.py <dossier file the save dialog answers> <Orca's log> <transcript>
+  parcours_orca.py <dossier file the save dialog answers> <Orca's log> <transcript> [<outil-dossier>]
 Keys are typed with xdotool at a person's speed on the keys of the layout (each press held, then
 released, within one call); what Orca received (`PROCESS ATSPI_KEY_PRESSED_EVENT`) and what it
 said (`SPEECH OUTPUT`) are read back from its log. After each key the walk waits for Orca's
@@ -101,16 +101,19 @@ class JournalOrca:
         return sortie
 
     def _parole(self, enregistrement):
+        """("parole" | "echo", text, Orca's time of day in seconds or None)."""
         corps = self.DEBUT.sub("", enregistrement, count=1)
         if not corps.startswith("SPEECH OUTPUT: '"):
             return None
+        h = re.match(r"^(\d\d):(\d\d):(\d\d\.\d+) - ", enregistrement)
+        heure = int(h.group(1)) * 3600 + int(h.group(2)) * 60 + float(h.group(3)) if h else None
         m = self.PAROLE.match(corps)
         if m is None:
-            return ("parole", corps[len("SPEECH OUTPUT: '"):])
-        return ("echo" if m.group("echo") else "parole", m.group(1))
+            return ("parole", corps[len("SPEECH OUTPUT: '"):], heure)
+        return ("echo" if m.group("echo") else "parole", m.group(1), heure)
 
     def lire(self):
-        """[("touche", data) | ("parole", text) | ("echo", text) | ("debut", None) |
+        """[("touche", data) | ("parole", text, time) | ("echo", text, time) | ("debut", None) |
         ("fin", event, detail, (role, name) of its object)] in the order Orca logged them: the start and the end of each event
         Orca processed (what it says outside of them, a command it runs once sure that the key
         was pressed once, stands alone)."""
@@ -158,6 +161,7 @@ class Marcheur:
         self.focus = None  # (role, name) of the last focus Orca presented
         self.echos = []  # every key echo of the walk
         self.zombies = []  # Orca's complaints of objects the program has removed
+        self.paroles = []  # (Orca's time of day, text) of every utterance
 
     def reponse(self, attendu=None, focus=True, appuis=0, delai=ATTENTE_REPONSE):
         """What Orca says in answer to what was just done, written in the transcript (the keys it
@@ -202,6 +206,7 @@ class Marcheur:
                 elif genre == "parole":
                     ecrire_touches()
                     self.entendu.append(texte)
+                    self.paroles.append((evenement[2], texte))
                     if recues < appuis:
                         self.t.ecrire("      Orca dit, avant la touche : « %s »" % texte)
                         continue
@@ -492,6 +497,158 @@ def lignes_dites(m, deja):
         lignes.append(n[-1] if n else None)
     m.resultat("flèche Bas : le numéro de ligne dit, un de plus à chaque fois",
                None not in lignes and lignes[1] == lignes[0] + 1, "« row n », puis « row n+1 » ; entendu : %r" % lignes)
+
+
+# ---- The persons' list of a large dossier ------------------------------------------------------
+
+PERSONNES_GRANDE_LISTE = 10000
+BAS_UN_A_UN = 40    # Downs, each one once Orca has answered the one before
+BAS_RAPIDES = 40    # Downs in a burst, FRAPPE_RAPIDE ms apart
+FRAPPE_RAPIDE = 60
+# What Orca says of a focus only when it enters another window, panel or table.
+CONTEXTE = r"Dozar Kavel|panel|table with"
+
+
+def heure_du_jour():
+    """Now, in seconds since midnight of the local clock (Orca's log's clock)."""
+    t = time.time()
+    h = time.localtime(t)
+    return h.tm_hour * 3600 + h.tm_min * 60 + h.tm_sec + (t % 1.0)
+
+
+def delai_parole(m, depuis, heure, motif):
+    """Seconds from `heure` (time of day) to Orca's first utterance matching `motif` among those
+    of the walk from `depuis` on, or None."""
+    for quand, texte in m.paroles[depuis:]:
+        if quand is not None and re.search(motif, texte):
+            return quand - heure
+    return None
+
+
+def mediane(valeurs):
+    v = sorted(valeurs)
+    return (v[(len(v) - 1) // 2] + v[len(v) // 2]) / 2 if v else float("nan")
+
+
+def ouvrir_grand_dossier(m, fen, chemin_dossier, outil):
+    """A dossier of 10,000 persons written by outil-dossier (the walk's code), then opened from
+    the opening screen as a user opens a file: "Ouvrir un autre fichier…" (the stand-in dialog
+    answers its path), its code typed, Enter. The walk's own dossier is closed first through the
+    accessibility interface (not what is listened to here). True once it is open."""
+    m.etape("Grande liste : un dossier de %d personnes ouvert au clavier" % PERSONNES_GRANDE_LISTE)
+    sortie = os.path.dirname(chemin_dossier)
+    chemin = os.path.join(sortie, "Grande liste.kvld")
+    if os.path.exists(chemin):
+        os.remove(chemin)
+    ecrit = subprocess.run([outil, "grand", chemin, CODE, str(PERSONNES_GRANDE_LISTE)], capture_output=True, text=True)
+    m.resultat("le grand dossier écrit", ecrit.returncode == 0, "outil-dossier grand ; sortie : %s" % ecrit.stderr.strip())
+    if ecrit.returncode != 0:
+        return False
+    with open(os.path.join(sortie, "outils", "reponse-zenity"), "w", encoding="utf-8") as f:
+        f.write(chemin + "\n")
+    if bus.trouver(fen, "push button", "Fermer le dossier") is not None:
+        m.t.ecrire("  [le dossier du parcours fermé par l'interface d'accessibilité]")
+        bus.agir(bus.trouver(fen, "push button", "Fermer le dossier"), "click")
+        bus.agir(bus.attendre(lambda: bus.trouver(fen, "push button", "Fermer sans enregistrer"),
+                              "la confirmation de fermeture"), "click")
+        bus.attendre(lambda: bus.trouver(fen, "heading", "Ouvrir le suivi"), "l'écran d'ouverture", delai=60.0)
+        m.ecouter(1.0)
+    ok = m.jusqu_a(r"Ouvrir un autre fichier… link|Choisir un fichier de suivi… push button", maximum=30) is not None
+    m.resultat("Tab jusqu'à « Ouvrir un autre fichier… »", ok, "« Ouvrir un autre fichier… link »")
+    if not ok:
+        return False
+    dites = m.touche("Return", attendu=r"Code de la structure")
+    m.resultat("le fichier choisi : le focus sur son code", entendu_dans(dites, r"Code de la structure"),
+               "« Code de la structure password text »")
+    m.taper(CODE, "<le code>")
+    nom = os.path.basename(chemin)
+    m.touche("Return", focus=False)
+    ouvert = vrai_dans(lambda: nom in (fen.name or ""), 240.0)
+    m.resultat("le dossier de %d personnes ouvert" % PERSONNES_GRANDE_LISTE, ouvert, "« Dozar Kavel — %s »" % nom)
+    m.ecouter(1.0)
+    return ouvert
+
+
+def ecran_courant(fen):
+    """The navigation's selected entry, or None."""
+    for o in bus.parcourir(fen):
+        try:
+            if bus.role(o) == "list item" and o.name in ENTREES and bus.etats(o).contains(pyatspi.STATE_SELECTED):
+                return o.name
+        except Exception:
+            pass
+    return None
+
+
+def grande_liste(m, fen, chemin_dossier, outil):
+    """At 10,000 persons, the persons' list as a table that keeps still while it scrolls: Down
+    said as the row and its cell alone (never the window, the panel or the table again), the
+    delay from each key to what Orca says written down; a burst of quick Downs ends on the row
+    reached, said; Ctrl+End lands on the last row, and Up on the one before it; Ctrl+Home back
+    on the first, in the table."""
+    if not ouvrir_grand_dossier(m, fen, chemin_dossier, outil):
+        return
+    m.etape("Grande liste : une ligne dite par flèche Bas, seule, et son délai")
+    depuis = ecran_courant(fen)
+    dites = aller(m, depuis, "Bénéficiaires", [r"Bénéficiaires.*panel", r"Ajouter une personne push button"])
+    dites = m.jusqu_a(r"table with", maximum=12, deja=dites or ())
+    # The persons in their course (the list's filter at first), with the header row: thousands.
+    n = re.search(r"table with (\d+) rows", dites or "")
+    lignes_table = int(n.group(1)) if n else 0
+    m.resultat("Tab jusqu'à la liste, dite avec toutes ses lignes", lignes_table > PERSONNES_GRANDE_LISTE // 4,
+               "« table with … rows », plus de %d" % (PERSONNES_GRANDE_LISTE // 4))
+    if not lignes_table:
+        return
+    zombies = len(m.zombies)
+    lignes, delais, seules = [], [], 0
+    for _ in range(BAS_UN_A_UN):
+        n = len(m.paroles)
+        heure = heure_du_jour()
+        dites = m.touche("Down", attendu=r"row \d+")
+        r = [int(x) for x in re.findall(r"row (\d+)", " | ".join(dites))]
+        lignes.append(r[-1] if r else None)
+        d = delai_parole(m, n, heure, r"row \d+")
+        if d is not None:
+            delais.append(d)
+            m.t.ecrire("      délai de la touche à la ligne dite : %.2f s" % d)
+        seules += bool(r) and not entendu_dans(dites, CONTEXTE)
+    suite = None not in lignes and all(b == a + 1 for a, b in zip(lignes, lignes[1:]))
+    m.t.ecrire("  délais de %d flèches Bas, de la touche à la ligne dite : médiane %.2f s, maximum %.2f s"
+               % (len(delais), mediane(delais), max(delais, default=float("nan"))))
+    m.resultat("flèche Bas : une ligne de plus à chaque fois, la liste défilant",
+               suite and lignes[-1] > 30, "« row n », « row n+1 »… au-delà de la ligne 30 ; entendu : %r" % lignes)
+    m.resultat("flèche Bas : la ligne et sa cellule seules, sans la fenêtre, le panneau ni le tableau",
+               seules == BAS_UN_A_UN, "%d sur %d" % (seules, BAS_UN_A_UN))
+    if not suite:
+        return
+    # A burst of quick Downs: the row reached is said, however far behind Orca was.
+    cible = lignes[-1] + BAS_RAPIDES
+    m.etape("Grande liste : %d flèches Bas rapides (%d ms entre deux)" % (BAS_RAPIDES, FRAPPE_RAPIDE))
+    n = len(m.paroles)
+    harnais.touches(*["Down"] * BAS_RAPIDES, delai=FRAPPE_RAPIDE)
+    heure = heure_du_jour()
+    dites = m.reponse(attendu=r"\brow %d\b" % cible, focus=False, appuis=BAS_RAPIDES)
+    d = delai_parole(m, n, heure, r"\brow %d\b" % cible)
+    m.t.ecrire("  délai de la dernière touche à la ligne atteinte dite : %s"
+               % ("%.2f s" % d if d is not None else "jamais dite"))
+    m.resultat("la ligne atteinte dite après les flèches rapides", entendu_dans(dites, r"\brow %d\b" % cible),
+               "« row %d »" % cible)
+    m.etape("Grande liste : Ctrl+Fin, Haut, Ctrl+Début")
+    dites = m.touche("ctrl+End", attendu=r"\brow %d\b" % lignes_table)
+    o = focus_actuel(fen)
+    m.t.ecrire("  (focus sur : %s)" % ("rien" if o is None else "%s « %s »" % (bus.role(o), o.name)))
+    m.resultat("Ctrl+Fin : la dernière ligne dite", entendu_dans(dites, r"\brow %d\b" % lignes_table),
+               "« row %d »" % lignes_table)
+    dites = m.touche("Up", attendu=r"\brow %d\b" % (lignes_table - 1))
+    m.resultat("puis Haut : la ligne d'avant dite", entendu_dans(dites, r"\brow %d\b" % (lignes_table - 1)),
+               "« row %d »" % (lignes_table - 1))
+    dites = m.touche("ctrl+Home", attendu=r"\brow 2\b")
+    o = focus_actuel(fen)
+    m.resultat("Ctrl+Début : la première ligne dite, le focus dans le tableau",
+               entendu_dans(dites, r"\brow 2\b") and o is not None and bus.role(o) in ("link", "table cell"),
+               "« row 2 », le focus sur un lien ou une cellule")
+    m.resultat("Orca ne tient aucun objet retiré de la grande liste", len(m.zombies) == zombies,
+               "aucun « is zombie » ; vus : %d" % (len(m.zombies) - zombies))
 
 
 def nouveau_programme(m, fen, deja):
@@ -880,6 +1037,11 @@ def main():
     m.resultat("aucun caractère du code dans l'arbre", not fuites_arbre, "aucun ; trouvés : %r" % fuites_arbre)
     m.resultat("Orca ne tient aucun objet retiré depuis le nouveau programme", len(m.zombies) == zombies,
                "aucun « is zombie » dans son journal ; vus : %d" % (len(m.zombies) - zombies))
+
+    # The persons' list of a dossier of 10,000 persons (written by outil-dossier, given after the
+    # other arguments), opened by the keyboard.
+    if len(sys.argv) > 4:
+        grande_liste(m, fen, chemin_dossier, sys.argv[4])
 
     duree = time.monotonic() - debut
     echecs = [r for r in m.resultats if not r[1]]
