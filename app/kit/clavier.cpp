@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cstdlib>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,7 +20,36 @@ struct Controle {
   ImGuiID groupe = 0;  // the cells of one table: one stop of Tab
   bool choisi = false;   // the member of its group Tab enters on
   bool fleches = false;  // its group's arrows are the kit's (radio buttons)
+  // Drawn in a table: the table, and the cell (row and column) it is drawn in.
+  ImGuiID tableau = 0;
+  int ligne = -1, colonne = -1;
+  // One of a row's own controls (its link, its buttons) in the table's group, not a cell.
+  bool joint = false;
 };
+
+// A screen an action opened from another (a person's card from the list, a prescriber's page
+// from the directory, a programme's page from its card), with the control that opened it: when
+// the screen goes back to the one it was opened from, however it closes, the focus goes back to
+// that control, in view.
+struct EcranOuvert {
+  std::string origine, ouvert;  // the screens' identities
+  ImGuiID ouvreur = 0;
+  // The opener in a table's group: its table, row and column, whether it was a cell (Enter on a
+  // cell opens its row), and the row's own control (its link), drawn under the record's identity,
+  // which finds the row again wherever it is drawn now.
+  ImGuiID groupe = 0;
+  int ligne = -1, colonne = -1;
+  bool cellule = false;
+  ImGuiID cle_ligne = 0;
+  // The window that scrolled it, and where it lay in its contents: a long list draws only the
+  // rows in view, so an opener scrolled out of view is looked for there.
+  ImGuiID fenetre = 0;
+  float y = 0.f;
+};
+// Screens opened by an action, the last on top (a few: older ones are forgotten).
+constexpr std::size_t ECRANS_OUVERTS_MAX = 8;
+// Frames the return may wait for the opener's window to be scrolled to it.
+constexpr int TRAMES_RETOUR_MAX = 3;
 
 // What the kit adds to where the focus goes after an action (below, "Actions").
 struct ZoneDessinee {
@@ -54,6 +84,11 @@ struct EtatActions {
   int trames_en_vue = 0;
   // The control activated (clicked, Space, Enter, a reader's press) in the frame before.
   ImGuiID actionne = 0;
+  // Screens opened by an action, and the return to the opener of the one that closed: the frames
+  // it may still wait for its window scrolled to the opener.
+  std::vector<EcranOuvert> ecrans_ouverts;
+  EcranOuvert retour;
+  int trames_retour = 0;
   // The arrows in a group of radio buttons, PageUp and PageDown in the screen's area.
   ToucheTenue fleches[4];
   ToucheTenue pages[2];
@@ -84,6 +119,8 @@ struct EtatClavier {
   int trame = -1;  // the frame `controles` belong to
   std::vector<Controle> controles;
   std::vector<Controle> precedents;  // those of the frame before
+  // The tables of this frame whose cells take the focus (each one stop of Tab).
+  std::vector<ImGuiID> tableaux;
   // Tab and Shift+Tab taken from the toolkit: how long held, and the move asked this frame.
   // Tab is held: hidden from the toolkit during the frame (the kit moves the focus itself) and
   // given back at its end, since the window system says nothing more while the key stays down.
@@ -96,9 +133,11 @@ struct EtatClavier {
   ImGuiWindow* tab_fenetre = nullptr;
   int tab_pages = 0;
   int sens_tab = 0;
-  // The screen of the central area.
+  // The screen of the central area, and the one before it with its area.
   std::string ecran;
   ImGuiWindow* zone = nullptr;
+  std::string ecran_quitte;
+  ImGuiWindow* zone_quittee = nullptr;
   bool ecran_nouveau = false;
   bool premier_champ = false;
   bool premier_demande = false;
@@ -130,9 +169,36 @@ std::vector<Controle>& controles_de_la_trame(EtatClavier& e) {
   if (e.trame != trame) {
     std::swap(e.precedents, e.controles);
     e.controles.clear();
+    e.tableaux.clear();
     e.trame = trame;
   }
   return e.controles;
+}
+
+// A control drawn in a cell of a table: its table and cell. A table whose cells take the focus
+// (a table of records) is one stop of Tab with every control drawn in it (the link that opens a
+// row, a row's buttons, boxes and lists), the arrows going from one to the next as from cell to
+// cell: the controls drawn in it before its first cell join it then, those after at once.
+void placer_dans_tableau(EtatClavier& e, Controle& c) {
+  const ImGuiTable* t = GImGui->CurrentTable;
+  // (Not the lines of a list opened from a cell: their window is another.)
+  if (t == nullptr || t->InnerWindow != c.fenetre || t->CurrentColumn < 0) return;
+  c.tableau = t->ID;
+  c.ligne = t->CurrentRow;
+  c.colonne = t->CurrentColumn;
+  const bool groupe = std::find(e.tableaux.begin(), e.tableaux.end(), t->ID) != e.tableaux.end();
+  if (c.groupe == t->ID && !groupe) {
+    e.tableaux.push_back(t->ID);
+    for (auto it = e.controles.rbegin(); it != e.controles.rend() && it->tableau == t->ID; ++it) {
+      if (it->groupe == 0) {
+        it->groupe = t->ID;
+        it->joint = true;
+      }
+    }
+  } else if (c.groupe == 0 && groupe) {
+    c.groupe = t->ID;
+    c.joint = true;
+  }
 }
 
 bool touche_pressee(ImGuiKey touche) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(touche), false); }
@@ -271,7 +337,9 @@ void suivre_deplacement(EtatClavier& e, const Controle* cible) {
                     g.ActiveId != g.ActiveIdPreviousFrame && !edite(g.ActiveId);
   d.action = presse(g.NavActivateId) || presse(g.NavActivateInputId) || clic ||
              (g.NavId != 0 && !g.NavDisableHighlight && g.ActiveId == 0 && touche_pressee(ImGuiKey_KeyPadEnter));
-  d.trames = d.champ != 0 || d.action || e.tab_attente != 0 || e.actions.zone_demandee != 0 ? d.trames + 1 : 0;
+  d.trames = d.champ != 0 || d.action || e.tab_attente != 0 || e.actions.zone_demandee != 0 || e.actions.trames_retour > 0
+                 ? d.trames + 1
+                 : 0;
 }
 
 }  // namespace
@@ -572,11 +640,136 @@ const Controle* suite_de_sortie(EtatClavier& e, const std::vector<Controle>& con
   return apres != nullptr ? trouver(controles, apres->id) : nullptr;
 }
 
+// An arrow moved the focus from a table's cell or control to a control out of the table (a table
+// drawn in the screen's own area, where the toolkit's arrows go on to what lies around it): back
+// to where it was. In a table the arrows go from cell to cell and row to row, Tab out of it.
+const Controle* fleche_hors_du_tableau(const EtatClavier& e, const std::vector<Controle>& controles, ImGuiID avant) {
+  const ImGuiContext& g = *GImGui;
+  if (avant == 0 || g.NavJustMovedToId == 0 || g.NavJustMovedToId != g.NavId || g.NavId == avant) return nullptr;
+  const Controle* ici = trouver(e.precedents, avant);
+  if (ici == nullptr || ici->groupe == 0 || ici->groupe != ici->tableau) return nullptr;
+  const Controle* la = trouver(controles, g.NavId);
+  if (la != nullptr && la->groupe == ici->groupe) return nullptr;
+  return trouver(controles, avant);
+}
+
+// ---- Back where a screen was opened from ------------------------------------------------
+
+// The innermost window around `c`, up to `zone`, that scrolls up and down (or null).
+ImGuiWindow* fenetre_defilante(const Controle& c, const ImGuiWindow* zone) {
+  for (ImGuiWindow* w = c.fenetre; w != nullptr; w = (w->Flags & ImGuiWindowFlags_ChildWindow) ? w->ParentWindow : nullptr) {
+    if (w->ScrollMax.y > 0.f) return w;
+    if (w == zone) break;
+  }
+  return nullptr;
+}
+
+// At the first frame of a new screen: back on the screen another was opened from (the card
+// closed by "‹ Tous les bénéficiaires", by the navigation, by a removal), the return to the
+// control that opened it begins; else, when the control that had the focus in the screen before
+// was activated and went with it, that screen was opened by it, and is noted.
+void changement_d_ecran(EtatClavier& e, const std::vector<Controle>& controles, ImGuiID avant) {
+  EtatActions& a = e.actions;
+  std::vector<EcranOuvert>& ouverts = a.ecrans_ouverts;
+  for (std::size_t i = ouverts.size(); i-- > 0;) {
+    if (ouverts[i].ouvert == e.ecran_quitte && ouverts[i].origine == e.ecran) {
+      a.retour = std::move(ouverts[i]);
+      a.trames_retour = TRAMES_RETOUR_MAX;
+      ouverts.erase(ouverts.begin() + static_cast<std::ptrdiff_t>(i), ouverts.end());
+      return;
+    }
+  }
+  if (avant == 0 || avant != a.actionne || e.ecran_quitte.empty() || trouver(controles, avant) != nullptr) return;
+  const Controle* p = trouver(e.precedents, avant);
+  if (p == nullptr || e.zone_quittee == nullptr || !dans(*p, e.zone_quittee)) return;
+  EcranOuvert o;
+  o.origine = e.ecran_quitte;
+  o.ouvert = e.ecran;
+  o.ouvreur = p->id;
+  if (p->groupe != 0 && p->groupe == p->tableau) {
+    o.groupe = p->groupe;
+    o.ligne = p->ligne;
+    o.colonne = p->colonne;
+    o.cellule = !p->joint;
+    for (const Controle& c : e.precedents) {
+      if (c.groupe == p->groupe && c.ligne == p->ligne && c.joint) {
+        o.cle_ligne = c.id;
+        break;
+      }
+    }
+  }
+  if (const ImGuiWindow* w = fenetre_defilante(*p, e.zone_quittee)) {
+    o.fenetre = w->ID;
+    o.y = p->rect.Min.y - w->Pos.y + w->Scroll.y;
+  }
+  if (ouverts.size() >= ECRANS_OUVERTS_MAX) ouverts.erase(ouverts.begin());
+  ouverts.push_back(std::move(o));
+}
+
+// The opener drawn in this frame: in a table, its row found by the row's own control (drawn
+// under the record's identity, wherever the row is now: a name changed on the card moves it),
+// and in it the cell it was, or that control; else the control itself.
+const Controle* ouvreur_retrouve(const std::vector<Controle>& controles, const EcranOuvert& r) {
+  if (r.cle_ligne == 0) return trouver(controles, r.ouvreur);
+  const Controle* cle = trouver(controles, r.cle_ligne);
+  if (cle == nullptr) return nullptr;
+  if (!r.cellule) {
+    const Controle* c = trouver(controles, r.ouvreur);
+    return c != nullptr ? c : cle;
+  }
+  for (const Controle& c : controles) {
+    if (c.groupe == r.groupe && c.ligne == cle->ligne && c.colonne == r.colonne && !c.joint) return &c;
+  }
+  return cle;
+}
+
+// The opener's row gone (the record removed, or out of the list now): the control of its table
+// drawn in its place, the nearest.
+const Controle* a_la_place(const std::vector<Controle>& controles, const EcranOuvert& r) {
+  const Controle* plus_pres = nullptr;
+  int ecart = 0;
+  for (const Controle& c : controles) {
+    if (r.groupe == 0 || c.groupe != r.groupe || c.ligne < 0) continue;
+    const int d = 2 * std::abs(c.ligne - r.ligne) + (c.colonne == r.colonne ? 0 : 1);
+    if (plus_pres == nullptr || d < ecart) {
+      plus_pres = &c;
+      ecart = d;
+    }
+  }
+  return plus_pres;
+}
+
+// Each frame of a return under way: the opener, once drawn. A long list draws only the rows in
+// view: not drawn, its window is scrolled to where it lay, and it is looked for in the next
+// frames (`attente`); then, still not there, the control drawn in its place (else null).
+const Controle* suite_du_retour(EtatClavier& e, const std::vector<Controle>& controles, bool& attente) {
+  EtatActions& a = e.actions;
+  attente = false;
+  if (a.trames_retour <= 0) return nullptr;
+  if (a.retour.origine != e.ecran) {
+    a.trames_retour = 0;
+    return nullptr;
+  }
+  if (const Controle* c = ouvreur_retrouve(controles, a.retour)) {
+    a.trames_retour = 0;
+    return c;
+  }
+  ImGuiWindow* w = a.retour.fenetre != 0 ? ImGui::FindWindowByID(a.retour.fenetre) : nullptr;
+  if (--a.trames_retour > 0 && w != nullptr && w->Active) {
+    if (a.trames_retour == TRAMES_RETOUR_MAX - 1) ImGui::SetScrollFromPosY(w, a.retour.y - w->Scroll.y, 0.5f);
+    attente = true;
+    return nullptr;
+  }
+  a.trames_retour = 0;
+  return a_la_place(controles, a.retour);
+}
+
 // At the frame's end, once the focus has moved: the zones of this frame become those of the
 // frame before, and what this frame activated is kept for the next.
 void fin_des_actions(EtatClavier& e, const std::vector<Controle>& controles) {
   EtatActions& a = e.actions;
-  if (a.annonce != 0 && a.annonce_focus == 0) a.annonce_focus = e.focus;
+  // (The focus the moment is for: not the one left while a return looks for its control.)
+  if (a.annonce != 0 && a.annonce_focus == 0 && a.trames_retour <= 0) a.annonce_focus = e.focus;
   if (e.focus != a.focus_vu) {
     for (int k = 0; k < 3; ++k) {
       const int i = index_touche(RETENUES[k]);
@@ -643,8 +836,11 @@ bool tab_en_attente() { return etat().tab_attente != 0 || etat().actions.sortie_
 
 void zone_ecran(std::string_view identite, bool premier_champ) {
   EtatClavier& e = etat();
+  ImGuiWindow* avant = e.zone;
   e.zone = ImGui::GetCurrentWindow();
   if (identite == e.ecran) return;
+  e.ecran_quitte = std::move(e.ecran);
+  e.zone_quittee = avant;
   e.ecran.assign(identite);
   e.ecran_nouveau = true;
   e.premier_champ = premier_champ;
@@ -734,6 +930,9 @@ void fin_trame_clavier() {
   bool montrer = !g.NavDisableHighlight;
   bool defiler = false;
   const bool saisie_en_cours = g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID;
+  if (e.ecran_nouveau && !modale) changement_d_ecran(e, controles, avant);
+  bool attente_retour = false;
+  const Controle* retour = modale ? nullptr : suite_du_retour(e, controles, attente_retour);
 
   if (modale && id_modale != e.modale_avant) {
     // A modal window appears: the focus goes inside, and what had it is kept for its return
@@ -743,7 +942,12 @@ void fin_trame_clavier() {
   } else if (!modale && e.modale_avant != 0) {
     // The modal window went: the focus returns to the control that had it.
     cible = trouver(controles, e.focus_avant_modale);
-    if (cible == nullptr) cible = premier(controles, e.zone, false);
+    // (A screen the confirmation closed, a person removed: back where it was opened from.)
+    if (cible == nullptr && retour != nullptr) {
+      cible = retour;
+      defiler = true;
+    }
+    if (cible == nullptr && !attente_retour) cible = premier(controles, e.zone, false);
     e.focus_avant_modale = 0;
   } else if (saisie_en_cours) {
     // A field already takes what is typed (a click, a reader's request): it keeps the keyboard.
@@ -751,6 +955,15 @@ void fin_trame_clavier() {
     // What an action opened, or the control it asked for, in view.
     cible = demande;
     defiler = true;
+  } else if (retour != nullptr || attente_retour) {
+    // Back on the screen another was opened from: the control that opened it, in view (a frame
+    // or two later when a long list is scrolled to it first).
+    cible = retour;
+    defiler = true;
+    if (retour != nullptr) {
+      e.actions.garder_en_vue = retour->id;
+      e.actions.trames_en_vue = 3;
+    }
   } else if (e.ecran_nouveau && !modale) {
     // A new screen: its first control (the first field of a form that asks for it). Kept where
     // the page is scrolled: a screen comes back where it was left.
@@ -764,6 +977,9 @@ void fin_trame_clavier() {
     montrer = true;
   } else if ((e.tab_attente != 0 || e.actions.sortie_groupe != 0) && e.sens_tab == 0) {
     // A move of Tab waiting for the page scrolled for it: below.
+  } else if (const Controle* reste = modale ? nullptr : fleche_hors_du_tableau(e, controles, avant)) {
+    cible = reste;
+    defiler = true;
   } else if (const Controle* ailleurs = modale ? nullptr : deplace(e, controles, avant)) {
     cible = ailleurs;
   } else if (avant != 0 && trouver(controles, avant) == nullptr && trouver(e.precedents, avant) != nullptr &&
@@ -847,7 +1063,9 @@ FocusEntreeTrame focus_entree_trame() {
   const bool abandonne = d.trames > TRAMES_DEPLACEMENT_MAX;
   // (A zone an action opened and not drawn yet counts too: its first control takes the focus at
   // the end of the frame that draws it.)
-  f.deplacement = (d.champ != 0 || d.action || e.tab_attente != 0 || e.actions.zone_demandee != 0) && !abandonne;
+  f.deplacement = (d.champ != 0 || d.action || e.tab_attente != 0 || e.actions.zone_demandee != 0 ||
+                   e.actions.trames_retour > 0) &&
+                  !abandonne;
   f.saisie = g.ActiveId != 0 && edite(g.ActiveId);
   if (!f.saisie) {
     // A field that never took the keyboard when asked no longer holds what is typed.
@@ -873,8 +1091,12 @@ namespace kit_interne {
 
 void noter_controle_clavier(ImGuiID id, ImGuiWindow* fenetre, const ImRect& rect, bool champ_texte, ImGuiID groupe) {
   if (id == 0 || fenetre == nullptr || (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled)) return;
-  std::vector<Controle>& controles = controles_de_la_trame(etat());
-  if (controles.empty() || controles.back().id != id) controles.push_back({id, fenetre, rect, champ_texte, groupe});
+  EtatClavier& e = etat();
+  std::vector<Controle>& controles = controles_de_la_trame(e);
+  if (!controles.empty() && controles.back().id == id) return;
+  Controle c{id, fenetre, rect, champ_texte, groupe};
+  placer_dans_tableau(e, c);
+  controles.push_back(c);
 }
 
 bool controle_clavier(bool champ_texte) {
@@ -977,7 +1199,10 @@ bool controle_de_groupe(ImGuiID groupe, bool choisi, bool fleches) {
 void rejoindre_groupe(ImGuiID groupe) {
   const ImGuiID id = GImGui->LastItemData.ID;
   std::vector<Controle>& controles = controles_de_la_trame(etat());
-  if (id != 0 && !controles.empty() && controles.back().id == id) controles.back().groupe = groupe;
+  if (id != 0 && !controles.empty() && controles.back().id == id) {
+    controles.back().groupe = groupe;
+    controles.back().joint = true;
+  }
 }
 
 }  // namespace kit_interne
