@@ -103,6 +103,10 @@ void entetes(const std::array<std::string_view, N>& titres, std::size_t premiere
   }
 }
 
+// A row of a table of records whose content is `hauteur` high: as high from its first cell on,
+// so that a cell that takes the focus spans the row (its ring, what the arrows go from).
+void ligne_de_tableau(float hauteur) { ImGui::TableNextRow(0, hauteur + 2.f * ImGui::GetStyle().CellPadding.y); }
+
 // ---- The person chooser -----------------------------------------------------------------
 
 void choix_personne_bilan(const Dossier& dossier, EtatBilans& etat) {
@@ -147,7 +151,7 @@ void lignes_derniers_bilans(const std::vector<DernierBilan>& lignes, EtatBilans&
   entetes(std::array<std::string_view, 4>{"Date", "Personne", "Bilan", "Intervenant"});
   for (const DernierBilan& l : lignes) {
     ImGui::PushID(static_cast<int>(l.bilan->id));
-    ImGui::TableNextRow();
+    ligne_de_tableau(ImGui::GetFrameHeight());
     // One stop of Tab: the arrows along the row and from row to row; Enter on a cell chooses the
     // row's person, as its name does.
     const auto choisir = [&] {
@@ -187,7 +191,7 @@ void lignes_bilan_initial_attendu(const Dossier& dossier, const Droits& droits,
     for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
       const BilanInitialAttendu& a = attendus[static_cast<std::size_t>(i)];
       ImGui::PushID(i);
-      ImGui::TableNextRow();
+      ligne_de_tableau(ImGui::GetFrameHeight());
       // One stop of Tab; Enter on a cell opens the row's initial assessment, as its name does.
       const auto saisir = [&] {
         etat.personne = a.personne->id;
@@ -409,7 +413,7 @@ void lignes_bilans(std::span<const Bilan* const> bilans, std::optional<double> t
   for (const Bilan* b : bilans) {
     const LigneTableauBilans l = ligne_bilan(*b, taille);
     ImGui::PushID(static_cast<int>(b->id));
-    ImGui::TableNextRow();
+    ligne_de_tableau(ImGui::GetFrameHeight());
     // One stop of Tab: the arrows along the row, to its "Modifier" and "Retirer", and from row to
     // row; Enter on a cell opens the assessment, as "Modifier" does.
     const auto cellule = [&] {
@@ -487,7 +491,7 @@ void tableau_evolution(const Bilan& initial, const Bilan& suivi, const std::vect
   };
   for (const EvolutionMesure& e : evolutions) {
     const LigneEvolution l = ligne_evolution(e);
-    ImGui::TableNextRow();
+    ligne_de_tableau(ImGui::GetTextLineHeight());
     cellule();
     texte(l.libelle);
     cellule();
@@ -498,7 +502,7 @@ void tableau_evolution(const Bilan& initial, const Bilan& suivi, const std::vect
     alerte_ecart_inhabituel(l);
   }
   if (const auto imc = ligne_imc_evolution(initial, suivi, taille)) {
-    ImGui::TableNextRow();
+    ligne_de_tableau(ImGui::GetTextLineHeight());
     cellule();
     texte(LIBELLE_IMC);
     cellule();

@@ -87,7 +87,8 @@ void tableau_subventions(const Financeurs& financeurs, EtatFinanceurs& etat) {
   for (const std::size_t i : ordre_subventions(financeurs.subventions)) {
     const Subvention& s = financeurs.subventions[i];
     pousser_id("subvention-", s.id);
-    ImGui::TableNextRow();
+    // As high as its controls from its first cell on: a cell that takes the focus spans the row.
+    ImGui::TableNextRow(0, ImGui::GetFrameHeight() + 2.f * ImGui::GetStyle().CellPadding.y);
     // One stop of Tab: the arrows along the row, to its "Ouvrir", and from row to row; Enter on a
     // cell opens the row's subsidy, as "Ouvrir" does.
     const auto ouvrir = [&] {

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cstdlib>
+#include <cmath>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -34,11 +34,11 @@ struct Controle {
 struct EcranOuvert {
   std::string origine, ouvert;  // the screens' identities
   ImGuiID ouvreur = 0;
-  // The opener in a table's group: its table, row and column, whether it was a cell (Enter on a
-  // cell opens its row), and the row's own control (its link), drawn under the record's identity,
+  // The opener in a table's group: its table and column, whether it was a cell (Enter on a cell
+  // opens its row), and the row's own control (its link), drawn under the record's identity,
   // which finds the row again wherever it is drawn now.
   ImGuiID groupe = 0;
-  int ligne = -1, colonne = -1;
+  int colonne = -1;
   bool cellule = false;
   ImGuiID cle_ligne = 0;
   // The window that scrolled it, and where it lay in its contents: a long list draws only the
@@ -89,6 +89,7 @@ struct EtatActions {
   std::vector<EcranOuvert> ecrans_ouverts;
   EcranOuvert retour;
   int trames_retour = 0;
+  bool retour_pose = false;  // it landed in the frame just drawn, its page scrolled to it
   // The arrows in a group of radio buttons, PageUp and PageDown in the screen's area.
   ToucheTenue fleches[4];
   ToucheTenue pages[2];
@@ -627,13 +628,23 @@ const Controle* suite_de_sortie(EtatClavier& e, const std::vector<Controle>& con
   autres.reserve(controles.size());
   const Controle* trouve = nullptr;
   ImGuiID bord = 0;
-  for (const Controle& c : controles) {
+  // (What the group's members drawn still tell: a control drawn before the group is not beyond
+  // it, though the page could not scroll it out of view.)
+  std::size_t premier_membre = controles.size(), dernier_membre = controles.size();
+  for (std::size_t i = 0; i < controles.size(); ++i) {
+    if (controles[i].groupe != groupe) continue;
+    if (premier_membre == controles.size()) premier_membre = i;
+    dernier_membre = i;
+  }
+  for (std::size_t i = 0; i < controles.size(); ++i) {
+    const Controle& c = controles[i];
     if (c.groupe == groupe) continue;
     autres.push_back(c);
     if (!dans(c, w)) continue;
     if (sens > 0 || bord == 0) bord = c.id;
+    const bool en_deca = premier_membre < controles.size() && (sens > 0 ? i < dernier_membre : i > premier_membre);
     const bool au_dela = sens > 0 ? c.rect.Min.y >= w->InnerRect.Min.y - 0.5f : c.rect.Max.y <= w->InnerRect.Max.y + 0.5f;
-    if (au_dela && (sens < 0 || trouve == nullptr)) trouve = &c;
+    if (au_dela && !en_deca && (sens < 0 || trouve == nullptr)) trouve = &c;
   }
   if (trouve != nullptr) return trouve;
   const Controle* apres = suivant(autres, dedans, bord, sens);
@@ -648,8 +659,10 @@ const Controle* fleche_hors_du_tableau(const EtatClavier& e, const std::vector<C
   if (avant == 0 || g.NavJustMovedToId == 0 || g.NavJustMovedToId != g.NavId || g.NavId == avant) return nullptr;
   const Controle* ici = trouver(e.precedents, avant);
   if (ici == nullptr || ici->groupe == 0 || ici->groupe != ici->tableau) return nullptr;
+  // (A row the move brought in may not be drawn yet in this frame: a long list draws the rows in
+  // view. Only a control drawn out of the table is left.)
   const Controle* la = trouver(controles, g.NavId);
-  if (la != nullptr && la->groupe == ici->groupe) return nullptr;
+  if (la == nullptr || la->groupe == ici->groupe) return nullptr;
   return trouver(controles, avant);
 }
 
@@ -688,7 +701,6 @@ void changement_d_ecran(EtatClavier& e, const std::vector<Controle>& controles, 
   o.ouvreur = p->id;
   if (p->groupe != 0 && p->groupe == p->tableau) {
     o.groupe = p->groupe;
-    o.ligne = p->ligne;
     o.colonne = p->colonne;
     o.cellule = !p->joint;
     for (const Controle& c : e.precedents) {
@@ -724,13 +736,14 @@ const Controle* ouvreur_retrouve(const std::vector<Controle>& controles, const E
 }
 
 // The opener's row gone (the record removed, or out of the list now): the control of its table
-// drawn in its place, the nearest.
-const Controle* a_la_place(const std::vector<Controle>& controles, const EcranOuvert& r) {
+// drawn where it was in its window, in its column when there is one.
+const Controle* a_la_place(const std::vector<Controle>& controles, const EcranOuvert& r, const ImGuiWindow* w) {
+  if (r.groupe == 0 || w == nullptr) return nullptr;
   const Controle* plus_pres = nullptr;
-  int ecart = 0;
+  float ecart = 0.f;
   for (const Controle& c : controles) {
-    if (r.groupe == 0 || c.groupe != r.groupe || c.ligne < 0) continue;
-    const int d = 2 * std::abs(c.ligne - r.ligne) + (c.colonne == r.colonne ? 0 : 1);
+    if (c.groupe != r.groupe) continue;
+    const float d = std::fabs(c.rect.Min.y - w->Pos.y + w->Scroll.y - r.y) + (c.colonne == r.colonne ? 0.f : 1.f);
     if (plus_pres == nullptr || d < ecart) {
       plus_pres = &c;
       ecart = d;
@@ -745,6 +758,7 @@ const Controle* a_la_place(const std::vector<Controle>& controles, const EcranOu
 const Controle* suite_du_retour(EtatClavier& e, const std::vector<Controle>& controles, bool& attente) {
   EtatActions& a = e.actions;
   attente = false;
+  a.retour_pose = false;
   if (a.trames_retour <= 0) return nullptr;
   if (a.retour.origine != e.ecran) {
     a.trames_retour = 0;
@@ -752,6 +766,7 @@ const Controle* suite_du_retour(EtatClavier& e, const std::vector<Controle>& con
   }
   if (const Controle* c = ouvreur_retrouve(controles, a.retour)) {
     a.trames_retour = 0;
+    a.retour_pose = true;
     return c;
   }
   ImGuiWindow* w = a.retour.fenetre != 0 ? ImGui::FindWindowByID(a.retour.fenetre) : nullptr;
@@ -761,7 +776,8 @@ const Controle* suite_du_retour(EtatClavier& e, const std::vector<Controle>& con
     return nullptr;
   }
   a.trames_retour = 0;
-  return a_la_place(controles, a.retour);
+  a.retour_pose = true;
+  return a_la_place(controles, a.retour, w != nullptr && w->Active ? w : nullptr);
 }
 
 // At the frame's end, once the focus has moved: the zones of this frame become those of the
@@ -832,7 +848,10 @@ void debut_trame_clavier() {
   io.KeysDown[touche] = false;
 }
 
-bool tab_en_attente() { return etat().tab_attente != 0 || etat().actions.sortie_groupe != 0; }
+bool tab_en_attente() {
+  const EtatClavier& e = etat();
+  return e.tab_attente != 0 || e.actions.sortie_groupe != 0 || e.actions.trames_retour > 0 || e.actions.retour_pose;
+}
 
 void zone_ecran(std::string_view identite, bool premier_champ) {
   EtatClavier& e = etat();

@@ -60,7 +60,8 @@ inline constexpr double DUREE_ANNONCE_ECRAN = 1.0;
 double attente_annonce_ecran();
 
 // A move of Tab waits for a frame: the window it goes through was scrolled to draw what comes
-// next. The frame loop draws that frame at once.
+// next (or a screen closed gives the focus back to a row of a long list, scrolled to it). The
+// frame loop draws that frame at once.
 bool tab_en_attente();
 
 // The current window is a modal window for this frame (called just after its Begin, before its
