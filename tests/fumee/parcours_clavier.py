@@ -23,7 +23,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import GLib  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
@@ -332,6 +332,107 @@ def tab_jusqua_navigation(maximum=200):
     raise Echec("la navigation jamais atteinte par Maj+Tab ; focus sur %r" % (focus[0],))
 
 
+# ---- Tables ------------------------------------------------------------------------------
+
+def focus_apres(quand):
+    """The object that has the focus once the key just typed has moved it: its focus event, and the
+    tree showing it."""
+    attendre(lambda: focus[0] is not None, "le focus après %s" % quand, delai=ATTENTE)
+    return attendre(lambda: controle_focalise(fenetre_accessible[0], focus[0]),
+                    lambda: "le focus %r dans l'arbre après %s" % (focus[0], quand), delai=ATTENTE)
+
+
+def grand_tableau(o, lignes=1000):
+    """The table around `o`, when it has at least `lignes` rows (a long list, drawn only in view)."""
+    while o is not None:
+        try:
+            if o.getRoleName() == "table":
+                return o if o.queryTable().nRows >= lignes else None
+            o = o.parent
+        except GLib.Error:
+            return None
+    return None
+
+
+def ligne_de(o):
+    """The row of the table cell around `o` (the header row is 0)."""
+    while o is not None and o.getRoleName() != "table cell":
+        o = o.parent
+    return tuple(Atspi.TableCell.get_position(o))[-2] if o is not None else None
+
+
+def tab_dans_un_grand_tableau(maximum=40):
+    """Tab until the focus is in a long list (a table of a thousand rows or more)."""
+    for i in range(maximum):
+        o = objet_focalise(fenetre_accessible[0])
+        if grand_tableau(o) is not None:
+            return o
+        touches("Tab", focus_bouge=True)
+        focus_apres("Tab")
+    raise Echec("aucun long tableau atteint par Tab ; focus sur %r" % (focus[0],))
+
+
+def annuaire_un_arret(fenetre):
+    """The prescribers' directory of the large dossier (thousands of rows, drawn only in view): one
+    stop of Tab, whichever way it is crossed."""
+    aller_a("Prescripteurs")
+    o = tab_dans_un_grand_tableau()
+    lignes = grand_tableau(o).queryTable().nRows
+    touches("Tab", focus_bouge=True)
+    o = focus_apres("Tab")
+    if grand_tableau(o) is not None:
+        raise Echec("un second arrêt de Tab dans l'annuaire : %s « %s »" % (o.getRoleName(), o.name))
+    touches("shift+Tab", focus_bouge=True)
+    o = focus_apres("Maj+Tab")
+    if grand_tableau(o) is None:
+        raise Echec("Maj+Tab ne revient pas dans l'annuaire : %s « %s »" % (o.getRoleName(), o.name))
+    touches("shift+Tab", focus_bouge=True)
+    o = focus_apres("Maj+Tab")
+    if grand_tableau(o) is not None:
+        raise Echec("un second arrêt de Maj+Tab dans l'annuaire : %s « %s »" % (o.getRoleName(), o.name))
+    fenetre.image("annuaire-un-arret")
+    print("13. l'annuaire des prescripteurs (%d lignes) est un seul arrêt de Tab, dans les deux sens" % lignes)
+
+
+def retour_sur_la_ligne(fenetre, descente=30):
+    """A person opened from far down the list of the large dossier (Down `descente` times from its
+    first row, past the screen's first page), and her card closed by "‹ Tous les bénéficiaires":
+    the focus is back on her row, in view."""
+    aller_a("Bénéficiaires")
+    recherche = trouver(fenetre_accessible[0], "entry", "Rechercher un nom ou un identifiant")
+    if recherche is not None and texte_de(recherche):
+        tab_jusqua("entry", "Rechercher un nom ou un identifiant")
+        touches("ctrl+a")
+        touches("BackSpace")
+        attendre(lambda: texte_de(recherche) == "", "la recherche vidée", delai=ATTENTE)
+    o = tab_dans_un_grand_tableau()
+    depart = ligne_de(o)
+    noter("touches : %d × Down" % descente)
+    harnais.touches(*(["Down"] * descente), delai=150)
+    o = attendre(lambda: (lambda f: f if f is not None and ligne_de(f) == depart + descente and f.name else None)(
+        controle_focalise(fenetre_accessible[0])),
+        lambda: "la ligne %d après %d flèches Bas (focus : %r)" % (depart + descente, descente, focus[0]), delai=ATTENTE)
+    nom = o.name
+    verifier_en_vue(o, fenetre_accessible[0], "sur la ligne %d" % ligne_de(o))
+    touches("Return", focus_bouge=True)
+    attendre(lambda: titre_commence(fenetre_accessible[0], nom), "la fiche de « %s »" % nom, delai=ATTENTE)
+    attendre(lambda: controle_focalise(fenetre_accessible[0], ("link", "\u2039 Tous les bénéficiaires")),
+             "le focus sur « ‹ Tous les bénéficiaires »", delai=ATTENTE)
+    touches("Return", focus_bouge=True)
+    attendre(lambda: titre_commence(fenetre_accessible[0], "Bénéficiaires"), "la liste des personnes", delai=ATTENTE)
+    o = attendre(lambda: (lambda f: f if f is not None and ligne_de(f) == depart + descente else None)(
+        controle_focalise(fenetre_accessible[0])),
+        lambda: "le focus sur la ligne %d de « %s » au retour (focus : %r)" % (depart + descente, nom, focus[0]),
+        delai=ATTENTE)
+    if (o.getRoleName(), o.name) != ("link", nom) or grand_tableau(o) is None:
+        raise Echec("au retour, le focus est sur %s « %s » et non sur le lien « %s » de la liste"
+                    % (o.getRoleName(), o.name, nom))
+    verifier_en_vue(o, fenetre_accessible[0], "au retour de la fiche")
+    fenetre.image("retour-sur-la-ligne")
+    print("14. fiche ouverte depuis la ligne %d de la liste (« %s ») puis fermée : le focus revient sur sa ligne, "
+          "en vue" % (depart + descente, nom))
+
+
 def main():
     outil, chemin_dossier, sortie = sys.argv[1], sys.argv[2], sys.argv[3]
     chemin_grand = os.path.join(sortie, "Grand centre.kvld")
@@ -596,6 +697,11 @@ def main():
     fenetre.image("page-suivante")
     print("12. onglets du Rapport : Entrée garde le focus ; Page suivante depuis « Faits marquants » fait "
           "défiler la page")
+
+    # 13-14. Tables of the large dossier: the prescribers' directory one stop of Tab; back from a
+    #     person's card on the row that opened it.
+    annuaire_un_arret(fenetre)
+    retour_sur_la_ligne(fenetre)
 
 
 if __name__ == "__main__":
