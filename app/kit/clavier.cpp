@@ -679,8 +679,11 @@ ImGuiWindow* fenetre_defilante(const Controle& c, const ImGuiWindow* zone) {
 
 // At the first frame of a new screen: back on the screen another was opened from (the card
 // closed by "‹ Tous les bénéficiaires", by the navigation, by a removal), the return to the
-// control that opened it begins; else, when the control that had the focus in the screen before
-// was activated and went with it, that screen was opened by it, and is noted.
+// control that opened it begins. And when the control that had the focus in the screen before
+// was activated and went with it, the new screen was opened by it, and is noted, also after a
+// return: the list left for a card by its link back is "opened" by that link, and a row of the
+// list that opens the card again must be noted all the same (the return it makes, to the card's
+// link back, lands where a new screen's focus would).
 void changement_d_ecran(EtatClavier& e, const std::vector<Controle>& controles, ImGuiID avant) {
   EtatActions& a = e.actions;
   std::vector<EcranOuvert>& ouverts = a.ecrans_ouverts;
@@ -689,7 +692,7 @@ void changement_d_ecran(EtatClavier& e, const std::vector<Controle>& controles, 
       a.retour = std::move(ouverts[i]);
       a.trames_retour = TRAMES_RETOUR_MAX;
       ouverts.erase(ouverts.begin() + static_cast<std::ptrdiff_t>(i), ouverts.end());
-      return;
+      break;
     }
   }
   if (avant == 0 || avant != a.actionne || e.ecran_quitte.empty() || trouver(controles, avant) != nullptr) return;

@@ -379,6 +379,38 @@ TEST_F(ClavierTableaux, RetourDUneFicheSurLaLigneQuiLAOuverteEnVue) {
   }
 }
 
+// A card reached from elsewhere and closed by its link back, then opened from the list's row:
+// closed again, it gives the focus back to that row (leaving the list for the card again is not
+// taken for the end of the list the link back had opened).
+TEST_F(ClavierTableaux, UneFicheRouverteDepuisLaListeRendLeFocusASaLigne) {
+  reprendre();
+  appliquer_navigation(appli, Aller{Aller::Fiche{5}});
+  trames_d_une_entree();
+  const ImGuiID retour = centre() / "\u2039 Tous les bénéficiaires";
+  // (The keyboard in use: Tab, then back.)
+  touche(GLFW_KEY_TAB);
+  touche(GLFW_KEY_TAB, true);
+  ASSERT_EQ(controle_focalise(), retour);
+  touche(GLFW_KEY_ENTER);
+  trames_d_une_entree();
+  ASSERT_EQ(appli.ecran, Ecran::Beneficiaires);
+  const ImGuiID t = tableau_de("B-0005");
+  ASSERT_NE(t, 0u);
+  for (int i = 0; i < 40 && !dans_le_tableau(t); ++i) touche(GLFW_KEY_TAB);
+  for (int i = 0; i < 20 && !sur_la_ligne_de("B-0005"); ++i) touche(GLFW_KEY_DOWN);
+  ASSERT_TRUE(sur_la_ligne_de("B-0005"));
+  const ImGuiID ligne = controle_focalise();
+  touche(GLFW_KEY_ENTER);
+  trames_d_une_entree();
+  ASSERT_EQ(appli.personne_choisie, 5u);
+  ASSERT_TRUE(tabuler_jusqu_a(retour));
+  touche(GLFW_KEY_ENTER);
+  trames_d_une_entree();
+  ASSERT_EQ(appli.ecran, Ecran::Beneficiaires);
+  EXPECT_EQ(controle_focalise(), ligne);
+  EXPECT_TRUE(en_vue_avec_anneau());
+}
+
 // Back from a prescriber's page to the directory's row that opened it, far down a long
 // directory; back from a programme's page to the button of its card that opened it.
 TEST_F(ClavierTableaux, RetourDUnPrescripteurEtDUnProgrammeSurCeQuiLesAOuverts) {
