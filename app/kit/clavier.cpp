@@ -20,7 +20,8 @@ struct Controle {
   ImGuiID groupe = 0;  // the cells of one table: one stop of Tab
   bool choisi = false;   // the member of its group Tab enters on
   bool fleches = false;  // its group's arrows are the kit's (radio buttons)
-  // Drawn in a table: the table, and the cell (row and column) it is drawn in.
+  // Drawn in a table: the table, and the cell it is drawn in (its row as the toolkit counts the
+  // rows drawn in the frame: in a long list drawn only in view, not the record's rank).
   ImGuiID tableau = 0;
   int ligne = -1, colonne = -1;
   // One of a row's own controls (its link, its buttons) in the table's group, not a cell.
