@@ -334,12 +334,28 @@ def tab_jusqua_navigation(maximum=200):
 
 # ---- Tables ------------------------------------------------------------------------------
 
-def focus_apres(quand):
-    """The object that has the focus once the key just typed has moved it: its focus event, and the
-    tree showing it."""
-    attendre(lambda: focus[0] is not None, "le focus après %s" % quand, delai=ATTENTE)
-    return attendre(lambda: controle_focalise(fenetre_accessible[0], focus[0]),
-                    lambda: "le focus %r dans l'arbre après %s" % (focus[0], quand), delai=ATTENTE)
+def signature(o):
+    """What tells a focused object from another: its role, its name and where it is."""
+    try:
+        e = o.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return (o.getRoleName(), o.name, e.x, e.y, e.width, e.height)
+    except (GLib.Error, AttributeError):
+        return None
+
+
+def touche_puis_focus(nom, voulu=None, quoi=""):
+    """A key that moves the focus, then the control it moved it to, read in the tree once it is
+    not the one before the key any more (a late event of an earlier key is not taken for it);
+    with `voulu`, once `voulu(object)` holds as well."""
+    avant = signature(objet_focalise(fenetre_accessible[0]))
+    touches(nom, focus_bouge=True)
+
+    def arrive():
+        o = controle_focalise(fenetre_accessible[0])
+        s = signature(o) if o is not None else None
+        return o if s is not None and s != avant and (voulu is None or voulu(o)) else None
+    return attendre(arrive, lambda: "%s après %s (focus : %r)" % (quoi or "le focus déplacé", nom, focus[0]),
+                    delai=ATTENTE)
 
 
 def grand_tableau(o, lignes=1000):
@@ -363,12 +379,11 @@ def ligne_de(o):
 
 def tab_dans_un_grand_tableau(maximum=40):
     """Tab until the focus is in a long list (a table of a thousand rows or more)."""
+    o = controle_focalise(fenetre_accessible[0])
     for i in range(maximum):
-        o = objet_focalise(fenetre_accessible[0])
         if grand_tableau(o) is not None:
             return o
-        touches("Tab", focus_bouge=True)
-        focus_apres("Tab")
+        o = touche_puis_focus("Tab")
     raise Echec("aucun long tableau atteint par Tab ; focus sur %r" % (focus[0],))
 
 
@@ -378,18 +393,10 @@ def annuaire_un_arret(fenetre):
     aller_a("Prescripteurs")
     o = tab_dans_un_grand_tableau()
     lignes = grand_tableau(o).queryTable().nRows
-    touches("Tab", focus_bouge=True)
-    o = focus_apres("Tab")
-    if grand_tableau(o) is not None:
-        raise Echec("un second arrêt de Tab dans l'annuaire : %s « %s »" % (o.getRoleName(), o.name))
-    touches("shift+Tab", focus_bouge=True)
-    o = focus_apres("Maj+Tab")
-    if grand_tableau(o) is None:
-        raise Echec("Maj+Tab ne revient pas dans l'annuaire : %s « %s »" % (o.getRoleName(), o.name))
-    touches("shift+Tab", focus_bouge=True)
-    o = focus_apres("Maj+Tab")
-    if grand_tableau(o) is not None:
-        raise Echec("un second arrêt de Maj+Tab dans l'annuaire : %s « %s »" % (o.getRoleName(), o.name))
+    hors = lambda o: grand_tableau(o) is None  # noqa: E731
+    touche_puis_focus("Tab", hors, "un contrôle après l'annuaire (un second arrêt de Tab dedans ?)")
+    touche_puis_focus("shift+Tab", lambda o: not hors(o), "le retour dans l'annuaire par Maj+Tab")
+    touche_puis_focus("shift+Tab", hors, "un contrôle avant l'annuaire (un second arrêt de Maj+Tab dedans ?)")
     fenetre.image("annuaire-un-arret")
     print("13. l'annuaire des prescripteurs (%d lignes) est un seul arrêt de Tab, dans les deux sens" % lignes)
 
