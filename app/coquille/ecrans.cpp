@@ -505,7 +505,10 @@ std::string identite_ecran(const Appli& appli) {
 std::string cle_defilement(const Appli& appli) {
   std::string cle(texte_ecran(appli.ecran));
   cle += ':';
-  cle += appli.personne_choisie ? std::to_string(*appli.personne_choisie) : std::string("-");
+  // The persons' list is the same screen whichever card was opened from it: it comes back where
+  // it was left, the row of the person opened in view.
+  const bool liste = appli.ecran == Ecran::Beneficiaires;
+  cle += appli.personne_choisie && !liste ? std::to_string(*appli.personne_choisie) : std::string("-");
   cle += appli.ecran == Ecran::Fiche ? ":fiche" : ":";
   cle += appli.personne_nouvelle ? ":nouvelle" : ":";
   if (appli.ecran == Ecran::Seances) {

@@ -103,6 +103,10 @@ void entetes(const std::array<std::string_view, N>& titres, std::size_t premiere
   }
 }
 
+// A row of a table of records whose content is `hauteur` high: as high from its first cell on,
+// so that a cell that takes the focus spans the row (its ring, what the arrows go from).
+void ligne_de_tableau(float hauteur) { ImGui::TableNextRow(0, hauteur + 2.f * ImGui::GetStyle().CellPadding.y); }
+
 // ---- The person chooser -----------------------------------------------------------------
 
 void choix_personne_bilan(const Dossier& dossier, EtatBilans& etat) {
@@ -147,21 +151,30 @@ void lignes_derniers_bilans(const std::vector<DernierBilan>& lignes, EtatBilans&
   entetes(std::array<std::string_view, 4>{"Date", "Personne", "Bilan", "Intervenant"});
   for (const DernierBilan& l : lignes) {
     ImGui::PushID(static_cast<int>(l.bilan->id));
-    ImGui::TableNextRow();
-    ImGui::TableNextColumn();
+    ligne_de_tableau(ImGui::GetFrameHeight());
+    // One stop of Tab: the arrows along the row and from row to row; Enter on a cell chooses the
+    // row's person, as its name does.
+    const auto choisir = [&] {
+      etat.personne = l.personne->id;
+      etat.formulaire.reset();
+    };
+    const auto cellule = [&] {
+      ImGui::TableNextColumn();
+      if (cellule_focalisable()) choisir();
+    };
+    cellule();
     ImGui::AlignTextToFramePadding();
     texte(format_date(l.bilan->date));
     ImGui::TableNextColumn();
     if (lien_saisi(l.personne->id, nom_affiche(*l.personne), police(Famille::Proportionnelle, 13.f), palette().lien,
                    nullptr, ImGui::GetContentRegionAvail().x)
             .clique) {
-      etat.personne = l.personne->id;
-      etat.formulaire.reset();
+      choisir();
     }
-    ImGui::TableNextColumn();
+    cellule();
     ImGui::AlignTextToFramePadding();
     texte(libelle_type_bilan(l.bilan->type_bilan));
-    ImGui::TableNextColumn();
+    cellule();
     ImGui::AlignTextToFramePadding();
     texte(l.bilan->intervenant.empty() ? TIRET_CADRATIN : std::string_view(l.bilan->intervenant));
     ImGui::PopID();
@@ -178,19 +191,27 @@ void lignes_bilan_initial_attendu(const Dossier& dossier, const Droits& droits,
     for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
       const BilanInitialAttendu& a = attendus[static_cast<std::size_t>(i)];
       ImGui::PushID(i);
-      ImGui::TableNextRow();
+      ligne_de_tableau(ImGui::GetFrameHeight());
+      // One stop of Tab; Enter on a cell opens the row's initial assessment, as its name does.
+      const auto saisir = [&] {
+        etat.personne = a.personne->id;
+        etat.formulaire = nouveau_formulaire_bilan(dossier, a.personne->id, droits.aujourdhui);
+        focaliser_zone(ZONE_FORMULAIRE_BILAN);
+      };
+      const auto cellule = [&] {
+        ImGui::TableNextColumn();
+        if (cellule_focalisable()) saisir();
+      };
       ImGui::TableNextColumn();
       if (lien_saisi(a.personne->id, nom_affiche(*a.personne), police(Famille::Proportionnelle, 13.f), p.lien, nullptr,
                      ImGui::GetContentRegionAvail().x)
               .clique) {
-        etat.personne = a.personne->id;
-        etat.formulaire = nouveau_formulaire_bilan(dossier, a.personne->id, droits.aujourdhui);
-        focaliser_zone(ZONE_FORMULAIRE_BILAN);
+        saisir();
       }
-      ImGui::TableNextColumn();
+      cellule();
       ImGui::AlignTextToFramePadding();
       texte("accueil le " + format_date(a.personne->date_accueil));
-      ImGui::TableNextColumn();
+      cellule();
       // A deadline past the calendar's end (an absurd delay) simply shows no badge.
       if (a.echeance) {
         if (a.du) {
@@ -375,13 +396,16 @@ bool dessiner_formulaire(FormulaireBilan& f, const Droits& droits, Dossier& doss
 
 // ---- The person's assessments -----------------------------------------------------------
 
+// The assessment's edit form, opened with the focus in it.
+void modifier_bilan(const Bilan& bilan, std::optional<FormulaireBilan>& formulaire) {
+  formulaire = formulaire_modification(bilan);
+  focaliser_zone(ZONE_FORMULAIRE_BILAN);
+}
+
 void actions_ligne_bilan(const Bilan& bilan, std::optional<FormulaireBilan>& formulaire, ActionBilans& action) {
   ActionsPortantSur bilan_de_la_ligne(
       [&] { return "Bilan " + minuscules(libelle_type_bilan(bilan.type_bilan)) + " du " + format_date(bilan.date); });
-  if (bouton_lien("Modifier").clique) {
-    formulaire = formulaire_modification(bilan);
-    focaliser_zone(ZONE_FORMULAIRE_BILAN);
-  }
+  if (bouton_lien("Modifier").clique) modifier_bilan(bilan, formulaire);
   ImGui::SameLine();
   if (bouton_retirer_ligne()) action.demande = ActionBilans::RetirerBilan{bilan.id};
 }
@@ -396,23 +420,29 @@ void lignes_bilans(std::span<const Bilan* const> bilans, std::optional<double> t
   for (const Bilan* b : bilans) {
     const LigneTableauBilans l = ligne_bilan(*b, taille);
     ImGui::PushID(static_cast<int>(b->id));
-    ImGui::TableNextRow();
-    ImGui::TableNextColumn();
+    ligne_de_tableau(ImGui::GetFrameHeight());
+    // One stop of Tab: the arrows along the row, to its "Modifier" and "Retirer", and from row to
+    // row; Enter on a cell opens the assessment, as "Modifier" does.
+    const auto cellule = [&] {
+      ImGui::TableNextColumn();
+      if (cellule_focalisable()) modifier_bilan(*b, formulaire);
+    };
+    cellule();
     // Texts sit on the line of the row's link buttons.
     ImGui::AlignTextToFramePadding();
     texte_en(l.type, encre, gras);
-    ImGui::TableNextColumn();
+    cellule();
     ImGui::AlignTextToFramePadding();
     texte(l.date);
-    ImGui::TableNextColumn();
+    cellule();
     ImGui::AlignTextToFramePadding();
     texte(l.intervenant);
     for (const std::string& m : l.mesures) {
-      ImGui::TableNextColumn();
+      cellule();
       ImGui::AlignTextToFramePadding();
       texte_a_droite(m);
     }
-    ImGui::TableNextColumn();
+    cellule();
     ImGui::AlignTextToFramePadding();
     texte_a_droite(l.imc);
     ImGui::TableNextColumn();
@@ -460,27 +490,33 @@ void tableau_evolution(const Bilan& initial, const Bilan& suivi, const std::vect
   const std::string avant = entete_initial(initial);
   const std::string apres = entete_suivi(suivi);
   entetes(std::array<std::string_view, 4>{"Mesure", avant, apres, "Évolution"}, 1, 2);
+  // The figures are read cell by cell, with their column's header: the table is one stop of
+  // Tab, the arrows going from cell to cell.
+  const auto cellule = [] {
+    ImGui::TableNextColumn();
+    cellule_focalisable();
+  };
   for (const EvolutionMesure& e : evolutions) {
     const LigneEvolution l = ligne_evolution(e);
-    ImGui::TableNextRow();
-    ImGui::TableNextColumn();
+    ligne_de_tableau(ImGui::GetTextLineHeight());
+    cellule();
     texte(l.libelle);
-    ImGui::TableNextColumn();
+    cellule();
     texte_a_droite(l.precedente);
-    ImGui::TableNextColumn();
+    cellule();
     texte_a_droite(l.actuelle);
-    ImGui::TableNextColumn();
+    cellule();
     alerte_ecart_inhabituel(l);
   }
   if (const auto imc = ligne_imc_evolution(initial, suivi, taille)) {
-    ImGui::TableNextRow();
-    ImGui::TableNextColumn();
+    ligne_de_tableau(ImGui::GetTextLineHeight());
+    cellule();
     texte(LIBELLE_IMC);
-    ImGui::TableNextColumn();
+    cellule();
     texte_a_droite(imc->initial);
-    ImGui::TableNextColumn();
+    cellule();
     texte_a_droite(imc->suivi);
-    ImGui::TableNextColumn();
+    cellule();
     texte(imc->ecart);
   }
 }

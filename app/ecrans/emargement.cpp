@@ -61,6 +61,15 @@ void cases_presences(std::span<const LigneEmargement> lignes, std::set<uint32_t>
       coche = !coche;
       change = true;
     }
+    // The grid is one stop of Tab: the arrows go from box to box and to each person's detail, and
+    // Enter on the detail ticks the row's box, as a click on the name does.
+    ImGui::TableNextColumn();
+    if (cellule_focalisable()) {
+      coche = !coche;
+      change = true;
+    }
+    ImGui::AlignTextToFramePadding();
+    texte_une_ligne(l.detail, p.encre_douce, police(Famille::Proportionnelle, 13.f));
     if (change) {
       if (coche) {
         coches.insert(l.personne);
@@ -68,9 +77,6 @@ void cases_presences(std::span<const LigneEmargement> lignes, std::set<uint32_t>
         coches.erase(l.personne);
       }
     }
-    ImGui::TableNextColumn();
-    ImGui::AlignTextToFramePadding();
-    texte_une_ligne(l.detail, p.encre_douce, police(Famille::Proportionnelle, 13.f));
     ImGui::PopID();
   }
 }

@@ -80,11 +80,16 @@ void liste_orientations(std::span<const Orientation> orientations, Dossier& doss
   }
   for (const Orientation& o : orientations) {
     pousser_id("ligne-", o.id);
-    ImGui::TableNextRow();
+    // As high as its controls from its first cell on: a cell that takes the focus spans the row.
+    ImGui::TableNextRow(0, ImGui::GetFrameHeight() + 2.f * ImGui::GetStyle().CellPadding.y);
+    // One stop of Tab: the arrows go along the row, to its list and "Retirer", and from row to
+    // row.
     ImGui::TableNextColumn();
+    cellule_focalisable();
     ImGui::AlignTextToFramePadding();
     libelle(format_date(o.date));
     ImGui::TableNextColumn();
+    cellule_focalisable();
     ImGui::AlignTextToFramePadding();
     // A long partner's name ends with "…" in its column and shows whole on hover.
     texte_une_ligne(texte_orientation(o), palette().encre);

@@ -40,10 +40,14 @@ void centrer_dans_la_ligne(float hauteur) {
 
 float hauteur_lien(float taille) { return taille + 2.f * ImGui::GetStyle().FramePadding.y; }
 
-void cellule_texte(std::string_view texte) {
+// A cell of the table, which takes the focus (the table is one stop of Tab); true when Enter was
+// pressed on it.
+bool cellule_texte(std::string_view texte) {
   ImGui::TableNextColumn();
+  const bool entree = cellule_focalisable();
   ImGui::AlignTextToFramePadding();
   texte_une_ligne(texte, palette().encre);
+  return entree;
 }
 
 }  // namespace
@@ -66,25 +70,34 @@ void tableau_programmes_personne(std::span<const Inscription> inscriptions, cons
   for (const Inscription& i : inscriptions) {
     pousser_id("inscription-", i.id);
     grille.ligne();
+    // One stop of Tab: the arrows along the row, to its buttons, and from row to row; Enter on a
+    // cell opens the row's programme, as its name does.
+    const bool ecran_seances = ecran_disponible(Ecran::Seances);
+    const auto ouvrir = [&] {
+      if (ecran_seances) requete = ActionFiche{Aller{Aller::Programme{i.programme}}};
+    };
     ImGui::TableNextColumn();
     const Programme* programme = programme_de(dossier, i.programme);
     const std::string_view nom = programme ? std::string_view(programme->nom) : std::string_view("Programme");
     // While the sessions screen and its programme pages are missing, the name is plain text
     // rather than a link that leads nowhere.
-    if (ecran_disponible(Ecran::Seances)) {
+    if (ecran_seances) {
       centrer_dans_la_ligne(hauteur_lien(13.f));
       if (lien_saisi(i.programme, nom, police(Famille::Proportionnelle, 13.f), palette().lien,
                      "Inscriptions et séances du programme", ImGui::GetContentRegionAvail().x)
               .clique) {
-        requete = ActionFiche{Aller{Aller::Programme{i.programme}}};
+        ouvrir();
       }
     } else {
+      if (cellule_focalisable()) ouvrir();
       centrer_dans_la_ligne(ImGui::GetFrameHeight());
       ImGui::AlignTextToFramePadding();
       texte_une_ligne(nom, palette().encre);
     }
-    cellule_texte(texte_periode(i));
-    cellule_texte(texte_presences_avec_taux(seances_prevues_suivies(dossier.seances, i, droits.aujourdhui)));
+    if (cellule_texte(texte_periode(i))) ouvrir();
+    if (cellule_texte(texte_presences_avec_taux(seances_prevues_suivies(dossier.seances, i, droits.aujourdhui)))) {
+      ouvrir();
+    }
     ImGui::TableNextColumn();
     ActionsPortantSur ligne([&] { return std::string(nom) + ", " + texte_periode(i); });
     actions_inscription(i, action);

@@ -15,10 +15,14 @@
 
 namespace {
 
-void cellule_texte(std::string_view texte) {
+// A cell of a table of records, which takes the focus (the table is one stop of Tab); true when
+// Enter was pressed on it.
+bool cellule_texte(std::string_view texte) {
   ImGui::TableNextColumn();
+  const bool entree = cellule_focalisable();
   ImGui::AlignTextToFramePadding();
   texte_une_ligne(texte, palette().encre);
+  return entree;
 }
 
 float hauteur_lien(float taille) { return taille + 2.f * ImGui::GetStyle().FramePadding.y; }
@@ -55,6 +59,9 @@ void tableau_inscriptions_programme(std::span<const LigneInscriptionProgramme> l
       const LigneInscriptionProgramme& l = lignes[static_cast<std::size_t>(k)];
       pousser_id("inscription-", l.inscription.id);
       grille.ligne();
+      // One stop of Tab: the arrows along the row, to its buttons, and from row to row; Enter on
+      // a cell opens the row's person, as the name does.
+      const auto ouvrir = [&] { requete = ActionSeances{Aller{Aller::Fiche{l.inscription.personne}}}; };
       ImGui::TableNextColumn();
       centrer_dans_ligne_inscription(hauteur_lien(13.f));
       // The person's name is typed text: shown whole under the person's id, so that two
@@ -62,10 +69,10 @@ void tableau_inscriptions_programme(std::span<const LigneInscriptionProgramme> l
       if (lien_saisi(l.inscription.personne, l.nom, police(Famille::Proportionnelle, 13.f), palette().lien, nullptr,
                      ImGui::GetContentRegionAvail().x)
               .clique) {
-        requete = ActionSeances{Aller{Aller::Fiche{l.inscription.personne}}};
+        ouvrir();
       }
-      cellule_texte(texte_periode(l.inscription));
-      cellule_texte(texte_presences(comptes[static_cast<std::size_t>(k)]));
+      if (cellule_texte(texte_periode(l.inscription))) ouvrir();
+      if (cellule_texte(texte_presences(comptes[static_cast<std::size_t>(k)]))) ouvrir();
       ImGui::TableNextColumn();
       // A person may be enrolled twice (one enrolment ended): the row is the person and the period.
       ActionsPortantSur ligne([&] { return l.nom + ", " + texte_periode(l.inscription); });
@@ -204,8 +211,11 @@ void liste_seances_programme(std::span<const SeanceEmargee> seances, uint32_t pr
           const SeanceEmargee& s = seances[static_cast<std::size_t>(k)];
           pousser_id("seance-", s.seance->id);
           grille.ligne();
-          cellule_texte(format_date(s.seance->date));
-          cellule_texte(texte_seance_emargee(s));
+          // One stop of Tab: the arrows along the row, to "Corriger" and "Supprimer", and from
+          // row to row; Enter on a cell corrects the session, as "Corriger" does.
+          bool corriger = cellule_texte(format_date(s.seance->date));
+          corriger = cellule_texte(texte_seance_emargee(s)) || corriger;
+          if (corriger) montrer_seance(etat, s.seance->programme, s.seance->date);
           ImGui::TableNextColumn();
           actions_seance_emargee(*s.seance, etat, requete);
           ImGui::PopID();

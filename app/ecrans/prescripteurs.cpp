@@ -180,6 +180,12 @@ float hauteur_ligne_prescripteur() {
 
 void ligne_prescripteur(const Prescripteur& p, const StatistiquesPrescripteur& s, EtatPrescripteurs& etat) {
   const Palette& pal = palette();
+  // The table is one stop of Tab: the label opens the prescriber, the arrows go along the row and
+  // from row to row, and Enter on any of its cells opens the row's prescriber.
+  const auto cellule = [&] {
+    ImGui::TableNextColumn();
+    if (cellule_focalisable()) etat.montrer(p.id);
+  };
   ImGui::TableNextColumn();
   const std::string libelle_p = libelle_prescripteur(p);
   if (lien_saisi(p.id, libelle_p, police(StyleTexte::Bouton), pal.lien, nullptr, ImGui::GetContentRegionAvail().x)
@@ -189,15 +195,15 @@ void ligne_prescripteur(const Prescripteur& p, const StatistiquesPrescripteur& s
   const std::string_view specialite = sans_espaces_autour(p.specialite);
   texte_une_ligne(specialite.empty() ? libelle_profession(p.profession) : specialite, pal.encre_douce,
                   police(Famille::Proportionnelle, 12.5f));
-  ImGui::TableNextColumn();
+  cellule();
   ImGui::AlignTextToFramePadding();
   texte_une_ligne(sans_espaces_autour(p.commune), pal.encre);
   for (const uint64_t n : {s.adressees_annee, s.en_tout, s.prescriptions}) {
-    ImGui::TableNextColumn();
+    cellule();
     ImGui::AlignTextToFramePadding();
     texte_une_ligne(std::to_string(n), pal.encre);
   }
-  ImGui::TableNextColumn();
+  cellule();
   if (s.a_renouveler == 0) {
     ImGui::AlignTextToFramePadding();
     texte_une_ligne(TIRET_CADRATIN, pal.encre_douce);
@@ -294,13 +300,19 @@ void patients_prescripteur(const Dossier& dossier, const Prescripteur& prescript
           const PatientPrescripteur& patient = patients[static_cast<std::size_t>(i)];
           pousser_id("personne-", patient.personne->id);
           grille.ligne();
-          ImGui::TableNextColumn();
+          // One stop of Tab: the arrows along the row and from row to row, to "Ouvrir la fiche"
+          // too; Enter on a cell opens the row's person.
+          const auto cellule = [&] {
+            ImGui::TableNextColumn();
+            if (cellule_focalisable()) action.requete = Aller{Aller::Fiche{patient.personne->id}};
+          };
+          cellule();
           ImGui::AlignTextToFramePadding();
           texte_une_ligne(civilite_nom(*patient.personne), pal.encre);
-          ImGui::TableNextColumn();
+          cellule();
           ImGui::AlignTextToFramePadding();
           texte_une_ligne(format_date(patient.premiere), pal.encre);
-          ImGui::TableNextColumn();
+          cellule();
           ImGui::AlignTextToFramePadding();
           const Prescripteur* autre = patient.derniere->prescripteur == prescripteur.id
                                           ? nullptr

@@ -87,30 +87,34 @@ void tableau_subventions(const Financeurs& financeurs, EtatFinanceurs& etat) {
   for (const std::size_t i : ordre_subventions(financeurs.subventions)) {
     const Subvention& s = financeurs.subventions[i];
     pousser_id("subvention-", s.id);
-    ImGui::TableNextRow();
-    ImGui::TableNextColumn();
-    ImGui::AlignTextToFramePadding();
+    // As high as its controls from its first cell on: a cell that takes the focus spans the row.
+    ImGui::TableNextRow(0, ImGui::GetFrameHeight() + 2.f * ImGui::GetStyle().CellPadding.y);
+    // One stop of Tab: the arrows along the row, to its "Ouvrir", and from row to row; Enter on a
+    // cell opens the row's subsidy, as "Ouvrir" does.
+    const auto ouvrir = [&] {
+      ouvrir_subvention(etat, s.id);
+      focaliser_zone(ZONE_SUBVENTION);
+    };
+    const auto cellule = [&] {
+      ImGui::TableNextColumn();
+      if (cellule_focalisable()) ouvrir();
+      ImGui::AlignTextToFramePadding();
+    };
+    cellule();
     texte_une_ligne(libelle_financeur(s), p.encre);
-    ImGui::TableNextColumn();
-    ImGui::AlignTextToFramePadding();
+    cellule();
     libelle(std::to_string(s.exercice));
-    ImGui::TableNextColumn();
-    ImGui::AlignTextToFramePadding();
+    cellule();
     texte_a_droite(texte_montant(s.montant_accorde));
-    ImGui::TableNextColumn();
-    ImGui::AlignTextToFramePadding();
+    cellule();
     texte_a_droite(texte_montant(s.montant_verse));
-    ImGui::TableNextColumn();
-    ImGui::AlignTextToFramePadding();
+    cellule();
     const std::optional<Date> du = echeance_compte_rendu(s);
     libelle(du ? format_date(*du) : std::string(TIRET_CADRATIN));
     ImGui::TableNextColumn();
     ImGui::AlignTextToFramePadding();
     ActionsPortantSur ligne([&] { return libelle_financeur(s) + ", " + std::to_string(s.exercice); });
-    if (bouton_lien("Ouvrir").clique) {
-      ouvrir_subvention(etat, s.id);
-      focaliser_zone(ZONE_SUBVENTION);
-    }
+    if (bouton_lien("Ouvrir").clique) ouvrir();
     ImGui::PopID();
   }
   fin_tableau();

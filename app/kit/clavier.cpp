@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -22,14 +23,16 @@ struct Controle {
   ImGuiID groupe = 0;  // the cells of one table: one stop of Tab
   bool choisi = false;   // the member of its group Tab enters on
   bool fleches = false;  // its group's arrows are the kit's (radio buttons)
-  // A control of a table's group: its row among all the table's rows (`ligne_du_tableau`) and
-  // its column; -1 elsewhere.
+  // Drawn in a table: the table, and the cell it is drawn in: its row among all the table's rows
+  // (`ligne_du_tableau`: in a long list drawn only in view, the record's rank, not its place among
+  // the rows drawn) and its column; -1 elsewhere.
+  ImGuiID tableau = 0;
   int ligne = -1;
   int colonne = -1;
+  // One of a row's own controls (its link, its buttons) in the table's group, not a cell.
+  bool joint = false;
 };
 
-// A place in a table: the focus is on its way there (a row out of view, scrolled in first), or
-// was last there.
 // A row of data of a table that had the focus a moment ago: a reader may still hold it.
 struct LigneRetenue {
   ImGuiID tableau = 0;
@@ -40,6 +43,8 @@ struct LigneRetenue {
 constexpr double DUREE_LIGNE_RETENUE = 5.0;
 constexpr std::size_t LIGNES_RETENUES_MAX = 64;
 
+// A place in a table: the focus is on its way there (a row out of view, scrolled in first), or
+// was last there.
 struct PlaceTableau {
   ImGuiID tableau = 0;
   int ligne = -1;
@@ -48,6 +53,30 @@ struct PlaceTableau {
   bool defilee = false;  // its control, drawn out of view, was scrolled into view
   ImGuiID atteint = 0;   // its control, which took the focus as it was drawn in view
 };
+
+// A screen an action opened from another (a person's card from the list, a prescriber's page
+// from the directory, a programme's page from its card), with the control that opened it: when
+// the screen goes back to the one it was opened from, however it closes, the focus goes back to
+// that control, in view.
+struct EcranOuvert {
+  std::string origine, ouvert;  // the screens' identities
+  ImGuiID ouvreur = 0;
+  // The opener in a table's group: its table and column, whether it was a cell (Enter on a cell
+  // opens its row), and the row's own control (its link), drawn under the record's identity,
+  // which finds the row again wherever it is drawn now.
+  ImGuiID groupe = 0;
+  int colonne = -1;
+  bool cellule = false;
+  ImGuiID cle_ligne = 0;
+  // The window that scrolled it, and where it lay in its contents: a long list draws only the
+  // rows in view, so an opener scrolled out of view is looked for there.
+  ImGuiID fenetre = 0;
+  float y = 0.f;
+};
+// Screens opened by an action, the last on top (a few: older ones are forgotten).
+constexpr std::size_t ECRANS_OUVERTS_MAX = 8;
+// Frames the return may wait for the opener's window to be scrolled to it.
+constexpr int TRAMES_RETOUR_MAX = 3;
 
 // What the kit adds to where the focus goes after an action (below, "Actions").
 struct ZoneDessinee {
@@ -82,6 +111,12 @@ struct EtatActions {
   int trames_en_vue = 0;
   // The control activated (clicked, Space, Enter, a reader's press) in the frame before.
   ImGuiID actionne = 0;
+  // Screens opened by an action, and the return to the opener of the one that closed: the frames
+  // it may still wait for its window scrolled to the opener.
+  std::vector<EcranOuvert> ecrans_ouverts;
+  EcranOuvert retour;
+  int trames_retour = 0;
+  bool retour_pose = false;  // it landed in the frame just drawn, its page scrolled to it
   // The arrows in a group of radio buttons, PageUp and PageDown in the screen's area; in a table,
   // Home, End, PageUp and PageDown (with Ctrl or not).
   ToucheTenue fleches[4];
@@ -127,6 +162,8 @@ struct EtatClavier {
   int trame = -1;  // the frame `controles` belong to
   std::vector<Controle> controles;
   std::vector<Controle> precedents;  // those of the frame before
+  // The tables of this frame whose cells take the focus (each one stop of Tab).
+  std::vector<ImGuiID> tableaux;
   // Tab and Shift+Tab taken from the toolkit: how long held, and the move asked this frame.
   // Tab is held: hidden from the toolkit during the frame (the kit moves the focus itself) and
   // given back at its end, since the window system says nothing more while the key stays down.
@@ -139,9 +176,11 @@ struct EtatClavier {
   ImGuiWindow* tab_fenetre = nullptr;
   int tab_pages = 0;
   int sens_tab = 0;
-  // The screen of the central area.
+  // The screen of the central area, and the one before it with its area.
   std::string ecran;
   ImGuiWindow* zone = nullptr;
+  std::string ecran_quitte;
+  ImGuiWindow* zone_quittee = nullptr;
   bool ecran_nouveau = false;
   bool premier_champ = false;
   bool premier_demande = false;
@@ -173,9 +212,36 @@ std::vector<Controle>& controles_de_la_trame(EtatClavier& e) {
   if (e.trame != trame) {
     std::swap(e.precedents, e.controles);
     e.controles.clear();
+    e.tableaux.clear();
     e.trame = trame;
   }
   return e.controles;
+}
+
+// A control drawn in a cell of a table: its table and cell. A table whose cells take the focus
+// (a table of records) is one stop of Tab with every control drawn in it (the link that opens a
+// row, a row's buttons, boxes and lists), the arrows going from one to the next as from cell to
+// cell: the controls drawn in it before its first cell join it then, those after at once.
+void placer_dans_tableau(EtatClavier& e, Controle& c) {
+  const ImGuiTable* t = GImGui->CurrentTable;
+  // (Not the lines of a list opened from a cell: their window is another.)
+  if (t == nullptr || t->InnerWindow != c.fenetre || t->CurrentColumn < 0) return;
+  c.tableau = t->ID;
+  c.ligne = kit_interne::ligne_du_tableau(t);
+  c.colonne = t->CurrentColumn;
+  const bool groupe = std::find(e.tableaux.begin(), e.tableaux.end(), t->ID) != e.tableaux.end();
+  if (c.groupe == t->ID && !groupe) {
+    e.tableaux.push_back(t->ID);
+    for (auto it = e.controles.rbegin(); it != e.controles.rend() && it->tableau == t->ID; ++it) {
+      if (it->groupe == 0) {
+        it->groupe = t->ID;
+        it->joint = true;
+      }
+    }
+  } else if (c.groupe == 0 && groupe) {
+    c.groupe = t->ID;
+    c.joint = true;
+  }
 }
 
 bool touche_pressee(ImGuiKey touche) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(touche), false); }
@@ -315,7 +381,7 @@ void suivre_deplacement(EtatClavier& e, const Controle* cible) {
   d.action = presse(g.NavActivateId) || presse(g.NavActivateInputId) || clic ||
              (g.NavId != 0 && !g.NavDisableHighlight && g.ActiveId == 0 && touche_pressee(ImGuiKey_KeyPadEnter));
   d.trames = d.champ != 0 || d.action || e.tab_attente != 0 || e.actions.zone_demandee != 0 ||
-                     e.actions.vers_tableau.tableau != 0
+                     e.actions.vers_tableau.tableau != 0 || e.actions.trames_retour > 0
                  ? d.trames + 1
                  : 0;
 }
@@ -764,24 +830,167 @@ const Controle* suite_de_sortie(EtatClavier& e, const std::vector<Controle>& con
   autres.reserve(controles.size());
   const Controle* trouve = nullptr;
   ImGuiID bord = 0;
-  for (const Controle& c : controles) {
+  // (What the group's members drawn still tell: a control drawn before the group is not beyond
+  // it, though the page could not scroll it out of view.)
+  std::size_t premier_membre = controles.size(), dernier_membre = controles.size();
+  for (std::size_t i = 0; i < controles.size(); ++i) {
+    if (controles[i].groupe != groupe) continue;
+    if (premier_membre == controles.size()) premier_membre = i;
+    dernier_membre = i;
+  }
+  for (std::size_t i = 0; i < controles.size(); ++i) {
+    const Controle& c = controles[i];
     if (c.groupe == groupe) continue;
     autres.push_back(c);
     if (!dans(c, w)) continue;
     if (sens > 0 || bord == 0) bord = c.id;
+    const bool en_deca = premier_membre < controles.size() && (sens > 0 ? i < dernier_membre : i > premier_membre);
     const bool au_dela = sens > 0 ? c.rect.Min.y >= w->InnerRect.Min.y - 0.5f : c.rect.Max.y <= w->InnerRect.Max.y + 0.5f;
-    if (au_dela && (sens < 0 || trouve == nullptr)) trouve = &c;
+    if (au_dela && !en_deca && (sens < 0 || trouve == nullptr)) trouve = &c;
   }
   if (trouve != nullptr) return trouve;
   const Controle* apres = suivant(autres, dedans, bord, sens);
   return apres != nullptr ? trouver(controles, apres->id) : nullptr;
 }
 
+// An arrow moved the focus from a table's cell or control to a control out of the table (a table
+// drawn in the screen's own area, where the toolkit's arrows go on to what lies around it): back
+// to where it was. In a table the arrows go from cell to cell and row to row, Tab out of it.
+const Controle* fleche_hors_du_tableau(const EtatClavier& e, const std::vector<Controle>& controles, ImGuiID avant) {
+  const ImGuiContext& g = *GImGui;
+  if (avant == 0 || g.NavJustMovedToId == 0 || g.NavJustMovedToId != g.NavId || g.NavId == avant) return nullptr;
+  const Controle* ici = trouver(e.precedents, avant);
+  if (ici == nullptr || ici->groupe == 0 || ici->groupe != ici->tableau) return nullptr;
+  // (A row the move brought in may not be drawn yet in this frame: a long list draws the rows in
+  // view. Only a control drawn out of the table is left.)
+  const Controle* la = trouver(controles, g.NavId);
+  if (la == nullptr || la->groupe == ici->groupe) return nullptr;
+  return trouver(controles, avant);
+}
+
+// ---- Back where a screen was opened from ------------------------------------------------
+
+// The innermost window around `c`, up to `zone`, that scrolls up and down (or null).
+ImGuiWindow* fenetre_defilante(const Controle& c, const ImGuiWindow* zone) {
+  for (ImGuiWindow* w = c.fenetre; w != nullptr; w = (w->Flags & ImGuiWindowFlags_ChildWindow) ? w->ParentWindow : nullptr) {
+    if (w->ScrollMax.y > 0.f) return w;
+    if (w == zone) break;
+  }
+  return nullptr;
+}
+
+// At the first frame of a new screen: back on the screen another was opened from (the card
+// closed by "‹ Tous les bénéficiaires", by the navigation, by a removal), the return to the
+// control that opened it begins. And when the control that had the focus in the screen before
+// was activated and went with it, the new screen was opened by it, and is noted, also after a
+// return: the list left for a card by its link back is "opened" by that link, and a row of the
+// list that opens the card again must be noted all the same (the return it makes, to the card's
+// link back, lands where a new screen's focus would).
+void changement_d_ecran(EtatClavier& e, const std::vector<Controle>& controles, ImGuiID avant) {
+  EtatActions& a = e.actions;
+  std::vector<EcranOuvert>& ouverts = a.ecrans_ouverts;
+  for (std::size_t i = ouverts.size(); i-- > 0;) {
+    if (ouverts[i].ouvert == e.ecran_quitte && ouverts[i].origine == e.ecran) {
+      a.retour = std::move(ouverts[i]);
+      a.trames_retour = TRAMES_RETOUR_MAX;
+      ouverts.erase(ouverts.begin() + static_cast<std::ptrdiff_t>(i), ouverts.end());
+      break;
+    }
+  }
+  if (avant == 0 || avant != a.actionne || e.ecran_quitte.empty() || trouver(controles, avant) != nullptr) return;
+  const Controle* p = trouver(e.precedents, avant);
+  if (p == nullptr || e.zone_quittee == nullptr || !dans(*p, e.zone_quittee)) return;
+  EcranOuvert o;
+  o.origine = e.ecran_quitte;
+  o.ouvert = e.ecran;
+  o.ouvreur = p->id;
+  if (p->groupe != 0 && p->groupe == p->tableau) {
+    o.groupe = p->groupe;
+    o.colonne = p->colonne;
+    o.cellule = !p->joint;
+    for (const Controle& c : e.precedents) {
+      if (c.groupe == p->groupe && c.ligne == p->ligne && c.joint) {
+        o.cle_ligne = c.id;
+        break;
+      }
+    }
+  }
+  if (const ImGuiWindow* w = fenetre_defilante(*p, e.zone_quittee)) {
+    o.fenetre = w->ID;
+    o.y = p->rect.Min.y - w->Pos.y + w->Scroll.y;
+  }
+  if (ouverts.size() >= ECRANS_OUVERTS_MAX) ouverts.erase(ouverts.begin());
+  ouverts.push_back(std::move(o));
+}
+
+// The opener drawn in this frame: in a table, its row found by the row's own control (drawn
+// under the record's identity, wherever the row is now: a name changed on the card moves it),
+// and in it the cell it was, or that control; else the control itself.
+const Controle* ouvreur_retrouve(const std::vector<Controle>& controles, const EcranOuvert& r) {
+  if (r.cle_ligne == 0) return trouver(controles, r.ouvreur);
+  const Controle* cle = trouver(controles, r.cle_ligne);
+  if (cle == nullptr) return nullptr;
+  if (!r.cellule) {
+    const Controle* c = trouver(controles, r.ouvreur);
+    return c != nullptr ? c : cle;
+  }
+  for (const Controle& c : controles) {
+    if (c.groupe == r.groupe && c.ligne == cle->ligne && c.colonne == r.colonne && !c.joint) return &c;
+  }
+  return cle;
+}
+
+// The opener's row gone (the record removed, or out of the list now): the control of its table
+// drawn where it was in its window, in its column when there is one.
+const Controle* a_la_place(const std::vector<Controle>& controles, const EcranOuvert& r, const ImGuiWindow* w) {
+  if (r.groupe == 0 || w == nullptr) return nullptr;
+  const Controle* plus_pres = nullptr;
+  float ecart = 0.f;
+  for (const Controle& c : controles) {
+    if (c.groupe != r.groupe) continue;
+    const float d = std::fabs(c.rect.Min.y - w->Pos.y + w->Scroll.y - r.y) + (c.colonne == r.colonne ? 0.f : 1.f);
+    if (plus_pres == nullptr || d < ecart) {
+      plus_pres = &c;
+      ecart = d;
+    }
+  }
+  return plus_pres;
+}
+
+// Each frame of a return under way: the opener, once drawn. A long list draws only the rows in
+// view: not drawn, its window is scrolled to where it lay, and it is looked for in the next
+// frames (`attente`); then, still not there, the control drawn in its place (else null).
+const Controle* suite_du_retour(EtatClavier& e, const std::vector<Controle>& controles, bool& attente) {
+  EtatActions& a = e.actions;
+  attente = false;
+  a.retour_pose = false;
+  if (a.trames_retour <= 0) return nullptr;
+  if (a.retour.origine != e.ecran) {
+    a.trames_retour = 0;
+    return nullptr;
+  }
+  if (const Controle* c = ouvreur_retrouve(controles, a.retour)) {
+    a.trames_retour = 0;
+    a.retour_pose = true;
+    return c;
+  }
+  ImGuiWindow* w = a.retour.fenetre != 0 ? ImGui::FindWindowByID(a.retour.fenetre) : nullptr;
+  if (--a.trames_retour > 0 && w != nullptr && w->Active) {
+    if (a.trames_retour == TRAMES_RETOUR_MAX - 1) ImGui::SetScrollFromPosY(w, a.retour.y - w->Scroll.y, 0.5f);
+    attente = true;
+    return nullptr;
+  }
+  a.trames_retour = 0;
+  a.retour_pose = true;
+  return a_la_place(controles, a.retour, w != nullptr && w->Active ? w : nullptr);
+}
+
 // At the frame's end, once the focus has moved: the zones of this frame become those of the
 // frame before, and what this frame activated is kept for the next.
 void fin_des_actions(EtatClavier& e, const std::vector<Controle>& controles) {
   EtatActions& a = e.actions;
-  if (a.annonce != 0 && a.annonce_focus == 0) a.annonce_focus = e.focus;
+  // (The focus the moment is for: not the one left while a return looks for its control.)
+  if (a.annonce != 0 && a.annonce_focus == 0 && a.trames_retour <= 0) a.annonce_focus = e.focus;
   if (e.focus != a.focus_vu) {
     for (int k = 0; k < 3; ++k) {
       const int i = index_touche(RETENUES[k]);
@@ -847,12 +1056,18 @@ void debut_trame_clavier() {
   io.KeysDown[touche] = false;
 }
 
-bool tab_en_attente() { return etat().tab_attente != 0 || etat().actions.sortie_groupe != 0; }
+bool tab_en_attente() {
+  const EtatClavier& e = etat();
+  return e.tab_attente != 0 || e.actions.sortie_groupe != 0 || e.actions.trames_retour > 0 || e.actions.retour_pose;
+}
 
 void zone_ecran(std::string_view identite, bool premier_champ) {
   EtatClavier& e = etat();
+  ImGuiWindow* avant = e.zone;
   e.zone = ImGui::GetCurrentWindow();
   if (identite == e.ecran) return;
+  e.ecran_quitte = std::move(e.ecran);
+  e.zone_quittee = avant;
   e.ecran.assign(identite);
   e.ecran_nouveau = true;
   e.premier_champ = premier_champ;
@@ -942,6 +1157,9 @@ void fin_trame_clavier() {
   bool montrer = !g.NavDisableHighlight;
   bool defiler = false;
   const bool saisie_en_cours = g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID;
+  if (e.ecran_nouveau && !modale) changement_d_ecran(e, controles, avant);
+  bool attente_retour = false;
+  const Controle* retour = modale ? nullptr : suite_du_retour(e, controles, attente_retour);
   const Controle* dans_tableau = place_atteinte(e, controles);
 
   if (modale && id_modale != e.modale_avant) {
@@ -952,7 +1170,12 @@ void fin_trame_clavier() {
   } else if (!modale && e.modale_avant != 0) {
     // The modal window went: the focus returns to the control that had it.
     cible = trouver(controles, e.focus_avant_modale);
-    if (cible == nullptr) cible = premier(controles, e.zone, false);
+    // (A screen the confirmation closed, a person removed: back where it was opened from.)
+    if (cible == nullptr && retour != nullptr) {
+      cible = retour;
+      defiler = true;
+    }
+    if (cible == nullptr && !attente_retour) cible = premier(controles, e.zone, false);
     e.focus_avant_modale = 0;
   } else if (dans_tableau != nullptr && !modale) {
     // A table key's place, its row drawn now.
@@ -965,6 +1188,15 @@ void fin_trame_clavier() {
     // What an action opened, or the control it asked for, in view.
     cible = demande;
     defiler = true;
+  } else if (retour != nullptr || attente_retour) {
+    // Back on the screen another was opened from: the control that opened it, in view (a frame
+    // or two later when a long list is scrolled to it first).
+    cible = retour;
+    defiler = true;
+    if (retour != nullptr) {
+      e.actions.garder_en_vue = retour->id;
+      e.actions.trames_en_vue = 3;
+    }
   } else if (e.ecran_nouveau && !modale) {
     // A new screen: its first control (the first field of a form that asks for it). Kept where
     // the page is scrolled: a screen comes back where it was left.
@@ -978,6 +1210,9 @@ void fin_trame_clavier() {
     montrer = true;
   } else if ((e.tab_attente != 0 || e.actions.sortie_groupe != 0) && e.sens_tab == 0) {
     // A move of Tab waiting for the page scrolled for it: below.
+  } else if (const Controle* reste = modale ? nullptr : fleche_hors_du_tableau(e, controles, avant)) {
+    cible = reste;
+    defiler = true;
   } else if (const Controle* ailleurs = modale ? nullptr : deplace(e, controles, avant)) {
     cible = ailleurs;
   } else if (avant != 0 && trouver(controles, avant) == nullptr && trouver(e.precedents, avant) != nullptr &&
@@ -1067,7 +1302,7 @@ FocusEntreeTrame focus_entree_trame() {
   // (A zone an action opened and not drawn yet counts too: its first control takes the focus at
   // the end of the frame that draws it.)
   f.deplacement = (d.champ != 0 || d.action || e.tab_attente != 0 || e.actions.zone_demandee != 0 ||
-                   e.actions.vers_tableau.tableau != 0) &&
+                   e.actions.vers_tableau.tableau != 0 || e.actions.trames_retour > 0) &&
                   !abandonne;
   f.saisie = g.ActiveId != 0 && edite(g.ActiveId);
   if (!f.saisie) {
@@ -1104,24 +1339,19 @@ void atteindre_en_dessinant(EtatClavier& e, const Controle& c) {
   p.atteint = c.id;
 }
 
-// A control of the group of the table being drawn takes its place in it.
-void placer_dans_le_tableau(Controle& c) {
-  const ImGuiTable* t = ImGui::GetCurrentTable();
-  if (t == nullptr || t->ID != c.groupe || t->CurrentRow < 0) return;
-  c.ligne = kit_interne::ligne_du_tableau(t);
-  c.colonne = t->CurrentColumn;
-  atteindre_en_dessinant(etat(), c);
-}
-
 }  // namespace
 
 namespace kit_interne {
 
 void noter_controle_clavier(ImGuiID id, ImGuiWindow* fenetre, const ImRect& rect, bool champ_texte, ImGuiID groupe) {
   if (id == 0 || fenetre == nullptr || (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled)) return;
-  std::vector<Controle>& controles = controles_de_la_trame(etat());
-  if (controles.empty() || controles.back().id != id) controles.push_back({id, fenetre, rect, champ_texte, groupe});
-  if (groupe != 0) placer_dans_le_tableau(controles.back());
+  EtatClavier& e = etat();
+  std::vector<Controle>& controles = controles_de_la_trame(e);
+  if (!controles.empty() && controles.back().id == id) return;
+  Controle c{id, fenetre, rect, champ_texte, groupe};
+  placer_dans_tableau(e, c);
+  controles.push_back(c);
+  if (controles.back().groupe != 0) atteindre_en_dessinant(e, controles.back());
 }
 
 bool controle_clavier(bool champ_texte) {
@@ -1204,7 +1434,8 @@ void rejoindre_groupe(ImGuiID groupe) {
   std::vector<Controle>& controles = controles_de_la_trame(etat());
   if (id != 0 && !controles.empty() && controles.back().id == id) {
     controles.back().groupe = groupe;
-    placer_dans_le_tableau(controles.back());
+    controles.back().joint = true;
+    atteindre_en_dessinant(etat(), controles.back());
   }
 }
 

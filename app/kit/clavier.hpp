@@ -18,9 +18,11 @@
 //     focus stays inside it; it takes the focus on its first control when it appears, and when it
 //     goes the focus returns to the control that was focused before it.
 //   - A new screen in the central area puts the focus on its first control (or first field).
-//   - A group of controls is one stop of Tab (a table's cells, the persons' list, the entries of
-//     the navigation, a group of radio buttons), entered on its focused member, else its chosen
-//     one, else its first; the arrows move inside it (in a group of radio buttons they choose).
+//   - A group of controls is one stop of Tab (a table whose cells take the focus, with every
+//     control drawn in it: a row's link, buttons, boxes and lists; the entries of the navigation,
+//     a group of radio buttons), entered on its focused member, else its chosen one, else its
+//     first; the arrows move inside it, never out of a table (in a group of radio buttons they
+//     choose).
 //   - After an action the focus lands in what it opened, and back on the control that opened it
 //     when that closes (below, "Where the focus goes after an action").
 //   - PageUp and PageDown scroll the screen's area a page wherever the focus is in it.
@@ -65,7 +67,8 @@ inline constexpr double DUREE_ANNONCE_ECRAN = 1.0;
 double attente_annonce_ecran();
 
 // A move of Tab waits for a frame: the window it goes through was scrolled to draw what comes
-// next. The frame loop draws that frame at once.
+// next (or a screen closed gives the focus back to a row of a long list, scrolled to it). The
+// frame loop draws that frame at once.
 bool tab_en_attente();
 
 // The current window is a modal window for this frame (called just after its Begin, before its
@@ -103,7 +106,12 @@ ImGuiID controle_focalise();
 // Besides, the kit keeps the focus where an action leaves it: a pressed control that is drawn
 // again keeps it (also in another window, such as a tab whose page keeps a scroll position of
 // its own); one that went with what it did (a button replaced by another, a row removed) leaves
-// it to the control drawn in its place.
+// it to the control drawn in its place. A screen an action opened (a person's card from a row of
+// the list, a prescriber's page, a programme's page from its card's button; `zone_ecran` tells
+// the screens apart) gives it back, when the screen closes however, to the control that opened
+// it: a table's row found again by its own control (its link, drawn under its record's identity)
+// wherever the row is drawn now, a long list scrolled to where the row was when it is not drawn,
+// the row drawn in its place when it is gone.
 
 // A region of a screen that an action opens (a form, a card, a line of fields): the controls
 // drawn while the object lives belong to it. `nom` names it on its screen.

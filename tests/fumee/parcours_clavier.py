@@ -311,6 +311,114 @@ def tab_jusqua_navigation(maximum=200):
     raise Echec("la navigation jamais atteinte par Maj+Tab ; focus sur %r" % (actuel,))
 
 
+# ---- Tables ------------------------------------------------------------------------------
+
+def signature(o):
+    """What tells a focused object from another: its role, its name and where it is."""
+    try:
+        e = o.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        return (o.getRoleName(), o.name, e.x, e.y, e.width, e.height)
+    except (GLib.Error, AttributeError):
+        return None
+
+
+def touche_puis_focus(nom, voulu=None, quoi=""):
+    """A key that moves the focus, then the control it moved it to, read in the tree once it is
+    not the one before the key any more (a late event of an earlier key is not taken for it);
+    with `voulu`, once `voulu(object)` holds as well."""
+    avant = signature(objet_focalise(fenetre_accessible[0]))
+    touches(nom, focus_bouge=True)
+
+    def arrive():
+        o = controle_focalise(fenetre_accessible[0])
+        s = signature(o) if o is not None else None
+        return o if s is not None and s != avant and (voulu is None or voulu(o)) else None
+    return attendre(arrive, lambda: "%s après %s (focus : %r)" % (quoi or "le focus déplacé", nom, focus[0]),
+                    delai=ATTENTE)
+
+
+def grand_tableau(o, lignes=1000):
+    """The table around `o`, when it has at least `lignes` rows (a long list, drawn only in view)."""
+    while o is not None:
+        try:
+            if o.getRoleName() == "table":
+                return o if o.queryTable().nRows >= lignes else None
+            o = o.parent
+        except GLib.Error:
+            return None
+    return None
+
+
+def ligne_de(o):
+    """The row of the table cell around `o` (the header row is 0)."""
+    while o is not None and o.getRoleName() != "table cell":
+        o = o.parent
+    return tuple(Atspi.TableCell.get_position(o))[-2] if o is not None else None
+
+
+def tab_dans_un_grand_tableau(maximum=40):
+    """Tab until the focus is in a long list (a table of a thousand rows or more)."""
+    o = controle_focalise(fenetre_accessible[0])
+    for i in range(maximum):
+        if grand_tableau(o) is not None:
+            return o
+        o = touche_puis_focus("Tab")
+    raise Echec("aucun long tableau atteint par Tab ; focus sur %r" % (focus[0],))
+
+
+def annuaire_un_arret(fenetre):
+    """The prescribers' directory of the large dossier (thousands of rows, drawn only in view): one
+    stop of Tab, whichever way it is crossed."""
+    aller_a("Prescripteurs")
+    o = tab_dans_un_grand_tableau()
+    lignes = grand_tableau(o).queryTable().nRows
+    hors = lambda o: grand_tableau(o) is None  # noqa: E731
+    touche_puis_focus("Tab", hors, "un contrôle après l'annuaire (un second arrêt de Tab dedans ?)")
+    touche_puis_focus("shift+Tab", lambda o: not hors(o), "le retour dans l'annuaire par Maj+Tab")
+    touche_puis_focus("shift+Tab", hors, "un contrôle avant l'annuaire (un second arrêt de Maj+Tab dedans ?)")
+    fenetre.image("annuaire-un-arret")
+    print("13. l'annuaire des prescripteurs (%d lignes) est un seul arrêt de Tab, dans les deux sens" % lignes)
+
+
+def retour_sur_la_ligne(fenetre, descente=30):
+    """A person opened from far down the list of the large dossier (Down `descente` times from its
+    first row, past the screen's first page), and her card closed by "‹ Tous les bénéficiaires":
+    the focus is back on her row, in view."""
+    aller_a("Bénéficiaires")
+    recherche = trouver(fenetre_accessible[0], "entry", "Rechercher un nom ou un identifiant")
+    if recherche is not None and texte_de(recherche):
+        tab_jusqua("entry", "Rechercher un nom ou un identifiant")
+        touches("ctrl+a")
+        touches("BackSpace")
+        attendre(lambda: texte_de(recherche) == "", "la recherche vidée", delai=ATTENTE)
+    o = tab_dans_un_grand_tableau()
+    depart = ligne_de(o)
+    noter("touches : %d × Down" % descente)
+    harnais.touches(*(["Down"] * descente), delai=150)
+    o = attendre(lambda: (lambda f: f if f is not None and ligne_de(f) == depart + descente and f.name else None)(
+        controle_focalise(fenetre_accessible[0])),
+        lambda: "la ligne %d après %d flèches Bas (focus : %r)" % (depart + descente, descente, focus[0]), delai=ATTENTE)
+    nom = o.name
+    verifier_en_vue(o, fenetre_accessible[0], "sur la ligne %d" % ligne_de(o))
+    touches("Return", focus_bouge=True)
+    attendre(lambda: titre_commence(fenetre_accessible[0], nom), "la fiche de « %s »" % nom, delai=ATTENTE)
+    attendre(lambda: controle_focalise(fenetre_accessible[0], ("link", "\u2039 Tous les bénéficiaires")),
+             "le focus sur « ‹ Tous les bénéficiaires »", delai=ATTENTE)
+    touches("Return", focus_bouge=True)
+    attendre(lambda: titre_commence(fenetre_accessible[0], "Bénéficiaires"), "la liste des personnes", delai=ATTENTE)
+    o = attendre(lambda: (lambda f: f if f is not None and ligne_de(f) == depart + descente else None)(
+        controle_focalise(fenetre_accessible[0])),
+        lambda: "le focus sur la ligne %d de « %s » au retour (focus : %r)" % (depart + descente, nom, focus[0]),
+        delai=ATTENTE)
+    if (o.getRoleName(), o.name) != ("link", nom) or grand_tableau(o) is None:
+        raise Echec("au retour, le focus est sur %s « %s » et non sur le lien « %s » de la liste"
+                    % (o.getRoleName(), o.name, nom))
+    verifier_en_vue(o, fenetre_accessible[0], "au retour de la fiche")
+    fenetre.image("retour-sur-la-ligne")
+    print("14. fiche ouverte depuis la ligne %d de la liste (« %s ») puis fermée : le focus revient sur sa ligne, "
+          "en vue" % (depart + descente, nom))
+
+
 def main():
     outil, chemin_dossier, sortie = sys.argv[1], sys.argv[2], sys.argv[3]
     chemin_grand = os.path.join(sortie, "Grand centre.kvld")
@@ -579,6 +687,11 @@ def main():
     fenetre.image("page-suivante")
     print("12. onglets du Rapport : Entrée garde le focus ; Page suivante depuis « Faits marquants » fait "
           "défiler la page")
+
+    # 13-14. Tables of the large dossier: the prescribers' directory one stop of Tab; back from a
+    #     person's card on the row that opened it.
+    annuaire_un_arret(fenetre)
+    retour_sur_la_ligne(fenetre)
 
 
 if __name__ == "__main__":

@@ -275,7 +275,8 @@ class Marcheur:
             if entendu_dans(dites, motif):
                 return " | ".join(dites)
             silences = 0 if dites else silences + 1
-            for d in dites:
+            # (Counted once a key: a table's row entered is said cell by cell, "—" several times.)
+            for d in set(dites):
                 vus[d] = vus.get(d, 0) + 1
             if silences >= 3 or any(n >= 3 for n in vus.values()):
                 self.t.ecrire("      (abandon : %s)" % ("trois touches sans rien dire" if silences >= 3
@@ -651,6 +652,34 @@ def grande_liste(m, fen, chemin_dossier, outil):
                "aucun « is zombie » ; vus : %d" % (len(m.zombies) - zombies))
 
 
+def retour_de_fiche_dit(m, fen):
+    """From the row the focus is on in the persons' list, Enter opens the row's person; the card's
+    link back ("‹ Tous les bénéficiaires", its first control) closes it: the focus is back on that
+    row, which Orca says with the person's name."""
+    m.etape("6d bis. Retour d'une fiche sur la ligne qui l'a ouverte")
+
+    def ligne(o):
+        while o is not None and bus.role(o) != "table cell":
+            o = o.parent
+        if o is None:
+            return None, None
+        rang = tuple(bus.Atspi.TableCell.get_position(o))[-2]
+        return rang, bus.Atspi.TableCell.get_table(o).queryTable().getAccessibleAt(rang, 0).name
+    rang, nom = ligne(focus_actuel(fen))
+    m.resultat("le focus sur une ligne de la liste", rang is not None and bool(nom), "une cellule de la liste")
+    if rang is None or not nom:
+        return
+    dites = m.touche("Return", attendu=[re.escape(nom), r"Tous les bénéficiaires link"])
+    m.resultat("Entrée : la fiche de la personne de la ligne", entendu_dans(dites, r"Tous les bénéficiaires link"),
+               "« %s », « ‹ Tous les bénéficiaires link »" % nom)
+    dites = m.touche("Return", attendu=[r"row \d+", re.escape(nom)])
+    rang_retour, nom_retour = ligne(focus_actuel(fen))
+    m.resultat("« ‹ Tous les bénéficiaires » : le focus revenu sur la ligne ouverte, dite avec son nom",
+               (rang_retour, nom_retour) == (rang, nom) and entendu_dans(dites, r"row \d+")
+               and entendu_dans(dites, re.escape(nom)),
+               "la ligne %d, « row … » et « %s » ; focus sur la ligne %r (« %s »)" % (rang, nom, rang_retour, nom_retour))
+
+
 def nouveau_programme(m, fen, deja):
     """The form that takes the place of its button: the focus in its first field, each field
     said with its role, what is typed echoed and written, the button back on Annuler."""
@@ -973,6 +1002,7 @@ def main():
     bilan_refuse(m, fen)
     dites = aller(m, "Bilans", "Bénéficiaires", [r"Bénéficiaires.*panel", r"Ajouter une personne push button"])
     lignes_dites(m, dites or ())
+    retour_de_fiche_dit(m, fen)
     m.etape("Vers les séances")
     dites = aller(m, "Bénéficiaires", "Séances", r"panel")
     zombies = len(m.zombies)

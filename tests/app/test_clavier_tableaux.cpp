@@ -1,0 +1,456 @@
+// Tables by the keyboard alone, in the application: every table of records of every screen is
+// one stop of Tab, the arrows go from cell to cell and row to row without leaving it and reach a
+// row's own buttons; and a screen opened from a table's row (a person's card, a prescriber's
+// page) or from a button (a programme's page) gives the focus back to the control that opened it
+// when it closes, in view, also when that row lies far down a long list.
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+
+#include <cfloat>
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/kit/clavier.hpp"
+#include "tests/app/banc_ecrans.hpp"
+#include "tests/app/dossier_exemple.hpp"
+
+namespace {
+
+class ClavierTableaux : public BancEcrans {
+ protected:
+  void SetUp() override {
+    BancEcrans::SetUp();
+    const fs::path p = poser("Lac.kvld", "Maison du Lac", "code-du-lac-2026");
+    ouvrir_par_l_ecran(p, "code-du-lac-2026");
+    ASSERT_TRUE(appli.dossier_ouvert);
+    banc.redimensionner(ImVec2(1320.f, 860.f));
+  }
+
+  // The sample dossier, with a row or more in each table, every screen at its start.
+  void reprendre() {
+    banc.redimensionner(ImVec2(1320.f, 860.f));
+    Dossier d = dossier_exemple(appli.aujourdhui);
+    Orientation o;
+    o.id = 1;
+    o.personne = 1;
+    o.date = *appli.aujourdhui.plus_jours(-30);
+    o.partenaire = "Club de marche du Lac";
+    d.orientations.push_back(o);
+    o.id = 2;
+    o.partenaire = "Association Vélo pour tous";
+    d.orientations.push_back(o);
+    for (uint32_t i = 1; i <= 3; ++i) {
+      Subvention s;
+      s.id = i;
+      s.financeur = Financeur::Departement;
+      s.precision = "Département " + std::to_string(i);
+      s.exercice = 2025;
+      s.montant_accorde = 1000.0 * i;
+      d.financeurs.subventions.push_back(s);
+    }
+    appli.dossier = std::move(d);
+    appli.dossier_enregistre = cloner_dossier(appli.dossier);
+    appli.etat_bilans = {};
+    appli.etat_seances = {};
+    appli.etat_prescripteurs = {};
+    appli.etat_financeurs = {};
+    appli.etat_rapport = {};
+    appli.etat_fiche = {};
+    appli.recherche_beneficiaires.clear();
+    appli.filtre_beneficiaires = FiltreBeneficiaires::Tous;
+    appli.personne_choisie.reset();
+    appli.personne_nouvelle.reset();
+    appli.avis.reset();
+  }
+  // Persons named "Zed" after every other, and prescribers after the sample's: long lists.
+  void allonger_les_listes(uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) {
+      Personne p;
+      p.id = 1000 + i;
+      p.code = "Z-" + std::to_string(1000 + i);
+      p.nom = "Zed";
+      p.prenom = "Personne " + std::to_string(1000 + i);
+      p.date_accueil = appli.aujourdhui;
+      appli.dossier.personnes.push_back(p);
+      Prescripteur m;
+      m.id = 1000 + i;
+      m.nom = "Zorn";
+      m.prenom = "Médecin " + std::to_string(1000 + i);
+      m.commune = "Ville-" + std::to_string(1000 + i);
+      appli.dossier.prescripteurs.push_back(m);
+    }
+    appli.dossier_enregistre = cloner_dossier(appli.dossier);
+  }
+
+  // The persons' list scrolled to its top (it keeps its place from one visit to the next).
+  void remonter_la_liste() {
+    trame(4);  // (past the frames that keep a control an action focused in view)
+    Appli liste;
+    liste.ecran = Ecran::Beneficiaires;
+    ImGui::SetCurrentContext(banc.contexte());
+    if (ImGuiWindow* w = ImGui::FindWindowByName(Banc::nom_enfant("##centre", cle_defilement(liste)).c_str())) {
+      w->Scroll.y = 0.f;
+      w->ScrollTarget.y = FLT_MAX;
+    }
+  }
+
+  // A key, and the frames the real window draws after it.
+  void touche(int t, bool maj = false) {
+    banc.appuyer(t, false, maj);
+    trames_d_une_entree();
+  }
+  bool tabuler_jusqu_a(ImGuiID id, int n = 60) {
+    for (int i = 0; i < n && controle_focalise() != id; ++i) touche(GLFW_KEY_TAB);
+    return controle_focalise() == id;
+  }
+
+  // Where the focused control is on the screen (none when the focus is on nothing drawn).
+  std::optional<ImRect> rect_focus() const {
+    const ImGuiContext& g = *banc.contexte();
+    if (g.NavId == 0 || g.NavId != controle_focalise() || g.NavWindow == nullptr) return std::nullopt;
+    return ImGui::WindowRectRelToAbs(g.NavWindow, g.NavWindow->NavRectRel[g.NavLayer]);
+  }
+  // The control with the focus is the toolkit's focused item, its ring shows, and it lies whole
+  // inside the visible part of its window and of every window around it.
+  ::testing::AssertionResult en_vue_avec_anneau() const {
+    ImGui::SetCurrentContext(banc.contexte());
+    const ImGuiContext& g = *banc.contexte();
+    const std::optional<ImRect> focus = rect_focus();
+    if (!focus) return ::testing::AssertionFailure() << "pas de focus";
+    if (g.NavDisableHighlight) return ::testing::AssertionFailure() << "pas d'anneau";
+    // (A cell of a first or last column reaches into the table's outer spacing.)
+    ImRect r = *focus;
+    r.Expand(ImVec2(-8.f, -1.f));
+    for (ImGuiWindow* f = g.NavWindow; f != nullptr;
+         f = (f->Flags & ImGuiWindowFlags_ChildWindow) ? f->ParentWindow : nullptr) {
+      if (!f->InnerClipRect.Contains(r)) {
+        return ::testing::AssertionFailure() << "hors de vue dans « " << f->Name << " » : (" << r.Min.x << ", "
+                                             << r.Min.y << ")–(" << r.Max.x << ", " << r.Max.y << ") pour ("
+                                             << f->InnerClipRect.Min.x << ", " << f->InnerClipRect.Min.y << ")–("
+                                             << f->InnerClipRect.Max.x << ", " << f->InnerClipRect.Max.y << ")";
+      }
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  // The innermost table the last frame drew around the `rang`-th occurrence of `texte`: its id.
+  ImGuiID tableau_de(std::string_view texte, int rang = 0) const {
+    const std::optional<ImRect> r = banc.rectangle_du_texte(texte, rang);
+    if (!r) return 0;
+    ImGuiContext& g = *banc.contexte();
+    const ImGuiTable* trouve = nullptr;
+    for (int n = 0; n < g.Tables.GetMapSize(); ++n) {
+      const ImGuiTable* t = g.Tables.TryGetMapData(n);
+      if (t == nullptr || t->LastFrameActive != g.FrameCount || !t->OuterRect.Contains(r->GetCenter())) continue;
+      if (trouve == nullptr || t->OuterRect.GetArea() < trouve->OuterRect.GetArea()) trouve = t;
+    }
+    return trouve != nullptr ? trouve->ID : 0;
+  }
+  const ImGuiTable* tableau(ImGuiID id) const {
+    ImGui::SetCurrentContext(banc.contexte());
+    return ImGui::TableFindByID(id);
+  }
+  // The focus is on a control of the table `id`.
+  bool dans_le_tableau(ImGuiID id) const {
+    const ImGuiTable* t = tableau(id);
+    const std::optional<ImRect> r = rect_focus();
+    return t != nullptr && r && t->OuterRect.Contains(r->GetCenter());
+  }
+  // The focus is on the line where `texte` is drawn (its `rang`-th occurrence).
+  bool sur_la_ligne_de(std::string_view texte, int rang = 0) const {
+    const std::optional<ImRect> t = banc.rectangle_du_texte(texte, rang);
+    const std::optional<ImRect> r = rect_focus();
+    return t && r && r->Min.y <= t->GetCenter().y && t->GetCenter().y <= r->Max.y;
+  }
+  // The focus is on the control that draws `texte` (its `rang`-th occurrence).
+  bool sur_le_texte(std::string_view texte, int rang = 0) const {
+    const std::optional<ImRect> t = banc.rectangle_du_texte(texte, rang);
+    const std::optional<ImRect> r = rect_focus();
+    return t && r && r->Contains(t->GetCenter());
+  }
+};
+
+// Each table of records of each screen, a row or more in it: one Tab from the control before it
+// enters it, one more leaves it, Shift+Tab comes back in and leaves it before; the arrows go from
+// cell to cell and row to row and never out of it, and reach the row's own buttons.
+TEST_F(ClavierTableaux, ChaqueTableauEstUnArretDeTabOuLesFlechesVontDeCelluleEnCellule) {
+  const auto ecran = [&](Ecran e) { return [this, e] { appli.ecran = e; }; };
+  const auto aller = [&](Aller a) { return [this, a] { appliquer_navigation(appli, a); }; };
+  // (A card far down its page: a window tall enough to draw it whole.)
+  const auto fiche = [&](uint32_t personne) {
+    return [this, personne] {
+      banc.redimensionner(ImVec2(1320.f, 3200.f));
+      appliquer_navigation(appli, Aller{Aller::Fiche{personne}});
+    };
+  };
+  const struct Cas {
+    const char* tableau;
+    std::function<void()> preparer;
+    std::string_view texte;   // drawn in one of its rows
+    std::string_view bouton;  // a row's own control the arrows reach ("": none)
+  } cas[] = {
+      {"la liste des personnes", ecran(Ecran::Beneficiaires), "B-0005", ""},
+      {"l'annuaire des prescripteurs, long",
+       [&] {
+         allonger_les_listes(500);
+         appli.ecran = Ecran::Prescripteurs;
+       },
+       "Annecy", ""},
+      {"les patients d'un prescripteur", aller(Aller{Aller::Prescripteur{1}}), "Ouvrir la fiche", "Ouvrir la fiche"},
+      {"un tableau du rapport",
+       [&] {
+         // (Far down the report: a window tall enough to draw it.)
+         banc.redimensionner(ImVec2(1320.f, 3200.f));
+         appliquer_navigation(appli, Aller{Aller::Rapport{}});
+       },
+       "Type de bilan", ""},
+      {"les derniers bilans", ecran(Ecran::Bilans), "Claire Dumas", ""},
+      {"les bilans initiaux attendus", ecran(Ecran::Bilans), "accueil le", ""},
+      {"les bilans d'une personne", aller(Aller{Aller::BilansPersonne{6}}), "Claire Dumas", "Retirer"},
+      {"l'évolution d'une personne", aller(Aller{Aller::BilansPersonne{6}}), "Mesure", ""},
+      {"les inscriptions d'un programme", aller(Aller{Aller::Programme{1}}), "Jeanne Martin", "Terminer"},
+      {"les séances émargées d'un programme", aller(Aller{Aller::Programme{1}}), "présents sur", "Supprimer"},
+      {"l'émargement d'une séance", aller(Aller{Aller::Seance{1, appli.aujourdhui}}), "B-0003", ""},
+      {"les programmes d'une personne", fiche(1), "Marche nordique", "Terminer"},
+      {"les orientations d'une personne", fiche(1), "Club de marche du Lac", "Retirer"},
+      {"les subventions", ecran(Ecran::Financeurs), "Département 2", "Ouvrir"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.tableau);
+    reprendre();
+    c.preparer();
+    trames_d_une_entree();
+    trames_d_une_entree();
+    const ImGuiID t = tableau_de(c.texte);
+    ASSERT_NE(t, 0u) << "« " << c.texte << " » n'est dans aucun tableau :\n" << banc.texte();
+    // Into the table with Tab (the keyboard in use from there on).
+    touche(GLFW_KEY_TAB);
+    int tabs = 0;
+    for (; tabs < 150 && !dans_le_tableau(t); ++tabs) touche(GLFW_KEY_TAB);
+    ASSERT_TRUE(dans_le_tableau(t)) << "jamais atteint par Tab";
+    EXPECT_TRUE(en_vue_avec_anneau());
+    const ImGuiID entree = controle_focalise();
+    touche(GLFW_KEY_TAB);
+    EXPECT_FALSE(dans_le_tableau(t)) << "un second arrêt de Tab dans le tableau";
+    // (Back on the control left when it is still drawn: Tab past a long list scrolled it away.)
+    touche(GLFW_KEY_TAB, true);
+    ASSERT_TRUE(dans_le_tableau(t));
+    touche(GLFW_KEY_TAB, true);
+    EXPECT_FALSE(dans_le_tableau(t)) << "un second arrêt de Maj+Tab dans le tableau";
+    touche(GLFW_KEY_TAB);
+    ASSERT_TRUE(dans_le_tableau(t));
+
+    // The arrows: each key keeps the focus in the table; Right along a row reaches its buttons.
+    std::set<ImGuiID> vus{entree, controle_focalise()};
+    bool bouton_atteint = c.bouton.empty();
+    const auto suivre = [&](int fleche, int fois) {
+      for (int i = 0; i < fois; ++i) {
+        touche(fleche);
+        ASSERT_TRUE(dans_le_tableau(t)) << "sorti du tableau par une flèche";
+        vus.insert(controle_focalise());
+        for (int k = 0; !bouton_atteint && k < 40; ++k) {
+          const std::optional<ImRect> b = banc.rectangle_du_texte(c.bouton, k);
+          if (!b) break;
+          const std::optional<ImRect> r = rect_focus();
+          bouton_atteint = r && r->Contains(b->GetCenter()) && dans_le_tableau(t);
+        }
+      }
+    };
+    suivre(GLFW_KEY_UP, 2);
+    suivre(GLFW_KEY_LEFT, 2);
+    suivre(GLFW_KEY_RIGHT, 10);
+    suivre(GLFW_KEY_DOWN, 4);
+    suivre(GLFW_KEY_LEFT, 10);
+    EXPECT_GE(vus.size(), 2u) << "les flèches ne bougent pas le focus";
+    EXPECT_TRUE(bouton_atteint) << "« " << c.bouton << " » jamais atteint par les flèches";
+    EXPECT_TRUE(en_vue_avec_anneau());
+  }
+}
+
+// Enter on a cell of a row does what the row's link does: the prescriber's page, the person's
+// card, the subsidy's card.
+TEST_F(ClavierTableaux, EntreeSurUneCelluleOuvreSaLigne) {
+  reprendre();
+  appli.ecran = Ecran::Prescripteurs;
+  trames_d_une_entree();
+  const ImGuiID t = tableau_de("Annecy");
+  ASSERT_NE(t, 0u);
+  for (int i = 0; i < 150 && !dans_le_tableau(t); ++i) touche(GLFW_KEY_TAB);
+  ASSERT_TRUE(dans_le_tableau(t));
+  // Along the first row (Marchand's) to a cell, or down to the next (Vasseur's, in Annecy).
+  touche(GLFW_KEY_RIGHT);
+  touche(GLFW_KEY_RIGHT);
+  touche(GLFW_KEY_ENTER);
+  trames_d_une_entree();
+  EXPECT_EQ(appli.etat_prescripteurs.selection, 2u);
+  ASSERT_TRUE(tabuler_jusqu_a(centre() / "\u2039 Tous les prescripteurs"));
+  touche(GLFW_KEY_ENTER);
+  trames_d_une_entree();
+  touche(GLFW_KEY_DOWN);
+  ASSERT_TRUE(sur_la_ligne_de("Annecy"));
+  touche(GLFW_KEY_ENTER);
+  trames_d_une_entree();
+  EXPECT_EQ(appli.etat_prescripteurs.selection, 1u);
+}
+
+// Back from what a row opened, on that row, in view with its ring, however the card closes and
+// wherever the row is then: the person's card closed by its link, by the navigation, after the
+// name was changed on it (the row moved), after the list was scrolled away meanwhile (the row not
+// drawn until the list is scrolled to it), and the person removed (the row drawn in its place).
+TEST_F(ClavierTableaux, RetourDUneFicheSurLaLigneQuiLAOuverteEnVue) {
+  const struct Cas {
+    const char* comment;
+    std::function<void()> pendant;  // on the card, before it closes
+    std::function<void()> fermer;
+    const char* ligne;  // the code drawn on the row the focus comes back to
+  } cas[] = {
+      {"par « ‹ Tous les bénéficiaires »", [] {},
+       [&] {
+         ASSERT_TRUE(tabuler_jusqu_a(centre() / "\u2039 Tous les bénéficiaires"));
+         touche(GLFW_KEY_ENTER);
+       },
+       "Z-1060"},
+      {"par la navigation", [] {},
+       [&] {
+         const ImGuiID entree = fenetre("##navigation") / "Bénéficiaires";
+         ASSERT_TRUE(tabuler_jusqu_a(entree, 120));
+         touche(GLFW_KEY_ENTER);
+       },
+       "Z-1060"},
+      {"son nom changé sur la fiche",
+       [&] {
+         for (Personne& p : appli.dossier.personnes) {
+           if (p.code == "Z-1060") p.nom = "Aaron";
+         }
+       },
+       [&] {
+         ASSERT_TRUE(tabuler_jusqu_a(centre() / "\u2039 Tous les bénéficiaires"));
+         touche(GLFW_KEY_ENTER);
+       },
+       "Z-1060"},
+      {"la liste remontée entre-temps", [&] { remonter_la_liste(); },
+       [&] {
+         ASSERT_TRUE(tabuler_jusqu_a(centre() / "\u2039 Tous les bénéficiaires"));
+         touche(GLFW_KEY_ENTER);
+       },
+       "Z-1060"},
+      {"la personne supprimée", [] {},
+       [&] {
+         ASSERT_TRUE(tabuler_jusqu_a(centre() / "Supprimer cette personne et toutes ses données", 200));
+         touche(GLFW_KEY_ENTER);
+         ASSERT_EQ(appli.confirmation, Confirmation::SupprimerPersonne);
+         touche(GLFW_KEY_ENTER);
+       },
+       "Z-1061"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.comment);
+    reprendre();
+    allonger_les_listes(300);
+    appli.ecran = Ecran::Beneficiaires;
+    remonter_la_liste();
+    trames_d_une_entree();
+    const ImGuiID t = tableau_de("B-0005");
+    ASSERT_NE(t, 0u);
+    for (int i = 0; i < 150 && !dans_le_tableau(t); ++i) touche(GLFW_KEY_TAB);
+    ASSERT_TRUE(dans_le_tableau(t));
+    // Far down the list, on a cell of a row (not its name), Enter opens its person.
+    // (Down the names' column: a long list's cells are drawn only in view.)
+    for (int i = 0; i < 2; ++i) touche(GLFW_KEY_LEFT);
+    for (int i = 0; i < 120 && !sur_la_ligne_de("Z-1060"); ++i) touche(GLFW_KEY_DOWN);
+    touche(GLFW_KEY_RIGHT);
+    ASSERT_TRUE(sur_la_ligne_de("Z-1060")) << banc.texte();
+    touche(GLFW_KEY_ENTER);
+    trames_d_une_entree();
+    ASSERT_EQ(appli.ecran, Ecran::Fiche);
+    c.pendant();
+    trames_d_une_entree();
+    c.fermer();
+    trames_d_une_entree();
+    ASSERT_EQ(appli.ecran, Ecran::Beneficiaires);
+    EXPECT_TRUE(sur_la_ligne_de(c.ligne));
+    EXPECT_TRUE(dans_le_tableau(t));
+    EXPECT_TRUE(en_vue_avec_anneau());
+  }
+}
+
+// A card reached from elsewhere and closed by its link back, then opened from the list's row:
+// closed again, it gives the focus back to that row (leaving the list for the card again is not
+// taken for the end of the list the link back had opened).
+TEST_F(ClavierTableaux, UneFicheRouverteDepuisLaListeRendLeFocusASaLigne) {
+  reprendre();
+  appliquer_navigation(appli, Aller{Aller::Fiche{5}});
+  trames_d_une_entree();
+  const ImGuiID retour = centre() / "\u2039 Tous les bénéficiaires";
+  // (The keyboard in use: Tab, then back.)
+  touche(GLFW_KEY_TAB);
+  touche(GLFW_KEY_TAB, true);
+  ASSERT_EQ(controle_focalise(), retour);
+  touche(GLFW_KEY_ENTER);
+  trames_d_une_entree();
+  ASSERT_EQ(appli.ecran, Ecran::Beneficiaires);
+  const ImGuiID t = tableau_de("B-0005");
+  ASSERT_NE(t, 0u);
+  for (int i = 0; i < 40 && !dans_le_tableau(t); ++i) touche(GLFW_KEY_TAB);
+  for (int i = 0; i < 20 && !sur_la_ligne_de("B-0005"); ++i) touche(GLFW_KEY_DOWN);
+  ASSERT_TRUE(sur_la_ligne_de("B-0005"));
+  const ImGuiID ligne = controle_focalise();
+  touche(GLFW_KEY_ENTER);
+  trames_d_une_entree();
+  ASSERT_EQ(appli.personne_choisie, 5u);
+  ASSERT_TRUE(tabuler_jusqu_a(retour));
+  touche(GLFW_KEY_ENTER);
+  trames_d_une_entree();
+  ASSERT_EQ(appli.ecran, Ecran::Beneficiaires);
+  EXPECT_EQ(controle_focalise(), ligne);
+  EXPECT_TRUE(en_vue_avec_anneau());
+}
+
+// Back from a prescriber's page to the directory's row that opened it, far down a long
+// directory; back from a programme's page to the button of its card that opened it.
+TEST_F(ClavierTableaux, RetourDUnPrescripteurEtDUnProgrammeSurCeQuiLesAOuverts) {
+  reprendre();
+  allonger_les_listes(500);
+  appli.ecran = Ecran::Prescripteurs;
+  trames_d_une_entree();
+  const ImGuiID t = tableau_de("Annecy");
+  ASSERT_NE(t, 0u);
+  for (int i = 0; i < 150 && !dans_le_tableau(t); ++i) touche(GLFW_KEY_TAB);
+  ASSERT_TRUE(dans_le_tableau(t));
+  for (int i = 0; i < 60; ++i) touche(GLFW_KEY_DOWN);
+  const ImGuiID ouvreur = controle_focalise();
+  ASSERT_TRUE(sur_la_ligne_de("Ville-1058")) << banc.texte();
+  touche(GLFW_KEY_ENTER);
+  trames_d_une_entree();
+  ASSERT_EQ(appli.etat_prescripteurs.selection, 1058u);
+  ASSERT_EQ(controle_focalise(), centre() / "\u2039 Tous les prescripteurs");
+  touche(GLFW_KEY_ENTER);
+  trames_d_une_entree();
+  ASSERT_FALSE(appli.etat_prescripteurs.selection);
+  EXPECT_EQ(controle_focalise(), ouvreur);
+  EXPECT_TRUE(sur_la_ligne_de("Ville-1058"));
+  EXPECT_TRUE(en_vue_avec_anneau());
+
+  appliquer_navigation(appli, Aller{Aller::Seances{}});
+  trames_d_une_entree();
+  // The third programme's card: its "Inscriptions et séances".
+  for (int i = 0; i < 80 && !sur_le_texte("Inscriptions et séances", 2); ++i) touche(GLFW_KEY_TAB);
+  const ImGuiID inscriptions = controle_focalise();
+  ASSERT_TRUE(sur_le_texte("Inscriptions et séances", 2));
+  touche(GLFW_KEY_ENTER);
+  trames_d_une_entree();
+  ASSERT_EQ(appli.etat_seances.vue.programme(), std::optional<uint32_t>(3u));
+  ASSERT_TRUE(tabuler_jusqu_a(centre() / "\u2039 Tous les programmes"));
+  touche(GLFW_KEY_ENTER);
+  trames_d_une_entree();
+  EXPECT_FALSE(appli.etat_seances.vue.programme());
+  EXPECT_EQ(controle_focalise(), inscriptions);
+  EXPECT_TRUE(en_vue_avec_anneau());
+}
+
+}  // namespace
