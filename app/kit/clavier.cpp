@@ -33,6 +33,10 @@ struct Controle {
   bool joint = false;
 };
 
+// A control with its place in a table's group, which the table keys and Tab back into the table
+// go by (a control drawn in a table that is not one stop of Tab has none).
+bool a_sa_place(const Controle& c) { return c.groupe != 0 && c.ligne >= 0; }
+
 // A row of data of a table that had the focus a moment ago: a reader may still hold it.
 struct LigneRetenue {
   ImGuiID tableau = 0;
@@ -525,10 +529,8 @@ PlaceTableau place_visee(const EtatClavier& e, const std::vector<Controle>& cont
 // focus goes to the place it asks for at this frame's end; a row out of view (a long list draws
 // only what is in view) is scrolled in first, so that this frame draws it.
 // False when the focus has nowhere to go (the first row and PageUp…).
-bool touche_de_tableau(EtatClavier& e, const std::vector<Controle>& avant, const Controle& ici,
-                       const kit_interne::GeometrieTableau& geo, int touche) {
-  PlaceTableau p = place_visee(e, avant, ici, geo, touche, GImGui->IO.KeyCtrl);
-  if (p.ligne == ici.ligne && p.colonne == ici.colonne) return false;
+bool aller_a_la_place(EtatClavier& e, const std::vector<Controle>& avant, const Controle& ici,
+                      const kit_interne::GeometrieTableau& geo, PlaceTableau p) {
   p.trames = 4;
   e.actions.vers_tableau = p;
   if (controle_a(avant, p.tableau, p.ligne, p.colonne) != nullptr || geo.pas <= 0.f) return true;
@@ -537,6 +539,20 @@ bool touche_de_tableau(EtatClavier& e, const std::vector<Controle>& avant, const
     ImGui::ScrollToRectEx(w, ImRect(ici.rect.Min.x, y, ici.rect.Max.x, y + geo.pas), ImGuiScrollFlags_KeepVisibleEdgeY);
   }
   return true;
+}
+
+bool touche_de_tableau(EtatClavier& e, const std::vector<Controle>& avant, const Controle& ici,
+                       const kit_interne::GeometrieTableau& geo, int touche) {
+  const PlaceTableau p = place_visee(e, avant, ici, geo, touche, GImGui->IO.KeyCtrl);
+  if (p.ligne == ici.ligne && p.colonne == ici.colonne) return false;
+  return aller_a_la_place(e, avant, ici, geo, p);
+}
+
+// The focused control of a table lies out of its window's view (the list scrolled by the wheel
+// while a reader still holds its row, which stays drawn a moment).
+bool hors_de_la_vue(const EtatClavier& e, const Controle& c) {
+  const ImGuiWindow* w = fenetre_qui_defile(c.fenetre, e.zone);
+  return w != nullptr && (c.rect.Max.y <= w->InnerRect.Min.y || c.rect.Min.y >= w->InnerRect.Max.y);
 }
 
 // At the frame's end: the control a table key (or Tab back into a table) was taking the focus to,
@@ -573,7 +589,7 @@ void retenir_ligne_quittee(EtatClavier& e, ImGuiID avant, const std::vector<Cont
   if (avant == 0 || avant == e.focus || !accessibilite_active()) return;
   const Controle* c = trouver(controles, avant);
   if (c == nullptr) c = trouver(e.precedents, avant);
-  const kit_interne::GeometrieTableau* geo = c != nullptr && c->ligne >= 0 ? kit_interne::geometrie_tableau(c->groupe) : nullptr;
+  const kit_interne::GeometrieTableau* geo = c != nullptr && a_sa_place(*c) ? kit_interne::geometrie_tableau(c->groupe) : nullptr;
   if (geo == nullptr || c->ligne < geo->lignes_entete) return;
   const int donnee = c->ligne - geo->lignes_entete;
   std::erase_if(v, [&](const LigneRetenue& l) { return l.tableau == c->groupe && l.donnee == donnee; });
@@ -627,7 +643,7 @@ void prendre_touches_du_kit(EtatClavier& e) {
   const bool radio = ici != nullptr && ici->fleches && ici->groupe != 0 && g.OpenPopupStack.Size == 0;
   // In a table, Home, End, PageUp and PageDown move the focus and the view together.
   const kit_interne::GeometrieTableau* geo =
-      ici != nullptr && ici->ligne >= 0 ? kit_interne::geometrie_tableau(ici->groupe) : nullptr;
+      ici != nullptr && a_sa_place(*ici) ? kit_interne::geometrie_tableau(ici->groupe) : nullptr;
   const bool tableau = geo != nullptr && geo->trame == g.FrameCount && g.OpenPopupStack.Size == 0 &&
                        e.trame_modale != g.FrameCount;
   // Home and End act once a press: held, they would act again once Ctrl is released first.
@@ -636,8 +652,17 @@ void prendre_touches_du_kit(EtatClavier& e) {
   if (const int touche = prendre(a.tableau, TOUCHES_TABLEAU, tableau); touche >= 2 || (touche >= 0 && a.tableau[touche].duree == 0.f)) {
     if (!touche_de_tableau(e, avant, *ici, *geo, touche) && touche >= 2) page_hors_tableau = touche - 2;
   }
-  const int fleche = prendre(a.fleches, FLECHES, radio);
-  const int sens = fleche < 0 ? 0 : fleche % 2 == 0 ? -1 : +1;
+  // An arrow on a row scrolled out of view: the toolkit sees no row beside it; the row above or
+  // below it (the same row for Left and Right) is scrolled in and takes the focus.
+  const bool hors_vue = tableau && !radio && geo->pas > 0.f && hors_de_la_vue(e, *ici);
+  const int fleche = prendre(a.fleches, FLECHES, radio || hors_vue);
+  if (hors_vue && fleche >= 0) {
+    PlaceTableau p{ici->groupe, ici->ligne, ici->colonne, 0};
+    if (fleche >= 2)
+      p.ligne = std::clamp(ici->ligne + (fleche == 2 ? -1 : +1), geo->lignes_entete, std::max(geo->lignes_entete, geo->lignes - 1));
+    aller_a_la_place(e, avant, *ici, *geo, p);
+  }
+  const int sens = fleche < 0 || !radio ? 0 : fleche % 2 == 0 ? -1 : +1;
   if (sens != 0) {
     std::vector<const Controle*> membres;
     for (const Controle& c : avant) {
@@ -1279,14 +1304,14 @@ void fin_trame_clavier() {
     }
   }
   // Tab into a table: where it was left.
-  if (cible != nullptr && e.sens_tab != 0 && cible->ligne >= 0) cible = entree_de_tableau(e, controles, *cible, depuis);
+  if (cible != nullptr && e.sens_tab != 0 && a_sa_place(*cible)) cible = entree_de_tableau(e, controles, *cible, depuis);
   e.ecran_nouveau = false;
   e.premier_demande = false;
   e.controle_demande = 0;
   e.modale_avant = id_modale;
   if (cible != nullptr) focaliser(*cible, montrer, defiler);
   e.focus = cible != nullptr ? cible->id : focus_actuel();
-  if (const Controle* c = trouver(controles, e.focus); c != nullptr && c->ligne >= 0)
+  if (const Controle* c = trouver(controles, e.focus); c != nullptr && a_sa_place(*c))
     e.actions.places_tableaux[c->groupe] = {c->groupe, c->ligne, c->colonne, 0};
   retenir_ligne_quittee(e, avant, controles);
   fin_des_actions(e, controles);

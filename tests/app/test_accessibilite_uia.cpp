@@ -375,6 +375,15 @@ std::optional<Element> chercher(const Element& e, int type, std::string_view nom
   return std::nullopt;
 }
 
+// The first element of a type under `e`, whatever its name.
+std::optional<Element> premier_de_type(const Element& e, int type) {
+  for (Element c = e.aller(NavigateDirection_FirstChild); c.f; c = c.aller(NavigateDirection_NextSibling)) {
+    if (c.type() == type) return c;
+    if (std::optional<Element> t = premier_de_type(c, type)) return t;
+  }
+  return std::nullopt;
+}
+
 // The window's provider with no window, as a client that asked for it gets it: the records
 // start, and the frames of the harness make them.
 struct Client {
@@ -619,8 +628,9 @@ class ProviderUiaListe : public ProviderUia {
 TEST_F(ProviderUiaListe, GrilleRegionDirecteEtFenetreModale) {
   appli.ecran = Ecran::Beneficiaires;
   trame(3);
-  const std::optional<Element> tableau = chercher(client->racine(), uia::Tableau, "");
+  const std::optional<Element> tableau = premier_de_type(client->racine(), uia::Tableau);
   ASSERT_TRUE(tableau.has_value());
+  EXPECT_NE(tableau->nom(), "") << "a table is named by its heading";
   Ref<uia::IGridProvider> g = tableau->motif<uia::IGridProvider>(uia::MotifGrille, uia::IID_Grille);
   ASSERT_TRUE(g);
   int lignes = 0, colonnes = 0;
