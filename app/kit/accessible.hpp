@@ -3,7 +3,7 @@
 // reader listens, every widget of the kit records what it is (role, name, description, value,
 // states, rectangle, actions) as it draws, and the frame's records form the tree the platform
 // publishes. Screens do nothing for it: they draw with the kit; a screen only names a group
-// (`GroupeAccessible`) where the Parts group things and the kit cannot tell.
+// (`GroupeAccessible`) where the page groups things in a way the kit cannot tell.
 //
 // The tree of a frame: the window (named by its title), its panels (navigation, top bar,
 // message bar, the screen), the screen's cards and sections, their controls; a table declared
