@@ -21,11 +21,6 @@ namespace {
 // more threads would mostly wait.
 constexpr std::size_t FILS_MAX = 4;
 
-// Consecutive computations in which the woken threads gained nothing before one fewer is woken.
-constexpr unsigned SANS_GAIN_AVANT_RETRAIT = 8;
-// Computations run with fewer threads than there are processors before one more is tried again.
-constexpr unsigned CALCULS_AVANT_ESSAI = 512;
-
 using Horloge = std::chrono::steady_clock;
 
 // Deeper than the frames of any task (the opening's parts, the pass), well within a thread's
@@ -34,6 +29,9 @@ constexpr std::size_t PILE_DES_TACHES = 256 * 1024;
 
 // Set on a thread while it runs a computation's tasks (always on the pool's own threads).
 thread_local bool dans_un_calcul = false;
+
+// The outcome the tests impose on every shared computation: -1 none (measured), 0 no gain, 1 gain.
+std::atomic<int> gain_impose{-1};
 
 // The processors this process may run on, as the platform gives them; 0 until it does.
 std::atomic<std::size_t> processeurs_regles{0};
@@ -73,10 +71,8 @@ class Pool {
       const std::lock_guard verrou(mutex_);
       if (!fils_.empty() && !fils_.back()->fil.joinable()) fils_.pop_back();
     }
-    possibles_ = std::min(voulus, fils_.size());
-    actifs_.store(possibles_, std::memory_order_relaxed);
-    sans_gain_ = 0;
-    depuis_changement_ = 0;
+    regle_.regler(std::min(voulus, fils_.size()));
+    actifs_.store(regle_.actifs, std::memory_order_relaxed);
   }
 
   void executer(std::span<const std::function<void()>> taches) {
@@ -96,7 +92,10 @@ class Pool {
     if (!appel.owns_lock() || actifs == 0 || taches.size() < 2) {
       // Busy with another computation (or nothing to share): this thread does it all.
       for (std::size_t i = 0; i < taches.size(); ++i) une(i);
-      if (appel.owns_lock() && taches.size() >= 2) essayer_plus(actifs);
+      if (appel.owns_lock() && taches.size() >= 2) {
+        regle_.apres_calcul_seul();
+        actifs_.store(regle_.actifs, std::memory_order_relaxed);
+      }
     } else {
       const std::size_t reveilles = std::min(actifs, taches.size() - 1);
       {
@@ -120,8 +119,11 @@ class Pool {
         fini_.wait(verrou, [&] { return restantes_ == 0 && occupes_ == 0; });
         lot_ = nullptr;
       }
-      juger(miennes, prises_par_les_fils_.load(std::memory_order_relaxed), fin_des_miennes - debut,
-            Horloge::now() - fin_des_miennes);
+      const int impose = gain_impose.load(std::memory_order_relaxed);
+      regle_.apres_calcul_partage(impose >= 0 ? impose == 1
+                                              : calcul_a_gagne(miennes, prises_par_les_fils_.load(std::memory_order_relaxed),
+                                                               fin_des_miennes - debut, Horloge::now() - fin_des_miennes));
+      actifs_.store(regle_.actifs, std::memory_order_relaxed);
     }
     for (const std::exception_ptr& e : erreurs)
       if (e) std::rethrow_exception(e);
@@ -157,39 +159,6 @@ class Pool {
       const std::lock_guard verrou(mutex_);
       if (--restantes_ == 0) fini_.notify_all();
     }
-  }
-
-  // Whether the threads woken for a computation shortened it, under the calling thread's lock.
-  // On a busy machine a woken thread may get a processor only once the caller has taken every
-  // task, or be stopped in the middle of one while the caller waits for it: the computation then
-  // costs its one-thread time or more, and the woken threads' processor time on top. After a
-  // run of computations with no gain, one thread fewer is woken (and the computations split in
-  // fewer parts); one more is tried again now and then, so that the threads come back when the
-  // machine is free again.
-  void juger(std::size_t miennes, std::size_t leurs, Horloge::duration travail, Horloge::duration attente) {
-    // The caller's own tasks tell how long the woken threads' ones would have taken it: there was
-    // a gain when it waited for them less than that (or when they took every task).
-    const bool gain = leurs > 0 && (miennes == 0 || attente * static_cast<Horloge::rep>(miennes) <
-                                                        travail * static_cast<Horloge::rep>(leurs));
-    const std::size_t actifs = actifs_.load(std::memory_order_relaxed);
-    if (gain) {
-      sans_gain_ = 0;
-    } else if (++sans_gain_ >= SANS_GAIN_AVANT_RETRAIT) {
-      actifs_.store(actifs - 1, std::memory_order_relaxed);
-      sans_gain_ = 0;
-      depuis_changement_ = 0;
-      return;
-    }
-    essayer_plus(actifs);
-  }
-
-  // With fewer threads woken than the processors allow, one more now and then, kept only if it
-  // gains at once.
-  void essayer_plus(std::size_t actifs) {
-    if (actifs >= possibles_ || ++depuis_changement_ < CALCULS_AVANT_ESSAI) return;
-    actifs_.store(actifs + 1, std::memory_order_relaxed);
-    sans_gain_ = SANS_GAIN_AVANT_RETRAIT - 1;
-    depuis_changement_ = 0;
   }
 
   void boucle(std::size_t rang) {
@@ -238,11 +207,8 @@ class Pool {
   uint64_t generation_ = 0;
   uint64_t oubli_demande_ = 0;
   std::size_t oublis_faits_ = 0;
-  // Under the calling thread's lock `appel_`:
-  std::size_t possibles_ = 0;             // the threads the processors allow
-  std::atomic<std::size_t> actifs_{0};    // the threads woken for a computation (read anywhere)
-  unsigned sans_gain_ = 0;
-  unsigned depuis_changement_ = 0;
+  RegleDesFils regle_;                   // under the calling thread's lock `appel_`
+  std::atomic<std::size_t> actifs_{0};    // its threads woken for a computation (read anywhere)
 };
 
 // Made at the first computation and never destroyed: its threads wait until the process ends.
@@ -254,6 +220,46 @@ Pool& pool() {
 }
 
 }  // namespace
+
+bool calcul_a_gagne(std::size_t miennes, std::size_t leurs, std::chrono::nanoseconds travail,
+                    std::chrono::nanoseconds attente) {
+  // On a busy machine a woken thread may get a processor only once the caller has taken every
+  // task, or be stopped in the middle of one while the caller waits for it: the computation then
+  // costs its one-thread time or more, and the woken threads' processor time on top.
+  return leurs > 0 && (miennes == 0 || attente * static_cast<std::chrono::nanoseconds::rep>(miennes) <
+                                           travail * static_cast<std::chrono::nanoseconds::rep>(leurs));
+}
+
+void RegleDesFils::regler(std::size_t fils_possibles) {
+  possibles = fils_possibles;
+  actifs = fils_possibles;
+  sans_gain = 0;
+  depuis_changement = 0;
+}
+
+void RegleDesFils::apres_calcul_partage(bool gain) {
+  if (gain) {
+    sans_gain = 0;
+  } else if (++sans_gain >= SANS_GAIN_AVANT_RETRAIT && actifs > 0) {
+    --actifs;
+    sans_gain = 0;
+    depuis_changement = 0;
+    return;
+  }
+  apres_calcul_seul();
+}
+
+void RegleDesFils::apres_calcul_seul() {
+  if (actifs >= possibles || ++depuis_changement < CALCULS_AVANT_ESSAI) return;
+  ++actifs;
+  // Kept only if it gains at once: the next computation without gain takes it back.
+  sans_gain = SANS_GAIN_AVANT_RETRAIT - 1;
+  depuis_changement = 0;
+}
+
+void imposer_gain_des_calculs(std::optional<bool> gain) {
+  gain_impose.store(gain ? (*gain ? 1 : 0) : -1, std::memory_order_relaxed);
+}
 
 void regler_processeurs_disponibles(std::size_t processeurs) {
   processeurs_regles.store(std::max<std::size_t>(processeurs, 1), std::memory_order_relaxed);

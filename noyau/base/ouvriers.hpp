@@ -18,8 +18,10 @@
 //
 // Each thread keeps its own working memory (`Travail`) from one computation to the next:
 // `oublier_memoire_travail` wipes theirs too.
+#include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -52,3 +54,40 @@ void par_tranches(std::size_t n, std::size_t tranches,
 // Every pool thread wipes and empties its working memory; returns when they all have. Called by
 // `oublier_memoire_travail`.
 void oublier_memoire_des_fils_de_calcul();
+
+// ---- How many threads are woken, the rule on its own ------------------------------------------
+
+// Whether the threads woken for a computation shortened it. The caller's own tasks (`miennes`,
+// done in `travail`) tell how long the woken threads' ones (`leurs`) would have taken it: there
+// was a gain when it waited for them (`attente`, once its own were done) less than that, or when
+// they took every task.
+bool calcul_a_gagne(std::size_t miennes, std::size_t leurs, std::chrono::nanoseconds travail,
+                    std::chrono::nanoseconds attente);
+
+// The pool's threads woken for a computation, from the outcome of the ones before: after a run of
+// computations with no gain, one fewer (the computations then split in fewer parts); with fewer
+// than the processors allow, one more is tried again now and then, kept only if it gains at once,
+// so that the threads come back when the machine is free again.
+struct RegleDesFils {
+  // Consecutive computations without gain before one fewer thread is woken.
+  static constexpr unsigned SANS_GAIN_AVANT_RETRAIT = 8;
+  // Computations run with fewer threads than the processors allow before one more is tried.
+  static constexpr unsigned CALCULS_AVANT_ESSAI = 512;
+
+  std::size_t possibles = 0;  // the pool's threads the processors allow
+  std::size_t actifs = 0;     // the pool's threads woken for a computation
+  unsigned sans_gain = 0;
+  unsigned depuis_changement = 0;
+
+  // All the threads the processors allow, woken from now on.
+  void regler(std::size_t fils_possibles);
+  // A computation shared with the woken threads ended, with a gain or not.
+  void apres_calcul_partage(bool gain);
+  // A computation that had something to share ran on the caller alone (no thread woken).
+  void apres_calcul_seul();
+};
+
+// For the tests: every shared computation from now on is judged to have gained `gain` (true or
+// false) whatever its measure, so that the rule above is driven through the real threads by
+// outcomes the test sets; std::nullopt gives the measure back.
+void imposer_gain_des_calculs(std::optional<bool> gain);

@@ -3,8 +3,9 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
-#include <mutex>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -57,6 +58,8 @@ std::vector<int>& memoire_du_fil() {
 }  // namespace
 
 TEST(Ouvriers, OublierLaMemoireDeTravailAtteintChaqueFil) {
+  // Every thread the processors allow, whatever the computations before left woken.
+  regler_processeurs_disponibles(std::thread::hardware_concurrency());
   std::vector<std::function<void()>> remplir, verifier;
   std::mutex m;
   std::set<std::thread::id> fils;
@@ -68,8 +71,9 @@ TEST(Ouvriers, OublierLaMemoireDeTravailAtteintChaqueFil) {
         std::lock_guard v(m);
         fils.insert(std::this_thread::get_id());
       }
-      // Each thread holds its first task until every thread has one, so that all take part.
-      const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      // Each thread holds its first task until every thread has one, so that all take part (a
+      // bound for a thread that never gets a processor, far past any busy machine's delay).
+      const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
       for (;;) {
         {
           std::lock_guard v(m);
@@ -92,8 +96,9 @@ TEST(Ouvriers, OublierLaMemoireDeTravailAtteintChaqueFil) {
 
 namespace {
 
-// The threads that ran `n` tasks side by side; each task waits (5 s at most) until `attendus`
-// threads have one, so that that many take part when they can.
+// The threads that ran `n` tasks side by side; each task waits (60 s at most: a busy machine
+// gives every thread a processor long before) until `attendus` threads have one, so that that
+// many take part.
 std::set<std::thread::id> fils_qui_prennent_part(std::size_t n, std::size_t attendus) {
   std::mutex m;
   std::set<std::thread::id> fils;
@@ -102,7 +107,7 @@ std::set<std::thread::id> fils_qui_prennent_part(std::size_t n, std::size_t atte
       const std::lock_guard v(m);
       fils.insert(std::this_thread::get_id());
     }
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < limite) {
       {
         const std::lock_guard v(m);
@@ -145,44 +150,144 @@ TEST(Ouvriers, AutantDeFilsQueDeProcesseurs) {
   regler_processeurs_disponibles(std::thread::hardware_concurrency());
 }
 
-// On a busy machine a woken thread that reaches a processor too late gains nothing: after a run
-// of such computations one fewer is woken, and it is tried again later, kept when it helps.
-TEST(Ouvriers, UnFilDeMoinsQuandIlNeFaitPasGagnerPuisEssayeDeNouveau) {
-  regler_processeurs_disponibles(2);
-  ASSERT_EQ(nombre_fils_de_calcul(), 2u);
-  const std::thread::id appelant = std::this_thread::get_id();
-  // Every task the pool's thread takes is slow, as when it is stopped in the middle of one: the
-  // caller, quick with its own, waits for it longer than its work would have taken.
-  const auto lent_ailleurs = [&] {
-    if (std::this_thread::get_id() != appelant) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+// Whether the woken threads shortened a computation, from what the caller measured: its own
+// tasks tell how long theirs would have taken it.
+TEST(Ouvriers, UnCalculAGagneQuandLAppelantAttendMoinsQueLeurTravailNeLuiAuraitPris) {
+  using std::chrono::milliseconds;
+  struct Cas {
+    std::size_t miennes, leurs;
+    milliseconds travail, attente;
+    bool gain;
+  } const cas[] = {
+      {1, 2, milliseconds(10), milliseconds(1), true},   // they did two of its tasks' worth
+      {1, 2, milliseconds(1), milliseconds(5), false},   // it waited longer than doing them itself
+      {2, 2, milliseconds(4), milliseconds(4), false},   // as long as alone: no gain
+      {2, 2, milliseconds(4), milliseconds(3), true},
+      {0, 3, milliseconds(0), milliseconds(6), true},    // they took every task
+      {3, 0, milliseconds(3), milliseconds(0), false},   // woken for nothing
   };
-  const std::function<void()> sans_gain[] = {lent_ailleurs, lent_ailleurs, lent_ailleurs};
-  for (int i = 0; i < 7; ++i) en_parallele(sans_gain);
-  EXPECT_EQ(nombre_fils_de_calcul(), 2u);
-  en_parallele(sans_gain);
-  EXPECT_EQ(nombre_fils_de_calcul(), 1u);
-  // Alone, the caller still does everything; a while later the thread is tried again.
-  EXPECT_EQ(fils_qui_prennent_part(8, 1), std::set{appelant});
-  int calculs = 0;
-  while (nombre_fils_de_calcul() == 1 && calculs < 5000) {
+  for (const Cas& c : cas)
+    EXPECT_EQ(calcul_a_gagne(c.miennes, c.leurs, c.travail, c.attente), c.gain)
+        << c.miennes << " " << c.leurs << " " << c.travail.count() << " " << c.attente.count();
+}
+
+// After a run of computations without gain one fewer thread is woken; one more is tried again
+// after a while, kept only if it gains at once; a gain breaks the run.
+TEST(Ouvriers, LaRegleRetireUnFilApresUneSerieSansGainEtLEssaieDeNouveau) {
+  constexpr unsigned RETRAIT = RegleDesFils::SANS_GAIN_AVANT_RETRAIT, ESSAI = RegleDesFils::CALCULS_AVANT_ESSAI;
+  RegleDesFils r;
+  r.regler(3);
+  EXPECT_EQ(r.actifs, 3u);
+  // Full: running alone (a computation with nothing to share) tries nothing.
+  for (unsigned i = 0; i < 2 * ESSAI; ++i) r.apres_calcul_seul();
+  EXPECT_EQ(r.actifs, 3u);
+  // A gain in the middle of a run starts it again.
+  for (unsigned i = 0; i + 1 < RETRAIT; ++i) r.apres_calcul_partage(false);
+  r.apres_calcul_partage(true);
+  for (unsigned i = 0; i + 1 < RETRAIT; ++i) r.apres_calcul_partage(false);
+  EXPECT_EQ(r.actifs, 3u);
+  r.apres_calcul_partage(false);
+  EXPECT_EQ(r.actifs, 2u);
+  // One at a time, down to the caller alone.
+  for (unsigned i = 0; i < 2 * RETRAIT; ++i) r.apres_calcul_partage(false);
+  EXPECT_EQ(r.actifs, 0u);
+  // Tried again after a while of computations alone, one thread at a time…
+  for (unsigned i = 0; i + 1 < ESSAI; ++i) r.apres_calcul_seul();
+  EXPECT_EQ(r.actifs, 0u);
+  r.apres_calcul_seul();
+  EXPECT_EQ(r.actifs, 1u);
+  // …taken back by the first computation without gain…
+  r.apres_calcul_partage(false);
+  EXPECT_EQ(r.actifs, 0u);
+  for (unsigned i = 0; i < ESSAI; ++i) r.apres_calcul_seul();
+  ASSERT_EQ(r.actifs, 1u);
+  // …kept when it gains at once; a single computation without gain afterwards leaves it.
+  r.apres_calcul_partage(true);
+  r.apres_calcul_partage(false);
+  EXPECT_EQ(r.actifs, 1u);
+  // With some threads still woken, the shared computations count toward the next try too (two
+  // made since the try above).
+  for (unsigned i = 2; i + 1 < ESSAI; ++i) r.apres_calcul_partage(i % 2 == 0);
+  EXPECT_EQ(r.actifs, 1u);
+  r.apres_calcul_partage(true);
+  EXPECT_EQ(r.actifs, 2u);
+}
+
+namespace {
+
+// Imposes the outcome of every shared computation while it lives.
+struct GainImpose {
+  explicit GainImpose(std::optional<bool> g) { imposer_gain_des_calculs(g); }
+  ~GainImpose() {
+    imposer_gain_des_calculs(std::nullopt);
+    regler_processeurs_disponibles(std::thread::hardware_concurrency());
+  }
+};
+
+std::size_t calculs_seuls_jusqu_a_deux_fils() {
+  std::size_t calculs = 0;
+  while (nombre_fils_de_calcul() == 1 && calculs < 10 * RegleDesFils::CALCULS_AVANT_ESSAI) {
     en_parallele([] {}, [] {});
     ++calculs;
   }
-  EXPECT_GT(calculs, 100);
+  return calculs;
+}
+
+}  // namespace
+
+// The real pool follows the rule from the outcomes of its computations, here set by the test:
+// one fewer thread after a run without gain (the caller then does everything), tried again later.
+TEST(Ouvriers, UnFilDeMoinsQuandIlNeFaitPasGagnerPuisEssayeDeNouveau) {
+  const GainImpose sans_gain(false);
+  regler_processeurs_disponibles(2);
   ASSERT_EQ(nombre_fils_de_calcul(), 2u);
-  // It helps at once (it takes the tasks while the caller is busy with a long one): kept, and a
-  // single computation without gain afterwards does not remove it.
-  std::atomic<int> prises_ailleurs{0};
-  const auto long_ici = [&] {
-    if (std::this_thread::get_id() == appelant)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    else
-      ++prises_ailleurs;
-  };
-  const std::function<void()> avec_gain[] = {long_ici, long_ici, long_ici, long_ici};
-  en_parallele(avec_gain);
-  EXPECT_GT(prises_ailleurs.load(), 0);
-  en_parallele(sans_gain);
+  const std::thread::id appelant = std::this_thread::get_id();
+  for (unsigned i = 0; i + 1 < RegleDesFils::SANS_GAIN_AVANT_RETRAIT; ++i) en_parallele([] {}, [] {}, [] {});
   EXPECT_EQ(nombre_fils_de_calcul(), 2u);
-  regler_processeurs_disponibles(std::thread::hardware_concurrency());
+  en_parallele([] {}, [] {}, [] {});
+  ASSERT_EQ(nombre_fils_de_calcul(), 1u);
+  // Alone, the caller does everything; a while later the thread is tried again.
+  EXPECT_EQ(fils_qui_prennent_part(8, 1), std::set{appelant});
+  EXPECT_EQ(calculs_seuls_jusqu_a_deux_fils() + 1, RegleDesFils::CALCULS_AVANT_ESSAI);
+  ASSERT_EQ(nombre_fils_de_calcul(), 2u);
+  // Taken back when it does not gain at once; kept when it does, then a single computation
+  // without gain does not remove it.
+  en_parallele([] {}, [] {});
+  ASSERT_EQ(nombre_fils_de_calcul(), 1u);
+  EXPECT_EQ(calculs_seuls_jusqu_a_deux_fils(), RegleDesFils::CALCULS_AVANT_ESSAI);
+  imposer_gain_des_calculs(true);
+  en_parallele([] {}, [] {});
+  imposer_gain_des_calculs(false);
+  en_parallele([] {}, [] {});
+  EXPECT_EQ(nombre_fils_de_calcul(), 2u);
+}
+
+// Measured for real, whatever the machine's load: every task runs once, the threads woken stay
+// between the caller alone and what the processors allow, and a pool that went down to the caller
+// alone comes back after the same number of computations.
+TEST(Ouvriers, MesureReelleQuelQueSoitLOrdonnancement) {
+  const GainImpose mesure(std::nullopt);
+  regler_processeurs_disponibles(2);
+  const std::thread::id appelant = std::this_thread::get_id();
+  // The pool's thread is slow with every task it takes, as when it is stopped in the middle of
+  // one: most of these computations gain nothing, but a busy machine decides which.
+  std::atomic<int> faites{0};
+  const auto lent_ailleurs = [&] {
+    ++faites;
+    if (std::this_thread::get_id() != appelant) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  const std::function<void()> taches[] = {lent_ailleurs, lent_ailleurs, lent_ailleurs};
+  bool seul = false;
+  for (int i = 0; i < 64 && !seul; ++i) {
+    en_parallele(taches);
+    ASSERT_EQ(faites.exchange(0), 3);
+    ASSERT_GE(nombre_fils_de_calcul(), 1u);
+    ASSERT_LE(nombre_fils_de_calcul(), 2u);
+    seul = nombre_fils_de_calcul() == 1;
+  }
+  if (seul) {
+    EXPECT_EQ(fils_qui_prennent_part(8, 1), std::set{appelant});
+    EXPECT_EQ(calculs_seuls_jusqu_a_deux_fils() + 1, RegleDesFils::CALCULS_AVANT_ESSAI);
+  }
+  EXPECT_EQ(fils_qui_prennent_part(16, nombre_fils_de_calcul()).size(), nombre_fils_de_calcul());
 }
