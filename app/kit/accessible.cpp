@@ -178,7 +178,7 @@ uint32_t parent_courant() {
         NoeudAccessible n;
         n.role = RoleAccessible::Ligne;
         n.id = melanger(e.arbre[e.pile.back().noeud].id, static_cast<uint32_t>(indice) + 1);
-        n.ligne = static_cast<uint16_t>(std::clamp(indice, 0, HORS_TABLEAU - 1));
+        n.ligne = static_cast<uint32_t>(std::max(indice, 0));
         n.etats = etat_accessible::Visible;
         empiler(n, e.pile.back().noeud, {}, Niveau::Ligne);
         t.entete = false;
@@ -190,7 +190,7 @@ uint32_t parent_courant() {
         n.role = t.entete ? RoleAccessible::EnTeteColonne : RoleAccessible::Cellule;
         n.id = melanger(e.arbre[e.pile.back().noeud].id, static_cast<uint32_t>(t.colonne) + 1);
         n.ligne = e.arbre[e.pile.back().noeud].ligne;
-        n.colonne = static_cast<uint16_t>(t.colonne);
+        n.colonne = static_cast<uint32_t>(t.colonne);
         n.etats = etat_accessible::Visible;
         // A cell that takes the focus has the id of the keyboard's control over it, so that the
         // focus on it is the cell's.
@@ -378,7 +378,7 @@ uint32_t noter(const ElementAccessible& x, const ImRect& rect, bool visible, boo
   std::string_view indice = x.indice;
   // Copied: adding records may move the parent's.
   const RoleAccessible role_parent = e.arbre[parent].role;
-  const uint16_t colonne = e.arbre[parent].colonne;
+  const uint32_t colonne = e.arbre[parent].colonne;
   Tableau* tableau = e.tableaux.empty() ? nullptr : &e.tableaux.back();
   // A control without a name: in a table, its column's header; else the label before it on its
   // line; else its hint.
@@ -679,8 +679,8 @@ void fermer_tableau_accessible() {
   const std::size_t profondeur = t.profondeur;
   // Its size: every row, those out of view included, and its columns.
   NoeudAccessible& n = e.arbre.noeud(e.pile[profondeur - 1].noeud);
-  n.ligne = static_cast<uint16_t>(std::clamp(g.lignes, 0, HORS_TABLEAU - 1));
-  n.colonne = static_cast<uint16_t>(std::clamp(t.table->ColumnsCount, 0, HORS_TABLEAU - 1));
+  n.ligne = static_cast<uint32_t>(std::max(g.lignes, 0));
+  n.colonne = static_cast<uint32_t>(std::max(t.table->ColumnsCount, 0));
   e.tableaux.pop_back();
   while (e.pile.size() >= profondeur && e.pile.size() > 1) depiler();
   e.libelle = {};
