@@ -29,6 +29,7 @@
 #include "app/coquille/ecrans.hpp"
 #include "app/coquille/fenetre.hpp"
 #include "app/kit/accessible.hpp"
+#include "app/kit/tableaux.hpp"
 #include "app/kit/theme.hpp"
 #include "app/plateforme/arbre_accessible.hpp"
 #include "app/plateforme/horloge.hpp"

@@ -1,6 +1,7 @@
 #include "app/kit/accessible.hpp"
 
 #include "app/kit/clavier.hpp"
+#include "app/kit/tableaux.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -34,47 +35,6 @@ struct Tableau {
   ImGuiID cellule_focalisable = 0;  // the id of the cell made next, which takes the focus
   std::vector<std::string> entetes;  // the header row's text of each column
 };
-
-// A table of records being drawn, reader or not: how its rows are numbered (header rows first,
-// then its rows of data by their item, drawn or not) and where they are.
-struct TableauEnCours {
-  ImGuiTable* table = nullptr;
-  int clippers = 0;       // the toolkit's list clippers already open around it
-  int lignes_entete = 0;  // header rows drawn so far
-  int total = -1;         // rows of data its caller gave, or -1
-  float pas = 0.f;        // the height of a row of data its caller gave
-  float entete = 0.f;     // the height of its header its caller gave
-  int total_clipper = -1;  // rows of data a list clipper drawing its rows counts, or -1
-  float pas_clipper = 0.f;
-  float y0_clipper = 0.f;  // where that clipper puts its first item, below the table's top
-};
-
-std::vector<TableauEnCours>& tableaux_en_cours() {
-  static std::vector<TableauEnCours> t;
-  return t;
-}
-
-std::unordered_map<ImGuiID, kit_interne::GeometrieTableau>& geometries() {
-  static std::unordered_map<ImGuiID, kit_interne::GeometrieTableau> g;
-  return g;
-}
-
-TableauEnCours* en_cours(const ImGuiTable* t) {
-  std::vector<TableauEnCours>& v = tableaux_en_cours();
-  for (auto it = v.rbegin(); it != v.rend(); ++it) {
-    if (it->table == t) return &*it;
-  }
-  return nullptr;
-}
-
-// The list clipper drawing the rows of a table now (the last one opened, inside the table, in
-// the window of its rows), or nullptr.
-ImGuiListClipperData* clipper_de(const TableauEnCours& x) {
-  ImGuiContext& g = *GImGui;
-  if (g.ClipperTempDataStacked <= x.clippers || g.CurrentWindow != x.table->InnerWindow) return nullptr;
-  ImGuiListClipperData& d = g.ClipperTempData[g.ClipperTempDataStacked - 1];
-  return d.ListClipper != nullptr && d.ListClipper->ItemsCount >= 0 ? &d : nullptr;
-}
 
 // A caret placed by a reader on a field that had not the focus: applied once it has.
 struct CurseurEnAttente {
@@ -218,7 +178,7 @@ uint32_t parent_courant() {
         NoeudAccessible n;
         n.role = RoleAccessible::Ligne;
         n.id = melanger(e.arbre[e.pile.back().noeud].id, static_cast<uint32_t>(indice) + 1);
-        n.ligne = static_cast<uint16_t>(std::clamp(indice, 0, HORS_TABLEAU - 1));
+        n.ligne = static_cast<uint32_t>(std::max(indice, 0));
         n.etats = etat_accessible::Visible;
         empiler(n, e.pile.back().noeud, {}, Niveau::Ligne);
         t.entete = false;
@@ -230,7 +190,7 @@ uint32_t parent_courant() {
         n.role = t.entete ? RoleAccessible::EnTeteColonne : RoleAccessible::Cellule;
         n.id = melanger(e.arbre[e.pile.back().noeud].id, static_cast<uint32_t>(t.colonne) + 1);
         n.ligne = e.arbre[e.pile.back().noeud].ligne;
-        n.colonne = static_cast<uint16_t>(t.colonne);
+        n.colonne = static_cast<uint32_t>(t.colonne);
         n.etats = etat_accessible::Visible;
         // A cell that takes the focus has the id of the keyboard's control over it, so that the
         // focus on it is the cell's.
@@ -418,7 +378,7 @@ uint32_t noter(const ElementAccessible& x, const ImRect& rect, bool visible, boo
   std::string_view indice = x.indice;
   // Copied: adding records may move the parent's.
   const RoleAccessible role_parent = e.arbre[parent].role;
-  const uint16_t colonne = e.arbre[parent].colonne;
+  const uint32_t colonne = e.arbre[parent].colonne;
   Tableau* tableau = e.tableaux.empty() ? nullptr : &e.tableaux.back();
   // A control without a name: in a table, its column's header; else the label before it on its
   // line; else its hint.
@@ -670,20 +630,14 @@ void fermer_liste_accessible() {
 void ouvrir_tableau_accessible(std::string_view nom, int lignes, float hauteur_ligne, float hauteur_entete) {
   ImGuiTable* t = ImGui::GetCurrentTable();
   if (t == nullptr) return;
-  TableauEnCours x;
-  x.table = t;
-  x.clippers = GImGui->ClipperTempDataStacked;
-  x.total = lignes;
-  x.pas = lignes >= 0 ? hauteur_ligne : 0.f;
-  x.entete = hauteur_entete;
-  tableaux_en_cours().push_back(x);
+  kit_interne::ouvrir_compte_tableau(t, lignes, hauteur_ligne, hauteur_entete);
   // A reader asked for a row out of view (not drawn, so not in the tree): the window scrolls
   // to where the row is drawn, its rows of data being all as high (as a list clipper draws
   // them, or as its caller says).
   if (actions_dans_la_trame()) {
     if (const auto d = prendre_defilement(t->ID); d && d->indice >= 0) {
       const kit_interne::GeometrieTableau* g = kit_interne::geometrie_tableau(t->ID);
-      const float pas = g != nullptr && g->pas > 0.f ? g->pas : x.pas;
+      const float pas = g != nullptr && g->pas > 0.f ? g->pas : (lignes >= 0 ? hauteur_ligne : 0.f);
       const float y0 = g != nullptr && g->pas > 0.f ? g->y0 : hauteur_entete;
       const int entete = g != nullptr ? g->lignes_entete : (hauteur_entete > 0.f ? 1 : 0);
       if (pas > 0.f) {
@@ -715,24 +669,9 @@ void ouvrir_tableau_accessible(std::string_view nom, int lignes, float hauteur_l
 }
 
 void fermer_tableau_accessible() {
-  std::vector<TableauEnCours>& en_cours = tableaux_en_cours();
-  if (en_cours.empty()) return;
-  // What the next frame numbers and finds its rows by: every row, those out of view included,
-  // and where the rows of data lie.
-  const TableauEnCours x = en_cours.back();
-  en_cours.pop_back();
-  const ImGuiTable* tt = x.table;
-  kit_interne::GeometrieTableau g;
-  g.lignes_entete = x.lignes_entete;
-  const int donnees = x.total >= 0 ? x.total : x.total_clipper;
-  g.lignes = donnees >= 0 ? x.lignes_entete + donnees : std::max(tt->CurrentRow + 1, x.lignes_entete);
-  g.colonnes = tt->ColumnsCount;
-  g.pas = x.pas_clipper > 0.f ? x.pas_clipper : x.pas;
-  g.y0 = x.pas_clipper > 0.f ? x.y0_clipper : x.entete;
-  g.haut = tt->OuterRect.Min.y;
-  g.fenetre = tt->InnerWindow->ID;
-  g.trame = GImGui->FrameCount;
-  geometries()[tt->ID] = g;
+  const kit_interne::GeometrieTableau* geo = kit_interne::fermer_compte_tableau();
+  if (geo == nullptr) return;
+  const kit_interne::GeometrieTableau& g = *geo;
   if (!g_enregistrement_accessible) return;
   Enregistreur& e = enr();
   if (e.tableaux.empty()) return;
@@ -740,36 +679,11 @@ void fermer_tableau_accessible() {
   const std::size_t profondeur = t.profondeur;
   // Its size: every row, those out of view included, and its columns.
   NoeudAccessible& n = e.arbre.noeud(e.pile[profondeur - 1].noeud);
-  n.ligne = static_cast<uint16_t>(std::clamp(g.lignes, 0, HORS_TABLEAU - 1));
-  n.colonne = static_cast<uint16_t>(std::clamp(t.table->ColumnsCount, 0, HORS_TABLEAU - 1));
+  n.ligne = static_cast<uint32_t>(std::max(g.lignes, 0));
+  n.colonne = static_cast<uint32_t>(std::max(t.table->ColumnsCount, 0));
   e.tableaux.pop_back();
   while (e.pile.size() >= profondeur && e.pile.size() > 1) depiler();
   e.libelle = {};
-}
-
-int kit_interne::ligne_du_tableau(const ImGuiTable* t) {
-  TableauEnCours* x = t != nullptr ? en_cours(t) : nullptr;
-  if (x == nullptr || t->CurrentRow < x->lignes_entete) return t != nullptr ? t->CurrentRow : -1;
-  // Rows of data drawn by a list clipper: each at its item's place, from the clipper's start.
-  if (ImGuiListClipperData* d = clipper_de(*x)) {
-    const ImGuiListClipper& c = *d->ListClipper;
-    int k = c.DisplayStart;
-    if (c.ItemsHeight > 0.f) {
-      const double y0 = static_cast<double>(c.StartPosY) + d->LossynessOffset -
-                        static_cast<double>(d->ItemsFrozen) * c.ItemsHeight;
-      k = static_cast<int>(std::floor((static_cast<double>(t->RowPosY1) - y0) / c.ItemsHeight + 0.5));
-      x->pas_clipper = c.ItemsHeight;
-      x->y0_clipper = static_cast<float>(y0 - t->OuterRect.Min.y);
-    }
-    x->total_clipper = c.ItemsCount;
-    return x->lignes_entete + std::clamp(k, 0, std::max(0, c.ItemsCount - 1));
-  }
-  return t->CurrentRow;
-}
-
-const kit_interne::GeometrieTableau* kit_interne::geometrie_tableau(ImGuiID id) {
-  const auto it = geometries().find(id);
-  return it == geometries().end() ? nullptr : &it->second;
 }
 
 ImGuiID id_cellule_focalisable(ImGuiID table, int ligne, int colonne) {
@@ -796,10 +710,7 @@ void cellule_focalisable_accessible(ImGuiID id) {
 }
 
 void ligne_entete_accessible() {
-  if (ImGuiTable* tt = ImGui::GetCurrentTable()) {
-    if (TableauEnCours* x = en_cours(tt); x != nullptr && tt->CurrentRow >= x->lignes_entete)
-      x->lignes_entete = tt->CurrentRow + 1;
-  }
+  if (ImGuiTable* tt = ImGui::GetCurrentTable()) kit_interne::compter_ligne_entete(tt);
   if (!g_enregistrement_accessible) return;
   Enregistreur& e = enr();
   if (e.tableaux.empty()) return;

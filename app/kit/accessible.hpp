@@ -107,34 +107,9 @@ void ligne_entete_accessible();
 // `id_cellule_focalisable` of its table, row and column: the cell is read as taking the focus.
 void cellule_focalisable_accessible(ImGuiID id);
 // The id of a cell that takes the focus: its table's, its row's index among all the table's rows
-// (`ligne_du_tableau`, header rows first, those out of view included) and its column's. A cell
+// (`kit_interne::ligne_du_tableau`, tableaux.hpp: header rows first, those out of view included) and its column's. A cell
 // keeps it wherever the list is scrolled, so that a reader keeps the cell, its row and its table.
 ImGuiID id_cellule_focalisable(ImGuiID table, int ligne, int colonne);
-
-// ---- Tables of records, reader or not (inside the kit) ----------------------------------------
-
-namespace kit_interne {
-
-// The index of the toolkit's current row of a table opened by `ouvrir_tableau_accessible` among
-// all its rows, header rows first, those out of view included: a row drawn by a list clipper is
-// numbered by its item, not by its place among the rows drawn. Any other table: its toolkit row.
-int ligne_du_tableau(const ImGuiTable* t);
-
-// A table of records as its last drawing left it (the keyboard moves in it from there).
-struct GeometrieTableau {
-  int lignes = 0;          // every row, header rows and rows out of view included
-  int lignes_entete = 0;   // the first rows
-  int colonnes = 0;
-  float pas = 0.f;         // rows of data of one height, drawn only in view: that height; else 0
-  float y0 = 0.f;          // where the first row of data starts, below the table's top
-  float haut = 0.f;        // the table's top, in the screen's coordinates of that drawing
-  ImGuiID fenetre = 0;     // the window its rows are drawn in
-  int trame = -1;          // the toolkit's frame of that drawing
-};
-// The last drawing of the table `id`, or nullptr.
-const GeometrieTableau* geometrie_tableau(ImGuiID id);
-
-}  // namespace kit_interne
 
 // While it lives, what is drawn makes no record (a group of texts recorded as one).
 class SansEnregistrement {

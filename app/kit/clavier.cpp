@@ -3,7 +3,9 @@
 #include <imgui_internal.h>
 
 #include "app/kit/accessible.hpp"
+#include "app/kit/clavier_interne.hpp"
 #include "app/kit/infobulles.hpp"
+#include "app/kit/tableaux.hpp"
 
 #include <algorithm>
 #include <cfloat>
@@ -14,49 +16,10 @@
 
 namespace {
 
-// A control of the frame, in the order it was drawn.
-struct Controle {
-  ImGuiID id = 0;
-  ImGuiWindow* fenetre = nullptr;
-  ImRect rect;
-  bool champ = false;  // a text field: it takes the keyboard when focused
-  ImGuiID groupe = 0;  // the cells of one table: one stop of Tab
-  bool choisi = false;   // the member of its group Tab enters on
-  bool fleches = false;  // its group's arrows are the kit's (radio buttons)
-  // Drawn in a table: the table, and the cell it is drawn in: its row among all the table's rows
-  // (`ligne_du_tableau`: in a long list drawn only in view, the record's rank, not its place among
-  // the rows drawn) and its column; -1 elsewhere.
-  ImGuiID tableau = 0;
-  int ligne = -1;
-  int colonne = -1;
-  // One of a row's own controls (its link, its buttons) in the table's group, not a cell.
-  bool joint = false;
-};
-
-// A control with its place in a table's group, which the table keys and Tab back into the table
-// go by (a control drawn in a table that is not one stop of Tab has none).
-bool a_sa_place(const Controle& c) { return c.groupe != 0 && c.ligne >= 0; }
-
-// A row of data of a table that had the focus a moment ago: a reader may still hold it.
-struct LigneRetenue {
-  ImGuiID tableau = 0;
-  int donnee = 0;       // its item among the rows of data
-  double depuis = 0.0;  // when the focus left it (the toolkit's clock)
-};
-// How long, and how many: a reader under load reads a focus a second or two after it is told.
-constexpr double DUREE_LIGNE_RETENUE = 5.0;
-constexpr std::size_t LIGNES_RETENUES_MAX = 64;
-
-// A place in a table: the focus is on its way there (a row out of view, scrolled in first), or
-// was last there.
-struct PlaceTableau {
-  ImGuiID tableau = 0;
-  int ligne = -1;
-  int colonne = -1;
-  int trames = 0;  // frames left to wait for it
-  bool defilee = false;  // its control, drawn out of view, was scrolled into view
-  ImGuiID atteint = 0;   // its control, which took the focus as it was drawn in view
-};
+using kit_interne::a_sa_place;
+using kit_interne::ClavierTableaux;
+using kit_interne::Controle;
+using kit_interne::trouver;
 
 // A screen an action opened from another (a person's card from the list, a prescriber's page
 // from the directory, a programme's page from its card), with the control that opened it: when
@@ -126,12 +89,6 @@ struct EtatActions {
   ToucheTenue fleches[4];
   ToucheTenue pages[2];
   ToucheTenue tableau[4];
-  // A move in a table to a place whose control is not drawn yet, and the place each table's
-  // group was last left from.
-  PlaceTableau vers_tableau;
-  std::unordered_map<ImGuiID, PlaceTableau> places_tableaux;
-  // The rows of tables the focus left a moment ago, while a reader listens.
-  std::vector<LigneRetenue> lignes_retenues;
   // Enter and Space held while the focus moved (the key that pressed the button that opened a
   // form): kept from the control that has the focus now until they are released, so that their
   // repeat does not act there (Enter would end the field just given the focus).
@@ -166,8 +123,8 @@ struct EtatClavier {
   int trame = -1;  // the frame `controles` belong to
   std::vector<Controle> controles;
   std::vector<Controle> precedents;  // those of the frame before
-  // The tables of this frame whose cells take the focus (each one stop of Tab).
-  std::vector<ImGuiID> tableaux;
+  // Its tables: the frame's, the places the focus goes to and was left at, the rows retained.
+  ClavierTableaux tableaux;
   // Tab and Shift+Tab taken from the toolkit: how long held, and the move asked this frame.
   // Tab is held: hidden from the toolkit during the frame (the kit moves the focus itself) and
   // given back at its end, since the window system says nothing more while the key stays down.
@@ -216,36 +173,10 @@ std::vector<Controle>& controles_de_la_trame(EtatClavier& e) {
   if (e.trame != trame) {
     std::swap(e.precedents, e.controles);
     e.controles.clear();
-    e.tableaux.clear();
+    e.tableaux.de_la_trame.clear();
     e.trame = trame;
   }
   return e.controles;
-}
-
-// A control drawn in a cell of a table: its table and cell. A table whose cells take the focus
-// (a table of records) is one stop of Tab with every control drawn in it (the link that opens a
-// row, a row's buttons, boxes and lists), the arrows going from one to the next as from cell to
-// cell: the controls drawn in it before its first cell join it then, those after at once.
-void placer_dans_tableau(EtatClavier& e, Controle& c) {
-  const ImGuiTable* t = GImGui->CurrentTable;
-  // (Not the lines of a list opened from a cell: their window is another.)
-  if (t == nullptr || t->InnerWindow != c.fenetre || t->CurrentColumn < 0) return;
-  c.tableau = t->ID;
-  c.ligne = kit_interne::ligne_du_tableau(t);
-  c.colonne = t->CurrentColumn;
-  const bool groupe = std::find(e.tableaux.begin(), e.tableaux.end(), t->ID) != e.tableaux.end();
-  if (c.groupe == t->ID && !groupe) {
-    e.tableaux.push_back(t->ID);
-    for (auto it = e.controles.rbegin(); it != e.controles.rend() && it->tableau == t->ID; ++it) {
-      if (it->groupe == 0) {
-        it->groupe = t->ID;
-        it->joint = true;
-      }
-    }
-  } else if (c.groupe == 0 && groupe) {
-    c.groupe = t->ID;
-    c.joint = true;
-  }
 }
 
 bool touche_pressee(ImGuiKey touche) { return ImGui::IsKeyPressed(ImGui::GetKeyIndex(touche), false); }
@@ -270,13 +201,6 @@ ImGuiWindow* portee(const EtatClavier& e) {
   for (int i = g.OpenPopupStack.Size - 1; i >= 0; --i) {
     ImGuiWindow* w = g.OpenPopupStack[i].Window;
     if (w != nullptr && w->Active) return w;
-  }
-  return nullptr;
-}
-
-const Controle* trouver(const std::vector<Controle>& controles, ImGuiID id) {
-  for (const Controle& c : controles) {
-    if (c.id == id) return &c;
   }
   return nullptr;
 }
@@ -385,7 +309,7 @@ void suivre_deplacement(EtatClavier& e, const Controle* cible) {
   d.action = presse(g.NavActivateId) || presse(g.NavActivateInputId) || clic ||
              (g.NavId != 0 && !g.NavDisableHighlight && g.ActiveId == 0 && touche_pressee(ImGuiKey_KeyPadEnter));
   d.trames = d.champ != 0 || d.action || e.tab_attente != 0 || e.actions.zone_demandee != 0 ||
-                     e.actions.vers_tableau.tableau != 0 || e.actions.trames_retour > 0
+                     e.tableaux.vers_tableau.tableau != 0 || e.actions.trames_retour > 0
                  ? d.trames + 1
                  : 0;
 }
@@ -466,157 +390,6 @@ bool champ_a_pages() {
   return false;
 }
 
-// ---- Tables: Home, End, PageUp, PageDown ------------------------------------------------------
-
-// The control of a table's group at a place among `controles`: in that column, else the nearest
-// column drawn in that row; nullptr when the row is not drawn.
-const Controle* controle_a(const std::vector<Controle>& controles, ImGuiID tableau, int ligne, int colonne) {
-  const Controle* proche = nullptr;
-  for (const Controle& c : controles) {
-    if (c.groupe != tableau || c.ligne != ligne) continue;
-    if (c.colonne == colonne) return &c;
-    if (proche == nullptr || std::abs(c.colonne - colonne) < std::abs(proche->colonne - colonne)) proche = &c;
-  }
-  return proche;
-}
-
-// The window that scrolls what is drawn in `w`: the innermost one around it that scrolls, up to
-// the screen's area.
-ImGuiWindow* fenetre_qui_defile(ImGuiWindow* w, const ImGuiWindow* zone) {
-  for (; w != nullptr; w = (w->Flags & ImGuiWindowFlags_ChildWindow) ? w->ParentWindow : nullptr) {
-    if (w->ScrollMax.y > 0.f || w == zone) return w;
-  }
-  return nullptr;
-}
-
-// Where a table key takes the focus from `ici`: Home and End the first and the last control of
-// its row, with Ctrl the first and the last row of data in its column; PageUp and PageDown a view
-// of rows less one up or down, in its column (never past the first or the last row).
-PlaceTableau place_visee(const EtatClavier& e, const std::vector<Controle>& controles, const Controle& ici,
-                         const kit_interne::GeometrieTableau& geo, int touche, bool ctrl) {
-  PlaceTableau p{ici.groupe, ici.ligne, ici.colonne, 0};
-  const int premiere = geo.lignes_entete;
-  const int derniere = std::max(premiere, geo.lignes - 1);
-  if (touche <= 1 && ctrl) {
-    p.ligne = touche == 0 ? premiere : derniere;
-  } else if (touche <= 1) {
-    for (const Controle& c : controles) {
-      if (c.groupe != ici.groupe || c.ligne != ici.ligne) continue;
-      if (touche == 0 ? c.colonne < p.colonne : c.colonne > p.colonne) p.colonne = c.colonne;
-    }
-  } else {
-    const int sens = touche == 2 ? -1 : +1;
-    ImGuiWindow* w = fenetre_qui_defile(ici.fenetre, e.zone);
-    const float vue = w != nullptr ? w->InnerRect.GetHeight() : ici.rect.GetHeight();
-    if (geo.pas > 0.f) {
-      p.ligne += sens * std::max(1, static_cast<int>(vue / geo.pas) - 1);
-    } else {
-      // Rows of any height, all drawn: the farthest one in the column that a view of rows holds.
-      for (const Controle& c : controles) {
-        if (c.groupe != ici.groupe || c.colonne != ici.colonne) continue;
-        const bool dans_la_vue = sens > 0 ? c.rect.Max.y <= ici.rect.Max.y + vue - ici.rect.GetHeight()
-                                          : c.rect.Min.y >= ici.rect.Min.y - vue + ici.rect.GetHeight();
-        if (dans_la_vue && (sens > 0 ? c.ligne > p.ligne : c.ligne < p.ligne)) p.ligne = c.ligne;
-      }
-      if (p.ligne == ici.ligne) p.ligne += sens;
-    }
-    p.ligne = std::clamp(p.ligne, premiere, derniere);
-  }
-  return p;
-}
-
-// A table key pressed on a control of a table (at the frame's start, from the frame before): the
-// focus goes to the place it asks for at this frame's end; a row out of view (a long list draws
-// only what is in view) is scrolled in first, so that this frame draws it.
-// False when the focus has nowhere to go (the first row and PageUp…).
-bool aller_a_la_place(EtatClavier& e, const std::vector<Controle>& avant, const Controle& ici,
-                      const kit_interne::GeometrieTableau& geo, PlaceTableau p) {
-  p.trames = 4;
-  e.actions.vers_tableau = p;
-  if (controle_a(avant, p.tableau, p.ligne, p.colonne) != nullptr || geo.pas <= 0.f) return true;
-  if (ImGuiWindow* w = ImGui::FindWindowByID(geo.fenetre)) {
-    const float y = geo.haut + geo.y0 + static_cast<float>(p.ligne - geo.lignes_entete) * geo.pas;
-    ImGui::ScrollToRectEx(w, ImRect(ici.rect.Min.x, y, ici.rect.Max.x, y + geo.pas), ImGuiScrollFlags_KeepVisibleEdgeY);
-  }
-  return true;
-}
-
-bool touche_de_tableau(EtatClavier& e, const std::vector<Controle>& avant, const Controle& ici,
-                       const kit_interne::GeometrieTableau& geo, int touche) {
-  const PlaceTableau p = place_visee(e, avant, ici, geo, touche, GImGui->IO.KeyCtrl);
-  if (p.ligne == ici.ligne && p.colonne == ici.colonne) return false;
-  return aller_a_la_place(e, avant, ici, geo, p);
-}
-
-// The focused control of a table lies out of its window's view (the list scrolled by the wheel
-// while a reader still holds its row, which stays drawn a moment).
-bool hors_de_la_vue(const EtatClavier& e, const Controle& c) {
-  const ImGuiWindow* w = fenetre_qui_defile(c.fenetre, e.zone);
-  return w != nullptr && (c.rect.Max.y <= w->InnerRect.Min.y || c.rect.Min.y >= w->InnerRect.Max.y);
-}
-
-// At the frame's end: the control a table key (or Tab back into a table) was taking the focus to,
-// once its row is drawn and in view: a row drawn out of view is scrolled in first, and takes the
-// focus at the next frame's end (the toolkit's arrows move from where the focus is drawn, so
-// that a key that follows acts from the row in view). Given up after a few frames.
-const Controle* place_atteinte(EtatClavier& e, const std::vector<Controle>& controles) {
-  PlaceTableau& p = e.actions.vers_tableau;
-  if (p.tableau == 0) return nullptr;
-  if (p.atteint != 0) {
-    const Controle* c = trouver(controles, p.atteint);
-    p = {};
-    return c;
-  }
-  const Controle* c = controle_a(controles, p.tableau, p.ligne, p.colonne);
-  if (c != nullptr && !p.defilee) {
-    const ImGuiWindow* w = fenetre_qui_defile(c->fenetre, e.zone);
-    if (w != nullptr && (c->rect.Min.y < w->InnerRect.Min.y - 0.5f || c->rect.Max.y > w->InnerRect.Max.y + 0.5f)) {
-      ImGui::ScrollToRectEx(c->fenetre, c->rect, ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
-      p.defilee = true;
-      return nullptr;
-    }
-  }
-  if (c != nullptr || --p.trames <= 0) p = {};
-  return c;
-}
-
-// The focus left a row of a table (`avant`, the control that had it): while a reader listens, the
-// row stays drawn a moment (see `lignes_retenues`).
-void retenir_ligne_quittee(EtatClavier& e, ImGuiID avant, const std::vector<Controle>& controles) {
-  std::vector<LigneRetenue>& v = e.actions.lignes_retenues;
-  const double maintenant = GImGui->Time;
-  std::erase_if(v, [&](const LigneRetenue& l) { return maintenant - l.depuis > DUREE_LIGNE_RETENUE; });
-  if (avant == 0 || avant == e.focus || !accessibilite_active()) return;
-  const Controle* c = trouver(controles, avant);
-  if (c == nullptr) c = trouver(e.precedents, avant);
-  const kit_interne::GeometrieTableau* geo = c != nullptr && a_sa_place(*c) ? kit_interne::geometrie_tableau(c->groupe) : nullptr;
-  if (geo == nullptr || c->ligne < geo->lignes_entete) return;
-  const int donnee = c->ligne - geo->lignes_entete;
-  std::erase_if(v, [&](const LigneRetenue& l) { return l.tableau == c->groupe && l.donnee == donnee; });
-  v.push_back({c->groupe, donnee, maintenant});
-  if (v.size() > LIGNES_RETENUES_MAX) v.erase(v.begin());
-}
-
-// Tab into a table's group lands where the group was left, the row brought back into view when
-// it was scrolled away (nullptr then: the focus lands there at the next frame's end).
-const Controle* entree_de_tableau(EtatClavier& e, const std::vector<Controle>& controles, const Controle& cible,
-                                  ImGuiID depuis) {
-  const Controle* ici = trouver(controles, depuis);
-  if (ici != nullptr && ici->groupe == cible.groupe) return &cible;
-  const auto it = e.actions.places_tableaux.find(cible.groupe);
-  if (it == e.actions.places_tableaux.end()) return &cible;
-  const PlaceTableau& p = it->second;
-  if (const Controle* c = controle_a(controles, p.tableau, p.ligne, p.colonne)) return c;
-  const kit_interne::GeometrieTableau* geo = kit_interne::geometrie_tableau(cible.groupe);
-  ImGuiWindow* w = geo != nullptr && geo->pas > 0.f ? ImGui::FindWindowByID(geo->fenetre) : nullptr;
-  if (w == nullptr || p.ligne >= geo->lignes) return &cible;
-  const float y = geo->haut + geo->y0 + static_cast<float>(p.ligne - geo->lignes_entete) * geo->pas;
-  ImGui::ScrollToRectEx(w, ImRect(cible.rect.Min.x, y, cible.rect.Max.x, y + geo->pas), ImGuiScrollFlags_KeepVisibleEdgeY);
-  e.actions.vers_tableau = p;
-  e.actions.vers_tableau.trames = 4;
-  return nullptr;
-}
-
 // At the frame's start: the arrows on a radio button choose in its group; PageUp and PageDown
 // scroll the screen's area a page wherever the focus is in it (unless a field of several lines
 // being edited has more text than it shows, whose keys they are then, or a drop-down list is
@@ -650,18 +423,14 @@ void prendre_touches_du_kit(EtatClavier& e) {
   // PageUp and PageDown on the first or the last row of a table scroll the screen as elsewhere.
   int page_hors_tableau = -1;
   if (const int touche = prendre(a.tableau, TOUCHES_TABLEAU, tableau); touche >= 2 || (touche >= 0 && a.tableau[touche].duree == 0.f)) {
-    if (!touche_de_tableau(e, avant, *ici, *geo, touche) && touche >= 2) page_hors_tableau = touche - 2;
+    if (!kit_interne::touche_de_tableau(e.tableaux, avant, *ici, *geo, touche, e.zone) && touche >= 2)
+      page_hors_tableau = touche - 2;
   }
   // An arrow on a row scrolled out of view: the toolkit sees no row beside it; the row above or
   // below it (the same row for Left and Right) is scrolled in and takes the focus.
-  const bool hors_vue = tableau && !radio && geo->pas > 0.f && hors_de_la_vue(e, *ici);
+  const bool hors_vue = tableau && !radio && geo->pas > 0.f && kit_interne::hors_de_la_vue(*ici, e.zone);
   const int fleche = prendre(a.fleches, FLECHES, radio || hors_vue);
-  if (hors_vue && fleche >= 0) {
-    PlaceTableau p{ici->groupe, ici->ligne, ici->colonne, 0};
-    if (fleche >= 2)
-      p.ligne = std::clamp(ici->ligne + (fleche == 2 ? -1 : +1), geo->lignes_entete, std::max(geo->lignes_entete, geo->lignes - 1));
-    aller_a_la_place(e, avant, *ici, *geo, p);
-  }
+  if (hors_vue && fleche >= 0) kit_interne::fleche_hors_de_la_vue(e.tableaux, avant, *ici, *geo, fleche);
   const int sens = fleche < 0 || !radio ? 0 : fleche % 2 == 0 ? -1 : +1;
   if (sens != 0) {
     std::vector<const Controle*> membres;
@@ -876,21 +645,6 @@ const Controle* suite_de_sortie(EtatClavier& e, const std::vector<Controle>& con
   if (trouve != nullptr) return trouve;
   const Controle* apres = suivant(autres, dedans, bord, sens);
   return apres != nullptr ? trouver(controles, apres->id) : nullptr;
-}
-
-// An arrow moved the focus from a table's cell or control to a control out of the table (a table
-// drawn in the screen's own area, where the toolkit's arrows go on to what lies around it): back
-// to where it was. In a table the arrows go from cell to cell and row to row, Tab out of it.
-const Controle* fleche_hors_du_tableau(const EtatClavier& e, const std::vector<Controle>& controles, ImGuiID avant) {
-  const ImGuiContext& g = *GImGui;
-  if (avant == 0 || g.NavJustMovedToId == 0 || g.NavJustMovedToId != g.NavId || g.NavId == avant) return nullptr;
-  const Controle* ici = trouver(e.precedents, avant);
-  if (ici == nullptr || ici->groupe == 0 || ici->groupe != ici->tableau) return nullptr;
-  // (A row the move brought in may not be drawn yet in this frame: a long list draws the rows in
-  // view. Only a control drawn out of the table is left.)
-  const Controle* la = trouver(controles, g.NavId);
-  if (la == nullptr || la->groupe == ici->groupe) return nullptr;
-  return trouver(controles, avant);
 }
 
 // ---- Back where a screen was opened from ------------------------------------------------
@@ -1185,7 +939,7 @@ void fin_trame_clavier() {
   if (e.ecran_nouveau && !modale) changement_d_ecran(e, controles, avant);
   bool attente_retour = false;
   const Controle* retour = modale ? nullptr : suite_du_retour(e, controles, attente_retour);
-  const Controle* dans_tableau = place_atteinte(e, controles);
+  const Controle* dans_tableau = kit_interne::place_atteinte(e.tableaux, controles, e.zone);
 
   if (modale && id_modale != e.modale_avant) {
     // A modal window appears: the focus goes inside, and what had it is kept for its return
@@ -1235,7 +989,7 @@ void fin_trame_clavier() {
     montrer = true;
   } else if ((e.tab_attente != 0 || e.actions.sortie_groupe != 0) && e.sens_tab == 0) {
     // A move of Tab waiting for the page scrolled for it: below.
-  } else if (const Controle* reste = modale ? nullptr : fleche_hors_du_tableau(e, controles, avant)) {
+  } else if (const Controle* reste = modale ? nullptr : kit_interne::fleche_hors_du_tableau(e.precedents, controles, avant)) {
     cible = reste;
     defiler = true;
   } else if (const Controle* ailleurs = modale ? nullptr : deplace(e, controles, avant)) {
@@ -1304,16 +1058,15 @@ void fin_trame_clavier() {
     }
   }
   // Tab into a table: where it was left.
-  if (cible != nullptr && e.sens_tab != 0 && a_sa_place(*cible)) cible = entree_de_tableau(e, controles, *cible, depuis);
+  if (cible != nullptr && e.sens_tab != 0 && a_sa_place(*cible)) cible = kit_interne::entree_de_tableau(e.tableaux, controles, *cible, depuis);
   e.ecran_nouveau = false;
   e.premier_demande = false;
   e.controle_demande = 0;
   e.modale_avant = id_modale;
   if (cible != nullptr) focaliser(*cible, montrer, defiler);
   e.focus = cible != nullptr ? cible->id : focus_actuel();
-  if (const Controle* c = trouver(controles, e.focus); c != nullptr && a_sa_place(*c))
-    e.actions.places_tableaux[c->groupe] = {c->groupe, c->ligne, c->colonne, 0};
-  retenir_ligne_quittee(e, avant, controles);
+  if (const Controle* c = trouver(controles, e.focus); c != nullptr && a_sa_place(*c)) kit_interne::noter_place(e.tableaux, *c);
+  kit_interne::retenir_ligne_quittee(e.tableaux, avant, e.focus, controles, e.precedents);
   fin_des_actions(e, controles);
   suivre_deplacement(e, cible);
 }
@@ -1327,7 +1080,7 @@ FocusEntreeTrame focus_entree_trame() {
   // (A zone an action opened and not drawn yet counts too: its first control takes the focus at
   // the end of the frame that draws it.)
   f.deplacement = (d.champ != 0 || d.action || e.tab_attente != 0 || e.actions.zone_demandee != 0 ||
-                   e.actions.vers_tableau.tableau != 0 || e.actions.trames_retour > 0) &&
+                   e.tableaux.vers_tableau.tableau != 0 || e.actions.trames_retour > 0) &&
                   !abandonne;
   f.saisie = g.ActiveId != 0 && edite(g.ActiveId);
   if (!f.saisie) {
@@ -1350,22 +1103,6 @@ void reprendre_champ_focalise() {
   e.deplacement.champ = id;
 }
 
-namespace {
-
-// The control a table key takes the focus to, drawn in view: it has the focus for readers in
-// this frame's records already, while the row it comes from is still drawn (the toolkit's focus
-// moves at the frame's end, and the next frame may draw that row no more: a reader must never
-// find the focus it holds removed).
-void atteindre_en_dessinant(EtatClavier& e, const Controle& c) {
-  PlaceTableau& p = e.actions.vers_tableau;
-  if (p.tableau == 0 || p.atteint != 0 || c.groupe != p.tableau || c.ligne != p.ligne || c.colonne != p.colonne) return;
-  const ImGuiWindow* w = fenetre_qui_defile(c.fenetre, e.zone);
-  if (w != nullptr && (c.rect.Min.y < w->InnerRect.Min.y - 0.5f || c.rect.Max.y > w->InnerRect.Max.y + 0.5f)) return;
-  p.atteint = c.id;
-}
-
-}  // namespace
-
 namespace kit_interne {
 
 void noter_controle_clavier(ImGuiID id, ImGuiWindow* fenetre, const ImRect& rect, bool champ_texte, ImGuiID groupe) {
@@ -1374,9 +1111,9 @@ void noter_controle_clavier(ImGuiID id, ImGuiWindow* fenetre, const ImRect& rect
   std::vector<Controle>& controles = controles_de_la_trame(e);
   if (!controles.empty() && controles.back().id == id) return;
   Controle c{id, fenetre, rect, champ_texte, groupe};
-  placer_dans_tableau(e, c);
+  placer_dans_tableau(e.tableaux, controles, c);
   controles.push_back(c);
-  if (controles.back().groupe != 0) atteindre_en_dessinant(e, controles.back());
+  if (controles.back().groupe != 0) atteindre_en_dessinant(e.tableaux, controles.back(), e.zone);
 }
 
 bool controle_clavier(bool champ_texte) {
@@ -1460,30 +1197,15 @@ void rejoindre_groupe(ImGuiID groupe) {
   if (id != 0 && !controles.empty() && controles.back().id == id) {
     controles.back().groupe = groupe;
     controles.back().joint = true;
-    atteindre_en_dessinant(etat(), controles.back());
+    atteindre_en_dessinant(etat().tableaux, controles.back(), etat().zone);
   }
 }
 
-std::vector<int> lignes_retenues(ImGuiID tableau) {
-  std::vector<int> r;
-  for (const LigneRetenue& l : etat().actions.lignes_retenues) {
-    if (l.tableau == tableau) r.push_back(l.donnee);
-  }
-  return r;
-}
+ClavierTableaux& tableaux_du_clavier() { return etat().tableaux; }
 
-ImGuiID focus_atteint_dans_la_trame() {
-  const PlaceTableau& p = etat().actions.vers_tableau;
-  return p.trames > 0 ? p.atteint : 0;
-}
+std::vector<Controle>& controles_du_clavier() { return controles_de_la_trame(etat()); }
 
-void place_dans_le_tableau(ImGuiID id, int ligne, int colonne) {
-  std::vector<Controle>& controles = controles_de_la_trame(etat());
-  if (controles.empty() || controles.back().id != id) return;
-  controles.back().ligne = ligne;
-  controles.back().colonne = colonne;
-  atteindre_en_dessinant(etat(), controles.back());
-}
+ImGuiWindow* zone_du_clavier() { return etat().zone; }
 
 std::vector<std::pair<ImRect, ImGuiWindow*>> rectangles_des_controles() {
   std::vector<std::pair<ImRect, ImGuiWindow*>> r;

@@ -194,21 +194,11 @@ bool controle_de_groupe(ImGuiID groupe, bool choisi, bool fleches);
 // link that opens a row of a table whose cells take the focus is one with them.
 // A control of the group of a table, drawn in it, has its place there (its row among all the
 // table's rows, its column): Home, End, PageUp and PageDown (with Ctrl or not) move the focus
-// by places, scrolling in a row out of view, and Tab comes back into the table where it left it.
+// by places, scrolling in a row out of view, and Tab comes back into the table where it left it
+// (tableaux.hpp).
 void rejoindre_groupe(ImGuiID groupe);
 // The rectangles of the controls drawn in this frame, each cut to what its window shows, with the
 // panel (root window) it is in: a hover text shown on the keyboard's focus covers none of them.
 std::vector<std::pair<ImRect, ImGuiWindow*>> rectangles_des_controles();
-// The control a table key takes the focus to, drawn in view in this frame (0: none): readers are
-// told it has the focus from this frame's records on, while the row the focus leaves is still
-// drawn; the toolkit's focus moves to it at the frame's end.
-ImGuiID focus_atteint_dans_la_trame();
-// The rows of data of the table `tableau` (their items, from 0) that had the focus a moment ago
-// while a reader listens: drawn out of view all the same, so that the object a reader still holds
-// as its focus is there when it reads the next one (at most a few seconds, the latest rows).
-std::vector<int> lignes_retenues(ImGuiID tableau);
-// The control `id`, just noted, is at that place of its table (drawn outside the table: a table
-// out of view stands for its first cell).
-void place_dans_le_tableau(ImGuiID id, int ligne, int colonne);
 
 }  // namespace kit_interne

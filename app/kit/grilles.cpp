@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -188,9 +189,9 @@ GrilleDefilante::GrilleDefilante(const char* zone, const char* grille, std::span
                                ImVec2(largeur, 0.f));
   if (!ouverte_) return;
   table_ = ImGui::GetCurrentTable()->ID;
-  // Its rows are all as high, and drawn only in view when there are many (a list clipper).
-  ouvrir_tableau_accessible({}, static_cast<int>(std::min<std::size_t>(lignes, HORS_TABLEAU - 2)), hauteur_ligne_,
-                            entete);
+  // Its rows are all as high, and drawn only in view when there are many (a list clipper). Every
+  // row counts (the toolkit's list clipper counts its items in an int, the header row besides).
+  ouvrir_tableau_accessible({}, static_cast<int>(std::min<std::size_t>(lignes, INT_MAX - 1)), hauteur_ligne_, entete);
   // The toolkit shares the width in proportion to the weights it is given: given the widths
   // themselves, it lays the columns out at those widths.
   const std::vector<float> largeurs = largeurs_colonnes(colonnes, largeur - marges_colonnes(colonnes.size()));

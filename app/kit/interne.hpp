@@ -11,6 +11,7 @@
 #include "app/kit/base.hpp"
 #include "app/kit/clavier.hpp"
 #include "app/kit/infobulles.hpp"
+#include "app/kit/tableaux.hpp"
 
 namespace kit_interne {
 

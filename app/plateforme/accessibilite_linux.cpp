@@ -280,8 +280,9 @@ AtkAttributeSet* noeud_attributs(AtkObject* o) {
       n->colonne != HORS_TABLEAU) {
     const uint32_t t = arbre().tableau_de(*n);
     if (t != AUCUN_NOEUD && arbre()[t].colonne > 0) {
-      const unsigned indice = static_cast<unsigned>(n->ligne) * arbre()[t].colonne + n->colonne;
-      a = ajouter_attribut(a, "table-cell-index", g_strdup_printf("%u", indice));
+      // (In 64 bits: a long list's rows times its columns pass 32.)
+      const guint64 indice = guint64{n->ligne} * arbre()[t].colonne + n->colonne;
+      a = ajouter_attribut(a, "table-cell-index", g_strdup_printf("%" G_GUINT64_FORMAT, indice));
     }
   }
   // The message bar is a polite live region, read whole.
@@ -717,14 +718,18 @@ const NoeudAccessible* tableau_de(gpointer objet) {
   return n && n->role == RoleAccessible::Tableau ? n : nullptr;
 }
 
+// A table's count or index as the interface gives it, a gint: every row of a table of the kit
+// (counted in an int) fits; a larger number stops at the largest.
+gint entier_atk(uint32_t v) { return v > static_cast<uint32_t>(G_MAXINT) ? G_MAXINT : static_cast<gint>(v); }
+
 gint tableau_lignes(AtkTable* t) {
   const NoeudAccessible* n = tableau_de(t);
-  return n ? static_cast<gint>(n->ligne) : 0;
+  return n ? entier_atk(n->ligne) : 0;
 }
 
 gint tableau_colonnes(AtkTable* t) {
   const NoeudAccessible* n = tableau_de(t);
-  return n ? static_cast<gint>(n->colonne) : 0;
+  return n ? entier_atk(n->colonne) : 0;
 }
 
 // A cell of a row out of view is not in the tree: the request brings the row into view, and
@@ -741,9 +746,12 @@ AtkObject* tableau_cellule(AtkTable* t, gint ligne, gint colonne) {
   return o ? ATK_OBJECT(g_object_ref(o)) : nullptr;
 }
 
+// A cell's index, row by row: none (-1) past what a gint holds.
 gint tableau_indice(AtkTable* t, gint ligne, gint colonne) {
   const gint n = tableau_colonnes(t);
-  return ligne < 0 || colonne < 0 || colonne >= n ? -1 : ligne * n + colonne;
+  if (ligne < 0 || colonne < 0 || colonne >= n) return -1;
+  const gint64 indice = gint64{ligne} * n + colonne;
+  return indice > G_MAXINT ? -1 : static_cast<gint>(indice);
 }
 
 gint tableau_colonne_de(AtkTable* t, gint indice) {
@@ -807,8 +815,8 @@ gint cellule_etendue(AtkTableCell*) { return 1; }
 gboolean cellule_position(AtkTableCell* c, gint* ligne, gint* colonne) {
   const NoeudAccessible* n = noeud_de(c);
   if (n == nullptr || n->ligne == HORS_TABLEAU || n->colonne == HORS_TABLEAU) return FALSE;
-  *ligne = n->ligne;
-  *colonne = n->colonne;
+  *ligne = entier_atk(n->ligne);
+  *colonne = entier_atk(n->colonne);
   return TRUE;
 }
 

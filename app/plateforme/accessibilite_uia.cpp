@@ -1,6 +1,7 @@
 #include "app/plateforme/accessibilite_uia.hpp"
 
 #include <algorithm>
+#include <limits>
 
 int type_controle_uia(const NoeudAccessible& n) {
   switch (n.role) {
@@ -100,6 +101,16 @@ uint32_t element_grille_uia(const ArbreAccessible& a, const NoeudAccessible& tab
   if (tableau.role != RoleAccessible::Tableau || ligne < 0 || colonne < 0) return AUCUN_NOEUD;
   return a.cellule(tableau, static_cast<uint32_t>(ligne), static_cast<uint32_t>(colonne));
 }
+
+namespace {
+int entier_uia(uint32_t v) {
+  return v > static_cast<uint32_t>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max() : static_cast<int>(v);
+}
+}  // namespace
+
+int ligne_uia(const NoeudAccessible& n) { return entier_uia(n.ligne); }
+
+int colonne_uia(const NoeudAccessible& n) { return entier_uia(n.colonne); }
 
 std::vector<uint32_t> entetes_colonnes_uia(const ArbreAccessible& a, const NoeudAccessible& n) {
   std::vector<uint32_t> r;

@@ -127,6 +127,11 @@ int region_directe_uia(const NoeudAccessible& n);
 // cells of a table's columns, or of a cell's column.
 uint32_t element_grille_uia(const ArbreAccessible& a, const NoeudAccessible& tableau, int ligne, int colonne);
 std::vector<uint32_t> entetes_colonnes_uia(const ArbreAccessible& a, const NoeudAccessible& n);
+// A table's number of rows and of columns (the grid's), a row's, a cell's or a header's row and
+// column (a grid item's), as UI Automation counts them: in an int, which every row of a table of
+// the kit fits (its rows are counted in an int too); a larger number stops at the largest int.
+int ligne_uia(const NoeudAccessible& n);
+int colonne_uia(const NoeudAccessible& n);
 
 // The request a call of the expand/collapse pattern makes: a press when the state must change,
 // nothing when it already is as asked.

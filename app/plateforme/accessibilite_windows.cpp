@@ -590,7 +590,7 @@ class Fournisseur final : public IRawElementProviderSimple,
     if (sortie == nullptr) return E_POINTER;
     *sortie = nullptr;
     return lire([&](const ArbreAccessible& a, const NoeudAccessible& n) {
-      if (ligne < 0 || colonne < 0 || ligne >= n.ligne || colonne >= n.colonne) return E_INVALIDARG;
+      if (ligne < 0 || colonne < 0 || ligne >= ligne_uia(n) || colonne >= colonne_uia(n)) return E_INVALIDARG;
       const uint32_t c = element_grille_uia(a, n, ligne, colonne);
       if (c == AUCUN_NOEUD) {
         (void)demander_defilement(a, n.id, static_cast<uint32_t>(ligne));
@@ -778,7 +778,7 @@ class Fournisseur final : public IRawElementProviderSimple,
   HRESULT compte(int* nombre, bool lignes) {
     if (nombre == nullptr) return E_POINTER;
     return lire([&](const ArbreAccessible&, const NoeudAccessible& n) {
-      *nombre = lignes ? n.ligne : n.colonne;
+      *nombre = lignes ? ligne_uia(n) : colonne_uia(n);
       return S_OK;
     });
   }
@@ -786,7 +786,7 @@ class Fournisseur final : public IRawElementProviderSimple,
   HRESULT place(int* i, bool ligne) {
     if (i == nullptr) return E_POINTER;
     return lire([&](const ArbreAccessible&, const NoeudAccessible& n) {
-      *i = ligne ? n.ligne : n.colonne;
+      *i = ligne ? ligne_uia(n) : colonne_uia(n);
       return S_OK;
     });
   }

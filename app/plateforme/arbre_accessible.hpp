@@ -92,7 +92,7 @@ enum class GenreAction : uint8_t {
 constexpr uint8_t bit_action(GenreAction g) { return static_cast<uint8_t>(1u << static_cast<unsigned>(g)); }
 
 inline constexpr uint32_t AUCUN_NOEUD = UINT32_MAX;
-inline constexpr uint16_t HORS_TABLEAU = UINT16_MAX;
+inline constexpr uint32_t HORS_TABLEAU = UINT32_MAX;
 
 // A piece of the tree's text store.
 struct PlageTexte {
@@ -111,9 +111,10 @@ struct NoeudAccessible {
   uint8_t actions = 0;            // bits of GenreAction
   uint32_t etats = 0;             // bits of etat_accessible
   // A row's or a cell's index in its table (header rows first); for the table itself, its
-  // number of rows (those out of view included) and of columns.
-  uint16_t ligne = HORS_TABLEAU;
-  uint16_t colonne = HORS_TABLEAU;
+  // number of rows (those out of view included) and of columns. Every row is counted, however
+  // many: a platform whose interface counts in fewer bits stops at its own largest number.
+  uint32_t ligne = HORS_TABLEAU;
+  uint32_t colonne = HORS_TABLEAU;
   PlageTexte nom;
   PlageTexte description;  // a field's error while it is refused (see `Invalide`), a button's hover text…
   PlageTexte valeur;

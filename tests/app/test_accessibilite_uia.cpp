@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -225,6 +226,42 @@ TEST(AccessibiliteUia, GrilleEtEntetes) {
   EXPECT_FALSE(demander_defilement(a, 2, 40));
   (void)prendre_actions_de_la_trame();
   (void)prendre_actions_de_la_trame();
+}
+
+// A table of more rows than 16 bits count: the grid counts them all, and a cell far down keeps
+// its own row (found by it, told with it, brought into view by it); only a number past an int,
+// UI Automation's, stops at the largest int.
+TEST(AccessibiliteUia, GrilleDePlusDe65535Lignes) {
+  ArbreAccessible a;
+  const uint32_t f = a.ajouter(noeud(RoleAccessible::Fenetre, 1), AUCUN_NOEUD, "f");
+  NoeudAccessible t = noeud(RoleAccessible::Tableau, 2);
+  t.ligne = 70002;  // the header and 70,001 rows
+  t.colonne = 2;
+  const uint32_t tableau = a.ajouter(t, f, {});
+  NoeudAccessible r = noeud(RoleAccessible::Ligne, 10);
+  r.ligne = 70001;
+  const uint32_t rang = a.ajouter(r, tableau, {});
+  NoeudAccessible c = noeud(RoleAccessible::Cellule, 11);
+  c.ligne = 70001;
+  c.colonne = 1;
+  a.ajouter(c, rang, "Z-169999");
+  a.terminer();
+  const NoeudAccessible& tab = *a.par_id(2);
+  EXPECT_EQ(ligne_uia(tab), 70002);
+  EXPECT_EQ(colonne_uia(tab), 2);
+  const uint32_t cellule = element_grille_uia(a, tab, 70001, 1);
+  ASSERT_NE(cellule, AUCUN_NOEUD);
+  EXPECT_EQ(a.nom(a[cellule]), "Z-169999");
+  EXPECT_EQ(ligne_uia(a[cellule]), 70001);
+  EXPECT_EQ(colonne_uia(a[cellule]), 1);
+  EXPECT_EQ(element_grille_uia(a, tab, 70001 - 65536, 1), AUCUN_NOEUD);
+  EXPECT_TRUE(demander_defilement(a, 2, 70001));
+  EXPECT_FALSE(demander_defilement(a, 2, 70002));
+  (void)prendre_actions_de_la_trame();
+  (void)prendre_actions_de_la_trame();
+  NoeudAccessible enorme = t;
+  enorme.ligne = UINT32_MAX - 1;
+  EXPECT_EQ(ligne_uia(enorme), std::numeric_limits<int>::max());
 }
 
 // The text pattern's units and moves over a field's text.

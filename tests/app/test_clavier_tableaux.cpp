@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/kit/clavier.hpp"
+#include "app/plateforme/arbre_accessible.hpp"
 #include "tests/app/banc_ecrans.hpp"
 #include "tests/app/dossier_exemple.hpp"
 
@@ -450,6 +451,78 @@ TEST_F(ClavierTableaux, RetourDUnPrescripteurEtDUnProgrammeSurCeQuiLesAOuverts) 
   trames_d_une_entree();
   EXPECT_FALSE(appli.etat_seances.vue.programme());
   EXPECT_EQ(controle_focalise(), inscriptions);
+  EXPECT_TRUE(en_vue_avec_anneau());
+}
+
+// A list of more persons than 16 bits count: the table counts every row, and the table keys and
+// what a reader is told go by that count. Ctrl+End lands on the last person, told with its own
+// row; Up tells one less; PageUp and PageDown near the end move a page each way, PageDown then
+// stopping on the last row. Each row told is the row drawn under the focus.
+TEST_F(ClavierTableaux, UneListeDeSoixanteDixMillePersonnesCompteChaqueLigne) {
+  activer_accessibilite(true);
+  struct Fin {
+    ~Fin() { activer_accessibilite(false); }
+  } fin;
+  reprendre();
+  // Named after every person of the sample, in the order of their numbers.
+  constexpr uint32_t NOMBRE = 70000;
+  const std::size_t avant = appli.dossier.personnes.size();
+  for (uint32_t i = 0; i < NOMBRE; ++i) {
+    Personne p;
+    p.id = 100000 + i;
+    p.code = "Z-" + std::to_string(100000 + i);
+    p.nom = "Zed";
+    p.prenom = "Personne " + std::to_string(100000 + i);
+    p.date_accueil = appli.aujourdhui;
+    appli.dossier.personnes.push_back(std::move(p));
+  }
+  appli.dossier_enregistre = cloner_dossier(appli.dossier);
+  appli.ecran = Ecran::Beneficiaires;
+  remonter_la_liste();
+  trames_d_une_entree();
+  trames_d_une_entree();
+  const ImGuiID t = tableau_de("B-0005");
+  ASSERT_NE(t, 0u);
+  const NoeudAccessible* tableau = arbre_publie().par_id(t);
+  ASSERT_NE(tableau, nullptr);
+  ASSERT_EQ(tableau->role, RoleAccessible::Tableau);
+  // The header row, and a row for every person.
+  const uint32_t lignes = static_cast<uint32_t>(1 + avant + NOMBRE);
+  EXPECT_EQ(tableau->ligne, lignes);
+
+  // The row of the focused cell as a reader is told it, and the person drawn on the row that
+  // has the focus: the code of the row of data `ligne` (the header row is 0).
+  const auto ligne_dite = [] {
+    const ArbreAccessible& a = arbre_publie();
+    const NoeudAccessible* f = a.par_id(a.focus());
+    return f != nullptr && f->role == RoleAccessible::Cellule ? static_cast<int64_t>(f->ligne) : -1;
+  };
+  const auto code = [&](int64_t ligne) { return "Z-" + std::to_string(100000 + ligne - 1 - static_cast<int64_t>(avant)); };
+  for (int i = 0; i < 150 && !dans_le_tableau(t); ++i) touche(GLFW_KEY_TAB);
+  ASSERT_TRUE(dans_le_tableau(t));
+  // (On the codes' column: a cell that takes the focus, whose row draws the code.)
+  touche(GLFW_KEY_RIGHT);
+  ASSERT_GE(ligne_dite(), 1);
+
+  banc.appuyer(GLFW_KEY_END, true);
+  trames_d_une_entree();
+  EXPECT_EQ(ligne_dite(), lignes - 1);
+  EXPECT_TRUE(sur_la_ligne_de(code(lignes - 1))) << code(lignes - 1);
+  EXPECT_TRUE(en_vue_avec_anneau());
+  touche(GLFW_KEY_UP);
+  EXPECT_EQ(ligne_dite(), lignes - 2);
+  EXPECT_TRUE(sur_la_ligne_de(code(lignes - 2))) << code(lignes - 2);
+  touche(GLFW_KEY_PAGE_UP);
+  const int64_t page = lignes - 2 - ligne_dite();
+  EXPECT_GT(page, 5) << "PageUp d'une page";
+  EXPECT_LT(page, 60) << "PageUp d'une page";
+  EXPECT_TRUE(sur_la_ligne_de(code(ligne_dite()))) << code(ligne_dite());
+  touche(GLFW_KEY_PAGE_DOWN);
+  EXPECT_EQ(ligne_dite(), lignes - 2);
+  EXPECT_TRUE(sur_la_ligne_de(code(lignes - 2))) << code(lignes - 2);
+  touche(GLFW_KEY_PAGE_DOWN);
+  EXPECT_EQ(ligne_dite(), lignes - 1);
+  EXPECT_TRUE(sur_la_ligne_de(code(lignes - 1))) << code(lignes - 1);
   EXPECT_TRUE(en_vue_avec_anneau());
 }
 
