@@ -79,7 +79,11 @@ def ecouteur(chemin_journal, chemin_reglages):
         with open(chemin_reglages, encoding="utf-8") as f:
             reglages = json.load(f)
         if reglages["retard"]:
-            time.sleep(reglages["retard"])
+            # From the key's making (the program's monotonic clock in milliseconds, as this
+            # one), so that the answer reaches the program `retard` after it, however long the
+            # key took to come here on a busy machine.
+            ecoule = ((int(time.monotonic() * 1000) - e.timestamp) & 0xFFFFFFFF) / 1000.0
+            time.sleep(max(0.0, reglages["retard"] - (ecoule if ecoule < 60.0 else 0.0)))
         garde = e.event_string in reglages["consommer"]
         journal.write(json.dumps([e.type == pyatspi.KEY_PRESSED_EVENT, e.id, e.hw_code, e.event_string, e.modifiers,
                                   garde]) + "\n")
