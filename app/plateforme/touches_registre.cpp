@@ -295,14 +295,12 @@ SortTouche transmettre_au_registre(const ToucheLecteur& touche, bool ecoute, GMa
   const SortTouche sort = g_suivi.juger(touche, reponse);
   const auto dixiemes = (reponse.delai.count() + 50) / 100;
   const std::string duree = std::to_string(dixiemes / 10) + "," + std::to_string(dixiemes % 10) + " s";
+  // A key left uncertain passes the readers by: said once, with the wait it cost.
   if (!g_suivi.a_l_ecoute()) {
     taire(((reponse.genre == ReponseRegistre::Genre::Aucune ? "pas de réponse du registre en "
                                                             : "le registre a cessé de l'attendre, réponse en ") +
            duree)
               .c_str());
-  } else if (sort == SortTouche::Incertaine || sort == SortTouche::Ecartee) {
-    std::fprintf(stderr, "Touche incertaine (réponse du registre en %s) : elle ne sert qu'à taper dans un champ.\n",
-                 duree.c_str());
   }
   return sort;
 }

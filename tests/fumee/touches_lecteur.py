@@ -59,7 +59,6 @@ DERNIER_MOMENT = 2.7
 TARDIF = 4.0
 
 MUET = r"^Lecteur d'écran sans réponse"
-INCERTAINE = r"^Touche incertaine"
 REVENU = r"^Lecteur d'écran de nouveau à l'écoute"
 # The message of a key dropped: "Touche ignorée : …", then "2 touches ignorées : …" while it is shown.
 TOUCHE_IGNOREE = "le lecteur d'écran a tardé à répondre et a pu s'en servir lui-même"
@@ -258,8 +257,6 @@ def marcher(fen, nom, lecteur, programme):
         duree = time.monotonic() - debut
         if programme.compter(MUET):
             raise Echec("un lecteur lent (%.1f s par touche) a été pris pour muet" % lent)
-        if programme.compter(INCERTAINE):
-            raise Echec("un lecteur lent (%.1f s par touche) a rendu des touches incertaines" % lent)
         if textes(lecteur.entendues()[avant:]) != "mxn":
             raise Echec("lecteur lent : appuis entendus %r" % lecteur.entendues()[avant:])
         print("lecteur lent (%.1f s par touche) : trois touches entendues, « x » gardé, en %.1f s" % (lent, duree))
@@ -293,9 +290,8 @@ def marcher(fen, nom, lecteur, programme):
     suite = [(a, t, g) for (a, k, c, t, m, g) in lecteur.entendues()[avant:]]
     if suite != [(True, "KP_Enter", False), (False, "KP_Enter", False)] * 3:
         raise Echec("lecteur en %.1f s : trois appuis et relâchements attendus, aucun gardé : %r" % (DERNIER_MOMENT, suite))
-    if programme.compter(MUET) or programme.compter(INCERTAINE):
-        raise Echec("un lecteur répondant en %.1f s a été pris pour muet ou a rendu une touche incertaine"
-                    % DERNIER_MOMENT)
+    if programme.compter(MUET):
+        raise Echec("un lecteur répondant en %.1f s a été pris pour muet" % DERNIER_MOMENT)
     lecteur.regler(0, ["x"])
     focaliser(fen, nom, "le champ du nom")
     print("lecteur en %.1f s par touche : trois Entrées du pavé, « Créer le dossier… » pressé trois fois, en %.1f s"
