@@ -289,7 +289,8 @@ def marcher(fen, nom, lecteur, programme):
     duree = time.monotonic() - debut
     suite = [(a, t, g) for (a, k, c, t, m, g) in lecteur.entendues()[avant:]]
     if suite != [(True, "KP_Enter", False), (False, "KP_Enter", False)] * 3:
-        raise Echec("lecteur en %.1f s : trois appuis et relâchements attendus, aucun gardé : %r" % (DERNIER_MOMENT, suite))
+        raise Echec("lecteur en %.1f s : trois appuis et relâchements attendus, aucun gardé : %r"
+                    % (DERNIER_MOMENT, suite))
     if programme.compter(MUET):
         raise Echec("un lecteur répondant en %.1f s a été pris pour muet" % DERNIER_MOMENT)
     lecteur.regler(0, ["x"])
@@ -366,7 +367,8 @@ def marcher(fen, nom, lecteur, programme):
     lecteur.regler(TARDIF, [])
     avant = len(lecteur.entendues())
     taper("x")
-    attendre(lambda: texte(nom) == "x", lambda: "« x » tapé après Inser relâchée hors du lecteur (lu : %r)" % texte(nom))
+    attendre(lambda: texte(nom) == "x",
+             lambda: "« x » tapé après Inser relâchée hors du lecteur (lu : %r)" % texte(nom))
     programme.attendre(MUET, "le lecteur tardif passé outre après Inser", nombre=muets + 1)
     lecteur.attendre(lambda e: any(a and t == "x" for (a, k, c, t, m, g) in e[avant:]), "« x » entendu par le lecteur")
     programme.attendre(REVENU, "le lecteur tardif de nouveau à l'écoute après Inser", nombre=revenus + 1)
