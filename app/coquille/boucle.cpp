@@ -16,6 +16,7 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/coquille/changement_code.hpp"
@@ -175,6 +176,31 @@ namespace {
 
 void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur);
 
+// The keys dropped while their notice stays shown, counted in it: each one dropped changes what
+// is shown, so that the eye sees it and readers hear it (a text shown again unchanged is not
+// told again). On the lock screen, its line of errors says it, as the message bar is hidden.
+struct AvisTouches {
+  const Appli* appli = nullptr;
+  int nombre = 0;
+  std::string texte;
+};
+AvisTouches g_avis_touches;
+
+void signaler_touches_ecartees(Appli& appli, int nombre) {
+  const std::string* montre = nullptr;
+  if (appli.verrouille && appli.erreur_deverrouillage) montre = &*appli.erreur_deverrouillage;
+  if (!appli.verrouille && appli.avis && appli.avis->genre == Avis::Erreur) montre = &appli.avis->texte;
+  const bool encore = g_avis_touches.appli == &appli && montre != nullptr && *montre == g_avis_touches.texte;
+  g_avis_touches.appli = &appli;
+  g_avis_touches.nombre = (encore ? g_avis_touches.nombre : 0) + nombre;
+  g_avis_touches.texte = message_touches_ecartees(g_avis_touches.nombre);
+  if (appli.verrouille) {
+    appli.erreur_deverrouillage = g_avis_touches.texte;
+  } else {
+    afficher_erreur(appli, g_avis_touches.texte);
+  }
+}
+
 // Frames drawn in a row only for a layout to settle, and how many at most.
 int g_trames_ajustement = 0;
 constexpr int TRAMES_AJUSTEMENT_MAX = 6;
@@ -194,9 +220,8 @@ void mise_a_jour(Appli& appli, Hote& hote) {
 namespace {
 
 void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur) {
-  // A key the input dropped because a screen reader may have acted on it: the user is told why
-  // (shown once the lock screen is gone, when it came there).
-  if (prendre_touches_ecartees() > 0) afficher_erreur(appli, MESSAGE_TOUCHE_ECARTEE);
+  // A key the input dropped because a screen reader may have acted on it: the user is told why.
+  if (const int ecartees = prendre_touches_ecartees(); ecartees > 0) signaler_touches_ecartees(appli, ecartees);
   // 1. A frame never draws the dossier once its delay has run out.
   (void)tester_verrouillage(appli);
   // Work on a code (opening, creating, restoring, unlocking) whose frame showing it under way
@@ -610,7 +635,7 @@ int executer_programme() {
       std::make_unique<AccessibiliteLinux>([] { glfwPostEmptyEvent(); }, &reveiller_glfw, options.titre);
   // Keys reach a screen reader before the program, which is how the reader's own commands work.
   hote.definir_lecteur([&accessibilite](int scancode, int mods, bool appui) {
-    if (!accessibilite->sert()) return SortTouche::Programme;
+    // Every key, served or not: a reader's modifier released while no reader listens is not held.
     const std::optional<ToucheLecteur> t = touche_lecteur_glfw(scancode, mods, appui);
     return t ? accessibilite->transmettre_touche(*t) : SortTouche::Programme;
   });

@@ -3,6 +3,7 @@
 #include <GLFW/glfw3.h>
 #include <imgui.h>
 
+#include <string>
 #include <utility>
 
 #include "app/kit/clavier.hpp"
@@ -39,6 +40,13 @@ int g_touches_ecartees = 0;
 }  // namespace
 
 int prendre_touches_ecartees() { return std::exchange(g_touches_ecartees, 0); }
+
+std::string message_touches_ecartees(int nombre) {
+  if (nombre <= 1) return MESSAGE_TOUCHE_ECARTEE;
+  return std::to_string(nombre) +
+         " touches ignorées : le lecteur d'écran a tardé à répondre et a pu s'en servir lui-même. Appuyez de nouveau "
+         "si besoin.";
+}
 
 bool appliquer_entrees_trame(FileEntrees& file, ImGuiIO& io) {
   const FocusEntreeTrame focus = focus_entree_trame();

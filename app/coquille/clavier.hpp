@@ -2,6 +2,8 @@
 // The window's keyboard and pointer given to the toolkit: the events queued by the window
 // (app/plateforme/entrees.hpp) reach the toolkit's input state one frame's share at a time,
 // through one function that the real window and the headless test harness both call.
+#include <string>
+
 #include "app/plateforme/entrees.hpp"
 
 struct ImGuiIO;
@@ -26,6 +28,9 @@ int prendre_touches_ecartees();
 inline constexpr const char* MESSAGE_TOUCHE_ECARTEE =
     "Touche ignorée : le lecteur d'écran a tardé à répondre et a pu s'en servir lui-même. Appuyez de nouveau si "
     "besoin.";
+// What it says for the `nombre` keys dropped while its message stays shown: the count changes
+// the text, so that each key dropped shows and is told to readers anew ("2 touches ignorées : …").
+std::string message_touches_ecartees(int nombre);
 
 // The toolkit's names of the keys it reads given the window system's codes, as the window's
 // backend gives them: for a toolkit context without a window (tests, benchmarks).

@@ -1494,9 +1494,9 @@ void AccessibiliteLinux::definir_fenetre(int x, int y, float pixels_par_point, b
 bool AccessibiliteLinux::sert() const { return interne_->pont_demarre; }
 
 SortTouche AccessibiliteLinux::transmettre_touche(const ToucheLecteur& touche) {
-  // The bridge's key listener tells that readers may want the keys (app/plateforme/touches_registre.hpp).
-  if (!interne_->pont_demarre || g_ecouteurs_touches.empty()) return SortTouche::Programme;
-  return transmettre_au_registre(touche, interne_->contexte);
+  // The bridge's key listener tells that readers may want the keys (app/plateforme/touches_registre.hpp);
+  // every key is noted, heard or not, so that none of a reader's modifiers stays held.
+  return transmettre_au_registre(touche, interne_->pont_demarre && !g_ecouteurs_touches.empty(), interne_->contexte);
 }
 
 #endif  // _WIN32

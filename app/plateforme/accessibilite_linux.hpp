@@ -47,7 +47,8 @@ class AccessibiliteLinux {
   // to the screen readers' key listeners, before the program sees it: its fate
   // (app/plateforme/touches_registre.hpp). Waits for the registry's answer (the GLib context
   // served meanwhile, so that the reader may read the window); `Programme` at once while the
-  // bridge does not serve, or while the readers are passed by.
+  // bridge does not serve, or while the readers are passed by. Every key of the window comes
+  // here, served or not, so that a reader's modifiers are followed from press to release.
   SortTouche transmettre_touche(const ToucheLecteur& touche);
 
   struct Interne;

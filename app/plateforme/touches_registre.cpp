@@ -26,9 +26,10 @@ VerdictRegistre juger_reponse(const ReponseRegistre& reponse) {
       break;
   }
   // An error is an answer too (no registry: nobody has the key), but one that comes late may
-  // follow a registry that had already handed the key to a reader.
-  if (reponse.delai < SEUIL_DOUTE) return {SortTouche::Programme, false};
-  return {SortTouche::Incertaine, reponse.delai > ATTENTE_REGISTRE};
+  // follow a registry that had already handed the key to a reader. An answer in time is the
+  // registry's own, whoever was slow: its wait for each reader began after the key was sent.
+  if (reponse.delai < ATTENTE_REGISTRE) return {SortTouche::Programme, false};
+  return {SortTouche::Incertaine, true};
 }
 
 bool modificateur_lecteur(unsigned keysym) {
@@ -253,8 +254,9 @@ void reponse_touche(DBusMessage* r, AppelTouche& a) {
 
 }  // namespace
 
-SortTouche transmettre_au_registre(const ToucheLecteur& touche, GMainContext* contexte) {
+SortTouche transmettre_au_registre(const ToucheLecteur& touche, bool ecoute, GMainContext* contexte) {
   g_suivi.noter(touche);
+  if (!ecoute) return SortTouche::Programme;
   if (!g_suivi.a_l_ecoute()) {
     sonder();
     return SortTouche::Programme;
@@ -293,14 +295,12 @@ SortTouche transmettre_au_registre(const ToucheLecteur& touche, GMainContext* co
   const SortTouche sort = g_suivi.juger(touche, reponse);
   const auto dixiemes = (reponse.delai.count() + 50) / 100;
   const std::string duree = std::to_string(dixiemes / 10) + "," + std::to_string(dixiemes % 10) + " s";
+  // A key left uncertain passes the readers by: said once, with the wait it cost.
   if (!g_suivi.a_l_ecoute()) {
     taire(((reponse.genre == ReponseRegistre::Genre::Aucune ? "pas de réponse du registre en "
                                                             : "le registre a cessé de l'attendre, réponse en ") +
            duree)
               .c_str());
-  } else if (sort == SortTouche::Incertaine || sort == SortTouche::Ecartee) {
-    std::fprintf(stderr, "Touche incertaine (réponse du registre en %s) : elle ne sert qu'à taper dans un champ.\n",
-                 duree.c_str());
   }
   return sort;
 }

@@ -15,13 +15,15 @@
 // So the program never decides for the registry while the registry waits for a reader: it
 // waits for the registry's answer, and its own bound (`ATTENTE_MAXIMALE`) is only for a registry
 // that does not answer at all (stopped, or gone while it waited). A "consumed" answer is always
-// honoured, however late. A "not consumed" answer that comes so late that the registry may have
-// given up on a reader makes the key uncertain, as does no answer at all: what the key types
-// into a field still goes in, but what it would otherwise do is not done (the input queue
-// decides by the focus, app/plateforme/entrees.hpp, and the shell says why in the message bar);
-// and once the registry must have given up, the readers are passed by (keys straight to the
-// program, none to the registry) until they answer again, so that a reader that stopped costs
-// one wait, not one per key.
+// honoured, however late. A "not consumed" answer that comes before the registry's own wait is
+// over is the registry's real answer (its wait began after the program sent the key, so it had
+// not given up), and the program acts on the key, however slow the reader. A "not consumed"
+// answer that comes at or past the registry's wait, or no answer at all, makes the key
+// uncertain: what the key types into a field still goes in, but what it would otherwise do is
+// not done (the input queue decides by the focus, app/plateforme/entrees.hpp, and the shell says
+// why in the message bar); and the readers are then passed by (keys straight to the program,
+// none to the registry) until they answer again, so that a reader that stopped costs one wait,
+// not one per key, and keys that would act are never dropped one after another.
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -50,17 +52,16 @@ enum class SortTouche : uint8_t {
 };
 
 // The registry's wait for each reader (at-spi2-core: 3000 ms between its sending the key and
-// its giving up, checked whenever its connection wakes).
+// its giving up, on the wall clock, checked whenever its connection wakes). An answer the program
+// receives sooner than this after its own sending is the registry's real answer; from this on,
+// the registry may have answered for a reader it stopped waiting for.
 inline constexpr std::chrono::milliseconds ATTENTE_REGISTRE{3000};
-// A "not consumed" answer later than this is taken as uncertain: the registry's wait is
-// measured on the wall clock (which may jump) and from its own sending, and another version
-// may wait a little less; a reader that answers so late is rare. The readers are still heard
-// (not passed by) up to `ATTENTE_REGISTRE`, since the registry cannot have given up before.
-inline constexpr std::chrono::milliseconds SEUIL_DOUTE{2500};
 // The program's own bound, for a registry that does not answer at all: above the registry's
-// wait with a margin, since the registry checks its 3 s only when its connection wakes (it may
-// wait somewhat longer when something arrived just before) and a loaded machine delays its
-// answer. A registry that stopped costs the window this once (then the readers are passed by).
+// wait with a margin, since the registry checks its 3 s only when its connection wakes: a message
+// that reaches it during the wait (any call or signal on its connection) makes it block for up to
+// another 3 s before it looks at the clock again, and a loaded machine delays its answer. A
+// reader that stopped costs the window this wait once (then the readers are passed by): 3 s
+// most often, up to this bound when the registry was woken meanwhile or stopped itself.
 inline constexpr std::chrono::milliseconds ATTENTE_MAXIMALE{5000};
 
 // The registry's answer to a key, as the program received it.
@@ -94,8 +95,8 @@ class SuiviLecteurs {
  public:
   // Keys go to the registry: the readers are not passed by.
   bool a_l_ecoute() const { return !muets_; }
-  // Every key the window hands to the readers, before it is put to the registry (or not): the
-  // reader's modifiers held are kept count of.
+  // Every key of the window, pressed or released, whether or not it is then put to the registry
+  // (a reader's listener may have gone meanwhile): the reader's modifiers held are kept count of.
   void noter(const ToucheLecteur& touche);
   // The registry answered `reponse` for `touche`: its fate. When the registry may have given up
   // on a reader, the readers are passed by from now on (`a_l_ecoute` false).
@@ -115,12 +116,15 @@ class SuiviLecteurs {
 
 #ifndef _WIN32
 typedef struct _GMainContext GMainContext;
-// Puts `touche` to the registry on the bridge's connection to the accessibility bus, in the
-// message the bridge itself would send, and waits for the answer (at most `ATTENTE_MAXIMALE`);
-// meanwhile `contexte` is served (as the bridge's own wait serves its connections), so that a
-// reader may read the window before it answers. Returns the key's fate. While the readers are
-// passed by, returns `Programme` at once and asks them, without waiting, whether they answer
-// again (a ping of each reader's connection, which a reader answers as soon as its loop runs).
-// Says on the error output when the readers are passed by and when they are heard again.
-SortTouche transmettre_au_registre(const ToucheLecteur& touche, GMainContext* contexte);
+// Notes `touche` first (every key of the window, pressed or released: a reader's modifier
+// released once its listener has gone is no longer held). Then, when `ecoute` (a reader's key
+// listener is registered with the bridge), puts it to the registry on the bridge's connection to
+// the accessibility bus, in the message the bridge itself would send, and waits for the answer
+// (at most `ATTENTE_MAXIMALE`); meanwhile `contexte` is served (as the bridge's own wait serves
+// its connections), so that a reader may read the window before it answers. Returns the key's
+// fate (`Programme` when no reader listens). While the readers are passed by, returns
+// `Programme` at once and asks them, without waiting, whether they answer again (a ping of each
+// reader's connection, which a reader answers as soon as its loop runs). Says on the error
+// output when the readers are passed by and when they are heard again.
+SortTouche transmettre_au_registre(const ToucheLecteur& touche, bool ecoute, GMainContext* contexte);
 #endif

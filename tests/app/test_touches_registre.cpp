@@ -8,13 +8,17 @@
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "app/coquille/clavier.hpp"
+#include "app/coquille/verrou.hpp"
 #include "app/kit/boutons.hpp"
 #include "app/kit/clavier.hpp"
+#include "app/plateforme/arbre_accessible.hpp"
 #include "app/plateforme/entrees.hpp"
 #include "app/plateforme/touches_registre.hpp"
 #include "app/plateforme/touches_x11.hpp"
@@ -40,20 +44,22 @@ TEST(TouchesRegistre, SortSelonLaReponseEtSonRetard) {
       {Genre::Consommee, 5, SortTouche::Lecteur, false},
       {Genre::Consommee, 2800, SortTouche::Lecteur, false},
       {Genre::Consommee, 4200, SortTouche::Lecteur, false},
-      // "Not consumed" in time: the program's key, up to the reader that takes 2 s.
+      // "Not consumed" before the registry's 3 s are over: its real answer, the program's key,
+      // up to the reader that answers in the last moment.
       {Genre::NonConsommee, 5, SortTouche::Programme, false},
       {Genre::NonConsommee, 2000, SortTouche::Programme, false},
       {Genre::NonConsommee, 2499, SortTouche::Programme, false},
-      // Close to the registry's 3 s: uncertain, the reader still heard (the registry cannot
-      // have given up before its 3 s).
-      {Genre::NonConsommee, 2600, SortTouche::Incertaine, false},
-      {Genre::NonConsommee, 3000, SortTouche::Incertaine, false},
-      // Later: the registry answered for a reader it stopped waiting for.
+      {Genre::NonConsommee, 2700, SortTouche::Programme, false},
+      {Genre::NonConsommee, 2999, SortTouche::Programme, false},
+      // At or past its 3 s: the registry may have answered for a reader it stopped waiting for.
+      {Genre::NonConsommee, 3000, SortTouche::Incertaine, true},
       {Genre::NonConsommee, 3001, SortTouche::Incertaine, true},
       {Genre::NonConsommee, 4000, SortTouche::Incertaine, true},
       // No registry on the bus answers at once; an error after a long wait may follow a key
       // already handed to a reader.
       {Genre::Erreur, 3, SortTouche::Programme, false},
+      {Genre::Erreur, 2800, SortTouche::Programme, false},
+      {Genre::Erreur, 3000, SortTouche::Incertaine, true},
       {Genre::Erreur, 3500, SortTouche::Incertaine, true},
       // Nothing within the program's own bound.
       {Genre::Aucune, static_cast<int>(ATTENTE_MAXIMALE.count()), SortTouche::Incertaine, true},
@@ -65,7 +71,16 @@ TEST(TouchesRegistre, SortSelonLaReponseEtSonRetard) {
   }
   // The program's bound lies beyond the registry's own wait, with a margin.
   EXPECT_GT(ATTENTE_MAXIMALE, ATTENTE_REGISTRE + milliseconds(1000));
-  EXPECT_LT(SEUIL_DOUTE, ATTENTE_REGISTRE);
+  // Whatever the answer, a key left uncertain passes the readers by: the keys after it act at
+  // once instead of being dropped one after another.
+  for (const Genre g : {Genre::Consommee, Genre::NonConsommee, Genre::Erreur, Genre::Aucune}) {
+    for (int ms = 0; ms <= 6000; ms += 50) {
+      const VerdictRegistre v = juger_reponse(ReponseRegistre{g, milliseconds(ms)});
+      if (v.sort == SortTouche::Incertaine) {
+        EXPECT_TRUE(v.registre_lasse) << static_cast<int>(g) << " en " << ms << " ms";
+      }
+    }
+  }
 }
 
 ToucheLecteur touche(unsigned keysym, uint16_t code, bool appui = true, unsigned etat = 0) {
@@ -82,9 +97,11 @@ constexpr unsigned XK_M = 0x6d, XK_X = 0x78, XK_N = 0x6e, XK_KP_ENTER = 0xff8d, 
                    XK_KP_INSERT = 0xff9e, XK_KP_0 = 0xffb0, XK_CAPS_LOCK = 0xffe5, XK_SHIFT_L = 0xffe1,
                    XK_RETURN = 0xff0d;
 
-// "mxn" with a reader that keeps "x": what the program gets, the readers heard or passed by.
+// "mxn" with a reader that keeps "x", answering each key a little before the registry's 3 s
+// are over: the program gets every other key as its own (not merely as uncertain), the reader
+// still heard.
 TEST(TouchesRegistre, UnLecteurLentResteEcouteEtGardeSesTouches) {
-  for (const int ms : {600, 2000, 2800}) {
+  for (const int ms : {600, 2000, 2700, 2800, 2990}) {
     SuiviLecteurs suivi;
     std::string programme;
     const std::vector<std::tuple<unsigned, int, bool>> frappes = {
@@ -95,6 +112,7 @@ TEST(TouchesRegistre, UnLecteurLentResteEcouteEtGardeSesTouches) {
         suivi.noter(t);
         ASSERT_TRUE(suivi.a_l_ecoute()) << ms;
         const SortTouche s = suivi.juger(t, {garde ? Genre::Consommee : Genre::NonConsommee, milliseconds(ms)});
+        EXPECT_EQ(s, garde ? SortTouche::Lecteur : SortTouche::Programme) << keysym << " en " << ms << " ms";
         // An uncertain letter still types (the queue presses it in a field).
         if (appui && s != SortTouche::Lecteur && s != SortTouche::Ecartee) programme += t.texte;
       }
@@ -102,6 +120,25 @@ TEST(TouchesRegistre, UnLecteurLentResteEcouteEtGardeSesTouches) {
     EXPECT_EQ(programme, "mn") << ms;
     EXPECT_TRUE(suivi.a_l_ecoute()) << ms;
   }
+}
+
+// Three keypad Enters on a button, the reader answering each press and release in 2.7 s and
+// keeping none: each acts, the reader heard all along.
+TEST(TouchesRegistre, UnLecteurQuiRepondAvantLesTroisSecondesLaisseChaqueToucheAgir) {
+  SuiviLecteurs suivi;
+  int appuis = 0;
+  for (int i = 0; i < 3; ++i) {
+    for (const bool appui : {true, false}) {
+      const ToucheLecteur t = touche(XK_KP_ENTER, 104, appui);
+      suivi.noter(t);
+      ASSERT_TRUE(suivi.a_l_ecoute()) << i;
+      const SortTouche s = suivi.juger(t, {Genre::NonConsommee, milliseconds(2700)});
+      EXPECT_EQ(s, SortTouche::Programme) << i;
+      appuis += appui && s == SortTouche::Programme;
+    }
+  }
+  EXPECT_EQ(appuis, 3);
+  EXPECT_TRUE(suivi.a_l_ecoute());
 }
 
 TEST(TouchesRegistre, UnLecteurAbandonneParLeRegistreEstPasseOutreJusquASonRetour) {
@@ -341,6 +378,69 @@ TEST_F(ToucheIncertaine, LaBarreDeMessageDitPourquoiLaToucheEstIgnoree) {
   EXPECT_EQ(controle_focalise(), creer);
   touche(GLFW_KEY_KP_ENTER, SortTouche::Programme);
   EXPECT_EQ(appli.ouverture.erreur_creation, "Indiquez le nom de la structure.");
+}
+
+// Each key dropped is told, even while the notice is already shown: its count changes what the
+// bar shows, and readers hear each one; on the lock screen (no message bar), its line of errors
+// says it the same way.
+TEST_F(ToucheIncertaine, ChaqueToucheIgnoreeEstDiteDeNouveau) {
+  activer_accessibilite(true);
+  std::vector<std::string> annonces;
+  definir_recepteur_accessible(
+      [&](const ArbreAccessible&, const ArbreAccessible& apres, std::span<const EvenementAccessible> ev) {
+        for (const EvenementAccessible& e : ev) {
+          if (e.genre == GenreEvenement::Annonce) annonces.push_back(apres.texte_annonce(*apres.par_id(e.id)));
+        }
+      });
+  (void)prendre_touches_ecartees();
+  const auto ignorer = [&] {
+    banc.touche(GLFW_KEY_KP_ENTER, true, SortTouche::Incertaine);
+    banc.touche(GLFW_KEY_KP_ENTER, false, SortTouche::Incertaine);
+    trames_d_une_entree();
+  };
+  const auto dites = [&](std::initializer_list<int> nombres) {
+    std::vector<std::string> attendues;
+    for (const int n : nombres) attendues.push_back(message_touches_ecartees(n));
+    return annonces == attendues ? ::testing::AssertionSuccess()
+                                 : ::testing::AssertionFailure() << ::testing::PrintToString(annonces);
+  };
+  trames_d_une_entree();
+  const ImGuiID creer = centre() / "Créer le dossier…";
+  for (int i = 0; i < 8 && controle_focalise() != creer; ++i) {
+    banc.appuyer(GLFW_KEY_TAB);
+    trames_d_une_entree();
+  }
+  ASSERT_EQ(controle_focalise(), creer);
+  annonces.clear();
+  for (int n = 1; n <= 3; ++n) {
+    ignorer();
+    ASSERT_TRUE(appli.avis);
+    EXPECT_EQ(appli.avis->texte, message_touches_ecartees(n));
+    EXPECT_EQ(appli.avis->genre, Avis::Erreur);
+  }
+  EXPECT_EQ(message_touches_ecartees(1), MESSAGE_TOUCHE_ECARTEE);
+  EXPECT_EQ(message_touches_ecartees(2),
+            "2 touches ignorées : le lecteur d'écran a tardé à répondre et a pu s'en servir lui-même. Appuyez de "
+            "nouveau si besoin.");
+  EXPECT_TRUE(dites({1, 2, 3}));
+  EXPECT_FALSE(appli.ouverture.erreur_creation);
+  // Another message since: the next key dropped is counted afresh.
+  afficher_info(appli, "Dossier enregistré.");
+  trames_d_une_entree();
+  annonces.clear();
+  ignorer();
+  EXPECT_EQ(appli.avis->texte, MESSAGE_TOUCHE_ECARTEE);
+  EXPECT_TRUE(dites({1}));
+  // Locked: the lock screen says it.
+  verrouiller(appli);
+  trames_d_une_entree();
+  annonces.clear();
+  ignorer();
+  ignorer();
+  EXPECT_EQ(appli.erreur_deverrouillage, message_touches_ecartees(2));
+  EXPECT_TRUE(dites({1, 2}));
+  definir_recepteur_accessible({});
+  activer_accessibilite(false);
 }
 
 }  // namespace

@@ -5,12 +5,13 @@ and the program was started, under an AZERTY layout. A reader's keystroke listen
 Orca registers its own), run in a process of its own so that it can be stopped, must hear every
 key typed in the program's window (by xdotool, as a person types: each press then its release),
 with its keysym, its X keycode, its text and its modifiers; a key it consumes must never reach
-the program, however slowly it answers while the registry still waits for it (up to the
-registry's 3 s); once the registry gave up on it, a key it may still act on does nothing in the
-program (the message bar says why) while what is typed meanwhile all arrives, in order; once it
-stops answering altogether, the keys reach the program without it after one wait, and it hears
-them again as soon as it runs again; the same when the registry itself stops, and the keys still
-reach the program once the registry is gone.
+the program, and a key it leaves must act in the program, however slowly it answers while the
+registry still waits for it (up to the registry's 3 s); once the registry gave up on it, a key
+it may still act on does nothing in the program (the message bar says why, each time) while
+what is typed meanwhile all arrives, in order; once it stops answering altogether, the keys
+reach the program without it after one wait, and it hears them again as soon as it runs again;
+its modifier released while the program's bridge was off is not held afterwards; the same when
+the registry itself stops, and the keys still reach the program once the registry is gone.
   touches_lecteur.py <dossier file: its folder holds the program's output, programme.log>
   touches_lecteur.py --ecouteur <record of the keys heard> <settings (JSON)>
 Exit status 0 when every step holds, 77 when xdotool or xmodmap is missing.
@@ -18,6 +19,7 @@ Exit status 0 when every step holds, 77 when xdotool or xmodmap is missing.
 
 import json
 import os
+import re
 import shutil
 import signal
 import subprocess
@@ -27,27 +29,41 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
+from gi.repository import Gio, GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
 sys.dont_write_bytecode = True  # nothing written beside the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # The bus served, waits, the accessibility switch and the program on the bus: shared with the
 # screen reader's walk; the layout's keys and the logs: the harness of the window tests.
-from lecteur_ecran import Echec, Saute, application, attendre, parcourir, statut_accessibilite, trouver  # noqa: E402
+from lecteur_ecran import (Echec, Saute, application, attendre, parcourir, saisir, statut_accessibilite,  # noqa: E402
+                           trouver)
 from harnais import Journal, disposition, executer, fenetre_x, taper, touches  # noqa: E402
 
+ATTENTE = re.compile(r" en (\d+,\d) s\)")
+
+
+def attente(ligne):
+    """The wait the program tells when it passes the readers by (its own measure)."""
+    m = ATTENTE.search(ligne)
+    return m.group(1) + " s" if m else "?"
+
 # The figures (README, "Screen readers"): the registry waits 3 s for a reader; the program waits
-# for the registry's answer, and takes a "not consumed" later than 2.5 s as uncertain.
+# for the registry's answer, and takes a "not consumed" that comes at or after 3 s as uncertain.
 # Slow readers that the registry still waits for: slower than the bridge's own limit (half a
 # second) and than 1.5 s, up to close to the registry's 3 s.
 LENTS = (0.6, 2.0, 2.8)
+# A reader that answers each key in the last half-second of the registry's wait.
+DERNIER_MOMENT = 2.7
 # A reader that answers after the registry gave up on it.
 TARDIF = 4.0
 
 MUET = r"^Lecteur d'écran sans réponse"
 REVENU = r"^Lecteur d'écran de nouveau à l'écoute"
-TOUCHE_IGNOREE = "Touche ignorée : le lecteur d'écran a tardé à répondre"
+# The message of a key dropped: "Touche ignorée : …", then "2 touches ignorées : …" while it is shown.
+TOUCHE_IGNOREE = "le lecteur d'écran a tardé à répondre et a pu s'en servir lui-même"
 REFUS_NOM = "Indiquez le nom de la structure."
+REFUS_CODE = "Le code doit compter au moins 8 caractères."
 
 
 # ---- The reader: a keystroke listener in a process of its own ------------------------------
@@ -62,7 +78,11 @@ def ecouteur(chemin_journal, chemin_reglages):
         with open(chemin_reglages, encoding="utf-8") as f:
             reglages = json.load(f)
         if reglages["retard"]:
-            time.sleep(reglages["retard"])
+            # From the key's making (the program's monotonic clock in milliseconds, as this
+            # one), so that the answer reaches the program `retard` after it, however long the
+            # key took to come here on a busy machine.
+            ecoule = ((int(time.monotonic() * 1000) - e.timestamp) & 0xFFFFFFFF) / 1000.0
+            time.sleep(max(0.0, reglages["retard"] - (ecoule if ecoule < 60.0 else 0.0)))
         garde = e.event_string in reglages["consommer"]
         journal.write(json.dumps([e.type == pyatspi.KEY_PRESSED_EVENT, e.id, e.hw_code, e.event_string, e.modifiers,
                                   garde]) + "\n")
@@ -137,6 +157,16 @@ def pid_registre():
 
 def texte(o):
     return o.queryText().getText(0, -1)
+
+
+def assistance_desactivee():
+    """Every assistive technology switched off (org.a11y.Status: the screen reader's switch and
+    the general one, which the bus turned on with it): the program's bridge stops serving."""
+    statut_accessibilite(False)
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    bus.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties", "Set",
+                  GLib.Variant("(ssv)", ("org.a11y.Status", "IsEnabled", GLib.Variant("b", False))), None,
+                  Gio.DBusCallFlags.NONE, 5000, None)
 
 
 def main():
@@ -231,6 +261,43 @@ def marcher(fen, nom, lecteur, programme):
             raise Echec("lecteur lent : appuis entendus %r" % lecteur.entendues()[avant:])
         print("lecteur lent (%.1f s par touche) : trois touches entendues, « x » gardé, en %.1f s" % (lent, duree))
 
+    # A reader answering each press and release in the last half-second before the registry
+    # gives up, keeping none: its answers are the registry's own, and each keypad Enter presses
+    # "Créer le dossier…". Each press shows: with a name (given by the bus, no key) the form is
+    # refused for the code, with the name empty for the name instead.
+    vider(nom, lecteur)
+    creer = attendre(lambda: trouver(fen, "push button", "Créer le dossier…"), "le bouton « Créer le dossier… »")
+
+    def refus():
+        return {o.name for o in parcourir(fen)} & {REFUS_NOM, REFUS_CODE}
+
+    if refus():
+        raise Echec("refus déjà affiché avant tout appui : %r" % refus())
+    lecteur.regler(DERNIER_MOMENT, [])
+    avant = len(lecteur.entendues())
+    debut = time.monotonic()
+    for i, structure in enumerate(("Lac", "", "Lac")):
+        attendu = REFUS_CODE if structure else REFUS_NOM
+        saisir(nom, structure)
+        attendre(lambda: texte(nom) == structure, lambda: "%r dans le champ du nom (lu : %r)" % (structure, texte(nom)))
+        focaliser(fen, creer, "le bouton de création")
+        touches("KP_Enter")
+        attendre(lambda: refus() == {attendu},
+                 lambda: "l'appui n° %d de l'Entrée du pavé, lecteur répondant en %.1f s : « %s » attendu (vus : %r)"
+                 % (i + 1, DERNIER_MOMENT, attendu, refus()))
+        lecteur.attendre(lambda e: len(e) - avant >= 2 * (i + 1), "l'appui et le relâchement n° %d entendus" % (i + 1))
+    duree = time.monotonic() - debut
+    suite = [(a, t, g) for (a, k, c, t, m, g) in lecteur.entendues()[avant:]]
+    if suite != [(True, "KP_Enter", False), (False, "KP_Enter", False)] * 3:
+        raise Echec("lecteur en %.1f s : trois appuis et relâchements attendus, aucun gardé : %r"
+                    % (DERNIER_MOMENT, suite))
+    if programme.compter(MUET):
+        raise Echec("un lecteur répondant en %.1f s a été pris pour muet" % DERNIER_MOMENT)
+    lecteur.regler(0, ["x"])
+    focaliser(fen, nom, "le champ du nom")
+    print("lecteur en %.1f s par touche : trois Entrées du pavé, « Créer le dossier… » pressé trois fois, en %.1f s"
+          % (DERNIER_MOMENT, duree))
+
     # 4. A reader that answers after the registry gave up on it, and keeps the keypad's Enter (as
     #    Orca's where-am-I): the focused button is not pressed by it (with the name empty, it
     #    would refuse the form at once), the message bar says why, and what is typed meanwhile
@@ -248,9 +315,9 @@ def marcher(fen, nom, lecteur, programme):
     attendre(lambda: texte(nom) == "lac", lambda: "« lac » tapé pendant l'attente (lu : %r)" % texte(nom))
     duree = time.monotonic() - debut
     programme.attendre(MUET, "le programme passant outre le lecteur que le registre a cessé d'attendre")
-    if any(o.name == REFUS_NOM for o in parcourir(fen)):
+    if REFUS_NOM in refus():
         raise Echec("l'Entrée du pavé gardée par le lecteur a appuyé sur « Créer le dossier… »")
-    attendre(lambda: any(a.startswith(TOUCHE_IGNOREE) for a in annonces),
+    attendre(lambda: any(TOUCHE_IGNOREE in a for a in annonces),
              lambda: "le message de la touche ignorée (annoncés : %r)" % annonces)
     programme.attendre(REVENU, "le lecteur tardif de nouveau à l'écoute")
     suite = lecteur.entendues()[avant:]
@@ -258,6 +325,16 @@ def marcher(fen, nom, lecteur, programme):
         raise Echec("lecteur tardif : il devait entendre l'Entrée du pavé seule, et la garder : %r" % suite)
     print("lecteur tardif (%.1f s) : Entrée du pavé sans effet, message affiché, « lac » tapé en %.1f s"
           % (TARDIF, duree))
+    # Dropped again while its message is still shown: told again, on screen and to the reader.
+    focaliser(fen, creer, "le bouton de création")
+    touches("KP_Enter")
+    programme.attendre(MUET, "le lecteur tardif passé outre une deuxième fois", nombre=2)
+    attendre(lambda: len([a for a in annonces if TOUCHE_IGNOREE in a]) >= 2,
+             lambda: "la deuxième touche ignorée annoncée (annoncés : %r)" % annonces)
+    if REFUS_NOM in refus():
+        raise Echec("la deuxième Entrée du pavé gardée par le lecteur a appuyé sur « Créer le dossier… »")
+    programme.attendre(REVENU, "le lecteur tardif de nouveau à l'écoute", nombre=2)
+    print("deux touches ignorées, deux annonces : %r" % [a for a in annonces if TOUCHE_IGNOREE in a])
     # The check above would have seen a press: the keypad's Enter given to the program refuses
     # the form with the name empty.
     focaliser(fen, nom, "le champ du nom")
@@ -266,7 +343,39 @@ def marcher(fen, nom, lecteur, programme):
     touches("KP_Enter")
     attendre(lambda: any(o.name == REFUS_NOM for o in parcourir(fen)), "« %s » après l'Entrée du pavé" % REFUS_NOM)
 
-    # 5. The reader stopped: the first key waits for it (the registry's 3 s), then the program
+    # 5. The reader's own modifier (Insert, which it keeps) pressed while it listens, released
+    #    while the program's bridge is off (the screen reader switched off: no reader's key
+    #    listener in the program then). The release is noted all the same: once the bridge
+    #    serves again, a letter the late reader leaves uncertain types into the field, instead of
+    #    being dropped as if Insert were still held.
+    focaliser(fen, nom, "le champ du nom")
+    vider(nom, lecteur)
+    lecteur.regler(0, ["Insert"])
+    avant = len(lecteur.entendues())
+    executer("xdotool", "keydown", "Insert")
+    lecteur.attendre(lambda e: any(a and t == "Insert" for (a, k, c, t, m, g) in e[avant:]), "Inser entendue")
+    assistance_desactivee()
+    attendre(lambda: application() is None, "le programme retiré du bus une fois le lecteur d'écran désactivé")
+    executer("xdotool", "keyup", "Insert")
+    statut_accessibilite(True)
+    app = attendre(application, "le programme de nouveau sur le bus", delai=60.0)
+    fen = attendre(lambda: app.getChildAtIndex(0) if app.childCount else None, "la fenêtre de nouveau")
+    nom = attendre(lambda: trouver(fen, "entry", "Nom de la structure"), "le champ du nom de nouveau")
+    focaliser(fen, nom, "le champ du nom")
+    muets = programme.compter(MUET)
+    revenus = programme.compter(REVENU)
+    lecteur.regler(TARDIF, [])
+    avant = len(lecteur.entendues())
+    taper("x")
+    attendre(lambda: texte(nom) == "x",
+             lambda: "« x » tapé après Inser relâchée hors du lecteur (lu : %r)" % texte(nom))
+    programme.attendre(MUET, "le lecteur tardif passé outre après Inser", nombre=muets + 1)
+    lecteur.attendre(lambda e: any(a and t == "x" for (a, k, c, t, m, g) in e[avant:]), "« x » entendu par le lecteur")
+    programme.attendre(REVENU, "le lecteur tardif de nouveau à l'écoute après Inser", nombre=revenus + 1)
+    lecteur.regler(0, ["x"])
+    print("Inser relâchée pendant que le programme ne servait pas : pas tenue, « x » incertain tapé")
+
+    # 6. The reader stopped: the first key waits for it (the registry's 3 s), then the program
     #    takes the keys without it; the reader hears none of those (it would act on them too
     #    once it runs again).
     focaliser(fen, nom, "le champ du nom")
@@ -280,10 +389,10 @@ def marcher(fen, nom, lecteur, programme):
         attendre(lambda: texte(nom).endswith("123456"),
                  lambda: "les touches prises, lecteur arrêté (lu : %r)" % texte(nom), delai=120.0)
         duree = time.monotonic() - debut
-        programme.attendre(MUET, "le programme passant outre le lecteur arrêté", nombre=muets + 1)
+        ligne = programme.attendre(MUET, "le programme passant outre le lecteur arrêté", nombre=muets + 1)
     finally:
         lecteur.arreter(signal.SIGCONT)
-    # 6. It runs again: the program hears it answer, and hands it the keys again. The reader
+    # 7. It runs again: the program hears it answer, and hands it the keys again. The reader
     #    hears what reached it while it was stopped before these (in the order it was sent).
     programme.attendre(REVENU, "le lecteur de nouveau à l'écoute", nombre=revenus + 1)
     taper("x9")
@@ -293,10 +402,10 @@ def marcher(fen, nom, lecteur, programme):
     pendant = suite[:max(i for i, e in enumerate(suite) if e[0] and e[3] == "x")]
     if len(pendant) > 1:
         raise Echec("lecteur arrêté : %d événements lui sont parvenus (un seul attendu) : %r" % (len(pendant), pendant))
-    print("lecteur arrêté : passé outre après lui avoir transmis %d événement (six touches en %.1f s), "
-          "entendu de nouveau à sa reprise" % (len(pendant), duree))
+    print("lecteur arrêté : passé outre après lui avoir transmis %d événement (attente de la première touche : %s, "
+          "six touches en %.1f s), entendu de nouveau à sa reprise" % (len(pendant), attente(ligne), duree))
 
-    # 7. The registry stopped (every reader then hangs): the same, and the readers are heard again
+    # 8. The registry stopped (every reader then hangs): the same, and the readers are heard again
     #    once it runs again.
     registre = pid_registre()
     if registre is None:
@@ -308,7 +417,7 @@ def marcher(fen, nom, lecteur, programme):
         taper("78")
         attendre(lambda: texte(nom).endswith("78"), lambda: "les touches prises, registre arrêté (lu : %r)"
                  % texte(nom), delai=120.0)
-        programme.attendre(MUET, "le programme passant outre le registre arrêté", nombre=muets + 1)
+        ligne = programme.attendre(MUET, "le programme passant outre le registre arrêté", nombre=muets + 1)
     finally:
         os.kill(registre, signal.SIGCONT)
     programme.attendre(REVENU, "le registre de nouveau à l'écoute", nombre=revenus + 1)
@@ -317,13 +426,13 @@ def marcher(fen, nom, lecteur, programme):
     attendre(lambda: texte(nom).endswith("785"), lambda: "« 5 » dans le champ (lu : %r)" % texte(nom))
     lecteur.attendre(lambda e: textes(e[avant:]).endswith("x5"), "« x » et « 5 » entendus de nouveau")
 
-    # 8. The registry gone: the keys still reach the program.
+    # 9. The registry gone: the keys still reach the program.
     os.kill(registre, signal.SIGKILL)
     taper("0")
     attendre(lambda: texte(nom).endswith("7850"), lambda: "« 0 » pris, registre disparu (lu : %r)" % texte(nom),
              delai=120.0)
-    print("registre arrêté puis disparu : touches prises par le programme ; %d touches entendues en tout"
-          % len(lecteur.entendues()))
+    print("registre arrêté (attente de la première touche : %s) puis disparu : touches prises par le programme ; "
+          "%d touches entendues en tout" % (attente(ligne), len(lecteur.entendues())))
 
 
 if __name__ == "__main__":
