@@ -82,6 +82,17 @@ constexpr std::size_t ECRANS_OUVERTS_MAX = 8;
 // Frames the return may wait for the opener's window to be scrolled to it.
 constexpr int TRAMES_RETOUR_MAX = 3;
 
+// Home or End outside a table: the focus on its way to the first or the last control of a window
+// that scrolls, once its page is at that edge.
+struct VersBord {
+  ImGuiID fenetre = 0;
+  int sens = 0;    // -1 Home, +1 End
+  int trames = 0;  // frames left to wait for the edge
+};
+// Frames Home or End may wait for a page whose rows drawn only in view make it longer once they
+// are drawn.
+constexpr int TRAMES_BORD_MAX = 8;
+
 // What the kit adds to where the focus goes after an action (below, "Actions").
 struct ZoneDessinee {
   ImGuiID nom = 0;
@@ -126,6 +137,9 @@ struct EtatActions {
   ToucheTenue fleches[4];
   ToucheTenue pages[2];
   ToucheTenue tableau[4];
+  // Home and End outside a table, and the move they asked for.
+  ToucheTenue bords[2];
+  VersBord vers_bord;
   // A move in a table to a place whose control is not drawn yet, and the place each table's
   // group was last left from.
   PlaceTableau vers_tableau;
@@ -385,7 +399,8 @@ void suivre_deplacement(EtatClavier& e, const Controle* cible) {
   d.action = presse(g.NavActivateId) || presse(g.NavActivateInputId) || clic ||
              (g.NavId != 0 && !g.NavDisableHighlight && g.ActiveId == 0 && touche_pressee(ImGuiKey_KeyPadEnter));
   d.trames = d.champ != 0 || d.action || e.tab_attente != 0 || e.actions.zone_demandee != 0 ||
-                     e.actions.vers_tableau.tableau != 0 || e.actions.trames_retour > 0
+                     e.actions.vers_tableau.tableau != 0 || e.actions.trames_retour > 0 ||
+                     e.actions.vers_bord.fenetre != 0
                  ? d.trames + 1
                  : 0;
 }
@@ -450,6 +465,7 @@ int prendre(ToucheTenue (&tenues)[N], const ImGuiKey (&touches)[N], bool prises)
 constexpr ImGuiKey FLECHES[4] = {ImGuiKey_LeftArrow, ImGuiKey_RightArrow, ImGuiKey_UpArrow, ImGuiKey_DownArrow};
 constexpr ImGuiKey PAGES[2] = {ImGuiKey_PageUp, ImGuiKey_PageDown};
 constexpr ImGuiKey TOUCHES_TABLEAU[4] = {ImGuiKey_Home, ImGuiKey_End, ImGuiKey_PageUp, ImGuiKey_PageDown};
+constexpr ImGuiKey BORDS[2] = {ImGuiKey_Home, ImGuiKey_End};
 constexpr ImGuiKey RETENUES[3] = {ImGuiKey_Enter, ImGuiKey_KeyPadEnter, ImGuiKey_Space};
 constexpr ImGuiKey ECHAP[1] = {ImGuiKey_Escape};
 
@@ -617,6 +633,73 @@ const Controle* entree_de_tableau(EtatClavier& e, const std::vector<Controle>& c
   return nullptr;
 }
 
+// ---- Home and End outside a table -------------------------------------------------------------
+
+// The control lies whole inside what its window and every window around it show.
+bool en_vue(const Controle& c) {
+  ImRect r = c.rect;
+  r.Expand(-1.f);
+  for (const ImGuiWindow* w = c.fenetre; w != nullptr; w = (w->Flags & ImGuiWindowFlags_ChildWindow) ? w->ParentWindow : nullptr) {
+    if (!w->InnerClipRect.Contains(r)) return false;
+  }
+  return true;
+}
+
+// A page far longer than any: scrolled to it, a window stops at its own bottom.
+constexpr float TOUT_EN_BAS = 1e9f;
+
+// The window Home and End go to the edge of from `c`: the innermost one around it that scrolls up
+// and down (the page of the screen, of one of its tabs), else its panel.
+ImGuiWindow* page_autour(const Controle& c) {
+  ImGuiWindow* w = c.fenetre;
+  while (w->ScrollMax.y <= 0.f && (w->Flags & ImGuiWindowFlags_ChildWindow) && w->ParentWindow != nullptr)
+    w = w->ParentWindow;
+  return w;
+}
+
+// Home (`bord` 0) or End (1) pressed on `ici`: the page goes to that edge in this frame, and the
+// focus to its first or last control at the frame's end (`bord_atteint`).
+void aller_au_bord(EtatClavier& e, const Controle& ici, int bord) {
+  ImGuiWindow* w = page_autour(ici);
+  e.actions.vers_bord = {w->ID, bord == 0 ? -1 : +1, TRAMES_BORD_MAX};
+  ImGui::SetScrollY(w, bord == 0 ? 0.f : TOUT_EN_BAS);
+}
+
+// At the frame's end: the control Home or End was taking the focus to, once the page is at its
+// edge as this frame drew it. A page that draws only what is in view guesses the height of what
+// it does not draw: scrolled to its end, it may draw longer than it said, and is scrolled on in
+// the next frame until the end is in view. Null while waiting (`attente`) or when nothing is
+// asked.
+const Controle* bord_atteint(EtatClavier& e, const std::vector<Controle>& controles, bool& attente) {
+  attente = false;
+  VersBord& v = e.actions.vers_bord;
+  if (v.fenetre == 0) return nullptr;
+  ImGuiWindow* w = ImGui::FindWindowByID(v.fenetre);
+  if (w == nullptr || !w->Active) {
+    v = {};
+    return nullptr;
+  }
+  const bool au_bord = v.sens < 0 ? w->Scroll.y <= 0.5f
+                                  : w->DC.CursorMaxPos.y + w->WindowPadding.y <= w->InnerRect.Max.y + 1.f ||
+                                        w->ScrollMax.y <= 0.f;
+  if (!au_bord && --v.trames > 0) {
+    ImGui::SetScrollY(w, v.sens < 0 ? 0.f : TOUT_EN_BAS);
+    attente = true;
+    return nullptr;
+  }
+  // The first or the last one whole in view (the rows a list draws beyond its view, a column
+  // under a scrollbar, are not), else the first or the last drawn.
+  const Controle* c = nullptr;
+  const Controle* vu = nullptr;
+  for (const Controle& x : controles) {
+    if (!dans(x, w)) continue;
+    if (c == nullptr || v.sens > 0) c = &x;
+    if ((vu == nullptr || v.sens > 0) && en_vue(x)) vu = &x;
+  }
+  v = {};
+  return vu != nullptr ? vu : c;
+}
+
 // At the frame's start: the arrows on a radio button choose in its group; PageUp and PageDown
 // scroll the screen's area a page wherever the focus is in it (unless a field of several lines
 // being edited has more text than it shows, whose keys they are then, or a drop-down list is
@@ -662,6 +745,10 @@ void prendre_touches_du_kit(EtatClavier& e) {
       p.ligne = std::clamp(ici->ligne + (fleche == 2 ? -1 : +1), geo->lignes_entete, std::max(geo->lignes_entete, geo->lignes - 1));
     aller_a_la_place(e, avant, *ici, *geo, p);
   }
+  // Outside a table (and a field, whose keys they are), Home and End go to the first and the last
+  // control of the page, with Ctrl or not (a press each).
+  const bool bords = ici != nullptr && !tableau && !ici->champ && !edite(g.ActiveId) && g.OpenPopupStack.Size == 0;
+  if (const int bord = prendre(a.bords, BORDS, bords); bord >= 0 && a.bords[bord].duree == 0.f) aller_au_bord(e, *ici, bord);
   const int sens = fleche < 0 || !radio ? 0 : fleche % 2 == 0 ? -1 : +1;
   if (sens != 0) {
     std::vector<const Controle*> membres;
@@ -713,6 +800,7 @@ void rendre(ToucheTenue (&tenues)[N], const ImGuiKey (&touches)[N]) {
 void rendre_touches_du_kit(EtatActions& a) {
   rendre(a.fleches, FLECHES);
   rendre(a.tableau, TOUCHES_TABLEAU);
+  rendre(a.bords, BORDS);
   rendre(a.pages, PAGES);
   rendre(a.retenues, RETENUES);
   rendre(a.echap, ECHAP);
@@ -1083,7 +1171,8 @@ void debut_trame_clavier() {
 
 bool tab_en_attente() {
   const EtatClavier& e = etat();
-  return e.tab_attente != 0 || e.actions.sortie_groupe != 0 || e.actions.trames_retour > 0 || e.actions.retour_pose;
+  return e.tab_attente != 0 || e.actions.sortie_groupe != 0 || e.actions.trames_retour > 0 || e.actions.retour_pose ||
+         e.actions.vers_bord.fenetre != 0;
 }
 
 void zone_ecran(std::string_view identite, bool premier_champ) {
@@ -1186,6 +1275,8 @@ void fin_trame_clavier() {
   bool attente_retour = false;
   const Controle* retour = modale ? nullptr : suite_du_retour(e, controles, attente_retour);
   const Controle* dans_tableau = place_atteinte(e, controles);
+  bool attente_bord = false;
+  const Controle* bord = bord_atteint(e, controles, attente_bord);
 
   if (modale && id_modale != e.modale_avant) {
     // A modal window appears: the focus goes inside, and what had it is kept for its return
@@ -1205,6 +1296,11 @@ void fin_trame_clavier() {
   } else if (dans_tableau != nullptr && !modale) {
     // A table key's place, its row drawn now.
     cible = dans_tableau;
+    montrer = true;
+    defiler = true;
+  } else if (bord != nullptr || attente_bord) {
+    // Home or End outside a table: the first or the last control, its page at that edge.
+    cible = bord;
     montrer = true;
     defiler = true;
   } else if (saisie_en_cours) {
@@ -1327,7 +1423,8 @@ FocusEntreeTrame focus_entree_trame() {
   // (A zone an action opened and not drawn yet counts too: its first control takes the focus at
   // the end of the frame that draws it.)
   f.deplacement = (d.champ != 0 || d.action || e.tab_attente != 0 || e.actions.zone_demandee != 0 ||
-                   e.actions.vers_tableau.tableau != 0 || e.actions.trames_retour > 0) &&
+                   e.actions.vers_tableau.tableau != 0 || e.actions.trames_retour > 0 ||
+                   e.actions.vers_bord.fenetre != 0) &&
                   !abandonne;
   f.saisie = g.ActiveId != 0 && edite(g.ActiveId);
   if (!f.saisie) {

@@ -26,6 +26,10 @@
 //   - After an action the focus lands in what it opened, and back on the control that opened it
 //     when that closes (below, "Where the focus goes after an action").
 //   - PageUp and PageDown scroll the screen's area a page wherever the focus is in it.
+//   - Home and End (with Ctrl or not) outside a table and a field go to the first and the last
+//     control of the page (the area that scrolls around the focus), the page at that edge: a page
+//     that draws only what is in view is scrolled on until its end is drawn, and the focus lands
+//     on a control whole in view.
 // The focused control shows the toolkit's focus ring while the keyboard is in use.
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -67,8 +71,8 @@ inline constexpr double DUREE_ANNONCE_ECRAN = 1.0;
 double attente_annonce_ecran();
 
 // A move of Tab waits for a frame: the window it goes through was scrolled to draw what comes
-// next (or a screen closed gives the focus back to a row of a long list, scrolled to it). The
-// frame loop draws that frame at once.
+// next (or a screen closed gives the focus back to a row of a long list, scrolled to it, or Home
+// and End wait for the page at its edge). The frame loop draws that frame at once.
 bool tab_en_attente();
 
 // The current window is a modal window for this frame (called just after its Begin, before its
