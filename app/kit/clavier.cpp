@@ -126,6 +126,12 @@ struct EtatActions {
   int trames_en_vue = 0;
   // The control activated (clicked, Space, Enter, a reader's press) in the frame before.
   ImGuiID actionne = 0;
+  // The pointer was used last (a button pressed), not the keyboard.
+  bool pointeur = false;
+  // The control the kit gave the focus to without its ring after a click (the first of a screen
+  // or a form the click opened): nobody sees it there, so the first Tab lands on it rather than
+  // past it. Forgotten once the focus moves, shows its ring or something is typed.
+  ImGuiID focus_sans_anneau = 0;
   // Screens opened by an action, and the return to the opener of the one that closed: the frames
   // it may still wait for its window scrolled to the opener.
   std::vector<EcranOuvert> ecrans_ouverts;
@@ -1156,6 +1162,17 @@ void debut_trame_clavier() {
   EtatClavier& e = etat();
   ImGuiIO& io = ImGui::GetIO();
   e.sens_tab = 0;
+  // (What the frame before held down: a duration below zero.)
+  for (int i = 0; i < IM_ARRAYSIZE(io.MouseDown); ++i) {
+    if (io.MouseDown[i] && io.MouseDownDuration[i] < 0.f) e.actions.pointeur = true;
+  }
+  for (int i = 0; i < IM_ARRAYSIZE(io.KeysDown); ++i) {
+    if (io.KeysDown[i] && io.KeysDownDuration[i] < 0.f) e.actions.pointeur = false;
+  }
+  if (io.InputQueueCharacters.Size > 0) {
+    e.actions.pointeur = false;
+    e.actions.focus_sans_anneau = 0;
+  }
   prendre_touches_du_kit(e);
   const int touche = io.KeyMap[ImGuiKey_Tab];
   if (touche < 0 || touche >= IM_ARRAYSIZE(io.KeysDown)) return;
@@ -1375,6 +1392,14 @@ void fin_trame_clavier() {
   } else {
     e.tab_attente = 0;
   }
+  if (sens > 0 && cible == nullptr && depuis != 0 && depuis == e.actions.focus_sans_anneau && g.NavDisableHighlight) {
+    // The focus a click's screen or form was given, unseen: Tab shows it there.
+    if ((cible = trouver(controles, depuis)) != nullptr) {
+      sens = 0;
+      montrer = true;
+      defiler = true;
+    }
+  }
   if (sens != 0 && sortir_du_groupe(e, controles, dedans, depuis, sens, cible)) {
     montrer = true;
     defiler = true;
@@ -1407,6 +1432,12 @@ void fin_trame_clavier() {
   e.modale_avant = id_modale;
   if (cible != nullptr) focaliser(*cible, montrer, defiler);
   e.focus = cible != nullptr ? cible->id : focus_actuel();
+  if (ImGuiID& discret = e.actions.focus_sans_anneau;
+      cible != nullptr && cible->id != avant && !montrer && e.actions.pointeur) {
+    discret = cible->id;
+  } else if (e.focus != discret || !g.NavDisableHighlight) {
+    discret = 0;
+  }
   if (const Controle* c = trouver(controles, e.focus); c != nullptr && a_sa_place(*c))
     e.actions.places_tableaux[c->groupe] = {c->groupe, c->ligne, c->colonne, 0};
   retenir_ligne_quittee(e, avant, controles);

@@ -18,6 +18,8 @@
 //     focus stays inside it; it takes the focus on its first control when it appears, and when it
 //     goes the focus returns to the control that was focused before it.
 //   - A new screen in the central area puts the focus on its first control (or first field).
+//     When a click opened it (or a form), the focus is there without its ring, and the first Tab
+//     shows it there rather than going past it.
 //   - A group of controls is one stop of Tab (a table whose cells take the focus, with every
 //     control drawn in it: a row's link, buttons, boxes and lists; the entries of the navigation,
 //     a group of radio buttons), entered on its focused member, else its chosen one, else its

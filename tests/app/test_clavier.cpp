@@ -1287,6 +1287,70 @@ TEST_F(ClavierActions, CtrlFinSurUnePageLongueVaJusquAuBoutEtGardeLeFocusEnVue) 
   EXPECT_NE(controle_focalise(), fin);
 }
 
+// A click that opens a screen or a form gives the focus to its first control, unseen: the first
+// Tab shows it there rather than going past it. A click on a control that stays leaves Tab to go
+// on from that control.
+TEST_F(ClavierActions, LePremierTabApresUnClicVaAuPremierControleDeCeQuIlOuvre) {
+  const auto dans_l_ecran = [&](ImGuiID id) {
+    const ImGuiWindow* w = banc.contexte()->NavWindow;
+    return id != 0 && w != nullptr && std::string_view(w->RootWindow->Name) == "##centre";
+  };
+  const struct Cas {
+    const char* clic;
+    std::function<void()> preparer;
+    std::function<ImGuiID()> zone;  // the first control of the form opened; 0: a screen
+  } cas[] = {
+      {"Financeurs", [&] { appli.ecran = Ecran::Prescripteurs; }, {}},
+      {"Bilans", [&] { appli.ecran = Ecran::Prescripteurs; }, {}},
+      {"Ajouter une prescription",
+       [&] {
+         appli.ecran = Ecran::Fiche;
+         appli.personne_choisie = 2;
+         banc.redimensionner(ImVec2(1320.f, 3200.f));  // the card's button in view
+       },
+       [] { return premier_controle_zone("saisie-prescription"); }},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.clic);
+    reprendre();
+    banc.redimensionner(ImVec2(1320.f, 860.f));
+    c.preparer();
+    trames_d_une_entree();
+    cliquer_sur(c.clic);
+    trames_d_une_entree();
+    if (!c.zone) {
+      ASSERT_NE(appli.ecran, Ecran::Prescripteurs);  // the navigation's entry clicked
+    }
+    const ImGuiID attendu = c.zone ? c.zone() : controle_focalise();
+    ASSERT_NE(attendu, 0u);
+    touche(GLFW_KEY_TAB);
+    EXPECT_EQ(controle_focalise(), attendu);
+    EXPECT_TRUE(en_vue_avec_anneau());
+    if (!c.zone) {
+      // The screen's first control: Shift+Tab leaves the screen.
+      EXPECT_TRUE(dans_l_ecran(controle_focalise()));
+      touche(GLFW_KEY_TAB, true);
+      EXPECT_FALSE(dans_l_ecran(controle_focalise()));
+    }
+  }
+  // A tab of the report clicked stays: Tab goes on from it, as from the keyboard.
+  reprendre();
+  banc.redimensionner(ImVec2(1320.f, 860.f));
+  appliquer_navigation(appli, Aller{Aller::Rapport{}});
+  appli.etat_rapport.onglet = OngletRapport::QualiteDonnees;
+  trames_d_une_entree();
+  const ImGuiID onglet = Chemin(ImHashStr("onglets-rapport")) / "###onglet-1";
+  ASSERT_TRUE(tabuler_jusqu_a(onglet));
+  touche(GLFW_KEY_TAB);
+  const ImGuiID apres = controle_focalise();
+  ASSERT_NE(apres, onglet);
+  cliquer_sur("Qualité des données");
+  trames_d_une_entree();
+  ASSERT_EQ(controle_focalise(), onglet);
+  touche(GLFW_KEY_TAB);
+  EXPECT_EQ(controle_focalise(), apres);
+}
+
 // The persons' list is one stop of Tab: the arrows go from row to row and Enter opens the row's
 // person; one Tab or Shift+Tab leaves it, from any row.
 TEST_F(ClavierActions, LaListeDesPersonnesEstUnArretDeTab) {
