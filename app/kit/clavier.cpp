@@ -126,6 +126,11 @@ struct EtatActions {
   int trames_en_vue = 0;
   // The control activated (clicked, Space, Enter, a reader's press) in the frame before.
   ImGuiID actionne = 0;
+  // The control the focus last came from into another panel (the message bar from the
+  // navigation or the screen), and that panel (its root window): when the control that has the
+  // focus there goes with what it did ("Fermer"), the focus goes back where it came from.
+  ImGuiID venu_de = 0;
+  ImGuiID panneau_entre = 0;
   // The pointer was used last (a button pressed), not the keyboard.
   bool pointeur = false;
   // The control the kit gave the focus to without its ring after a click (the first of a screen
@@ -876,6 +881,15 @@ const Controle* remplacant(EtatClavier& e, const std::vector<Controle>& controle
     return cs.size();
   };
   const std::size_t i = position(e.precedents, avant);
+  // A panel's control (the message bar's "Fermer"): back to where the focus came into the panel
+  // from, the page where it is (it was in view, or is brought back into view).
+  if (i < e.precedents.size() && a.venu_de != 0 && !dans(e.precedents[i], e.zone) &&
+      e.precedents[i].fenetre->RootWindow->ID == a.panneau_entre) {
+    if (const Controle* c = trouver(controles, a.venu_de)) {
+      defiler = true;
+      return c;
+    }
+  }
   if (a.zone_ouverte != 0 && zone_de(a.zones, a.zone_ouverte) == nullptr) {
     const ZoneDessinee* z = zone_de(a.zones_precedentes, a.zone_ouverte);
     const Controle* ouvreur = trouver(controles, a.ouvreur);
@@ -1432,6 +1446,15 @@ void fin_trame_clavier() {
   e.modale_avant = id_modale;
   if (cible != nullptr) focaliser(*cible, montrer, defiler);
   e.focus = cible != nullptr ? cible->id : focus_actuel();
+  if (e.focus != avant && avant != 0) {
+    const Controle* depart = trouver(controles, avant);
+    if (depart == nullptr) depart = trouver(e.precedents, avant);
+    const Controle* arrivee = trouver(controles, e.focus);
+    if (depart != nullptr && arrivee != nullptr && depart->fenetre->RootWindow != arrivee->fenetre->RootWindow) {
+      e.actions.venu_de = avant;
+      e.actions.panneau_entre = arrivee->fenetre->RootWindow->ID;
+    }
+  }
   if (ImGuiID& discret = e.actions.focus_sans_anneau;
       cible != nullptr && cible->id != avant && !montrer && e.actions.pointeur) {
     discret = cible->id;

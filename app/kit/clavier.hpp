@@ -112,7 +112,9 @@ ImGuiID controle_focalise();
 // Besides, the kit keeps the focus where an action leaves it: a pressed control that is drawn
 // again keeps it (also in another window, such as a tab whose page keeps a scroll position of
 // its own); one that went with what it did (a button replaced by another, a row removed) leaves
-// it to the control drawn in its place. A screen an action opened (a person's card from a row of
+// it to the control drawn in its place, and one of another panel than the screen (the message
+// bar's "Fermer") gives it back to the control it came into that panel from, the page where it
+// is. A screen an action opened (a person's card from a row of
 // the list, a prescriber's page, a programme's page from its card's button; `zone_ecran` tells
 // the screens apart) gives it back, when the screen closes however, to the control that opened
 // it: a table's row found again by its own control (its link, drawn under its record's identity)

@@ -1351,6 +1351,41 @@ TEST_F(ClavierActions, LePremierTabApresUnClicVaAuPremierControleDeCeQuIlOuvre) 
   EXPECT_EQ(controle_focalise(), apres);
 }
 
+// The message bar's "Fermer" pressed from the keyboard gives the focus back to the control that
+// had it before it went to "Fermer", the page where it was: from the navigation (Shift+Tab goes
+// around to the bar, the window's last stop) and from the screen's last control (Tab).
+TEST_F(ClavierActions, FermerLeMessageRendLeFocusLaOuIlEtait) {
+  const ImGuiID fermer = fenetre("##message") / "Fermer##message";
+  appli.ecran = Ecran::Financeurs;
+  trames_d_une_entree();
+  ImGuiWindow* page = fenetre_centrale();
+  ASSERT_NE(page, nullptr);
+  ASSERT_GT(page->ScrollMax.y, 0.f);
+  for (const bool maj : {true, false}) {
+    SCOPED_TRACE(maj ? "Maj+Tab depuis la navigation" : "Tab depuis le dernier contrôle de l'écran");
+    appli.avis = Avis{Avis::Info, "Dossier enregistré."};
+    trames_d_une_entree();
+    // From the navigation, the page at its top: backwards around to the bar, or forwards through
+    // the top bar and the screen.
+    ASSERT_TRUE(tabuler_jusqu_a(fenetre("##navigation") / "Financeurs", 80));
+    ImGui::SetScrollY(page, 0.f);
+    trames_d_une_entree();
+    ImGuiID avant = 0;
+    for (int i = 0; i < 120 && controle_focalise() != fermer; ++i) {
+      avant = controle_focalise();
+      touche(GLFW_KEY_TAB, maj);
+    }
+    ASSERT_EQ(controle_focalise(), fermer);
+    const float scroll = page->Scroll.y;
+    touche(GLFW_KEY_ENTER);
+    ASSERT_FALSE(appli.avis);
+    EXPECT_EQ(controle_focalise(), avant);
+    EXPECT_TRUE(en_vue_avec_anneau());
+    // (The page grown by the bar's height scrolls less far.)
+    EXPECT_EQ(page->Scroll.y, std::min(scroll, page->ScrollMax.y));
+  }
+}
+
 // The persons' list is one stop of Tab: the arrows go from row to row and Enter opens the row's
 // person; one Tab or Shift+Tab leaves it, from any row.
 TEST_F(ClavierActions, LaListeDesPersonnesEstUnArretDeTab) {
