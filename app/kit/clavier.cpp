@@ -45,6 +45,17 @@ constexpr std::size_t ECRANS_OUVERTS_MAX = 8;
 // Frames the return may wait for the opener's window to be scrolled to it.
 constexpr int TRAMES_RETOUR_MAX = 3;
 
+// Home or End outside a table: the focus on its way to the first or the last control of a window
+// that scrolls, once its page is at that edge.
+struct VersBord {
+  ImGuiID fenetre = 0;
+  int sens = 0;    // -1 Home, +1 End
+  int trames = 0;  // frames left to wait for the edge
+};
+// Frames Home or End may wait for a page whose rows drawn only in view make it longer once they
+// are drawn.
+constexpr int TRAMES_BORD_MAX = 8;
+
 // What the kit adds to where the focus goes after an action (below, "Actions").
 struct ZoneDessinee {
   ImGuiID nom = 0;
@@ -78,6 +89,17 @@ struct EtatActions {
   int trames_en_vue = 0;
   // The control activated (clicked, Space, Enter, a reader's press) in the frame before.
   ImGuiID actionne = 0;
+  // The control the focus last came from into another panel (the message bar from the
+  // navigation or the screen), and that panel (its root window): when the control that has the
+  // focus there goes with what it did ("Fermer"), the focus goes back where it came from.
+  ImGuiID venu_de = 0;
+  ImGuiID panneau_entre = 0;
+  // The pointer was used last (a button pressed), not the keyboard.
+  bool pointeur = false;
+  // The control the kit gave the focus to without its ring after a click (the first of a screen
+  // or a form the click opened): nobody sees it there, so the first Tab lands on it rather than
+  // past it. Forgotten once the focus moves, shows its ring or something is typed.
+  ImGuiID focus_sans_anneau = 0;
   // Screens opened by an action, and the return to the opener of the one that closed: the frames
   // it may still wait for its window scrolled to the opener.
   std::vector<EcranOuvert> ecrans_ouverts;
@@ -89,6 +111,9 @@ struct EtatActions {
   ToucheTenue fleches[4];
   ToucheTenue pages[2];
   ToucheTenue tableau[4];
+  // Home and End outside a table, and the move they asked for.
+  ToucheTenue bords[2];
+  VersBord vers_bord;
   // Enter and Space held while the focus moved (the key that pressed the button that opened a
   // form): kept from the control that has the focus now until they are released, so that their
   // repeat does not act there (Enter would end the field just given the focus).
@@ -309,7 +334,8 @@ void suivre_deplacement(EtatClavier& e, const Controle* cible) {
   d.action = presse(g.NavActivateId) || presse(g.NavActivateInputId) || clic ||
              (g.NavId != 0 && !g.NavDisableHighlight && g.ActiveId == 0 && touche_pressee(ImGuiKey_KeyPadEnter));
   d.trames = d.champ != 0 || d.action || e.tab_attente != 0 || e.actions.zone_demandee != 0 ||
-                     e.tableaux.vers_tableau.tableau != 0 || e.actions.trames_retour > 0
+                     e.tableaux.vers_tableau.tableau != 0 || e.actions.trames_retour > 0 ||
+                     e.actions.vers_bord.fenetre != 0
                  ? d.trames + 1
                  : 0;
 }
@@ -374,6 +400,7 @@ int prendre(ToucheTenue (&tenues)[N], const ImGuiKey (&touches)[N], bool prises)
 constexpr ImGuiKey FLECHES[4] = {ImGuiKey_LeftArrow, ImGuiKey_RightArrow, ImGuiKey_UpArrow, ImGuiKey_DownArrow};
 constexpr ImGuiKey PAGES[2] = {ImGuiKey_PageUp, ImGuiKey_PageDown};
 constexpr ImGuiKey TOUCHES_TABLEAU[4] = {ImGuiKey_Home, ImGuiKey_End, ImGuiKey_PageUp, ImGuiKey_PageDown};
+constexpr ImGuiKey BORDS[2] = {ImGuiKey_Home, ImGuiKey_End};
 constexpr ImGuiKey RETENUES[3] = {ImGuiKey_Enter, ImGuiKey_KeyPadEnter, ImGuiKey_Space};
 constexpr ImGuiKey ECHAP[1] = {ImGuiKey_Escape};
 
@@ -388,6 +415,73 @@ bool champ_a_pages() {
     return w->ScrollMax.y > 0.f || w->DC.CursorMaxPos.y - w->DC.CursorStartPos.y > w->InnerRect.GetHeight();
   }
   return false;
+}
+
+// ---- Home and End outside a table -------------------------------------------------------------
+
+// The control lies whole inside what its window and every window around it show.
+bool en_vue(const Controle& c) {
+  ImRect r = c.rect;
+  r.Expand(-1.f);
+  for (const ImGuiWindow* w = c.fenetre; w != nullptr; w = (w->Flags & ImGuiWindowFlags_ChildWindow) ? w->ParentWindow : nullptr) {
+    if (!w->InnerClipRect.Contains(r)) return false;
+  }
+  return true;
+}
+
+// A page far longer than any: scrolled to it, a window stops at its own bottom.
+constexpr float TOUT_EN_BAS = 1e9f;
+
+// The window Home and End go to the edge of from `c`: the innermost one around it that scrolls up
+// and down (the page of the screen, of one of its tabs), else its panel.
+ImGuiWindow* page_autour(const Controle& c) {
+  ImGuiWindow* w = c.fenetre;
+  while (w->ScrollMax.y <= 0.f && (w->Flags & ImGuiWindowFlags_ChildWindow) && w->ParentWindow != nullptr)
+    w = w->ParentWindow;
+  return w;
+}
+
+// Home (`bord` 0) or End (1) pressed on `ici`: the page goes to that edge in this frame, and the
+// focus to its first or last control at the frame's end (`bord_atteint`).
+void aller_au_bord(EtatClavier& e, const Controle& ici, int bord) {
+  ImGuiWindow* w = page_autour(ici);
+  e.actions.vers_bord = {w->ID, bord == 0 ? -1 : +1, TRAMES_BORD_MAX};
+  ImGui::SetScrollY(w, bord == 0 ? 0.f : TOUT_EN_BAS);
+}
+
+// At the frame's end: the control Home or End was taking the focus to, once the page is at its
+// edge as this frame drew it. A page that draws only what is in view guesses the height of what
+// it does not draw: scrolled to its end, it may draw longer than it said, and is scrolled on in
+// the next frame until the end is in view. Null while waiting (`attente`) or when nothing is
+// asked.
+const Controle* bord_atteint(EtatClavier& e, const std::vector<Controle>& controles, bool& attente) {
+  attente = false;
+  VersBord& v = e.actions.vers_bord;
+  if (v.fenetre == 0) return nullptr;
+  ImGuiWindow* w = ImGui::FindWindowByID(v.fenetre);
+  if (w == nullptr || !w->Active) {
+    v = {};
+    return nullptr;
+  }
+  const bool au_bord = v.sens < 0 ? w->Scroll.y <= 0.5f
+                                  : w->DC.CursorMaxPos.y + w->WindowPadding.y <= w->InnerRect.Max.y + 1.f ||
+                                        w->ScrollMax.y <= 0.f;
+  if (!au_bord && --v.trames > 0) {
+    ImGui::SetScrollY(w, v.sens < 0 ? 0.f : TOUT_EN_BAS);
+    attente = true;
+    return nullptr;
+  }
+  // The first or the last one whole in view (the rows a list draws beyond its view, a column
+  // under a scrollbar, are not), else the first or the last drawn.
+  const Controle* c = nullptr;
+  const Controle* vu = nullptr;
+  for (const Controle& x : controles) {
+    if (!dans(x, w)) continue;
+    if (c == nullptr || v.sens > 0) c = &x;
+    if ((vu == nullptr || v.sens > 0) && en_vue(x)) vu = &x;
+  }
+  v = {};
+  return vu != nullptr ? vu : c;
 }
 
 // At the frame's start: the arrows on a radio button choose in its group; PageUp and PageDown
@@ -431,6 +525,10 @@ void prendre_touches_du_kit(EtatClavier& e) {
   const bool hors_vue = tableau && !radio && geo->pas > 0.f && kit_interne::hors_de_la_vue(*ici, e.zone);
   const int fleche = prendre(a.fleches, FLECHES, radio || hors_vue);
   if (hors_vue && fleche >= 0) kit_interne::fleche_hors_de_la_vue(e.tableaux, avant, *ici, *geo, fleche);
+  // Outside a table (and a field, whose keys they are), Home and End go to the first and the last
+  // control of the page, with Ctrl or not (a press each).
+  const bool bords = ici != nullptr && !tableau && !ici->champ && !edite(g.ActiveId) && g.OpenPopupStack.Size == 0;
+  if (const int bord = prendre(a.bords, BORDS, bords); bord >= 0 && a.bords[bord].duree == 0.f) aller_au_bord(e, *ici, bord);
   const int sens = fleche < 0 || !radio ? 0 : fleche % 2 == 0 ? -1 : +1;
   if (sens != 0) {
     std::vector<const Controle*> membres;
@@ -482,6 +580,7 @@ void rendre(ToucheTenue (&tenues)[N], const ImGuiKey (&touches)[N]) {
 void rendre_touches_du_kit(EtatActions& a) {
   rendre(a.fleches, FLECHES);
   rendre(a.tableau, TOUCHES_TABLEAU);
+  rendre(a.bords, BORDS);
   rendre(a.pages, PAGES);
   rendre(a.retenues, RETENUES);
   rendre(a.echap, ECHAP);
@@ -551,6 +650,15 @@ const Controle* remplacant(EtatClavier& e, const std::vector<Controle>& controle
     return cs.size();
   };
   const std::size_t i = position(e.precedents, avant);
+  // A panel's control (the message bar's "Fermer"): back to where the focus came into the panel
+  // from, the page where it is (it was in view, or is brought back into view).
+  if (i < e.precedents.size() && a.venu_de != 0 && !dans(e.precedents[i], e.zone) &&
+      e.precedents[i].fenetre->RootWindow->ID == a.panneau_entre) {
+    if (const Controle* c = trouver(controles, a.venu_de)) {
+      defiler = true;
+      return c;
+    }
+  }
   if (a.zone_ouverte != 0 && zone_de(a.zones, a.zone_ouverte) == nullptr) {
     const ZoneDessinee* z = zone_de(a.zones_precedentes, a.zone_ouverte);
     const Controle* ouvreur = trouver(controles, a.ouvreur);
@@ -822,6 +930,17 @@ void debut_trame_clavier() {
   EtatClavier& e = etat();
   ImGuiIO& io = ImGui::GetIO();
   e.sens_tab = 0;
+  // (What the frame before held down: a duration below zero.)
+  for (int i = 0; i < IM_ARRAYSIZE(io.MouseDown); ++i) {
+    if (io.MouseDown[i] && io.MouseDownDuration[i] < 0.f) e.actions.pointeur = true;
+  }
+  for (int i = 0; i < IM_ARRAYSIZE(io.KeysDown); ++i) {
+    if (io.KeysDown[i] && io.KeysDownDuration[i] < 0.f) e.actions.pointeur = false;
+  }
+  if (io.InputQueueCharacters.Size > 0) {
+    e.actions.pointeur = false;
+    e.actions.focus_sans_anneau = 0;
+  }
   prendre_touches_du_kit(e);
   const int touche = io.KeyMap[ImGuiKey_Tab];
   if (touche < 0 || touche >= IM_ARRAYSIZE(io.KeysDown)) return;
@@ -837,7 +956,8 @@ void debut_trame_clavier() {
 
 bool tab_en_attente() {
   const EtatClavier& e = etat();
-  return e.tab_attente != 0 || e.actions.sortie_groupe != 0 || e.actions.trames_retour > 0 || e.actions.retour_pose;
+  return e.tab_attente != 0 || e.actions.sortie_groupe != 0 || e.actions.trames_retour > 0 || e.actions.retour_pose ||
+         e.actions.vers_bord.fenetre != 0;
 }
 
 void zone_ecran(std::string_view identite, bool premier_champ) {
@@ -940,6 +1060,8 @@ void fin_trame_clavier() {
   bool attente_retour = false;
   const Controle* retour = modale ? nullptr : suite_du_retour(e, controles, attente_retour);
   const Controle* dans_tableau = kit_interne::place_atteinte(e.tableaux, controles, e.zone);
+  bool attente_bord = false;
+  const Controle* bord = bord_atteint(e, controles, attente_bord);
 
   if (modale && id_modale != e.modale_avant) {
     // A modal window appears: the focus goes inside, and what had it is kept for its return
@@ -959,6 +1081,11 @@ void fin_trame_clavier() {
   } else if (dans_tableau != nullptr && !modale) {
     // A table key's place, its row drawn now.
     cible = dans_tableau;
+    montrer = true;
+    defiler = true;
+  } else if (bord != nullptr || attente_bord) {
+    // Home or End outside a table: the first or the last control, its page at that edge.
+    cible = bord;
     montrer = true;
     defiler = true;
   } else if (saisie_en_cours) {
@@ -1033,6 +1160,14 @@ void fin_trame_clavier() {
   } else {
     e.tab_attente = 0;
   }
+  if (sens > 0 && cible == nullptr && depuis != 0 && depuis == e.actions.focus_sans_anneau && g.NavDisableHighlight) {
+    // The focus a click's screen or form was given, unseen: Tab shows it there.
+    if ((cible = trouver(controles, depuis)) != nullptr) {
+      sens = 0;
+      montrer = true;
+      defiler = true;
+    }
+  }
   if (sens != 0 && sortir_du_groupe(e, controles, dedans, depuis, sens, cible)) {
     montrer = true;
     defiler = true;
@@ -1065,6 +1200,21 @@ void fin_trame_clavier() {
   e.modale_avant = id_modale;
   if (cible != nullptr) focaliser(*cible, montrer, defiler);
   e.focus = cible != nullptr ? cible->id : focus_actuel();
+  if (e.focus != avant && avant != 0) {
+    const Controle* depart = trouver(controles, avant);
+    if (depart == nullptr) depart = trouver(e.precedents, avant);
+    const Controle* arrivee = trouver(controles, e.focus);
+    if (depart != nullptr && arrivee != nullptr && depart->fenetre->RootWindow != arrivee->fenetre->RootWindow) {
+      e.actions.venu_de = avant;
+      e.actions.panneau_entre = arrivee->fenetre->RootWindow->ID;
+    }
+  }
+  if (ImGuiID& discret = e.actions.focus_sans_anneau;
+      cible != nullptr && cible->id != avant && !montrer && e.actions.pointeur) {
+    discret = cible->id;
+  } else if (e.focus != discret || !g.NavDisableHighlight) {
+    discret = 0;
+  }
   if (const Controle* c = trouver(controles, e.focus); c != nullptr && a_sa_place(*c)) kit_interne::noter_place(e.tableaux, *c);
   kit_interne::retenir_ligne_quittee(e.tableaux, avant, e.focus, controles, e.precedents);
   fin_des_actions(e, controles);
@@ -1080,7 +1230,8 @@ FocusEntreeTrame focus_entree_trame() {
   // (A zone an action opened and not drawn yet counts too: its first control takes the focus at
   // the end of the frame that draws it.)
   f.deplacement = (d.champ != 0 || d.action || e.tab_attente != 0 || e.actions.zone_demandee != 0 ||
-                   e.tableaux.vers_tableau.tableau != 0 || e.actions.trames_retour > 0) &&
+                   e.tableaux.vers_tableau.tableau != 0 || e.actions.trames_retour > 0 ||
+                   e.actions.vers_bord.fenetre != 0) &&
                   !abandonne;
   f.saisie = g.ActiveId != 0 && edite(g.ActiveId);
   if (!f.saisie) {

@@ -18,6 +18,8 @@
 //     focus stays inside it; it takes the focus on its first control when it appears, and when it
 //     goes the focus returns to the control that was focused before it.
 //   - A new screen in the central area puts the focus on its first control (or first field).
+//     When a click opened it (or a form), the focus is there without its ring, and the first Tab
+//     shows it there rather than going past it.
 //   - A group of controls is one stop of Tab (a table whose cells take the focus, with every
 //     control drawn in it: a row's link, buttons, boxes and lists; the entries of the navigation,
 //     a group of radio buttons), entered on its focused member, else its chosen one, else its
@@ -26,6 +28,10 @@
 //   - After an action the focus lands in what it opened, and back on the control that opened it
 //     when that closes (below, "Where the focus goes after an action").
 //   - PageUp and PageDown scroll the screen's area a page wherever the focus is in it.
+//   - Home and End (with Ctrl or not) outside a table and a field go to the first and the last
+//     control of the page (the area that scrolls around the focus), the page at that edge: a page
+//     that draws only what is in view is scrolled on until its end is drawn, and the focus lands
+//     on a control whole in view.
 // The focused control shows the toolkit's focus ring while the keyboard is in use.
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -67,8 +73,8 @@ inline constexpr double DUREE_ANNONCE_ECRAN = 1.0;
 double attente_annonce_ecran();
 
 // A move of Tab waits for a frame: the window it goes through was scrolled to draw what comes
-// next (or a screen closed gives the focus back to a row of a long list, scrolled to it). The
-// frame loop draws that frame at once.
+// next (or a screen closed gives the focus back to a row of a long list, scrolled to it, or Home
+// and End wait for the page at its edge). The frame loop draws that frame at once.
 bool tab_en_attente();
 
 // The current window is a modal window for this frame (called just after its Begin, before its
@@ -106,7 +112,9 @@ ImGuiID controle_focalise();
 // Besides, the kit keeps the focus where an action leaves it: a pressed control that is drawn
 // again keeps it (also in another window, such as a tab whose page keeps a scroll position of
 // its own); one that went with what it did (a button replaced by another, a row removed) leaves
-// it to the control drawn in its place. A screen an action opened (a person's card from a row of
+// it to the control drawn in its place, and one of another panel than the screen (the message
+// bar's "Fermer") gives it back to the control it came into that panel from, the page where it
+// is. A screen an action opened (a person's card from a row of
 // the list, a prescriber's page, a programme's page from its card's button; `zone_ecran` tells
 // the screens apart) gives it back, when the screen closes however, to the control that opened
 // it: a table's row found again by its own control (its link, drawn under its record's identity)

@@ -294,37 +294,28 @@ AtkAttributeSet* noeud_attributs(AtkObject* o) {
   return a;
 }
 
-// The relations a reader follows: the radio buttons of a group are members of it together (a
-// reader says "2 of 3"), and the group is labelled by the question drawn before it.
+// The relations a reader follows (`relations_accessibles`).
 AtkRelationSet* noeud_relations(AtkObject* o) {
   AtkRelationSet* relations = atk_relation_set_new();
   const NoeudAccessible* n = noeud_de(o);
-  if (n == nullptr || n->parent == AUCUN_NOEUD) return relations;
+  if (n == nullptr) return relations;
   const ArbreAccessible& a = arbre();
-  const NoeudAccessible& parent = a[n->parent];
-  const auto ajouter = [&](AtkRelationType type, std::vector<AtkObject*>& cibles) {
-    if (cibles.empty()) return;
-    AtkRelation* r = atk_relation_new(cibles.data(), static_cast<gint>(cibles.size()), type);
-    atk_relation_set_add(relations, r);
-    g_object_unref(r);
-  };
-  if (n->role == RoleAccessible::BoutonRadio && parent.role == RoleAccessible::GroupeRadio) {
-    // The last member first, as GTK gives them: readers count the place in the group from the
-    // end of the list ("1 of 3" for the first button).
-    std::vector<AtkObject*> membres;
-    for (uint32_t i = parent.nombre_enfants; i-- > 0;) {
-      const NoeudAccessible& f = a[a.enfant(parent, i)];
-      if (f.role != RoleAccessible::BoutonRadio) continue;
-      if (AtkObject* x = objet_de(f.id)) membres.push_back(x);
+  for (const RelationAccessible& r : relations_accessibles(a, *n)) {
+    std::vector<AtkObject*> cibles;
+    for (const uint32_t i : r.cibles) {
+      if (AtkObject* x = objet_de(a[i].id)) cibles.push_back(x);
     }
-    ajouter(ATK_RELATION_MEMBER_OF, membres);
-  } else if (n->role == RoleAccessible::GroupeRadio && n->rang > 0) {
-    const NoeudAccessible& avant = a[a.enfant(parent, n->rang - 1)];
-    if (avant.role == RoleAccessible::Texte && a.nom(avant) == a.nom(*n)) {
-      std::vector<AtkObject*> libelle;
-      if (AtkObject* x = objet_de(avant.id)) libelle.push_back(x);
-      ajouter(ATK_RELATION_LABELLED_BY, libelle);
+    if (cibles.empty()) continue;
+    AtkRelationType type = ATK_RELATION_MEMBER_OF;
+    switch (r.genre) {
+      case GenreRelation::MembreDe: type = ATK_RELATION_MEMBER_OF; break;
+      case GenreRelation::EtiqueteePar: type = ATK_RELATION_LABELLED_BY; break;
+      case GenreRelation::EtiquettePour: type = ATK_RELATION_LABEL_FOR; break;
+      case GenreRelation::DescriptionPour: type = ATK_RELATION_DESCRIPTION_FOR; break;
     }
+    AtkRelation* relation = atk_relation_new(cibles.data(), static_cast<gint>(cibles.size()), type);
+    atk_relation_set_add(relations, relation);
+    g_object_unref(relation);
   }
   return relations;
 }

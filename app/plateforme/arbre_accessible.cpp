@@ -229,6 +229,49 @@ uint32_t ArbreAccessible::tableau_de(const NoeudAccessible& n) const {
   return AUCUN_NOEUD;
 }
 
+std::vector<RelationAccessible> relations_accessibles(const ArbreAccessible& a, const NoeudAccessible& n) {
+  std::vector<RelationAccessible> r;
+  if (n.parent == AUCUN_NOEUD) return r;
+  const NoeudAccessible& parent = a[n.parent];
+  // The question labelling a group of radio buttons: the text just before it, of its name.
+  const auto question_de = [&](const NoeudAccessible& groupe) -> uint32_t {
+    if (groupe.rang == 0) return AUCUN_NOEUD;
+    const uint32_t avant = a.enfant(parent, groupe.rang - 1);
+    return a[avant].role == RoleAccessible::Texte && a.nom(a[avant]) == a.nom(groupe) ? avant : AUCUN_NOEUD;
+  };
+  if (n.role == RoleAccessible::BoutonRadio && parent.role == RoleAccessible::GroupeRadio) {
+    // The last member first, as GTK gives them: readers count the place in the group from the
+    // end of the list ("1 of 3" for the first button).
+    RelationAccessible membres{GenreRelation::MembreDe, {}};
+    for (uint32_t i = parent.nombre_enfants; i-- > 0;) {
+      const uint32_t f = a.enfant(parent, i);
+      if (a[f].role == RoleAccessible::BoutonRadio) membres.cibles.push_back(f);
+    }
+    if (!membres.cibles.empty()) r.push_back(std::move(membres));
+  } else if (n.role == RoleAccessible::GroupeRadio) {
+    if (const uint32_t q = question_de(n); q != AUCUN_NOEUD) r.push_back({GenreRelation::EtiqueteePar, {q}});
+  } else if (n.role == RoleAccessible::Texte) {
+    if (n.rang + 1 < parent.nombre_enfants) {
+      const uint32_t apres = a.enfant(parent, n.rang + 1);
+      if (a[apres].role == RoleAccessible::GroupeRadio && question_de(a[apres]) == static_cast<uint32_t>(&n - a.noeuds().data())) {
+        r.push_back({GenreRelation::EtiquettePour, {apres}});
+        return r;
+      }
+    }
+    // Part of the nearest named card or panel around it (not of a table, a dialog or the message
+    // bar, whose texts are read as their own).
+    for (uint32_t p = n.parent; p != AUCUN_NOEUD; p = a[p].parent) {
+      const RoleAccessible role = a[p].role;
+      if (role != RoleAccessible::Groupe && role != RoleAccessible::Panneau) break;
+      if (!a.nom(a[p]).empty()) {
+        r.push_back({GenreRelation::DescriptionPour, {p}});
+        break;
+      }
+    }
+  }
+  return r;
+}
+
 uint32_t ArbreAccessible::trouver(uint32_t id) const {
   if (table_.empty() || noeuds_.empty()) return AUCUN_NOEUD;
   const uint32_t v = table_[index_libre(id)];

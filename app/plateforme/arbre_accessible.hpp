@@ -239,6 +239,24 @@ class ArbreAccessible {
   std::vector<GlypheTexte> glyphes_;
 };
 
+// ---- Relations a reader follows ----------------------------------------------------------------
+
+enum class GenreRelation : uint8_t {
+  MembreDe,         // the radio buttons of one group, together ("2 of 3")
+  EtiqueteePar,     // a group of radio buttons, by the question drawn before it
+  EtiquettePour,    // that question, for its group
+  DescriptionPour,  // a text of a named card or panel, for it
+};
+struct RelationAccessible {
+  GenreRelation genre;
+  std::vector<uint32_t> cibles;  // indices of records
+};
+// The relations of a record. Every text drawn in a named card or panel is related to something:
+// readers say the texts of a panel that are related to nothing after its name whenever the focus
+// enters it (Orca), so that a card would be heard as its heading followed by all its lines, a
+// screen announced as all its cards' lines; a panel's name is its own heading only.
+std::vector<RelationAccessible> relations_accessibles(const ArbreAccessible& a, const NoeudAccessible& n);
+
 // ---- Differences between two frames ---------------------------------------------------------
 
 enum class GenreEvenement : uint8_t {

@@ -28,6 +28,8 @@
 #include "noyau/suivi/inscriptions.hpp"
 #include "tests/app/banc_ecrans.hpp"
 #include "tests/app/dossier_exemple.hpp"
+#include "tests/app/rien_coupe.hpp"
+#include "tests/app/scenes.hpp"
 
 namespace {
 
@@ -351,6 +353,26 @@ TEST(ClavierTableau, DebutFinEtPagesDeplacentLeFocusEtLaVue) {
 }
 
 // ---- The application ------------------------------------------------------------------------
+
+// The control with the focus is the toolkit's focused item, its ring shows, and it lies whole
+// inside the visible part of its window and of every window around it.
+::testing::AssertionResult focus_en_vue_avec_anneau(const Banc& banc) {
+  ImGui::SetCurrentContext(banc.contexte());
+  const ImGuiContext& g = *banc.contexte();
+  if (g.NavId == 0 || g.NavId != controle_focalise()) return ::testing::AssertionFailure() << "pas de focus";
+  if (g.NavDisableHighlight) return ::testing::AssertionFailure() << "pas d'anneau";
+  ImGuiWindow* w = g.NavWindow;
+  ImRect r = ImGui::WindowRectRelToAbs(w, w->NavRectRel[g.NavLayer]);
+  r.Expand(-1.f);
+  for (ImGuiWindow* f = w; f != nullptr; f = (f->Flags & ImGuiWindowFlags_ChildWindow) ? f->ParentWindow : nullptr) {
+    if (!f->InnerClipRect.Contains(r)) {
+      return ::testing::AssertionFailure() << "hors de vue dans « " << f->Name << " » : " << r.Min.y << "–"
+                                           << r.Max.y << " pour " << f->InnerClipRect.Min.y << "–"
+                                           << f->InnerClipRect.Max.y;
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
 
 class Clavier : public BancEcrans {
  protected:
@@ -1001,25 +1023,7 @@ class ClavierActions : public Clavier {
     appli.personne_nouvelle.reset();
     appli.avis.reset();
   }
-  // The control with the focus is the toolkit's focused item, its ring shows, and it lies whole
-  // inside the visible part of its window and of every window around it.
-  ::testing::AssertionResult en_vue_avec_anneau() const {
-    ImGui::SetCurrentContext(banc.contexte());
-    const ImGuiContext& g = *banc.contexte();
-    if (g.NavId == 0 || g.NavId != controle_focalise()) return ::testing::AssertionFailure() << "pas de focus";
-    if (g.NavDisableHighlight) return ::testing::AssertionFailure() << "pas d'anneau";
-    ImGuiWindow* w = g.NavWindow;
-    ImRect r = ImGui::WindowRectRelToAbs(w, w->NavRectRel[g.NavLayer]);
-    r.Expand(-1.f);
-    for (ImGuiWindow* f = w; f != nullptr; f = (f->Flags & ImGuiWindowFlags_ChildWindow) ? f->ParentWindow : nullptr) {
-      if (!f->InnerClipRect.Contains(r)) {
-        return ::testing::AssertionFailure() << "hors de vue dans « " << f->Name << " » : " << r.Min.y << "–"
-                                             << r.Max.y << " pour " << f->InnerClipRect.Min.y << "–"
-                                             << f->InnerClipRect.Max.y;
-      }
-    }
-    return ::testing::AssertionSuccess();
-  }
+  ::testing::AssertionResult en_vue_avec_anneau() const { return focus_en_vue_avec_anneau(banc); }
   ImGuiWindow* fenetre_centrale() const {
     return ImGui::FindWindowByName(Banc::nom_enfant("##centre", cle_defilement(appli)).c_str());
   }
@@ -1245,6 +1249,143 @@ TEST_F(ClavierActions, PageSuivanteFaitDefilerLeRapportAussiDepuisLesFaitsMarqua
   EXPECT_EQ(controle_focalise(), derniere);
 }
 
+// Ctrl+End and Ctrl+Home outside a table, on a page that draws only the lines in view (the
+// report's points to verify, 300 of them, lines taller than the first one drawn): the page at its
+// end with the focus on its last control in view, then at its top with the focus on its first.
+TEST_F(ClavierActions, CtrlFinSurUnePageLongueVaJusquAuBoutEtGardeLeFocusEnVue) {
+  const Personne modele = appli.dossier.personnes.front();
+  for (uint32_t i = 0; i < 300; ++i) {
+    Personne p = modele;  // the same person again: a probable duplicate each time
+    p.id = 1000 + i;
+    p.code = "D" + std::to_string(i);
+    appli.dossier.personnes.push_back(p);
+  }
+  appliquer_navigation(appli, Aller{Aller::Rapport{}});
+  appli.etat_rapport.onglet = OngletRapport::QualiteDonnees;
+  trames_d_une_entree();
+  ASSERT_TRUE(tabuler_jusqu_a(Chemin(ImHashStr("onglets-rapport")) / "###onglet-1"));
+  touche(GLFW_KEY_TAB);
+  const ImGuiWindow* page = banc.contexte()->NavWindow;
+  ASSERT_NE(page, nullptr);
+  ASSERT_GT(page->ScrollMax.y, 10000.f);
+  banc.appuyer(GLFW_KEY_END, true);
+  trames_d_une_entree();
+  EXPECT_TRUE(en_vue_avec_anneau());
+  EXPECT_EQ(banc.contexte()->NavWindow, page);
+  EXPECT_GT(page->Scroll.y, 0.f);
+  EXPECT_NEAR(page->Scroll.y, page->ScrollMax.y, 1.f);
+  const ImGuiID fin = controle_focalise();
+  // The last control: Tab leaves the page.
+  touche(GLFW_KEY_TAB);
+  EXPECT_NE(banc.contexte()->NavWindow, page);
+  touche(GLFW_KEY_TAB, true);
+  EXPECT_EQ(controle_focalise(), fin);
+  banc.appuyer(GLFW_KEY_HOME, true);
+  trames_d_une_entree();
+  EXPECT_TRUE(en_vue_avec_anneau());
+  EXPECT_EQ(page->Scroll.y, 0.f);
+  EXPECT_NE(controle_focalise(), fin);
+}
+
+// A click that opens a screen or a form gives the focus to its first control, unseen: the first
+// Tab shows it there rather than going past it. A click on a control that stays leaves Tab to go
+// on from that control.
+TEST_F(ClavierActions, LePremierTabApresUnClicVaAuPremierControleDeCeQuIlOuvre) {
+  const auto dans_l_ecran = [&](ImGuiID id) {
+    const ImGuiWindow* w = banc.contexte()->NavWindow;
+    return id != 0 && w != nullptr && std::string_view(w->RootWindow->Name) == "##centre";
+  };
+  const struct Cas {
+    const char* clic;
+    std::function<void()> preparer;
+    std::function<ImGuiID()> zone;  // the first control of the form opened; 0: a screen
+  } cas[] = {
+      {"Financeurs", [&] { appli.ecran = Ecran::Prescripteurs; }, {}},
+      {"Bilans", [&] { appli.ecran = Ecran::Prescripteurs; }, {}},
+      {"Ajouter une prescription",
+       [&] {
+         appli.ecran = Ecran::Fiche;
+         appli.personne_choisie = 2;
+         banc.redimensionner(ImVec2(1320.f, 3200.f));  // the card's button in view
+       },
+       [] { return premier_controle_zone("saisie-prescription"); }},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.clic);
+    reprendre();
+    banc.redimensionner(ImVec2(1320.f, 860.f));
+    c.preparer();
+    trames_d_une_entree();
+    cliquer_sur(c.clic);
+    trames_d_une_entree();
+    if (!c.zone) {
+      ASSERT_NE(appli.ecran, Ecran::Prescripteurs);  // the navigation's entry clicked
+    }
+    const ImGuiID attendu = c.zone ? c.zone() : controle_focalise();
+    ASSERT_NE(attendu, 0u);
+    touche(GLFW_KEY_TAB);
+    EXPECT_EQ(controle_focalise(), attendu);
+    EXPECT_TRUE(en_vue_avec_anneau());
+    if (!c.zone) {
+      // The screen's first control: Shift+Tab leaves the screen.
+      EXPECT_TRUE(dans_l_ecran(controle_focalise()));
+      touche(GLFW_KEY_TAB, true);
+      EXPECT_FALSE(dans_l_ecran(controle_focalise()));
+    }
+  }
+  // A tab of the report clicked stays: Tab goes on from it, as from the keyboard.
+  reprendre();
+  banc.redimensionner(ImVec2(1320.f, 860.f));
+  appliquer_navigation(appli, Aller{Aller::Rapport{}});
+  appli.etat_rapport.onglet = OngletRapport::QualiteDonnees;
+  trames_d_une_entree();
+  const ImGuiID onglet = Chemin(ImHashStr("onglets-rapport")) / "###onglet-1";
+  ASSERT_TRUE(tabuler_jusqu_a(onglet));
+  touche(GLFW_KEY_TAB);
+  const ImGuiID apres = controle_focalise();
+  ASSERT_NE(apres, onglet);
+  cliquer_sur("Qualité des données");
+  trames_d_une_entree();
+  ASSERT_EQ(controle_focalise(), onglet);
+  touche(GLFW_KEY_TAB);
+  EXPECT_EQ(controle_focalise(), apres);
+}
+
+// The message bar's "Fermer" pressed from the keyboard gives the focus back to the control that
+// had it before it went to "Fermer", the page where it was: from the navigation (Shift+Tab goes
+// around to the bar, the window's last stop) and from the screen's last control (Tab).
+TEST_F(ClavierActions, FermerLeMessageRendLeFocusLaOuIlEtait) {
+  const ImGuiID fermer = fenetre("##message") / "Fermer##message";
+  appli.ecran = Ecran::Financeurs;
+  trames_d_une_entree();
+  ImGuiWindow* page = fenetre_centrale();
+  ASSERT_NE(page, nullptr);
+  ASSERT_GT(page->ScrollMax.y, 0.f);
+  for (const bool maj : {true, false}) {
+    SCOPED_TRACE(maj ? "Maj+Tab depuis la navigation" : "Tab depuis le dernier contrôle de l'écran");
+    appli.avis = Avis{Avis::Info, "Dossier enregistré."};
+    trames_d_une_entree();
+    // From the navigation, the page at its top: backwards around to the bar, or forwards through
+    // the top bar and the screen.
+    ASSERT_TRUE(tabuler_jusqu_a(fenetre("##navigation") / "Financeurs", 80));
+    ImGui::SetScrollY(page, 0.f);
+    trames_d_une_entree();
+    ImGuiID avant = 0;
+    for (int i = 0; i < 120 && controle_focalise() != fermer; ++i) {
+      avant = controle_focalise();
+      touche(GLFW_KEY_TAB, maj);
+    }
+    ASSERT_EQ(controle_focalise(), fermer);
+    const float scroll = page->Scroll.y;
+    touche(GLFW_KEY_ENTER);
+    ASSERT_FALSE(appli.avis);
+    EXPECT_EQ(controle_focalise(), avant);
+    EXPECT_TRUE(en_vue_avec_anneau());
+    // (The page grown by the bar's height scrolls less far.)
+    EXPECT_EQ(page->Scroll.y, std::min(scroll, page->ScrollMax.y));
+  }
+}
+
 // The persons' list is one stop of Tab: the arrows go from row to row and Enter opens the row's
 // person; one Tab or Shift+Tab leaves it, from any row.
 TEST_F(ClavierActions, LaListeDesPersonnesEstUnArretDeTab) {
@@ -1439,6 +1580,40 @@ TEST_F(ClavierActions, InscrireLaDernierePersonneGardeLeFocusALaPlaceDuFormulair
   EXPECT_FALSE(banc.affiche("Choisir une personne"));
   EXPECT_NE(controle_focalise(), centre() / "\u2039 Tous les programmes");
   EXPECT_TRUE(en_vue_avec_anneau());
+}
+
+}  // namespace
+
+namespace {
+
+// ---- Home and End on every screen ------------------------------------------------------------
+
+// Every scene at the program's size: Ctrl+End and Ctrl+Home leave the focused control in view
+// with its ring (in a table its last and first rows, elsewhere the last and first controls of
+// the page).
+TEST(ClavierScenes, CtrlFinEtCtrlDebutLaissentLeFocusEnVue) {
+  const Date jour = *Date::depuis_amj(2026, 9, 30);
+  for (const Scene& s : scenes()) {
+    SCOPED_TRACE(s.nom);
+    Banc banc(false, ImVec2(1320.f, 860.f));
+    dessiner_scene(banc, s, jour, [&](Appli& appli, HoteBanc& hote) {
+      const auto touche = [&](int t, bool ctrl) {
+        banc.appuyer(t, ctrl);
+        banc.trame_appli(appli, hote);
+        banc.trame_appli(appli, hote);
+        for (int i = 2; i < 12 && hote.repeinte && *hote.repeinte <= 0.0; ++i) banc.trame_appli(appli, hote);
+      };
+      const ImGuiContext& g = *banc.contexte();
+      // From a control that is not a field being edited (Home and End are the field's).
+      const auto saisie = [&] { return g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID; };
+      for (int i = 0; i < 30 && (saisie() || controle_focalise() == 0); ++i) touche(GLFW_KEY_TAB, false);
+      if (saisie()) return;  // a field alone (the lock screen's code)
+      touche(GLFW_KEY_END, true);
+      EXPECT_TRUE(focus_en_vue_avec_anneau(banc)) << "Ctrl+Fin";
+      touche(GLFW_KEY_HOME, true);
+      EXPECT_TRUE(focus_en_vue_avec_anneau(banc)) << "Ctrl+Début";
+    });
+  }
 }
 
 }  // namespace

@@ -151,6 +151,50 @@ TEST(NomsLecteur, ChaqueEcranNommeSesControles) {
                });
 }
 
+// What a reader says of a panel as the focus enters it (a card, a screen, a group of radio
+// buttons): its name, then every text under it that is related to nothing (outside its tables).
+// It must be its name alone: no text may be left unrelated under a named panel.
+std::vector<std::string> dit_avec_le_panneau(const ArbreAccessible& a) {
+  std::vector<std::string> d;
+  for (const NoeudAccessible& t : a.noeuds()) {
+    if (t.role != RoleAccessible::Texte || !(t.etats & etat_accessible::Visible) || a.nom(t).empty()) continue;
+    if (!relations_accessibles(a, t).empty()) continue;
+    for (uint32_t p = t.parent; p != AUCUN_NOEUD; p = a[p].parent) {
+      const RoleAccessible r = a[p].role;
+      if (r == RoleAccessible::Tableau || r == RoleAccessible::Dialogue || r == RoleAccessible::BarreMessage) break;
+      if ((r == RoleAccessible::Groupe || r == RoleAccessible::Panneau || r == RoleAccessible::GroupeRadio) &&
+          !a.nom(a[p]).empty() && a.nom(a[p]).find(a.nom(t)) == std::string_view::npos) {
+        d.push_back("« " + std::string(a.nom(a[p])) + " » dit avec « " + std::string(a.nom(t)) + " »");
+        break;
+      }
+    }
+  }
+  return d;
+}
+
+TEST(NomsLecteur, UnPanneauSeDitParSonNomSeul) {
+  for (const Scene& s : scenes()) {
+    avec_lecteur(s, {}, [&](const ArbreAccessible& a) {
+      for (const std::string& d : dit_avec_le_panneau(a)) ADD_FAILURE() << "scène « " << s.nom << " » : " << d;
+    });
+  }
+  // The question of a group of radio buttons labels the group, both ways.
+  avec_lecteur(*scene_nommee("fiche"), {}, [](const ArbreAccessible& a) {
+    const NoeudAccessible* groupe = nullptr;
+    for (const NoeudAccessible& n : a.noeuds()) {
+      if (n.role == RoleAccessible::GroupeRadio && a.nom(n) == "Affection de longue durée (ALD)") groupe = &n;
+    }
+    ASSERT_NE(groupe, nullptr);
+    const std::vector<RelationAccessible> r = relations_accessibles(a, *groupe);
+    ASSERT_EQ(r.size(), 1u);
+    ASSERT_EQ(r[0].genre, GenreRelation::EtiqueteePar);
+    const std::vector<RelationAccessible> q = relations_accessibles(a, a[r[0].cibles.at(0)]);
+    ASSERT_EQ(q.size(), 1u);
+    EXPECT_EQ(q[0].genre, GenreRelation::EtiquettePour);
+    EXPECT_EQ(&a[q[0].cibles.at(0)], groupe);
+  });
+}
+
 const NoeudAccessible* trouver(const ArbreAccessible& a, RoleAccessible r, std::string_view nom, int rang = 0) {
   for (const NoeudAccessible& n : a.noeuds()) {
     if (n.role == r && a.nom(n) == nom && rang-- == 0) return &n;
