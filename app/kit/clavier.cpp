@@ -555,6 +555,24 @@ bool hors_de_la_vue(const EtatClavier& e, const Controle& c) {
   return w != nullptr && (c.rect.Max.y <= w->InnerRect.Min.y || c.rect.Min.y >= w->InnerRect.Max.y);
 }
 
+// An arrow held on a control of a table goes past the table's edge: Up on its first row of data,
+// Down on its last, Left with no control of the row before it, Right with none after it.
+bool fleche_au_bord(const std::vector<Controle>& controles, const Controle& ici, const kit_interne::GeometrieTableau& geo) {
+  const ImGuiIO& io = GImGui->IO;
+  const auto tenue = [&](int k) {
+    const int i = index_touche(FLECHES[k]);
+    return i >= 0 && io.KeysDown[i];
+  };
+  const auto dans_la_ligne = [&](bool avant) {
+    return std::any_of(controles.begin(), controles.end(), [&](const Controle& c) {
+      return c.groupe == ici.groupe && c.ligne == ici.ligne && c.id != ici.id &&
+             (avant ? c.rect.Max.x <= ici.rect.Min.x + 0.5f : c.rect.Min.x >= ici.rect.Max.x - 0.5f);
+    });
+  };
+  return (tenue(2) && ici.ligne <= geo.lignes_entete) || (tenue(3) && ici.ligne >= geo.lignes - 1) ||
+         (tenue(0) && !dans_la_ligne(true)) || (tenue(1) && !dans_la_ligne(false));
+}
+
 // At the frame's end: the control a table key (or Tab back into a table) was taking the focus to,
 // once its row is drawn and in view: a row drawn out of view is scrolled in first, and takes the
 // focus at the next frame's end (the toolkit's arrows move from where the focus is drawn, so
@@ -655,7 +673,11 @@ void prendre_touches_du_kit(EtatClavier& e) {
   // An arrow on a row scrolled out of view: the toolkit sees no row beside it; the row above or
   // below it (the same row for Left and Right) is scrolled in and takes the focus.
   const bool hors_vue = tableau && !radio && geo->pas > 0.f && hors_de_la_vue(e, *ici);
-  const int fleche = prendre(a.fleches, FLECHES, radio || hors_vue);
+  // An arrow at the table's edge (Up on its first row of data, Down on its last, Left and Right
+  // past the ends of the row) is the kit's and does nothing: the toolkit's would take the focus
+  // out of the table for a frame before it is brought back, which a reader says.
+  const bool au_bord = tableau && !radio && !hors_vue && fleche_au_bord(avant, *ici, *geo);
+  const int fleche = prendre(a.fleches, FLECHES, radio || hors_vue || au_bord);
   if (hors_vue && fleche >= 0) {
     PlaceTableau p{ici->groupe, ici->ligne, ici->colonne, 0};
     if (fleche >= 2)
