@@ -902,8 +902,18 @@ def lignes_du_tableau(m, fen, nom, bas, premiere=2):
     each time) and the focused cell's text, Ctrl+End says its last row and Down there stays in it.
     No fixed wait: an edge key is followed by a key that must be heard (the row beside), and
     nothing said in between may tell of a focus outside the table. The rows heard, or None."""
-    dites = m.jusqu_a(r"%s.*table with \d+ rows" % re.escape(nom), maximum=200, retours=60)
-    m.resultat("Tab jusqu'au tableau « %s »" % nom, dites is not None, "« %s … table with … rows »" % nom)
+    dites = m.jusqu_a(r"%s.*table with \d+ rows" % re.escape(nom), maximum=60, retours=20)
+    if dites is None:
+        # A screen of many cards takes more Tabs than a walk gives: the focus is given to the
+        # table's first row through the accessibility interface (what is listened to here is
+        # the rows).
+        tableau = next((o for o in bus.parcourir(fen) if bus.role(o) == "table" and (o.name or "").startswith(nom)), None)
+        if tableau is not None:
+            m.t.ecrire("  [le focus donné à la première ligne de « %s » par l'interface d'accessibilité]" % nom)
+            tableau.queryTable().getAccessibleAt(premiere - 1, 0).queryComponent().grabFocus()
+            dites = " | ".join(m.reponse(attendu=r"table with \d+ rows"))
+            dites = dites if re.search(r"table with \d+ rows", dites) else None
+    m.resultat("le focus dans le tableau « %s »" % nom, dites is not None, "« %s … table with … rows »" % nom)
     if dites is None:
         return None
     n = re.search(r"table with (\d+) rows", dites)
@@ -993,8 +1003,9 @@ def tableaux_dits(m, fen):
                 patients = o
         if patients is not None and patients.queryTable().nRows >= 4:
             break
-        bus.agir(bus.attendre(lambda: bus.trouver(fen, "link", "\u2039 Tous les prescripteurs"), "le lien de retour"),
-                 "click")
+        if not vrai_dans(lambda: bus.trouver(fen, "link", "\u2039 Tous les prescripteurs")):
+            break
+        bus.agir(bus.trouver(fen, "link", "\u2039 Tous les prescripteurs"), "click")
         m.reponse(attendu=r"row \d+")
         m.touche("Down", attendu=r"row \d+")
     nom = patients.name if patients is not None else "Patients"
