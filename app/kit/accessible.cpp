@@ -40,7 +40,8 @@ struct Tableau {
 struct TableauEnCours {
   ImGuiTable* table = nullptr;
   int clippers = 0;       // the toolkit's list clippers already open around it
-  int lignes_entete = 0;  // header rows drawn so far
+  int lignes_entete = 0;  // header rows so far
+  int entetes_lecteurs = 0;  // of which header rows for readers alone, before the toolkit's rows
   int total = -1;         // rows of data its caller gave, or -1
   float pas = 0.f;        // the height of a row of data its caller gave
   float entete = 0.f;     // the height of its header its caller gave
@@ -753,7 +754,8 @@ void fermer_tableau_accessible() {
   kit_interne::GeometrieTableau g;
   g.lignes_entete = x.lignes_entete;
   const int donnees = x.total >= 0 ? x.total : x.total_clipper;
-  g.lignes = donnees >= 0 ? x.lignes_entete + donnees : std::max(tt->CurrentRow + 1, x.lignes_entete);
+  g.lignes = donnees >= 0 ? x.lignes_entete + donnees
+                          : std::max(tt->CurrentRow + x.entetes_lecteurs + 1, x.lignes_entete);
   g.colonnes = tt->ColumnsCount;
   g.pas = x.pas_clipper > 0.f ? x.pas_clipper : x.pas;
   g.y0 = x.pas_clipper > 0.f ? x.y0_clipper : x.entete;
@@ -780,7 +782,8 @@ void fermer_tableau_accessible() {
 
 int kit_interne::ligne_du_tableau(const ImGuiTable* t) {
   TableauEnCours* x = t != nullptr ? en_cours(t) : nullptr;
-  if (x == nullptr || t->CurrentRow < x->lignes_entete) return t != nullptr ? t->CurrentRow : -1;
+  if (x == nullptr) return t != nullptr ? t->CurrentRow : -1;
+  if (t->CurrentRow + x->entetes_lecteurs < x->lignes_entete) return t->CurrentRow + x->entetes_lecteurs;
   // Rows of data drawn by a list clipper: each at its item's place, from the clipper's start.
   if (ImGuiListClipperData* d = clipper_de(*x)) {
     const ImGuiListClipper& c = *d->ListClipper;
@@ -795,7 +798,7 @@ int kit_interne::ligne_du_tableau(const ImGuiTable* t) {
     x->total_clipper = c.ItemsCount;
     return x->lignes_entete + std::clamp(k, 0, std::max(0, c.ItemsCount - 1));
   }
-  return t->CurrentRow;
+  return t->CurrentRow + x->entetes_lecteurs;
 }
 
 const kit_interne::GeometrieTableau* kit_interne::geometrie_tableau(ImGuiID id) {
@@ -828,14 +831,44 @@ void cellule_focalisable_accessible(ImGuiID id) {
 
 void ligne_entete_accessible() {
   if (ImGuiTable* tt = ImGui::GetCurrentTable()) {
-    if (TableauEnCours* x = en_cours(tt); x != nullptr && tt->CurrentRow >= x->lignes_entete)
-      x->lignes_entete = tt->CurrentRow + 1;
+    if (TableauEnCours* x = en_cours(tt); x != nullptr && tt->CurrentRow + x->entetes_lecteurs >= x->lignes_entete)
+      x->lignes_entete = tt->CurrentRow + x->entetes_lecteurs + 1;
   }
   if (!g_enregistrement_accessible) return;
   Enregistreur& e = enr();
   if (e.tableaux.empty()) return;
   (void)parent_courant();
   e.tableaux.back().entete = true;
+}
+
+void entete_pour_lecteurs(std::span<const std::string_view> legendes) {
+  ImGuiTable* tt = ImGui::GetCurrentTable();
+  TableauEnCours* x = tt != nullptr ? en_cours(tt) : nullptr;
+  if (x == nullptr || x->lignes_entete != 0 || tt->CurrentRow >= 0) return;
+  x->lignes_entete = x->entetes_lecteurs = 1;
+  if (!g_enregistrement_accessible) return;
+  Enregistreur& e = enr();
+  if (e.tableaux.empty() || e.tableaux.back().table != tt || e.pile.size() != e.tableaux.back().profondeur) return;
+  // Made as the first row would be (row 0 of the table), at the table's top, drawing nothing.
+  const uint32_t tableau = e.pile.back().noeud;
+  NoeudAccessible ligne;
+  ligne.role = RoleAccessible::Ligne;
+  ligne.id = melanger(e.arbre[tableau].id, 1u);
+  ligne.ligne = 0;
+  ligne.etats = etat_accessible::Visible;
+  ligne.x = tt->OuterRect.Min.x;
+  ligne.y = tt->OuterRect.Min.y;
+  const uint32_t r = e.arbre.ajouter(ligne, tableau, {});
+  for (int c = 0; c < tt->ColumnsCount; ++c) {
+    NoeudAccessible n;
+    n.role = RoleAccessible::EnTeteColonne;
+    n.id = melanger(ligne.id, static_cast<uint32_t>(c) + 1);
+    n.ligne = 0;
+    n.colonne = static_cast<uint16_t>(c);
+    n.etats = etat_accessible::Visible;
+    n.y = ligne.y;
+    e.arbre.ajouter(n, r, static_cast<std::size_t>(c) < legendes.size() ? legendes[static_cast<std::size_t>(c)] : std::string_view{});
+  }
 }
 
 // ---- What a control acts on, and the texts that belong to it ---------------------------------
