@@ -902,18 +902,9 @@ def lignes_du_tableau(m, fen, nom, bas, premiere=2):
     each time) and the focused cell's text, Ctrl+End says its last row and Down there stays in it.
     No fixed wait: an edge key is followed by a key that must be heard (the row beside), and
     nothing said in between may tell of a focus outside the table. The rows heard, or None."""
-    dites = m.jusqu_a(r"%s.*table with \d+ rows" % re.escape(nom), maximum=60, retours=20)
-    if dites is None:
-        # A screen of many cards takes more Tabs than a walk gives: the focus is given to the
-        # table's first row through the accessibility interface (what is listened to here is
-        # the rows).
-        tableau = next((o for o in bus.parcourir(fen) if bus.role(o) == "table" and (o.name or "").startswith(nom)), None)
-        if tableau is not None:
-            m.t.ecrire("  [le focus donné à la première ligne de « %s » par l'interface d'accessibilité]" % nom)
-            tableau.queryTable().getAccessibleAt(premiere - 1, 0).queryComponent().grabFocus()
-            dites = " | ".join(m.reponse(attendu=r"table with \d+ rows"))
-            dites = dites if re.search(r"table with \d+ rows", dites) else None
-    m.resultat("le focus dans le tableau « %s »" % nom, dites is not None, "« %s … table with … rows »" % nom)
+    # (A screen of many cards alike says the same texts again and again on the way.)
+    dites = m.jusqu_a(r"%s.*table with \d+ rows" % re.escape(nom), maximum=300, retours=100)
+    m.resultat("Tab jusqu'au tableau « %s »" % nom, dites is not None, "« %s … table with … rows »" % nom)
     if dites is None:
         return None
     n = re.search(r"table with (\d+) rows", dites)
@@ -983,9 +974,6 @@ def tableaux_dits(m, fen):
     cell, and the arrows staying in the table at its edges."""
     m.etape("Tableaux : « Subventions » des financeurs")
     aller(m, ecran_courant(fen), "Financeurs", [r"Financeurs"])
-    # The next year has few deadlines to go through before the subsidies.
-    if entendu_dans(m.touche("Tab", attendu=r"Année suivante push button"), r"Année suivante"):
-        m.touche("Return", attendu=r"Échéances 20\d\d", focus=False)
     lignes_du_tableau(m, fen, "Subventions", 5)
 
     m.etape("Tableaux : « Patients » d'un prescripteur")
