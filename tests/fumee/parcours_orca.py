@@ -902,8 +902,14 @@ def lignes_du_tableau(m, fen, nom, bas, premiere=2):
     each time) and the focused cell's text, Ctrl+End says its last row and Down there stays in it.
     No fixed wait: an edge key is followed by a key that must be heard (the row beside), and
     nothing said in between may tell of a focus outside the table. The rows heard, or None."""
-    # (A screen of many cards alike says the same texts again and again on the way.)
-    dites = m.jusqu_a(r"%s.*table with \d+ rows" % re.escape(nom), maximum=300, retours=100)
+    # (A screen of many cards alike says the same texts again and again on the way; Orca names a
+    # table and tells its size in two utterances.)
+    dites = None
+    for _ in range(4):
+        dites = m.jusqu_a(r"table with \d+ rows", maximum=300, retours=100)
+        if dites is None or re.search(r"%s.*table with \d+ rows" % re.escape(nom), dites, re.S):
+            break
+        dites = None
     m.resultat("Tab jusqu'au tableau « %s »" % nom, dites is not None, "« %s … table with … rows »" % nom)
     if dites is None:
         return None
