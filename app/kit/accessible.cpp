@@ -867,7 +867,8 @@ void entete_pour_lecteurs(std::span<const std::string_view> legendes) {
     n.colonne = static_cast<uint16_t>(c);
     n.etats = etat_accessible::Visible;
     n.y = ligne.y;
-    e.arbre.ajouter(n, r, static_cast<std::size_t>(c) < legendes.size() ? legendes[static_cast<std::size_t>(c)] : std::string_view{});
+    const auto k = static_cast<std::size_t>(c);
+    e.arbre.ajouter(n, r, k < legendes.size() ? legendes[k] : std::string_view{});
   }
 }
 
