@@ -882,10 +882,6 @@ def ou_suis_je_orca_arrete(m, fen):
 HORS_DU_TABLEAU = r"push button|combo box|\btable with\b|\bpanel\b"
 
 
-def rangs_dits(dites):
-    return [int(x) for x in re.findall(r"\brow (\d+)\b", " | ".join(dites))]
-
-
 def cellule_focalisee(fen):
     """(row, text) of the focused table cell as the tree says (row counted from 1, the header
     row first, as Orca counts), or (None, None)."""
@@ -898,10 +894,12 @@ def cellule_focalisee(fen):
 
 def lignes_du_tableau(m, fen, nom, bas, premiere=2):
     """The focus in the table `nom` (Tab until Orca says it, its first row's cell then focused):
-    Up on its first row stays in it, each of `bas` Downs is said with the row reached (one more
-    each time) and the focused cell's text, Ctrl+End says its last row and Down there stays in it.
-    No fixed wait: an edge key is followed by a key that must be heard (the row beside), and
-    nothing said in between may tell of a focus outside the table. The rows heard, or None."""
+    Up on its first row stays in it; each of `bas` Downs reaches the next row, which Orca says
+    (the focused cell's text among what it says: a focused cell is said with its row's cells; its
+    number, which Orca 43 says only of a focus inside a cell, is noted in the transcript); Ctrl+End
+    reaches the last row, and Down there stays in it. No fixed wait: an edge key is followed by a
+    key that must be heard (the row beside), and nothing said in between may tell of a focus
+    outside the table. The rows heard, or None."""
     # (A screen of many cards alike says the same texts again and again on the way; Orca names a
     # table and tells its size in two utterances.)
     dites = None
@@ -917,39 +915,45 @@ def lignes_du_tableau(m, fen, nom, bas, premiere=2):
     total = int(n.group(1))
     rang, texte = cellule_focalisee(fen)
     m.t.ecrire("  (focus sur la ligne %r : « %s »)" % (rang, texte))
+
+    def ligne(touche, attendue):
+        """`touche` and Orca's presentation of the focus it moves: the cell reached (as the tree
+        says) in the row `attendue`, its text among what Orca said."""
+        dites = m.touche(touche)
+        rang, texte = cellule_focalisee(fen)
+        numero = entendu_dans(dites, r"\brow %d\b" % attendue)
+        m.t.ecrire("  (focus sur la ligne %r : « %s » ; numéro de ligne dit : %s)" % (rang, texte, "oui" if numero else "non"))
+        return rang == attendue and bool(texte) and texte in " | ".join(dites), dites, texte
+
     # Up on the first row of data: the focus stays; the Down after it is heard as the second row.
     depuis = len(m.paroles)
     m.touche("Up", focus=False)
-    dites = m.touche("Down", attendu=r"\brow %d\b" % (premiere + 1))
+    ok, dites, texte = ligne("Down", premiere + 1)
     apres_haut = [t for _, t in m.paroles[depuis:]]
     m.resultat("« %s » : Haut sur la première ligne reste dans le tableau, Bas dit la ligne suivante" % nom,
-               entendu_dans(dites, r"\brow %d\b" % (premiere + 1)) and not entendu_dans(apres_haut, HORS_DU_TABLEAU),
-               "« row %d », rien d'un focus hors du tableau ; entendu : %r" % (premiere + 1, apres_haut))
-    entendues = [premiere + 1]
-    for _ in range(bas):
-        attendue = entendues[-1] + 1
+               ok and not entendu_dans(apres_haut, HORS_DU_TABLEAU),
+               "la ligne %d et « %s », rien d'un focus hors du tableau ; entendu : %r" % (premiere + 1, texte, apres_haut))
+    entendues = [premiere + 1] if ok else []
+    for k in range(bas):
+        attendue = premiere + 2 + k
         if attendue > total:
             break
-        dites = m.touche("Down", attendu=r"\brow %d\b" % attendue)
-        rang, texte = cellule_focalisee(fen)
-        r = rangs_dits(dites)
-        entendues.append(r[-1] if r else None)
-        m.resultat("« %s » : flèche Bas dite avec la ligne %d et sa cellule" % nom,
-                   attendue in r and rang == attendue and bool(texte) and texte in " | ".join(dites),
-                   "« row %d » et « %s » ; entendu : %r" % (attendue, texte, dites))
-        if attendue not in r:
+        ok, dites, texte = ligne("Down", attendue)
+        m.resultat("« %s » : flèche Bas dite avec la ligne %d et sa cellule" % nom, ok,
+                   "la ligne %d et « %s » ; entendu : %r" % (attendue, texte, dites))
+        if not ok:
             break
+        entendues.append(attendue)
     # The last row, then Down there: the focus stays; the Up after it is heard as the row before.
-    dites = m.touche("ctrl+End", attendu=r"\brow %d\b" % total)
-    m.resultat("« %s » : Ctrl+Fin dit la dernière ligne" % nom, entendu_dans(dites, r"\brow %d\b" % total),
-               "« row %d »" % total)
+    ok, dites, texte = ligne("ctrl+End", total)
+    m.resultat("« %s » : Ctrl+Fin dit la dernière ligne" % nom, ok, "la ligne %d et « %s »" % (total, texte))
     depuis = len(m.paroles)
     m.touche("Down", focus=False)
-    dites = m.touche("Up", attendu=r"\brow %d\b" % (total - 1))
+    ok, dites, texte = ligne("Up", total - 1)
     apres_bas = [t for _, t in m.paroles[depuis:]]
     m.resultat("« %s » : Bas sur la dernière ligne reste dans le tableau, Haut dit la ligne d'avant" % nom,
-               entendu_dans(dites, r"\brow %d\b" % (total - 1)) and not entendu_dans(apres_bas, HORS_DU_TABLEAU),
-               "« row %d », rien d'un focus hors du tableau ; entendu : %r" % (total - 1, apres_bas))
+               ok and not entendu_dans(apres_bas, HORS_DU_TABLEAU),
+               "la ligne %d et « %s », rien d'un focus hors du tableau ; entendu : %r" % (total - 1, texte, apres_bas))
     return entendues
 
 
