@@ -939,7 +939,7 @@ def lignes_du_tableau(m, fen, nom, bas, premiere=2):
         if attendue > total:
             break
         ok, dites, texte = ligne("Down", attendue)
-        m.resultat("« %s » : flèche Bas dite avec la ligne %d et sa cellule" % nom, ok,
+        m.resultat("« %s » : flèche Bas dite avec la ligne %d et sa cellule" % (nom, attendue), ok,
                    "la ligne %d et « %s » ; entendu : %r" % (attendue, texte, dites))
         if not ok:
             break
