@@ -987,7 +987,11 @@ def tableaux_dits(m, fen):
     lignes_du_tableau(m, fen, "Subventions", 5)
 
     m.etape("Tableaux : « Patients » d'un prescripteur")
-    aller(m, ecran_courant(fen), "Prescripteurs", [r"Prescripteurs"])
+    # (From the bottom of a long screen, Shift+Tab back to the navigation takes more keys than a
+    # walk gives: the screen is changed through the accessibility interface.)
+    m.t.ecrire("  [« Prescripteurs » choisi par l'interface d'accessibilité]")
+    bus.agir(bus.attendre(lambda: bus.trouver(fen, "list item", "Prescripteurs"), "l'entrée « Prescripteurs »"), "click")
+    m.reponse(attendu=r"Prescripteurs")
     dites = m.jusqu_a(r"table with \d+ rows", maximum=60, retours=20)
     m.resultat("Tab jusqu'à l'annuaire des prescripteurs", dites is not None, "« table with … rows »")
     if dites is None:
