@@ -945,8 +945,10 @@ def lignes_du_tableau(m, fen, nom, bas, premiere=2):
             break
         entendues.append(attendue)
     # The last row, then Down there: the focus stays; the Up after it is heard as the row before.
-    ok, dites, texte = ligne("ctrl+End", total)
-    m.resultat("« %s » : Ctrl+Fin dit la dernière ligne" % nom, ok, "la ligne %d et « %s »" % (total, texte))
+    # (Ctrl+End moves nothing from the last row: a short table may be there already.)
+    if cellule_focalisee(fen)[0] != total:
+        ok, dites, texte = ligne("ctrl+End", total)
+        m.resultat("« %s » : Ctrl+Fin dit la dernière ligne" % nom, ok, "la ligne %d et « %s »" % (total, texte))
     depuis = len(m.paroles)
     m.touche("Down", focus=False)
     ok, dites, texte = ligne("Up", total - 1)
