@@ -3,6 +3,7 @@
 #include <imgui.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/kit/disposition.hpp"
@@ -95,7 +96,13 @@ void grille_emargement(std::set<uint32_t>& coches, std::span<const LigneEmargeme
         {"", 2.f, ImGui::GetFrameHeight() + ImGui::GetStyle().ItemSpacing.x + 120.f},
         {"", 1.f, taille_texte(detail, 13.f, "B-0000 · plus inscrit à cette date").x}};
     GrilleDefilante grille("zone", "grille", colonnes, lignes.size(), ImGui::GetFrameHeight(), ImGuiTableFlags_None);
-    if (grille) cases_presences(lignes, coches);
+    if (grille) {
+      // No captions for the eye (a box and a name, a code); readers get a header row all the
+      // same, to say each row with its number.
+      constexpr std::string_view LEGENDES[] = {"Personne", "Détail"};
+      entete_pour_lecteurs(LEGENDES);
+      cases_presences(lignes, coches);
+    }
   }
   ImGui::PopID();
   ImGui::PopID();

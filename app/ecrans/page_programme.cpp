@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "app/kit/disposition.hpp"
 #include "app/ecrans/inscriptions.hpp"
@@ -204,6 +205,10 @@ void liste_seances_programme(std::span<const SeanceEmargee> seances, uint32_t pr
   {
     GrilleDefilante grille("zone", "grille", colonnes, seances.size(), HAUTEUR_LIGNE_INSCRIPTION, ImGuiTableFlags_None);
     if (grille) {
+      // No captions for the eye (a date, its count, its buttons speak for themselves); readers
+      // get a header row all the same, to say each row with its number.
+      constexpr std::string_view LEGENDES[] = {"Date", "Présences", ""};
+      entete_pour_lecteurs(LEGENDES);
       ImGuiListClipper clipper;
       clipper.Begin(static_cast<int>(seances.size()));
       while (clipper.Step()) {

@@ -156,6 +156,32 @@ uint32_t empiler(const NoeudAccessible& n, uint32_t parent, std::string_view nom
 
 uint32_t melanger(uint32_t a, uint32_t b) { return ImHashData(&b, sizeof b, a); }
 
+// The header row of the open table gets a header cell for each column up to `fin` (excluded)
+// that drew nothing in it (a column without a caption): a reader counts the header cells to
+// find each column's header, and finds one for every column.
+void entetes_sans_legende(Tableau& t, int fin) {
+  Enregistreur& e = enr();
+  const uint32_t ligne = e.pile[t.profondeur].noeud;
+  for (int c = t.colonne + 1; c < fin; ++c) {
+    while (e.pile.size() > t.profondeur + 1) depiler();
+    const ImGuiTableColumn& colonne = t.table->Columns[c];
+    NoeudAccessible n;
+    n.role = RoleAccessible::EnTeteColonne;
+    n.id = melanger(e.arbre[ligne].id, static_cast<uint32_t>(c) + 1);
+    n.ligne = e.arbre[ligne].ligne;
+    n.colonne = static_cast<uint32_t>(c);
+    n.etats = etat_accessible::Visible;
+    empiler(n, ligne, {}, Niveau::Cellule);
+    const ImRect& r = e.pile[t.profondeur].rect;
+    if (r.Min.y <= r.Max.y) {
+      e.pile.back().rect = ImRect(colonne.MinX, r.Min.y, colonne.MaxX, r.Max.y);
+      e.pile.back().rect_donne = true;
+      placer(e.arbre.noeud(e.pile.back().noeud), e.pile.back().rect);
+    }
+    t.colonne = c;
+  }
+}
+
 // The parent of a record made now: the top of the stack, where the cell of the open table's
 // current row and column is made first when the toolkit moved to another cell. A row is
 // identified by the table and by its index among the table's rows (`ligne_du_tableau`), never by
@@ -171,6 +197,7 @@ uint32_t parent_courant() {
                                  (haut == Niveau::Tableau || haut == Niveau::Ligne || haut == Niveau::Cellule);
     if (dans_le_tableau && t.table->CurrentRow >= 0) {
       if (t.table->CurrentRow != t.ligne) {
+        if (t.entete && e.pile.size() > t.profondeur) entetes_sans_legende(t, t.table->ColumnsCount);
         while (e.pile.size() > t.profondeur) depiler();
         t.ligne = t.table->CurrentRow;
         t.colonne = -1;
@@ -184,6 +211,7 @@ uint32_t parent_courant() {
         t.entete = false;
       }
       if (t.table->CurrentColumn >= 0 && t.table->CurrentColumn != t.colonne) {
+        if (t.entete) entetes_sans_legende(t, t.table->CurrentColumn);
         if (e.pile.back().niveau == Niveau::Cellule) depiler();
         t.colonne = t.table->CurrentColumn;
         NoeudAccessible n;
@@ -675,7 +703,10 @@ void fermer_tableau_accessible() {
   if (!g_enregistrement_accessible) return;
   Enregistreur& e = enr();
   if (e.tableaux.empty()) return;
-  const Tableau& t = e.tableaux.back();
+  Tableau& t = e.tableaux.back();
+  // A table whose rows end with its header row: its header cells all the same.
+  if (t.entete && e.pile.size() > t.profondeur && t.table->CurrentRow == t.ligne)
+    entetes_sans_legende(t, t.table->ColumnsCount);
   const std::size_t profondeur = t.profondeur;
   // Its size: every row, those out of view included, and its columns.
   NoeudAccessible& n = e.arbre.noeud(e.pile[profondeur - 1].noeud);
@@ -716,6 +747,35 @@ void ligne_entete_accessible() {
   if (e.tableaux.empty()) return;
   (void)parent_courant();
   e.tableaux.back().entete = true;
+}
+
+void entete_pour_lecteurs(std::span<const std::string_view> legendes) {
+  ImGuiTable* tt = ImGui::GetCurrentTable();
+  if (tt == nullptr || !kit_interne::compter_entete_pour_lecteurs(tt)) return;
+  if (!g_enregistrement_accessible) return;
+  Enregistreur& e = enr();
+  if (e.tableaux.empty() || e.tableaux.back().table != tt || e.pile.size() != e.tableaux.back().profondeur) return;
+  // Made as the first row would be (row 0 of the table), at the table's top, drawing nothing.
+  const uint32_t tableau = e.pile.back().noeud;
+  NoeudAccessible ligne;
+  ligne.role = RoleAccessible::Ligne;
+  ligne.id = melanger(e.arbre[tableau].id, 1u);
+  ligne.ligne = 0;
+  ligne.etats = etat_accessible::Visible;
+  ligne.x = tt->OuterRect.Min.x;
+  ligne.y = tt->OuterRect.Min.y;
+  const uint32_t r = e.arbre.ajouter(ligne, tableau, {});
+  for (int c = 0; c < tt->ColumnsCount; ++c) {
+    NoeudAccessible n;
+    n.role = RoleAccessible::EnTeteColonne;
+    n.id = melanger(ligne.id, static_cast<uint32_t>(c) + 1);
+    n.ligne = 0;
+    n.colonne = static_cast<uint32_t>(c);
+    n.etats = etat_accessible::Visible;
+    n.y = ligne.y;
+    const auto k = static_cast<std::size_t>(c);
+    e.arbre.ajouter(n, r, k < legendes.size() ? legendes[k] : std::string_view{});
+  }
 }
 
 // ---- What a control acts on, and the texts that belong to it ---------------------------------

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -103,6 +104,10 @@ void ouvrir_tableau_accessible(std::string_view nom, int lignes = -1, float haut
 void fermer_tableau_accessible();
 // The current row of the open table is its header row (the header rows come first).
 void ligne_entete_accessible();
+// A table that draws no header row (its columns have no caption for the eye) gives readers one
+// all the same, a header cell for each column named by `legendes` (none for an empty one), drawn
+// for nobody: called before its first row, it counts as the table's row 0.
+void entete_pour_lecteurs(std::span<const std::string_view> legendes);
 // The current cell of the open table (drawn next) has the keyboard's focus under `id`, which is
 // `id_cellule_focalisable` of its table, row and column: the cell is read as taking the focus.
 void cellule_focalisable_accessible(ImGuiID id);

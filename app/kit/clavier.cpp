@@ -449,6 +449,24 @@ void aller_au_bord(EtatClavier& e, const Controle& ici, int bord) {
   ImGui::SetScrollY(w, bord == 0 ? 0.f : TOUT_EN_BAS);
 }
 
+// An arrow held on a control of a table goes past the table's edge: Up on its first row of data,
+// Down on its last, Left with no control of the row before it, Right with none after it.
+bool fleche_au_bord(const std::vector<Controle>& controles, const Controle& ici, const kit_interne::GeometrieTableau& geo) {
+  const ImGuiIO& io = GImGui->IO;
+  const auto tenue = [&](int k) {
+    const int i = index_touche(FLECHES[k]);
+    return i >= 0 && io.KeysDown[i];
+  };
+  const auto dans_la_ligne = [&](bool avant) {
+    return std::any_of(controles.begin(), controles.end(), [&](const Controle& c) {
+      return c.groupe == ici.groupe && c.ligne == ici.ligne && c.id != ici.id &&
+             (avant ? c.rect.Max.x <= ici.rect.Min.x + 0.5f : c.rect.Min.x >= ici.rect.Max.x - 0.5f);
+    });
+  };
+  return (tenue(2) && ici.ligne <= geo.lignes_entete) || (tenue(3) && ici.ligne >= geo.lignes - 1) ||
+         (tenue(0) && !dans_la_ligne(true)) || (tenue(1) && !dans_la_ligne(false));
+}
+
 // At the frame's end: the control Home or End was taking the focus to, once the page is at its
 // edge as this frame drew it. A page that draws only what is in view guesses the height of what
 // it does not draw: scrolled to its end, it may draw longer than it said, and is scrolled on in
@@ -523,7 +541,11 @@ void prendre_touches_du_kit(EtatClavier& e) {
   // An arrow on a row scrolled out of view: the toolkit sees no row beside it; the row above or
   // below it (the same row for Left and Right) is scrolled in and takes the focus.
   const bool hors_vue = tableau && !radio && geo->pas > 0.f && kit_interne::hors_de_la_vue(*ici, e.zone);
-  const int fleche = prendre(a.fleches, FLECHES, radio || hors_vue);
+  // An arrow at the table's edge (Up on its first row of data, Down on its last, Left and Right
+  // past the ends of the row) is the kit's and does nothing: the toolkit's would take the focus
+  // out of the table for a frame before it is brought back, which a reader says.
+  const bool au_bord = tableau && !radio && !hors_vue && fleche_au_bord(avant, *ici, *geo);
+  const int fleche = prendre(a.fleches, FLECHES, radio || hors_vue || au_bord);
   if (hors_vue && fleche >= 0) kit_interne::fleche_hors_de_la_vue(e.tableaux, avant, *ici, *geo, fleche);
   // Outside a table (and a field, whose keys they are), Home and End go to the first and the last
   // control of the page, with Ctrl or not (a press each).

@@ -18,7 +18,8 @@ namespace {
 struct TableauEnCours {
   ImGuiTable* table = nullptr;
   int clippers = 0;       // the toolkit's list clippers already open around it
-  int lignes_entete = 0;  // header rows drawn so far
+  int lignes_entete = 0;  // header rows so far
+  int entetes_lecteurs = 0;  // of which header rows for readers alone, before the toolkit's rows
   int total = -1;         // rows of data its caller gave, or -1
   float pas = 0.f;        // the height of a row of data its caller gave
   float entete = 0.f;     // the height of its header its caller gave
@@ -69,8 +70,15 @@ void ouvrir_compte_tableau(ImGuiTable* t, int lignes, float hauteur_ligne, float
 }
 
 void compter_ligne_entete(ImGuiTable* tt) {
-  if (TableauEnCours* x = en_cours(tt); x != nullptr && tt->CurrentRow >= x->lignes_entete)
-    x->lignes_entete = tt->CurrentRow + 1;
+  if (TableauEnCours* x = en_cours(tt); x != nullptr && tt->CurrentRow + x->entetes_lecteurs >= x->lignes_entete)
+    x->lignes_entete = tt->CurrentRow + x->entetes_lecteurs + 1;
+}
+
+bool compter_entete_pour_lecteurs(ImGuiTable* tt) {
+  TableauEnCours* x = en_cours(tt);
+  if (x == nullptr || x->lignes_entete != 0 || tt->CurrentRow >= 0) return false;
+  x->lignes_entete = x->entetes_lecteurs = 1;
+  return true;
 }
 
 const GeometrieTableau* fermer_compte_tableau() {
@@ -84,7 +92,8 @@ const GeometrieTableau* fermer_compte_tableau() {
   GeometrieTableau g;
   g.lignes_entete = x.lignes_entete;
   const int donnees = x.total >= 0 ? x.total : x.total_clipper;
-  g.lignes = donnees >= 0 ? x.lignes_entete + donnees : std::max(tt->CurrentRow + 1, x.lignes_entete);
+  g.lignes = donnees >= 0 ? x.lignes_entete + donnees
+                          : std::max(tt->CurrentRow + x.entetes_lecteurs + 1, x.lignes_entete);
   g.colonnes = tt->ColumnsCount;
   g.pas = x.pas_clipper > 0.f ? x.pas_clipper : x.pas;
   g.y0 = x.pas_clipper > 0.f ? x.y0_clipper : x.entete;
@@ -98,7 +107,8 @@ const GeometrieTableau* fermer_compte_tableau() {
 
 int ligne_du_tableau(const ImGuiTable* t) {
   TableauEnCours* x = t != nullptr ? en_cours(t) : nullptr;
-  if (x == nullptr || t->CurrentRow < x->lignes_entete) return t != nullptr ? t->CurrentRow : -1;
+  if (x == nullptr) return t != nullptr ? t->CurrentRow : -1;
+  if (t->CurrentRow + x->entetes_lecteurs < x->lignes_entete) return t->CurrentRow + x->entetes_lecteurs;
   // Rows of data drawn by a list clipper: each at its item's place, from the clipper's start.
   if (ImGuiListClipperData* d = clipper_de(*x)) {
     const ImGuiListClipper& c = *d->ListClipper;
@@ -113,7 +123,7 @@ int ligne_du_tableau(const ImGuiTable* t) {
     x->total_clipper = c.ItemsCount;
     return x->lignes_entete + std::clamp(k, 0, std::max(0, c.ItemsCount - 1));
   }
-  return t->CurrentRow;
+  return t->CurrentRow + x->entetes_lecteurs;
 }
 
 const GeometrieTableau* geometrie_tableau(ImGuiID id) {

@@ -20,6 +20,10 @@ namespace kit_interne {
 void ouvrir_compte_tableau(ImGuiTable* t, int lignes, float hauteur_ligne, float hauteur_entete);
 // The current row of the table `t` is one of its header rows (they come first).
 void compter_ligne_entete(ImGuiTable* t);
+// Before its first row, the table `t` that has no header row drawn gives readers one of their
+// own (row 0, drawn for nobody): its rows of data are numbered from 1. False when it cannot (not
+// a table of records, or a row already made).
+bool compter_entete_pour_lecteurs(ImGuiTable* t);
 
 // A table of records as its last drawing left it (the keyboard moves in it from there).
 struct GeometrieTableau {

@@ -1135,14 +1135,9 @@ void recevoir(const ArbreAccessible& avant, const ArbreAccessible& apres, std::s
         AtkObject* o = objet_existant(e.id);
         const AtkStateType s = etat_atk(e.etat);
         if (o == nullptr || s == ATK_STATE_INVALID) break;
-        // What scrolls in or out of view inside a table (its rows, their cells and contents) is
-        // not told: a list scrolled by a row would send a reader a dozen events it has nothing
-        // to say of, each of which it reads from the window, a frame of it at a time, before it
-        // gets to the next focus. A reader asking finds the state as it stands.
-        if (s == ATK_STATE_SHOWING) {
-          const NoeudAccessible* n = apres.par_id(e.id);
-          if (n != nullptr && apres.tableau_de(*n) != AUCUN_NOEUD) break;
-        }
+        // Every change is told, what scrolls in or out of view inside a table included: a
+        // reader keeps the states it was told and asks no more (a row told out of view, then
+        // scrolled in untold, is judged invisible and its focused cell said as nothing).
         const bool actif = e.etat == etat_accessible::Desactive ? !e.active : e.active;
         atk_object_notify_state_change(o, s, actif);
         if (e.etat == etat_accessible::Desactive) atk_object_notify_state_change(o, ATK_STATE_SENSITIVE, actif);

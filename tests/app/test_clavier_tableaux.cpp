@@ -11,8 +11,10 @@
 #include <functional>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "app/kit/clavier.hpp"
@@ -271,6 +273,172 @@ TEST_F(ClavierTableaux, ChaqueTableauEstUnArretDeTabOuLesFlechesVontDeCelluleEnC
     EXPECT_TRUE(bouton_atteint) << "« " << c.bouton << " » jamais atteint par les flèches";
     EXPECT_TRUE(en_vue_avec_anneau());
   }
+}
+
+// What a screen reader keeps of the window, as it keeps it: the first tree read whole, then only
+// what each frame's events tell (children added read whole as they come, children removed
+// forgotten, states changed, the focus). A reader asks nothing more of what it holds.
+struct LecteurDEtats {
+  struct Objet {
+    uint32_t etats = 0;
+    uint32_t ligne = HORS_TABLEAU;
+  };
+  std::unordered_map<uint32_t, Objet> objets;
+  uint32_t racine = 0;
+  uint32_t tableau = 0;  // the table the focus must stay in (its record's id), or 0
+  std::string touche;    // the key pressed last
+  std::string precedent;  // the focus before
+  std::vector<std::string> fautes;
+
+  void lire(const ArbreAccessible& a, uint32_t i) {
+    objets[a[i].id] = {a[i].etats, a[i].ligne};
+    for (uint32_t k = 0; k < a[i].nombre_enfants; ++k) lire(a, a.enfant(a[i], k));
+  }
+  void oublier(const ArbreAccessible& a, uint32_t i) {
+    objets.erase(a[i].id);
+    for (uint32_t k = 0; k < a[i].nombre_enfants; ++k) oublier(a, a.enfant(a[i], k));
+  }
+  void faute(std::string f) {
+    if (fautes.size() < 12) fautes.push_back(touche + " : " + f);
+  }
+  void recevoir(const ArbreAccessible& avant, const ArbreAccessible& apres, std::span<const EvenementAccessible> ev) {
+    if (apres.racine() == nullptr) return;
+    if (apres.racine()->id != racine) {  // a new window: read whole
+      objets.clear();
+      racine = apres.racine()->id;
+      lire(apres, 0);
+      return;
+    }
+    for (const EvenementAccessible& e : ev) {
+      if (e.genre == GenreEvenement::EnfantRetire) {
+        if (const uint32_t i = avant.trouver(e.id); i != AUCUN_NOEUD) oublier(avant, i);
+      } else if (e.genre == GenreEvenement::EnfantAjoute) {
+        if (const uint32_t i = apres.trouver(e.id); i != AUCUN_NOEUD) lire(apres, i);
+      } else if (e.genre == GenreEvenement::EtatChange) {
+        uint32_t& x = objets[e.id].etats;
+        x = e.active ? (x | e.etat) : (x & ~e.etat);
+      } else if (e.genre == GenreEvenement::Focus && e.id != 0) {
+        // The reader says the new focus from what it holds: in view, in its row.
+        const NoeudAccessible* n = apres.par_id(e.id);
+        const auto o = objets.find(e.id);
+        if (n == nullptr || o == objets.end()) {
+          faute("focus sur un objet inconnu du lecteur");
+          continue;
+        }
+        const std::string quoi = "focus sur « " + std::string(apres.nom(*n)) + " » (ligne " + std::to_string(n->ligne) +
+                                 ") depuis « " + precedent + " »";
+        precedent = std::string(apres.nom(*n));
+        if ((o->second.etats & etat_accessible::Visible) == 0) faute(quoi + " : hors de la vue pour le lecteur");
+        if (o->second.ligne != n->ligne) faute(quoi + " : ligne " + std::to_string(o->second.ligne) + " pour le lecteur");
+        const uint32_t t = apres.tableau_de(*n);
+        if (tableau != 0 && (t == AUCUN_NOEUD || apres[t].id != tableau)) faute(quoi + " : hors du tableau");
+      }
+    }
+    // The states the reader holds are those of the window, the focus apart (told by its event).
+    for (const NoeudAccessible& n : apres.noeuds()) {
+      const auto o = objets.find(n.id);
+      if (o == objets.end()) {
+        faute("objet jamais dit au lecteur : « " + std::string(apres.nom(n)) + " »");
+      } else if ((o->second.etats ^ n.etats) & ~etat_accessible::Focalise) {
+        faute("« " + std::string(apres.nom(n)) + " » (ligne " + std::to_string(n.ligne) + ") : états " +
+              std::to_string(o->second.etats) + " pour le lecteur, " + std::to_string(n.etats) + " à l'écran");
+      }
+    }
+  }
+};
+
+// Each table of records of each screen, long enough to scroll, walked with the arrows, the
+// table keys and Tab while a reader listens: each focus it is told lands in the table, on a
+// cell it holds as in view and in its row; the states it holds are always those on screen.
+TEST_F(ClavierTableaux, UnLecteurTientChaqueLigneAtteinteEnVueEtDansSaLigne) {
+  const auto aller = [&](Aller a) { return [this, a] { appliquer_navigation(appli, a); }; };
+  const auto ecran = [&](Ecran e) { return [this, e] { appli.ecran = e; }; };
+  const struct Cas {
+    const char* tableau;
+    std::function<void()> preparer;
+    std::string_view texte;  // drawn in one of its rows
+  } cas[] = {
+      {"la liste des personnes", ecran(Ecran::Beneficiaires), "B-0005"},
+      {"l'annuaire des prescripteurs", ecran(Ecran::Prescripteurs), "Annecy"},
+      {"les patients d'un prescripteur", aller(Aller{Aller::Prescripteur{1}}), "Ouvrir la fiche"},
+      {"un tableau du rapport", aller(Aller{Aller::Rapport{}}), "Type de bilan"},
+      {"les derniers bilans", ecran(Ecran::Bilans), "Claire Dumas"},
+      {"les bilans initiaux attendus", ecran(Ecran::Bilans), "accueil le"},
+      {"les bilans d'une personne", aller(Aller{Aller::BilansPersonne{6}}), "Claire Dumas"},
+      {"l'évolution d'une personne", aller(Aller{Aller::BilansPersonne{6}}), "Mesure"},
+      {"les inscriptions d'un programme", aller(Aller{Aller::Programme{1}}), "Jeanne Martin"},
+      {"les séances émargées d'un programme", aller(Aller{Aller::Programme{1}}), "présents sur"},
+      {"l'émargement d'une séance", aller(Aller{Aller::Seance{1, appli.aujourdhui}}), "B-0003"},
+      {"les orientations d'une personne", aller(Aller{Aller::Fiche{1}}), "Club de marche du Lac"},
+      {"les subventions", ecran(Ecran::Financeurs), "Département 2"},
+  };
+  LecteurDEtats lecteur;
+  definir_recepteur_accessible([&](const ArbreAccessible& avant, const ArbreAccessible& apres,
+                                   std::span<const EvenementAccessible> ev) { lecteur.recevoir(avant, apres, ev); });
+  activer_accessibilite(true);
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.tableau);
+    reprendre();
+    // Rows enough to scroll: orientations and subsidies, persons and prescribers.
+    for (uint32_t i = 3; i <= 30; ++i) {
+      Orientation o;
+      o.id = i;
+      o.personne = 1;
+      o.date = *appli.aujourdhui.plus_jours(-static_cast<int>(i));
+      o.partenaire = "Club " + std::to_string(i);
+      appli.dossier.orientations.push_back(o);
+      Subvention s;
+      s.id = i + 1;
+      s.financeur = Financeur::Commune;
+      s.precision = "Commune " + std::to_string(i);
+      s.exercice = 2024;
+      appli.dossier.financeurs.subventions.push_back(s);
+    }
+    allonger_les_listes(60);
+    // (Found in a window tall enough to draw the whole screen, walked in the program's own.)
+    banc.redimensionner(ImVec2(1320.f, 3200.f));
+    c.preparer();
+    trames_d_une_entree();
+    trames_d_une_entree();
+    const ImGuiID t = tableau_de(c.texte);
+    ASSERT_NE(t, 0u) << "« " << c.texte << " » n'est dans aucun tableau";
+    banc.redimensionner(ImVec2(1320.f, 860.f));
+    trames_d_une_entree();
+    lecteur = {};
+    trame();
+    // (In the table as the tree says: a table out of view keeps the place it was last drawn at.)
+    const auto dedans = [&] {
+      const ArbreAccessible& a = arbre_publie();
+      const NoeudAccessible* f = a.par_id(a.focus());
+      const uint32_t x = f != nullptr ? a.tableau_de(*f) : AUCUN_NOEUD;
+      return x != AUCUN_NOEUD && a[x].id == t;
+    };
+    touche(GLFW_KEY_TAB);
+    for (int tabs = 0; tabs < 400 && !dedans(); ++tabs) touche(GLFW_KEY_TAB);
+    ASSERT_TRUE(dedans()) << "jamais atteint par Tab";
+    lecteur.tableau = t;
+    const auto fois = [&](int k, int n, bool ctrl = false) {
+      for (int i = 0; i < n; ++i) {
+        lecteur.touche = std::string(ctrl ? "Ctrl+" : "") + "touche " + std::to_string(k) + " n° " + std::to_string(i + 1);
+        banc.appuyer(k, ctrl);
+        trames_d_une_entree();
+      }
+    };
+    fois(GLFW_KEY_UP, 2);
+    fois(GLFW_KEY_DOWN, 40);
+    fois(GLFW_KEY_RIGHT, 6);
+    fois(GLFW_KEY_UP, 3);
+    fois(GLFW_KEY_LEFT, 6);
+    fois(GLFW_KEY_HOME, 1, true);
+    fois(GLFW_KEY_PAGE_DOWN, 1);
+    fois(GLFW_KEY_END, 1, true);
+    fois(GLFW_KEY_DOWN, 2);
+    fois(GLFW_KEY_PAGE_UP, 1);
+    lecteur.tableau = 0;
+    EXPECT_TRUE(lecteur.fautes.empty()) << ::testing::PrintToString(lecteur.fautes);
+  }
+  activer_accessibilite(false);
+  definir_recepteur_accessible({});
 }
 
 // Enter on a cell of a row does what the row's link does: the prescriber's page, the person's

@@ -93,6 +93,25 @@ std::vector<std::string> defauts(const ArbreAccessible& a) {
         d.push_back(std::string(role(n.role)) + " « " + nom + " » répété sans ce sur quoi il agit");
     }
     if (n.role == RoleAccessible::Tableau && nom.empty()) d.push_back("tableau sans nom");
+    // A reader finds a column's header by its place among the header row's cells, and says a
+    // row's number counting from it: every table has a header row, with a cell for every column.
+    if (n.role == RoleAccessible::Tableau) {
+      int entetes = -1;
+      for (uint32_t k = 0; k < n.nombre_enfants && entetes < 0; ++k) {
+        const NoeudAccessible& r = a[a.enfant(n, k)];
+        if (r.role != RoleAccessible::Ligne || r.nombre_enfants == 0 || a[a.enfant(r, 0)].role != RoleAccessible::EnTeteColonne)
+          continue;
+        entetes = 0;
+        for (uint32_t j = 0; j < r.nombre_enfants; ++j)
+          entetes += a[a.enfant(r, j)].role == RoleAccessible::EnTeteColonne && a[a.enfant(r, j)].colonne == static_cast<uint32_t>(entetes);
+      }
+      if (entetes < 0) {
+        d.push_back("tableau « " + nom + " » sans ligne d'en-tête");
+      } else if (entetes != n.colonne) {
+        d.push_back("tableau « " + nom + " » : " + std::to_string(entetes) + " en-têtes pour " + std::to_string(n.colonne) +
+                    " colonnes");
+      }
+    }
     if (champ(n.role) && !dans_une_cellule(a, n)) {
       // A text between a field and its neighbours on its line (the controls before and after
       // it there) belongs to the field: its label, its unit, what explains it.

@@ -260,12 +260,13 @@ class Marcheur:
         happens when the walk had to help itself through the accessibility interface)."""
         return self.reponse(focus=False, delai=delai, attendu=r"(?!)")
 
-    def jusqu_a(self, motif, touche="Tab", maximum=20, deja=()):
+    def jusqu_a(self, motif, touche="Tab", maximum=20, deja=(), retours=3):
         """Presses `touche` until Orca says something matching `motif`: what it said then (all
         its utterances for that key, joined), or None. Nothing is pressed when `deja`, what Orca
         said last, already matches (the focus is there). Gives up after `maximum` presses, after
         three presses in a row that Orca does not speak about (the focus goes nowhere it can
-        tell), or once the same utterance has come back a third time (the focus goes round)."""
+        tell), or once the same utterance has come back `retours` times (the focus goes round; a
+        screen of cards alike says their same texts again and again)."""
         if entendu_dans(deja, motif):
             return " | ".join(deja)
         silences = 0
@@ -278,7 +279,7 @@ class Marcheur:
             # (Counted once a key: a table's row entered is said cell by cell, "—" several times.)
             for d in set(dites):
                 vus[d] = vus.get(d, 0) + 1
-            if silences >= 3 or any(n >= 3 for n in vus.values()):
+            if silences >= 3 or any(n >= retours for n in vus.values()):
                 self.t.ecrire("      (abandon : %s)" % ("trois touches sans rien dire" if silences >= 3
                                                           else "le focus tourne en rond"))
                 return None
@@ -875,6 +876,156 @@ def ou_suis_je_orca_arrete(m, fen):
     return True
 
 
+# ---- Tables whose cells take the focus ---------------------------------------------------------
+
+# What Orca says when the focus leaves a table or comes back into it: never heard at its edges.
+HORS_DU_TABLEAU = r"push button|combo box|\btable with\b|\bpanel\b"
+
+
+def cellule_focalisee(fen):
+    """(row, text) of the focused table cell as the tree says (row counted from 1, the header
+    row first, as Orca counts), or (None, None)."""
+    o = focus_actuel(fen)
+    if o is None or bus.role(o) != "table cell":
+        return None, None
+    rang = tuple(bus.Atspi.TableCell.get_position(o))[-2]
+    return rang + 1, (o.name or lire_texte(o) or "").strip()
+
+
+def lignes_du_tableau(m, fen, nom, bas, premiere=2):
+    """The focus in the table `nom` (Tab until Orca says it, its first row's cell then focused):
+    Up on its first row stays in it; each of `bas` Downs reaches the next row, which Orca says
+    (the focused cell's text among what it says: a focused cell is said with its row's cells; its
+    number, which Orca 43 says only of a focus inside a cell, is noted in the transcript); Ctrl+End
+    reaches the last row, and Down there stays in it. No fixed wait: an edge key is followed by a
+    key that must be heard (the row beside), and nothing said in between may tell of a focus
+    outside the table. The rows heard, or None."""
+    # (A screen of many cards alike says the same texts again and again on the way; Orca names a
+    # table and tells its size in two utterances.)
+    dites = None
+    for _ in range(4):
+        dites = m.jusqu_a(r"table with \d+ rows", maximum=300, retours=100)
+        if dites is None or re.search(r"%s.*table with \d+ rows" % re.escape(nom), dites, re.S):
+            break
+        dites = None
+    m.resultat("Tab jusqu'au tableau « %s »" % nom, dites is not None, "« %s … table with … rows »" % nom)
+    if dites is None:
+        return None
+    n = re.search(r"table with (\d+) rows", dites)
+    total = int(n.group(1))
+    rang, texte = cellule_focalisee(fen)
+    m.t.ecrire("  (focus sur la ligne %r : « %s »)" % (rang, texte))
+
+    def ligne(touche, attendue):
+        """`touche` and Orca's presentation of the focus it moves: the cell reached (as the tree
+        says) in the row `attendue`, its text among what Orca said."""
+        dites = m.touche(touche)
+        rang, texte = cellule_focalisee(fen)
+        numero = entendu_dans(dites, r"\brow %d\b" % attendue)
+        m.t.ecrire("  (focus sur la ligne %r : « %s » ; numéro de ligne dit : %s)" % (rang, texte, "oui" if numero else "non"))
+        return rang == attendue and bool(texte) and texte in " | ".join(dites), dites, texte
+
+    # Up on the first row of data: the focus stays; the Down after it is heard as the second row.
+    depuis = len(m.paroles)
+    m.touche("Up", focus=False)
+    ok, dites, texte = ligne("Down", premiere + 1)
+    apres_haut = [t for _, t in m.paroles[depuis:]]
+    m.resultat("« %s » : Haut sur la première ligne reste dans le tableau, Bas dit la ligne suivante" % nom,
+               ok and not entendu_dans(apres_haut, HORS_DU_TABLEAU),
+               "la ligne %d et « %s », rien d'un focus hors du tableau ; entendu : %r" % (premiere + 1, texte, apres_haut))
+    entendues = [premiere + 1] if ok else []
+    for k in range(bas):
+        attendue = premiere + 2 + k
+        if attendue > total:
+            break
+        ok, dites, texte = ligne("Down", attendue)
+        m.resultat("« %s » : flèche Bas dite avec la ligne %d et sa cellule" % (nom, attendue), ok,
+                   "la ligne %d et « %s » ; entendu : %r" % (attendue, texte, dites))
+        if not ok:
+            break
+        entendues.append(attendue)
+    # The last row, then Down there: the focus stays; the Up after it is heard as the row before.
+    # (Ctrl+End moves nothing from the last row: a short table may be there already.)
+    if cellule_focalisee(fen)[0] != total:
+        ok, dites, texte = ligne("ctrl+End", total)
+        m.resultat("« %s » : Ctrl+Fin dit la dernière ligne" % nom, ok, "la ligne %d et « %s »" % (total, texte))
+    depuis = len(m.paroles)
+    m.touche("Down", focus=False)
+    ok, dites, texte = ligne("Up", total - 1)
+    apres_bas = [t for _, t in m.paroles[depuis:]]
+    m.resultat("« %s » : Bas sur la dernière ligne reste dans le tableau, Haut dit la ligne d'avant" % nom,
+               ok and not entendu_dans(apres_bas, HORS_DU_TABLEAU),
+               "la ligne %d et « %s », rien d'un focus hors du tableau ; entendu : %r" % (total - 1, texte, apres_bas))
+    return entendues
+
+
+def orientations_preparees(m, fen, voulues=3):
+    """The card shown has at least `voulues` orientations, those missing added through the
+    accessibility interface (what is listened to is the table, not their making)."""
+    def lignes():
+        for o in bus.parcourir(fen):
+            if bus.role(o) == "table" and o.name == "Orientations":
+                return o.queryTable().nRows - 1
+        return 0
+    for i in range(lignes(), voulues):
+        m.t.ecrire("  [orientation %d ajoutée par l'interface d'accessibilité]" % (i + 1))
+        bus.agir(bus.attendre(lambda: bus.trouver(fen, "push button", "Ajouter une orientation"),
+                              "« Ajouter une orientation »"), "click")
+        champ = bus.attendre(lambda: bus.trouver(fen, "entry", "Partenaire"), "le champ « Partenaire »")
+        bus.saisir(champ, "Club %d" % (i + 1))
+        bus.attendre(lambda: lire_texte(bus.trouver(fen, "entry", "Partenaire")) == "Club %d" % (i + 1), "le partenaire saisi")
+        bus.agir(bus.trouver(fen, "push button", "Ajouter l'orientation"), "click")
+        bus.attendre(lambda: lignes() > i, "l'orientation %d dans le tableau" % (i + 1))
+        m.ecouter(1.0)
+    return lignes() >= voulues
+
+
+def tableaux_dits(m, fen):
+    """In the tables whose cells take the focus (the large dossier open): Financeurs' "Subventions",
+    a prescriber's "Patients" and a card's "Orientations", each row heard with its number and its
+    cell, and the arrows staying in the table at its edges."""
+    m.etape("Tableaux : « Subventions » des financeurs")
+    aller(m, ecran_courant(fen), "Financeurs", [r"Financeurs"])
+    lignes_du_tableau(m, fen, "Subventions", 5)
+
+    m.etape("Tableaux : « Patients » d'un prescripteur")
+    # (From the bottom of a long screen, Shift+Tab back to the navigation takes more keys than a
+    # walk gives: the screen is changed through the accessibility interface.)
+    m.t.ecrire("  [« Prescripteurs » choisi par l'interface d'accessibilité]")
+    bus.agir(bus.attendre(lambda: bus.trouver(fen, "list item", "Prescripteurs"), "l'entrée « Prescripteurs »"), "click")
+    m.reponse(attendu=r"Prescripteurs")
+    dites = m.jusqu_a(r"table with \d+ rows", maximum=60, retours=20)
+    m.resultat("Tab jusqu'à l'annuaire des prescripteurs", dites is not None, "« table with … rows »")
+    if dites is None:
+        return
+    # The directory's rows until a prescriber with three patients or more.
+    for _ in range(12):
+        dites = m.touche("Return", attendu=r"Tous les prescripteurs|Patients")
+        patients = None
+        for o in bus.parcourir(fen):
+            if bus.role(o) == "table" and (o.name or "").startswith("Patients"):
+                patients = o
+        if patients is not None and patients.queryTable().nRows >= 4:
+            break
+        if not vrai_dans(lambda: bus.trouver(fen, "link", "\u2039 Tous les prescripteurs")):
+            break
+        bus.agir(bus.trouver(fen, "link", "\u2039 Tous les prescripteurs"), "click")
+        m.reponse(attendu=r"row \d+")
+        m.touche("Down", attendu=r"row \d+")
+    nom = patients.name if patients is not None else "Patients"
+    lignes_du_tableau(m, fen, nom, 3)
+
+    m.etape("Tableaux : « Orientations » d'une fiche")
+    m.touche("ctrl+Home", attendu=r"\brow 2\b")
+    dites = m.touche("Return", attendu=r"Tous les bénéficiaires link")
+    m.resultat("Entrée sur un patient : sa fiche", entendu_dans(dites, r"Tous les bénéficiaires link"),
+               "« ‹ Tous les bénéficiaires link »")
+    if not orientations_preparees(m, fen):
+        m.resultat("trois orientations sur la fiche", False, "le tableau « Orientations » de trois lignes")
+        return
+    lignes_du_tableau(m, fen, "Orientations", 1)
+
+
 def main():
     chemin_dossier, chemin_journal, chemin_transcription = sys.argv[1:4]
     t = Transcription(chemin_transcription)
@@ -907,6 +1058,12 @@ def main():
         dites = m.reponse(attendu=annonce)
         m.resultat("écran annoncé au retour dans la fenêtre", entendu_dans(dites, annonce),
                    "le nom de la fenêtre ou « Ouvrir le suivi »")
+
+    # Only the tables of the large dossier (PARCOURS_ORCA_TABLEAUX=1, by hand, with outil-dossier).
+    if os.environ.get("PARCOURS_ORCA_TABLEAUX") and len(sys.argv) > 4:
+        if ouvrir_grand_dossier(m, fen, chemin_dossier, sys.argv[4]):
+            tableaux_dits(m, fen)
+        return conclure(m, debut)
 
     # 2. The new-dossier form filled by the keyboard.
     m.etape("2. Le formulaire de création, au clavier")
@@ -1072,7 +1229,13 @@ def main():
     # other arguments), opened by the keyboard.
     if len(sys.argv) > 4:
         grande_liste(m, fen, chemin_dossier, sys.argv[4])
+        tableaux_dits(m, fen)
 
+    return conclure(m, debut)
+
+
+def conclure(m, debut):
+    t = m.t
     duree = time.monotonic() - debut
     echecs = [r for r in m.resultats if not r[1]]
     t.ecrire()
