@@ -16,7 +16,11 @@ bool g_enregistrement_accessible = false;
 
 namespace {
 
-enum class Niveau : uint8_t { Groupe, Liste, Tableau, Ligne, Cellule };
+// A cell that takes the focus holds a record of its own that has it (`Contenu`), as a link in a
+// cell would: readers say a row's number for a focus inside a cell, never for a focused cell.
+enum class Niveau : uint8_t { Groupe, Liste, Tableau, Ligne, Cellule, Contenu };
+
+bool dans_une_cellule(Niveau n) { return n == Niveau::Cellule || n == Niveau::Contenu; }
 
 struct Ouvert {
   uint32_t noeud = AUCUN_NOEUD;
@@ -139,10 +143,11 @@ void depiler() {
   NoeudAccessible& n = e.arbre.noeud(o.noeud);
   if (!o.rect_donne) placer(n, o.rect);
   // A row or a cell drawn out of view (a row a list clipper draws all the same) is not showing.
-  if ((o.niveau == Niveau::Ligne || o.niveau == Niveau::Cellule) && o.rect.Min.x <= o.rect.Max.x &&
+  if ((o.niveau == Niveau::Ligne || dans_une_cellule(o.niveau)) && o.rect.Min.x <= o.rect.Max.x &&
       !o.rect.Overlaps(ImGui::GetCurrentWindowRead()->InnerClipRect))
     n.etats &= ~etat_accessible::Visible;
-  if (o.niveau == Niveau::Cellule) nommer_par_le_contenu(o.noeud);
+  // (The content first, then its cell, named by it.)
+  if (dans_une_cellule(o.niveau)) nommer_par_le_contenu(o.noeud);
   defiler_si_demande(e.arbre[o.noeud].id, o.rect);
   if (!e.pile.empty() && o.rect.Min.x <= o.rect.Max.x) etendre(e.pile.back().rect, o.rect);
 }
@@ -194,7 +199,7 @@ uint32_t parent_courant() {
     Tableau& t = e.tableaux.back();
     const Niveau haut = e.pile.back().niveau;
     const bool dans_le_tableau = e.pile.size() >= t.profondeur &&
-                                 (haut == Niveau::Tableau || haut == Niveau::Ligne || haut == Niveau::Cellule);
+                                 (haut == Niveau::Tableau || haut == Niveau::Ligne || dans_une_cellule(haut));
     if (dans_le_tableau && t.table->CurrentRow >= 0) {
       if (t.table->CurrentRow != t.ligne) {
         if (t.entete && e.pile.size() > t.profondeur) entetes_sans_legende(t, t.table->ColumnsCount);
@@ -212,7 +217,7 @@ uint32_t parent_courant() {
       }
       if (t.table->CurrentColumn >= 0 && t.table->CurrentColumn != t.colonne) {
         if (t.entete) entetes_sans_legende(t, t.table->CurrentColumn);
-        if (e.pile.back().niveau == Niveau::Cellule) depiler();
+        while (dans_une_cellule(e.pile.back().niveau)) depiler();
         t.colonne = t.table->CurrentColumn;
         NoeudAccessible n;
         n.role = t.entete ? RoleAccessible::EnTeteColonne : RoleAccessible::Cellule;
@@ -220,15 +225,21 @@ uint32_t parent_courant() {
         n.ligne = e.arbre[e.pile.back().noeud].ligne;
         n.colonne = static_cast<uint32_t>(t.colonne);
         n.etats = etat_accessible::Visible;
-        // A cell that takes the focus has the id of the keyboard's control over it, so that the
-        // focus on it is the cell's.
-        if (t.cellule_focalisable != 0 && !t.entete) {
-          n.id = t.cellule_focalisable;
-          n.etats |= etat_accessible::Focalisable;
-          n.actions = bit_action(GenreAction::Focaliser);
+        // A cell that takes the focus holds what is drawn in it under the id of the keyboard's
+        // control over the cell, so that the focus is on it, in its cell, in its row; a reader
+        // focusing the cell (found by its row and column) puts the focus there.
+        const bool focalisable = t.cellule_focalisable != 0 && !t.entete;
+        if (focalisable) n.actions = bit_action(GenreAction::Focaliser);
+        const uint32_t cellule = empiler(n, e.pile.back().noeud, {}, Niveau::Cellule);
+        if (focalisable) {
+          NoeudAccessible c = n;
+          c.role = RoleAccessible::ContenuCellule;
+          c.id = t.cellule_focalisable;
+          c.etats |= etat_accessible::Focalisable;
+          c.actions = bit_action(GenreAction::Focaliser);
+          empiler(c, cellule, {}, Niveau::Contenu);
         }
         t.cellule_focalisable = 0;
-        empiler(n, e.pile.back().noeud, {}, Niveau::Cellule);
       }
     }
   }
@@ -239,6 +250,7 @@ uint32_t parent_courant() {
 // same parent.
 uint32_t conteneur(uint32_t parent) {
   const ArbreAccessible& a = enr().arbre;
+  while (a[parent].role == RoleAccessible::ContenuCellule) parent = a[parent].parent;
   const NoeudAccessible& p = a[parent];
   if (p.role == RoleAccessible::Cellule || p.role == RoleAccessible::EnTeteColonne) return p.parent;
   return parent;
@@ -412,7 +424,8 @@ uint32_t noter(const ElementAccessible& x, const ImRect& rect, bool visible, boo
   // line; else its hint.
   if (nom.empty() && est_controle(x.role)) {
     const Libelle& l = e.libelle;
-    if (tableau && role_parent == RoleAccessible::Cellule && colonne < tableau->entetes.size() &&
+    if (tableau && (role_parent == RoleAccessible::Cellule || role_parent == RoleAccessible::ContenuCellule) &&
+        colonne < tableau->entetes.size() &&
         !tableau->entetes[colonne].empty()) {
       e.nom.assign(tableau->entetes[colonne]);
       nom = e.nom;
@@ -733,11 +746,16 @@ void cellule_focalisable_accessible(ImGuiID id) {
   if (!g_enregistrement_accessible || fenetre_ignoree() || ImGui::GetCurrentTable() == nullptr) return;
   Enregistreur& e = enr();
   if (e.tableaux.empty() || e.tableaux.back().table != ImGui::GetCurrentTable()) return;
-  // The cell is made now, under the id of the keyboard's control over it.
+  // The cell is made now, its content under the id of the keyboard's control over it.
   Tableau& t = e.tableaux.back();
   t.cellule_focalisable = id;
-  (void)parent_courant();
+  const uint32_t contenu = parent_courant();
   t.cellule_focalisable = 0;
+  if (actions_dans_la_trame() && e.arbre[contenu].id == id) {
+    const uint32_t cellule = e.arbre[contenu].parent;
+    if (const std::optional<DemandeAccessible> d = prendre_action(e.arbre[cellule].id); d && d->genre == GenreAction::Focaliser)
+      focaliser_controle(id);
+  }
 }
 
 void ligne_entete_accessible() {

@@ -109,7 +109,10 @@ void ligne_entete_accessible();
 // for nobody: called before its first row, it counts as the table's row 0.
 void entete_pour_lecteurs(std::span<const std::string_view> legendes);
 // The current cell of the open table (drawn next) has the keyboard's focus under `id`, which is
-// `id_cellule_focalisable` of its table, row and column: the cell is read as taking the focus.
+// `id_cellule_focalisable` of its table, row and column: what is drawn in the cell is recorded in
+// a record of that id inside it (`ContenuCellule`), which takes the focus, since readers say a
+// row's number for a focus inside a cell and not for a focused cell; a reader focusing the cell
+// itself puts the focus on it.
 void cellule_focalisable_accessible(ImGuiID id);
 // The id of a cell that takes the focus: its table's, its row's index among all the table's rows
 // (`kit_interne::ligne_du_tableau`, tableaux.hpp: header rows first, those out of view included) and its column's. A cell

@@ -146,6 +146,7 @@ AtkRole role_atk(const NoeudAccessible& n) {
     case RoleAccessible::Ligne: return ATK_ROLE_TABLE_ROW;
     case RoleAccessible::Cellule: return ATK_ROLE_TABLE_CELL;
     case RoleAccessible::EnTeteColonne: return ATK_ROLE_COLUMN_HEADER;
+    case RoleAccessible::ContenuCellule: return ATK_ROLE_FILLER;
   }
   return ATK_ROLE_UNKNOWN;
 }

@@ -29,6 +29,7 @@ int type_controle_uia(const NoeudAccessible& n) {
     case RoleAccessible::Ligne: return uia::ElementDonnees;
     case RoleAccessible::Cellule: return uia::Personnalise;
     case RoleAccessible::EnTeteColonne: return uia::EnTete;
+    case RoleAccessible::ContenuCellule: return uia::Texte;
   }
   return uia::Personnalise;
 }

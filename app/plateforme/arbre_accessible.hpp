@@ -57,6 +57,7 @@ enum class RoleAccessible : uint8_t {
   Ligne,
   Cellule,
   EnTeteColonne,
+  ContenuCellule,   // what a cell that takes the focus holds, which has the focus inside its cell
   GroupeRadio,      // the radio buttons answering one question, named by it
   Liste,            // a list of lines one of which is current (the navigation's entries)
 };

@@ -1238,7 +1238,7 @@ TEST_F(Accessibilite, RapportTitresEtChiffresCles) {
     const Lecture l;
     std::set<uint32_t> dessines;
     for (const NoeudAccessible& n : l.a.noeuds()) {
-      if (n.role == RoleAccessible::Cellule && (n.etats & etat_accessible::Focalisable))
+      if (n.role == RoleAccessible::ContenuCellule && (n.etats & etat_accessible::Focalisable))
         dessines.insert(l.dans(n, RoleAccessible::Tableau)->id);
     }
     std::set<uint32_t> atteints;
@@ -1247,7 +1247,7 @@ TEST_F(Accessibilite, RapportTitresEtChiffresCles) {
       trame(3);
       const Lecture ici;
       const NoeudAccessible* n = ici.a.par_id(controle_focalise());
-      if (n != nullptr && n->role == RoleAccessible::Cellule) {
+      if (n != nullptr && n->role == RoleAccessible::ContenuCellule) {
         EXPECT_TRUE(n->etats & etat_accessible::Focalise);
         EXPECT_TRUE(n->etats & etat_accessible::Visible);
         atteints.insert(ici.dans(*n, RoleAccessible::Tableau)->id);
@@ -1261,7 +1261,7 @@ TEST_F(Accessibilite, RapportTitresEtChiffresCles) {
   // A figure's cell takes the focus, and the table is one stop of Tab: the next one leaves it.
   const NoeudAccessible* cellule = nullptr;
   for (const NoeudAccessible& n : l.a.noeuds()) {
-    if (n.role == RoleAccessible::Cellule && (n.etats & etat_accessible::Focalisable) && n.y > activite->y) {
+    if (n.role == RoleAccessible::ContenuCellule && (n.etats & etat_accessible::Focalisable) && n.y > activite->y) {
       cellule = &n;
       break;
     }
@@ -1286,7 +1286,7 @@ TEST_F(Accessibilite, RapportTitresEtChiffresCles) {
     ASSERT_NE(c, nullptr);
     const NoeudAccessible* voisine = apres.a.par_id(controle_focalise());
     ASSERT_NE(voisine, nullptr);
-    EXPECT_EQ(voisine->role, RoleAccessible::Cellule);
+    EXPECT_EQ(voisine->role, RoleAccessible::ContenuCellule);
     EXPECT_EQ(voisine->ligne, c->ligne);
     EXPECT_EQ(voisine->colonne, c->colonne + 1);
   }
@@ -1305,7 +1305,7 @@ TEST_F(Accessibilite, RapportTitresEtChiffresCles) {
       if (n.etats & etat_accessible::Focalise) dessous = &n;
     }
     ASSERT_NE(dessous, nullptr);
-    EXPECT_EQ(dessous->role, RoleAccessible::Cellule);
+    EXPECT_EQ(dessous->role, RoleAccessible::ContenuCellule);
     EXPECT_EQ(dessous->colonne, c->colonne);
     EXPECT_EQ(dessous->ligne, c->ligne + 1);
   }

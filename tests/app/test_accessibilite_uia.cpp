@@ -65,6 +65,8 @@ TEST(AccessibiliteUia, TypesEtMotifsDesRoles) {
       {RoleAccessible::Tableau, 0, 0, uia::Tableau, grille},
       {RoleAccessible::Cellule, 0, 0, uia::Personnalise, element},
       {RoleAccessible::EnTeteColonne, 0, 0, uia::EnTete, element},
+      // What a cell that takes the focus holds: the focus is on it, inside the cell.
+      {RoleAccessible::ContenuCellule, 0, 0, uia::Texte, 0},
       {RoleAccessible::BarreMessage, 0, 0, uia::BarreEtat, 0},
   };
   for (const Cas& c : cas) {

@@ -332,6 +332,15 @@ struct LecteurDEtats {
         if (o->second.ligne != n->ligne) faute(quoi + " : ligne " + std::to_string(o->second.ligne) + " pour le lecteur");
         const uint32_t t = apres.tableau_de(*n);
         if (tableau != 0 && (t == AUCUN_NOEUD || apres[t].id != tableau)) faute(quoi + " : hors du tableau");
+        // A reader says the number of the row reached for a focus inside a cell, never for a
+        // focused cell: the focus is on what a cell holds.
+        uint32_t cellule = n->parent;
+        while (cellule != AUCUN_NOEUD && apres[cellule].role != RoleAccessible::Cellule &&
+               apres[cellule].role != RoleAccessible::Tableau)
+          cellule = apres[cellule].parent;
+        if (tableau != 0 && (n->role == RoleAccessible::Cellule || cellule == AUCUN_NOEUD ||
+                             apres[cellule].role != RoleAccessible::Cellule))
+          faute(quoi + " : pas dans une cellule, le lecteur n'en dit pas la ligne");
       }
     }
     // The states the reader holds are those of the window, the focus apart (told by its event).
@@ -663,7 +672,7 @@ TEST_F(ClavierTableaux, UneListeDeSoixanteDixMillePersonnesCompteChaqueLigne) {
   const auto ligne_dite = [] {
     const ArbreAccessible& a = arbre_publie();
     const NoeudAccessible* f = a.par_id(a.focus());
-    return f != nullptr && f->role == RoleAccessible::Cellule ? static_cast<int64_t>(f->ligne) : -1;
+    return f != nullptr && f->role == RoleAccessible::ContenuCellule ? static_cast<int64_t>(f->ligne) : -1;
   };
   const auto code = [&](int64_t ligne) { return "Z-" + std::to_string(100000 + ligne - 1 - static_cast<int64_t>(avant)); };
   for (int i = 0; i < 150 && !dans_le_tableau(t); ++i) touche(GLFW_KEY_TAB);

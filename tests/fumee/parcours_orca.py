@@ -883,21 +883,24 @@ HORS_DU_TABLEAU = r"push button|combo box|\btable with\b|\bpanel\b"
 
 
 def cellule_focalisee(fen):
-    """(row, text) of the focused table cell as the tree says (row counted from 1, the header
-    row first, as Orca counts), or (None, None)."""
+    """(row, text) of the focus in a table cell as the tree says (the cell's row counted from 1,
+    the header row first, as Orca counts; the focus's text), or (None, None)."""
     o = focus_actuel(fen)
-    if o is None or bus.role(o) != "table cell":
+    cellule = o
+    while cellule is not None and bus.role(cellule) not in ("table cell", "table"):
+        cellule = cellule.parent
+    if o is None or cellule is None or bus.role(cellule) != "table cell":
         return None, None
-    rang = tuple(bus.Atspi.TableCell.get_position(o))[-2]
+    rang = tuple(bus.Atspi.TableCell.get_position(cellule))[-2]
     return rang + 1, (o.name or lire_texte(o) or "").strip()
 
 
 def lignes_du_tableau(m, fen, nom, bas, premiere=2):
     """The focus in the table `nom` (Tab until Orca says it, its first row's cell then focused):
     Up on its first row stays in it; each of `bas` Downs reaches the next row, which Orca says
-    (the focused cell's text among what it says: a focused cell is said with its row's cells; its
-    number, which Orca 43 says only of a focus inside a cell, is noted in the transcript); Ctrl+End
-    reaches the last row, and Down there stays in it. No fixed wait: an edge key is followed by a
+    with its number and the focus's text (Orca 43 says a row's number for a focus inside a cell,
+    never for a focused cell); Right says the next cell of the row; Ctrl+End reaches the last row,
+    and Down there stays in it. No fixed wait: an edge key is followed by a
     key that must be heard (the row beside), and nothing said in between may tell of a focus
     outside the table. The rows heard, or None."""
     # (A screen of many cards alike says the same texts again and again on the way; Orca names a
@@ -923,7 +926,7 @@ def lignes_du_tableau(m, fen, nom, bas, premiere=2):
         rang, texte = cellule_focalisee(fen)
         numero = entendu_dans(dites, r"\brow %d\b" % attendue)
         m.t.ecrire("  (focus sur la ligne %r : « %s » ; numéro de ligne dit : %s)" % (rang, texte, "oui" if numero else "non"))
-        return rang == attendue and bool(texte) and texte in " | ".join(dites), dites, texte
+        return rang == attendue and bool(texte) and texte in " | ".join(dites) and numero, dites, texte
 
     # Up on the first row of data: the focus stays; the Down after it is heard as the second row.
     depuis = len(m.paroles)
@@ -934,12 +937,20 @@ def lignes_du_tableau(m, fen, nom, bas, premiere=2):
                ok and not entendu_dans(apres_haut, HORS_DU_TABLEAU),
                "la ligne %d et « %s », rien d'un focus hors du tableau ; entendu : %r" % (premiere + 1, texte, apres_haut))
     entendues = [premiere + 1] if ok else []
+    # Right: the next cell of the same row, said without the row again.
+    dites = m.touche("Right")
+    rang, voisine = cellule_focalisee(fen)
+    m.resultat("« %s » : flèche Droite dit la cellule suivante de la ligne" % nom,
+               rang == premiere + 1 and bool(voisine) and voisine != texte and voisine in " | ".join(dites)
+               and not entendu_dans(dites, r"\brow \d+"),
+               "la ligne %d, « %s » sans « row … » ; entendu : %r" % (premiere + 1, voisine, dites))
+    m.touche("Left")
     for k in range(bas):
         attendue = premiere + 2 + k
         if attendue > total:
             break
         ok, dites, texte = ligne("Down", attendue)
-        m.resultat("« %s » : flèche Bas dite avec la ligne %d et sa cellule" % (nom, attendue), ok,
+        m.resultat("« %s » : flèche Bas dite « row %d » et sa cellule" % (nom, attendue), ok,
                    "la ligne %d et « %s » ; entendu : %r" % (attendue, texte, dites))
         if not ok:
             break
@@ -1177,7 +1188,7 @@ def main():
     # header of its column. A cell of the first column, then the one beside it or under it.
     def cellule_entendue(dites):
         o = focus_actuel(fen)
-        if o is None or bus.role(o) != "table cell" or not dites:
+        if o is None or cellule_focalisee(fen)[0] is None or not dites:
             return False
         texte = o.name or lire_texte(o)
         return bool(texte) and texte in dites and re.search(r"Type de bilan|Nombre", dites) is not None
