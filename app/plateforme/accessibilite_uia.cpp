@@ -29,13 +29,16 @@ int type_controle_uia(const NoeudAccessible& n) {
     case RoleAccessible::Ligne: return uia::ElementDonnees;
     case RoleAccessible::Cellule: return uia::Personnalise;
     case RoleAccessible::EnTeteColonne: return uia::EnTete;
-    case RoleAccessible::ContenuCellule: return uia::Texte;
+    // What a cell that takes the focus holds, which has the focus: UI Automation's readers take a
+    // cell's row and column from the focused element, which is a grid item as its cell is.
+    case RoleAccessible::ContenuCellule: return uia::Personnalise;
   }
   return uia::Personnalise;
 }
 
 std::string_view type_controle_local_uia(const NoeudAccessible& n) {
-  return n.role == RoleAccessible::Cellule ? std::string_view("cellule") : std::string_view();
+  return n.role == RoleAccessible::Cellule || n.role == RoleAccessible::ContenuCellule ? std::string_view("cellule")
+                                                                                       : std::string_view();
 }
 
 uint16_t motifs_uia(const NoeudAccessible& n) {
@@ -51,7 +54,7 @@ uint16_t motifs_uia(const NoeudAccessible& n) {
       n.role == RoleAccessible::ListeDeroulante)
     m |= bit_motif(MotifUia::Valeur);
   if (n.role == RoleAccessible::Tableau) m |= bit_motif(MotifUia::Grille) | bit_motif(MotifUia::Table);
-  if (n.role == RoleAccessible::Cellule || n.role == RoleAccessible::EnTeteColonne)
+  if (n.role == RoleAccessible::Cellule || n.role == RoleAccessible::EnTeteColonne || n.role == RoleAccessible::ContenuCellule)
     m |= bit_motif(MotifUia::ElementGrille) | bit_motif(MotifUia::ElementTable);
   if (n.parent != AUCUN_NOEUD) m |= bit_motif(MotifUia::DefilerElement);
   if (n.role == RoleAccessible::ChampTexte) m |= bit_motif(MotifUia::Texte);
@@ -115,7 +118,7 @@ int colonne_uia(const NoeudAccessible& n) { return entier_uia(n.colonne); }
 
 std::vector<uint32_t> entetes_colonnes_uia(const ArbreAccessible& a, const NoeudAccessible& n) {
   std::vector<uint32_t> r;
-  const bool cellule = n.role == RoleAccessible::Cellule;
+  const bool cellule = n.role == RoleAccessible::Cellule || n.role == RoleAccessible::ContenuCellule;
   const uint32_t t = n.role == RoleAccessible::Tableau ? static_cast<uint32_t>(&n - a.noeuds().data())
                      : cellule                        ? a.tableau_de(n)
                                                       : AUCUN_NOEUD;

@@ -65,8 +65,8 @@ TEST(AccessibiliteUia, TypesEtMotifsDesRoles) {
       {RoleAccessible::Tableau, 0, 0, uia::Tableau, grille},
       {RoleAccessible::Cellule, 0, 0, uia::Personnalise, element},
       {RoleAccessible::EnTeteColonne, 0, 0, uia::EnTete, element},
-      // What a cell that takes the focus holds: the focus is on it, inside the cell.
-      {RoleAccessible::ContenuCellule, 0, 0, uia::Texte, 0},
+      // What a cell that takes the focus holds, which has the focus: a grid item as its cell is.
+      {RoleAccessible::ContenuCellule, 0, 0, uia::Personnalise, element},
       {RoleAccessible::BarreMessage, 0, 0, uia::BarreEtat, 0},
   };
   for (const Cas& c : cas) {
@@ -75,6 +75,7 @@ TEST(AccessibiliteUia, TypesEtMotifsDesRoles) {
     EXPECT_EQ(motifs_uia(n), c.motifs) << static_cast<int>(c.role);
   }
   EXPECT_EQ(type_controle_local_uia(noeud(RoleAccessible::Cellule, 1)), "cellule");
+  EXPECT_EQ(type_controle_local_uia(noeud(RoleAccessible::ContenuCellule, 1)), "cellule");
   // The message bar is a polite live region; nothing else is.
   EXPECT_EQ(region_directe_uia(noeud(RoleAccessible::BarreMessage, 1)), uia::RegionPolie);
   EXPECT_EQ(region_directe_uia(noeud(RoleAccessible::Texte, 1)), 0);
@@ -209,12 +210,25 @@ TEST(AccessibiliteUia, GrilleEtEntetes) {
       NoeudAccessible c = noeud(ligne == 0 ? RoleAccessible::EnTeteColonne : RoleAccessible::Cellule, id++);
       c.ligne = ligne;
       c.colonne = colonne;
-      a.ajouter(c, rang, ligne == 0 ? (colonne == 0 ? "Personne" : "Accueil") : (colonne == 0 ? "Zoé" : "05/01/2026"));
+      const uint32_t k =
+          a.ajouter(c, rang, ligne == 0 ? (colonne == 0 ? "Personne" : "Accueil") : (colonne == 0 ? "Zoé" : "05/01/2026"));
+      // A cell that takes the focus holds what it shows, which has the focus.
+      if (ligne == 7 && colonne == 1) {
+        NoeudAccessible contenu = noeud(RoleAccessible::ContenuCellule, 99);
+        contenu.ligne = ligne;
+        contenu.colonne = colonne;
+        a.ajouter(contenu, k, "05/01/2026");
+      }
     }
   }
   a.terminer();
   const NoeudAccessible& tab = *a.par_id(2);
   EXPECT_EQ(a.nom(a[element_grille_uia(a, tab, 7, 1)]), "05/01/2026");
+  EXPECT_EQ(a[element_grille_uia(a, tab, 7, 1)].role, RoleAccessible::Cellule);
+  // The focused content is a grid item of its cell's place and column header.
+  const std::vector<uint32_t> du_contenu = entetes_colonnes_uia(a, *a.par_id(99));
+  ASSERT_EQ(du_contenu.size(), 1u);
+  EXPECT_EQ(a.nom(a[du_contenu[0]]), "Accueil");
   EXPECT_EQ(element_grille_uia(a, tab, 8, 0), AUCUN_NOEUD);  // out of view
   EXPECT_EQ(element_grille_uia(a, tab, -1, 0), AUCUN_NOEUD);
   std::vector<std::string> noms;
