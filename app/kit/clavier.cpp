@@ -185,7 +185,6 @@ bool decider(EtatClavier& e, const TrameClavier& t, Decision& d) {
          || premier_controle_demande(e.actions, t, d)
          || controle_demande(e.actions, t, d)     // a control a reader acted on
          || tab_en_attente_de_page(e.tab, t, d)   // Tab waiting for a page scrolled for it
-         || fleche_hors_du_tableau(t, d)          // an arrow out of a table: back in it
          || controle_deplace(t, d)                // the focused control drawn in another window
          || controle_disparu(e.actions, t, d);    // it went with what it did: what takes its place
 }
@@ -349,7 +348,7 @@ void fin_trame_clavier() {
   if (d.cible != nullptr) focaliser(*d.cible, d.montrer, d.defiler);
   e.focus = d.cible != nullptr ? d.cible->id : focus_actuel();
   fin_tab(e.tab, t, d, e.focus);
-  if (const Controle* c = trouver(controles, e.focus); c != nullptr && a_sa_place(*c)) noter_place(*c);
+  if (const Controle* c = trouver(controles, e.focus); c != nullptr && a_sa_place(*c)) noter_place(controles, *c);
   retenir_ligne_quittee(t.avant, e.focus, controles, e.precedents);
   fin_des_actions(e.actions, t, e.focus);
   suivre_deplacement(e, d.cible);

@@ -28,6 +28,7 @@ struct Controle {
   ImGuiID tableau = 0;
   int ligne = -1;
   int colonne = -1;
+  int rang = 0;  // its rank among the controls drawn in its cell ("Retirer" after "Terminer": 1)
   // One of a row's own controls (its link, its buttons) in the table's group, not a cell.
   bool joint = false;
 };

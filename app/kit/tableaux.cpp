@@ -39,11 +39,15 @@ struct LigneRetenue {
 };
 
 // A place in a table: the focus is on its way there (a row out of view, scrolled in first), or
-// was last there.
+// was last there. A cell may hold several controls: the place is the one of rank `rang` among
+// the `nombre` its cell held, drawn at `x` (the nearest to it in a cell that holds another number).
 struct PlaceTableau {
   ImGuiID tableau = 0;
   int ligne = -1;
   int colonne = -1;
+  int rang = 0;
+  int nombre = 1;
+  float x = 0.f;
   int trames = 0;  // frames left to wait for it
   bool defilee = false;  // its control, drawn out of view, was scrolled into view
   ImGuiID atteint = 0;   // its control, which took the focus as it was drawn in view
@@ -197,18 +201,35 @@ constexpr double DUREE_LIGNE_RETENUE = 5.0;
 constexpr std::size_t LIGNES_RETENUES_MAX = 64;
 
 constexpr ImGuiKey TOUCHES_TABLEAU[4] = {ImGuiKey_Home, ImGuiKey_End, ImGuiKey_PageUp, ImGuiKey_PageDown};
-constexpr ImGuiKey FLECHES[4] = {ImGuiKey_LeftArrow, ImGuiKey_RightArrow, ImGuiKey_UpArrow, ImGuiKey_DownArrow};
 
-// The control of a table's group at a place among `controles`: in that column, else the nearest
-// column drawn in that row; nullptr when the row is not drawn.
-const Controle* controle_a(const std::vector<Controle>& controles, ImGuiID tableau, int ligne, int colonne) {
+// How many controls the cell of `c` holds among `controles`.
+int dans_la_cellule(const std::vector<Controle>& controles, const Controle& c) {
+  int n = 0;
+  for (const Controle& x : controles) n += x.groupe == c.groupe && x.ligne == c.ligne && x.colonne == c.colonne;
+  return n;
+}
+
+// The place of the control `c` of a table's group (among `controles`, the frame's it was drawn in).
+PlaceTableau place_de(const std::vector<Controle>& controles, const Controle& c) {
+  return {c.groupe, c.ligne, c.colonne, c.rang, dans_la_cellule(controles, c), c.rect.GetCenter().x};
+}
+
+// The control of a table's group at a place among `controles`: in that cell, the control of that
+// rank when the cell holds as many as the place's did, else the nearest to where that one was
+// drawn; else the nearest column drawn in that row; nullptr when the row is not drawn.
+const Controle* controle_a(const std::vector<Controle>& controles, const PlaceTableau& p) {
   const Controle* proche = nullptr;
+  std::vector<const Controle*> cellule;
   for (const Controle& c : controles) {
-    if (c.groupe != tableau || c.ligne != ligne) continue;
-    if (c.colonne == colonne) return &c;
-    if (proche == nullptr || std::abs(c.colonne - colonne) < std::abs(proche->colonne - colonne)) proche = &c;
+    if (c.groupe != p.tableau || c.ligne != p.ligne) continue;
+    if (c.colonne == p.colonne) cellule.push_back(&c);
+    if (proche == nullptr || std::abs(c.colonne - p.colonne) < std::abs(proche->colonne - p.colonne)) proche = &c;
   }
-  return proche;
+  if (cellule.empty()) return proche;
+  if (static_cast<int>(cellule.size()) == p.nombre && p.rang < p.nombre) return cellule[static_cast<std::size_t>(p.rang)];
+  return *std::min_element(cellule.begin(), cellule.end(), [&](const Controle* a, const Controle* b) {
+    return std::fabs(a->rect.GetCenter().x - p.x) < std::fabs(b->rect.GetCenter().x - p.x);
+  });
 }
 
 // The window that scrolls what is drawn in `w`: the innermost one around it that scrolls, up to
@@ -220,21 +241,30 @@ ImGuiWindow* fenetre_qui_defile(ImGuiWindow* w, const ImGuiWindow* zone) {
   return nullptr;
 }
 
+// The controls of the row of `ici` in its table's group, along the row: by column, then as drawn.
+std::vector<const Controle*> la_ligne(const std::vector<Controle>& controles, const Controle& ici) {
+  std::vector<const Controle*> r;
+  for (const Controle& c : controles) {
+    if (c.groupe == ici.groupe && c.ligne == ici.ligne) r.push_back(&c);
+  }
+  std::stable_sort(r.begin(), r.end(), [](const Controle* a, const Controle* b) { return a->colonne < b->colonne; });
+  return r;
+}
+
 // Where a table key takes the focus from `ici`: Home and End the first and the last control of
 // its row, with Ctrl the first and the last row of data in its column; PageUp and PageDown a view
-// of rows less one up or down, in its column (never past the first or the last row).
+// of rows less one up or down, in its column (never past the first or the last row). In another
+// row, the same control of the cell (the second of two buttons stays the second).
 PlaceTableau place_visee(const std::vector<Controle>& controles, const Controle& ici, const GeometrieTableau& geo,
                          int touche, bool ctrl, const ImGuiWindow* zone) {
-  PlaceTableau p{ici.groupe, ici.ligne, ici.colonne, 0};
+  PlaceTableau p = place_de(controles, ici);
   const int premiere = geo.lignes_entete;
   const int derniere = std::max(premiere, geo.lignes - 1);
   if (touche <= 1 && ctrl) {
     p.ligne = touche == 0 ? premiere : derniere;
   } else if (touche <= 1) {
-    for (const Controle& c : controles) {
-      if (c.groupe != ici.groupe || c.ligne != ici.ligne) continue;
-      if (touche == 0 ? c.colonne < p.colonne : c.colonne > p.colonne) p.colonne = c.colonne;
-    }
+    const std::vector<const Controle*> ligne = la_ligne(controles, ici);
+    if (!ligne.empty()) p = place_de(controles, touche == 0 ? *ligne.front() : *ligne.back());
   } else {
     const int sens = touche == 2 ? -1 : +1;
     ImGuiWindow* w = fenetre_qui_defile(ici.fenetre, zone);
@@ -256,47 +286,53 @@ PlaceTableau place_visee(const std::vector<Controle>& controles, const Controle&
   return p;
 }
 
-// A table key pressed on a control of a table (at the frame's start, from the frame before): the
-// focus goes to the place it asks for at this frame's end; a row out of view (a long list draws
-// only what is in view) is scrolled in first, so that this frame draws it.
+// Where an arrow takes the focus from `ici` (`fleche`: Left, Right, Up, Down): Left and Right the
+// control before or after it along its row; Up and Down the same column and the same control of
+// the cell in the row above or below (in a table whose rows are all drawn, the nearest one that
+// holds a control). `ici`'s own place at the table's edge.
+PlaceTableau place_de_la_fleche(const std::vector<Controle>& controles, const Controle& ici, const GeometrieTableau& geo,
+                                int fleche) {
+  const PlaceTableau p = place_de(controles, ici);
+  if (fleche <= 1) {
+    const std::vector<const Controle*> ligne = la_ligne(controles, ici);
+    const auto it = std::find(ligne.begin(), ligne.end(), &ici);
+    if (it == ligne.end()) return p;
+    if (fleche == 0) return it == ligne.begin() ? p : place_de(controles, **std::prev(it));
+    return std::next(it) == ligne.end() ? p : place_de(controles, **std::next(it));
+  }
+  const int sens = fleche == 2 ? -1 : +1;
+  const int premiere = geo.lignes_entete;
+  const int derniere = std::max(premiere, geo.lignes - 1);
+  PlaceTableau q = p;
+  q.ligne = std::clamp(p.ligne + sens, premiere, derniere);
+  if (geo.pas > 0.f || q.ligne == p.ligne) return q;
+  // (A row of another height, a caption between rows, holds no control of the group.)
+  int plus_proche = -1;
+  for (const Controle& c : controles) {
+    if (c.groupe != ici.groupe || (sens > 0 ? c.ligne <= p.ligne : c.ligne >= p.ligne)) continue;
+    if (plus_proche < 0 || std::abs(c.ligne - p.ligne) < std::abs(plus_proche - p.ligne)) plus_proche = c.ligne;
+  }
+  if (plus_proche < 0) return p;
+  q.ligne = plus_proche;
+  return q;
+}
+
+// A key pressed on a control of a table (at the frame's start, from the frame before): the focus
+// goes to the place it asks for at this frame's end; a row out of view (a long list draws only
+// what is in view) is scrolled in first, so that this frame draws it.
 void aller_a_la_place(EtatTableaux& e, const std::vector<Controle>& avant, const Controle& ici,
                       const GeometrieTableau& geo, PlaceTableau p) {
   p.trames = 4;
   e.vers_tableau = p;
-  if (controle_a(avant, p.tableau, p.ligne, p.colonne) != nullptr || geo.pas <= 0.f) return;
+  if (controle_a(avant, p) != nullptr || geo.pas <= 0.f) return;
   if (ImGuiWindow* w = ImGui::FindWindowByID(geo.fenetre)) {
     const float y = geo.haut + geo.y0 + static_cast<float>(p.ligne - geo.lignes_entete) * geo.pas;
     ImGui::ScrollToRectEx(w, ImRect(ici.rect.Min.x, y, ici.rect.Max.x, y + geo.pas), ImGuiScrollFlags_KeepVisibleEdgeY);
   }
 }
 
-// The focused control of a table lies out of its window's view (the list scrolled by the wheel
-// while a reader still holds its row, which stays drawn a moment).
-bool hors_de_la_vue(const Controle& c, const ImGuiWindow* zone) {
-  const ImGuiWindow* w = fenetre_qui_defile(c.fenetre, zone);
-  return w != nullptr && (c.rect.Max.y <= w->InnerRect.Min.y || c.rect.Min.y >= w->InnerRect.Max.y);
-}
-
-// An arrow held on a control of a table goes past the table's edge: Up on its first row of data,
-// Down on its last, Left with no control of the row before it, Right with none after it.
-bool fleche_au_bord(const std::vector<Controle>& controles, const Controle& ici, const GeometrieTableau& geo) {
-  const ImGuiIO& io = GImGui->IO;
-  const auto tenue = [&](int k) {
-    const int i = kit_interne::index_touche(FLECHES[k]);
-    return i >= 0 && io.KeysDown[i];
-  };
-  const auto dans_la_ligne = [&](bool avant) {
-    return std::any_of(controles.begin(), controles.end(), [&](const Controle& c) {
-      return c.groupe == ici.groupe && c.ligne == ici.ligne && c.id != ici.id &&
-             (avant ? c.rect.Max.x <= ici.rect.Min.x + 0.5f : c.rect.Min.x >= ici.rect.Max.x - 0.5f);
-    });
-  };
-  return (tenue(2) && ici.ligne <= geo.lignes_entete) || (tenue(3) && ici.ligne >= geo.lignes - 1) ||
-         (tenue(0) && !dans_la_ligne(true)) || (tenue(1) && !dans_la_ligne(false));
-}
-
-// The table `ici` is in, as drawn in this frame's start's frame before (null when it is not in a
-// table's group, or its table was not drawn then).
+// The table `ici` is in, as drawn in the frame before (null when it is not in a table's group, or
+// its table was not drawn then).
 const GeometrieTableau* table_de(const Controle* ici) {
   if (ici == nullptr || !a_sa_place(*ici)) return nullptr;
   const GeometrieTableau* geo = kit_interne::geometrie_tableau(ici->groupe);
@@ -323,6 +359,11 @@ void placer_dans_tableau(std::vector<Controle>& controles, Controle& c) {
   c.tableau = t->ID;
   c.ligne = ligne_du_tableau(t);
   c.colonne = t->CurrentColumn;
+  // (The controls of a cell are drawn one after the other.)
+  for (auto it = controles.rbegin(); it != controles.rend() && it->tableau == t->ID && it->ligne == c.ligne; ++it) {
+    if (it->colonne != c.colonne) break;
+    ++c.rang;
+  }
   const bool groupe = std::find(e.de_la_trame.begin(), e.de_la_trame.end(), t->ID) != e.de_la_trame.end();
   if (c.groupe == t->ID && !groupe) {
     e.de_la_trame.push_back(t->ID);
@@ -344,7 +385,9 @@ void placer_dans_tableau(std::vector<Controle>& controles, Controle& c) {
 // find the focus it holds removed).
 void atteindre_en_dessinant(const Controle& c, const ImGuiWindow* zone) {
   PlaceTableau& p = etat().vers_tableau;
-  if (p.tableau == 0 || p.atteint != 0 || c.groupe != p.tableau || c.ligne != p.ligne || c.colonne != p.colonne) return;
+  if (p.tableau == 0 || p.atteint != 0 || c.groupe != p.tableau || c.ligne != p.ligne || c.colonne != p.colonne ||
+      c.rang != p.rang)
+    return;
   const ImGuiWindow* w = fenetre_qui_defile(c.fenetre, zone);
   if (w != nullptr && (c.rect.Min.y < w->InnerRect.Min.y - 0.5f || c.rect.Max.y > w->InnerRect.Max.y + 0.5f)) return;
   p.atteint = c.id;
@@ -354,46 +397,39 @@ TouchesDeTableau touches_de_tableau(const std::vector<Controle>& avant, const Co
                                     const ImGuiWindow* zone) {
   EtatTableaux& e = etat();
   TouchesDeTableau r;
-  const GeometrieTableau* geo = libre ? table_de(ici) : nullptr;
+  // (A field being edited keeps its own keys.)
+  const GeometrieTableau* geo = libre && ici != nullptr && !edite(ici->id) ? table_de(ici) : nullptr;
   r.tableau = geo != nullptr;
   // Home and End act once a press: held, they would act again once Ctrl is released first.
   // PageUp and PageDown on the first or the last row of a table scroll the screen as elsewhere.
   if (const int touche = prendre(e.touches, TOUCHES_TABLEAU, r.tableau);
       touche >= 2 || (touche >= 0 && e.touches[touche].duree == 0.f)) {
     const PlaceTableau p = place_visee(avant, *ici, *geo, touche, GImGui->IO.KeyCtrl, zone);
-    if (p.ligne != ici->ligne || p.colonne != ici->colonne) {
+    if (p.ligne != ici->ligne || p.colonne != ici->colonne || p.rang != ici->rang) {
       aller_a_la_place(e, avant, *ici, *geo, p);
     } else if (touche >= 2) {
       r.page = touche - 2;
     }
   }
-  if (!r.tableau || ici->fleches) return r;
-  // An arrow on a row scrolled out of view: the toolkit sees no row beside it. An arrow at the
-  // table's edge (Up on its first row of data, Down on its last, Left and Right past the ends of
-  // the row) is the kit's and does nothing: the toolkit's would take the focus out of the table
-  // for a frame before it is brought back, which a reader says.
-  r.fleches = (geo->pas > 0.f && hors_de_la_vue(*ici, zone)) || fleche_au_bord(avant, *ici, *geo);
+  // The arrows are the kit's in every table: the toolkit's go to the nearest control whatever its
+  // column, and out of the table at its edges.
+  r.fleches = r.tableau && !ici->fleches;
   return r;
 }
 
-// An arrow on a row scrolled out of view: the row above or below it (the same row for Left and
-// Right) is scrolled in and takes the focus. At the table's edge, nothing.
-void fleche_de_tableau(const std::vector<Controle>& avant, const Controle& ici, int fleche, const ImGuiWindow* zone) {
+void fleche_de_tableau(const std::vector<Controle>& avant, const Controle& ici, int fleche, const ImGuiWindow*) {
   const GeometrieTableau* geo = table_de(&ici);
-  if (geo == nullptr || geo->pas <= 0.f || !hors_de_la_vue(ici, zone)) return;
-  PlaceTableau p{ici.groupe, ici.ligne, ici.colonne, 0};
-  if (fleche >= 2)
-    p.ligne = std::clamp(ici.ligne + (fleche == 2 ? -1 : +1), geo->lignes_entete, std::max(geo->lignes_entete, geo->lignes - 1));
-  aller_a_la_place(etat(), avant, ici, *geo, p);
+  if (geo == nullptr) return;
+  const PlaceTableau p = place_de_la_fleche(avant, ici, *geo, fleche);
+  if (p.ligne != ici.ligne || p.colonne != ici.colonne || p.rang != ici.rang) aller_a_la_place(etat(), avant, ici, *geo, p);
 }
 
 void rendre_touches_de_tableau() { rendre(etat().touches, TOUCHES_TABLEAU); }
 
 bool tableau_en_cours() { return etat().vers_tableau.tableau != 0; }
 
-// A row drawn out of view is scrolled in first, and takes the focus at the next frame's end (the
-// toolkit's arrows move from where the focus is drawn, so that a key that follows acts from the
-// row in view). Given up after a few frames.
+// A row drawn out of view is scrolled in first, and takes the focus at the next frame's end (a key
+// that follows acts from the row in view). Given up after a few frames.
 const Controle* avancer_vers_la_place(const std::vector<Controle>& controles, const ImGuiWindow* zone) {
   PlaceTableau& p = etat().vers_tableau;
   if (p.tableau == 0) return nullptr;
@@ -402,7 +438,7 @@ const Controle* avancer_vers_la_place(const std::vector<Controle>& controles, co
     p = {};
     return c;
   }
-  const Controle* c = controle_a(controles, p.tableau, p.ligne, p.colonne);
+  const Controle* c = controle_a(controles, p);
   if (c != nullptr && !p.defilee) {
     const ImGuiWindow* w = fenetre_qui_defile(c->fenetre, zone);
     if (w != nullptr && (c->rect.Min.y < w->InnerRect.Min.y - 0.5f || c->rect.Max.y > w->InnerRect.Max.y + 0.5f)) {
@@ -424,7 +460,7 @@ const Controle* entree_de_tableau(const std::vector<Controle>& controles, const 
   const auto it = e.places.find(cible.groupe);
   if (it == e.places.end()) return &cible;
   const PlaceTableau& p = it->second;
-  if (const Controle* c = controle_a(controles, p.tableau, p.ligne, p.colonne)) return c;
+  if (const Controle* c = controle_a(controles, p)) return c;
   const GeometrieTableau* geo = geometrie_tableau(cible.groupe);
   ImGuiWindow* w = geo != nullptr && geo->pas > 0.f ? ImGui::FindWindowByID(geo->fenetre) : nullptr;
   if (w == nullptr || p.ligne >= geo->lignes) return &cible;
@@ -435,7 +471,7 @@ const Controle* entree_de_tableau(const std::vector<Controle>& controles, const 
   return nullptr;
 }
 
-void noter_place(const Controle& c) { etat().places[c.groupe] = {c.groupe, c.ligne, c.colonne, 0}; }
+void noter_place(const std::vector<Controle>& controles, const Controle& c) { etat().places[c.groupe] = place_de(controles, c); }
 
 // While a reader listens, the row stays drawn a moment (see `lignes_retenues`).
 void retenir_ligne_quittee(ImGuiID avant, ImGuiID focus, const std::vector<Controle>& controles,
@@ -470,26 +506,6 @@ ImGuiID focus_atteint_dans_la_trame() {
 bool place_de_tableau(const TrameClavier& t, Decision& d) {
   if (t.place_de_tableau == nullptr || t.modale) return false;
   d = {t.place_de_tableau, true, true};
-  return true;
-}
-
-// A table drawn in the screen's own area, where the toolkit's arrows go on to what lies around
-// it: back to where the focus was. In a table the arrows go from cell to cell and row to row, Tab
-// out of it.
-bool fleche_hors_du_tableau(const TrameClavier& t, Decision& d) {
-  const ImGuiContext& g = *GImGui;
-  const ImGuiID avant = t.avant;
-  if (t.modale || avant == 0 || g.NavJustMovedToId == 0 || g.NavJustMovedToId != g.NavId || g.NavId == avant) return false;
-  const Controle* ici = trouver(t.precedents, avant);
-  if (ici == nullptr || ici->groupe == 0 || ici->groupe != ici->tableau) return false;
-  // (A row the move brought in may not be drawn yet in this frame: a long list draws the rows in
-  // view. Only a control drawn out of the table is left.)
-  const Controle* la = trouver(t.controles, g.NavId);
-  if (la == nullptr || la->groupe == ici->groupe) return false;
-  const Controle* c = trouver(t.controles, avant);
-  if (c == nullptr) return false;
-  d.cible = c;
-  d.defiler = true;
   return true;
 }
 

@@ -76,11 +76,13 @@ void atteindre_en_dessinant(const Controle& c, const ImGuiWindow* zone);
 struct TouchesDeTableau {
   bool tableau = false;  // `ici` is in a table drawn in the frame before: its keys are the table's
   int page = -1;         // PageUp (0) or PageDown (1) on its first or last row: the screen scrolls
-  bool fleches = false;  // the arrows are the kit's in this frame (the row out of view, the edge)
+  bool fleches = false;  // the arrows are the kit's in this frame
 };
 TouchesDeTableau touches_de_tableau(const std::vector<Controle>& avant, const Controle* ici, bool libre,
                                     const ImGuiWindow* zone);
-// An arrow (`fleche`: Left, Right, Up, Down) the kit took on `ici` (`touches_de_tableau`).
+// An arrow (`fleche`: Left, Right, Up, Down) the kit took on `ici` (`touches_de_tableau`): Left and
+// Right along the row, Up and Down to the same column and the same control of the cell in the row
+// above or below, a row out of view scrolled in first; at the table's edge, nothing.
 void fleche_de_tableau(const std::vector<Controle>& avant, const Controle& ici, int fleche, const ImGuiWindow* zone);
 void rendre_touches_de_tableau();
 // A table key's move is under way (its row not drawn yet).
@@ -91,18 +93,16 @@ bool tableau_en_cours();
 const Controle* avancer_vers_la_place(const std::vector<Controle>& controles, const ImGuiWindow* zone);
 // Tab into a table's group lands where the group was left (nullptr: at the next frame's end).
 const Controle* entree_de_tableau(const std::vector<Controle>& controles, const Controle& cible, ImGuiID depuis);
-// The focused control `c`, in its table's group, is the place Tab comes back to.
-void noter_place(const Controle& c);
+// The focused control `c`, in its table's group (among `controles`, this frame's), is the place
+// Tab comes back to.
+void noter_place(const std::vector<Controle>& controles, const Controle& c);
 // The focus left a row of a table (`avant`, the control that had it) for `focus`.
 void retenir_ligne_quittee(ImGuiID avant, ImGuiID focus, const std::vector<Controle>& controles,
                            const std::vector<Controle>& precedents);
 
 // ---- Rules (clavier.cpp keeps their order) -------------------------------------------------
 
-// A table key's place, its row drawn now: the focus there, in view.
+// A table key's place (or an arrow's), its row drawn now: the focus there, in view.
 bool place_de_tableau(const TrameClavier& t, Decision& d);
-// An arrow moved the focus from a table's cell or control to a control out of the table: back to
-// where it was.
-bool fleche_hors_du_tableau(const TrameClavier& t, Decision& d);
 
 }  // namespace kit_interne
