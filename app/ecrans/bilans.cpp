@@ -186,7 +186,7 @@ void lignes_bilan_initial_attendu(const Dossier& dossier, const Droits& droits,
   const Palette& p = palette();
   // A centre may have many persons waiting: only the visible rows are drawn.
   ImGuiListClipper clipper;
-  clipper.Begin(static_cast<int>(attendus.size()));
+  decouper_lignes(clipper, attendus.size());
   while (clipper.Step()) {
     for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
       const BilanInitialAttendu& a = attendus[static_cast<std::size_t>(i)];

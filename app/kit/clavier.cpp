@@ -145,6 +145,7 @@ void prendre_touches_du_kit(EtatClavier& e) {
       touches_de_tableau(avant, ici, g.OpenPopupStack.Size == 0 && !modale, e.actions.zone);
   const int fleche = prendre(e.fleches, FLECHES, radio || tableau.fleches);
   if (tableau.fleches && fleche >= 0) fleche_de_tableau(avant, *ici, fleche, e.actions.zone);
+  if (tableau.bord >= 0) aller_au_bord(e.pages, *ici, tableau.bord);
   if (radio && fleche >= 0) {
     if (const ImGuiID choisi = fleche_de_groupe(e.tab, avant, *ici, fleche)) e.actions.controle_vise = choisi;
   }
@@ -211,7 +212,8 @@ const Controle* premier(const std::vector<Controle>& controles, const ImGuiWindo
 
 bool en_vue(const Controle& c) {
   ImRect r = c.rect;
-  r.Expand(-1.f);
+  // (A cell of a table's first or last column reaches into the table's outer spacing.)
+  r.Expand(c.tableau != 0 ? ImVec2(-8.f, -1.f) : ImVec2(-1.f, -1.f));
   for (const ImGuiWindow* w = c.fenetre; w != nullptr; w = (w->Flags & ImGuiWindowFlags_ChildWindow) ? w->ParentWindow : nullptr) {
     if (!w->InnerClipRect.Contains(r)) return false;
   }
@@ -330,7 +332,7 @@ void fin_trame_clavier() {
   changement_d_ecran(e.actions, t);
   if (!t.modale) t.retour = suite_du_retour(e.actions, controles, t.attente_retour);
   t.place_de_tableau = avancer_vers_la_place(controles, t.zone);
-  t.bord = avancer_vers_le_bord(e.pages, controles, t.attente_bord);
+  t.bord = avancer_vers_le_bord(e.pages, controles, t.attente_bord, t.bord_hors_vue);
 
   Decision d;
   d.montrer = !g.NavDisableHighlight;
@@ -510,13 +512,15 @@ void rejoindre_groupe(ImGuiID groupe) {
   }
 }
 
-void place_dans_le_tableau(ImGuiID id, int ligne, int colonne) {
-  EtatClavier& e = etat();
-  std::vector<Controle>& controles = controles_de_la_trame(e);
-  if (controles.empty() || controles.back().id != id) return;
-  controles.back().ligne = ligne;
-  controles.back().colonne = colonne;
-  atteindre_en_dessinant(controles.back(), e.actions.zone);
+void tableau_hors_vue(ImGuiID tableau, int ligne, const ImRect& rect) {
+  ImGuiWindow* w = GImGui->CurrentWindow;
+  if (w == nullptr || !tableau_focalisable(tableau)) return;
+  Controle c{ImHashStr("##hors-vue", 0, tableau), w, rect, false, tableau};
+  c.tableau = tableau;
+  c.ligne = ligne;
+  c.colonne = 0;
+  c.hors_vue = true;
+  controles_de_la_trame(etat()).push_back(c);
 }
 
 std::vector<std::pair<ImRect, ImGuiWindow*>> rectangles_des_controles() {

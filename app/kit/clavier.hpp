@@ -205,9 +205,11 @@ bool controle_de_groupe(ImGuiID groupe, bool choisi, bool fleches);
 // by places, scrolling in a row out of view, and Tab comes back into the table where it left it
 // (tableaux.hpp).
 void rejoindre_groupe(ImGuiID groupe);
-// The control `id`, just noted, is at that place of its table (drawn outside the table: a table
-// out of view stands for its first cell).
-void place_dans_le_tableau(ImGuiID id, int ligne, int colonne);
+// The table of records `tableau`, whose cells took the focus when it was last drawn (or never
+// drawn yet), is not drawn in this frame (out of view, its area skipped): it is one stop of Tab all
+// the same, where it lies, and Tab there brings its row `ligne` (`rect`, in the current window:
+// its first row of data) into view and lands where the table was left, or on that row.
+void tableau_hors_vue(ImGuiID tableau, int ligne, const ImRect& rect);
 // The rectangles of the controls drawn in this frame, each cut to what its window shows, with the
 // panel (root window) it is in: a hover text shown on the keyboard's focus covers none of them.
 std::vector<std::pair<ImRect, ImGuiWindow*>> rectangles_des_controles();

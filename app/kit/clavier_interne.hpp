@@ -31,6 +31,8 @@ struct Controle {
   int rang = 0;  // its rank among the controls drawn in its cell ("Retirer" after "Terminer": 1)
   // One of a row's own controls (its link, its buttons) in the table's group, not a cell.
   bool joint = false;
+  // Stands for a table not drawn in this frame (out of view): Tab there brings it into view.
+  bool hors_vue = false;
 };
 
 // A control with its place in a table's group, which the table keys and Tab back into the table
@@ -124,6 +126,7 @@ struct TrameClavier {
   const Controle* place_de_tableau = nullptr;
   const Controle* bord = nullptr;
   bool attente_bord = false;
+  bool bord_hors_vue = false;  // no control lies whole in view at that edge: the page stays there
 };
 
 // Where a rule puts the focus: on `cible` (null: it stays where it is), with its ring

@@ -74,8 +74,10 @@ void aller_au_bord(EtatPages& p, const Controle& ici, int bord) {
 // A page that draws only what is in view guesses the height of what it does not draw: scrolled
 // to its end, it may draw longer than it said, and is scrolled on in the next frame until the end
 // is in view.
-const Controle* avancer_vers_le_bord(EtatPages& p, const std::vector<Controle>& controles, bool& attente) {
+const Controle* avancer_vers_le_bord(EtatPages& p, const std::vector<Controle>& controles, bool& attente,
+                                     bool& hors_vue) {
   attente = false;
+  hors_vue = false;
   VersBord& v = p.vers_bord;
   if (v.fenetre == 0) return nullptr;
   ImGuiWindow* w = ImGui::FindWindowByID(v.fenetre);
@@ -101,12 +103,13 @@ const Controle* avancer_vers_le_bord(EtatPages& p, const std::vector<Controle>& 
     if ((vu == nullptr || v.sens > 0) && en_vue(x)) vu = &x;
   }
   v = {};
+  hors_vue = vu == nullptr;
   return vu != nullptr ? vu : c;
 }
 
 bool bord_de_page(const TrameClavier& t, Decision& d) {
   if (t.bord == nullptr && !t.attente_bord) return false;
-  d = {t.bord, true, true};
+  d = {t.bord, true, !t.bord_hors_vue};
   return true;
 }
 

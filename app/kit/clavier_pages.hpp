@@ -41,12 +41,17 @@ void rendre_touches_de_page(EtatPages& p);
 void aller_au_bord(EtatPages& p, const Controle& ici, int bord);
 
 // At the frame's end: the control Home or End was taking the focus to, once the page is at its
-// edge as this frame drew it (null while waiting, `attente`, or when nothing is asked).
-const Controle* avancer_vers_le_bord(EtatPages& p, const std::vector<Controle>& controles, bool& attente);
+// edge as this frame drew it (null while waiting, `attente`, or when nothing is asked): the first
+// or the last one whole in view, else (`hors_vue`: a page that begins or ends with text, a picture)
+// the first or the last of the page, which takes the focus where it lies, the page kept at its
+// edge.
+const Controle* avancer_vers_le_bord(EtatPages& p, const std::vector<Controle>& controles, bool& attente,
+                                     bool& hors_vue);
 
 // ---- Rule (clavier.cpp keeps the order) ------------------------------------------------------
 
-// Home or End outside a table: the first or the last control of the page, the page at that edge.
+// Home or End outside a table (Ctrl+Home or Ctrl+End again on a table's first or last row): the
+// first or the last control of the page, the page at that edge.
 bool bord_de_page(const TrameClavier& t, Decision& d);
 
 }  // namespace kit_interne

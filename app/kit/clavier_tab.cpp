@@ -7,22 +7,23 @@ namespace kit_interne {
 namespace {
 
 // Tab from the focused control to the next one inside the scope, around at the ends. A group of
-// controls is one stop: its focused control, else its chosen one, else the one that had the focus
-// last in its window (the cell a table was left from), else its first.
+// controls is one stop, where its first member is drawn (a field drawn between two buttons of a
+// group of radio buttons comes after the group both ways): its focused control, else its chosen
+// one, else the one that had the focus last in its window (the cell a table was left from), else
+// its first.
 const Controle* suivant(const std::vector<Controle>& controles, const ImGuiWindow* racine, ImGuiID depuis, int sens) {
-  const auto rang = [](const Controle& c) { return c.choisi ? 2 : c.id == c.fenetre->NavLastIds[0] ? 1 : 0; };
-  const Controle* ici = trouver(controles, depuis);
-  const ImGuiID groupe_ici = ici != nullptr ? ici->groupe : 0;
+  const auto rang = [depuis](const Controle& c) {
+    return c.id == depuis ? 3 : c.choisi ? 2 : c.id == c.fenetre->NavLastIds[0] ? 1 : 0;
+  };
   std::vector<const Controle*> candidats;
   std::vector<ImGuiID> groupes;
   std::vector<std::size_t> entrees;  // each group's place among the candidates
   for (const Controle& c : controles) {
     if (!dans(c, racine)) continue;
     if (c.groupe != 0) {
-      if (c.groupe == groupe_ici && c.id != depuis) continue;
       if (const auto g = std::find(groupes.begin(), groupes.end(), c.groupe); g != groupes.end()) {
         const Controle*& entree = candidats[entrees[static_cast<std::size_t>(g - groupes.begin())]];
-        if (rang(c) > rang(*entree) && entree->id != depuis) entree = &c;
+        if (rang(c) > rang(*entree)) entree = &c;
         continue;
       }
       groupes.push_back(c.groupe);
@@ -68,6 +69,36 @@ bool sortir_du_groupe(EtatTab& t, const TrameClavier& x, ImGuiID depuis, int sen
   t.sortie_fenetre = w;
   cible = nullptr;
   return true;
+}
+
+// Tab (`sens` +1) or Shift+Tab (-1) from a point `p` clicked in the window `w`: the first control
+// of the window at or after the point in reading order (on its line and to its right, or below
+// it), or the last one before it; past the window's controls, the next stop after them. A group
+// of radio buttons is entered on its chosen button; a table on the control clicked or the first
+// after the point.
+const Controle* depuis_le_point(const TrameClavier& x, const ImGuiWindow* w, ImVec2 p, int sens) {
+  const std::vector<Controle>& controles = x.controles;
+  const Controle* trouve = nullptr;
+  const Controle* premier_de_w = nullptr;
+  const Controle* dernier_de_w = nullptr;
+  for (const Controle& c : controles) {
+    if (!dans(c, w)) continue;
+    if (premier_de_w == nullptr) premier_de_w = &c;
+    dernier_de_w = &c;
+    const bool sur_la_ligne = c.rect.Min.y <= p.y && p.y < c.rect.Max.y;
+    if (sens > 0 && trouve == nullptr && (c.rect.Min.y > p.y || (sur_la_ligne && c.rect.Max.x > p.x))) trouve = &c;
+    if (sens < 0 && (c.rect.Max.y <= p.y || (sur_la_ligne && c.rect.Max.x <= p.x))) trouve = &c;
+  }
+  if (trouve == nullptr) {
+    const Controle* bout = sens > 0 ? dernier_de_w : premier_de_w;
+    return bout != nullptr ? suivant(controles, x.dedans, bout->id, sens) : nullptr;
+  }
+  if (trouve->groupe != 0 && trouve->groupe != trouve->tableau) {
+    for (const Controle& c : controles) {
+      if (c.groupe == trouve->groupe && c.choisi) return &c;
+    }
+  }
+  return trouve;
 }
 
 }  // namespace
@@ -172,6 +203,19 @@ void tabuler(EtatTab& t, const TrameClavier& x, Decision& d, ImGuiID& depuis) {
   const std::vector<Controle>& controles = x.controles;
   int sens = x.sens_tab;
   depuis = 0;
+  if (sens != 0 && t.clic_fenetre != 0) {
+    const ImGuiWindow* w = ImGui::FindWindowByID(t.clic_fenetre);
+    const Controle* c = d.cible == nullptr && w != nullptr && w->Active && focus_actuel() == t.clic_focus && !x.saisie
+                            ? depuis_le_point(x, w, t.clic, sens)
+                            : nullptr;
+    t.clic_fenetre = 0;
+    if (c != nullptr) {
+      d = {c, true, true};
+      depuis = c->id;
+      t.attente = 0;
+      return;
+    }
+  }
   if (sens != 0) {
     depuis = d.cible != nullptr ? d.cible->id : focus_actuel();
     t.attente = 0;
@@ -232,11 +276,21 @@ void tabuler(EtatTab& t, const TrameClavier& x, Decision& d, ImGuiID& depuis) {
 }
 
 void fin_tab(EtatTab& t, const TrameClavier& x, const Decision& d, ImGuiID focus) {
+  const ImGuiContext& g = *GImGui;
   ImGuiID& discret = t.focus_sans_anneau;
   if (d.cible != nullptr && d.cible->id != x.avant && !d.montrer && t.pointeur) {
     discret = d.cible->id;
-  } else if (focus != discret || !GImGui->NavDisableHighlight) {
+  } else if (focus != discret || !g.NavDisableHighlight) {
     discret = 0;
+  }
+  // (A control the click pressed is active until the button is released.)
+  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+    const bool sur_rien = g.ActiveId == 0 && g.HoveredWindow != nullptr;
+    t.clic_fenetre = sur_rien ? g.HoveredWindow->ID : 0;
+    t.clic = g.IO.MouseClickedPos[ImGuiMouseButton_Left];
+    t.clic_focus = focus;
+  } else if (t.clic_fenetre != 0 && focus != t.clic_focus) {
+    t.clic_fenetre = 0;
   }
 }
 

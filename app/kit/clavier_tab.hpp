@@ -38,6 +38,12 @@ struct EtatTab {
   ImGuiID focus_sans_anneau = 0;
   // The radio button the arrows chose in this frame.
   ImGuiID choisi_par_fleche = 0;
+  // A click that gave the focus to no control (on a table's header, the text of a cell, a page's
+  // background): where it was, in which window, and the focus it left; the next Tab goes on from
+  // there, unless a key moved the focus since.
+  ImVec2 clic;
+  ImGuiID clic_fenetre = 0;
+  ImGuiID clic_focus = 0;
 };
 
 // A move of Tab waits for a page scrolled for it.
@@ -62,9 +68,10 @@ bool tab_en_attente_de_page(const EtatTab& t, const TrameClavier& x, Decision& d
 // beyond it in the window, else the next stop after the window. `possible`: nothing decided yet.
 bool suite_de_sortie(EtatTab& t, const TrameClavier& x, bool possible, Decision& d);
 // Tab and Shift+Tab pressed in this frame (or a move waiting for a page scrolled a page): from the
-// control the rules chose, else from the focus, the next control in reading order, a group one
-// stop; past the last control drawn of a window that goes on, the rest of that window first.
-// `depuis` is set to the control the move went from.
+// control the rules chose, else from the last click on no control (the control at or after the
+// point clicked, a table entered on the cell clicked), else from the focus, the next control in
+// reading order, a group one stop; past the last control drawn of a window that goes on, the rest
+// of that window first. `depuis` is set to the control the move went from.
 void tabuler(EtatTab& t, const TrameClavier& x, Decision& d, ImGuiID& depuis);
 // At the frame's end, once the focus moved to `focus` (`d` the decision applied).
 void fin_tab(EtatTab& t, const TrameClavier& x, const Decision& d, ImGuiID focus);

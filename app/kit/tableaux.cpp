@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -65,8 +66,12 @@ struct EtatTableaux {
   // group was last left from.
   PlaceTableau vers_tableau;
   std::unordered_map<ImGuiID, PlaceTableau> places;
-  // The rows of tables the focus left a moment ago, while a reader listens.
+  // The tables of records whose cells took no focus when they were last drawn.
+  std::unordered_set<ImGuiID> sans_focus;
+  // The rows of tables the focus left a moment ago, while a reader listens, and the table the
+  // focus is in (0: none).
   std::vector<LigneRetenue> lignes_retenues;
+  ImGuiID tableau_du_focus = 0;
   // Home, End, PageUp and PageDown (with Ctrl or not) taken from the toolkit in a table.
   ToucheTenue touches[4];
 };
@@ -152,8 +157,15 @@ const GeometrieTableau* fermer_compte_tableau() {
   g.haut = tt->OuterRect.Min.y;
   g.fenetre = tt->InnerWindow->ID;
   g.trame = GImGui->FrameCount;
-  GeometrieTableau& garde = etat().geometries[tt->ID];
+  EtatTableaux& e = etat();
+  GeometrieTableau& garde = e.geometries[tt->ID];
   garde = g;
+  // (Whether its cells took the focus: `placer_dans_tableau` made it one of the frame's groups.)
+  if (e.trame == GImGui->FrameCount && std::find(e.de_la_trame.begin(), e.de_la_trame.end(), tt->ID) != e.de_la_trame.end()) {
+    e.sans_focus.erase(tt->ID);
+  } else {
+    e.sans_focus.insert(tt->ID);
+  }
   return &garde;
 }
 
@@ -404,11 +416,16 @@ TouchesDeTableau touches_de_tableau(const std::vector<Controle>& avant, const Co
   // PageUp and PageDown on the first or the last row of a table scroll the screen as elsewhere.
   if (const int touche = prendre(e.touches, TOUCHES_TABLEAU, r.tableau);
       touche >= 2 || (touche >= 0 && e.touches[touche].duree == 0.f)) {
-    const PlaceTableau p = place_visee(avant, *ici, *geo, touche, GImGui->IO.KeyCtrl, zone);
+    const bool ctrl = GImGui->IO.KeyCtrl;
+    const PlaceTableau p = place_visee(avant, *ici, *geo, touche, ctrl, zone);
     if (p.ligne != ici->ligne || p.colonne != ici->colonne || p.rang != ici->rang) {
       aller_a_la_place(e, avant, *ici, *geo, p);
     } else if (touche >= 2) {
       r.page = touche - 2;
+    } else if (ctrl) {
+      // Already on the first (last) row: on to the page's top (end), so that the page's edges are
+      // a key or two away from any table.
+      r.bord = touche;
     }
   }
   // The arrows are the kit's in every table: the toolkit's go to the nearest control whatever its
@@ -453,11 +470,20 @@ const Controle* avancer_vers_la_place(const std::vector<Controle>& controles, co
 
 // The row brought back into view when it was scrolled away (nullptr then: the focus lands there
 // at the next frame's end).
+bool tableau_focalisable(ImGuiID tableau) { return etat().sans_focus.count(tableau) == 0; }
+
 const Controle* entree_de_tableau(const std::vector<Controle>& controles, const Controle& cible, ImGuiID depuis) {
   EtatTableaux& e = etat();
   const Controle* ici = trouver(controles, depuis);
-  if (ici != nullptr && ici->groupe == cible.groupe) return &cible;
+  if (ici != nullptr && ici->groupe == cible.groupe && !cible.hors_vue) return &cible;
   const auto it = e.places.find(cible.groupe);
+  if (cible.hors_vue) {
+    // (Drawn once scrolled into view: its place then, or its first row of data.)
+    e.vers_tableau = it != e.places.end() ? it->second : PlaceTableau{cible.groupe, cible.ligne, 0, 0, 1, cible.rect.Min.x};
+    e.vers_tableau.trames = 4;
+    ImGui::ScrollToRectEx(cible.fenetre, cible.rect, ImGuiScrollFlags_KeepVisibleEdgeY);
+    return nullptr;
+  }
   if (it == e.places.end()) return &cible;
   const PlaceTableau& p = it->second;
   if (const Controle* c = controle_a(controles, p)) return c;
@@ -476,7 +502,10 @@ void noter_place(const std::vector<Controle>& controles, const Controle& c) { et
 // While a reader listens, the row stays drawn a moment (see `lignes_retenues`).
 void retenir_ligne_quittee(ImGuiID avant, ImGuiID focus, const std::vector<Controle>& controles,
                            const std::vector<Controle>& precedents) {
-  std::vector<LigneRetenue>& v = etat().lignes_retenues;
+  EtatTableaux& e = etat();
+  const Controle* ici = trouver(controles, focus);
+  e.tableau_du_focus = ici != nullptr && a_sa_place(*ici) ? ici->groupe : 0;
+  std::vector<LigneRetenue>& v = e.lignes_retenues;
   const double maintenant = GImGui->Time;
   std::erase_if(v, [&](const LigneRetenue& l) { return maintenant - l.depuis > DUREE_LIGNE_RETENUE; });
   if (avant == 0 || avant == focus || !accessibilite_active()) return;
@@ -496,6 +525,13 @@ std::vector<int> lignes_retenues(ImGuiID tableau) {
     if (l.tableau == tableau) r.push_back(l.donnee);
   }
   return r;
+}
+
+bool tableau_tenu(ImGuiID tableau) {
+  const EtatTableaux& e = etat();
+  return (e.tableau_du_focus == tableau && accessibilite_active()) ||
+         std::any_of(e.lignes_retenues.begin(), e.lignes_retenues.end(),
+                     [&](const LigneRetenue& l) { return l.tableau == tableau; });
 }
 
 ImGuiID focus_atteint_dans_la_trame() {

@@ -57,6 +57,9 @@ ImGuiID focus_atteint_dans_la_trame();
 // while a reader listens: drawn out of view all the same, so that the object a reader still holds
 // as its focus is there when it reads the next one (at most a few seconds, the latest rows).
 std::vector<int> lignes_retenues(ImGuiID tableau);
+// A reader may hold a row of the table `tableau`: the focus is in it (the frame before left it
+// there), or left one of its rows a moment ago (`lignes_retenues`).
+bool tableau_tenu(ImGuiID tableau);
 
 // ---- The keyboard in tables (for clavier.cpp) -------------------------------------------------
 
@@ -76,6 +79,7 @@ void atteindre_en_dessinant(const Controle& c, const ImGuiWindow* zone);
 struct TouchesDeTableau {
   bool tableau = false;  // `ici` is in a table drawn in the frame before: its keys are the table's
   int page = -1;         // PageUp (0) or PageDown (1) on its first or last row: the screen scrolls
+  int bord = -1;         // Ctrl+Home (0) on its first row, Ctrl+End (1) on its last: the page's edge
   bool fleches = false;  // the arrows are the kit's in this frame
 };
 TouchesDeTableau touches_de_tableau(const std::vector<Controle>& avant, const Controle* ici, bool libre,
@@ -91,7 +95,12 @@ bool tableau_en_cours();
 // At the frame's end: the control a table key (or Tab back into a table) was taking the focus to,
 // once drawn in view (null while its row is scrolled in).
 const Controle* avancer_vers_la_place(const std::vector<Controle>& controles, const ImGuiWindow* zone);
-// Tab into a table's group lands where the group was left (nullptr: at the next frame's end).
+// The table `tableau`'s cells took the focus when it was last drawn (one stop of Tab), or it was
+// never drawn.
+bool tableau_focalisable(ImGuiID tableau);
+// Tab into a table's group lands where the group was left (nullptr: at the next frame's end); a
+// table not drawn (`Controle::hors_vue`) is brought into view and entered on that place, else on
+// its first row of data.
 const Controle* entree_de_tableau(const std::vector<Controle>& controles, const Controle& cible, ImGuiID depuis);
 // The focused control `c`, in its table's group (among `controles`, this frame's), is the place
 // Tab comes back to.
