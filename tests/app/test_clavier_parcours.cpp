@@ -82,6 +82,18 @@ Place place_de(const ArbreAccessible& a, uint32_t id) {
   return p;
 }
 
+// The records that take the focus in the row of the record `id`, along the row.
+std::vector<uint32_t> controles_de_la_ligne(const ArbreAccessible& a, uint32_t id) {
+  std::vector<uint32_t> r;
+  uint32_t ligne = a.trouver(id);
+  while (ligne != AUCUN_NOEUD && a[ligne].role != RoleAccessible::Ligne) ligne = a[ligne].parent;
+  if (ligne == AUCUN_NOEUD) return r;
+  for (uint32_t k = ligne + 1; k < a.taille() && a.dans(k, ligne); ++k) {
+    if (focalisable(a[k])) r.push_back(a[k].id);
+  }
+  return r;
+}
+
 // A table of records whose cells or controls take the focus, as the tree holds it.
 struct TableauVu {
   uint32_t id = 0;
@@ -325,11 +337,14 @@ void parcourir_le_tableau(Parcours& x, const TableauVu& t) {
     return true;
   };
   const auto horizontale = [&](int touche, int sens) {
+    // The control before or after along the row, as readers hold the row (the same at its ends).
+    const std::vector<uint32_t> ligne = controles_de_la_ligne(arbre_publie(), p.id);
+    const auto ici = std::find(ligne.begin(), ligne.end(), p.id);
+    uint32_t attendu = p.id;
+    if (ici != ligne.end() && (sens > 0 ? std::next(ici) != ligne.end() : ici != ligne.begin())) attendu = *(ici + sens);
     const Place q = x.touche(touche);
     if (!dans_t(q)) return false;
-    const bool avance = sens > 0 ? std::pair(q.colonne, q.rang) > std::pair(p.colonne, p.rang)
-                                 : std::pair(q.colonne, q.rang) < std::pair(p.colonne, p.rang);
-    if (q.ligne != p.ligne || (!avance && q.id != p.id)) x.faute("de " + decrire(p) + " à " + decrire(q) + " le long de la ligne");
+    if (q.id != attendu) x.faute("de " + decrire(p) + " à " + decrire(q) + " le long de la ligne");
     p = q;
     return true;
   };
@@ -409,13 +424,12 @@ void aller_au_bout(Parcours& x, bool fin, bool ctrl, int fois) {
   ImGuiWindow* page = Parcours::page_du_focus();
   for (int i = 0; i < fois; ++i) x.touche(fin ? GLFW_KEY_END : GLFW_KEY_HOME, ctrl, false, false);
   if (page == nullptr) return;
-  const std::string quoi = std::string(ctrl ? "Ctrl+" : "") + (fin ? "Fin" : "Début");
   if (fin ? !Parcours::au_bout(page) : !Parcours::en_haut(page))
-    x.faute(quoi + " : la page « " + page->Name + " » n'est pas " + (fin ? "à sa fin" : "en haut") + " (défilée de " +
+    x.faute("la page « " + std::string(page->Name) + " » n'est pas " + (fin ? "à sa fin" : "en haut") + " (défilée de " +
             std::to_string(static_cast<int>(page->Scroll.y)) + " sur " + std::to_string(static_cast<int>(page->ScrollMax.y)) +
             ", dessinée jusqu'à " + std::to_string(static_cast<int>(page->DC.CursorMaxPos.y + page->WindowPadding.y)) +
             " pour " + std::to_string(static_cast<int>(page->InnerRect.Max.y)) + ")");
-  if (const std::string h = x.hors_vue(); !h.empty() && !Parcours::rien_a_focaliser_en_vue(page)) x.faute(quoi + " : " + h);
+  if (const std::string h = x.hors_vue(); !h.empty() && !Parcours::rien_a_focaliser_en_vue(page)) x.faute(h);
 }
 
 class ClavierParcours : public ::testing::TestWithParam<const char*> {};
