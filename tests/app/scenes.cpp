@@ -439,6 +439,16 @@ const Scene SCENES[] = {
      },
      2600},
     {"bilans", montrer_bilans_de_demonstration},
+    // The assessments screen with no person chosen: the latest assessments and the initial
+    // assessments awaited, two tables of records.
+    {"bilans-liste",
+     [](Appli& appli) {
+       ouvrir_dossier_de_demonstration(appli);
+       appli.dossier = dossier_exemple(appli.aujourdhui);
+       appli.dossier_enregistre = cloner_dossier(appli.dossier);
+       appli.ecran = Ecran::Bilans;
+     },
+     1400},
     {"financeurs", financeurs_de_demonstration, 2300},
     // "Année précédente" reached with the keyboard: its hover text, over the deadlines of the year
     // after next (the first one's date not set yet).
