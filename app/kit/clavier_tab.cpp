@@ -112,7 +112,10 @@ void suivre_pointeur(EtatTab& t) {
     if (io.MouseDown[i] && io.MouseDownDuration[i] < 0.f) t.pointeur = true;
   }
   for (int i = 0; i < IM_ARRAYSIZE(io.KeysDown); ++i) {
-    if (io.KeysDown[i] && io.KeysDownDuration[i] < 0.f) t.pointeur = false;
+    if (!io.KeysDown[i] || io.KeysDownDuration[i] >= 0.f) continue;
+    t.pointeur = false;
+    // (Tab goes on from a click; any other key acts from the focus, and the click is forgotten.)
+    if (i != io.KeyMap[ImGuiKey_Tab]) t.clic_fenetre = 0;
   }
   if (io.InputQueueCharacters.Size > 0) {
     t.pointeur = false;
@@ -205,8 +208,8 @@ void tabuler(EtatTab& t, const TrameClavier& x, Decision& d, ImGuiID& depuis) {
   depuis = 0;
   if (sens != 0 && t.clic_fenetre != 0) {
     const ImGuiWindow* w = ImGui::FindWindowByID(t.clic_fenetre);
-    const Controle* c = d.cible == nullptr && w != nullptr && w->Active && focus_actuel() == t.clic_focus && !x.saisie
-                            ? depuis_le_point(x, w, t.clic, sens)
+    const Controle* c = d.cible == nullptr && w != nullptr && w->Active && !x.saisie
+                            ? depuis_le_point(x, w, ImVec2(w->Pos.x - w->Scroll.x + t.clic.x, w->Pos.y - w->Scroll.y + t.clic.y), sens)
                             : nullptr;
     t.clic_fenetre = 0;
     if (c != nullptr) {
@@ -285,12 +288,12 @@ void fin_tab(EtatTab& t, const TrameClavier& x, const Decision& d, ImGuiID focus
   }
   // (A control the click pressed is active until the button is released.)
   if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
-    const bool sur_rien = g.ActiveId == 0 && g.HoveredWindow != nullptr;
-    t.clic_fenetre = sur_rien ? g.HoveredWindow->ID : 0;
-    t.clic = g.IO.MouseClickedPos[ImGuiMouseButton_Left];
-    t.clic_focus = focus;
-  } else if (t.clic_fenetre != 0 && focus != t.clic_focus) {
-    t.clic_fenetre = 0;
+    const ImGuiWindow* w = g.HoveredWindow;
+    t.clic_fenetre = g.ActiveId == 0 && w != nullptr ? w->ID : 0;
+    if (w != nullptr) {
+      const ImVec2 p = g.IO.MouseClickedPos[ImGuiMouseButton_Left];
+      t.clic = ImVec2(p.x - w->Pos.x + w->Scroll.x, p.y - w->Pos.y + w->Scroll.y);
+    }
   }
 }
 

@@ -39,11 +39,10 @@ struct EtatTab {
   // The radio button the arrows chose in this frame.
   ImGuiID choisi_par_fleche = 0;
   // A click that gave the focus to no control (on a table's header, the text of a cell, a page's
-  // background): where it was, in which window, and the focus it left; the next Tab goes on from
-  // there, unless a key moved the focus since.
+  // background): the window under it, and where it was in that window's contents (the window may
+  // scroll meanwhile); the next Tab goes on from there, unless another key was pressed since.
   ImVec2 clic;
   ImGuiID clic_fenetre = 0;
-  ImGuiID clic_focus = 0;
 };
 
 // A move of Tab waits for a page scrolled for it.

@@ -432,6 +432,23 @@ void aller_au_bout(Parcours& x, bool fin, bool ctrl, int fois) {
   if (const std::string h = x.hors_vue(); !h.empty() && !Parcours::rien_a_focaliser_en_vue(page)) x.faute(h);
 }
 
+// Where to click in the table `tableau`, in view in the page around the focus: a header cell, or
+// the text of a cell (in another row than `autre_que`), with its row.
+std::optional<std::pair<ImVec2, int>> point_a_cliquer(uint32_t tableau, bool entete, int autre_que) {
+  const ArbreAccessible& a = arbre_publie();
+  const uint32_t ti = a.trouver(tableau);
+  const ImGuiWindow* page = Parcours::page_du_focus();
+  for (uint32_t k = ti + 1; ti != AUCUN_NOEUD && k < a.taille() && a.dans(k, ti); ++k) {
+    const NoeudAccessible& n = a[k];
+    const ImRect r(n.x + 2.f, n.y + 2.f, n.x + n.largeur - 2.f, n.y + n.hauteur - 2.f);
+    if (n.hauteur <= 4.f || n.largeur <= 4.f || (page != nullptr && !page->InnerClipRect.Contains(r))) continue;
+    if (entete ? n.role == RoleAccessible::EnTeteColonne
+               : n.role == RoleAccessible::ContenuCellule && static_cast<int>(n.ligne) != autre_que)
+      return std::pair(r.GetCenter(), static_cast<int>(n.ligne));
+  }
+  return std::nullopt;
+}
+
 class ClavierParcours : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ClavierParcours, ChaqueTableauEtChaquePageAuClavier) {
@@ -478,33 +495,21 @@ TEST_P(ClavierParcours, ChaqueTableauEtChaquePageAuClavier) {
         x.faute("« " + t.nom + " » jamais atteint par Tab");
         continue;
       }
-      const ArbreAccessible& a = arbre_publie();
-      const uint32_t ti = a.trouver(t.id);
-      const ImGuiWindow* page = Parcours::page_du_focus();
-      const auto visible = [&](const NoeudAccessible& n) {
-        const ImRect r(n.x + 2.f, n.y + 2.f, n.x + n.largeur - 2.f, n.y + n.hauteur - 2.f);
-        return n.hauteur > 4.f && n.largeur > 4.f && (page == nullptr || page->InnerClipRect.Contains(r));
-      };
-      std::optional<ImVec2> entete, cellule;
-      int ligne_cliquee = -1;
-      for (uint32_t k = ti + 1; ti != AUCUN_NOEUD && k < a.taille() && a.dans(k, ti); ++k) {
-        const NoeudAccessible& n = a[k];
-        if (!visible(n)) continue;
-        if (!entete && n.role == RoleAccessible::EnTeteColonne) entete = ImVec2(n.x + n.largeur * 0.5f, n.y + n.hauteur * 0.5f);
-        if (!cellule && n.role == RoleAccessible::ContenuCellule && static_cast<int>(n.ligne) != x.ici().ligne) {
-          cellule = ImVec2(n.x + n.largeur * 0.5f, n.y + n.hauteur * 0.5f);
-          ligne_cliquee = static_cast<int>(n.ligne);
+      // A click on its header, then on the text of a cell of another row, each from out of the
+      // table (Shift+Tab: the click itself gives the table's window the focus it had there
+      // last), then Tab: into the table, on the row clicked.
+      const int ligne_du_focus = x.ici().ligne;
+      for (const bool sur_l_entete : {true, false}) {
+        x.touche(GLFW_KEY_TAB, false, true);
+        const std::optional<std::pair<ImVec2, int>> cible = point_a_cliquer(t.id, sur_l_entete, ligne_du_focus);
+        if (!cible) continue;  // (out of view once Shift+Tab left it)
+        x.clic(cible->first);
+        const Place q = x.touche(GLFW_KEY_TAB);
+        if (q.tableau != t.id || (!sur_l_entete && q.ligne != cible->second)) {
+          x.faute(std::string("un clic ") +
+                  (sur_l_entete ? "sur l'en-tête" : "en ligne " + std::to_string(cible->second)) + " de « " + t.nom +
+                  " » puis Tab mène à " + decrire(q));
         }
-      }
-      if (entete) {
-        x.clic(*entete);
-        if (const Place q = x.touche(GLFW_KEY_TAB); q.tableau != t.id)
-          x.faute("un clic sur l'en-tête de « " + t.nom + " » puis Tab mène à " + decrire(q));
-      }
-      if (cellule) {
-        x.clic(*cellule);
-        if (const Place q = x.touche(GLFW_KEY_TAB); q.tableau != t.id || q.ligne != ligne_cliquee)
-          x.faute("un clic en ligne " + std::to_string(ligne_cliquee) + " de « " + t.nom + " » puis Tab mène à " + decrire(q));
       }
       if (x.ici().tableau != t.id) continue;
       aller_au_bout(x, true, true, 2);
