@@ -177,7 +177,7 @@ bool saisie_gardee(const TrameClavier& t, Decision&) { return t.saisie; }
 bool decider(EtatClavier& e, const TrameClavier& t, Decision& d) {
   return modale_ouverte(e.modales, t, d)          // a modal window appears: its first control
          || modale_fermee(e.modales, t, d)        // it went: back to what had the focus before it
-         || place_de_tableau(t, d)                // a table key's place, its row drawn now
+         || place_de_tableau(t, d)                // an arrow's or a table key's place, drawn now
          || bord_de_page(t, d)                    // Home or End: the page's first or last control
          || saisie_gardee(t, d)                   // a field being edited keeps the keyboard
          || cible_demandee(e.actions, t, d)       // what an action opened, or asked for
