@@ -29,14 +29,16 @@
 // message bar names). Keys go to the registry again at the first key that comes once the
 // readers answer again (a ping of each reader's connection, which a stopped reader answers only
 // once it runs: until then the registry would hand it the next key and answer for it at once)
-// and the keyboard has rested (`repos_avant_retour`: 5 s after a first key late, twice as long
+// and the keyboard has rested (`repos_avant_retour`: 15 s after a first key late, twice as long
 // each time the next key put to them is late again, up to 2 minutes; a key answered in time
 // starts the count again). The rest is what a reader late on every key needs: its key handler
 // is what is slow, and it answers a ping at once. So of keys pressed one after another (each
 // within the rest of the one before) at most the first is dropped, the window waits for the
 // registry once, not once a key, and the user is told once that the keys now go straight to
-// the program (`SuiviLecteurs::prendre_alerte`). A reader that stopped a moment is heard again
-// at the first key after a rest of 5 s once it runs.
+// the program (`SuiviLecteurs::prendre_alerte`). The first rest outlasts that notice and the
+// dropped key's, as a reader says them, so that the key pressed again once they are heard is
+// not put to the slow reader again. A reader that stopped a moment is heard again at the first
+// key after a rest of 15 s once it runs.
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -103,7 +105,7 @@ VerdictRegistre juger_reponse(const ReponseRegistre& reponse);
 
 // How long the keyboard must rest, after `retards` keys in a row that the registry answered late
 // (each after the readers were heard again), before the readers are given the keys again.
-inline constexpr std::chrono::milliseconds REPOS_PREMIER_RETARD{5000};
+inline constexpr std::chrono::milliseconds REPOS_PREMIER_RETARD{15000};
 inline constexpr std::chrono::milliseconds REPOS_MAXIMAL{120000};
 std::chrono::milliseconds repos_avant_retour(unsigned retards);
 

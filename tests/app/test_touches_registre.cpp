@@ -92,8 +92,9 @@ TEST(TouchesRegistre, SortSelonLaReponseEtSonRetard) {
 // keys late in a row: doubled with each, within a bound.
 TEST(TouchesRegistre, LeReposDoubleAChaqueToucheEnRetard) {
   const std::vector<std::pair<unsigned, int>> cas = {
-      {0, 0},      {1, 5000},   {2, 10000},  {3, 20000},  {4, 40000},
-      {5, 80000},  {6, 120000}, {7, 120000}, {40, 120000}, {std::numeric_limits<unsigned>::max(), 120000},
+      {0, 0},       {1, 15000},  {2, 30000},
+      {3, 60000},   {4, 120000}, {5, 120000},
+      {40, 120000}, {std::numeric_limits<unsigned>::max(), 120000},
   };
   for (const auto& [retards, ms] : cas) EXPECT_EQ(repos_avant_retour(retards), milliseconds(ms)) << retards;
 }
@@ -183,48 +184,56 @@ TEST(TouchesRegistre, LesLecteursSontPassesOutreJusquAuReposDuClavier) {
       {"en retard sur chaque touche",
        {// The first Enter: the registry gives up on the reader; the key is uncertain, the user told.
         {0, true, false, tardive, I, true},
-        // Its release and two more Enters a few seconds apart go straight to the program, although
-        // the reader answers its pings at once.
+        // Its release and more Enters a few seconds apart go straight to the program, although the
+        // reader answers its pings at once; the one pressed again once the notice is heard too.
         {3060, false, true, {}, P},
         {6000, true, true, {}, P},
         {6100, false, true, {}, P},
         {9000, true, true, {}, P},
         {9100, false, true, {}, P},
-        // After 5 s of rest the reader is tried again: late again, not told again; 10 s of rest now.
-        {14100, true, true, tardive, I},
-        {17200, false, true, {}, P},
-        {27100, true, true, {}, P},
-        {27200, false, true, {}, P},
-        {37300, true, true, tardive, I},
-        // 20 s; then a key answered in time ends the row.
-        {40400, false, true, {}, P},
-        {60500, true, true, a_temps, P},
-        {60600, false, false, a_temps, P},
-        // Late again: told again, and 5 s of rest again.
-        {61000, true, false, tardive, I, true},
-        {69100, true, true, a_temps, P}}},
+        {22000, true, true, {}, P},
+        {22100, false, true, {}, P},
+        // After 15 s of rest the reader is tried again: late again, not told again; 30 s of rest now.
+        {37100, true, true, tardive, I},
+        {40200, false, true, {}, P},
+        {70100, true, true, {}, P},
+        {70200, false, true, {}, P},
+        {100300, true, true, tardive, I},
+        // 60 s; then a key answered in time ends the row.
+        {103400, false, true, {}, P},
+        {163500, true, true, a_temps, P},
+        {163600, false, false, a_temps, P},
+        // Late again: told again, and 15 s of rest again.
+        {164000, true, false, tardive, I, true},
+        {182100, true, true, a_temps, P}}},
       {"arrêté puis repris",
        {{0, true, false, aucune, I, true},
-        // The wait for the registry is no rest: its release, which came meanwhile, is passed by.
-        {5100, false, true, {}, P},
         // Stopped: no answer to the probes, whatever the rest.
+        {5100, false, false, {}, P},
         {60000, true, false, {}, P},
         {60100, false, false, {}, P},
         // It runs again and answers: not before the keyboard rests, nor with an answer older
         // than the key before.
         {60200, true, true, {}, P},
-        {70000, true, false, {}, P},
-        {70100, false, true, {}, P},
-        {80000, true, true, a_temps, P}}},
+        {90000, true, false, {}, P},
+        {90100, false, true, {}, P},
+        {110000, true, true, a_temps, P}}},
+      {"un relâchement sans réponse",
+       {{0, true, false, a_temps, P},
+        {100, false, false, aucune, I, true},
+        // The rest counts from the answer, not from the key: the wait is no rest.
+        {19000, true, true, {}, P},
+        {19100, false, true, {}, P},
+        {34200, true, true, a_temps, P}}},
       {"une touche gardée tard ne finit pas la série",
        {{0, true, false, tardive, I, true},
-        {8100, true, true, gardee_tard, L},
-        {9000, true, false, tardive, I},
-        {12100, false, true, {}, P},
-        {21000, true, true, {}, P}}},
+        {18100, true, true, gardee_tard, L},
+        {19000, true, false, tardive, I},
+        {22100, false, true, {}, P},
+        {51000, true, true, {}, P}}},
   };
   // On the keys' clock, which wraps.
-  for (const uint32_t origine : {0u, std::numeric_limits<uint32_t>::max() - 30000u}) {
+  for (const uint32_t origine : {0u, std::numeric_limits<uint32_t>::max() - 100000u}) {
     for (const Cas& c : cas) {
       SuiviLecteurs suivi;
       for (const Pas& p : c.pas) {

@@ -866,6 +866,15 @@ def ou_suis_je_orca_arrete(m, fen):
         if message:
             m.resultat("la touche ignorée dite, Orca arrêté %.0f s" % arret, entendu_dans(dites, ignoree),
                        "« Touche ignorée (Entrée du pavé numérique) : le lecteur d'écran a tardé à répondre… »")
+            # Passed by since, the keys go straight to the program until the keyboard rests as
+            # long as the program says (its error output): rested here, as a person pausing, so
+            # that the walk's next keys reach Orca first again.
+            with open(os.path.join(os.path.dirname(sys.argv[1]), "programme.log"), encoding="utf-8",
+                      errors="replace") as f:
+                repos = re.findall(r"au repos (\d+) s", f.read())
+            if repos:
+                m.t.ecrire("  (clavier au repos %s s)" % repos[-1])
+                time.sleep(int(repos[-1]) + 2.0)
         # The keys that follow reach the program after it: once Tab has moved the focus, a press
         # of the button would show (a new person's form).
         m.touche("Tab")
@@ -873,14 +882,6 @@ def ou_suis_je_orca_arrete(m, fen):
                    bus.trouver(fen, "entry", "Prénom") is None, "pas de fiche de nouvelle personne ouverte")
         if m.jusqu_a(r"Ajouter une personne push button", touche="shift+Tab", maximum=3) is None:
             return False
-    # Passed by since the key Orca answered late, the keys go straight to the program until the
-    # keyboard rests as long as the program says (its error output): rested here, as a person
-    # pausing, so that the walk's next keys reach Orca first again.
-    with open(os.path.join(os.path.dirname(sys.argv[1]), "programme.log"), encoding="utf-8", errors="replace") as f:
-        repos = re.findall(r"au repos (\d+) s", f.read())
-    if repos:
-        m.t.ecrire("  (clavier au repos %s s)" % repos[-1])
-        time.sleep(int(repos[-1]) + 2.0)
     return True
 
 

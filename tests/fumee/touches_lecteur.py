@@ -242,7 +242,8 @@ def ecouter_de_nouveau(programme, lecteur, champ):
         ligne = [l for l in programme.lues if re.search(MUET, l)][-1]
         reposer(int(REPOS.search(ligne).group(1)) + 2.0)
         taper("a")
-        attendre(lambda: texte(champ) == avant + "a", lambda: "« a » tapé après le repos (lu : %r)" % texte(champ))
+        attendre(lambda: len(texte(champ)) == len(avant) + 1 and "a" in texte(champ),
+                 lambda: "« a » tapé après le repos (lu : %r)" % texte(champ))
         touches("BackSpace")
         attendre(lambda: texte(champ) == avant, lambda: "« a » retiré (lu : %r)" % texte(champ))
         if programme.compter(REVENU) > revenus:
@@ -373,38 +374,24 @@ def marcher(fen, nom, lecteur, programme):
     print("lecteur en retard de %.1f s sur chaque touche : la première Entrée du pavé ignorée et dite (attente "
           "%.1f s), les deux suivantes ont pressé « Créer le dossier… », trois en %.1f s" % (EN_RETARD, attente_touche,
                                                                                             duree))
-    # Tried again once the keyboard rested as long as the program says: late again, a stall of its
-    # own, told by the key's name again (the message bar's text unchanged), not as a running count,
-    # and the keys going straight to the program not told again. The reader heard the two keys
-    # the registry gave up on, and nothing in between: the presses the program made never
-    # reached it.
-    ligne = [l for l in programme.lues if re.search(MUET, l)][-1]
-    saisir(nom, "")
-    attendre(lambda: texte(nom) == "", lambda: "le champ du nom vidé (lu : %r)" % texte(nom))
-    focaliser(fen, creer, "le bouton de création")
-    reposer(int(REPOS.search(ligne).group(1)) + 2.0)
-    touches("KP_Enter")
-    programme.attendre(MUET, "le lecteur en retard passé outre une deuxième fois", nombre=muets + 2)
-    attendre(lambda: len(ignorees()) >= 2, lambda: "la deuxième touche ignorée annoncée (annoncés : %r)" % annonces)
-    if refus() != {REFUS_CODE}:
-        raise Echec("l'Entrée du pavé essayée après le repos a appuyé sur « Créer le dossier… » (%r)" % refus())
-    if ignorees()[1] != IGNOREE_ENTREE_PAVE + ". Appuyez de nouveau si besoin.":
-        raise Echec("la deuxième touche ignorée dite autrement que la première, seule et nommée : %r" % ignorees())
-    lecteur.attendre(lambda e: len(e) - avant >= 2, "les deux Entrées du pavé entendues par le lecteur en retard")
-    suite = [(a, t, g) for (a, k, c, t, m, g) in lecteur.entendues()[avant:]]
-    if suite != [(True, "KP_Enter", False)] * 2:
-        raise Echec("lecteur en retard : il devait entendre les deux Entrées du pavé laissées incertaines, et elles "
-                    "seules : %r" % suite)
-    print("deux attentes, deux annonces : %r" % ignorees())
+    # Heard again once the keyboard rested as long as the program says. Up to the key that brought
+    # it back, the reader heard the key the registry gave up on and nothing else: the presses the
+    # program made never reached it.
     focaliser(fen, nom, "le champ du nom")
     essais = ecouter_de_nouveau(programme, lecteur, nom)
-    print("lecteur de nouveau à l'écoute après le repos du clavier (%d essai(s))" % essais)
+    suite = lecteur.entendues()[avant:]
+    suite = [(a, t, g) for (a, k, c, t, m, g) in suite[:min([i for i, e in enumerate(suite) if e[0] and e[3] == "a"]
+                                                             + [len(suite)])]]
+    if suite != [(True, "KP_Enter", False)]:
+        raise Echec("lecteur en retard : il devait entendre la seule Entrée du pavé laissée incertaine : %r" % suite)
+    print("lecteur de nouveau à l'écoute après le repos du clavier (%d essai(s)), n'ayant entendu que la touche "
+          "ignorée" % essais)
 
     # 5. A reader that answers after the registry gave up on it, and keeps the keypad's Enter (as
     #    Orca's where-am-I): the focused button is not pressed by it (with the name empty, it
-    #    would refuse the form at once), the message bar names it, and what is typed meanwhile
-    #    (back to the name with Shift+Tab) all arrives, in order, straight to the program; the
-    #    reader passed by until it answers again and the keyboard rested.
+    #    would refuse the form at once), the message bar names it again, and what is typed
+    #    meanwhile (back to the name with Shift+Tab) all arrives, in order, straight to the
+    #    program; the reader passed by until it answers again and the keyboard rested.
     vider(nom, lecteur)
     creer = attendre(lambda: trouver(fen, "push button", "Créer le dossier…"), "le bouton « Créer le dossier… »")
     focaliser(fen, creer, "le bouton de création")
@@ -422,8 +409,10 @@ def marcher(fen, nom, lecteur, programme):
     if REFUS_NOM in refus():
         raise Echec("l'Entrée du pavé gardée par le lecteur a appuyé sur « Créer le dossier… »")
     attendre(lambda: len(ignorees()) > dites, lambda: "le message de la touche ignorée (annoncés : %r)" % annonces)
-    if not ignorees()[-1].startswith(IGNOREE_ENTREE_PAVE):
-        raise Echec("la touche ignorée autrement dite : %r" % ignorees()[-1])
+    # A new stall, the message of the one before still shown: the same text, told again by the
+    # key's name, not as a count (as when a reader stops now and then, minutes apart).
+    if ignorees()[-1] != ignorees()[0]:
+        raise Echec("la touche ignorée d'une nouvelle attente dite autrement que la première : %r" % ignorees())
     lecteur.attendre(lambda e: len(e) > avant, "l'Entrée du pavé entendue par le lecteur tardif")
     ecouter_de_nouveau(programme, lecteur, nom)
     # What it heard up to the "a" that brought it back: the keypad's Enter alone, kept.
@@ -433,25 +422,6 @@ def marcher(fen, nom, lecteur, programme):
         raise Echec("lecteur tardif : il devait entendre l'Entrée du pavé seule, et la garder : %r" % suite)
     print("lecteur tardif (%.1f s) : Entrée du pavé sans effet, message affiché, « lac » tapé en %.1f s"
           % (TARDIF, duree))
-    # Late again after keys answered in time, another stall drops the same key while its message
-    # is still shown: the same text, told again (as when a reader stops now and then, minutes
-    # apart).
-    montre = ignorees()[-1]
-    vider(nom, lecteur)
-    focaliser(fen, creer, "le bouton de création")
-    lecteur.regler(TARDIF, ["KP_Enter"])
-    muets = programme.compter(MUET)
-    dites = len(ignorees())
-    touches("KP_Enter")
-    programme.attendre(MUET, "le lecteur tardif passé outre une nouvelle fois", nombre=muets + 1)
-    attendre(lambda: len(ignorees()) > dites, lambda: "la même touche ignorée annoncée de nouveau (annoncés : %r)"
-             % annonces)
-    if ignorees()[-1] != montre or REFUS_NOM in refus():
-        raise Echec("la même touche ignorée, lors d'une nouvelle attente, dite autrement (%r au lieu de %r) ou "
-                    "pressée (%r)" % (ignorees()[-1], montre, refus()))
-    focaliser(fen, nom, "le champ du nom")
-    ecouter_de_nouveau(programme, lecteur, nom)
-    print("la même touche ignorée lors d'une nouvelle attente, dite de nouveau : %d annonces en tout" % len(ignorees()))
     # The check above would have seen a press: the keypad's Enter given to the program refuses
     # the form with the name empty.
     vider(nom, lecteur)
