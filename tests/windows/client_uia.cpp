@@ -12,6 +12,9 @@
 //      (the provider, or the system's plumbing between the processes);
 //   4  a call unanswered and the program's window answering no message either.
 // An unanswered call names itself on the output (which call, on which element, after how long).
+// Under Wine the client holds one reference to the program's provider interface for the whole
+// run, which keeps Wine 8's RPC runtime from a wait it can otherwise fall into on each step of
+// a walk (see tenir_fournisseur_wine).
 //
 // Through the system's C interface (UiaNodeFromHandle, UiaNavigate, UiaGetPropertyValue): the
 // only one Wine 8 serves across processes. There, the pattern calls (invoke, toggle, set
@@ -169,6 +172,59 @@ class Appels {
 
 Appels* appels = nullptr;
 
+// ---- What Wine 8's plumbing between processes needs -------------------------------------------
+
+// Wine 8's RPC runtime can lose the end of a call: when the last reference a process serves of
+// an interface is released while a call on that interface is ending (the answer is sent before
+// the call is counted as ended), the release waits for good for a call that has already ended
+// (RpcServerUnregisterIf), holding what the process's COM needs to serve any interface again.
+// Wine's client asks the program for its provider's interface at each step of a walk and
+// releases it at once, so that on a busy machine a walk stops there more often than not. One
+// reference to that interface, held for the whole run, keeps it served: the calls into the
+// program's provider are the same, and none of them can wait on that release.
+//
+// Wine's private interface for that (its node of an element, whose first method gives the
+// node's provider), as its UI Automation declares it; only under Wine. Declared outside the
+// anonymous namespace: the compiler would take a call on an interface no code of this file
+// implements for one that never happens.
+}  // namespace
+struct NoeudWine : IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE get_provider(int rang, IUnknown** fournisseur) = 0;
+};
+namespace {
+const IID IID_NoeudWine = {0xbccb6799, 0xd831, 0x4057, {0xbd, 0x50, 0x64, 0x25, 0x82, 0x3f, 0xf1, 0xa3}};
+constexpr LPARAM RACINE_UIA = -25;  // WM_GETOBJECT's object id for a UI Automation provider
+
+bool sous_wine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// The program's root node and its provider, held until the end (both null elsewhere than under
+// Wine, or when Wine's interfaces are not those).
+struct ReferencesWine {
+  IUnknown* noeud = nullptr;
+  IUnknown* fournisseur = nullptr;
+};
+ReferencesWine tenir_fournisseur_wine(HWND f) {
+  ReferencesWine r;
+  if (!sous_wine()) return r;
+  using ObjetDeLresult = HRESULT(WINAPI*)(LRESULT, REFIID, WPARAM, void**);
+  HMODULE oleacc = LoadLibraryW(L"oleacc.dll");
+  const auto objet = oleacc == nullptr ? nullptr
+                                       : reinterpret_cast<ObjetDeLresult>(reinterpret_cast<void*>(GetProcAddress(oleacc, "ObjectFromLresult")));
+  if (objet == nullptr) return r;
+  (*appels)("la référence au fournisseur de la racine (WM_GETOBJECT, ObjectFromLresult, get_provider)", [&] {
+    DWORD_PTR lr = 0;
+    if (!SendMessageTimeoutW(f, WM_GETOBJECT, 0, RACINE_UIA, SMTO_BLOCK, 30000, &lr) || lr == 0) return;
+    NoeudWine* noeud = nullptr;
+    if (FAILED(objet(static_cast<LRESULT>(lr), IID_NoeudWine, 0, reinterpret_cast<void**>(&noeud))) || noeud == nullptr) return;
+    r.noeud = noeud;
+    if (FAILED(noeud->get_provider(0, &r.fournisseur))) r.fournisseur = nullptr;
+  });
+  return r;
+}
+
 struct Element {
   Noeud n = nullptr;
   int profondeur = 0;
@@ -290,6 +346,8 @@ int main() {
     echec("aucune fenêtre");
     return 1;
   }
+  const ReferencesWine wine = tenir_fournisseur_wine(fenetre);
+  if (sous_wine() && wine.fournisseur == nullptr) std::puts("(sous Wine, sans référence tenue au fournisseur de la racine)");
   Noeud racine = nullptr;
   HRESULT hr = E_FAIL;
   fil_appels("UiaNodeFromHandle de la fenêtre", [&] { hr = uia.depuis_fenetre(fenetre, &racine); });
@@ -355,6 +413,10 @@ int main() {
     for (const Element& e : *v) liberer(e.n);
   }
   liberer(racine);
+  fil_appels("la libération des références tenues", [&] {
+    if (wine.fournisseur) wine.fournisseur->Release();
+    if (wine.noeud) wine.noeud->Release();
+  });
   std::printf("appel le plus long : %s\n", fil_appels.plus_long().c_str());
   PostMessageW(fenetre, WM_CLOSE, 0, 0);
   if (echecs == 0) std::puts("client UI Automation : tout est vu");
