@@ -67,8 +67,8 @@ constexpr int P_TYPE = 30003, P_NOM = 30005, P_ACTIVE = 30010, P_ID = 30011, P_A
               P_NIVEAU_TITRE = 30173;
 constexpr int T_BOUTON = 50000, T_CHAMP = 50004, T_TEXTE = 50020, T_GROUPE = 50026, T_FENETRE = 50032;
 
-// How long one call may take before it is taken for a hang: a call takes milliseconds, and
-// well under a second on a machine whose every core is busy. How long the program has to show
+// How long one call may take before it is taken for a hang: a call takes milliseconds, and at
+// most about a second on a machine whose every core is busy. How long the program has to show
 // its window and its opening screen (a Wine prefix being made first, a busy machine).
 constexpr auto ATTENTE_APPEL = std::chrono::seconds(60);
 constexpr DWORD ATTENTE_OUVERTURE_MS = 180000;
