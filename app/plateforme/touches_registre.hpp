@@ -38,7 +38,10 @@
 // the program (`SuiviLecteurs::prendre_alerte`). The first rest outlasts that notice and the
 // dropped key's, as a reader says them, so that the key pressed again once they are heard is
 // not put to the slow reader again. A reader that stopped a moment is heard again at the first
-// key after a rest of 15 s once it runs.
+// key after a rest of 15 s once it runs. Measured: a listener 3.4 s late on every key, three
+// keypad Enters on a button: the first waited 3.1 to 3.6 s and was dropped, the other two
+// pressed it at once (10 runs, 6 with a busy loop on each core); Orca stopped 4, 10 or 20 s:
+// one wait each (3.0, 3.0, 5.0 s), none of the keys typed meanwhile reaching it.
 #include <chrono>
 #include <cstdint>
 #include <optional>
