@@ -74,6 +74,7 @@ bool debut_tableau(const char* id, int colonnes, ImGuiTableFlags options, ImVec2
 void fin_tableau() {
   fermer_tableau_accessible();
   ImGui::EndTable();
+  // (The area `debut_tableau` began around a table that scrolls on its own, named after it.)
   if (std::string_view(ImGui::GetCurrentWindow()->Name).find(ZONE_TABLEAU) != std::string_view::npos) {
     ImGui::EndChild();
     ImGui::PopID();
@@ -257,7 +258,6 @@ GrilleDefilante::GrilleDefilante(const char* zone, const char* grille, std::span
   ouverte_ = ImGui::BeginTable(grille, static_cast<int>(colonnes.size()), options | ImGuiTableFlags_SizingStretchProp,
                                ImVec2(largeur, 0.f));
   if (!ouverte_) return;
-  table_ = ImGui::GetCurrentTable()->ID;
   // Its rows are all as high, and drawn only in view when there are many (a list clipper). Every
   // row counts (the toolkit's list clipper counts its items in an int, the header row besides).
   ouvrir_tableau_accessible({}, static_cast<int>(std::min<std::size_t>(lignes, INT_MAX - 1)), hauteur_ligne_, entete);
@@ -290,7 +290,6 @@ void GrilleDefilante::entete() {
 }
 
 void GrilleDefilante::ligne() { ImGui::TableNextRow(0, hauteur_ligne_); }
-
 
 bool grilles_en_ajustement() {
   ImGuiContext& g = *ImGui::GetCurrentContext();

@@ -128,7 +128,6 @@ class GrilleDefilante {
  private:
   std::span<const ColonneGrille> colonnes_;
   const char* grille_ = nullptr;
-  ImGuiID table_ = 0;
   float hauteur_ligne_ = 0.f;
   bool zone_ = false;
   bool ouverte_ = false;
