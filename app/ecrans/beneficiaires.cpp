@@ -87,8 +87,7 @@ void lignes_personnes(GrilleDefilante& grille, LignesBeneficiaires& lignes, cons
   const IndexBeneficiaires index(dossier);
   ImFont* f_bouton = police(StyleTexte::Bouton);
   ImGuiListClipper clipper;
-  clipper.Begin(static_cast<int>(lignes.taille()));
-  grille.retenir_lignes(clipper);
+  decouper_lignes(clipper, lignes.taille());
   while (clipper.Step()) {
     // Only the rows drawn are put in order.
     lignes.ordonner(static_cast<std::size_t>(clipper.DisplayStart), static_cast<std::size_t>(clipper.DisplayEnd));

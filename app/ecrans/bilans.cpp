@@ -162,6 +162,9 @@ void lignes_derniers_bilans(const std::vector<DernierBilan>& lignes, EtatBilans&
       ImGui::TableNextColumn();
       if (cellule_focalisable()) choisir();
     };
+    // A person may have several of the latest assessments: her link is heard with the row's.
+    ActionsPortantSur bilan_de_la_ligne(
+        [&] { return format_date(l.bilan->date) + ", " + std::string(libelle_type_bilan(l.bilan->type_bilan)); });
     cellule();
     ImGui::AlignTextToFramePadding();
     texte(format_date(l.bilan->date));
@@ -184,9 +187,13 @@ void lignes_derniers_bilans(const std::vector<DernierBilan>& lignes, EtatBilans&
 void lignes_bilan_initial_attendu(const Dossier& dossier, const Droits& droits,
                                   const std::vector<BilanInitialAttendu>& attendus, EtatBilans& etat) {
   const Palette& p = palette();
+  // No captions for the eye (a name, a date, a deadline); readers get a header row all the same,
+  // to say each row with its number.
+  constexpr std::string_view LEGENDES[] = {"Personne", "Accueil", "Échéance"};
+  entete_pour_lecteurs(LEGENDES);
   // A centre may have many persons waiting: only the visible rows are drawn.
   ImGuiListClipper clipper;
-  clipper.Begin(static_cast<int>(attendus.size()));
+  decouper_lignes(clipper, attendus.size());
   while (clipper.Step()) {
     for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
       const BilanInitialAttendu& a = attendus[static_cast<std::size_t>(i)];

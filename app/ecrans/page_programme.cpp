@@ -54,7 +54,7 @@ void tableau_inscriptions_programme(std::span<const LigneInscriptionProgramme> l
   grille.entete();
   // A large programme lists hundreds of enrolments: only the rows in view are drawn.
   ImGuiListClipper clipper;
-  clipper.Begin(static_cast<int>(lignes.size()));
+  decouper_lignes(clipper, lignes.size());
   while (clipper.Step()) {
     for (int k = clipper.DisplayStart; k < clipper.DisplayEnd; ++k) {
       const LigneInscriptionProgramme& l = lignes[static_cast<std::size_t>(k)];
@@ -210,7 +210,7 @@ void liste_seances_programme(std::span<const SeanceEmargee> seances, uint32_t pr
       constexpr std::string_view LEGENDES[] = {"Date", "Présences", ""};
       entete_pour_lecteurs(LEGENDES);
       ImGuiListClipper clipper;
-      clipper.Begin(static_cast<int>(seances.size()));
+      decouper_lignes(clipper, seances.size());
       while (clipper.Step()) {
         for (int k = clipper.DisplayStart; k < clipper.DisplayEnd; ++k) {
           const SeanceEmargee& s = seances[static_cast<std::size_t>(k)];

@@ -218,7 +218,7 @@ void lignes_tableau_prescripteurs(GrilleDefilante& grille, std::span<const Presc
                                   EtatPrescripteurs& etat) {
   grille.entete();
   ImGuiListClipper clipper;
-  clipper.Begin(static_cast<int>(prescripteurs.size()));
+  decouper_lignes(clipper, prescripteurs.size());
   while (clipper.Step()) {
     for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
       const Prescripteur& p = *prescripteurs[static_cast<std::size_t>(i)];
@@ -294,7 +294,7 @@ void patients_prescripteur(const Dossier& dossier, const Prescripteur& prescript
     if (grille) {
       grille.entete();
       ImGuiListClipper clipper;
-      clipper.Begin(static_cast<int>(patients.size()));
+      decouper_lignes(clipper, patients.size());
       while (clipper.Step()) {
         for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) {
           const PatientPrescripteur& patient = patients[static_cast<std::size_t>(i)];

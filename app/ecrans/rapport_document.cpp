@@ -165,8 +165,6 @@ void tableau(const BlocTableau& b, std::size_t indice) {
           }
         }
       }
-    } else if (!b.lignes.empty()) {
-      grille.cellules_hors_vue(1);
     }
   }
   if (b.note) {

@@ -20,18 +20,23 @@
 //   - A new screen in the central area puts the focus on its first control (or first field).
 //     When a click opened it (or a form), the focus is there without its ring, and the first Tab
 //     shows it there rather than going past it.
-//   - A group of controls is one stop of Tab (a table whose cells take the focus, with every
-//     control drawn in it: a row's link, buttons, boxes and lists; the entries of the navigation,
-//     a group of radio buttons), entered on its focused member, else its chosen one, else its
-//     first; the arrows move inside it, never out of a table (in a group of radio buttons they
-//     choose).
+//   - A group of controls is one stop of Tab where its first member is drawn (a table whose
+//     cells take the focus, with every control drawn in it: a row's link, buttons, boxes and
+//     lists, in view or not; the entries of the navigation, a group of radio buttons), entered on
+//     its focused member, else its chosen one, else its first; the arrows move inside it, never
+//     out of a table (in a table they are the kit's: Up and Down keep the column and the control
+//     of the cell; in a group of radio buttons they choose).
+//   - After a click on no control (a table's header, the text of a cell), Tab goes on from the
+//     point clicked.
 //   - After an action the focus lands in what it opened, and back on the control that opened it
 //     when that closes (below, "Where the focus goes after an action").
 //   - PageUp and PageDown scroll the screen's area a page wherever the focus is in it.
 //   - Home and End (with Ctrl or not) outside a table and a field go to the first and the last
 //     control of the page (the area that scrolls around the focus), the page at that edge: a page
 //     that draws only what is in view is scrolled on until its end is drawn, and the focus lands
-//     on a control whole in view.
+//     on a control whole in view (or, none there, on the page's first or last control where it
+//     lies, the page kept at its edge). Ctrl+Home on a table's first row and Ctrl+End on its last
+//     do the same.
 // The focused control shows the toolkit's focus ring while the keyboard is in use.
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -205,6 +210,11 @@ bool controle_de_groupe(ImGuiID groupe, bool choisi, bool fleches);
 // by places, scrolling in a row out of view, and Tab comes back into the table where it left it
 // (tableaux.hpp).
 void rejoindre_groupe(ImGuiID groupe);
+// The table of records `tableau`, whose cells took the focus when it was last drawn (or never
+// drawn yet), is not drawn in this frame (out of view, its area skipped): it is one stop of Tab all
+// the same, where it lies, and Tab there brings its row `ligne` (`rect`, in the current window:
+// its first row of data) into view and lands where the table was left, or on that row.
+void tableau_hors_vue(ImGuiID tableau, int ligne, const ImRect& rect);
 // The rectangles of the controls drawn in this frame, each cut to what its window shows, with the
 // panel (root window) it is in: a hover text shown on the keyboard's focus covers none of them.
 std::vector<std::pair<ImRect, ImGuiWindow*>> rectangles_des_controles();

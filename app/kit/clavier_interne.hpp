@@ -1,15 +1,17 @@
 #pragma once
-// What the keyboard (clavier.cpp) and its moves in tables (tableaux.cpp) share: the controls of a
-// frame, and the keyboard's state in tables. Never included outside app/kit/.
+// What the keyboard (clavier.cpp) shares with the files of its rules (clavier_modales,
+// clavier_pages, clavier_actions, clavier_tab, tableaux): the controls of a frame, the keys the
+// kit takes from the toolkit, and what a rule decides at a frame's end. Never included outside
+// app/kit/.
 #include <imgui.h>
 #include <imgui_internal.h>
 
-#include <unordered_map>
+#include <cstddef>
 #include <vector>
 
-#include "app/kit/tableaux.hpp"
-
 namespace kit_interne {
+
+// ---- The controls of a frame ------------------------------------------------------------------
 
 // A control of the frame, in the order it was drawn.
 struct Controle {
@@ -26,8 +28,11 @@ struct Controle {
   ImGuiID tableau = 0;
   int ligne = -1;
   int colonne = -1;
+  int rang = 0;  // its rank among the controls drawn in its cell ("Retirer" after "Terminer": 1)
   // One of a row's own controls (its link, its buttons) in the table's group, not a cell.
   bool joint = false;
+  // Stands for a table not drawn in this frame (out of view): Tab there brings it into view.
+  bool hors_vue = false;
 };
 
 // A control with its place in a table's group, which the table keys and Tab back into the table
@@ -41,71 +46,95 @@ inline const Controle* trouver(const std::vector<Controle>& controles, ImGuiID i
   return nullptr;
 }
 
-// A row of data of a table that had the focus a moment ago: a reader may still hold it.
-struct LigneRetenue {
-  ImGuiID tableau = 0;
-  int donnee = 0;       // its item among the rows of data
-  double depuis = 0.0;  // when the focus left it (the toolkit's clock)
+// `c` lies inside the window `racine` or one of its children (anywhere when null).
+bool dans(const Controle& c, const ImGuiWindow* racine);
+// The first control inside `racine` (every control when null); the first field when asked.
+const Controle* premier(const std::vector<Controle>& controles, const ImGuiWindow* racine, bool champ);
+// The control lies whole inside what its window and every window around it show.
+bool en_vue(const Controle& c);
+// The innermost window around `c` (up to the screen's area) that can still scroll in direction
+// `sens`, or null.
+ImGuiWindow* defilable_autour(const Controle& c, int sens, const ImGuiWindow* zone);
+// The innermost window around `c`, up to `zone`, that scrolls up and down (or null).
+ImGuiWindow* fenetre_defilante(const Controle& c, const ImGuiWindow* zone);
+
+// The control with the keyboard: the field being edited, else the toolkit's focus.
+ImGuiID focus_actuel();
+// A text field takes what is typed.
+bool edite(ImGuiID id);
+// The toolkit's key pressed in this frame (not a repeat).
+bool touche_pressee(ImGuiKey touche);
+
+// ---- Keys the kit takes from the toolkit ------------------------------------------------------
+
+// A key the kit takes from the toolkit while it acts on it, with its own repeat.
+struct ToucheTenue {
+  bool tenue = false;
+  float duree = 0.f;
+  bool cachee = false;  // hidden from the toolkit for this frame, given back at its end
+};
+// The key of the toolkit's `touche` in the window's keys, or -1.
+int index_touche(ImGuiKey touche);
+// A key the kit reads itself: true on its press and on each of its repeats.
+bool tenir(ToucheTenue& t, bool bas);
+// The key hidden from the toolkit for this frame (the kit acts on it), given back at its end.
+void cacher(ToucheTenue& t, int index);
+
+// The keys of `touches` read by the kit, hidden from the toolkit while `prises`: the index of the
+// one pressed (or repeated) in this frame, or -1.
+template <std::size_t N>
+int prendre(ToucheTenue (&tenues)[N], const ImGuiKey (&touches)[N], bool prises) {
+  int presse = -1;
+  for (std::size_t k = 0; k < N; ++k) {
+    const int i = index_touche(touches[k]);
+    if (i < 0) continue;
+    const bool p = tenir(tenues[k], GImGui->IO.KeysDown[i]);
+    if (!prises || !tenues[k].tenue) continue;
+    cacher(tenues[k], i);
+    if (p) presse = static_cast<int>(k);
+  }
+  return presse;
+}
+
+// At the frame's end: the keys hidden from the toolkit are given back as they are.
+template <std::size_t N>
+void rendre(ToucheTenue (&tenues)[N], const ImGuiKey (&touches)[N]) {
+  for (std::size_t k = 0; k < N; ++k) {
+    if (!tenues[k].cachee) continue;
+    tenues[k].cachee = false;
+    if (const int i = index_touche(touches[k]); i >= 0) GImGui->IO.KeysDown[i] = tenues[k].tenue;
+  }
+}
+
+// ---- Where the focus goes at a frame's end ----------------------------------------------------
+
+// The frame as the rules see it once everything of it is drawn.
+struct TrameClavier {
+  const std::vector<Controle>& controles;   // drawn in this frame, in order
+  const std::vector<Controle>& precedents;  // drawn in the frame before
+  ImGuiWindow* zone = nullptr;    // the screen's area
+  ImGuiWindow* dedans = nullptr;  // the window the focus is kept in (a modal window, an open list)
+  bool modale = false;            // a modal window is drawn in this frame
+  ImGuiID avant = 0;              // the focus the frame before left
+  bool saisie = false;            // a field takes what is typed
+  int sens_tab = 0;               // Tab (+1) or Shift+Tab (-1) pressed in this frame, else 0
+  // What the moves under way came to in this frame (each goes on whichever rule decides): the
+  // control a closed screen's opener is, found again (or still looked for); a table key's place
+  // drawn now; the first or last control of a page at its edge (or the edge still waited for).
+  const Controle* retour = nullptr;
+  bool attente_retour = false;
+  const Controle* place_de_tableau = nullptr;
+  const Controle* bord = nullptr;
+  bool attente_bord = false;
+  bool bord_hors_vue = false;  // no control lies whole in view at that edge: the page stays there
 };
 
-// A place in a table: the focus is on its way there (a row out of view, scrolled in first), or
-// was last there.
-struct PlaceTableau {
-  ImGuiID tableau = 0;
-  int ligne = -1;
-  int colonne = -1;
-  int trames = 0;  // frames left to wait for it
-  bool defilee = false;  // its control, drawn out of view, was scrolled into view
-  ImGuiID atteint = 0;   // its control, which took the focus as it was drawn in view
+// Where a rule puts the focus: on `cible` (null: it stays where it is), with its ring
+// (`montrer`), brought into view (`defiler`).
+struct Decision {
+  const Controle* cible = nullptr;
+  bool montrer = false;
+  bool defiler = false;
 };
-
-// The keyboard's state in tables, one per toolkit context (kept with the keyboard's).
-struct ClavierTableaux {
-  // The tables of this frame whose cells take the focus (each one stop of Tab).
-  std::vector<ImGuiID> de_la_trame;
-  // A move in a table to a place whose control is not drawn yet, and the place each table's
-  // group was last left from.
-  PlaceTableau vers_tableau;
-  std::unordered_map<ImGuiID, PlaceTableau> places_tableaux;
-  // The rows of tables the focus left a moment ago, while a reader listens.
-  std::vector<LigneRetenue> lignes_retenues;
-};
-
-// The keyboard's state of the current toolkit context (clavier.cpp): its tables, the controls of
-// the frame being drawn, the screen's area.
-ClavierTableaux& tableaux_du_clavier();
-std::vector<Controle>& controles_du_clavier();
-ImGuiWindow* zone_du_clavier();
-
-// ---- Moves in tables (tableaux.cpp) -----------------------------------------------------------
-
-// A control drawn in a cell of a table, about to join `controles` (this frame's): its table and
-// cell. A table whose cells take the focus is one stop of Tab with every control drawn in it.
-void placer_dans_tableau(ClavierTableaux& t, std::vector<Controle>& controles, Controle& c);
-// The control `c`, just drawn, is where a table key takes the focus, in view: it has it for
-// readers from this frame on.
-void atteindre_en_dessinant(ClavierTableaux& t, const Controle& c, const ImGuiWindow* zone);
-// Home, End, PageUp or PageDown (`touche` 0 to 3) on `ici`, a control of a table drawn in the
-// frame before (`avant`): false when the focus has nowhere to go.
-bool touche_de_tableau(ClavierTableaux& t, const std::vector<Controle>& avant, const Controle& ici,
-                       const GeometrieTableau& geo, int touche, const ImGuiWindow* zone);
-// The focused control of a table lies out of its window's view.
-bool hors_de_la_vue(const Controle& c, const ImGuiWindow* zone);
-// An arrow (`fleche`: Left, Right, Up, Down) on a row scrolled out of view.
-void fleche_hors_de_la_vue(ClavierTableaux& t, const std::vector<Controle>& avant, const Controle& ici,
-                           const GeometrieTableau& geo, int fleche);
-// At the frame's end: the control a table key was taking the focus to, once drawn in view.
-const Controle* place_atteinte(ClavierTableaux& t, const std::vector<Controle>& controles, const ImGuiWindow* zone);
-// An arrow took the focus out of a table: back to where it was (or nullptr).
-const Controle* fleche_hors_du_tableau(const std::vector<Controle>& precedents, const std::vector<Controle>& controles,
-                                       ImGuiID avant);
-// Tab into a table's group lands where the group was left (nullptr: at the next frame's end).
-const Controle* entree_de_tableau(ClavierTableaux& t, const std::vector<Controle>& controles, const Controle& cible,
-                                  ImGuiID depuis);
-// The focused control `c`, in its table's group, is the place Tab comes back to.
-void noter_place(ClavierTableaux& t, const Controle& c);
-// The focus left a row of a table (`avant`, the control that had it) for `focus`.
-void retenir_ligne_quittee(ClavierTableaux& t, ImGuiID avant, ImGuiID focus, const std::vector<Controle>& controles,
-                           const std::vector<Controle>& precedents);
 
 }  // namespace kit_interne

@@ -14,8 +14,59 @@ using namespace kit_interne;
 
 // ---- Tables of records ------------------------------------------------------------------
 
+namespace {
+
+// The area a table that scrolls on its own is drawn in (its name in the table's id).
+constexpr const char* ZONE_TABLEAU = "##zone-tableau";
+
+// The area of the window being drawn, out of view (the toolkit skips every item of a child window
+// there, and shows nothing of one hidden), holding the table `tableau`: while a reader may hold one
+// of its rows (`tableau_tenu`), the area goes on laying out what it holds as the page around it
+// does, so that the row with the focus, or the one the focus has just left, stays drawn; else the
+// table is one stop of Tab where it lies (`tableau_hors_vue`), its first row of data `ligne` at
+// `rect`. True when the area lays out its table.
+bool hors_vue(ImGuiID tableau, int ligne, const ImRect& rect, bool page_dessinee) {
+  ImGuiWindow* w = ImGui::GetCurrentWindow();
+  if (!w->SkipItems) return true;
+  if (!page_dessinee) return false;
+  if (!tableau_tenu(tableau)) {
+    tableau_hors_vue(tableau, ligne, rect);
+    return false;
+  }
+  w->SkipItems = false;
+  // (Its own windows, a table's that scrolls, are then laid out too, shown no more than it.)
+  w->HiddenFramesCanSkipItems = 0;
+  w->ClipRect = w->InnerClipRect = w->Rect();
+  return true;
+}
+
+}  // namespace
+
 bool debut_tableau(const char* id, int colonnes, ImGuiTableFlags options, ImVec2 taille, float largeur_interieure) {
-  if (!ImGui::BeginTable(id, colonnes, options, taille, largeur_interieure)) return false;
+  // A table that scrolls on its own (sideways) is drawn in an area of the kit, whose layout goes
+  // on out of view: the toolkit would not begin such a table at all there.
+  if ((options & (ImGuiTableFlags_ScrollX | ImGuiTableFlags_ScrollY)) != 0) {
+    // (The table keeps the id it has in the window around the area, and so does what it holds.)
+    const ImGuiID tableau = ImGui::GetID(id);
+    ImGui::PushID(id);
+    const bool page_dessinee = !ImGui::GetCurrentWindow()->SkipItems;
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.f, 0.f));
+    ImGui::BeginChild(ZONE_TABLEAU, taille, false,
+                      ImGuiWindowFlags_NoScrollbar | ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoBackground);
+    ImGui::PopStyleVar();
+    const kit_interne::GeometrieTableau* geo = geometrie_tableau(tableau);
+    const ImGuiWindow* zone = ImGui::GetCurrentWindow();
+    const float haut = zone->Pos.y + (geo != nullptr ? geo->y0 : 0.f);
+    const ImRect premiere(zone->Pos.x, haut, zone->Pos.x + zone->Size.x, haut + ImGui::GetFrameHeight());
+    if (!hors_vue(tableau, geo != nullptr ? geo->lignes_entete : 1, premiere, page_dessinee) ||
+        !ImGui::BeginTableEx(id, tableau, colonnes, options, ImVec2(0.f, 0.f), largeur_interieure)) {
+      ImGui::EndChild();
+      ImGui::PopID();
+      return false;
+    }
+  } else if (!ImGui::BeginTable(id, colonnes, options, taille, largeur_interieure)) {
+    return false;
+  }
   ouvrir_tableau_accessible({});
   return true;
 }
@@ -23,21 +74,16 @@ bool debut_tableau(const char* id, int colonnes, ImGuiTableFlags options, ImVec2
 void fin_tableau() {
   fermer_tableau_accessible();
   ImGui::EndTable();
+  // (The area `debut_tableau` began around a table that scrolls on its own, named after it.)
+  if (std::string_view(ImGui::GetCurrentWindow()->Name).find(ZONE_TABLEAU) != std::string_view::npos) {
+    ImGui::EndChild();
+    ImGui::PopID();
+  }
 }
 
 void ligne_entete_tableau() {
   ImGui::TableNextRow();
   ligne_entete_accessible();
-}
-
-void GrilleDefilante::cellules_hors_vue(int ligne) {
-  if (zone_) return;
-  // The area's window is current, its items skipped: the table would take this id in it.
-  ImGuiWindow* w = ImGui::GetCurrentWindow();
-  const ImGuiID table = ImGui::GetID(grille_);
-  const ImGuiID id = id_cellule_focalisable(table, ligne, 0);
-  noter_controle_clavier(id, w, w->Rect(), false, table);
-  place_dans_le_tableau(id, ligne, 0);
 }
 
 bool cellule_focalisable() {
@@ -61,6 +107,15 @@ bool cellule_focalisable() {
 
 void controle_du_tableau() {
   if (ImGuiTable* t = ImGui::GetCurrentTable()) rejoindre_groupe(t->ID);
+}
+
+void decouper_lignes(ImGuiListClipper& clipper, std::size_t lignes) {
+  clipper.Begin(static_cast<int>(std::min<std::size_t>(lignes, INT_MAX - 1)));
+  const ImGuiTable* t = ImGui::GetCurrentTable();
+  if (t == nullptr) return;
+  for (const int i : lignes_retenues(t->ID)) {
+    if (i >= 0 && i < clipper.ItemsCount) clipper.ForceDisplayRangeByIndices(i, i + 1);
+  }
 }
 
 // ---- Two-column grid --------------------------------------------------------------------
@@ -180,15 +235,29 @@ GrilleDefilante::GrilleDefilante(const char* zone, const char* grille, std::span
   // page (the toolkit hands the wheel to the page when the area has nothing to scroll).
   ImGui::SetNextWindowContentSize(ImVec2(std::max(disponible, necessaire), 0.f));
   ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, ImVec2(0.f, 0.f));
-  zone_ = ImGui::BeginChild(zone, ImVec2(0.f, hauteur), false, ImGuiWindowFlags_HorizontalScrollbar |
-                                                                   ImGuiWindowFlags_NoBackground);
+  const bool page_dessinee = !ImGui::GetCurrentWindow()->SkipItems;
+  ImGui::BeginChild(zone, ImVec2(0.f, hauteur), false, ImGuiWindowFlags_HorizontalScrollbar | ImGuiWindowFlags_NoBackground);
   ImGui::PopStyleVar();
+  {
+    // (The table takes its id in the area.)
+    const ImGuiWindow* w = ImGui::GetCurrentWindow();
+    const ImRect premiere(w->Pos.x, w->Pos.y + entete, w->Pos.x + w->Size.x, w->Pos.y + entete + hauteur_ligne_);
+    zone_ = lignes > 0 ? hors_vue(ImGui::GetID(grille), avec_entete ? 1 : 0, premiere, page_dessinee) : !w->SkipItems;
+  }
   if (!zone_) return;
+  // Nothing scrolls up or down in the area, also while its layout catches up with a change of
+  // width (a scrollbar of the page that comes or goes): what brings a row into view scrolls the
+  // page, never the area.
+  {
+    ImGuiWindow* w = ImGui::GetCurrentWindow();
+    w->Scroll.y = 0.f;
+    w->ScrollMax.y = 0.f;
+    w->ScrollTarget.y = FLT_MAX;
+  }
   const float largeur = std::max(disponible, necessaire);
   ouverte_ = ImGui::BeginTable(grille, static_cast<int>(colonnes.size()), options | ImGuiTableFlags_SizingStretchProp,
                                ImVec2(largeur, 0.f));
   if (!ouverte_) return;
-  table_ = ImGui::GetCurrentTable()->ID;
   // Its rows are all as high, and drawn only in view when there are many (a list clipper). Every
   // row counts (the toolkit's list clipper counts its items in an int, the header row besides).
   ouvrir_tableau_accessible({}, static_cast<int>(std::min<std::size_t>(lignes, INT_MAX - 1)), hauteur_ligne_, entete);
@@ -221,13 +290,6 @@ void GrilleDefilante::entete() {
 }
 
 void GrilleDefilante::ligne() { ImGui::TableNextRow(0, hauteur_ligne_); }
-
-void GrilleDefilante::retenir_lignes(ImGuiListClipper& clipper) const {
-  if (!ouverte_) return;
-  for (const int i : lignes_retenues(table_)) {
-    if (i >= 0 && i < clipper.ItemsCount) clipper.ForceDisplayRangeByIndices(i, i + 1);
-  }
-}
 
 bool grilles_en_ajustement() {
   ImGuiContext& g = *ImGui::GetCurrentContext();

@@ -33,6 +33,14 @@ bool cellule_focalisable();
 // The control just drawn in a cell of such a table (the link that opens its row) is one stop of
 // Tab with the cells: the arrows go between them, and Tab leaves the whole table.
 void controle_du_tableau();
+// The rows of data of the current table of records drawn only in view by `clipper`, begun here
+// on `lignes` items: the rows a reader may still hold are drawn too, out of view (the row the
+// focus has just left, which the reader compares with the new one to say only what changed:
+// "row 27", not the window, the panel and the table again).
+//   ImGuiListClipper clipper;
+//   decouper_lignes(clipper, lignes.size());
+//   while (clipper.Step()) { for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) … }
+void decouper_lignes(ImGuiListClipper& clipper, std::size_t lignes);
 
 // ---- Two-column grid --------------------------------------------------------------------
 
@@ -111,15 +119,6 @@ class GrilleDefilante {
   void entete();
   // Starts a row of the fixed height.
   void ligne();
-  // Called just after `clipper.Begin` when the rows are drawn by a list clipper: the rows a
-  // reader may still hold are drawn too, out of view (the row the focus has just left, which the
-  // reader compares with the new one to say only what changed: "row 27", not the window, the
-  // panel and the table again).
-  void retenir_lignes(ImGuiListClipper& clipper) const;
-  // Out of view (not drawn), a grid whose cells take the focus (`cellule_focalisable`) is one
-  // stop of Tab all the same: its first cell, of the row `ligne` (the header row is 0), which
-  // the focus brings into view.
-  void cellules_hors_vue(int ligne);
 
   // The height of the header row.
   static float hauteur_entete();
@@ -129,7 +128,6 @@ class GrilleDefilante {
  private:
   std::span<const ColonneGrille> colonnes_;
   const char* grille_ = nullptr;
-  ImGuiID table_ = 0;
   float hauteur_ligne_ = 0.f;
   bool zone_ = false;
   bool ouverte_ = false;

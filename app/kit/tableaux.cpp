@@ -7,9 +7,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
+
+using kit_interne::Controle;
+using kit_interne::ToucheTenue;
 
 // ---- Counting the rows --------------------------------------------------------------------
 
@@ -28,18 +32,71 @@ struct TableauEnCours {
   float y0_clipper = 0.f;  // where that clipper puts its first item, below the table's top
 };
 
-std::vector<TableauEnCours>& tableaux_en_cours() {
-  static std::vector<TableauEnCours> t;
-  return t;
+// A row of data of a table that had the focus a moment ago: a reader may still hold it.
+struct LigneRetenue {
+  ImGuiID tableau = 0;
+  int donnee = 0;       // its item among the rows of data
+  double depuis = 0.0;  // when the focus left it (the toolkit's clock)
+};
+
+// A place in a table: the focus is on its way there (a row out of view, scrolled in first), or
+// was last there. A cell may hold several controls: the place is the one of rank `rang` among
+// the `nombre` its cell held, drawn at `x` (the nearest to it in a cell that holds another number).
+struct PlaceTableau {
+  ImGuiID tableau = 0;
+  int ligne = -1;
+  int colonne = -1;
+  int rang = 0;
+  int nombre = 1;
+  float x = 0.f;
+  int trames = 0;  // frames left to wait for it
+  bool defilee = false;  // its control, drawn out of view, was scrolled into view
+  ImGuiID atteint = 0;   // its control, which took the focus as it was drawn in view
+};
+
+// The tables of one toolkit context: those being drawn, the last drawing of each, and the
+// keyboard in them.
+struct EtatTableaux {
+  std::vector<TableauEnCours> en_cours;
+  std::unordered_map<ImGuiID, kit_interne::GeometrieTableau> geometries;
+  // The tables of the frame `trame` whose cells take the focus (each one stop of Tab).
+  int trame = -1;
+  std::vector<ImGuiID> de_la_trame;
+  // A move in a table to a place whose control is not drawn yet, and the place each table's
+  // group was last left from.
+  PlaceTableau vers_tableau;
+  std::unordered_map<ImGuiID, PlaceTableau> places;
+  // The tables of records whose cells took no focus when they were last drawn.
+  std::unordered_set<ImGuiID> sans_focus;
+  // The rows of tables the focus left a moment ago, while a reader listens, and the table the
+  // focus is in (0: none).
+  std::vector<LigneRetenue> lignes_retenues;
+  ImGuiID tableau_du_focus = 0;
+  // Home, End, PageUp and PageDown (with Ctrl or not) taken from the toolkit in a table.
+  ToucheTenue touches[4];
+};
+
+// One state per toolkit context (the program has one; tests make and drop many), dropped with
+// its context.
+std::unordered_map<const ImGuiContext*, EtatTableaux>& etats_tableaux() {
+  static std::unordered_map<const ImGuiContext*, EtatTableaux> e;
+  return e;
 }
 
-std::unordered_map<ImGuiID, kit_interne::GeometrieTableau>& geometries() {
-  static std::unordered_map<ImGuiID, kit_interne::GeometrieTableau> g;
-  return g;
+EtatTableaux& etat() {
+  ImGuiContext* contexte = ImGui::GetCurrentContext();
+  const auto [it, nouveau] = etats_tableaux().try_emplace(contexte);
+  if (nouveau) {
+    ImGuiContextHook h;
+    h.Type = ImGuiContextHookType_Shutdown;
+    h.Callback = [](ImGuiContext* c, ImGuiContextHook*) { etats_tableaux().erase(c); };
+    ImGui::AddContextHook(contexte, &h);
+  }
+  return it->second;
 }
 
 TableauEnCours* en_cours(const ImGuiTable* t) {
-  std::vector<TableauEnCours>& v = tableaux_en_cours();
+  std::vector<TableauEnCours>& v = etat().en_cours;
   for (auto it = v.rbegin(); it != v.rend(); ++it) {
     if (it->table == t) return &*it;
   }
@@ -66,7 +123,7 @@ void ouvrir_compte_tableau(ImGuiTable* t, int lignes, float hauteur_ligne, float
   x.total = lignes;
   x.pas = lignes >= 0 ? hauteur_ligne : 0.f;
   x.entete = hauteur_entete;
-  tableaux_en_cours().push_back(x);
+  etat().en_cours.push_back(x);
 }
 
 void compter_ligne_entete(ImGuiTable* tt) {
@@ -82,7 +139,7 @@ bool compter_entete_pour_lecteurs(ImGuiTable* tt) {
 }
 
 const GeometrieTableau* fermer_compte_tableau() {
-  std::vector<TableauEnCours>& en_cours = tableaux_en_cours();
+  std::vector<TableauEnCours>& en_cours = etat().en_cours;
   if (en_cours.empty()) return nullptr;
   // What the next frame numbers and finds its rows by: every row, those out of view included,
   // and where the rows of data lie.
@@ -100,8 +157,15 @@ const GeometrieTableau* fermer_compte_tableau() {
   g.haut = tt->OuterRect.Min.y;
   g.fenetre = tt->InnerWindow->ID;
   g.trame = GImGui->FrameCount;
-  GeometrieTableau& garde = geometries()[tt->ID];
+  EtatTableaux& e = etat();
+  GeometrieTableau& garde = e.geometries[tt->ID];
   garde = g;
+  // (Whether its cells took the focus: `placer_dans_tableau` made it one of the frame's groups.)
+  if (e.trame == GImGui->FrameCount && std::find(e.de_la_trame.begin(), e.de_la_trame.end(), tt->ID) != e.de_la_trame.end()) {
+    e.sans_focus.erase(tt->ID);
+  } else {
+    e.sans_focus.insert(tt->ID);
+  }
   return &garde;
 }
 
@@ -127,35 +191,57 @@ int ligne_du_tableau(const ImGuiTable* t) {
 }
 
 const GeometrieTableau* geometrie_tableau(ImGuiID id) {
-  const auto it = geometries().find(id);
-  return it == geometries().end() ? nullptr : &it->second;
+  const EtatTableaux& e = etat();
+  const auto it = e.geometries.find(id);
+  return it == e.geometries.end() ? nullptr : &it->second;
 }
 
 }  // namespace kit_interne
 
-// ---- Tables: Home, End, PageUp, PageDown ------------------------------------------------------
-
-using kit_interne::ClavierTableaux;
-using kit_interne::Controle;
-using kit_interne::LigneRetenue;
-using kit_interne::PlaceTableau;
+// ---- The keyboard in tables: Home, End, PageUp, PageDown, the arrows --------------------------
 
 namespace {
+
+using kit_interne::a_sa_place;
+using kit_interne::Decision;
+using kit_interne::GeometrieTableau;
+using kit_interne::TrameClavier;
+using kit_interne::trouver;
 
 // How long, and how many: a reader under load reads a focus a second or two after it is told.
 constexpr double DUREE_LIGNE_RETENUE = 5.0;
 constexpr std::size_t LIGNES_RETENUES_MAX = 64;
 
-// The control of a table's group at a place among `controles`: in that column, else the nearest
-// column drawn in that row; nullptr when the row is not drawn.
-const Controle* controle_a(const std::vector<Controle>& controles, ImGuiID tableau, int ligne, int colonne) {
+constexpr ImGuiKey TOUCHES_TABLEAU[4] = {ImGuiKey_Home, ImGuiKey_End, ImGuiKey_PageUp, ImGuiKey_PageDown};
+
+// How many controls the cell of `c` holds among `controles`.
+int dans_la_cellule(const std::vector<Controle>& controles, const Controle& c) {
+  int n = 0;
+  for (const Controle& x : controles) n += x.groupe == c.groupe && x.ligne == c.ligne && x.colonne == c.colonne;
+  return n;
+}
+
+// The place of the control `c` of a table's group (among `controles`, the frame's it was drawn in).
+PlaceTableau place_de(const std::vector<Controle>& controles, const Controle& c) {
+  return {c.groupe, c.ligne, c.colonne, c.rang, dans_la_cellule(controles, c), c.rect.GetCenter().x};
+}
+
+// The control of a table's group at a place among `controles`: in that cell, the control of that
+// rank when the cell holds as many as the place's did, else the nearest to where that one was
+// drawn; else the nearest column drawn in that row; nullptr when the row is not drawn.
+const Controle* controle_a(const std::vector<Controle>& controles, const PlaceTableau& p) {
   const Controle* proche = nullptr;
+  std::vector<const Controle*> cellule;
   for (const Controle& c : controles) {
-    if (c.groupe != tableau || c.ligne != ligne) continue;
-    if (c.colonne == colonne) return &c;
-    if (proche == nullptr || std::abs(c.colonne - colonne) < std::abs(proche->colonne - colonne)) proche = &c;
+    if (c.groupe != p.tableau || c.ligne != p.ligne) continue;
+    if (c.colonne == p.colonne) cellule.push_back(&c);
+    if (proche == nullptr || std::abs(c.colonne - p.colonne) < std::abs(proche->colonne - p.colonne)) proche = &c;
   }
-  return proche;
+  if (cellule.empty()) return proche;
+  if (static_cast<int>(cellule.size()) == p.nombre && p.rang < p.nombre) return cellule[static_cast<std::size_t>(p.rang)];
+  return *std::min_element(cellule.begin(), cellule.end(), [&](const Controle* a, const Controle* b) {
+    return std::fabs(a->rect.GetCenter().x - p.x) < std::fabs(b->rect.GetCenter().x - p.x);
+  });
 }
 
 // The window that scrolls what is drawn in `w`: the innermost one around it that scrolls, up to
@@ -167,21 +253,30 @@ ImGuiWindow* fenetre_qui_defile(ImGuiWindow* w, const ImGuiWindow* zone) {
   return nullptr;
 }
 
+// The controls of the row of `ici` in its table's group, along the row: by column, then as drawn.
+std::vector<const Controle*> la_ligne(const std::vector<Controle>& controles, const Controle& ici) {
+  std::vector<const Controle*> r;
+  for (const Controle& c : controles) {
+    if (c.groupe == ici.groupe && c.ligne == ici.ligne) r.push_back(&c);
+  }
+  std::stable_sort(r.begin(), r.end(), [](const Controle* a, const Controle* b) { return a->colonne < b->colonne; });
+  return r;
+}
+
 // Where a table key takes the focus from `ici`: Home and End the first and the last control of
 // its row, with Ctrl the first and the last row of data in its column; PageUp and PageDown a view
-// of rows less one up or down, in its column (never past the first or the last row).
-PlaceTableau place_visee(const std::vector<Controle>& controles, const Controle& ici,
-                         const kit_interne::GeometrieTableau& geo, int touche, bool ctrl, const ImGuiWindow* zone) {
-  PlaceTableau p{ici.groupe, ici.ligne, ici.colonne, 0};
+// of rows less one up or down, in its column (never past the first or the last row). In another
+// row, the same control of the cell (the second of two buttons stays the second).
+PlaceTableau place_visee(const std::vector<Controle>& controles, const Controle& ici, const GeometrieTableau& geo,
+                         int touche, bool ctrl, const ImGuiWindow* zone) {
+  PlaceTableau p = place_de(controles, ici);
   const int premiere = geo.lignes_entete;
   const int derniere = std::max(premiere, geo.lignes - 1);
   if (touche <= 1 && ctrl) {
     p.ligne = touche == 0 ? premiere : derniere;
   } else if (touche <= 1) {
-    for (const Controle& c : controles) {
-      if (c.groupe != ici.groupe || c.ligne != ici.ligne) continue;
-      if (touche == 0 ? c.colonne < p.colonne : c.colonne > p.colonne) p.colonne = c.colonne;
-    }
+    const std::vector<const Controle*> ligne = la_ligne(controles, ici);
+    if (!ligne.empty()) p = place_de(controles, touche == 0 ? *ligne.front() : *ligne.back());
   } else {
     const int sens = touche == 2 ? -1 : +1;
     ImGuiWindow* w = fenetre_qui_defile(ici.fenetre, zone);
@@ -203,37 +298,84 @@ PlaceTableau place_visee(const std::vector<Controle>& controles, const Controle&
   return p;
 }
 
-// A table key pressed on a control of a table (at the frame's start, from the frame before): the
-// focus goes to the place it asks for at this frame's end; a row out of view (a long list draws
-// only what is in view) is scrolled in first, so that this frame draws it.
-// False when the focus has nowhere to go (the first row and PageUp…).
-bool aller_a_la_place(ClavierTableaux& t, const std::vector<Controle>& avant, const Controle& ici,
-                      const kit_interne::GeometrieTableau& geo, PlaceTableau p) {
+// Where an arrow takes the focus from `ici` (`fleche`: Left, Right, Up, Down): Left and Right the
+// control before or after it along its row; Up and Down the same column and the same control of
+// the cell in the row above or below (in a table whose rows are all drawn, the nearest one that
+// holds a control). `ici`'s own place at the table's edge.
+PlaceTableau place_de_la_fleche(const std::vector<Controle>& controles, const Controle& ici, const GeometrieTableau& geo,
+                                int fleche) {
+  const PlaceTableau p = place_de(controles, ici);
+  if (fleche <= 1) {
+    const std::vector<const Controle*> ligne = la_ligne(controles, ici);
+    const auto it = std::find(ligne.begin(), ligne.end(), &ici);
+    if (it == ligne.end()) return p;
+    if (fleche == 0) return it == ligne.begin() ? p : place_de(controles, **std::prev(it));
+    return std::next(it) == ligne.end() ? p : place_de(controles, **std::next(it));
+  }
+  const int sens = fleche == 2 ? -1 : +1;
+  const int premiere = geo.lignes_entete;
+  const int derniere = std::max(premiere, geo.lignes - 1);
+  PlaceTableau q = p;
+  q.ligne = std::clamp(p.ligne + sens, premiere, derniere);
+  if (geo.pas > 0.f || q.ligne == p.ligne) return q;
+  // (A row of another height, a caption between rows, holds no control of the group.)
+  int plus_proche = -1;
+  for (const Controle& c : controles) {
+    if (c.groupe != ici.groupe || (sens > 0 ? c.ligne <= p.ligne : c.ligne >= p.ligne)) continue;
+    if (plus_proche < 0 || std::abs(c.ligne - p.ligne) < std::abs(plus_proche - p.ligne)) plus_proche = c.ligne;
+  }
+  if (plus_proche < 0) return p;
+  q.ligne = plus_proche;
+  return q;
+}
+
+// A key pressed on a control of a table (at the frame's start, from the frame before): the focus
+// goes to the place it asks for at this frame's end; a row out of view (a long list draws only
+// what is in view) is scrolled in first, so that this frame draws it.
+void aller_a_la_place(EtatTableaux& e, const std::vector<Controle>& avant, const Controle& ici,
+                      const GeometrieTableau& geo, PlaceTableau p) {
   p.trames = 4;
-  t.vers_tableau = p;
-  if (controle_a(avant, p.tableau, p.ligne, p.colonne) != nullptr || geo.pas <= 0.f) return true;
+  e.vers_tableau = p;
+  if (controle_a(avant, p) != nullptr || geo.pas <= 0.f) return;
   if (ImGuiWindow* w = ImGui::FindWindowByID(geo.fenetre)) {
     const float y = geo.haut + geo.y0 + static_cast<float>(p.ligne - geo.lignes_entete) * geo.pas;
     ImGui::ScrollToRectEx(w, ImRect(ici.rect.Min.x, y, ici.rect.Max.x, y + geo.pas), ImGuiScrollFlags_KeepVisibleEdgeY);
   }
-  return true;
+}
+
+// The table `ici` is in, as drawn in the frame before (null when it is not in a table's group, or
+// its table was not drawn then).
+const GeometrieTableau* table_de(const Controle* ici) {
+  if (ici == nullptr || !a_sa_place(*ici)) return nullptr;
+  const GeometrieTableau* geo = kit_interne::geometrie_tableau(ici->groupe);
+  return geo != nullptr && geo->trame == GImGui->FrameCount ? geo : nullptr;
 }
 
 }  // namespace
 
 namespace kit_interne {
 
-// A control drawn in a cell of a table: its table and cell. A table whose cells take the focus
-// (a table of records) is one stop of Tab with every control drawn in it (the link that opens a
-// row, a row's buttons, boxes and lists), the arrows going from one to the next as from cell to
-// cell: the controls drawn in it before its first cell join it then, those after at once.
-void placer_dans_tableau(ClavierTableaux& e, std::vector<Controle>& controles, Controle& c) {
+// A table whose cells take the focus (a table of records) is one stop of Tab with every control
+// drawn in it (the link that opens a row, a row's buttons, boxes and lists), the arrows going
+// from one to the next as from cell to cell: the controls drawn in it before its first cell join
+// it then, those after at once.
+void placer_dans_tableau(std::vector<Controle>& controles, Controle& c) {
   const ImGuiTable* t = GImGui->CurrentTable;
   // (Not the lines of a list opened from a cell: their window is another.)
   if (t == nullptr || t->InnerWindow != c.fenetre || t->CurrentColumn < 0) return;
+  EtatTableaux& e = etat();
+  if (e.trame != GImGui->FrameCount) {
+    e.trame = GImGui->FrameCount;
+    e.de_la_trame.clear();
+  }
   c.tableau = t->ID;
-  c.ligne = kit_interne::ligne_du_tableau(t);
+  c.ligne = ligne_du_tableau(t);
   c.colonne = t->CurrentColumn;
+  // (The controls of a cell are drawn one after the other.)
+  for (auto it = controles.rbegin(); it != controles.rend() && it->tableau == t->ID && it->ligne == c.ligne; ++it) {
+    if (it->colonne != c.colonne) break;
+    ++c.rang;
+  }
   const bool groupe = std::find(e.de_la_trame.begin(), e.de_la_trame.end(), t->ID) != e.de_la_trame.end();
   if (c.groupe == t->ID && !groupe) {
     e.de_la_trame.push_back(t->ID);
@@ -249,43 +391,71 @@ void placer_dans_tableau(ClavierTableaux& e, std::vector<Controle>& controles, C
   }
 }
 
-bool touche_de_tableau(ClavierTableaux& t, const std::vector<Controle>& avant, const Controle& ici,
-                       const GeometrieTableau& geo, int touche, const ImGuiWindow* zone) {
-  const PlaceTableau p = place_visee(avant, ici, geo, touche, GImGui->IO.KeyCtrl, zone);
-  if (p.ligne == ici.ligne && p.colonne == ici.colonne) return false;
-  return aller_a_la_place(t, avant, ici, geo, p);
-}
-
-// The focused control of a table lies out of its window's view (the list scrolled by the wheel
-// while a reader still holds its row, which stays drawn a moment).
-bool hors_de_la_vue(const Controle& c, const ImGuiWindow* zone) {
+// The control a table key takes the focus to, drawn in view: it has the focus for readers in
+// this frame's records already, while the row it comes from is still drawn (the toolkit's focus
+// moves at the frame's end, and the next frame may draw that row no more: a reader must never
+// find the focus it holds removed).
+void atteindre_en_dessinant(const Controle& c, const ImGuiWindow* zone) {
+  PlaceTableau& p = etat().vers_tableau;
+  if (p.tableau == 0 || p.atteint != 0 || c.groupe != p.tableau || c.ligne != p.ligne || c.colonne != p.colonne ||
+      c.rang != p.rang)
+    return;
   const ImGuiWindow* w = fenetre_qui_defile(c.fenetre, zone);
-  return w != nullptr && (c.rect.Max.y <= w->InnerRect.Min.y || c.rect.Min.y >= w->InnerRect.Max.y);
+  if (w != nullptr && (c.rect.Min.y < w->InnerRect.Min.y - 0.5f || c.rect.Max.y > w->InnerRect.Max.y + 0.5f)) return;
+  p.atteint = c.id;
 }
 
-// An arrow on a row scrolled out of view: the toolkit sees no row beside it; the row above or
-// below it (the same row for Left and Right) is scrolled in and takes the focus.
-void fleche_hors_de_la_vue(ClavierTableaux& t, const std::vector<Controle>& avant, const Controle& ici,
-                           const GeometrieTableau& geo, int fleche) {
-  PlaceTableau p{ici.groupe, ici.ligne, ici.colonne, 0};
-  if (fleche >= 2)
-    p.ligne = std::clamp(ici.ligne + (fleche == 2 ? -1 : +1), geo.lignes_entete, std::max(geo.lignes_entete, geo.lignes - 1));
-  aller_a_la_place(t, avant, ici, geo, p);
+TouchesDeTableau touches_de_tableau(const std::vector<Controle>& avant, const Controle* ici, bool libre,
+                                    const ImGuiWindow* zone) {
+  EtatTableaux& e = etat();
+  TouchesDeTableau r;
+  // (A field being edited keeps its own keys.)
+  const GeometrieTableau* geo = libre && ici != nullptr && !edite(ici->id) ? table_de(ici) : nullptr;
+  r.tableau = geo != nullptr;
+  // Home and End act once a press: held, they would act again once Ctrl is released first.
+  // PageUp and PageDown on the first or the last row of a table scroll the screen as elsewhere.
+  if (const int touche = prendre(e.touches, TOUCHES_TABLEAU, r.tableau);
+      touche >= 2 || (touche >= 0 && e.touches[touche].duree == 0.f)) {
+    const bool ctrl = GImGui->IO.KeyCtrl;
+    const PlaceTableau p = place_visee(avant, *ici, *geo, touche, ctrl, zone);
+    if (p.ligne != ici->ligne || p.colonne != ici->colonne || p.rang != ici->rang) {
+      aller_a_la_place(e, avant, *ici, *geo, p);
+    } else if (touche >= 2) {
+      r.page = touche - 2;
+    } else if (ctrl) {
+      // Already on the first (last) row: on to the page's top (end), so that the page's edges are
+      // a key or two away from any table.
+      r.bord = touche;
+    }
+  }
+  // The arrows are the kit's in every table: the toolkit's go to the nearest control whatever its
+  // column, and out of the table at its edges.
+  r.fleches = r.tableau && !ici->fleches;
+  return r;
 }
 
-// At the frame's end: the control a table key (or Tab back into a table) was taking the focus to,
-// once its row is drawn and in view: a row drawn out of view is scrolled in first, and takes the
-// focus at the next frame's end (the toolkit's arrows move from where the focus is drawn, so
-// that a key that follows acts from the row in view). Given up after a few frames.
-const Controle* place_atteinte(ClavierTableaux& t, const std::vector<Controle>& controles, const ImGuiWindow* zone) {
-  PlaceTableau& p = t.vers_tableau;
+void fleche_de_tableau(const std::vector<Controle>& avant, const Controle& ici, int fleche, const ImGuiWindow*) {
+  const GeometrieTableau* geo = table_de(&ici);
+  if (geo == nullptr) return;
+  const PlaceTableau p = place_de_la_fleche(avant, ici, *geo, fleche);
+  if (p.ligne != ici.ligne || p.colonne != ici.colonne || p.rang != ici.rang) aller_a_la_place(etat(), avant, ici, *geo, p);
+}
+
+void rendre_touches_de_tableau() { rendre(etat().touches, TOUCHES_TABLEAU); }
+
+bool tableau_en_cours() { return etat().vers_tableau.tableau != 0; }
+
+// A row drawn out of view is scrolled in first, and takes the focus at the next frame's end (a key
+// that follows acts from the row in view). Given up after a few frames.
+const Controle* avancer_vers_la_place(const std::vector<Controle>& controles, const ImGuiWindow* zone) {
+  PlaceTableau& p = etat().vers_tableau;
   if (p.tableau == 0) return nullptr;
   if (p.atteint != 0) {
     const Controle* c = trouver(controles, p.atteint);
     p = {};
     return c;
   }
-  const Controle* c = controle_a(controles, p.tableau, p.ligne, p.colonne);
+  const Controle* c = controle_a(controles, p);
   if (c != nullptr && !p.defilee) {
     const ImGuiWindow* w = fenetre_qui_defile(c->fenetre, zone);
     if (w != nullptr && (c->rect.Min.y < w->InnerRect.Min.y - 0.5f || c->rect.Max.y > w->InnerRect.Max.y + 0.5f)) {
@@ -298,17 +468,50 @@ const Controle* place_atteinte(ClavierTableaux& t, const std::vector<Controle>& 
   return c;
 }
 
-// The focus left a row of a table (`avant`, the control that had it): while a reader listens, the
-// row stays drawn a moment (see `lignes_retenues`).
-void retenir_ligne_quittee(ClavierTableaux& t, ImGuiID avant, ImGuiID focus, const std::vector<Controle>& controles,
+// The row brought back into view when it was scrolled away (nullptr then: the focus lands there
+// at the next frame's end).
+bool tableau_focalisable(ImGuiID tableau) { return etat().sans_focus.count(tableau) == 0; }
+
+const Controle* entree_de_tableau(const std::vector<Controle>& controles, const Controle& cible, ImGuiID depuis) {
+  EtatTableaux& e = etat();
+  const Controle* ici = trouver(controles, depuis);
+  if (ici != nullptr && ici->groupe == cible.groupe && !cible.hors_vue) return &cible;
+  const auto it = e.places.find(cible.groupe);
+  if (cible.hors_vue) {
+    // (Drawn once scrolled into view: its place then, or its first row of data.)
+    e.vers_tableau = it != e.places.end() ? it->second : PlaceTableau{cible.groupe, cible.ligne, 0, 0, 1, cible.rect.Min.x};
+    e.vers_tableau.trames = 4;
+    ImGui::ScrollToRectEx(cible.fenetre, cible.rect, ImGuiScrollFlags_KeepVisibleEdgeY);
+    return nullptr;
+  }
+  if (it == e.places.end()) return &cible;
+  const PlaceTableau& p = it->second;
+  if (const Controle* c = controle_a(controles, p)) return c;
+  const GeometrieTableau* geo = geometrie_tableau(cible.groupe);
+  ImGuiWindow* w = geo != nullptr && geo->pas > 0.f ? ImGui::FindWindowByID(geo->fenetre) : nullptr;
+  if (w == nullptr || p.ligne >= geo->lignes) return &cible;
+  const float y = geo->haut + geo->y0 + static_cast<float>(p.ligne - geo->lignes_entete) * geo->pas;
+  ImGui::ScrollToRectEx(w, ImRect(cible.rect.Min.x, y, cible.rect.Max.x, y + geo->pas), ImGuiScrollFlags_KeepVisibleEdgeY);
+  e.vers_tableau = p;
+  e.vers_tableau.trames = 4;
+  return nullptr;
+}
+
+void noter_place(const std::vector<Controle>& controles, const Controle& c) { etat().places[c.groupe] = place_de(controles, c); }
+
+// While a reader listens, the row stays drawn a moment (see `lignes_retenues`).
+void retenir_ligne_quittee(ImGuiID avant, ImGuiID focus, const std::vector<Controle>& controles,
                            const std::vector<Controle>& precedents) {
-  std::vector<LigneRetenue>& v = t.lignes_retenues;
+  EtatTableaux& e = etat();
+  const Controle* ici = trouver(controles, focus);
+  e.tableau_du_focus = ici != nullptr && a_sa_place(*ici) ? ici->groupe : 0;
+  std::vector<LigneRetenue>& v = e.lignes_retenues;
   const double maintenant = GImGui->Time;
   std::erase_if(v, [&](const LigneRetenue& l) { return maintenant - l.depuis > DUREE_LIGNE_RETENUE; });
   if (avant == 0 || avant == focus || !accessibilite_active()) return;
   const Controle* c = trouver(controles, avant);
   if (c == nullptr) c = trouver(precedents, avant);
-  const kit_interne::GeometrieTableau* geo = c != nullptr && a_sa_place(*c) ? kit_interne::geometrie_tableau(c->groupe) : nullptr;
+  const GeometrieTableau* geo = c != nullptr && a_sa_place(*c) ? geometrie_tableau(c->groupe) : nullptr;
   if (geo == nullptr || c->ligne < geo->lignes_entete) return;
   const int donnee = c->ligne - geo->lignes_entete;
   std::erase_if(v, [&](const LigneRetenue& l) { return l.tableau == c->groupe && l.donnee == donnee; });
@@ -316,75 +519,30 @@ void retenir_ligne_quittee(ClavierTableaux& t, ImGuiID avant, ImGuiID focus, con
   if (v.size() > LIGNES_RETENUES_MAX) v.erase(v.begin());
 }
 
-// Tab into a table's group lands where the group was left, the row brought back into view when
-// it was scrolled away (nullptr then: the focus lands there at the next frame's end).
-const Controle* entree_de_tableau(ClavierTableaux& t, const std::vector<Controle>& controles, const Controle& cible,
-                                  ImGuiID depuis) {
-  const Controle* ici = trouver(controles, depuis);
-  if (ici != nullptr && ici->groupe == cible.groupe) return &cible;
-  const auto it = t.places_tableaux.find(cible.groupe);
-  if (it == t.places_tableaux.end()) return &cible;
-  const PlaceTableau& p = it->second;
-  if (const Controle* c = controle_a(controles, p.tableau, p.ligne, p.colonne)) return c;
-  const kit_interne::GeometrieTableau* geo = kit_interne::geometrie_tableau(cible.groupe);
-  ImGuiWindow* w = geo != nullptr && geo->pas > 0.f ? ImGui::FindWindowByID(geo->fenetre) : nullptr;
-  if (w == nullptr || p.ligne >= geo->lignes) return &cible;
-  const float y = geo->haut + geo->y0 + static_cast<float>(p.ligne - geo->lignes_entete) * geo->pas;
-  ImGui::ScrollToRectEx(w, ImRect(cible.rect.Min.x, y, cible.rect.Max.x, y + geo->pas), ImGuiScrollFlags_KeepVisibleEdgeY);
-  t.vers_tableau = p;
-  t.vers_tableau.trames = 4;
-  return nullptr;
-}
-
-void noter_place(ClavierTableaux& t, const Controle& c) { t.places_tableaux[c.groupe] = {c.groupe, c.ligne, c.colonne, 0}; }
-
-// An arrow moved the focus from a table's cell or control to a control out of the table (a table
-// drawn in the screen's own area, where the toolkit's arrows go on to what lies around it): back
-// to where it was. In a table the arrows go from cell to cell and row to row, Tab out of it.
-const Controle* fleche_hors_du_tableau(const std::vector<Controle>& precedents, const std::vector<Controle>& controles,
-                                       ImGuiID avant) {
-  const ImGuiContext& g = *GImGui;
-  if (avant == 0 || g.NavJustMovedToId == 0 || g.NavJustMovedToId != g.NavId || g.NavId == avant) return nullptr;
-  const Controle* ici = trouver(precedents, avant);
-  if (ici == nullptr || ici->groupe == 0 || ici->groupe != ici->tableau) return nullptr;
-  // (A row the move brought in may not be drawn yet in this frame: a long list draws the rows in
-  // view. Only a control drawn out of the table is left.)
-  const Controle* la = trouver(controles, g.NavId);
-  if (la == nullptr || la->groupe == ici->groupe) return nullptr;
-  return trouver(controles, avant);
-}
-
-// The control a table key takes the focus to, drawn in view: it has the focus for readers in
-// this frame's records already, while the row it comes from is still drawn (the toolkit's focus
-// moves at the frame's end, and the next frame may draw that row no more: a reader must never
-// find the focus it holds removed).
-void atteindre_en_dessinant(ClavierTableaux& t, const Controle& c, const ImGuiWindow* zone) {
-  PlaceTableau& p = t.vers_tableau;
-  if (p.tableau == 0 || p.atteint != 0 || c.groupe != p.tableau || c.ligne != p.ligne || c.colonne != p.colonne) return;
-  const ImGuiWindow* w = fenetre_qui_defile(c.fenetre, zone);
-  if (w != nullptr && (c.rect.Min.y < w->InnerRect.Min.y - 0.5f || c.rect.Max.y > w->InnerRect.Max.y + 0.5f)) return;
-  p.atteint = c.id;
-}
-
 std::vector<int> lignes_retenues(ImGuiID tableau) {
   std::vector<int> r;
-  for (const LigneRetenue& l : tableaux_du_clavier().lignes_retenues) {
+  for (const LigneRetenue& l : etat().lignes_retenues) {
     if (l.tableau == tableau) r.push_back(l.donnee);
   }
   return r;
 }
 
+bool tableau_tenu(ImGuiID tableau) {
+  const EtatTableaux& e = etat();
+  return (e.tableau_du_focus == tableau && accessibilite_active()) ||
+         std::any_of(e.lignes_retenues.begin(), e.lignes_retenues.end(),
+                     [&](const LigneRetenue& l) { return l.tableau == tableau; });
+}
+
 ImGuiID focus_atteint_dans_la_trame() {
-  const PlaceTableau& p = tableaux_du_clavier().vers_tableau;
+  const PlaceTableau& p = etat().vers_tableau;
   return p.trames > 0 ? p.atteint : 0;
 }
 
-void place_dans_le_tableau(ImGuiID id, int ligne, int colonne) {
-  std::vector<Controle>& controles = controles_du_clavier();
-  if (controles.empty() || controles.back().id != id) return;
-  controles.back().ligne = ligne;
-  controles.back().colonne = colonne;
-  atteindre_en_dessinant(tableaux_du_clavier(), controles.back(), zone_du_clavier());
+bool place_de_tableau(const TrameClavier& t, Decision& d) {
+  if (t.place_de_tableau == nullptr || t.modale) return false;
+  d = {t.place_de_tableau, true, true};
+  return true;
 }
 
 }  // namespace kit_interne

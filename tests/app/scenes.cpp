@@ -35,6 +35,14 @@ void ouvrir_dossier_de_demonstration(Appli& appli) {
 }
 
 
+// The example dossier open on the screen `ecran`.
+void exemple_sur(Appli& appli, Ecran ecran) {
+  ouvrir_dossier_de_demonstration(appli);
+  appli.dossier = dossier_exemple(appli.aujourdhui);
+  appli.dossier_enregistre = cloner_dossier(appli.dossier);
+  appli.ecran = ecran;
+}
+
 // A dossier with unsaved changes under a long file name: the top bar's worst case.
 void barre_haute_chargee(Appli& appli) {
   ouvrir_dossier_de_demonstration(appli);
@@ -241,13 +249,7 @@ const Scene SCENES[] = {
            "Le modèle n'a pas pu être enregistré : No space left on device (os error 28)";
      },
      1500},
-    {"a-faire",
-     [](Appli& appli) {
-       ouvrir_dossier_de_demonstration(appli);
-       appli.dossier = dossier_exemple(appli.aujourdhui);
-       appli.dossier_enregistre = cloner_dossier(appli.dossier);
-       appli.ecran = Ecran::AFaire;
-     }},
+    {"a-faire", [](Appli& appli) { exemple_sur(appli, Ecran::AFaire); }},
     {"beneficiaires",
      [](Appli& appli) {
        ouvrir_dossier_de_demonstration(appli);
@@ -439,6 +441,9 @@ const Scene SCENES[] = {
      },
      2600},
     {"bilans", montrer_bilans_de_demonstration},
+    // The assessments screen with no person chosen: the latest assessments and the initial
+    // assessments awaited, two tables of records.
+    {"bilans-liste", [](Appli& appli) { exemple_sur(appli, Ecran::Bilans); }, 1400},
     {"financeurs", financeurs_de_demonstration, 2300},
     // "Année précédente" reached with the keyboard: its hover text, over the deadlines of the year
     // after next (the first one's date not set yet).

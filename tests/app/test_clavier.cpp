@@ -24,6 +24,7 @@
 #include "app/kit/clavier.hpp"
 #include "app/kit/infobulles.hpp"
 #include "app/kit/outils.hpp"
+#include "app/plateforme/arbre_accessible.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/suivi/inscriptions.hpp"
 #include "tests/app/banc_ecrans.hpp"
@@ -221,7 +222,8 @@ TEST(ClavierListeLongue, TabVaAuDelaDesLignesDessinees) {
 
 // A table of records whose cells take the focus, in a window that scrolls: Home and End go to the
 // first and the last cell of the row, Ctrl+Home and Ctrl+End to the first and the last row in
-// the column, PageUp and PageDown a view of rows up and down; the row reached is in view and has
+// the column (and on the first row, Ctrl+Home to the page's top), PageUp and PageDown a view of
+// rows up and down; the row reached is in view and has
 // the focus, the focus never leaves the table, a key queued behind one of them acts from where
 // it landed, and Tab comes back into the table where it was left. The same for a long list drawn
 // only in view (a list clipper) and for a table whose rows are all drawn.
@@ -323,9 +325,14 @@ TEST(ClavierTableau, DebutFinEtPagesDeplacentLeFocusEtLaVue) {
     touche(GLFW_KEY_PAGE_UP);
     touche(GLFW_KEY_PAGE_UP);
     EXPECT_EQ(place(), P(0, 0));  // never above the first row
+    // Ctrl+Home again on the first row: on to the top of the page around the table, its first
+    // control; Tab back into the table where it was left.
+    touche(GLFW_KEY_HOME, true);
+    EXPECT_EQ(controle_focalise(), avant);
+    touche(GLFW_KEY_TAB);
+    ASSERT_EQ(place(), P(0, 0));
     // Ctrl+End held past the repeat delay, Ctrl released first: the row's last cell is not taken
     // for a second End.
-    touche(GLFW_KEY_HOME, true);
     banc.touche(GLFW_KEY_LEFT_CONTROL, true);
     banc.touche(GLFW_KEY_END, true);
     for (int i = 0; i < 40; ++i) banc.trame(dessin);
@@ -335,6 +342,7 @@ TEST(ClavierTableau, DebutFinEtPagesDeplacentLeFocusEtLaVue) {
     trames();
     EXPECT_EQ(place(), P(lignes - 1, 0));
     // Ctrl+End and Up given to one frame: Up acts from the last row.
+    touche(GLFW_KEY_HOME, true);
     banc.appuyer(GLFW_KEY_END, true);
     banc.appuyer(GLFW_KEY_UP);
     for (int i = 0; i < 12; ++i) banc.trame(dessin);
@@ -363,7 +371,8 @@ TEST(ClavierTableau, DebutFinEtPagesDeplacentLeFocusEtLaVue) {
   if (g.NavDisableHighlight) return ::testing::AssertionFailure() << "pas d'anneau";
   ImGuiWindow* w = g.NavWindow;
   ImRect r = ImGui::WindowRectRelToAbs(w, w->NavRectRel[g.NavLayer]);
-  r.Expand(-1.f);
+  // (A cell of a first or last column reaches into the table's outer spacing.)
+  r.Expand(ImVec2(-8.f, -1.f));
   for (ImGuiWindow* f = w; f != nullptr; f = (f->Flags & ImGuiWindowFlags_ChildWindow) ? f->ParentWindow : nullptr) {
     if (!f->InnerClipRect.Contains(r)) {
       return ::testing::AssertionFailure() << "hors de vue dans « " << f->Name << " » : " << r.Min.y << "–"
@@ -1588,11 +1597,27 @@ namespace {
 
 // ---- Home and End on every screen ------------------------------------------------------------
 
-// Every scene at the program's size: Ctrl+End and Ctrl+Home leave the focused control in view
-// with its ring (in a table its last and first rows, elsewhere the last and first controls of
-// the page).
+// The window that scrolls around the focus (the page of the screen, of a tab), or null.
+ImGuiWindow* page_du_focus(const Banc& banc) {
+  for (ImGuiWindow* w = banc.contexte()->NavWindow; w != nullptr;
+       w = (w->Flags & ImGuiWindowFlags_ChildWindow) ? w->ParentWindow : nullptr) {
+    if (w->ScrollMax.y > 0.f) return w;
+  }
+  return nullptr;
+}
+
+// Every scene at the program's size: Ctrl+End shows the page's very end, its last line drawn in
+// view (a page that draws only what is in view may grow as it is drawn there), Ctrl+Home its top
+// (twice from a table's last row where Ctrl+End may land), the focused control in view with its
+// ring (in a table its last and first rows, elsewhere the last and first controls of the page),
+// unless nothing that takes the focus is in view there (a page that ends with text).
 TEST(ClavierScenes, CtrlFinEtCtrlDebutLaissentLeFocusEnVue) {
   const Date jour = *Date::depuis_amj(2026, 9, 30);
+  // (What takes the focus and lies in view, as readers are told it.)
+  activer_accessibilite(true);
+  struct Fin {
+    ~Fin() { activer_accessibilite(false); }
+  } fin;
   for (const Scene& s : scenes()) {
     SCOPED_TRACE(s.nom);
     Banc banc(false, ImVec2(1320.f, 860.f));
@@ -1601,17 +1626,35 @@ TEST(ClavierScenes, CtrlFinEtCtrlDebutLaissentLeFocusEnVue) {
         banc.appuyer(t, ctrl);
         banc.trame_appli(appli, hote);
         banc.trame_appli(appli, hote);
-        for (int i = 2; i < 12 && hote.repeinte && *hote.repeinte <= 0.0; ++i) banc.trame_appli(appli, hote);
+        for (int i = 2; i < 40 && (banc.a_redessiner() || (hote.repeinte && *hote.repeinte <= 0.0)); ++i)
+          banc.trame_appli(appli, hote);
       };
       const ImGuiContext& g = *banc.contexte();
       // From a control that is not a field being edited (Home and End are the field's).
       const auto saisie = [&] { return g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID; };
       for (int i = 0; i < 30 && (saisie() || controle_focalise() == 0); ++i) touche(GLFW_KEY_TAB, false);
       if (saisie()) return;  // a field alone (the lock screen's code)
+      // The focus in view, or no control whole in view in the page at all.
+      const auto en_vue = [&](ImGuiWindow* page) {
+        const ::testing::AssertionResult r = focus_en_vue_avec_anneau(banc);
+        if (r || page == nullptr) return r;
+        for (const NoeudAccessible& n : arbre_publie().noeuds()) {
+          const ImRect rect(n.x + 1.f, n.y + 1.f, n.x + n.largeur - 1.f, n.y + n.hauteur - 1.f);
+          if ((n.etats & etat_accessible::Focalisable) && n.largeur > 2.f && page->InnerClipRect.Contains(rect)) return r;
+        }
+        return ::testing::AssertionSuccess();
+      };
       touche(GLFW_KEY_END, true);
-      EXPECT_TRUE(focus_en_vue_avec_anneau(banc)) << "Ctrl+Fin";
-      touche(GLFW_KEY_HOME, true);
-      EXPECT_TRUE(focus_en_vue_avec_anneau(banc)) << "Ctrl+Début";
+      ImGuiWindow* page = page_du_focus(banc);
+      if (page != nullptr) {
+        EXPECT_NEAR(page->Scroll.y, page->ScrollMax.y, 1.f) << "Ctrl+Fin : " << page->Name;
+        EXPECT_LE(page->DC.CursorMaxPos.y + page->WindowPadding.y, page->InnerRect.Max.y + 1.f)
+            << "Ctrl+Fin : la fin de « " << page->Name << " » n'est pas à l'écran";
+      }
+      EXPECT_TRUE(en_vue(page)) << "Ctrl+Fin";
+      for (int i = 0; i < 2 && page != nullptr && page->Scroll.y > 0.5f; ++i) touche(GLFW_KEY_HOME, true);
+      if (page != nullptr) EXPECT_EQ(page->Scroll.y, 0.f) << "Ctrl+Début : " << page->Name;
+      EXPECT_TRUE(en_vue(page)) << "Ctrl+Début";
     });
   }
 }

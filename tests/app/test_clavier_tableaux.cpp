@@ -438,8 +438,11 @@ TEST_F(ClavierTableaux, UnLecteurTientChaqueLigneAtteinteEnVueEtDansSaLigne) {
     fois(GLFW_KEY_RIGHT, 6);
     fois(GLFW_KEY_UP, 3);
     fois(GLFW_KEY_LEFT, 6);
+    // (Ctrl+Home on the first row, Ctrl+End on the last, go on to the page's edge.)
+    fois(GLFW_KEY_DOWN, 1);
     fois(GLFW_KEY_HOME, 1, true);
     fois(GLFW_KEY_PAGE_DOWN, 1);
+    fois(GLFW_KEY_UP, 1);
     fois(GLFW_KEY_END, 1, true);
     fois(GLFW_KEY_DOWN, 2);
     fois(GLFW_KEY_PAGE_UP, 1);

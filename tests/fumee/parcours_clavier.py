@@ -351,9 +351,14 @@ def grand_tableau(o, lignes=1000):
 
 def ligne_de(o):
     """The row of the table cell around `o` (the header row is 0)."""
+    return place_de(o)[0]
+
+
+def place_de(o):
+    """(row, column) of the table cell around `o`, or (None, None)."""
     while o is not None and o.getRoleName() != "table cell":
         o = o.parent
-    return tuple(Atspi.TableCell.get_position(o))[-2] if o is not None else None
+    return tuple(Atspi.TableCell.get_position(o))[-2:] if o is not None else (None, None)
 
 
 def tab_dans_un_grand_tableau(maximum=40):
@@ -417,6 +422,35 @@ def retour_sur_la_ligne(fenetre, descente=30):
     fenetre.image("retour-sur-la-ligne")
     print("14. fiche ouverte depuis la ligne %d de la liste (« %s ») puis fermée : le focus revient sur sa ligne, "
           "en vue" % (depart + descente, nom))
+
+
+def colonne_et_bords(fenetre):
+    """In the persons' list of the large dossier, from a row's second cell: Down keeps the column
+    (the code's, not the name's link the toolkit's own arrows would take, the nearest); Ctrl+Home
+    goes to the first row in that column, and again to the page's top, out of the list."""
+    o = controle_focalise(fenetre_accessible[0])
+    if grand_tableau(o) is None:
+        raise Echec("le focus n'est plus dans la liste des personnes : %r" % (focus[0],))
+    if place_de(o)[1] != 1:
+        o = touche_puis_focus("Right", lambda f: place_de(f)[1] == 1, "la cellule du code (colonne 2)")
+    depart = ligne_de(o)
+    for i in (1, 2):
+        o = touche_puis_focus("Down", lambda f: ligne_de(f) == depart + i,
+                              "la ligne %d après %d flèche(s) Bas" % (depart + i, i))
+        if place_de(o)[1] != 1:
+            raise Echec("flèche Bas : colonne %d au lieu de la colonne du code (%s « %s »)"
+                        % (place_de(o)[1] + 1, o.getRoleName(), o.name))
+    verifier_en_vue(o, fenetre_accessible[0], "après les flèches Bas")
+    premiere = touche_puis_focus("ctrl+Home", lambda f: grand_tableau(f) is not None and ligne_de(f) == 1,
+                                 "la première ligne par Ctrl+Début")
+    if place_de(premiere)[1] != 1:
+        raise Echec("Ctrl+Début : colonne %d au lieu de celle du code" % (place_de(premiere)[1] + 1))
+    haut = touche_puis_focus("ctrl+Home", lambda f: grand_tableau(f) is None,
+                             "le haut de la page par un second Ctrl+Début")
+    verifier_en_vue(haut, fenetre_accessible[0], "après le second Ctrl+Début")
+    fenetre.image("colonne-et-haut-de-page")
+    print("15. la liste des personnes : la flèche Bas garde la colonne du code, Ctrl+Début mène à la première "
+          "ligne, un second au haut de la page (%s « %s »)" % (haut.getRoleName(), haut.name))
 
 
 def main():
@@ -688,10 +722,12 @@ def main():
     print("12. onglets du Rapport : Entrée garde le focus ; Page suivante depuis « Faits marquants » fait "
           "défiler la page")
 
-    # 13-14. Tables of the large dossier: the prescribers' directory one stop of Tab; back from a
-    #     person's card on the row that opened it.
+    # 13-15. Tables of the large dossier: the prescribers' directory one stop of Tab; back from a
+    #     person's card on the row that opened it; the column kept, the page's top from the list.
     annuaire_un_arret(fenetre)
     retour_sur_la_ligne(fenetre)
+    # 15. Up and Down keep the column; Ctrl+Home twice reaches the page's top from the list.
+    colonne_et_bords(fenetre)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,300 @@
+#include "app/kit/clavier_tab.hpp"
+
+#include <algorithm>
+
+namespace kit_interne {
+
+namespace {
+
+// Tab from the focused control to the next one inside the scope, around at the ends. A group of
+// controls is one stop, where its first member is drawn (a field drawn between two buttons of a
+// group of radio buttons comes after the group both ways): its focused control, else its chosen
+// one, else the one that had the focus last in its window (the cell a table was left from), else
+// its first.
+const Controle* suivant(const std::vector<Controle>& controles, const ImGuiWindow* racine, ImGuiID depuis, int sens) {
+  const auto rang = [depuis](const Controle& c) {
+    return c.id == depuis ? 3 : c.choisi ? 2 : c.id == c.fenetre->NavLastIds[0] ? 1 : 0;
+  };
+  std::vector<const Controle*> candidats;
+  std::vector<ImGuiID> groupes;
+  std::vector<std::size_t> entrees;  // each group's place among the candidates
+  for (const Controle& c : controles) {
+    if (!dans(c, racine)) continue;
+    if (c.groupe != 0) {
+      if (const auto g = std::find(groupes.begin(), groupes.end(), c.groupe); g != groupes.end()) {
+        const Controle*& entree = candidats[entrees[static_cast<std::size_t>(g - groupes.begin())]];
+        if (rang(c) > rang(*entree)) entree = &c;
+        continue;
+      }
+      groupes.push_back(c.groupe);
+      entrees.push_back(candidats.size());
+    }
+    candidats.push_back(&c);
+  }
+  if (candidats.empty()) return nullptr;
+  const auto pos = std::find_if(candidats.begin(), candidats.end(), [depuis](const Controle* c) { return c->id == depuis; });
+  const auto n = static_cast<std::ptrdiff_t>(candidats.size());
+  if (pos == candidats.end()) return sens > 0 ? candidats.front() : candidats.back();
+  const std::ptrdiff_t i = pos - candidats.begin();
+  return candidats[static_cast<std::size_t>(((i + sens) % n + n) % n)];
+}
+
+// Tab out of a group drawn only in part (a long list draws the rows in view): the next stop is
+// past the whole group. When the group goes on out of view, the page is scrolled past its end
+// and the move goes on from there in the next frame (`suite_de_sortie`). False when `depuis` is
+// in no group.
+bool sortir_du_groupe(EtatTab& t, const TrameClavier& x, ImGuiID depuis, int sens, const Controle*& cible) {
+  const std::vector<Controle>& controles = x.controles;
+  const Controle* ici = trouver(controles, depuis);
+  if (ici == nullptr || ici->groupe == 0 || x.modale) return false;
+  ImGuiWindow* propre = ici->fenetre;
+  bool seul = propre != x.zone && (propre->Flags & ImGuiWindowFlags_ChildWindow) != 0;
+  ImRect etendue = ici->rect;
+  for (const Controle& c : controles) {
+    if (c.groupe != ici->groupe) continue;
+    etendue.Add(c.rect);
+    seul = seul && c.fenetre == propre;
+  }
+  // A grid in an area of its own holds every row, those out of view included.
+  if (seul) etendue = propre->Rect();
+  cible = suivant(controles, x.dedans, depuis, sens);
+  ImGuiWindow* w = defilable_autour(*ici, sens, x.zone);
+  if (w == nullptr) return true;
+  const bool fini = sens > 0 ? etendue.Max.y <= w->InnerRect.Max.y + 0.5f : etendue.Min.y >= w->InnerRect.Min.y - 0.5f;
+  if (fini) return true;
+  const float ecart = sens > 0 ? etendue.Max.y - w->InnerRect.Min.y : etendue.Min.y - w->InnerRect.Max.y;
+  ImGui::SetScrollY(w, std::clamp(w->Scroll.y + ecart, 0.f, w->ScrollMax.y));
+  t.sortie_groupe = ici->groupe;
+  t.sortie_sens = sens;
+  t.sortie_fenetre = w;
+  cible = nullptr;
+  return true;
+}
+
+// Tab (`sens` +1) or Shift+Tab (-1) from a point `p` clicked in the window `w`: the first control
+// of the window at or after the point in reading order (on its line and to its right, or below
+// it), or the last one before it; past the window's controls, the next stop after them. A group
+// of radio buttons is entered on its chosen button; a table on the control clicked or the first
+// after the point.
+const Controle* depuis_le_point(const TrameClavier& x, const ImGuiWindow* w, ImVec2 p, int sens) {
+  const std::vector<Controle>& controles = x.controles;
+  const Controle* trouve = nullptr;
+  const Controle* premier_de_w = nullptr;
+  const Controle* dernier_de_w = nullptr;
+  for (const Controle& c : controles) {
+    if (!dans(c, w)) continue;
+    if (premier_de_w == nullptr) premier_de_w = &c;
+    dernier_de_w = &c;
+    const bool sur_la_ligne = c.rect.Min.y <= p.y && p.y < c.rect.Max.y;
+    if (sens > 0 && trouve == nullptr && (c.rect.Min.y > p.y || (sur_la_ligne && c.rect.Max.x > p.x))) trouve = &c;
+    if (sens < 0 && (c.rect.Max.y <= p.y || (sur_la_ligne && c.rect.Max.x <= p.x))) trouve = &c;
+  }
+  if (trouve == nullptr) {
+    const Controle* bout = sens > 0 ? dernier_de_w : premier_de_w;
+    return bout != nullptr ? suivant(controles, x.dedans, bout->id, sens) : nullptr;
+  }
+  if (trouve->groupe != 0 && trouve->groupe != trouve->tableau) {
+    for (const Controle& c : controles) {
+      if (c.groupe == trouve->groupe && c.choisi) return &c;
+    }
+  }
+  return trouve;
+}
+
+}  // namespace
+
+void suivre_pointeur(EtatTab& t) {
+  const ImGuiIO& io = ImGui::GetIO();
+  t.sens = 0;
+  t.choisi_par_fleche = 0;
+  // (What the frame before held down: a duration below zero.)
+  for (int i = 0; i < IM_ARRAYSIZE(io.MouseDown); ++i) {
+    if (io.MouseDown[i] && io.MouseDownDuration[i] < 0.f) t.pointeur = true;
+  }
+  for (int i = 0; i < IM_ARRAYSIZE(io.KeysDown); ++i) {
+    if (!io.KeysDown[i] || io.KeysDownDuration[i] >= 0.f) continue;
+    t.pointeur = false;
+    // (Tab goes on from a click; any other key acts from the focus, and the click is forgotten.)
+    if (i != io.KeyMap[ImGuiKey_Tab]) t.clic_fenetre = 0;
+  }
+  if (io.InputQueueCharacters.Size > 0) {
+    t.pointeur = false;
+    t.focus_sans_anneau = 0;
+  }
+}
+
+void prendre_tab(EtatTab& t) {
+  ImGuiIO& io = ImGui::GetIO();
+  const int touche = io.KeyMap[ImGuiKey_Tab];
+  if (touche < 0 || touche >= IM_ARRAYSIZE(io.KeysDown)) return;
+  // One move a press: a held Tab moves again only when the window system repeats it (as a
+  // release and a press), never from a frame's length, which says nothing of how long the key
+  // was down with which modifiers.
+  const bool presse = io.KeysDown[touche] && !t.tenu;
+  t.tenu = io.KeysDown[touche];
+  // Ctrl+Tab and Alt+Tab belong to the system and to nobody here.
+  if (presse && !io.KeyCtrl && !io.KeyAlt) t.sens = io.KeyShift ? -1 : +1;
+  io.KeysDown[touche] = false;
+}
+
+void rendre_tab(const EtatTab& t) {
+  if (!t.tenu) return;
+  ImGuiIO& io = GImGui->IO;
+  const int touche = io.KeyMap[ImGuiKey_Tab];
+  if (touche >= 0 && touche < IM_ARRAYSIZE(io.KeysDown)) io.KeysDown[touche] = true;
+}
+
+ImGuiID fleche_de_groupe(EtatTab& t, const std::vector<Controle>& avant, const Controle& ici, int fleche) {
+  const int sens = fleche % 2 == 0 ? -1 : +1;
+  std::vector<const Controle*> membres;
+  for (const Controle& c : avant) {
+    if (c.groupe == ici.groupe) membres.push_back(&c);
+  }
+  const auto pos = std::find(membres.begin(), membres.end(), &ici);
+  const auto n = static_cast<std::ptrdiff_t>(membres.size());
+  if (pos == membres.end()) return 0;
+  const std::ptrdiff_t j = ((pos - membres.begin() + sens) % n + n) % n;
+  t.choisi_par_fleche = membres[static_cast<std::size_t>(j)]->id;
+  return t.choisi_par_fleche;
+}
+
+bool tab_en_attente_de_page(const EtatTab& t, const TrameClavier& x, Decision&) {
+  return tab_en_cours(t) && x.sens_tab == 0;
+}
+
+bool suite_de_sortie(EtatTab& t, const TrameClavier& x, bool possible, Decision& d) {
+  if (t.sortie_groupe == 0) return false;
+  const ImGuiID groupe = t.sortie_groupe;
+  const int sens = t.sortie_sens;
+  ImGuiWindow* w = t.sortie_fenetre;
+  t.sortie_groupe = 0;
+  if (!possible || w == nullptr || !w->Active) return false;
+  const std::vector<Controle>& controles = x.controles;
+  std::vector<Controle> autres;
+  autres.reserve(controles.size());
+  const Controle* trouve = nullptr;
+  ImGuiID bord = 0;
+  // (What the group's members drawn still tell: a control drawn before the group is not beyond
+  // it, though the page could not scroll it out of view.)
+  std::size_t premier_membre = controles.size(), dernier_membre = controles.size();
+  for (std::size_t i = 0; i < controles.size(); ++i) {
+    if (controles[i].groupe != groupe) continue;
+    if (premier_membre == controles.size()) premier_membre = i;
+    dernier_membre = i;
+  }
+  for (std::size_t i = 0; i < controles.size(); ++i) {
+    const Controle& c = controles[i];
+    if (c.groupe == groupe) continue;
+    autres.push_back(c);
+    if (!dans(c, w)) continue;
+    if (sens > 0 || bord == 0) bord = c.id;
+    const bool en_deca = premier_membre < controles.size() && (sens > 0 ? i < dernier_membre : i > premier_membre);
+    const bool au_dela = sens > 0 ? c.rect.Min.y >= w->InnerRect.Min.y - 0.5f : c.rect.Max.y <= w->InnerRect.Max.y + 0.5f;
+    if (au_dela && !en_deca && (sens < 0 || trouve == nullptr)) trouve = &c;
+  }
+  if (trouve == nullptr) {
+    const Controle* apres = suivant(autres, x.dedans, bord, sens);
+    trouve = apres != nullptr ? trouver(controles, apres->id) : nullptr;
+  }
+  if (trouve == nullptr) return false;
+  d = {trouve, true, true};
+  return true;
+}
+
+void tabuler(EtatTab& t, const TrameClavier& x, Decision& d, ImGuiID& depuis) {
+  const ImGuiContext& g = *GImGui;
+  const std::vector<Controle>& controles = x.controles;
+  int sens = x.sens_tab;
+  depuis = 0;
+  if (sens != 0 && t.clic_fenetre != 0) {
+    const ImGuiWindow* w = ImGui::FindWindowByID(t.clic_fenetre);
+    const Controle* c = d.cible == nullptr && w != nullptr && w->Active && !x.saisie
+                            ? depuis_le_point(x, w, ImVec2(w->Pos.x - w->Scroll.x + t.clic.x, w->Pos.y - w->Scroll.y + t.clic.y), sens)
+                            : nullptr;
+    t.clic_fenetre = 0;
+    if (c != nullptr) {
+      d = {c, true, true};
+      depuis = c->id;
+      t.attente = 0;
+      return;
+    }
+  }
+  if (sens != 0) {
+    depuis = d.cible != nullptr ? d.cible->id : focus_actuel();
+    t.attente = 0;
+  } else if (t.attente != 0 && d.cible == nullptr && !x.saisie) {
+    // A move waiting for a window scrolled a page: on from the control it started at, or from
+    // the window's edge if that one is out of view now.
+    sens = t.attente;
+    depuis = t.depuis;
+    t.attente = 0;
+    if (trouver(controles, depuis) == nullptr) {
+      for (const Controle& c : controles) {
+        if (c.fenetre == t.fenetre || ImGui::IsWindowChildOf(c.fenetre, t.fenetre, false)) {
+          d.cible = &c;
+          if (sens > 0) break;
+        }
+      }
+      sens = 0;
+      if (d.cible != nullptr) {
+        d.montrer = true;
+        d.defiler = true;
+      }
+    }
+  } else {
+    t.attente = 0;
+  }
+  if (sens > 0 && d.cible == nullptr && depuis != 0 && depuis == t.focus_sans_anneau && g.NavDisableHighlight) {
+    // The focus a click's screen or form was given, unseen: Tab shows it there.
+    if ((d.cible = trouver(controles, depuis)) != nullptr) {
+      sens = 0;
+      d.montrer = true;
+      d.defiler = true;
+    }
+  }
+  if (sens != 0 && sortir_du_groupe(t, x, depuis, sens, d.cible)) {
+    d.montrer = true;
+    d.defiler = true;
+  } else if (sens != 0) {
+    const Controle* ici = trouver(controles, depuis);
+    d.cible = suivant(controles, x.dedans, depuis, sens);
+    d.montrer = true;
+    d.defiler = true;
+    // Past the last control drawn of a window that goes on (or around to the first): the rest
+    // of that window first, a page at a time (a few pages at most for one press, in case
+    // nothing further takes the focus).
+    ImGuiWindow* w = ici != nullptr && !x.modale ? defilable_autour(*ici, sens, x.zone) : nullptr;
+    const bool sort = d.cible == nullptr || d.cible == ici || !dans(*d.cible, w) ||
+                      (sens > 0 ? d.cible < ici : d.cible > ici);
+    if (w != nullptr && sort && (t.pages = t.fenetre == w && t.depuis == ici->id ? t.pages + 1 : 0) < 50) {
+      ImGui::SetScrollY(w, std::clamp(w->Scroll.y + sens * w->InnerRect.GetHeight() * 0.8f, 0.f, w->ScrollMax.y));
+      // The field left by Tab lets the keyboard go, as it would to the next control.
+      if (x.saisie) ImGui::ClearActiveID();
+      t.attente = sens;
+      t.depuis = ici->id;
+      t.fenetre = w;
+      d.cible = nullptr;
+    }
+  }
+}
+
+void fin_tab(EtatTab& t, const TrameClavier& x, const Decision& d, ImGuiID focus) {
+  const ImGuiContext& g = *GImGui;
+  ImGuiID& discret = t.focus_sans_anneau;
+  if (d.cible != nullptr && d.cible->id != x.avant && !d.montrer && t.pointeur) {
+    discret = d.cible->id;
+  } else if (focus != discret || !g.NavDisableHighlight) {
+    discret = 0;
+  }
+  // (A control the click pressed is active until the button is released.)
+  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+    const ImGuiWindow* w = g.HoveredWindow;
+    t.clic_fenetre = g.ActiveId == 0 && w != nullptr ? w->ID : 0;
+    if (w != nullptr) {
+      const ImVec2 p = g.IO.MouseClickedPos[ImGuiMouseButton_Left];
+      t.clic = ImVec2(p.x - w->Pos.x + w->Scroll.x, p.y - w->Pos.y + w->Scroll.y);
+    }
+  }
+}
+
+}  // namespace kit_interne

@@ -1,0 +1,538 @@
+// One walk over every screen by the keyboard alone, at a size where pages and tables scroll, while
+// a screen reader listens: every scene of the program (scenes.hpp), every table and page, every
+// navigation key. After each key:
+//   - the focus is whole in view with its ring (PageUp and PageDown outside a table scroll the
+//     page away from it, as they should), and a reader is told the control that has it: inside a
+//     table, in a cell whose row is the row drawn under the focus;
+//   - the focus a reader held before is still there, named, when the new one is told, and after
+//     a key in a table still there once the key's frames are drawn (a reader reads it late);
+//   - in a table, Up and Down keep the column and the control in the cell (the second of two
+//     buttons stays the second), move one row or stay at the table's edge, Left and Right stay
+//     on the row, Ctrl+Home and Ctrl+End reach the first and the last row;
+//   - Tab and Shift+Tab round the page reach each table once, in page order, in view or not;
+//   - a click on a table's header or on one of its cells, then Tab, enters that table;
+//   - Ctrl+End and Ctrl+Home (twice from inside a table) reach the page's very end and top, and
+//     so do End and Home outside a table.
+// The faults are gathered per scene and told with the key that showed them.
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/kit/clavier.hpp"
+#include "app/plateforme/arbre_accessible.hpp"
+#include "tests/app/banc.hpp"
+#include "tests/app/rien_coupe.hpp"
+#include "tests/app/scenes.hpp"
+
+namespace {
+
+// Tables and pages scroll at this size (a little above the smallest window).
+const ImVec2 TAILLE{1100.f, 620.f};
+// Tall enough for every screen to be drawn whole: the tables of a page, in page order.
+const ImVec2 TAILLE_ENTIERE{1100.f, 6000.f};
+
+// Where the focus is as the last frame told a reader: its record, and in a table its table's
+// record, its cell's row and column, and its rank among the records of its cell that take the
+// focus (of how many).
+struct Place {
+  uint32_t id = 0;
+  std::string nom;
+  uint32_t tableau = 0;
+  int ligne = -1;
+  int colonne = -1;
+  int rang = -1;
+  int dans_la_cellule = 0;
+};
+
+// The cell holding record `i`, or AUCUN_NOEUD.
+uint32_t cellule_de(const ArbreAccessible& a, uint32_t i) {
+  for (uint32_t p = a[i].parent; p != AUCUN_NOEUD; p = a[p].parent) {
+    if (a[p].role == RoleAccessible::Cellule) return p;
+    if (a[p].role == RoleAccessible::Tableau) break;
+  }
+  return AUCUN_NOEUD;
+}
+
+bool focalisable(const NoeudAccessible& n) { return (n.etats & etat_accessible::Focalisable) != 0; }
+
+Place place_de(const ArbreAccessible& a, uint32_t id) {
+  Place p;
+  p.id = id;
+  const uint32_t i = id != 0 ? a.trouver(id) : AUCUN_NOEUD;
+  if (i == AUCUN_NOEUD) return p;
+  p.nom = std::string(a.nom(a[i]));
+  const uint32_t t = a.tableau_de(a[i]);
+  const uint32_t c = cellule_de(a, i);
+  if (t == AUCUN_NOEUD || c == AUCUN_NOEUD) return p;
+  p.tableau = a[t].id;
+  p.ligne = static_cast<int>(a[c].ligne);
+  p.colonne = static_cast<int>(a[c].colonne);
+  for (uint32_t k = c + 1; k < a.taille() && a.dans(k, c); ++k) {
+    if (!focalisable(a[k])) continue;
+    if (k == i) p.rang = p.dans_la_cellule;
+    ++p.dans_la_cellule;
+  }
+  return p;
+}
+
+// The records that take the focus in the row of the record `id`, along the row.
+std::vector<uint32_t> controles_de_la_ligne(const ArbreAccessible& a, uint32_t id) {
+  std::vector<uint32_t> r;
+  uint32_t ligne = a.trouver(id);
+  while (ligne != AUCUN_NOEUD && a[ligne].role != RoleAccessible::Ligne) ligne = a[ligne].parent;
+  if (ligne == AUCUN_NOEUD) return r;
+  for (uint32_t k = ligne + 1; k < a.taille() && a.dans(k, ligne); ++k) {
+    if (focalisable(a[k])) r.push_back(a[k].id);
+  }
+  return r;
+}
+
+// A table of records whose cells or controls take the focus, as the tree holds it.
+struct TableauVu {
+  uint32_t id = 0;
+  std::string nom;
+  int premiere = 0;  // its first row of data (after its header rows)
+  int derniere = 0;  // its last
+};
+
+std::vector<TableauVu> tableaux_focalisables(const ArbreAccessible& a) {
+  std::vector<TableauVu> r;
+  const uint32_t portee = a.modal();
+  for (uint32_t i = 0; i < a.taille(); ++i) {
+    if (a[i].role != RoleAccessible::Tableau || (portee != AUCUN_NOEUD && !a.dans(i, portee))) continue;
+    bool focus = false;
+    int entete = 0;
+    for (uint32_t k = i + 1; k < a.taille() && a.dans(k, i); ++k) {
+      focus = focus || focalisable(a[k]);
+      if (a[k].role == RoleAccessible::EnTeteColonne) entete = std::max(entete, static_cast<int>(a[k].ligne) + 1);
+    }
+    if (focus) r.push_back({a[i].id, std::string(a.nom(a[i])), entete, static_cast<int>(a[i].ligne) - 1});
+  }
+  return r;
+}
+
+const char* nom_touche(int t) {
+  switch (t) {
+    case GLFW_KEY_TAB: return "Tab";
+    case GLFW_KEY_UP: return "Haut";
+    case GLFW_KEY_DOWN: return "Bas";
+    case GLFW_KEY_LEFT: return "Gauche";
+    case GLFW_KEY_RIGHT: return "Droite";
+    case GLFW_KEY_HOME: return "Début";
+    case GLFW_KEY_END: return "Fin";
+    case GLFW_KEY_PAGE_UP: return "PagePréc";
+    case GLFW_KEY_PAGE_DOWN: return "PageSuiv";
+    default: return "?";
+  }
+}
+
+std::string decrire_focus();
+
+class Parcours {
+ public:
+  Parcours(Banc& banc, Appli& appli, HoteBanc& hote) : banc_(banc), appli_(appli), hote_(hote) {}
+
+  std::vector<std::string> fautes;
+
+  const TableauVu* tableau(uint32_t id) const {
+    for (const TableauVu& t : tableaux_) {
+      if (t.id == id) return &t;
+    }
+    return nullptr;
+  }
+  const std::vector<TableauVu>& tableaux() const { return tableaux_; }
+
+  // The tables of the whole screen, in page order, drawn in a window tall enough; then back to
+  // the walk's size.
+  void lire_les_tableaux() {
+    banc_.redimensionner(TAILLE_ENTIERE);
+    for (int i = 0; i < 4; ++i) trame();
+    tableaux_ = tableaux_focalisables(arbre_publie());
+    banc_.redimensionner(TAILLE);
+    for (int i = 0; i < 4; ++i) trame();
+  }
+
+  Place ici() const { return place_de(arbre_publie(), arbre_publie().focus()); }
+
+  // A key (with Ctrl or Shift), the frames the real window draws after it, and the checks every
+  // key must pass. `en_vue`: the focus must be whole in view afterwards.
+  Place touche(int t, bool ctrl = false, bool maj = false, bool en_vue = true) {
+    cle_ = std::to_string(++n_) + " " + std::string(ctrl ? "Ctrl+" : "") + (maj ? "Maj+" : "") + nom_touche(t);
+    const Place avant = ici();
+    banc_.appuyer(t, ctrl, maj);
+    trames();
+    const Place apres = ici();
+    verifier(en_vue);
+    // A reader says the new focus some time after it is told, comparing it with the one it held:
+    // in a table, that one is still there once the key's frames are drawn.
+    if (avant.tableau != 0 && apres.id != avant.id) encore_la(avant, "une fois la touche jouée");
+    return apres;
+  }
+
+  void clic(ImVec2 pos) {
+    cle_ = "clic";
+    banc_.deplacer_souris(pos);
+    trame();
+    banc_.cliquer_en(pos);
+    trame();
+    trame();
+  }
+
+  void faute(const std::string& f) {
+    if (fautes.size() < 30) fautes.push_back(cle_ + " : " + f);
+  }
+
+  // The window that scrolls around the focus (the page of the screen, of a tab), or null.
+  static ImGuiWindow* page_du_focus() {
+    const ImGuiContext& g = *GImGui;
+    for (ImGuiWindow* w = g.NavWindow; w != nullptr; w = (w->Flags & ImGuiWindowFlags_ChildWindow) ? w->ParentWindow : nullptr) {
+      if (w->ScrollMax.y > 0.f) return w;
+    }
+    return nullptr;
+  }
+  // The page shows its very end (its last line drawn in view), or its very top.
+  static bool au_bout(const ImGuiWindow* w) {
+    return w->Scroll.y >= w->ScrollMax.y - 1.f && w->DC.CursorMaxPos.y + w->WindowPadding.y <= w->InnerRect.Max.y + 1.f;
+  }
+  static bool en_haut(const ImGuiWindow* w) { return w->Scroll.y <= 0.5f; }
+
+  // No record that takes the focus lies whole in view in the page `w`.
+  static bool rien_a_focaliser_en_vue(const ImGuiWindow* w) {
+    const ArbreAccessible& a = arbre_publie();
+    for (const NoeudAccessible& n : a.noeuds()) {
+      if (!focalisable(n) || n.largeur <= 0.f || n.hauteur <= 0.f) continue;
+      const ImRect r(n.x + 1.f, n.y + 1.f, n.x + n.largeur - 1.f, n.y + n.hauteur - 1.f);
+      if (w->InnerClipRect.Contains(r)) return false;
+    }
+    return true;
+  }
+
+  // Where the toolkit draws the focus, on screen (none when nothing has it).
+  static std::optional<ImRect> rect_focus() {
+    const ImGuiContext& g = *GImGui;
+    if (g.NavId == 0 || g.NavWindow == nullptr) return std::nullopt;
+    return ImGui::WindowRectRelToAbs(g.NavWindow, g.NavWindow->NavRectRel[g.NavLayer]);
+  }
+
+  // The focus lies whole inside what its window and every window around it show, with its ring.
+  std::string hors_vue() const {
+    const ImGuiContext& g = *GImGui;
+    const std::optional<ImRect> r0 = rect_focus();
+    if (!r0) return "pas de focus";
+    if (g.NavDisableHighlight) return "pas d'anneau";
+    // (A cell of a first or last column reaches into the table's outer spacing.)
+    ImRect r = *r0;
+    r.Expand(ImVec2(-8.f, -1.f));
+    for (ImGuiWindow* f = g.NavWindow; f != nullptr; f = (f->Flags & ImGuiWindowFlags_ChildWindow) ? f->ParentWindow : nullptr) {
+      if (!f->InnerClipRect.Contains(r)) {
+        return decrire_focus() + " hors de vue dans « " + std::string(f->Name) + " » (" + std::to_string(static_cast<int>(r.Min.y)) + "–" +
+               std::to_string(static_cast<int>(r.Max.y)) + " pour " + std::to_string(static_cast<int>(f->InnerClipRect.Min.y)) +
+               "–" + std::to_string(static_cast<int>(f->InnerClipRect.Max.y)) + ")";
+      }
+    }
+    return {};
+  }
+
+ private:
+  void trame() {
+    banc_.trame_appli(appli_, hote_);
+    const ArbreAccessible& a = arbre_publie();
+    if (a.focus() == dit_.id) return;
+    // The focus a reader held is still there, named, when the new one is told.
+    if (dit_.id != 0) encore_la(dit_, "quand le nouveau focus est dit");
+    dit_ = place_de(a, a.focus());
+  }
+  // The frames the real window draws after one input: two, then one more each time a frame
+  // asks to be drawn again at once (its input or the focus on its way, a repaint asked).
+  void trames() {
+    trame();
+    trame();
+    for (int i = 2; i < 60 && (banc_.a_redessiner() || (hote_.repeinte && *hote_.repeinte <= 0.0)); ++i) trame();
+  }
+
+  void encore_la(const Place& p, const char* quand) {
+    const ArbreAccessible& a = arbre_publie();
+    const NoeudAccessible* n = a.par_id(p.id);
+    const std::string qui = "le focus d'avant « " + p.nom + " »" +
+                            (p.tableau != 0 ? " (ligne " + std::to_string(p.ligne) + ")" : std::string());
+    if (n == nullptr) {
+      faute(qui + " a disparu " + quand);
+    } else if (a.nom(*n) != p.nom) {
+      faute(qui + " s'appelle « " + std::string(a.nom(*n)) + " » " + quand);
+    }
+  }
+
+  void verifier(bool en_vue) {
+    const ImGuiContext& g = *GImGui;
+    if (en_vue) {
+      if (const std::string h = hors_vue(); !h.empty()) faute(h);
+    }
+    const ArbreAccessible& a = arbre_publie();
+    if (a.focus() != controle_focalise()) {
+      faute("le lecteur tient un autre focus que le clavier");
+      return;
+    }
+    const uint32_t i = a.trouver(a.focus());
+    const std::optional<ImRect> r = rect_focus();
+    if (i == AUCUN_NOEUD || !r || a.tableau_de(a[i]) == AUCUN_NOEUD) return;
+    // In a table: inside a cell, whose row is the one drawn under the focus.
+    const uint32_t c = cellule_de(a, i);
+    if (c == AUCUN_NOEUD) {
+      faute("« " + std::string(a.nom(a[i])) + " » dans un tableau hors de toute cellule");
+      return;
+    }
+    // (A cell's record spans what it holds: the focus drawn over the cell covers it.)
+    const NoeudAccessible& cell = a[c];
+    const float milieu = cell.y + cell.hauteur * 0.5f;
+    if (milieu < r->Min.y - 2.f || milieu > r->Max.y + 2.f || r->Max.x < cell.x - 2.f || r->Min.x > cell.x + cell.largeur + 2.f) {
+      faute("« " + std::string(a.nom(a[i])) + " » dite en ligne " + std::to_string(cell.ligne) + " colonne " +
+            std::to_string(cell.colonne) + ", dessinée ailleurs");
+    }
+    if (cell.parent == AUCUN_NOEUD || a[cell.parent].ligne != cell.ligne) faute("cellule hors de sa ligne");
+    (void)g;
+  }
+
+  Banc& banc_;
+  Appli& appli_;
+  HoteBanc& hote_;
+  std::vector<TableauVu> tableaux_;
+  Place dit_;
+  std::string cle_;
+  int n_ = 0;
+};
+
+std::string decrire(const Place& p) {
+  if (p.tableau == 0) return "« " + p.nom + " »";
+  return "« " + p.nom + " » (ligne " + std::to_string(p.ligne) + ", colonne " + std::to_string(p.colonne) + ", " +
+         std::to_string(p.rang + 1) + "/" + std::to_string(p.dans_la_cellule) + ")";
+}
+
+std::string decrire_focus() { return decrire(place_de(arbre_publie(), arbre_publie().focus())); }
+
+// The keys of a table, from a place in it: each must keep the focus in the table and go where it
+// says.
+void parcourir_le_tableau(Parcours& x, const TableauVu& t) {
+  Place p = x.ici();
+  const auto dans_t = [&](const Place& q) {
+    if (q.tableau != t.id) x.faute("sorti du tableau « " + t.nom + " » vers " + decrire(q));
+    return q.tableau == t.id;
+  };
+  const auto verticale = [&](int touche, int sens) {
+    const Place q = x.touche(touche);
+    if (!dans_t(q)) return false;
+    const bool bord = sens < 0 ? p.ligne <= t.premiere : p.ligne >= t.derniere;
+    if (bord ? q.ligne != p.ligne : q.ligne != p.ligne + sens) {
+      x.faute("de " + decrire(p) + " à " + decrire(q) + (bord ? " au bord du tableau" : " : pas à la ligne voisine"));
+    } else if (q.colonne != p.colonne || (q.dans_la_cellule == p.dans_la_cellule && q.rang != p.rang)) {
+      x.faute("de " + decrire(p) + " à " + decrire(q) + " : la colonne ou le contrôle de la cellule change");
+    }
+    p = q;
+    return true;
+  };
+  const auto horizontale = [&](int touche, int sens) {
+    // The control before or after along the row, as readers hold the row (the same at its ends).
+    const std::vector<uint32_t> ligne = controles_de_la_ligne(arbre_publie(), p.id);
+    const auto ici = std::find(ligne.begin(), ligne.end(), p.id);
+    uint32_t attendu = p.id;
+    if (ici != ligne.end() && (sens > 0 ? std::next(ici) != ligne.end() : ici != ligne.begin())) attendu = *(ici + sens);
+    const Place q = x.touche(touche);
+    if (!dans_t(q)) return false;
+    if (q.id != attendu) x.faute("de " + decrire(p) + " à " + decrire(q) + " le long de la ligne");
+    p = q;
+    return true;
+  };
+  if (!verticale(GLFW_KEY_DOWN, +1) || !verticale(GLFW_KEY_DOWN, +1)) return;
+  for (int i = 0; i < 4; ++i) {
+    if (!horizontale(GLFW_KEY_RIGHT, +1)) return;
+  }
+  if (!verticale(GLFW_KEY_DOWN, +1) || !verticale(GLFW_KEY_UP, -1) || !horizontale(GLFW_KEY_LEFT, -1)) return;
+  if (!verticale(GLFW_KEY_UP, -1) || !verticale(GLFW_KEY_UP, -1) || !verticale(GLFW_KEY_UP, -1)) return;
+  for (const int touche : {GLFW_KEY_END, GLFW_KEY_HOME}) {
+    const Place q = x.touche(touche);
+    if (!dans_t(q)) return;
+    if (q.ligne != p.ligne) x.faute("de " + decrire(p) + " à " + decrire(q) + " : une autre ligne");
+    p = q;
+  }
+  for (const int touche : {GLFW_KEY_PAGE_DOWN, GLFW_KEY_PAGE_UP}) {
+    const Place q = x.touche(touche);
+    if (!dans_t(q)) return;
+    if (q.colonne != p.colonne) x.faute("de " + decrire(p) + " à " + decrire(q) + " : une autre colonne");
+    p = q;
+  }
+  for (const auto& [ctrl_fin, ligne] : {std::pair(true, t.derniere), std::pair(false, t.premiere)}) {
+    if (p.ligne == ligne) continue;  // (there, it goes on to the page's edge)
+    const Place q = x.touche(ctrl_fin ? GLFW_KEY_END : GLFW_KEY_HOME, true);
+    if (!dans_t(q)) return;
+    if (q.ligne != ligne || q.colonne != p.colonne) x.faute("de " + decrire(p) + " à " + decrire(q));
+    p = q;
+  }
+}
+
+// Tab (or Shift+Tab) round the page from a control out of any table, back to it: the tables it
+// stops in, in order (one entry a stop). `dans_chaque`: run the table keys in each table the
+// first time Tab enters it.
+std::vector<uint32_t> tour(Parcours& x, bool maj, bool dans_chaque) {
+  std::vector<uint32_t> arrets;
+  std::set<uint32_t> parcourus;
+  const Place depart = x.ici();
+  for (int i = 0; i < 400; ++i) {
+    const Place p = x.touche(GLFW_KEY_TAB, false, maj);
+    if (p.id == depart.id) return arrets;
+    if (p.tableau == 0) continue;
+    arrets.push_back(p.tableau);
+    if (const TableauVu* t = x.tableau(p.tableau); dans_chaque && t != nullptr && parcourus.insert(p.tableau).second) {
+      parcourir_le_tableau(x, *t);
+    }
+  }
+  x.faute("Tab ne revient jamais à " + decrire(depart));
+  return arrets;
+}
+
+// Each table once, in page order (reversed for Shift+Tab), from wherever the round began.
+void verifier_le_tour(Parcours& x, const std::vector<uint32_t>& arrets, bool maj) {
+  std::vector<uint32_t> attendus;
+  for (const TableauVu& t : x.tableaux()) attendus.push_back(t.id);
+  if (maj) std::reverse(attendus.begin(), attendus.end());
+  const auto noms = [&](const std::vector<uint32_t>& v) {
+    std::string s;
+    for (const uint32_t id : v) {
+      const TableauVu* t = x.tableau(id);
+      s += (s.empty() ? "" : ", ") + (t != nullptr ? "« " + t->nom + " »" : std::to_string(id));
+    }
+    return "[" + s + "]";
+  };
+  // (The round begins wherever the focus was: any rotation of the page's order.)
+  const std::size_t n = attendus.size();
+  bool juste = arrets.size() == n && n == 0;
+  for (std::size_t d = 0; arrets.size() == n && d < n && !juste; ++d) {
+    juste = true;
+    for (std::size_t i = 0; i < n && juste; ++i) juste = arrets[i] == attendus[(i + d) % n];
+  }
+  if (!juste) x.faute(std::string(maj ? "Maj+Tab" : "Tab") + " s'arrête dans " + noms(arrets) + " pour " + noms(attendus));
+}
+
+// Ctrl+End (or Ctrl+Home) pressed up to three times: the page's very end (top), the focus in view
+// unless nothing that takes it is in view there.
+void aller_au_bout(Parcours& x, bool fin, bool ctrl, int fois) {
+  ImGuiWindow* page = Parcours::page_du_focus();
+  for (int i = 0; i < fois; ++i) x.touche(fin ? GLFW_KEY_END : GLFW_KEY_HOME, ctrl, false, false);
+  if (page == nullptr) return;
+  if (fin ? !Parcours::au_bout(page) : !Parcours::en_haut(page))
+    x.faute("la page « " + std::string(page->Name) + " » n'est pas " + (fin ? "à sa fin" : "en haut") + " (défilée de " +
+            std::to_string(static_cast<int>(page->Scroll.y)) + " sur " + std::to_string(static_cast<int>(page->ScrollMax.y)) +
+            ", dessinée jusqu'à " + std::to_string(static_cast<int>(page->DC.CursorMaxPos.y + page->WindowPadding.y)) +
+            " pour " + std::to_string(static_cast<int>(page->InnerRect.Max.y)) + ")");
+  if (const std::string h = x.hors_vue(); !h.empty() && !Parcours::rien_a_focaliser_en_vue(page)) x.faute(h);
+}
+
+// Where to click in the table `tableau`, in view in the page around the focus: a header cell, or
+// the text of a cell (in another row than `autre_que`), with its row.
+std::optional<std::pair<ImVec2, int>> point_a_cliquer(uint32_t tableau, bool entete, int autre_que) {
+  const ArbreAccessible& a = arbre_publie();
+  const uint32_t ti = a.trouver(tableau);
+  const ImGuiWindow* page = Parcours::page_du_focus();
+  for (uint32_t k = ti + 1; ti != AUCUN_NOEUD && k < a.taille() && a.dans(k, ti); ++k) {
+    const NoeudAccessible& n = a[k];
+    const ImRect r(n.x + 2.f, n.y + 2.f, n.x + n.largeur - 2.f, n.y + n.hauteur - 2.f);
+    if (n.hauteur <= 4.f || n.largeur <= 4.f || (page != nullptr && !page->InnerClipRect.Contains(r))) continue;
+    if (entete ? n.role == RoleAccessible::EnTeteColonne
+               : n.role == RoleAccessible::ContenuCellule && static_cast<int>(n.ligne) != autre_que)
+      return std::pair(r.GetCenter(), static_cast<int>(n.ligne));
+  }
+  return std::nullopt;
+}
+
+class ClavierParcours : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(ClavierParcours, ChaqueTableauEtChaquePageAuClavier) {
+  const Scene* s = scene_nommee(GetParam());
+  ASSERT_NE(s, nullptr);
+  const Date jour = *Date::depuis_amj(2026, 9, 30);
+  Banc banc(false, TAILLE);
+  activer_accessibilite(true);
+  std::vector<std::string> fautes;
+  dessiner_scene(banc, *s, jour, [&](Appli& appli, HoteBanc& hote) {
+    Parcours x(banc, appli, hote);
+    x.lire_les_tableaux();
+    // From a control out of any table.
+    x.touche(GLFW_KEY_TAB);
+    for (int i = 0; i < 60 && x.ici().tableau != 0; ++i) x.touche(GLFW_KEY_TAB);
+    if (x.ici().id == 0) return;
+    verifier_le_tour(x, tour(x, false, true), false);
+    verifier_le_tour(x, tour(x, true, false), true);
+    // Outside a table and a field (whose keys they are): End and Home, with Ctrl or not, reach
+    // the page's end and top.
+    const auto champ = [] {
+      const NoeudAccessible* n = arbre_publie().par_id(arbre_publie().focus());
+      return n != nullptr && (n->role == RoleAccessible::ChampTexte || n->role == RoleAccessible::ChampCode);
+    };
+    for (int i = 0; i < 60 && (champ() || x.ici().tableau != 0 || Parcours::page_du_focus() == nullptr); ++i)
+      x.touche(GLFW_KEY_TAB);
+    if (!champ() && x.ici().tableau == 0 && Parcours::page_du_focus() != nullptr) {
+      aller_au_bout(x, true, true, 1);
+      // (Landed in a table at the page's end: Ctrl+Home goes to its first row, then on to the
+      // page's top.)
+      aller_au_bout(x, false, true, x.ici().tableau != 0 ? 2 : 1);
+      // (Without Ctrl, Home and End stay on a table's row, and move a field's caret.)
+      if (x.ici().tableau == 0 && !champ()) aller_au_bout(x, true, false, 1);
+      if (x.ici().tableau == 0 && !champ()) aller_au_bout(x, false, false, 1);
+      // PageDown scrolls the page away from the focus.
+      x.touche(GLFW_KEY_PAGE_DOWN, false, false, false);
+      x.touche(GLFW_KEY_PAGE_UP, false, false, false);
+    }
+    // Each table: entered by Tab, then a click on its header or on one of its cells and Tab
+    // enter it again; twice Ctrl+End reaches the page's end, twice Ctrl+Home its top.
+    for (const TableauVu& t : x.tableaux()) {
+      for (int i = 0; i < 400 && x.ici().tableau != t.id; ++i) x.touche(GLFW_KEY_TAB);
+      if (x.ici().tableau != t.id) {
+        x.faute("« " + t.nom + " » jamais atteint par Tab");
+        continue;
+      }
+      // A click on its header, then on the text of a cell of another row, each from out of the
+      // table (Shift+Tab: the click itself gives the table's window the focus it had there
+      // last), then Tab: into the table, on the row clicked.
+      const int ligne_du_focus = x.ici().ligne;
+      for (const bool sur_l_entete : {true, false}) {
+        x.touche(GLFW_KEY_TAB, false, true);
+        const std::optional<std::pair<ImVec2, int>> cible = point_a_cliquer(t.id, sur_l_entete, ligne_du_focus);
+        if (!cible) continue;  // (out of view once Shift+Tab left it)
+        x.clic(cible->first);
+        const Place q = x.touche(GLFW_KEY_TAB);
+        if (q.tableau != t.id || (!sur_l_entete && q.ligne != cible->second)) {
+          x.faute(std::string("un clic ") +
+                  (sur_l_entete ? "sur l'en-tête" : "en ligne " + std::to_string(cible->second)) + " de « " + t.nom +
+                  " » puis Tab mène à " + decrire(q));
+        }
+      }
+      if (x.ici().tableau != t.id) continue;
+      aller_au_bout(x, true, true, 2);
+      for (int i = 0; i < 400 && x.ici().tableau != t.id; ++i) x.touche(GLFW_KEY_TAB);
+      if (x.ici().tableau == t.id) aller_au_bout(x, false, true, 2);
+    }
+    fautes = std::move(x.fautes);
+  });
+  activer_accessibilite(false);
+  for (const std::string& f : fautes) ADD_FAILURE() << f;
+}
+
+std::vector<const char*> noms_des_scenes() {
+  std::vector<const char*> n;
+  for (const Scene& s : scenes()) n.push_back(s.nom);
+  return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, ClavierParcours, ::testing::ValuesIn(noms_des_scenes()),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                           std::string n = i.param;
+                           std::replace(n.begin(), n.end(), '-', '_');
+                           return n;
+                         });
+
+}  // namespace
