@@ -109,6 +109,8 @@ void carte_echeances(Dossier& dossier, EtatFinanceurs& etat, Date aujourdhui, Ac
 
 void navigation_annee(EtatFinanceurs& etat) {
   ImGui::PushID("navigation-annee");
+  // Both buttons are described by the year shown: a reader hears the new one as it changes.
+  ActionsPortantSur annee_montree([&] { return "Échéances " + std::to_string(etat.annee); });
   const Interaction avant = bouton_secondaire("‹", "Année précédente");
   if (avant.survole) infobulle("Année précédente");
   if (avant.clique) etat.annee = annee_voisine(etat.annee, -1);

@@ -44,6 +44,18 @@ void difference_texte(std::string_view a, std::string_view b, uint32_t id, std::
   }
 }
 
+// Whether `texte` is one of the lines of a summary (`SEPARATEUR_RESUME`).
+bool ligne_de_resume(std::string_view resume, std::string_view texte) {
+  if (texte.empty()) return false;
+  for (std::size_t debut = 0; debut <= resume.size();) {
+    std::size_t fin = resume.find(SEPARATEUR_RESUME, debut);
+    if (fin == std::string_view::npos) fin = resume.size();
+    if (resume.substr(debut, fin - debut) == texte) return true;
+    debut = fin + SEPARATEUR_RESUME.size();
+  }
+  return false;
+}
+
 uint32_t melanger(uint32_t x) {
   x ^= x >> 16;
   x *= 0x7feb352dU;
@@ -126,10 +138,15 @@ void ArbreAccessible::changer_description(uint32_t index, std::string_view descr
 }
 
 void ArbreAccessible::retirer_dernier() {
-  if (noeuds_.empty()) return;
-  // The table is open-addressed: emptying one slot would cut the probe chains that pass it,
-  // so the whole table is rebuilt (rare: a label taken as a field's name).
-  noeuds_.pop_back();
+  if (!noeuds_.empty()) retirer_depuis(static_cast<uint32_t>(noeuds_.size() - 1));
+}
+
+void ArbreAccessible::retirer_depuis(uint32_t index) {
+  if (index >= noeuds_.size()) return;
+  // The table is open-addressed: emptying slots would cut the probe chains that pass them,
+  // so the whole table is rebuilt (rare: a label taken as a field's name, a row of a list drawn
+  // out of view).
+  noeuds_.resize(index);
   std::fill(table_.begin(), table_.end(), 0u);
   for (uint32_t i = 0; i < noeuds_.size(); ++i) table_[index_libre(noeuds_[i].id)] = i + 1;
 }
@@ -259,12 +276,12 @@ std::vector<RelationAccessible> relations_accessibles(const ArbreAccessible& a, 
       }
     }
     // Part of the nearest named card or panel around it (not of a table, a dialog or the message
-    // bar, whose texts are read as their own).
+    // bar, whose texts are read as their own), unless it is a line of its summary, said with it.
     for (uint32_t p = n.parent; p != AUCUN_NOEUD; p = a[p].parent) {
       const RoleAccessible role = a[p].role;
       if (role != RoleAccessible::Groupe && role != RoleAccessible::Panneau) break;
       if (!a.nom(a[p]).empty()) {
-        r.push_back({GenreRelation::DescriptionPour, {p}});
+        if (!ligne_de_resume(a.description(a[p]), a.nom(n))) r.push_back({GenreRelation::DescriptionPour, {p}});
         break;
       }
     }

@@ -163,6 +163,8 @@ class ArbreAccessible {
   void changer_description(uint32_t index, std::string_view description);
   // Removes the last record added (a label taken as the name of the field after it).
   void retirer_dernier();
+  // Removes the records from `index` on (the last branch added, with everything inside it).
+  void retirer_depuis(uint32_t index);
   void definir_focus(uint32_t id) { focus_ = id; }
   void definir_verrouille(bool v) { verrouille_ = v; }
   // The caret and selection of the focused field (see `CurseurTexte`).
@@ -242,6 +244,10 @@ class ArbreAccessible {
 
 // ---- Relations a reader follows ----------------------------------------------------------------
 
+// Between the lines of a card's or a panel's summary in its description (the texts of it that
+// readers say with its name; see `relations_accessibles`): one line each.
+inline constexpr std::string_view SEPARATEUR_RESUME = "\n";
+
 enum class GenreRelation : uint8_t {
   MembreDe,         // the radio buttons of one group, together ("2 of 3")
   EtiqueteePar,     // a group of radio buttons, by the question drawn before it
@@ -252,10 +258,11 @@ struct RelationAccessible {
   GenreRelation genre;
   std::vector<uint32_t> cibles;  // indices of records
 };
-// The relations of a record. Every text drawn in a named card or panel is related to something:
-// readers say the texts of a panel that are related to nothing after its name whenever the focus
-// enters it (Orca), so that a card would be heard as its heading followed by all its lines, a
-// screen announced as all its cards' lines; a panel's name is its own heading only.
+// The relations of a record. Every text drawn in a named card or panel is related to something,
+// but the lines of its summary (its description, lines joined by SEPARATEUR_RESUME): readers say
+// the texts of a panel that are related to nothing after its name whenever the focus enters it
+// (Orca), so that a card would be heard as its heading followed by all its lines, a screen
+// announced as all its cards' lines; a panel is said by its name and its own summary.
 std::vector<RelationAccessible> relations_accessibles(const ArbreAccessible& a, const NoeudAccessible& n);
 
 // ---- Differences between two frames ---------------------------------------------------------

@@ -92,7 +92,29 @@ std::vector<std::string> defauts(const ArbreAccessible& a) {
       if (++vus[{n.role, nom, std::string(a.description(n)), groupe_de(a, n)}] == 2)
         d.push_back(std::string(role(n.role)) + " « " + nom + " » répété sans ce sur quoi il agit");
     }
-    if (n.role == RoleAccessible::Tableau && nom.empty()) d.push_back("tableau sans nom");
+    // A table is named, by the heading over it, or by the card it fills (whose name readers
+    // have just said).
+    if (n.role == RoleAccessible::Tableau && nom.empty()) {
+      const uint32_t g = groupe_de(a, n);
+      bool titre = false;
+      for (uint32_t i = g + 1; i < a.taille() && &a[i] != &n && !titre; ++i)
+        titre = a[i].role == RoleAccessible::Titre && a.nom(a[i]) == a.nom(a[g]) && a.dans(i, g);
+      if (!titre) d.push_back("tableau sans nom");
+    }
+    // Nothing said twice: the names a reader says on its way to a control (the window, its
+    // panels and cards, a group, a table, the control) are all different.
+    if ((n.etats & etat_accessible::Focalisable) && !nom.empty()) {
+      std::vector<std::string_view> dits{a.nom(n)};
+      for (uint32_t p = n.parent; p != AUCUN_NOEUD; p = a[p].parent) {
+        const RoleAccessible r = a[p].role;
+        const bool dit = r == RoleAccessible::Fenetre || r == RoleAccessible::Panneau || r == RoleAccessible::Groupe ||
+                         r == RoleAccessible::GroupeRadio || r == RoleAccessible::Dialogue || r == RoleAccessible::Tableau;
+        if (!dit || a.nom(a[p]).empty()) continue;
+        if (std::find(dits.begin(), dits.end(), a.nom(a[p])) != dits.end())
+          d.push_back("« " + std::string(a.nom(a[p])) + " » dit deux fois jusqu'à « " + nom + " »");
+        dits.push_back(a.nom(a[p]));
+      }
+    }
     // A reader finds a column's header by its place among the header row's cells, and says a
     // row's number counting from it: every table has a header row, with a cell for every column.
     if (n.role == RoleAccessible::Tableau) {
@@ -113,15 +135,15 @@ std::vector<std::string> defauts(const ArbreAccessible& a) {
       }
     }
     if (champ(n.role) && !dans_une_cellule(a, n)) {
-      // A text between a field and its neighbours on its line (the controls before and after
-      // it there) belongs to the field: its label, its unit, what explains it.
+      // A text between a field and its neighbours on its line (the controls, or groups of them,
+      // before and after it there) belongs to the field: its label, its unit, what explains it.
       const auto sur_la_ligne = [&](const NoeudAccessible& x) {
         return x.parent == n.parent && !dans_une_cellule(a, x) &&
                std::abs(x.y + x.hauteur / 2.f - (n.y + n.hauteur / 2.f)) < n.hauteur / 2.f;
       };
       float gauche = -1e9f, droite = 1e9f;
       for (const NoeudAccessible& c : a.noeuds()) {
-        if (&c == &n || !controle(c.role) || !sur_la_ligne(c)) continue;
+        if (&c == &n || !(controle(c.role) || c.role == RoleAccessible::GroupeRadio) || !sur_la_ligne(c)) continue;
         if (c.x + c.largeur <= n.x) gauche = std::max(gauche, c.x + c.largeur);
         if (c.x >= n.x + n.largeur) droite = std::min(droite, c.x);
       }
@@ -170,23 +192,43 @@ TEST(NomsLecteur, ChaqueEcranNommeSesControles) {
                });
 }
 
-// What a reader says of a panel as the focus enters it (a card, a screen, a group of radio
-// buttons): its name, then every text under it that is related to nothing (outside its tables).
-// It must be its name alone: no text may be left unrelated under a named panel.
+// The named panel (a card, a screen, a group of radio buttons) a text is said with as the focus
+// enters it, or AUCUN_NOEUD: readers say after a panel's name every text under it that is related
+// to nothing (outside its tables, dialogs and the message bar).
+uint32_t panneau_qui_dit(const ArbreAccessible& a, const NoeudAccessible& t) {
+  if (t.role != RoleAccessible::Texte || !(t.etats & etat_accessible::Visible) || a.nom(t).empty()) return AUCUN_NOEUD;
+  if (!relations_accessibles(a, t).empty()) return AUCUN_NOEUD;
+  for (uint32_t p = t.parent; p != AUCUN_NOEUD; p = a[p].parent) {
+    const RoleAccessible r = a[p].role;
+    if (r == RoleAccessible::Tableau || r == RoleAccessible::Dialogue || r == RoleAccessible::BarreMessage) break;
+    if ((r == RoleAccessible::Groupe || r == RoleAccessible::Panneau || r == RoleAccessible::GroupeRadio) &&
+        !a.nom(a[p]).empty() && a.nom(a[p]).find(a.nom(t)) == std::string_view::npos)
+      return p;
+  }
+  return AUCUN_NOEUD;
+}
+
+// What a panel says as the focus enters it must be its name and its own summary, nothing else:
+// every text said with it is a line of its description, and every line of the description of a
+// card or panel is said with it.
 std::vector<std::string> dit_avec_le_panneau(const ArbreAccessible& a) {
   std::vector<std::string> d;
+  std::map<uint32_t, std::vector<std::string>> lignes;  // said with each panel
   for (const NoeudAccessible& t : a.noeuds()) {
-    if (t.role != RoleAccessible::Texte || !(t.etats & etat_accessible::Visible) || a.nom(t).empty()) continue;
-    if (!relations_accessibles(a, t).empty()) continue;
-    for (uint32_t p = t.parent; p != AUCUN_NOEUD; p = a[p].parent) {
-      const RoleAccessible r = a[p].role;
-      if (r == RoleAccessible::Tableau || r == RoleAccessible::Dialogue || r == RoleAccessible::BarreMessage) break;
-      if ((r == RoleAccessible::Groupe || r == RoleAccessible::Panneau || r == RoleAccessible::GroupeRadio) &&
-          !a.nom(a[p]).empty() && a.nom(a[p]).find(a.nom(t)) == std::string_view::npos) {
-        d.push_back("« " + std::string(a.nom(a[p])) + " » dit avec « " + std::string(a.nom(t)) + " »");
-        break;
-      }
-    }
+    const uint32_t p = panneau_qui_dit(a, t);
+    if (p == AUCUN_NOEUD) continue;
+    lignes[p].emplace_back(a.nom(t));
+    if (a.description(a[p]).find(a.nom(t)) == std::string_view::npos)
+      d.push_back("« " + std::string(a.nom(a[p])) + " » dit avec « " + std::string(a.nom(t)) + " »");
+  }
+  for (uint32_t i = 0; i < a.taille(); ++i) {
+    const NoeudAccessible& p = a[i];
+    if ((p.role != RoleAccessible::Groupe && p.role != RoleAccessible::Panneau) || a.description(p).empty()) continue;
+    std::string resume;
+    for (const std::string& l : lignes[i]) resume += (resume.empty() ? "" : "\n") + l;
+    if (resume != a.description(p))
+      d.push_back("« " + std::string(a.nom(p)) + " » résumé en « " + std::string(a.description(p)) + " », dit avec « " +
+                  resume + " »");
   }
   return d;
 }
