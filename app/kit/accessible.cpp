@@ -72,6 +72,17 @@ struct Annonce {
 // it is told.
 constexpr double DUREE_ANNONCE = 15.;
 
+// A focus left a moment ago: when it goes away with what it was drawn in (a message's "Fermer", a
+// screen's control as the next screen opens, a row a jump left), it is kept in the tree a moment
+// (`ArbreAccessible::greffer`), out of view, so that a reader that reads the next focus late
+// still finds the one it holds.
+struct Fantome {
+  uint32_t id = 0;
+  double depuis = 0.;
+};
+constexpr double DUREE_FANTOME = 5.;
+constexpr std::size_t FANTOMES_MAX = 8;
+
 // The last heading drawn, which names a table drawn after it in the same group.
 struct TitreVu {
   uint32_t noeud = AUCUN_NOEUD;
@@ -81,6 +92,7 @@ struct TitreVu {
 struct Enregistreur {
   ArbreAccessible arbre;
   Annonce annonce;
+  std::vector<Fantome> fantomes;  // the oldest first
   std::vector<Ouvert> pile;
   std::vector<Tableau> tableaux;
   Libelle libelle;
@@ -579,6 +591,31 @@ void ajouter_annonce() {
   e.arbre.ajouter(t, i, a.texte);
 }
 
+// The focuses that went away with what held them stay in the tree a moment (`Fantome`); never in
+// the tree of a locked dossier, nor in one made after the lock changed.
+void garder_les_focus_partis(uint32_t focus) {
+  Enregistreur& e = enr();
+  // (The toolkit keeps the id of a widget no longer drawn as its focus for a frame or two.)
+  if (e.arbre.trouver(focus) == AUCUN_NOEUD) focus = 0;
+  const ArbreAccessible& publie = arbre_publie();
+  const double maintenant = ImGui::GetTime();
+  const bool verrouille = e.arbre.verrouille();
+  if (verrouille != publie.verrouille()) e.fantomes.clear();
+  std::erase_if(e.fantomes, [&](const Fantome& f) { return maintenant - f.depuis > DUREE_FANTOME || f.id == focus; });
+  // The focus left now, or a moment ago: what held it may go now or at one of the next frames
+  // (a jump draws the row it leaves once more).
+  const uint32_t parti = publie.focus();
+  if (parti != 0 && parti != focus) {
+    std::erase_if(e.fantomes, [&](const Fantome& f) { return f.id == parti; });
+    e.fantomes.push_back({parti, maintenant});
+    if (e.fantomes.size() > FANTOMES_MAX) e.fantomes.erase(e.fantomes.begin());
+  }
+  if (verrouille) return;
+  for (const Fantome& f : e.fantomes) {
+    if (e.arbre.trouver(f.id) == AUCUN_NOEUD) (void)e.arbre.greffer(publie, f.id);
+  }
+}
+
 bool fenetre_ignoree() {
   const ImGuiWindow* w = ImGui::GetCurrentWindowRead();
   return w == nullptr || w->SkipItems;
@@ -643,6 +680,7 @@ void fin_trame_accessible() {
   if (const ImGuiID ecran = ecran_a_annoncer()) focus = ecran;
   e.arbre.definir_focus(focus);
   ajouter_annonce();
+  garder_les_focus_partis(focus);
   e.arbre.terminer();
   publier_arbre(e.arbre);
 }

@@ -172,6 +172,14 @@ class ArbreAccessible {
   // The places of a text field's characters, one per character of its value, in order.
   void disposer_texte(uint32_t id, float hauteur_ligne, std::span<const GlypheTexte> glyphes);
   void terminer();
+  // Keeps the record `id` of `source` (the tree published before) in this tree while it is being
+  // built, with the records around it that this one lacks, out of view and acting on nothing,
+  // under its nearest ancestor that this tree has, at its old place among that one's children:
+  // the focus a reader still holds when it reads the next one (a button whose message closed, a
+  // screen's control as the next screen opens) is still there, in its place, and the reader says
+  // only what differs. False when it cannot (nothing of its ancestors here, or one of its ids
+  // taken by another record). Its descendants come with it.
+  bool greffer(const ArbreAccessible& source, uint32_t id);
 
   // ---- Reading --------------------------------------------------------------------------
   std::span<const NoeudAccessible> noeuds() const { return noeuds_; }

@@ -304,6 +304,69 @@ TEST(Differencier, UnEnsembleCoherentPourChaqueChangement) {
   EXPECT_EQ(generations[2].second, generations[1].second);
 }
 
+// A tree as `ecrire_arbre` writes it.
+std::string texte_arbre(const ArbreAccessible& a, uint32_t i = 0) {
+  static const std::map<RoleAccessible, char> lettres = {
+      {RoleAccessible::Fenetre, 'F'}, {RoleAccessible::Panneau, 'P'}, {RoleAccessible::Groupe, 'G'},
+      {RoleAccessible::Bouton, 'B'},  {RoleAccessible::ChampTexte, 'C'}, {RoleAccessible::Tableau, 'A'},
+      {RoleAccessible::Ligne, 'L'},   {RoleAccessible::Cellule, 'K'}, {RoleAccessible::Texte, 'T'}};
+  std::string t = lettres.at(a[i].role) + std::to_string(a[i].id);
+  if (a[i].nombre_enfants == 0) return t;
+  t += '[';
+  for (uint32_t k = 0; k < a[i].nombre_enfants; ++k) t += (k ? " " : "") + texte_arbre(a, a.enfant(a[i], k));
+  return t + ']';
+}
+
+// A focus gone with what held it, kept from the tree before at its old place, out of view and
+// acting on nothing: a reader holding it is told nothing of it (no removal, no addition).
+TEST(ArbreAccessible, FocusPartiGardeASaPlace) {
+  const struct Cas {
+    const char* quoi;
+    const char* avant;
+    const char* apres;
+    uint32_t garde;
+    const char* attendu;  // nullptr: not kept
+  } cas[] = {
+      {"le bouton d'un message fermé", "F1[P2[B3] P4[B5 T6]]", "F1[P2[B3]]", 5, "F1[P2[B3] P4[B5]]"},
+      {"à sa place, devant ce qui le suivait", "F1[P2[B3] P6[B7] P4]", "F1[P2[B3] P4]", 7, "F1[P2[B3] P6[B7] P4]"},
+      {"la ligne qu'un saut a quittée", "F1[A2[L3[K4[T5] K6] L7[K8]]]", "F1[A2[L7[K8] L9[K10]]]", 4,
+       "F1[A2[L3[K4[T5]] L7[K8] L9[K10]]]"},
+      {"rien de ses ancêtres", "F1[B2]", "F9[T3]", 2, nullptr},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    ArbreAccessible avant, apres;
+    ecrire_arbre(avant, c.avant);
+    for (uint32_t i = 0; i < avant.taille(); ++i) {
+      avant.noeud(i).etats = etat_accessible::Visible;
+      avant.noeud(i).actions = bit_action(GenreAction::Appuyer);
+    }
+    ecrire_arbre(apres, c.apres);
+    const std::string sans = texte_arbre(apres);
+    const bool garde = apres.greffer(avant, c.garde);
+    apres.terminer();
+    ASSERT_EQ(garde, c.attendu != nullptr);
+    EXPECT_EQ(texte_arbre(apres), c.attendu ? c.attendu : sans);
+    if (!garde) continue;
+    const NoeudAccessible* n = apres.par_id(c.garde);
+    EXPECT_EQ(n->etats & etat_accessible::Visible, 0u);
+    EXPECT_EQ(n->actions, 0u);
+    EXPECT_EQ(apres.nom(*n), avant.nom(*avant.par_id(c.garde)));
+    // Told as it was kept: the reader holds it and all around it still.
+    std::vector<EvenementAccessible> ev;
+    differencier(avant, apres, ev);
+    LecteurEnCache lecteur;
+    lecteur.lire(avant, 0);
+    for (const EvenementAccessible& e : ev) {
+      lecteur.appliquer(apres, e);
+      if (e.genre == GenreEvenement::EnfantRetire) EXPECT_FALSE(avant.dans(avant.trouver(c.garde), avant.trouver(e.id)));
+    }
+    EXPECT_TRUE(lecteur.enfants.contains(c.garde));
+    lecteur.comparer(apres);
+    EXPECT_TRUE(lecteur.fautes.empty()) << ::testing::PrintToString(lecteur.fautes);
+  }
+}
+
 // A field's text changed: the characters removed and inserted between the common start and
 // end, counted in characters (not bytes); a code field tells nothing.
 TEST(Differencier, TexteRetireEtInsere) {
@@ -786,6 +849,45 @@ TEST_F(Accessibilite, MessageAnnonceEtFenetreModaleBloquante) {
     if (l.a[i].actions != 0 && l.a.dans(i, l.a.modal())) actifs.push_back(std::string(l.a.nom(l.a[i])));
   }
   EXPECT_FALSE(actifs.empty());
+}
+
+// The message's "Fermer" pressed: the message bar goes, the focus goes back to the screen. The
+// button a reader still holds is not removed under it: it stays in the tree, out of view and
+// acting on nothing, a few seconds (then it goes), and never into the tree of a locked dossier.
+TEST_F(Accessibilite, UnFocusPartiAvecCeQuiLeTenaitResteUnMoment) {
+  ouvrir(poser("Centre.kvld", "Centre", CODE), CODE);
+  trame(2);
+  appli.avis = Avis{Avis::Info, "Dossier enregistré."};
+  trames_d_une_entree();
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Fermer", GenreAction::Focaliser));
+  const uint32_t fermer = arbre_publie().focus();
+  ASSERT_EQ(Lecture{}.trouver(RoleAccessible::Bouton, "Fermer")->id, fermer);
+  std::set<uint32_t> chaine;  // the button and what holds it, up to the window
+  for (uint32_t i = arbre_publie().trouver(fermer); i != AUCUN_NOEUD; i = arbre_publie()[i].parent)
+    chaine.insert(arbre_publie()[i].id);
+  evenements.clear();
+  banc.appuyer(GLFW_KEY_ENTER);
+  trames_d_une_entree();
+  trame(4);
+  ASSERT_FALSE(appli.avis);
+  ASSERT_NE(arbre_publie().focus(), fermer);
+  for (const EvenementAccessible& e : evenements)
+    EXPECT_FALSE(e.genre == GenreEvenement::EnfantRetire && chaine.contains(e.id)) << "retiré : " << e.id;
+  const NoeudAccessible* garde = arbre_publie().par_id(fermer);
+  ASSERT_NE(garde, nullptr);
+  EXPECT_EQ(garde->etats & etat_accessible::Visible, 0u);
+  EXPECT_FALSE(demander_action(fermer, GenreAction::Appuyer));
+  // Gone after a few seconds (frames of 1/60 s).
+  trame(330);
+  EXPECT_EQ(arbre_publie().par_id(fermer), nullptr);
+  // Locked meanwhile: gone at once.
+  appli.avis = Avis{Avis::Info, "Dossier enregistré."};
+  trames_d_une_entree();
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Fermer", GenreAction::Focaliser));
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Verrouiller", GenreAction::Appuyer));
+  trame(4);
+  ASSERT_TRUE(arbre_publie().verrouille());
+  EXPECT_EQ(arbre_publie().par_id(fermer), nullptr);
 }
 
 TEST_F(Accessibilite, SansLecteurRienNEstFaitEtLaFenetreEstLaMeme) {
