@@ -77,7 +77,8 @@ void carte_echeances(Dossier& dossier, EtatFinanceurs& etat, Date aujourdhui, Ac
   // Computed before anything is drawn: a click shows from the next frame.
   const std::vector<EcheanceAnnee> echeances = calculer_echeances(dossier, etat.annee, aujourdhui);
   Financeurs& f = dossier.financeurs;
-  carte("Échéances " + std::to_string(etat.annee), std::nullopt, [&] {
+  // The same card whichever year it shows: the year buttons keep the focus as it changes.
+  carte("Échéances " + std::to_string(etat.annee) + "###echeances", std::nullopt, [&] {
     ImGui::PushID("echeances");
     navigation_annee(etat);
     espace(6);

@@ -890,6 +890,33 @@ TEST_F(Accessibilite, UnFocusPartiAvecCeQuiLeTenaitResteUnMoment) {
   EXPECT_EQ(arbre_publie().par_id(fermer), nullptr);
 }
 
+// A button that changes what the screen shows says the change: "Année suivante" on Financeurs is
+// described by the year shown, and stays the same object (with the focus) while the year changes,
+// its description told changed.
+TEST_F(Accessibilite, LAnneeMontreeDiteQuandElleChange) {
+  ouvrir(poser("Centre.kvld", "Centre", CODE), CODE);
+  appli.ecran = Ecran::Financeurs;
+  trames_d_une_entree();
+  const NoeudAccessible* bouton = Lecture{}.trouver(RoleAccessible::Bouton, "Année suivante");
+  ASSERT_NE(bouton, nullptr);
+  const std::string annee = std::to_string(appli.etat_financeurs.annee);
+  EXPECT_EQ(arbre_publie().description(*bouton), "Échéances " + annee);
+  const uint32_t id = bouton->id;
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Année suivante", GenreAction::Focaliser));
+  const uint32_t generation = arbre_publie().par_id(id)->generation;
+  evenements.clear();
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Année suivante", GenreAction::Appuyer));
+  trame(2);
+  const NoeudAccessible* apres = arbre_publie().par_id(id);
+  ASSERT_NE(apres, nullptr);
+  EXPECT_EQ(arbre_publie().description(*apres), "Échéances " + std::to_string(appli.etat_financeurs.annee));
+  EXPECT_NE(std::to_string(appli.etat_financeurs.annee), annee);
+  EXPECT_EQ(apres->generation, generation) << "le bouton remplacé par un autre";
+  EXPECT_TRUE(std::any_of(evenements.begin(), evenements.end(), [&](const EvenementAccessible& e) {
+    return e.genre == GenreEvenement::DescriptionChangee && e.id == id;
+  }));
+}
+
 TEST_F(Accessibilite, SansLecteurRienNEstFaitEtLaFenetreEstLaMeme) {
   trame(2);
   const std::string avec = banc.texte();
