@@ -194,7 +194,7 @@ const gchar* noeud_nom(AtkObject* o) {
   DkNoeud* d = reinterpret_cast<DkNoeud*>(o);
   const NoeudAccessible* n = noeud_de(o);
   liberer_copie(d->nom);
-  d->nom = copie(n ? arbre().nom(*n) : std::string_view());
+  d->nom = copie(n ? std::string_view(nom_atk(arbre(), *n)) : std::string_view());
   return d->nom;
 }
 
@@ -361,7 +361,9 @@ AtkLayer noeud_couche(AtkComponent* c) {
   return n && n->role == RoleAccessible::Fenetre ? ATK_LAYER_WINDOW : ATK_LAYER_WIDGET;
 }
 
-// The deepest record under a point (the last drawn wins where records overlap).
+// The deepest record showing under a point (the last drawn wins where records overlap): what lies
+// out of view (a row drawn a moment after it left, a focus kept after what held it went) is not
+// there for the pointer.
 AtkObject* noeud_au_point(AtkComponent* c, gint x, gint y, AtkCoordType repere) {
   const NoeudAccessible* n = noeud_de(c);
   if (n == nullptr || g_pont == nullptr) return nullptr;
@@ -377,7 +379,8 @@ AtkObject* noeud_au_point(AtkComponent* c, gint x, gint y, AtkCoordType repere) 
   px /= r;
   py /= r;
   const auto dedans = [&](const NoeudAccessible& m) {
-    return px >= m.x && py >= m.y && px < m.x + m.largeur && py < m.y + m.hauteur;
+    return (m.etats & etat_accessible::Visible) != 0 && px >= m.x && py >= m.y && px < m.x + m.largeur &&
+           py < m.y + m.hauteur;
   };
   const NoeudAccessible* courant = n;
   for (bool descendu = true; descendu;) {

@@ -44,18 +44,6 @@ void difference_texte(std::string_view a, std::string_view b, uint32_t id, std::
   }
 }
 
-// Whether `texte` is one of the lines of a summary (`SEPARATEUR_RESUME`).
-bool ligne_de_resume(std::string_view resume, std::string_view texte) {
-  if (texte.empty()) return false;
-  for (std::size_t debut = 0; debut <= resume.size();) {
-    std::size_t fin = resume.find(SEPARATEUR_RESUME, debut);
-    if (fin == std::string_view::npos) fin = resume.size();
-    if (resume.substr(debut, fin - debut) == texte) return true;
-    debut = fin + SEPARATEUR_RESUME.size();
-  }
-  return false;
-}
-
 uint32_t melanger(uint32_t x) {
   x ^= x >> 16;
   x *= 0x7feb352dU;
@@ -345,12 +333,12 @@ std::vector<RelationAccessible> relations_accessibles(const ArbreAccessible& a, 
       }
     }
     // Part of the nearest named card or panel around it (not of a table, a dialog or the message
-    // bar, whose texts are read as their own), unless it is a line of its summary, said with it.
+    // bar, whose texts are read as their own).
     for (uint32_t p = n.parent; p != AUCUN_NOEUD; p = a[p].parent) {
       const RoleAccessible role = a[p].role;
       if (role != RoleAccessible::Groupe && role != RoleAccessible::Panneau) break;
       if (!a.nom(a[p]).empty()) {
-        if (!ligne_de_resume(a.description(a[p]), a.nom(n))) r.push_back({GenreRelation::DescriptionPour, {p}});
+        r.push_back({GenreRelation::DescriptionPour, {p}});
         break;
       }
     }

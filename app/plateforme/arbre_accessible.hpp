@@ -252,8 +252,8 @@ class ArbreAccessible {
 
 // ---- Relations a reader follows ----------------------------------------------------------------
 
-// Between the lines of a card's or a panel's summary in its description (the texts of it that
-// readers say with its name; see `relations_accessibles`): one line each.
+// Between the lines of a card's or a panel's summary in its description (`ResumeDuGroupe`): one
+// line each.
 inline constexpr std::string_view SEPARATEUR_RESUME = "\n";
 
 enum class GenreRelation : uint8_t {
@@ -266,11 +266,12 @@ struct RelationAccessible {
   GenreRelation genre;
   std::vector<uint32_t> cibles;  // indices of records
 };
-// The relations of a record. Every text drawn in a named card or panel is related to something,
-// but the lines of its summary (its description, lines joined by SEPARATEUR_RESUME): readers say
-// the texts of a panel that are related to nothing after its name whenever the focus enters it
-// (Orca), so that a card would be heard as its heading followed by all its lines, a screen
-// announced as all its cards' lines; a panel is said by its name and its own summary.
+// The relations of a record. Every text drawn in a named card or panel is related to something:
+// readers say the texts of a panel that are related to nothing after its name whenever the focus
+// enters it (Orca), and those of every panel inside it too, so that a card would be heard as its
+// heading followed by all its lines, a screen announced as all its cards' lines; a panel's name
+// is its own heading only (its summary, its description, goes with its name where readers say it:
+// app/plateforme/signaux_atk.hpp).
 std::vector<RelationAccessible> relations_accessibles(const ArbreAccessible& a, const NoeudAccessible& n);
 
 // ---- Differences between two frames ---------------------------------------------------------

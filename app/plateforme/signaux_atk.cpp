@@ -51,8 +51,30 @@ uint32_t etats_atk(const ArbreAccessible& a, const NoeudAccessible& n) {
   return x;
 }
 
+static bool groupe_resume(const NoeudAccessible& n) {
+  return n.role == RoleAccessible::Groupe || n.role == RoleAccessible::Panneau;
+}
+
+std::string nom_atk(const ArbreAccessible& a, const NoeudAccessible& n) {
+  std::string nom(a.nom(n));
+  if (!groupe_resume(n) || nom.empty()) return nom;
+  // Each line said after the one before, as a sentence.
+  const std::string_view resume = a.description(n);
+  for (std::size_t debut = 0; debut < resume.size();) {
+    std::size_t fin = resume.find(SEPARATEUR_RESUME, debut);
+    if (fin == std::string_view::npos) fin = resume.size();
+    const std::string_view ligne = resume.substr(debut, fin - debut);
+    debut = fin + SEPARATEUR_RESUME.size();
+    if (ligne.empty()) continue;
+    const char dernier = nom.back();
+    nom += dernier == '.' || dernier == ':' || dernier == '?' || dernier == '!' ? " " : ". ";
+    nom += ligne;
+  }
+  return nom;
+}
+
 std::string_view description_atk(const ArbreAccessible& a, const NoeudAccessible& n) {
-  if (n.role == RoleAccessible::Groupe || n.role == RoleAccessible::Panneau) return {};
+  if (groupe_resume(n)) return {};
   return a.description(n);
 }
 
@@ -85,9 +107,17 @@ void signaux_atk(const ArbreAccessible& avant, const ArbreAccessible& apres,
       case GenreEvenement::SelectionChangee:
         if (!connu(e.id)) break;
         if (e.genre == GenreEvenement::DescriptionChangee) {
+          // A panel's summary is in its name.
           const NoeudAccessible* a = avant.par_id(e.id);
           const NoeudAccessible* b = apres.par_id(e.id);
-          if (a != nullptr && b != nullptr && description_atk(avant, *a) == description_atk(apres, *b)) break;
+          if (a != nullptr && b != nullptr && description_atk(avant, *a) == description_atk(apres, *b)) {
+            if (groupe_resume(*b) && nom_atk(avant, *a) != nom_atk(apres, *b) && a->nom.taille != 0 &&
+                avant.nom(*a) == apres.nom(*b)) {
+              s.genre = GenreSignal::NomChange;
+              sortie.push_back(s);
+            }
+            break;
+          }
         }
         s.genre = e.genre == GenreEvenement::NomChange            ? GenreSignal::NomChange
                   : e.genre == GenreEvenement::DescriptionChangee ? GenreSignal::DescriptionChangee

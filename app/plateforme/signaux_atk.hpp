@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -54,10 +55,15 @@ struct MemoireSignaux {
   std::unordered_set<uint32_t> montres_hors_vue;  // held as showing, out of view with their row
 };
 
-// A record's description as ATK gives it. A card's or a panel's description is its summary
-// (`ResumeDuGroupe`), whose lines readers say after its name as texts related to nothing: given
-// as its description too, it would be said twice when the panel itself takes the focus (a screen
-// as it opens).
+// A record's name and description as ATK gives them. A card's or a panel's description is its
+// summary (`ResumeDuGroupe`: a prescriber's figures, a programme's schedule and attendance), which
+// readers should hear with its name as the focus enters it. Orca says of a panel it enters its name
+// and the texts under it related to nothing, a panel's inner panels' included (a screen would say
+// every card's lines), never its description: the summary goes with the name ("Gym douce.
+// Mercredi 14 h. 12 inscrits · …"), its lines related to the panel as its other texts are, and
+// the panel has no description of its own for ATK (else said twice when the panel itself takes the
+// focus, a screen as it opens).
+std::string nom_atk(const ArbreAccessible& a, const NoeudAccessible& n);
 std::string_view description_atk(const ArbreAccessible& a, const NoeudAccessible& n);
 
 // Where ATK puts the keyboard focus: on a record, or, for what a cell that takes the focus holds

@@ -18,6 +18,7 @@
 #include "app/coquille/verrou.hpp"
 #include "app/kit/accessible.hpp"
 #include "app/plateforme/arbre_accessible.hpp"
+#include "app/plateforme/signaux_atk.hpp"
 #include "tests/app/banc_fiche.hpp"
 
 namespace {
@@ -155,6 +156,7 @@ void ecrire_arbre(ArbreAccessible& a, std::string_view texte) {
         case 'A': r = RoleAccessible::Tableau; break;
         case 'L': r = RoleAccessible::Ligne; break;
         case 'K': r = RoleAccessible::Cellule; break;
+        case 'N': r = RoleAccessible::ContenuCellule; break;
         default: break;
       }
       std::size_t fin = i + 1;
@@ -365,6 +367,42 @@ TEST(ArbreAccessible, FocusPartiGardeASaPlace) {
     lecteur.comparer(apres);
     EXPECT_TRUE(lecteur.fautes.empty()) << ::testing::PrintToString(lecteur.fautes);
   }
+}
+
+// The focus of what a cell holds is the cell's for ATK, which gives it as its one selected child:
+// readers take the focus to that child and say the row's number for it, and their where-am-I,
+// which reads what has the focus state itself, goes up to the cell (through a row that is more
+// than layout: selectable) and says its column's header, its row and column. A move from cell to
+// cell is told on the cells.
+TEST(SignauxAtk, LeFocusDeCeQuUneCelluleTientEstSurLaCellule) {
+  ArbreAccessible avant, apres;
+  ecrire_arbre(avant, "F1[A2[L3[K4[N5] K6[N7]] L8[K9[T10]]]]");
+  avant.definir_focus(5);
+  avant.terminer();
+  ecrire_arbre(apres, "F1[A2[L3[K4[N5] K6[N7]] L8[K9[T10]]]]");
+  apres.definir_focus(7);
+  apres.terminer();
+  namespace e = etat_accessible;
+  EXPECT_EQ(focus_atk(apres, 7), 6u);
+  EXPECT_EQ(focus_atk(apres, 10), 10u);
+  EXPECT_EQ(contenu_choisi(apres, *apres.par_id(6)), apres.trouver(7));
+  EXPECT_EQ(contenu_choisi(apres, *apres.par_id(9)), AUCUN_NOEUD);
+  EXPECT_TRUE(etats_atk(apres, *apres.par_id(6)) & e::Focalise);
+  EXPECT_FALSE(etats_atk(apres, *apres.par_id(7)) & e::Focalise);
+  EXPECT_TRUE(etats_atk(apres, *apres.par_id(7)) & e::Selectionne);
+  EXPECT_TRUE(etats_atk(apres, *apres.par_id(3)) & e::Selectionnable);
+  EXPECT_FALSE(etats_atk(apres, *apres.par_id(8)) & e::Selectionnable);
+  std::vector<EvenementAccessible> ev;
+  differencier(avant, apres, ev);
+  MemoireSignaux memoire;
+  std::vector<SignalAtk> signaux;
+  signaux_atk(avant, apres, ev, [](uint32_t) { return true; }, memoire, signaux);
+  std::vector<std::pair<uint32_t, bool>> focus;  // (the object, gained)
+  for (const SignalAtk& s : signaux) {
+    if (s.genre == GenreSignal::Focus) focus.push_back({s.id, true});
+    if (s.genre == GenreSignal::Etat && s.etat == e::Focalise) focus.push_back({s.id, s.actif});
+  }
+  EXPECT_EQ(focus, (std::vector<std::pair<uint32_t, bool>>{{4, false}, {6, true}}));
 }
 
 // A field's text changed: the characters removed and inserted between the common start and
@@ -1246,8 +1284,14 @@ TEST_F(AccessibiliteListe, DefilerLaListeGardeLeTableauEtLaLigneDuFocus) {
   std::vector<std::string> fautes;
   std::string etape;
   std::size_t changements_max = 0;  // children added and removed in one frame
+  // What the Linux publisher tells a reader that knows every object, in one frame, at most.
+  MemoireSignaux memoire;
+  std::vector<SignalAtk> signaux;
+  std::size_t signaux_max = 0;
   definir_recepteur_accessible([&](const ArbreAccessible& avant, const ArbreAccessible& apres,
                                    std::span<const EvenementAccessible> ev) {
+    signaux_atk(avant, apres, ev, [](uint32_t) { return true; }, memoire, signaux);
+    signaux_max = std::max(signaux_max, signaux.size());
     std::set<uint32_t> gardes;  // the focus of the frame before and everything around it
     for (uint32_t i = avant.trouver(avant.focus()); i != AUCUN_NOEUD; i = avant[i].parent) gardes.insert(avant[i].id);
     std::size_t changements = 0;
@@ -1285,12 +1329,16 @@ TEST_F(AccessibiliteListe, DefilerLaListeGardeLeTableauEtLaLigneDuFocus) {
     ASSERT_EQ(place(), P(i, 1));
   }
   EXPECT_LE(changements_max, 6u) << "une flèche Bas";
+  EXPECT_LE(signaux_max, 8u) << "une flèche Bas";
   touche(GLFW_KEY_PAGE_DOWN);
   const int page = place().first - 40;
   EXPECT_GT(page, 10);
   touche(GLFW_KEY_PAGE_DOWN);
   EXPECT_EQ(place(), P(40 + 2 * page, 1));
   EXPECT_LE(changements_max, static_cast<std::size_t>(2 * page + 6)) << "une page";
+  // The rows a page leaves behind, still drawn a moment, told out of view by themselves alone
+  // (not each cell and what it holds).
+  EXPECT_LE(signaux_max, static_cast<std::size_t>(2 * page + 10)) << "une page";
   // The cell left far behind stays in the tree a moment, out of view: a reader that reads the
   // next focus late still holds it and says only the new row.
   const uint32_t quittee = arbre_publie().focus();

@@ -16,6 +16,7 @@
 
 #include "app/kit/outils.hpp"
 #include "app/plateforme/arbre_accessible.hpp"
+#include "app/plateforme/signaux_atk.hpp"
 #include "tests/app/banc.hpp"
 #include "tests/app/rien_coupe.hpp"
 #include "tests/app/scenes.hpp"
@@ -192,43 +193,24 @@ TEST(NomsLecteur, ChaqueEcranNommeSesControles) {
                });
 }
 
-// The named panel (a card, a screen, a group of radio buttons) a text is said with as the focus
-// enters it, or AUCUN_NOEUD: readers say after a panel's name every text under it that is related
-// to nothing (outside its tables, dialogs and the message bar).
-uint32_t panneau_qui_dit(const ArbreAccessible& a, const NoeudAccessible& t) {
-  if (t.role != RoleAccessible::Texte || !(t.etats & etat_accessible::Visible) || a.nom(t).empty()) return AUCUN_NOEUD;
-  if (!relations_accessibles(a, t).empty()) return AUCUN_NOEUD;
-  for (uint32_t p = t.parent; p != AUCUN_NOEUD; p = a[p].parent) {
-    const RoleAccessible r = a[p].role;
-    if (r == RoleAccessible::Tableau || r == RoleAccessible::Dialogue || r == RoleAccessible::BarreMessage) break;
-    if ((r == RoleAccessible::Groupe || r == RoleAccessible::Panneau || r == RoleAccessible::GroupeRadio) &&
-        !a.nom(a[p]).empty() && a.nom(a[p]).find(a.nom(t)) == std::string_view::npos)
-      return p;
-  }
-  return AUCUN_NOEUD;
-}
-
-// What a panel says as the focus enters it must be its name and its own summary, nothing else:
-// every text said with it is a line of its description, and every line of the description of a
-// card or panel is said with it.
+// What a reader says of a panel as the focus enters it (a card, a screen, a group of radio
+// buttons): its name, then every text under it that is related to nothing (outside its tables).
+// It must be its name alone (with its summary, given with its name): no text may be left
+// unrelated under a named panel.
 std::vector<std::string> dit_avec_le_panneau(const ArbreAccessible& a) {
   std::vector<std::string> d;
-  std::map<uint32_t, std::vector<std::string>> lignes;  // said with each panel
   for (const NoeudAccessible& t : a.noeuds()) {
-    const uint32_t p = panneau_qui_dit(a, t);
-    if (p == AUCUN_NOEUD) continue;
-    lignes[p].emplace_back(a.nom(t));
-    if (a.description(a[p]).find(a.nom(t)) == std::string_view::npos)
-      d.push_back("« " + std::string(a.nom(a[p])) + " » dit avec « " + std::string(a.nom(t)) + " »");
-  }
-  for (uint32_t i = 0; i < a.taille(); ++i) {
-    const NoeudAccessible& p = a[i];
-    if ((p.role != RoleAccessible::Groupe && p.role != RoleAccessible::Panneau) || a.description(p).empty()) continue;
-    std::string resume;
-    for (const std::string& l : lignes[i]) resume += (resume.empty() ? "" : "\n") + l;
-    if (resume != a.description(p))
-      d.push_back("« " + std::string(a.nom(p)) + " » résumé en « " + std::string(a.description(p)) + " », dit avec « " +
-                  resume + " »");
+    if (t.role != RoleAccessible::Texte || !(t.etats & etat_accessible::Visible) || a.nom(t).empty()) continue;
+    if (!relations_accessibles(a, t).empty()) continue;
+    for (uint32_t p = t.parent; p != AUCUN_NOEUD; p = a[p].parent) {
+      const RoleAccessible r = a[p].role;
+      if (r == RoleAccessible::Tableau || r == RoleAccessible::Dialogue || r == RoleAccessible::BarreMessage) break;
+      if ((r == RoleAccessible::Groupe || r == RoleAccessible::Panneau || r == RoleAccessible::GroupeRadio) &&
+          !a.nom(a[p]).empty() && a.nom(a[p]).find(a.nom(t)) == std::string_view::npos) {
+        d.push_back("« " + std::string(a.nom(a[p])) + " » dit avec « " + std::string(a.nom(t)) + " »");
+        break;
+      }
+    }
   }
   return d;
 }
@@ -349,8 +331,9 @@ TEST(NomsLecteur, NomsEtDescriptionsDesEcrans) {
 }
 
 // A programme's card is a panel named by the programme, holding its buttons: readers say its
-// name once, as the focus enters it.
-TEST(NomsLecteur, CarteDeProgrammeUnPanneauNomme) {
+// name once, as the focus enters it, with its own lines (its schedule, its figures, its last
+// session); a prescriber's page is named by the prescriber, said with the prescriber's figures.
+TEST(NomsLecteur, PanneauxNommesAvecLeursLignes) {
   avec_lecteur(*scene_nommee("seances"), {}, [](const ArbreAccessible& a) {
     for (int rang = 0; rang < 4; ++rang) {
       const NoeudAccessible* bouton = trouver(a, RoleAccessible::Bouton, "Faire l'émargement", rang);
@@ -358,7 +341,23 @@ TEST(NomsLecteur, CarteDeProgrammeUnPanneauNomme) {
       const NoeudAccessible& carte = a[bouton->parent];
       EXPECT_EQ(carte.role, RoleAccessible::Groupe);
       EXPECT_EQ(a.nom(carte), a.description(*bouton));
+      const std::string resume(a.description(carte));
+      EXPECT_EQ(std::count(resume.begin(), resume.end(), '\n'), 2) << resume;
+      EXPECT_NE(resume.find(" inscrit"), std::string::npos) << resume;
+      EXPECT_NE(resume.find("d'assiduité\n"), std::string::npos) << resume;
+      // Said with its name (Orca says no description of a panel it enters).
+      EXPECT_EQ(nom_atk(a, carte).find(std::string(a.nom(carte)) + ". "), 0u) << nom_atk(a, carte);
+      EXPECT_NE(nom_atk(a, carte).find(" inscrit"), std::string::npos) << nom_atk(a, carte);
     }
+  });
+  avec_lecteur(*scene_nommee("prescripteur"), {}, [](const ArbreAccessible& a) {
+    const NoeudAccessible* lien = trouver(a, RoleAccessible::Lien, "\u2039 Tous les prescripteurs");
+    ASSERT_NE(lien, nullptr);
+    const NoeudAccessible& page = a[lien->parent];
+    EXPECT_EQ(page.role, RoleAccessible::Panneau);
+    EXPECT_EQ(a.nom(page), "Dr Anne Vasseur");
+    EXPECT_NE(a.description(page).find(" adressée(s), dont "), std::string_view::npos) << a.description(page);
+    EXPECT_EQ(nom_atk(a, page).find("Dr Anne Vasseur. "), 0u) << nom_atk(a, page);
   });
 }
 

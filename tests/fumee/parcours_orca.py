@@ -737,25 +737,27 @@ def boutons_des_programmes(m, fen):
             bus.attendre(lambda: bus.trouver(fen, "heading", nom), "la page du programme « %s »" % nom)
             bus.agir(bus.attendre(lambda: bus.trouver(fen, "link", "\u2039 Tous les programmes"), "« ‹ Tous les programmes »"),
                      "click")
-            bus.attendre(lambda: bus.trouver(fen, "panel", nom), "la carte « %s »" % nom)
+            # (A card's name for readers goes on with its own lines: "Gym douce. Créneau…".)
+            bus.attendre(lambda: any(bus.role(o) == "panel" and (o.name or "").startswith(nom + ". ")
+                                     for o in bus.parcourir(fen)), "la carte « %s »" % nom)
         m.t.ecrire("  [programme « %s » créé par l'interface d'accessibilité]" % nom)
         creer()
         m.ecouter(2.0)
     dites = m.jusqu_a(r"Faire l'émargement push button", maximum=40)
     # The card says its name, then its own lines: its schedule and its attendance.
+    lignes = r"%s\. Créneau, lieu et intervenant à préciser\. 0 inscrit · 0 séance émargée · — d'assiduité\. " \
+             r"Aucune séance émargée\.? panel" % re.escape(PROGRAMMES[0])
     m.resultat("la carte d'un programme dit son créneau et son assiduité avec son nom",
-               dites is not None and re.search(r"%s panel.*Créneau, lieu et intervenant à préciser.*"
-                                               r"0 inscrit · 0 séance émargée · — d'assiduité.*Aucune séance émargée"
-                                               % re.escape(PROGRAMMES[0]), dites, re.S) is not None,
-               "« %s panel », « Créneau, lieu et intervenant à préciser », « 0 inscrit · 0 séance émargée · — "
-               "d'assiduité », « Aucune séance émargée. »" % PROGRAMMES[0])
+               dites is not None and re.search(lignes, dites) is not None,
+               "« %s. Créneau, lieu et intervenant à préciser. 0 inscrit · 0 séance émargée · — d'assiduité. "
+               "Aucune séance émargée. panel »" % PROGRAMMES[0])
     premier = dites is not None and PROGRAMMES[0] in dites
     m.resultat("Tab jusqu'au premier « Faire l'émargement », dit avec son programme", premier,
                "« %s panel », « Faire l'émargement push button », « %s »" % (PROGRAMMES[0], PROGRAMMES[0]))
     if dites is None:
         return
     dites = m.jusqu_a(r"Faire l'émargement push button", maximum=4)
-    second = dites is not None and re.search(r"%s panel" % re.escape(PROGRAMMES[1]), dites) is not None \
+    second = dites is not None and re.search(r"%s\b[^|]*panel" % re.escape(PROGRAMMES[1]), dites) is not None \
         and re.search(r"Faire l'émargement push button.*%s" % re.escape(PROGRAMMES[1]), dites, re.S) is not None
     m.resultat("Tab jusqu'au « Faire l'émargement » de la carte suivante : sa carte, puis le bouton avec son programme",
                second, "« %s panel », « Faire l'émargement push button », « %s »" % (PROGRAMMES[1], PROGRAMMES[1]))
@@ -1095,9 +1097,10 @@ def tableaux_dits(m, fen):
             page_dite = True
             nom = re.findall(r"(?:^|\| )([^|]+?) link\.", " | ".join(dans_l_annuaire))
             m.resultat("une fiche de prescripteur ouverte : son nom et sa ligne de chiffres",
-                       bool(nom) and entendu_dans(dites, r"%s panel" % re.escape(nom[-1]))
-                       and entendu_dans(dites, r"adressée\(s\), dont \d+ en \d+ · \d+ prescription"),
-                       "« %s panel », « … adressée(s), dont … en … · … prescription(s) · … »"
+                       bool(nom) and entendu_dans(dites, r"%s\. \d+ adressée\(s\), dont \d+ en \d+ · \d+ "
+                                                            r"prescription\(s\) · \d+ à renouveler\.? panel"
+                                                  % re.escape(nom[-1])),
+                       "« %s. … adressée(s), dont … en … · … prescription(s) · … à renouveler panel »"
                        % (nom[-1] if nom else "?"))
         patients = tableau_nomme(fen, "Patients")
         if patients is not None and patients.queryTable().nRows >= 4:
