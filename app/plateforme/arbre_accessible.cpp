@@ -190,7 +190,8 @@ bool ArbreAccessible::greffer(const ArbreAccessible& source, uint32_t id) {
     c.description = stocker(source.description(x));
     c.valeur = stocker(source.valeur(x));
     c.indice = stocker(source.indice(x));
-    c.etats &= ~(etat_accessible::Visible | etat_accessible::Focalise);
+    // (A modal window kept is none: it keeps readers from nothing.)
+    c.etats &= ~(etat_accessible::Visible | etat_accessible::Focalise | etat_accessible::Modal);
     c.actions = 0;
     c.generation = 0;
     if (k == 0) {

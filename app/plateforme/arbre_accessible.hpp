@@ -173,7 +173,8 @@ class ArbreAccessible {
   void disposer_texte(uint32_t id, float hauteur_ligne, std::span<const GlypheTexte> glyphes);
   void terminer();
   // Keeps the record `id` of `source` (the tree published before) in this tree while it is being
-  // built, with the records around it that this one lacks, out of view and acting on nothing,
+  // built, with the records around it that this one lacks, out of view, acting on nothing and
+  // keeping readers from nothing (a modal window kept is not modal),
   // under its nearest ancestor that this tree has, at its old place among that one's children:
   // the focus a reader still holds when it reads the next one (a button whose message closed, a
   // screen's control as the next screen opens) is still there, in its place, and the reader says

@@ -87,16 +87,12 @@ void signaux_atk(const ArbreAccessible& avant, const ArbreAccessible& apres,
     s.id = e.id;
     switch (e.genre) {
       case GenreEvenement::EnfantRetire:
-        // Always: the objects inside the branch that a reader knows of leave with it, even when
-        // the branch's own object was never asked for.
-        s.genre = GenreSignal::EnfantRetire;
-        s.parent = e.parent;
-        s.rang = e.rang;
-        sortie.push_back(s);
-        break;
       case GenreEvenement::EnfantAjoute:
-        if (!connu(e.parent)) break;
-        s.genre = GenreSignal::EnfantAjoute;
+        // A removal always: the objects inside the branch that a reader knows of leave with it,
+        // even when the branch's own object was never asked for. An addition under an object a
+        // reader knows.
+        if (e.genre == GenreEvenement::EnfantAjoute && !connu(e.parent)) break;
+        s.genre = e.genre == GenreEvenement::EnfantRetire ? GenreSignal::EnfantRetire : GenreSignal::EnfantAjoute;
         s.parent = e.parent;
         s.rang = e.rang;
         sortie.push_back(s);

@@ -157,6 +157,7 @@ void ecrire_arbre(ArbreAccessible& a, std::string_view texte) {
         case 'L': r = RoleAccessible::Ligne; break;
         case 'K': r = RoleAccessible::Cellule; break;
         case 'N': r = RoleAccessible::ContenuCellule; break;
+        case 'D': r = RoleAccessible::Dialogue; break;
         default: break;
       }
       std::size_t fin = i + 1;
@@ -311,7 +312,8 @@ std::string texte_arbre(const ArbreAccessible& a, uint32_t i = 0) {
   static const std::map<RoleAccessible, char> lettres = {
       {RoleAccessible::Fenetre, 'F'}, {RoleAccessible::Panneau, 'P'}, {RoleAccessible::Groupe, 'G'},
       {RoleAccessible::Bouton, 'B'},  {RoleAccessible::ChampTexte, 'C'}, {RoleAccessible::Tableau, 'A'},
-      {RoleAccessible::Ligne, 'L'},   {RoleAccessible::Cellule, 'K'}, {RoleAccessible::Texte, 'T'}};
+      {RoleAccessible::Ligne, 'L'},   {RoleAccessible::Cellule, 'K'}, {RoleAccessible::Texte, 'T'},
+      {RoleAccessible::Dialogue, 'D'}};
   std::string t = lettres.at(a[i].role) + std::to_string(a[i].id);
   if (a[i].nombre_enfants == 0) return t;
   t += '[';
@@ -334,15 +336,19 @@ TEST(ArbreAccessible, FocusPartiGardeASaPlace) {
       {"la ligne qu'un saut a quittée", "F1[A2[L3[K4[T5] K6] L7[K8]]]", "F1[A2[L7[K8] L9[K10]]]", 4,
        "F1[A2[L3[K4[T5]] L7[K8] L9[K10]]]"},
       {"rien de ses ancêtres", "F1[B2]", "F9[T3]", 2, nullptr},
+      // A modal window closed: kept, it keeps readers from nothing.
+      {"le bouton d'une fenêtre modale fermée", "F1[P2[B3] D4[B5]]", "F1[P2[B3]]", 5, "F1[P2[B3] D4[B5]]"},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.quoi);
     ArbreAccessible avant, apres;
     ecrire_arbre(avant, c.avant);
     for (uint32_t i = 0; i < avant.taille(); ++i) {
-      avant.noeud(i).etats = etat_accessible::Visible;
+      avant.noeud(i).etats = etat_accessible::Visible |
+                             (avant[i].role == RoleAccessible::Dialogue ? etat_accessible::Modal : 0u);
       avant.noeud(i).actions = bit_action(GenreAction::Appuyer);
     }
+    avant.terminer();
     ecrire_arbre(apres, c.apres);
     const std::string sans = texte_arbre(apres);
     const bool garde = apres.greffer(avant, c.garde);
@@ -352,6 +358,7 @@ TEST(ArbreAccessible, FocusPartiGardeASaPlace) {
     if (!garde) continue;
     const NoeudAccessible* n = apres.par_id(c.garde);
     EXPECT_EQ(n->etats & etat_accessible::Visible, 0u);
+    EXPECT_EQ(apres.modal(), AUCUN_NOEUD);
     EXPECT_EQ(n->actions, 0u);
     EXPECT_EQ(apres.nom(*n), avant.nom(*avant.par_id(c.garde)));
     // Told as it was kept: the reader holds it and all around it still.
