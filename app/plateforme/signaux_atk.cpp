@@ -187,4 +187,19 @@ void signaux_atk(const ArbreAccessible& avant, const ArbreAccessible& apres,
     }
     it = memoire.montres_hors_vue.erase(it);
   }
+  // A focus that moves inside a table is told first, with what changed of it and of what holds
+  // it: a reader handles the events in their order, and would say the new row only once it has
+  // gone through the rows that left the view and came into it (a jump at 100,000 persons: forty
+  // of them), which tell nothing of the focus. The reader reads what it was not told of yet (the
+  // row come into view) as it reads the new focus.
+  focus = std::find_if(sortie.begin(), sortie.end(), [](const SignalAtk& x) { return x.genre == GenreSignal::Focus; });
+  const NoeudAccessible* f = focus == sortie.end() ? nullptr : apres.par_id(focus->id);
+  if (f == nullptr || apres.tableau_de(*f) == AUCUN_NOEUD) return;
+  std::unordered_set<uint32_t> autour;  // the focus, what it holds selected, and every record around it
+  for (uint32_t i = apres.trouver(focus->id); i != AUCUN_NOEUD; i = apres[i].parent) autour.insert(apres[i].id);
+  if (const uint32_t c = contenu_choisi(apres, *f); c != AUCUN_NOEUD) autour.insert(apres[c].id);
+  std::stable_partition(sortie.begin(), sortie.end(), [&](const SignalAtk& x) {
+    return x.genre == GenreSignal::Focus ||
+           (x.genre == GenreSignal::Etat && (x.etat == etat_accessible::Focalise || autour.contains(x.id)));
+  });
 }

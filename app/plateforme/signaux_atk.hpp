@@ -83,6 +83,8 @@ uint32_t etats_atk(const ArbreAccessible& a, const NoeudAccessible& n);
 
 // The signals of one frame, from `avant` to `apres` and their differences (`differencier`), for a
 // reader that knows the objects of the ids `connu` answers true for. `sortie` is emptied first.
+// They come in the order of the differences, but for a focus that moves inside a table: it comes
+// first, with the changes of the states of what holds it.
 void signaux_atk(const ArbreAccessible& avant, const ArbreAccessible& apres,
                  std::span<const EvenementAccessible> evenements, const std::function<bool(uint32_t)>& connu,
                  MemoireSignaux& memoire, std::vector<SignalAtk>& sortie);

@@ -328,6 +328,13 @@ struct LecteurDEtats {
         // that gives a selected child (what it holds): the reader's focus is that child.
         const NoeudAccessible* n = apres.par_id(e.id);
         if (n != nullptr && contenu_choisi(apres, *n) != AUCUN_NOEUD) n = &apres[contenu_choisi(apres, *n)];
+        // What holds a focus it was not told of yet (a row come into view, told after the focus),
+        // a reader reads as it reads the focus.
+        if (n != nullptr && !objets.contains(n->id)) {
+          uint32_t haut = apres.trouver(n->id);
+          while (apres[haut].parent != AUCUN_NOEUD && !objets.contains(apres[apres[haut].parent].id)) haut = apres[haut].parent;
+          lire(apres, haut);
+        }
         const auto o = n != nullptr ? objets.find(n->id) : objets.end();
         if (n == nullptr || o == objets.end()) {
           faute("focus sur un objet inconnu du lecteur");
