@@ -48,9 +48,12 @@ void entete_liste_beneficiaires(std::optional<Aller>& requete) {
 void recherche_personnes(std::string& recherche, FiltreBeneficiaires& filtre, std::size_t nombre) {
   champ_texte_indice("recherche-beneficiaires", recherche, 320.f, "Rechercher un nom ou un identifiant", 30.f);
   ImGui::SameLine(0.f, 8.f);
+  const std::string compte = texte_nombre_personnes(nombre);
   {
-    // One choice among three: radio buttons of a group to readers, the chosen one checked.
+    // One choice among three: radio buttons of a group to readers, the chosen one checked, each
+    // described by the count it shows (a reader hears the new count as a filter is chosen).
     GroupeAccessible filtres(RoleAccessible::GroupeRadio, "Afficher");
+    ActionsPortantSur compte_montre(compte);
     for (FiltreBeneficiaires f : {FiltreBeneficiaires::EnParcours, FiltreBeneficiaires::ParcoursTermine,
                                   FiltreBeneficiaires::Tous}) {
       const std::string texte(libelle_filtre_beneficiaires(f));
@@ -60,7 +63,6 @@ void recherche_personnes(std::string& recherche, FiltreBeneficiaires& filtre, st
     }
   }
   // The count stays whole: on the row when it fits there, else under it.
-  const std::string compte = texte_nombre_personnes(nombre);
   meme_ligne_si_place(taille_texte(police(Famille::Proportionnelle, 13.f), 13.f, compte).x, 8.f);
   ImGui::AlignTextToFramePadding();
   texte_discret(compte);

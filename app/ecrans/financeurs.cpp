@@ -90,9 +90,13 @@ void carte_echeances(Dossier& dossier, EtatFinanceurs& etat, Date aujourdhui, Ac
         espace(6);
       }
       ImGui::PushID(e.identifiant.data(), e.identifiant.data() + e.identifiant.size());
-      // Each deadline is a group named by it: its "C'est fait" and "Sans objet" are heard with it.
+      // Each deadline is a group named by it, said with its date and its state: its "C'est fait"
+      // and "Sans objet" are heard with it.
       GroupeAccessible groupe(RoleAccessible::Groupe, e.libelle);
-      cellules_echeance(e, aujourdhui);
+      {
+        ResumeDuGroupe resume;
+        cellules_echeance(e, aujourdhui);
+      }
       const std::string ligne = ligne_pour_note(e);
       if (!ligne.empty()) texte_discret(ligne);
       actions_echeance(e, f, etat, aujourdhui, action);

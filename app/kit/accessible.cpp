@@ -531,7 +531,8 @@ uint32_t noter(const ElementAccessible& x, const ImRect& rect, bool visible, boo
   placer(n, rect);
   const uint32_t i = e.arbre.ajouter(n, parent, nom, description, x.valeur, indice);
   if (e.resume && x.role == RoleAccessible::Texte && !nom.empty()) {
-    if (const uint32_t g = groupe_nomme_ouvert(); g != AUCUN_NOEUD) {
+    // (Not its own name again.)
+    if (const uint32_t g = groupe_nomme_ouvert(); g != AUCUN_NOEUD && e.arbre.nom(e.arbre[g]) != nom) {
       e.description = joindre(e.arbre.description(e.arbre[g]), nom, SEPARATEUR_RESUME);
       e.arbre.changer_description(g, e.description);
     }

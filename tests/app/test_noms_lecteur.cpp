@@ -313,6 +313,11 @@ TEST(NomsLecteur, NomsEtDescriptionsDesEcrans) {
         {R::ChampTexte, "Tour de taille (cm)", 0, "Nombre attendu \u2014 Périmètre abdominal en centimètres."},
         {R::Lien, "Modifier", 0, "Bilan initial du 12/01/2026"}},
        {"Poids (kg)", "kg", "points", "Nombre attendu", "Type"}},
+      // The persons' filters, a group of radio buttons, described by the count they show.
+      {"beneficiaires",
+       {},
+       {{R::BoutonRadio, "En parcours", 0, "18 personne(s)"}, {R::BoutonRadio, "Tous", 0, "18 personne(s)"}},
+       {}},
       // A field's label over it, under the field's own name.
       {"rapport", {}, {{R::ChampTexte, "Faits marquants de 2026 (un par ligne)", 0, ""}},
        {"Faits marquants de 2026 (un par ligne)"}},
@@ -349,6 +354,20 @@ TEST(NomsLecteur, PanneauxNommesAvecLeursLignes) {
       EXPECT_EQ(nom_atk(a, carte).find(std::string(a.nom(carte)) + ". "), 0u) << nom_atk(a, carte);
       EXPECT_NE(nom_atk(a, carte).find(" inscrit"), std::string::npos) << nom_atk(a, carte);
     }
+  });
+  // A deadline of Financeurs, said with its date and its state.
+  avec_lecteur(*scene_nommee("financeurs"), {}, [](const ArbreAccessible& a) {
+    int vues = 0;
+    for (const NoeudAccessible& n : a.noeuds()) {
+      if (n.role != RoleAccessible::Bouton || a.nom(n) != "C'est fait") continue;
+      const NoeudAccessible& echeance = a[n.parent];
+      ASSERT_EQ(echeance.role, RoleAccessible::Groupe);
+      const std::string resume(a.description(echeance));
+      EXPECT_EQ(std::count(resume.begin(), resume.end(), '\n'), 1) << resume;
+      EXPECT_EQ(resume.find(a.nom(echeance)), std::string::npos) << resume;
+      ++vues;
+    }
+    EXPECT_GT(vues, 0);
   });
   avec_lecteur(*scene_nommee("prescripteur"), {}, [](const ArbreAccessible& a) {
     const NoeudAccessible* lien = trouver(a, RoleAccessible::Lien, "\u2039 Tous les prescripteurs");
