@@ -27,11 +27,13 @@
 #include "app/coquille/fenetre.hpp"
 #include "app/plateforme/fin_session.hpp"
 #include "app/coquille/navigation.hpp"
+#include "app/kit/accessible.hpp"
 #include "app/kit/clavier.hpp"
 #include "app/kit/echelle.hpp"
 #include "app/kit/outils.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/memoire.hpp"
+#include "app/plateforme/touches_registre.hpp"
 #include "app/coquille/prefs.hpp"
 #include "app/kit/theme.hpp"
 #include "app/coquille/verrou.hpp"
@@ -176,28 +178,23 @@ namespace {
 
 void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur);
 
-// The keys dropped while their notice stays shown, counted in it: each one dropped changes what
-// is shown, so that the eye sees it and readers hear it (a text shown again unchanged is not
-// told again). On the lock screen, its line of errors says it, as the message bar is hidden.
-struct AvisTouches {
-  const Appli* appli = nullptr;
-  int nombre = 0;
-  std::string texte;
-};
-AvisTouches g_avis_touches;
-
-void signaler_touches_ecartees(Appli& appli, int nombre) {
+// The keys dropped in one stall (app/coquille/clavier.hpp), and the readers passed by for being
+// slow: told in the message bar, or on the lock screen in its line of errors, as the message bar
+// is hidden. A text shown again unchanged (the same key dropped in a new stall while its notice
+// is still there) is not told again by the bar: readers are told it anew.
+void signaler_touches_ecartees(Appli& appli, const std::vector<std::string>& ecartees, bool lecteur_lent) {
+  std::string texte = message_touches_ecartees(ecartees);
+  if (lecteur_lent) texte += (texte.empty() ? "" : " ") + std::string(MESSAGE_LECTEUR_LENT);
+  if (texte.empty()) return;
   const std::string* montre = nullptr;
   if (appli.verrouille && appli.erreur_deverrouillage) montre = &*appli.erreur_deverrouillage;
   if (!appli.verrouille && appli.avis && appli.avis->genre == Avis::Erreur) montre = &appli.avis->texte;
-  const bool encore = g_avis_touches.appli == &appli && montre != nullptr && *montre == g_avis_touches.texte;
-  g_avis_touches.appli = &appli;
-  g_avis_touches.nombre = (encore ? g_avis_touches.nombre : 0) + nombre;
-  g_avis_touches.texte = message_touches_ecartees(g_avis_touches.nombre);
-  if (appli.verrouille) {
-    appli.erreur_deverrouillage = g_avis_touches.texte;
+  if (montre != nullptr && *montre == texte) {
+    annoncer_accessible(texte);
+  } else if (appli.verrouille) {
+    appli.erreur_deverrouillage = texte;
   } else {
-    afficher_erreur(appli, g_avis_touches.texte);
+    afficher_erreur(appli, texte);
   }
 }
 
@@ -221,7 +218,12 @@ namespace {
 
 void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur) {
   // A key the input dropped because a screen reader may have acted on it: the user is told why.
-  if (const int ecartees = prendre_touches_ecartees(); ecartees > 0) signaler_touches_ecartees(appli, ecartees);
+#ifndef _WIN32
+  const bool lecteur_lent = prendre_alerte_lecteurs_lents();
+#else
+  const bool lecteur_lent = false;  // Windows readers hook the keyboard themselves
+#endif
+  signaler_touches_ecartees(appli, prendre_touches_ecartees(), lecteur_lent);
   // 1. A frame never draws the dossier once its delay has run out.
   (void)tester_verrouillage(appli);
   // Work on a code (opening, creating, restoring, unlocking) whose frame showing it under way

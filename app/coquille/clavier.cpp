@@ -33,19 +33,61 @@ NatureTouche nature_touche(int code) {
   return NatureTouche::Commande;
 }
 
+std::string nom_touche(const ToucheEcartee& touche) {
+  std::string nom;
+  if (touche.ctrl) nom += "Ctrl+";
+  if (touche.alt) nom += "Alt+";
+  if (touche.maj) nom += "Maj+";
+  if (touche.super) nom += "Super+";
+  const int c = touche.code;
+  // The keypad's keys are named as on the keypad, then where they are.
+  static constexpr const char* PAVE[] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", ".", "/", "*", "-", "+", "Entrée", "="};
+  if (c >= GLFW_KEY_KP_0 && c <= GLFW_KEY_KP_EQUAL) return nom + PAVE[c - GLFW_KEY_KP_0] + " du pavé numérique";
+  if (c >= GLFW_KEY_F1 && c <= GLFW_KEY_F25) return nom + "F" + std::to_string(c - GLFW_KEY_F1 + 1);
+  switch (c) {
+    case GLFW_KEY_SPACE: return nom + "Espace";
+    case GLFW_KEY_ENTER: return nom + "Entrée";
+    case GLFW_KEY_ESCAPE: return nom + "Échap";
+    case GLFW_KEY_TAB: return nom + "Tab";
+    case GLFW_KEY_BACKSPACE: return nom + "Retour arrière";
+    case GLFW_KEY_INSERT: return nom + "Inser";
+    case GLFW_KEY_DELETE: return nom + "Suppr";
+    case GLFW_KEY_UP: return nom + "Flèche haut";
+    case GLFW_KEY_DOWN: return nom + "Flèche bas";
+    case GLFW_KEY_LEFT: return nom + "Flèche gauche";
+    case GLFW_KEY_RIGHT: return nom + "Flèche droite";
+    case GLFW_KEY_PAGE_UP: return nom + "Page précédente";
+    case GLFW_KEY_PAGE_DOWN: return nom + "Page suivante";
+    case GLFW_KEY_HOME: return nom + "Origine";
+    case GLFW_KEY_END: return nom + "Fin";
+    case GLFW_KEY_CAPS_LOCK: return nom + "Verr. maj.";
+    case GLFW_KEY_NUM_LOCK: return nom + "Verr. num.";
+    case GLFW_KEY_SCROLL_LOCK: return nom + "Arrêt défil.";
+    case GLFW_KEY_PRINT_SCREEN: return nom + "Impr. écran";
+    case GLFW_KEY_PAUSE: return nom + "Pause";
+    case GLFW_KEY_MENU: return nom + "Menu";
+    default: break;
+  }
+  // The main block's keys are numbered by the character their layout gives them (a letter as
+  // on its key).
+  if (c > GLFW_KEY_SPACE && c < 127) return nom + static_cast<char>(c);
+  return nom + "autre touche";
+}
+
 namespace {
 
-int g_touches_ecartees = 0;
+std::vector<std::string> g_touches_ecartees;
 
 }  // namespace
 
-int prendre_touches_ecartees() { return std::exchange(g_touches_ecartees, 0); }
+std::vector<std::string> prendre_touches_ecartees() { return std::exchange(g_touches_ecartees, {}); }
 
-std::string message_touches_ecartees(int nombre) {
-  if (nombre <= 1) return MESSAGE_TOUCHE_ECARTEE;
-  return std::to_string(nombre) +
-         " touches ignorées : le lecteur d'écran a tardé à répondre et a pu s'en servir lui-même. Appuyez de nouveau "
-         "si besoin.";
+std::string message_touches_ecartees(const std::vector<std::string>& noms) {
+  if (noms.empty()) return {};
+  std::string texte = noms.size() == 1 ? "Touche ignorée (" : std::to_string(noms.size()) + " touches ignorées (";
+  for (std::size_t i = 0; i < noms.size(); ++i) texte += (i > 0 ? ", " : "") + noms[i];
+  return texte +
+         ") : le lecteur d'écran a tardé à répondre et a pu s'en servir lui-même. Appuyez de nouveau si besoin.";
 }
 
 bool appliquer_entrees_trame(FileEntrees& file, ImGuiIO& io) {
@@ -55,7 +97,7 @@ bool appliquer_entrees_trame(FileEntrees& file, ImGuiIO& io) {
   if (!focus.deplacement) {
     trame = file.prendre_trame(ReglesTrame{focus.saisie, focus.champ_en_repos});
     if (trame.attend_champ) reprendre_champ_focalise();
-    g_touches_ecartees += trame.ecartees;
+    for (const ToucheEcartee& t : trame.ecartees) g_touches_ecartees.push_back(nom_touche(t));
   }
   const EtatEntrees& etat = file.etat();
   // Only the keys that changed: a key the program consumed in an earlier frame (Ctrl+S) stays

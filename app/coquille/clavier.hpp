@@ -3,6 +3,7 @@
 // (app/plateforme/entrees.hpp) reach the toolkit's input state one frame's share at a time,
 // through one function that the real window and the headless test harness both call.
 #include <string>
+#include <vector>
 
 #include "app/plateforme/entrees.hpp"
 
@@ -20,17 +21,24 @@ NatureTouche nature_touche(int code);
 // took input (its effect shows a frame later).
 bool appliquer_entrees_trame(FileEntrees& file, ImGuiIO& io);
 
+// The name the user knows a key by, with the modifiers held with it ("Entrée", "Entrée du pavé
+// numérique", "Flèche bas", "Ctrl+S", "Maj+Tab").
+std::string nom_touche(const ToucheEcartee& touche);
 // The key presses the frames dropped since the last call because a screen reader may have acted
 // on them (their fate uncertain, app/plateforme/touches_registre.hpp) and they would have acted
-// here too; the frame loop tells the user in the message bar.
-int prendre_touches_ecartees();
-// What the message bar says then.
-inline constexpr const char* MESSAGE_TOUCHE_ECARTEE =
-    "Touche ignorée : le lecteur d'écran a tardé à répondre et a pu s'en servir lui-même. Appuyez de nouveau si "
-    "besoin.";
-// What it says for the `nombre` keys dropped while its message stays shown: the count changes
-// the text, so that each key dropped shows and is told to readers anew ("2 touches ignorées : …").
-std::string message_touches_ecartees(int nombre);
+// here too, by their names in their order; the frame loop tells the user in the message bar.
+std::vector<std::string> prendre_touches_ecartees();
+// What the message bar says for the keys dropped in one stall (one late answer of the
+// accessibility registry; a new stall has a message of its own), naming them so that the user
+// knows what to press again: "Touche ignorée (Entrée) : le lecteur d'écran a tardé à répondre et
+// a pu s'en servir lui-même. Appuyez de nouveau si besoin.", "2 touches ignorées (Entrée,
+// Espace) : …". Empty without a key.
+std::string message_touches_ecartees(const std::vector<std::string>& noms);
+// What it says, once until the readers answer in time again, when the keys go straight to the
+// program because the reader was too slow (after the message of a key dropped, when there is
+// one).
+inline constexpr const char* MESSAGE_LECTEUR_LENT =
+    "Lecteur d'écran trop lent : les touches vont pour l'instant directement au programme.";
 
 // The toolkit's names of the keys it reads given the window system's codes, as the window's
 // backend gives them: for a toolkit context without a window (tests, benchmarks).

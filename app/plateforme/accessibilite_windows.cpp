@@ -7,8 +7,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -93,6 +96,68 @@ BSTR bstr(std::string_view t) {
 
 constexpr HRESULT INDISPONIBLE = static_cast<HRESULT>(0x80040201);  // the element is not available
 constexpr HRESULT REFUSE = static_cast<HRESULT>(0x80040200);        // the element is not enabled
+
+// ---- A trace of the readers' calls ----------------------------------------------------------
+
+// With DOZAR_KAVEL_TRACE_UIA set (to anything but empty), each call a reader makes into the
+// providers is written on the error output when it is entered and when it returns, with the
+// time (in milliseconds since the system started, as Wine's +timestamp) and the thread (numbered
+// as Wine's debug channels number them): a reader left waiting shows as a call entered and never
+// returned, on a thread that Wine's own traces of the same run name. It names the method, the
+// record and a property's, direction's or interface's number, never a value (a field may hold a
+// code). Unset, each call costs the test of a flag.
+bool trace_uia_active() {
+  static const bool active = [] {
+    const char* v = std::getenv("DOZAR_KAVEL_TRACE_UIA");
+    return v != nullptr && *v != '\0';
+  }();
+  return active;
+}
+
+// A call, traced from its construction to its end; a call made inside a traced call (a
+// provider's method reading the snapshot) is not traced again.
+class TraceUia {
+ public:
+  explicit TraceUia(uint32_t id, long long detail = -1, std::source_location ou = std::source_location::current())
+      : TraceUia(nullptr, id, detail, ou) {}
+  TraceUia(const char* nom, uint32_t id, long long detail = -1,
+           std::source_location ou = std::source_location::current()) {
+    if (!trace_uia_active() || profondeur_++ > 0) return;
+    nom_ = nom != nullptr ? std::string_view(nom) : methode(ou.function_name());
+    id_ = id;
+    detail_ = detail;
+    ecrire('>');
+  }
+  ~TraceUia() {
+    if (!trace_uia_active() || --profondeur_ > 0) return;
+    ecrire('<');
+  }
+  TraceUia(const TraceUia&) = delete;
+  TraceUia& operator=(const TraceUia&) = delete;
+
+ private:
+  // "Navigate" of "virtual HRESULT {anonymous}::Fournisseur::Navigate(NavigateDirection, …)".
+  static std::string_view methode(std::string_view f) {
+    f = f.substr(0, f.find('('));
+    const std::size_t d = f.rfind("::");
+    return d == std::string_view::npos ? f.substr(f.rfind(' ') + 1) : f.substr(d + 2);
+  }
+  void ecrire(char sens) const {
+    const DWORD t = GetTickCount();
+    if (detail_ >= 0)
+      std::fprintf(stderr, "uia %lu.%03lu %04lx %c %.*s #%u (%lld)\n", t / 1000, t % 1000, GetCurrentThreadId(), sens,
+                   static_cast<int>(nom_.size()), nom_.data(), id_, detail_);
+    else
+      std::fprintf(stderr, "uia %lu.%03lu %04lx %c %.*s #%u\n", t / 1000, t % 1000, GetCurrentThreadId(), sens,
+                   static_cast<int>(nom_.size()), nom_.data(), id_);
+  }
+
+  static thread_local int profondeur_;
+  std::string_view nom_;
+  uint32_t id_ = 0;
+  long long detail_ = -1;
+};
+thread_local int TraceUia::profondeur_ = 0;
 
 }  // namespace
 
@@ -244,7 +309,8 @@ class PlageFournie final : public uia::ITextRangeProvider {
   }
   // Calls `f` with the snapshot, the field's record and its characters, under the mutex.
   template <class F>
-  HRESULT lire(F&& f) {
+  HRESULT lire(F&& f, std::source_location ou = std::source_location::current()) {
+    const TraceUia trace(id_, -1, ou);
     std::lock_guard verrou(interne_->verrou);
     if (interne_->fermee) return INDISPONIBLE;
     const ArbreAccessible& a = interne_->instantane;
@@ -295,6 +361,7 @@ class Fournisseur final : public IRawElementProviderSimple,
 
   // ---- IUnknown ----
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** objet) override {
+    const TraceUia trace(id_, static_cast<long long>(iid.Data1));
     if (objet == nullptr) return E_POINTER;
     *objet = nullptr;
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IRawElementProviderSimple)) {
@@ -338,6 +405,7 @@ class Fournisseur final : public IRawElementProviderSimple,
 
   // ---- IRawElementProviderSimple ----
   HRESULT STDMETHODCALLTYPE get_ProviderOptions(ProviderOptions* options) override {
+    const TraceUia trace(id_);
     if (options == nullptr) return E_POINTER;
     *options = ProviderOptions_ServerSideProvider;
     return S_OK;
@@ -350,7 +418,7 @@ class Fournisseur final : public IRawElementProviderSimple,
     return lire([&](const ArbreAccessible&, const NoeudAccessible& n) {
       if (m && (motifs_uia(n) & bit_motif(*m))) *sortie = interface_motif(*m);
       return S_OK;
-    });
+    }, motif);
   }
 
   HRESULT STDMETHODCALLTYPE GetPropertyValue(PROPERTYID propriete, VARIANT* v) override {
@@ -414,10 +482,11 @@ class Fournisseur final : public IRawElementProviderSimple,
         default: break;
       }
       return S_OK;
-    });
+    }, propriete);
   }
 
   HRESULT STDMETHODCALLTYPE get_HostRawElementProvider(IRawElementProviderSimple** hote) override {
+    const TraceUia trace(id_);
     if (hote == nullptr) return E_POINTER;
     *hote = nullptr;
     // The window's record stands on the window itself: the system gives its frame, its
@@ -451,10 +520,11 @@ class Fournisseur final : public IRawElementProviderSimple,
       }
       if (cible != AUCUN_NOEUD) *sortie = Fournisseur::de(interne_, a, cible);
       return S_OK;
-    });
+    }, sens);
   }
 
   HRESULT STDMETHODCALLTYPE GetRuntimeId(SAFEARRAY** sortie) override {
+    const TraceUia trace(id_);
     if (sortie == nullptr) return E_POINTER;
     *sortie = nullptr;
     // The root hosted on a window has the window's identifier, which the system gives.
@@ -472,6 +542,7 @@ class Fournisseur final : public IRawElementProviderSimple,
   }
 
   HRESULT STDMETHODCALLTYPE get_BoundingRectangle(UiaRect* r) override {
+    const TraceUia trace(id_);
     if (r == nullptr) return E_POINTER;
     *r = {};
     if (racine_) return S_OK;  // the window's own rectangle, from the system
@@ -488,6 +559,7 @@ class Fournisseur final : public IRawElementProviderSimple,
   }
 
   HRESULT STDMETHODCALLTYPE GetEmbeddedFragmentRoots(SAFEARRAY** sortie) override {
+    const TraceUia trace(id_);
     if (sortie == nullptr) return E_POINTER;
     *sortie = nullptr;
     return S_OK;
@@ -496,6 +568,7 @@ class Fournisseur final : public IRawElementProviderSimple,
   HRESULT STDMETHODCALLTYPE SetFocus() override { return demander(GenreAction::Focaliser); }
 
   HRESULT STDMETHODCALLTYPE get_FragmentRoot(IRawElementProviderFragmentRoot** sortie) override {
+    const TraceUia trace(id_);
     if (sortie == nullptr) return E_POINTER;
     *sortie = new Fournisseur(interne_, 0, true);
     return S_OK;
@@ -701,7 +774,8 @@ class Fournisseur final : public IRawElementProviderSimple,
   // Calls `f` with the snapshot and this provider's record, under the mutex; "not available"
   // when the record is gone (another screen) or the window is.
   template <class F>
-  HRESULT lire(F&& f) {
+  HRESULT lire(F&& f, long long detail = -1, std::source_location ou = std::source_location::current()) {
+    const TraceUia trace(id_, detail, ou);
     std::lock_guard verrou(interne_->verrou);
     if (interne_->fermee) return INDISPONIBLE;
     const ArbreAccessible& a = interne_->instantane;
@@ -753,15 +827,15 @@ class Fournisseur final : public IRawElementProviderSimple,
   }
 
   // A reader's request, checked against the snapshot and queued for the next frame.
-  HRESULT demander(GenreAction g, std::string_view texte = {}) {
+  HRESULT demander(GenreAction g, std::string_view texte = {}, std::source_location ou = std::source_location::current()) {
     return lire([&](const ArbreAccessible& a, const NoeudAccessible& n) {
       return demander_action(a, n.id, g, texte) ? S_OK : REFUSE;
-    });
+    }, -1, ou);
   }
 
   // An array of one range of the field, made by `f`.
   template <class F>
-  HRESULT plage_unique(SAFEARRAY** plages, F&& f) {
+  HRESULT plage_unique(SAFEARRAY** plages, F&& f, std::source_location ou = std::source_location::current()) {
     if (plages == nullptr) return E_POINTER;
     *plages = nullptr;
     return lire([&](const ArbreAccessible& a, const NoeudAccessible& n) {
@@ -774,23 +848,23 @@ class Fournisseur final : public IRawElementProviderSimple,
       p->Release();
       *plages = t;
       return S_OK;
-    });
+    }, -1, ou);
   }
 
-  HRESULT compte(int* nombre, bool lignes) {
+  HRESULT compte(int* nombre, bool lignes, std::source_location ou = std::source_location::current()) {
     if (nombre == nullptr) return E_POINTER;
     return lire([&](const ArbreAccessible&, const NoeudAccessible& n) {
       *nombre = lignes ? ligne_uia(n) : colonne_uia(n);
       return S_OK;
-    });
+    }, -1, ou);
   }
 
-  HRESULT place(int* i, bool ligne) {
+  HRESULT place(int* i, bool ligne, std::source_location ou = std::source_location::current()) {
     if (i == nullptr) return E_POINTER;
     return lire([&](const ArbreAccessible&, const NoeudAccessible& n) {
       *i = ligne ? ligne_uia(n) : colonne_uia(n);
       return S_OK;
-    });
+    }, -1, ou);
   }
 
   static HRESULT un(int* n) {
@@ -801,7 +875,7 @@ class Fournisseur final : public IRawElementProviderSimple,
 
   // The header cells of a table's columns or of a cell's column (`colonnes`), or none (rows
   // have no headers), as the array of elements UI Automation expects.
-  HRESULT elements(SAFEARRAY** sortie, bool colonnes) {
+  HRESULT elements(SAFEARRAY** sortie, bool colonnes, std::source_location ou = std::source_location::current()) {
     if (sortie == nullptr) return E_POINTER;
     *sortie = nullptr;
     return lire([&](const ArbreAccessible& a, const NoeudAccessible& n) {
@@ -815,16 +889,16 @@ class Fournisseur final : public IRawElementProviderSimple,
       }
       *sortie = t;
       return S_OK;
-    });
+    }, -1, ou);
   }
 
-  HRESULT deplier(bool ouvrir) {
+  HRESULT deplier(bool ouvrir, std::source_location ou = std::source_location::current()) {
     return lire([&](const ArbreAccessible& a, const NoeudAccessible& n) {
       if (!(motifs_uia(n) & bit_motif(MotifUia::Deplier))) return REFUSE;
       const std::optional<GenreAction> g = demande_deplier(n, ouvrir);
       if (!g) return S_OK;  // already as asked
       return demander_action(a, n.id, *g) ? S_OK : REFUSE;
-    });
+    }, -1, ou);
   }
 
   std::shared_ptr<Interne> interne_;
@@ -921,6 +995,7 @@ LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wparam, LPARAM lparam
     in = g_fenetre.lock();
   }
   if (in != nullptr && message == WM_GETOBJECT && static_cast<LONG>(lparam) == RACINE_UIA && uia_systeme().retourner != nullptr) {
+    const TraceUia trace("WM_GETOBJECT", 0);
     if (!in->active.load()) activer_interne(in);
     Fournisseur* racine = new Fournisseur(in, 0, true);
     const LRESULT r = uia_systeme().retourner(hwnd, wparam, lparam, racine);
@@ -979,6 +1054,7 @@ void activer_interne(const std::shared_ptr<Interne>& in) {
     std::shared_ptr<Interne> in = faible.lock();
     if (in == nullptr) return;
     {
+      const TraceUia trace("instantane", 0);
       std::lock_guard v(in->verrou);
       in->instantane = apres;
     }

@@ -90,7 +90,8 @@ TrameEntrees FileEntrees::prendre_trame(const ReglesTrame& regles) {
           }
           if (!pour_champ || !regles.saisie) {
             // Dropped. A key that types, out of a field, does nothing but Space (which presses).
-            if (!frappe || e.code == ' ' || e.sort == SortTouche::Ecartee) ++trame.ecartees;
+            if (!frappe || e.code == ' ' || e.sort == SortTouche::Ecartee)
+              trame.ecartees.push_back({e.code, etat_.ctrl(), etat_.maj(), etat_.alt(), etat_.super()});
             break;
           }
         }

@@ -29,7 +29,7 @@
 //     takes what is typed, as the focus stands when it comes (the share stops before it when a
 //     key before it may have moved the focus, and a field at rest takes the keyboard first);
 //     anywhere else it would act (Enter, Escape, Tab, the arrows, Space on a button or a box, a
-//     shortcut), and it is dropped, counted in the frame's share when it would have acted. What
+//     shortcut), and it is dropped, listed in the frame's share when it would have acted. What
 //     it types still goes in, in its order; a modifier is pressed all the same (it does nothing
 //     by itself), and a release always is, for a key that is down.
 // What is left waits for the next frame, which the window draws at once. The caller says how
@@ -85,6 +85,17 @@ struct ReglesTrame {
   bool champ_en_repos = false;
 };
 
+// A key press dropped because a screen reader may have acted on it (see above): its key and
+// the modifiers held with it, so that the user is told which key to press again.
+struct ToucheEcartee {
+  int code = 0;
+  bool ctrl = false;
+  bool maj = false;
+  bool alt = false;
+  bool super = false;
+  friend bool operator==(const ToucheEcartee&, const ToucheEcartee&) = default;
+};
+
 // One frame's share: the key changes and the characters in their order.
 struct TrameEntrees {
   std::vector<std::pair<int, bool>> touches;  // code, pressed
@@ -93,7 +104,7 @@ struct TrameEntrees {
   // the keyboard before it.
   bool attend_champ = false;
   // Uncertain key presses dropped that would have acted (see above): the user is told why.
-  int ecartees = 0;
+  std::vector<ToucheEcartee> ecartees;
   bool vide() const { return touches.empty() && caracteres.empty(); }
 };
 

@@ -1,6 +1,8 @@
 #include "app/plateforme/touches_registre.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "app/plateforme/touches_x11.hpp"
 
@@ -16,11 +18,12 @@
 
 VerdictRegistre juger_reponse(const ReponseRegistre& reponse) {
   using Genre = ReponseRegistre::Genre;
+  const bool a_temps = reponse.delai < ATTENTE_REGISTRE;
   switch (reponse.genre) {
     case Genre::Consommee:
-      return {SortTouche::Lecteur, false};
+      return {SortTouche::Lecteur, false, a_temps};
     case Genre::Aucune:
-      return {SortTouche::Incertaine, true};
+      return {SortTouche::Incertaine, true, false};
     case Genre::NonConsommee:
     case Genre::Erreur:
       break;
@@ -28,8 +31,15 @@ VerdictRegistre juger_reponse(const ReponseRegistre& reponse) {
   // An error is an answer too (no registry: nobody has the key), but one that comes late may
   // follow a registry that had already handed the key to a reader. An answer in time is the
   // registry's own, whoever was slow: its wait for each reader began after the key was sent.
-  if (reponse.delai < ATTENTE_REGISTRE) return {SortTouche::Programme, false};
-  return {SortTouche::Incertaine, true};
+  if (a_temps) return {SortTouche::Programme, false, true};
+  return {SortTouche::Incertaine, true, false};
+}
+
+std::chrono::milliseconds repos_avant_retour(unsigned retards) {
+  if (retards == 0) return std::chrono::milliseconds{0};
+  std::chrono::milliseconds repos = REPOS_PREMIER_RETARD;
+  for (unsigned i = 1; i < retards && repos < REPOS_MAXIMAL; ++i) repos *= 2;
+  return std::min(repos, REPOS_MAXIMAL);
 }
 
 bool modificateur_lecteur(unsigned keysym) {
@@ -42,7 +52,7 @@ bool keysym_modificateur(unsigned keysym) {
   return (keysym >= 0xffe1 && keysym <= 0xffee) || (keysym >= 0xfe01 && keysym <= 0xfe0f);
 }
 
-void SuiviLecteurs::noter(const ToucheLecteur& touche) {
+bool SuiviLecteurs::noter(const ToucheLecteur& touche) {
   const auto tenu = std::find(modificateurs_.begin(), modificateurs_.end(), touche.code_materiel);
   if (!touche.appui) {
     // By its key: the keypad's Insert is released as KP_0 once Num Lock changed meanwhile.
@@ -50,11 +60,38 @@ void SuiviLecteurs::noter(const ToucheLecteur& touche) {
   } else if (modificateur_lecteur(touche.keysym) && tenu == modificateurs_.end()) {
     modificateurs_.push_back(touche.code_materiel);
   }
+  bool revenus = false;
+  if (muets_) {
+    // The time the keyboard rested, on the keys' own clock (which wraps): none before this key,
+    // as long a rest as any.
+    const std::chrono::milliseconds repos{derniere_ ? static_cast<uint32_t>(touche.horodatage - *derniere_) : UINT32_MAX};
+    if (repondu_ && repos >= repos_avant_retour(retards_)) {
+      muets_ = false;
+      revenus = true;
+    } else {
+      // Passed by once more: the readers must answer again after this key, so that the key
+      // that brings them back finds them as they are then, not as they were.
+      repondu_ = false;
+    }
+  }
+  derniere_ = touche.horodatage;
+  return revenus;
 }
 
 SortTouche SuiviLecteurs::juger(const ToucheLecteur& touche, const ReponseRegistre& reponse) {
   const VerdictRegistre verdict = juger_reponse(reponse);
-  if (verdict.registre_lasse) muets_ = true;
+  if (verdict.registre_lasse) {
+    if (retards_ == 0) alerte_ = true;
+    if (retards_ < std::numeric_limits<unsigned>::max()) ++retards_;
+    muets_ = true;
+    repondu_ = false;
+    ++periode_;
+    // The keyboard rests from the answer on: the keys that came during the wait do not count as
+    // a rest.
+    derniere_ = touche.horodatage + static_cast<uint32_t>(reponse.delai.count());
+  } else if (verdict.a_temps) {
+    retards_ = 0;
+  }
   if (reponse.genre == ReponseRegistre::Genre::Consommee) return SortTouche::Lecteur;
   if (verdict.sort != SortTouche::Incertaine || !touche.appui) return verdict.sort;
   // What acts wherever the focus is: the reader's command may have been this one.
@@ -62,11 +99,6 @@ SortTouche SuiviLecteurs::juger(const ToucheLecteur& touche, const ReponseRegist
   const bool lecteur = modificateur_lecteur(touche.keysym) || modificateur_tenu();
   if (keysym_modificateur(touche.keysym) && !modificateur_lecteur(touche.keysym)) return SortTouche::Incertaine;
   return raccourci || lecteur ? SortTouche::Ecartee : SortTouche::Incertaine;
-}
-
-void SuiviLecteurs::revenus() {
-  muets_ = false;
-  ++periode_;
 }
 
 // ---- The client (Linux) ---------------------------------------------------------------------
@@ -87,16 +119,12 @@ bool g_sonde = false;  // a probe is waiting for its answers
 void sonder();
 
 void taire(const char* pourquoi) {
+  const auto repos = std::chrono::duration_cast<std::chrono::seconds>(repos_avant_retour(g_suivi.retards()));
   std::fprintf(stderr,
-               "Lecteur d'écran sans réponse (%s) : les touches vont au programme jusqu'à ce qu'il réponde.\n",
-               pourquoi);
+               "Lecteur d'écran sans réponse (%s) : les touches vont au programme jusqu'à ce qu'il réponde et que le "
+               "clavier reste au repos %lld s.\n",
+               pourquoi, static_cast<long long>(repos.count()));
   sonder();
-}
-
-void lecteurs_revenus() {
-  g_suivi.revenus();
-  g_sonde = false;
-  std::fputs("Lecteur d'écran de nouveau à l'écoute : chaque touche lui est d'abord transmise.\n", stderr);
 }
 
 // What one probe waits for: the registry's list of listeners, then one ping per reader.
@@ -108,7 +136,7 @@ struct Sonde {
   bool echec = false;
 };
 
-// One answer of the probe is in: once all are, the readers answer again, or the probe failed.
+// One answer of the probe is in: once all are, the readers answer, or the probe failed.
 void sonde_avancee(Sonde* s) {
   if (--s->restants > 0) return;
   const bool actuelle = !g_suivi.a_l_ecoute() && g_suivi.periode() == s->periode;
@@ -116,13 +144,13 @@ void sonde_avancee(Sonde* s) {
   const bool echec = s->echec;
   dbus_connection_unref(s->bus);
   delete s;
-  if (!actuelle) return;
   g_sonde = false;
+  if (!actuelle) return;
   if (!echec) {
-    // A reader answers its pings once it has answered (or dropped) the keys it was sent before:
-    // its late answer to the registry went out first, and reaches the registry before any key
-    // sent from now on, so the registry no longer takes it for hung.
-    lecteurs_revenus();
+    // A stopped reader answers its pings only once it runs again, after the keys it was sent
+    // before: its late answer to the registry went out first, and reaches the registry before
+    // any key sent from now on, so the registry no longer takes it for hung.
+    g_suivi.repondent();
   } else if (longue) {
     // Timed out after a long wait: asked again at once, so that a reader back later is still
     // heard as soon as it answers. A failure that came at once waits for the next key.
@@ -185,7 +213,7 @@ void ecouteurs_recus(DBusPendingCall* p, void* donnees) {
 
 // Asks, without waiting, whether the readers answer again.
 void sonder() {
-  if (g_suivi.a_l_ecoute() || g_sonde) return;
+  if (g_suivi.a_l_ecoute() || g_suivi.ont_repondu() || g_sonde) return;
   DBusConnection* bus = atspi_get_a11y_bus();
   if (bus == nullptr || !dbus_connection_get_is_connected(bus)) return;
   DBusMessage* m = dbus_message_new_method_call(REGISTRE, CHEMIN_CONTROLEUR, INTERFACE_CONTROLEUR, "GetKeystrokeListeners");
@@ -255,7 +283,8 @@ void reponse_touche(DBusMessage* r, AppelTouche& a) {
 }  // namespace
 
 SortTouche transmettre_au_registre(const ToucheLecteur& touche, bool ecoute, GMainContext* contexte) {
-  g_suivi.noter(touche);
+  if (g_suivi.noter(touche))
+    std::fputs("Lecteur d'écran de nouveau à l'écoute : chaque touche lui est d'abord transmise.\n", stderr);
   if (!ecoute) return SortTouche::Programme;
   if (!g_suivi.a_l_ecoute()) {
     sonder();
@@ -304,5 +333,7 @@ SortTouche transmettre_au_registre(const ToucheLecteur& touche, bool ecoute, GMa
   }
   return sort;
 }
+
+bool prendre_alerte_lecteurs_lents() { return g_suivi.prendre_alerte(); }
 
 #endif  // _WIN32

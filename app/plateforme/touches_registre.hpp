@@ -21,12 +21,32 @@
 // answer that comes at or past the registry's wait, or no answer at all, makes the key
 // uncertain: what the key types into a field still goes in, but what it would otherwise do is
 // not done (the input queue decides by the focus, app/plateforme/entrees.hpp, and the shell says
-// why in the message bar); and the readers are then passed by (keys straight to the program,
-// none to the registry) until they answer again, so that a reader that stopped costs one wait,
-// not one per key, and keys that would act are never dropped one after another.
+// why in the message bar, naming the key).
+//
+// The readers are then passed by: keys go straight to the program, none to the registry. A key
+// no reader is given is the program's alone, and the window does not wait for it; the key the
+// registry answered late is the only uncertain one of that wait (a stall, whose dropped key the
+// message bar names). Keys go to the registry again at the first key that comes once the
+// readers answer again (a ping of each reader's connection, which a stopped reader answers only
+// once it runs: until then the registry would hand it the next key and answer for it at once)
+// and the keyboard has rested (`repos_avant_retour`: 15 s after a first key late, twice as long
+// each time the next key put to them is late again, up to 2 minutes; a key answered in time
+// starts the count again). The rest is what a reader late on every key needs: its key handler
+// is what is slow, and it answers a ping at once. So of keys pressed one after another (each
+// within the rest of the one before) at most the first is dropped, the window waits for the
+// registry once, not once a key, and the user is told once that the keys now go straight to
+// the program (`SuiviLecteurs::prendre_alerte`). The first rest outlasts that notice and the
+// dropped key's, as a reader says them, so that the key pressed again once they are heard is
+// not put to the slow reader again. A reader that stopped a moment is heard again at the first
+// key after a rest of 15 s once it runs. Measured: a listener 3.4 s late on every key, three
+// keypad Enters on a button: the first waited 3.1 to 3.6 s and was dropped, the other two
+// pressed it at once (10 runs, 6 with a busy loop on each core); Orca stopped 4, 10 or 20 s:
+// one wait each (3.0, 3.0, 5.0 s), none of the keys typed meanwhile reaching it.
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A key of the window as a toolkit hands it to the readers' key listeners (ATK's key event).
@@ -76,13 +96,21 @@ struct ReponseRegistre {
   std::chrono::milliseconds delai{0};  // from the key's sending to the answer
 };
 
-// A key's fate by the registry's answer alone, and whether the registry may have given up on
-// a reader (the readers are then passed by until they answer again).
+// A key's fate by the registry's answer alone; whether the registry may have given up on a
+// reader (the readers are then passed by), and whether the readers answered in time (the count
+// of keys late in a row starts again).
 struct VerdictRegistre {
   SortTouche sort = SortTouche::Programme;
   bool registre_lasse = false;
+  bool a_temps = false;
 };
 VerdictRegistre juger_reponse(const ReponseRegistre& reponse);
+
+// How long the keyboard must rest, after `retards` keys in a row that the registry answered late
+// (each after the readers were heard again), before the readers are given the keys again.
+inline constexpr std::chrono::milliseconds REPOS_PREMIER_RETARD{15000};
+inline constexpr std::chrono::milliseconds REPOS_MAXIMAL{120000};
+std::chrono::milliseconds repos_avant_retour(unsigned retards);
 
 // A reader's own modifier: Orca's Insert (the keypad's too) in its desktop layout, Caps Lock in
 // its laptop layout.
@@ -90,28 +118,41 @@ bool modificateur_lecteur(unsigned keysym);
 // A key that only modifies others (Shift, Ctrl, Alt, Super, the third level…).
 bool keysym_modificateur(unsigned keysym);
 
-// The readers as the program follows them, key after key.
+// The readers as the program follows them, key after key. Time is the keys' own
+// (`ToucheLecteur::horodatage`).
 class SuiviLecteurs {
  public:
   // Keys go to the registry: the readers are not passed by.
   bool a_l_ecoute() const { return !muets_; }
   // Every key of the window, pressed or released, whether or not it is then put to the registry
   // (a reader's listener may have gone meanwhile): the reader's modifiers held are kept count of.
-  void noter(const ToucheLecteur& touche);
+  // While the readers are passed by, they are heard again from this key on when they answered
+  // (`repondent`) and no key came for the rest the keys late so far call for: returns true then.
+  bool noter(const ToucheLecteur& touche);
   // The registry answered `reponse` for `touche`: its fate. When the registry may have given up
   // on a reader, the readers are passed by from now on (`a_l_ecoute` false).
   SortTouche juger(const ToucheLecteur& touche, const ReponseRegistre& reponse);
-  // The readers answer again (a probe found them all answering): keys go to the registry again.
-  void revenus();
-  // Counts the readers' returns: what was asked before one is stale.
+  // The readers answer (a probe found them all answering since they were passed by).
+  void repondent() { repondu_ = true; }
+  bool ont_repondu() const { return repondu_; }
+  // Counts the times the readers were passed by: a probe made before the last is stale.
   unsigned periode() const { return periode_; }
+  // Keys late in a row (a key answered in time ends the row).
+  unsigned retards() const { return retards_; }
+  // The readers were passed by after keys answered in time, since the last call: the user is
+  // told once that the keys go straight to the program, not at each key late again.
+  bool prendre_alerte() { return std::exchange(alerte_, false); }
   // A reader's modifier is held down.
   bool modificateur_tenu() const { return !modificateurs_.empty(); }
 
  private:
   std::vector<uint16_t> modificateurs_;  // the key codes of the reader's modifiers held
   bool muets_ = false;
+  bool repondu_ = false;
+  bool alerte_ = false;
   unsigned periode_ = 0;
+  unsigned retards_ = 0;
+  std::optional<uint32_t> derniere_;  // when the last key came
 };
 
 #ifndef _WIN32
@@ -124,7 +165,10 @@ typedef struct _GMainContext GMainContext;
 // its connections), so that a reader may read the window before it answers. Returns the key's
 // fate (`Programme` when no reader listens). While the readers are passed by, returns
 // `Programme` at once and asks them, without waiting, whether they answer again (a ping of each
-// reader's connection, which a reader answers as soon as its loop runs). Says on the error
-// output when the readers are passed by and when they are heard again.
+// reader's connection, which a reader answers as soon as its loop runs), until they do. Says on
+// the error output when the readers are passed by and when they are heard again.
 SortTouche transmettre_au_registre(const ToucheLecteur& touche, bool ecoute, GMainContext* contexte);
+// The readers were passed by since the last call after keys answered in time
+// (`SuiviLecteurs::prendre_alerte`): the frame loop tells the user once.
+bool prendre_alerte_lecteurs_lents();
 #endif

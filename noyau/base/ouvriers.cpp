@@ -30,9 +30,6 @@ constexpr std::size_t PILE_DES_TACHES = 256 * 1024;
 // Set on a thread while it runs a computation's tasks (always on the pool's own threads).
 thread_local bool dans_un_calcul = false;
 
-// The outcome the tests impose on every shared computation: -1 none (measured), 0 no gain, 1 gain.
-std::atomic<int> gain_impose{-1};
-
 // The processors this process may run on, as the platform gives them; 0 until it does.
 std::atomic<std::size_t> processeurs_regles{0};
 
@@ -43,9 +40,23 @@ std::size_t processeurs() {
   return coeurs == 0 ? 1 : coeurs;
 }
 
-class Pool {
+}  // namespace
+
+class PoolDeCalcul::Etat {
  public:
-  Pool() { regler(processeurs()); }
+  Etat(std::size_t processeurs, MesureDuGain mesure) : mesure_(std::move(mesure)) { regler(processeurs); }
+
+  // Only the pools the tests make end: their threads are told to, and joined.
+  ~Etat() {
+    {
+      const std::lock_guard verrou(mutex_);
+      arret_ = true;
+    }
+    for (const auto& f : fils_) {
+      f->reveil.notify_one();
+      if (f->fil.joinable()) f->fil.join();
+    }
+  }
 
   std::size_t nombre() const { return actifs_.load(std::memory_order_relaxed) + 1; }
 
@@ -119,10 +130,8 @@ class Pool {
         fini_.wait(verrou, [&] { return restantes_ == 0 && occupes_ == 0; });
         lot_ = nullptr;
       }
-      const int impose = gain_impose.load(std::memory_order_relaxed);
-      regle_.apres_calcul_partage(impose >= 0 ? impose == 1
-                                              : calcul_a_gagne(miennes, prises_par_les_fils_.load(std::memory_order_relaxed),
-                                                               fin_des_miennes - debut, Horloge::now() - fin_des_miennes));
+      regle_.apres_calcul_partage(mesure_(miennes, prises_par_les_fils_.load(std::memory_order_relaxed),
+                                          fin_des_miennes - debut, Horloge::now() - fin_des_miennes));
       actifs_.store(regle_.actifs, std::memory_order_relaxed);
     }
     for (const std::exception_ptr& e : erreurs)
@@ -169,7 +178,8 @@ class Pool {
     // From the start: a thread just made may already have been called before it got here.
     uint64_t vu = 0;
     for (;;) {
-      moi.reveil.wait(verrou, [&] { return moi.appele != vu || oubli_demande_ != oubli_vu; });
+      moi.reveil.wait(verrou, [&] { return moi.appele != vu || oubli_demande_ != oubli_vu || arret_; });
+      if (arret_) return;
       if (oubli_demande_ != oubli_vu) {
         oubli_vu = oubli_demande_;
         verrou.unlock();
@@ -207,15 +217,32 @@ class Pool {
   uint64_t generation_ = 0;
   uint64_t oubli_demande_ = 0;
   std::size_t oublis_faits_ = 0;
+  bool arret_ = false;  // under `mutex_`
+  const MesureDuGain mesure_;
   RegleDesFils regle_;                   // under the calling thread's lock `appel_`
   std::atomic<std::size_t> actifs_{0};    // its threads woken for a computation (read anywhere)
 };
 
-// Made at the first computation and never destroyed: its threads wait until the process ends.
-// Joining them from a static destructor would hang on Windows, where the process's other
-// threads are already gone when those destructors run.
-Pool& pool() {
-  static Pool* const p = new Pool;
+PoolDeCalcul::PoolDeCalcul(std::size_t processeurs, MesureDuGain mesure)
+    : etat_(std::make_unique<Etat>(processeurs, std::move(mesure))) {}
+
+PoolDeCalcul::~PoolDeCalcul() = default;
+
+void PoolDeCalcul::regler(std::size_t processeurs) { etat_->regler(processeurs); }
+
+std::size_t PoolDeCalcul::nombre() const { return etat_->nombre(); }
+
+void PoolDeCalcul::executer(std::span<const std::function<void()>> taches) { etat_->executer(taches); }
+
+void PoolDeCalcul::oublier() { etat_->oublier(); }
+
+namespace {
+
+// The program's: made at the first computation and never destroyed, its threads wait until the
+// process ends. Joining them from a static destructor would hang on Windows, where the process's
+// other threads are already gone when those destructors run.
+PoolDeCalcul& pool() {
+  static PoolDeCalcul* const p = new PoolDeCalcul(processeurs());
   return *p;
 }
 
@@ -255,10 +282,6 @@ void RegleDesFils::apres_calcul_seul() {
   // Kept only if it gains at once: the next computation without gain takes it back.
   sans_gain = SANS_GAIN_AVANT_RETRAIT - 1;
   depuis_changement = 0;
-}
-
-void imposer_gain_des_calculs(std::optional<bool> gain) {
-  gain_impose.store(gain ? (*gain ? 1 : 0) : -1, std::memory_order_relaxed);
 }
 
 void regler_processeurs_disponibles(std::size_t processeurs) {

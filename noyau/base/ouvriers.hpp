@@ -21,7 +21,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
-#include <optional>
+#include <memory>
 #include <span>
 #include <type_traits>
 #include <utility>
@@ -87,7 +87,32 @@ struct RegleDesFils {
   void apres_calcul_seul();
 };
 
-// For the tests: every shared computation from now on is judged to have gained `gain` (true or
-// false) whatever its measure, so that the rule above is driven through the real threads by
-// outcomes the test sets; std::nullopt gives the measure back.
-void imposer_gain_des_calculs(std::optional<bool> gain);
+// Whether the threads woken for a computation shortened it, judged from what its caller
+// measured (the arguments of `calcul_a_gagne`, which is the program's measure).
+using MesureDuGain = std::function<bool(std::size_t miennes, std::size_t leurs, std::chrono::nanoseconds travail,
+                                        std::chrono::nanoseconds attente)>;
+
+// A pool of threads that follows the rule above from the outcomes `mesure` gives its shared
+// computations. The functions at the top run the program's computations on one of them, made at
+// the first computation and never destroyed, that judges with `calcul_a_gagne`; the tests make
+// their own to drive the rule through real threads with outcomes they choose.
+class PoolDeCalcul {
+ public:
+  // As many threads, the caller's included, as `processeurs`, up to four.
+  explicit PoolDeCalcul(std::size_t processeurs, MesureDuGain mesure = calcul_a_gagne);
+  // Waits for its threads to end: no computation may be running on it.
+  ~PoolDeCalcul();
+  PoolDeCalcul(const PoolDeCalcul&) = delete;
+  PoolDeCalcul& operator=(const PoolDeCalcul&) = delete;
+
+  // As `regler_processeurs_disponibles`, `nombre_fils_de_calcul`, `en_parallele` and
+  // `oublier_memoire_des_fils_de_calcul` do for the program's pool.
+  void regler(std::size_t processeurs);
+  std::size_t nombre() const;
+  void executer(std::span<const std::function<void()>> taches);
+  void oublier();
+
+ private:
+  class Etat;
+  std::unique_ptr<Etat> etat_;
+};

@@ -9,9 +9,12 @@
 #include <chrono>
 #include <functional>
 #include <initializer_list>
+#include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/coquille/clavier.hpp"
@@ -37,37 +40,39 @@ TEST(TouchesRegistre, SortSelonLaReponseEtSonRetard) {
     Genre genre;
     int ms;
     SortTouche sort;
-    bool lasse;  // the registry may have given up on a reader
+    bool lasse;    // the registry may have given up on a reader
+    bool a_temps;  // the readers answered in time
   };
   const std::vector<Cas> cas = {
       // A reader's "consumed" is honoured however late it comes.
-      {Genre::Consommee, 5, SortTouche::Lecteur, false},
-      {Genre::Consommee, 2800, SortTouche::Lecteur, false},
-      {Genre::Consommee, 4200, SortTouche::Lecteur, false},
+      {Genre::Consommee, 5, SortTouche::Lecteur, false, true},
+      {Genre::Consommee, 2800, SortTouche::Lecteur, false, true},
+      {Genre::Consommee, 4200, SortTouche::Lecteur, false, false},
       // "Not consumed" before the registry's 3 s are over: its real answer, the program's key,
       // up to the reader that answers in the last moment.
-      {Genre::NonConsommee, 5, SortTouche::Programme, false},
-      {Genre::NonConsommee, 2000, SortTouche::Programme, false},
-      {Genre::NonConsommee, 2499, SortTouche::Programme, false},
-      {Genre::NonConsommee, 2700, SortTouche::Programme, false},
-      {Genre::NonConsommee, 2999, SortTouche::Programme, false},
+      {Genre::NonConsommee, 5, SortTouche::Programme, false, true},
+      {Genre::NonConsommee, 2000, SortTouche::Programme, false, true},
+      {Genre::NonConsommee, 2499, SortTouche::Programme, false, true},
+      {Genre::NonConsommee, 2700, SortTouche::Programme, false, true},
+      {Genre::NonConsommee, 2999, SortTouche::Programme, false, true},
       // At or past its 3 s: the registry may have answered for a reader it stopped waiting for.
-      {Genre::NonConsommee, 3000, SortTouche::Incertaine, true},
-      {Genre::NonConsommee, 3001, SortTouche::Incertaine, true},
-      {Genre::NonConsommee, 4000, SortTouche::Incertaine, true},
+      {Genre::NonConsommee, 3000, SortTouche::Incertaine, true, false},
+      {Genre::NonConsommee, 3001, SortTouche::Incertaine, true, false},
+      {Genre::NonConsommee, 4000, SortTouche::Incertaine, true, false},
       // No registry on the bus answers at once; an error after a long wait may follow a key
       // already handed to a reader.
-      {Genre::Erreur, 3, SortTouche::Programme, false},
-      {Genre::Erreur, 2800, SortTouche::Programme, false},
-      {Genre::Erreur, 3000, SortTouche::Incertaine, true},
-      {Genre::Erreur, 3500, SortTouche::Incertaine, true},
+      {Genre::Erreur, 3, SortTouche::Programme, false, true},
+      {Genre::Erreur, 2800, SortTouche::Programme, false, true},
+      {Genre::Erreur, 3000, SortTouche::Incertaine, true, false},
+      {Genre::Erreur, 3500, SortTouche::Incertaine, true, false},
       // Nothing within the program's own bound.
-      {Genre::Aucune, static_cast<int>(ATTENTE_MAXIMALE.count()), SortTouche::Incertaine, true},
+      {Genre::Aucune, static_cast<int>(ATTENTE_MAXIMALE.count()), SortTouche::Incertaine, true, false},
   };
   for (const Cas& c : cas) {
     const VerdictRegistre v = juger_reponse(ReponseRegistre{c.genre, milliseconds(c.ms)});
     EXPECT_EQ(v.sort, c.sort) << static_cast<int>(c.genre) << " en " << c.ms << " ms";
     EXPECT_EQ(v.registre_lasse, c.lasse) << static_cast<int>(c.genre) << " en " << c.ms << " ms";
+    EXPECT_EQ(v.a_temps, c.a_temps) << static_cast<int>(c.genre) << " en " << c.ms << " ms";
   }
   // The program's bound lies beyond the registry's own wait, with a margin.
   EXPECT_GT(ATTENTE_MAXIMALE, ATTENTE_REGISTRE + milliseconds(1000));
@@ -81,6 +86,17 @@ TEST(TouchesRegistre, SortSelonLaReponseEtSonRetard) {
       }
     }
   }
+}
+
+// The rest the keyboard must take before the readers are given the keys again, by the count of
+// keys late in a row: doubled with each, within a bound.
+TEST(TouchesRegistre, LeReposDoubleAChaqueToucheEnRetard) {
+  const std::vector<std::pair<unsigned, int>> cas = {
+      {0, 0},       {1, 15000},  {2, 30000},
+      {3, 60000},   {4, 120000}, {5, 120000},
+      {40, 120000}, {std::numeric_limits<unsigned>::max(), 120000},
+  };
+  for (const auto& [retards, ms] : cas) EXPECT_EQ(repos_avant_retour(retards), milliseconds(ms)) << retards;
 }
 
 ToucheLecteur touche(unsigned keysym, uint16_t code, bool appui = true, unsigned etat = 0) {
@@ -141,22 +157,97 @@ TEST(TouchesRegistre, UnLecteurQuiRepondAvantLesTroisSecondesLaisseChaqueToucheA
   EXPECT_TRUE(suivi.a_l_ecoute());
 }
 
-TEST(TouchesRegistre, UnLecteurAbandonneParLeRegistreEstPasseOutreJusquASonRetour) {
-  SuiviLecteurs suivi;
-  const ToucheLecteur entree = touche(XK_KP_ENTER, 104);
-  suivi.noter(entree);
-  // The registry gave up on the reader after its 3 s: the keypad's Enter is uncertain, and the
-  // readers are passed by from now on.
-  EXPECT_EQ(suivi.juger(entree, {Genre::NonConsommee, milliseconds(3050)}), SortTouche::Incertaine);
-  EXPECT_FALSE(suivi.a_l_ecoute());
-  const unsigned periode = suivi.periode();
-  suivi.revenus();
-  EXPECT_TRUE(suivi.a_l_ecoute());
-  EXPECT_NE(suivi.periode(), periode);
-  // Nothing at all from the registry: the same.
-  suivi.noter(entree);
-  EXPECT_EQ(suivi.juger(entree, {Genre::Aucune, ATTENTE_MAXIMALE}), SortTouche::Incertaine);
-  EXPECT_FALSE(suivi.a_l_ecoute());
+// A reader's keypad Enters and their releases, step by step on the keys' own clock: whether each
+// goes to the registry (else straight to the program), its fate, and whether the user is told
+// that the keys now go straight to the program. Once the registry gave up on a reader, the
+// readers are passed by until they answer again after the last key and the keyboard rested, a
+// rest that doubles with each key late again; a key answered in time starts the count again.
+TEST(TouchesRegistre, LesLecteursSontPassesOutreJusquAuReposDuClavier) {
+  const ReponseRegistre tardive{Genre::NonConsommee, milliseconds(3050)};
+  const ReponseRegistre a_temps{Genre::NonConsommee, milliseconds(80)};
+  const ReponseRegistre aucune{Genre::Aucune, ATTENTE_MAXIMALE};
+  const ReponseRegistre gardee_tard{Genre::Consommee, milliseconds(3200)};
+  struct Pas {
+    int ms;                                  // when the key comes
+    bool appui;
+    bool repondent;                          // the readers answered a probe since the key before
+    std::optional<ReponseRegistre> reponse;  // the registry's answer, for a key put to it
+    SortTouche sort;
+    bool alerte = false;
+  };
+  struct Cas {
+    const char* nom;
+    std::vector<Pas> pas;
+  };
+  const SortTouche P = SortTouche::Programme, I = SortTouche::Incertaine, L = SortTouche::Lecteur;
+  const std::vector<Cas> cas = {
+      {"en retard sur chaque touche",
+       {// The first Enter: the registry gives up on the reader; the key is uncertain, the user told.
+        {0, true, false, tardive, I, true},
+        // Its release and more Enters a few seconds apart go straight to the program, although the
+        // reader answers its pings at once; the one pressed again once the notice is heard too.
+        {3060, false, true, {}, P},
+        {6000, true, true, {}, P},
+        {6100, false, true, {}, P},
+        {9000, true, true, {}, P},
+        {9100, false, true, {}, P},
+        {22000, true, true, {}, P},
+        {22100, false, true, {}, P},
+        // After 15 s of rest the reader is tried again: late again, not told again; 30 s of rest now.
+        {37100, true, true, tardive, I},
+        {40200, false, true, {}, P},
+        {70100, true, true, {}, P},
+        {70200, false, true, {}, P},
+        {100300, true, true, tardive, I},
+        // 60 s; then a key answered in time ends the row.
+        {103400, false, true, {}, P},
+        {163500, true, true, a_temps, P},
+        {163600, false, false, a_temps, P},
+        // Late again: told again, and 15 s of rest again.
+        {164000, true, false, tardive, I, true},
+        {182100, true, true, a_temps, P}}},
+      {"arrêté puis repris",
+       {{0, true, false, aucune, I, true},
+        // Stopped: no answer to the probes, whatever the rest.
+        {5100, false, false, {}, P},
+        {60000, true, false, {}, P},
+        {60100, false, false, {}, P},
+        // It runs again and answers: not before the keyboard rests, nor with an answer older
+        // than the key before.
+        {60200, true, true, {}, P},
+        {90000, true, false, {}, P},
+        {90100, false, true, {}, P},
+        {110000, true, true, a_temps, P}}},
+      {"un relâchement sans réponse",
+       {{0, true, false, a_temps, P},
+        {100, false, false, aucune, I, true},
+        // The rest counts from the answer, not from the key: the wait is no rest.
+        {19000, true, true, {}, P},
+        {19100, false, true, {}, P},
+        {34200, true, true, a_temps, P}}},
+      {"une touche gardée tard ne finit pas la série",
+       {{0, true, false, tardive, I, true},
+        {18100, true, true, gardee_tard, L},
+        {19000, true, false, tardive, I},
+        {22100, false, true, {}, P},
+        {51000, true, true, {}, P}}},
+  };
+  // On the keys' clock, which wraps.
+  for (const uint32_t origine : {0u, std::numeric_limits<uint32_t>::max() - 100000u}) {
+    for (const Cas& c : cas) {
+      SuiviLecteurs suivi;
+      for (const Pas& p : c.pas) {
+        ToucheLecteur t = touche(XK_KP_ENTER, 104, p.appui);
+        t.horodatage = origine + static_cast<uint32_t>(p.ms);
+        if (p.repondent) suivi.repondent();
+        suivi.noter(t);
+        EXPECT_EQ(suivi.a_l_ecoute(), p.reponse.has_value()) << c.nom << " à " << p.ms << " ms";
+        const SortTouche sort = p.reponse ? suivi.juger(t, *p.reponse) : SortTouche::Programme;
+        EXPECT_EQ(sort, p.sort) << c.nom << " à " << p.ms << " ms";
+        EXPECT_EQ(suivi.prendre_alerte(), p.alerte) << c.nom << " à " << p.ms << " ms";
+      }
+    }
+  }
 }
 
 // An uncertain key that acts wherever the focus is: a shortcut, the reader's own modifier, a key
@@ -233,7 +324,7 @@ TEST(FileEntrees, UneToucheIncertaineNeFaitQueTaperDansUnChamp) {
     for (char32_t c : tr.caracteres) texte += static_cast<char>(c);
     if (!texte.empty()) mot(texte);
     if (tr.attend_champ) mot("attend");
-    if (tr.ecartees > 0) mot("écartées=" + std::to_string(tr.ecartees));
+    for (const ToucheEcartee& e : tr.ecartees) mot("[" + nom_touche(e) + "]");
     return s;
   };
   const SortTouche I = SortTouche::Incertaine, E = SortTouche::Ecartee;
@@ -245,34 +336,34 @@ TEST(FileEntrees, UneToucheIncertaineNeFaitQueTaperDansUnChamp) {
       // dropped and said, and the letters around it arrive in their order.
       {"lettres et Entrée du pavé dans un champ",
        [&](FileEntrees& f) { frappe(f, 'm', I); t(f, KP_ENTREE, true, I); t(f, KP_ENTREE, false); frappe(f, 'n'); },
-       {"+77 -77 +78 -78 mn écartées=1"}, {saisie}},
+       {"+77 -77 +78 -78 mn [Entrée du pavé numérique]"}, {saisie}},
       // Return, Tab, Up and Escape act: dropped too (a certain one acts as ever).
       {"commandes dans un champ",
        [&](FileEntrees& f) {
          for (int k : {ENTREE, TAB, HAUT, GLFW_KEY_ESCAPE}) { t(f, k, true, I); t(f, k, false, I); }
        },
-       {"écartées=4"}, {saisie}},
+       {"[Entrée] [Tab] [Flèche haut] [Échap]"}, {saisie}},
       // An editing key edits: it is the field's.
       {"effacement dans un champ", [&](FileEntrees& f) { frappe(f, 'a'); t(f, BS, true, I); t(f, BS, false, I); },
        {"+65 -65 +259 a", "-259"}, {saisie}},
       // On a button Space would press it: dropped and said. A letter does nothing there anyway:
       // dropped without a word (its character, which no field takes, still follows).
       {"Espace et lettre sur un bouton", [&](FileEntrees& f) { frappe(f, ' ', I); frappe(f, 'a', I); },
-       {" a écartées=1"}, {bouton}},
+       {" a [Espace]"}, {bouton}},
       // The arrows choose in a group: dropped out of a field.
       {"flèche hors d'un champ", [&](FileEntrees& f) { t(f, GAUCHE, true, I); t(f, GAUCHE, false, I); },
-       {"écartées=1"}, {bouton}},
+       {"[Flèche gauche]"}, {bouton}},
       // A field at rest takes the keyboard first, then types what came.
       {"champ en repos", [&](FileEntrees& f) { frappe(f, 'x', I); },
        {"attend", "+88 -88 x"}, {en_repos, saisie}},
       // After a key that may have moved the focus, the next frame judges where the key goes.
       {"après Tab", [&](FileEntrees& f) { t(f, TAB, true); t(f, TAB, false); t(f, KP_ENTREE, true, I); },
-       {"+258", "-258 écartées=1"}, {bouton, bouton}},
+       {"+258", "-258 [Entrée du pavé numérique]"}, {bouton, bouton}},
       {"après Tab vers un champ", [&](FileEntrees& f) { t(f, TAB, true); frappe(f, 'x', I); },
        {"+258", "+88 -88 x"}, {bouton, saisie}},
       // Set aside (a shortcut, the reader's modifier held): dropped even in a field.
       {"écartée dans un champ", [&](FileEntrees& f) { t(f, GLFW_KEY_X, true, E); t(f, GLFW_KEY_X, false, E); },
-       {"écartées=1"}, {saisie}},
+       {"[X]"}, {saisie}},
       // A modifier does nothing by itself: pressed, so that the next key reads with it.
       {"Ctrl incertain puis S",
        [&](FileEntrees& f) { t(f, CTRL, true, I); t(f, S, true); t(f, S, false); t(f, CTRL, false); },
@@ -280,7 +371,7 @@ TEST(FileEntrees, UneToucheIncertaineNeFaitQueTaperDansUnChamp) {
       // An uncertain Ctrl+S is a shortcut: dropped.
       {"Ctrl+S incertain",
        [&](FileEntrees& f) { t(f, CTRL, true); t(f, S, true, I); t(f, S, false, I); t(f, CTRL, false); },
-       {"+341 écartées=1", "-341"}, {saisie}},
+       {"+341 [Ctrl+S]", "-341"}, {saisie}},
       // A key pressed for the program is released whatever the release's fate; one dropped is
       // never released (it was never pressed), nor pressed by its release.
       {"relâchement incertain", [&](FileEntrees& f) { t(f, ENTREE, true); t(f, ENTREE, false, I); },
@@ -338,7 +429,7 @@ TEST(EntreesDansLaTrame, UneToucheIncertaineTapeDansLeChampMaisNAppuiePasLeBouto
   vider();
   EXPECT_STREQ(tampon, "mxn");
   EXPECT_FALSE(valide);
-  EXPECT_EQ(prendre_touches_ecartees(), 1);
+  EXPECT_EQ(prendre_touches_ecartees(), std::vector<std::string>{"Entrée du pavé numérique"});
 
   // On the button: neither the keypad's Enter nor Space, given uncertain, presses it.
   banc.appuyer(GLFW_KEY_TAB);
@@ -347,12 +438,12 @@ TEST(EntreesDansLaTrame, UneToucheIncertaineTapeDansLeChampMaisNAppuiePasLeBouto
   for (int code : {GLFW_KEY_KP_ENTER, GLFW_KEY_SPACE, GLFW_KEY_ENTER}) toucher(code, SortTouche::Incertaine);
   vider();
   EXPECT_EQ(clics, 0);
-  EXPECT_EQ(prendre_touches_ecartees(), 3);
+  EXPECT_EQ(prendre_touches_ecartees(), (std::vector<std::string>{"Entrée du pavé numérique", "Espace", "Entrée"}));
   // Given to the program, it does.
   toucher(GLFW_KEY_KP_ENTER, SortTouche::Programme);
   vider();
   EXPECT_EQ(clics, 1);
-  EXPECT_EQ(prendre_touches_ecartees(), 0);
+  EXPECT_TRUE(prendre_touches_ecartees().empty());
 }
 
 // The application says why in the message bar, and the button pressed by no one did nothing.
@@ -373,16 +464,43 @@ TEST_F(ToucheIncertaine, LaBarreDeMessageDitPourquoiLaToucheEstIgnoree) {
   touche(GLFW_KEY_KP_ENTER, SortTouche::Incertaine);
   EXPECT_FALSE(appli.ouverture.erreur_creation);
   ASSERT_TRUE(appli.avis);
-  EXPECT_EQ(appli.avis->texte, MESSAGE_TOUCHE_ECARTEE);
+  EXPECT_EQ(appli.avis->texte,
+            "Touche ignorée (Entrée du pavé numérique) : le lecteur d'écran a tardé à répondre et a pu s'en servir "
+            "lui-même. Appuyez de nouveau si besoin.");
   EXPECT_EQ(appli.avis->genre, Avis::Erreur);
   EXPECT_EQ(controle_focalise(), creer);
   touche(GLFW_KEY_KP_ENTER, SortTouche::Programme);
   EXPECT_EQ(appli.ouverture.erreur_creation, "Indiquez le nom de la structure.");
 }
 
-// Each key dropped is told, even while the notice is already shown: its count changes what the
-// bar shows, and readers hear each one; on the lock screen (no message bar), its line of errors
-// says it the same way.
+// The keys a message names: the French names the user knows them by, with the modifiers held.
+TEST(MessageTouchesIgnorees, NommeLesTouchesAAppuyerDeNouveau) {
+  const std::vector<std::pair<ToucheEcartee, std::string>> noms = {
+      {{GLFW_KEY_KP_ENTER}, "Entrée du pavé numérique"},
+      {{GLFW_KEY_ENTER}, "Entrée"},
+      {{GLFW_KEY_SPACE}, "Espace"},
+      {{GLFW_KEY_ESCAPE}, "Échap"},
+      {{GLFW_KEY_TAB, false, true}, "Maj+Tab"},
+      {{GLFW_KEY_DOWN}, "Flèche bas"},
+      {{GLFW_KEY_PAGE_DOWN}, "Page suivante"},
+      {{GLFW_KEY_KP_7}, "7 du pavé numérique"},
+      {{GLFW_KEY_F5}, "F5"},
+      {{GLFW_KEY_S, true}, "Ctrl+S"},
+      {{GLFW_KEY_A, true, false, true}, "Ctrl+Alt+A"},
+      {{GLFW_KEY_WORLD_2}, "autre touche"},
+  };
+  for (const auto& [t, nom] : noms) EXPECT_EQ(nom_touche(t), nom) << t.code;
+  const std::string suite =
+      " : le lecteur d'écran a tardé à répondre et a pu s'en servir lui-même. Appuyez de nouveau si besoin.";
+  EXPECT_EQ(message_touches_ecartees({}), "");
+  EXPECT_EQ(message_touches_ecartees({"Entrée"}), "Touche ignorée (Entrée)" + suite);
+  EXPECT_EQ(message_touches_ecartees({"Entrée", "Espace"}), "2 touches ignorées (Entrée, Espace)" + suite);
+}
+
+// Each stall's dropped key is told with its name, even while the same notice is still shown
+// (the bar's text unchanged, readers told it anew), never as a running count; keys dropped in one
+// frame are named together; on the lock screen (no message bar), its line of errors says it the
+// same way.
 TEST_F(ToucheIncertaine, ChaqueToucheIgnoreeEstDiteDeNouveau) {
   activer_accessibilite(true);
   std::vector<std::string> annonces;
@@ -393,14 +511,15 @@ TEST_F(ToucheIncertaine, ChaqueToucheIgnoreeEstDiteDeNouveau) {
         }
       });
   (void)prendre_touches_ecartees();
-  const auto ignorer = [&] {
-    banc.touche(GLFW_KEY_KP_ENTER, true, SortTouche::Incertaine);
-    banc.touche(GLFW_KEY_KP_ENTER, false, SortTouche::Incertaine);
+  const auto ignorer = [&](std::initializer_list<int> codes) {
+    for (const int code : codes) {
+      banc.touche(code, true, SortTouche::Incertaine);
+      banc.touche(code, false, SortTouche::Incertaine);
+    }
     trames_d_une_entree();
   };
-  const auto dites = [&](std::initializer_list<int> nombres) {
-    std::vector<std::string> attendues;
-    for (const int n : nombres) attendues.push_back(message_touches_ecartees(n));
+  const std::string entree = message_touches_ecartees({"Entrée du pavé numérique"});
+  const auto dites = [&](const std::vector<std::string>& attendues) {
     return annonces == attendues ? ::testing::AssertionSuccess()
                                  : ::testing::AssertionFailure() << ::testing::PrintToString(annonces);
   };
@@ -413,32 +532,27 @@ TEST_F(ToucheIncertaine, ChaqueToucheIgnoreeEstDiteDeNouveau) {
   ASSERT_EQ(controle_focalise(), creer);
   annonces.clear();
   for (int n = 1; n <= 3; ++n) {
-    ignorer();
+    ignorer({GLFW_KEY_KP_ENTER});
     ASSERT_TRUE(appli.avis);
-    EXPECT_EQ(appli.avis->texte, message_touches_ecartees(n));
+    EXPECT_EQ(appli.avis->texte, entree);
     EXPECT_EQ(appli.avis->genre, Avis::Erreur);
   }
-  EXPECT_EQ(message_touches_ecartees(1), MESSAGE_TOUCHE_ECARTEE);
-  EXPECT_EQ(message_touches_ecartees(2),
-            "2 touches ignorées : le lecteur d'écran a tardé à répondre et a pu s'en servir lui-même. Appuyez de "
-            "nouveau si besoin.");
-  EXPECT_TRUE(dites({1, 2, 3}));
-  EXPECT_FALSE(appli.ouverture.erreur_creation);
-  // Another message since: the next key dropped is counted afresh.
-  afficher_info(appli, "Dossier enregistré.");
-  trames_d_une_entree();
+  EXPECT_TRUE(dites({entree, entree, entree}));
   annonces.clear();
-  ignorer();
-  EXPECT_EQ(appli.avis->texte, MESSAGE_TOUCHE_ECARTEE);
-  EXPECT_TRUE(dites({1}));
+  ignorer({GLFW_KEY_SPACE});
+  ignorer({GLFW_KEY_KP_ENTER, GLFW_KEY_SPACE});
+  const std::string deux = message_touches_ecartees({"Entrée du pavé numérique", "Espace"});
+  EXPECT_EQ(appli.avis->texte, deux);
+  EXPECT_TRUE(dites({message_touches_ecartees({"Espace"}), deux}));
+  EXPECT_FALSE(appli.ouverture.erreur_creation);
   // Locked: the lock screen says it.
   verrouiller(appli);
   trames_d_une_entree();
   annonces.clear();
-  ignorer();
-  ignorer();
-  EXPECT_EQ(appli.erreur_deverrouillage, message_touches_ecartees(2));
-  EXPECT_TRUE(dites({1, 2}));
+  ignorer({GLFW_KEY_KP_ENTER});
+  ignorer({GLFW_KEY_KP_ENTER});
+  EXPECT_EQ(appli.erreur_deverrouillage, entree);
+  EXPECT_TRUE(dites({entree, entree}));
   definir_recepteur_accessible({});
   activer_accessibilite(false);
 }

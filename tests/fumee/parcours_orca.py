@@ -861,7 +861,7 @@ def ou_suis_je_orca_arrete(m, fen):
     m.resultat("Orca trouvé parmi les processus de la session", orca is not None, "son numéro de processus")
     if orca is None:
         return True
-    ignoree = r"Touche ignorée : le lecteur d'écran a tardé"
+    ignoree = r"Touche ignorée \(Entrée du pavé numérique\) : le lecteur d'écran a tardé"
     for arret, message in ((2.0, False), (4.0, True)):
         if not vrai_dans(au_repos, 30.0):
             m.t.ecrire("  (Orca n'a pas traité le relâchement des touches %s)" % " ".join(sorted(tenues)))
@@ -880,7 +880,16 @@ def ou_suis_je_orca_arrete(m, fen):
                    "« Ajouter une personne push button »")
         if message:
             m.resultat("la touche ignorée dite, Orca arrêté %.0f s" % arret, entendu_dans(dites, ignoree),
-                       "« Touche ignorée : le lecteur d'écran a tardé à répondre… »")
+                       "« Touche ignorée (Entrée du pavé numérique) : le lecteur d'écran a tardé à répondre… »")
+            # Passed by since, the keys go straight to the program until the keyboard rests as
+            # long as the program says (its error output): rested here, as a person pausing, so
+            # that the walk's next keys reach Orca first again.
+            with open(os.path.join(os.path.dirname(sys.argv[1]), "programme.log"), encoding="utf-8",
+                      errors="replace") as f:
+                repos = re.findall(r"au repos (\d+) s", f.read())
+            if repos:
+                m.t.ecrire("  (clavier au repos %s s)" % repos[-1])
+                time.sleep(int(repos[-1]) + 2.0)
         # The keys that follow reach the program after it: once Tab has moved the focus, a press
         # of the button would show (a new person's form).
         m.touche("Tab")

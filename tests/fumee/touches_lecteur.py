@@ -7,11 +7,13 @@ key typed in the program's window (by xdotool, as a person types: each press the
 with its keysym, its X keycode, its text and its modifiers; a key it consumes must never reach
 the program, and a key it leaves must act in the program, however slowly it answers while the
 registry still waits for it (up to the registry's 3 s); once the registry gave up on it, a key
-it may still act on does nothing in the program (the message bar says why, each time) while
-what is typed meanwhile all arrives, in order; once it stops answering altogether, the keys
-reach the program without it after one wait, and it hears them again as soon as it runs again;
-its modifier released while the program's bridge was off is not held afterwards; the same when
-the registry itself stops, and the keys still reach the program once the registry is gone.
+it may still act on does nothing in the program (the message bar names it, each time) while
+what is typed meanwhile all arrives, in order, straight to the program; a reader late on every
+key costs one key and one wait, not one each key, until the keyboard rests; once it stops
+answering altogether, the keys reach the program without it after one wait, and it hears them
+again once it runs and the keyboard rested; its modifier released while the program's bridge
+was off is not held afterwards; the same when the registry itself stops, and the keys still
+reach the program once the registry is gone.
   touches_lecteur.py <dossier file: its folder holds the program's output, programme.log>
   touches_lecteur.py --ecouteur <record of the keys heard> <settings (JSON)>
 Exit status 0 when every step holds, 77 when xdotool or xmodmap is missing.
@@ -36,8 +38,8 @@ sys.dont_write_bytecode = True  # nothing written beside the sources
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 # The bus served, waits, the accessibility switch and the program on the bus: shared with the
 # screen reader's walk; the layout's keys and the logs: the harness of the window tests.
-from lecteur_ecran import (Echec, Saute, application, attendre, parcourir, saisir, statut_accessibilite,  # noqa: E402
-                           trouver)
+from lecteur_ecran import (Echec, Saute, application, attendre, iterer, parcourir, saisir,  # noqa: E402
+                           statut_accessibilite, trouver)
 from harnais import Journal, disposition, executer, fenetre_x, taper, touches  # noqa: E402
 
 ATTENTE = re.compile(r" en (\d+,\d) s\)")
@@ -57,11 +59,18 @@ LENTS = (0.6, 2.0, 2.8)
 DERNIER_MOMENT = 2.7
 # A reader that answers after the registry gave up on it.
 TARDIF = 4.0
+# A reader late on every key, a little past the registry's wait.
+EN_RETARD = 3.4
 
 MUET = r"^Lecteur d'écran sans réponse"
 REVENU = r"^Lecteur d'écran de nouveau à l'écoute"
-# The message of a key dropped: "Touche ignorée : …", then "2 touches ignorées : …" while it is shown.
+# How long the program says the keyboard must rest before the readers have the keys again.
+REPOS = re.compile(r"au repos (\d+) s")
+# The message of a key dropped, which names it: "Touche ignorée (Entrée) : …".
 TOUCHE_IGNOREE = "le lecteur d'écran a tardé à répondre et a pu s'en servir lui-même"
+IGNOREE_ENTREE_PAVE = "Touche ignorée (Entrée du pavé numérique) : " + TOUCHE_IGNOREE
+# Said once when the keys go straight to the program, until the reader answers in time again.
+LECTEUR_LENT = "Lecteur d'écran trop lent : les touches vont pour l'instant directement au programme."
 REFUS_NOM = "Indiquez le nom de la structure."
 REFUS_CODE = "Le code doit compter au moins 8 caractères."
 
@@ -212,6 +221,36 @@ def vider(champ, lecteur):
         attendre(lambda: texte(champ) == "", lambda: "le champ vidé (lu : %r)" % texte(champ))
 
 
+def reposer(secondes):
+    """The keyboard left alone (what the step plays, as a person pausing), the bus served."""
+    fin = time.monotonic() + secondes
+    while time.monotonic() < fin:
+        iterer()
+        time.sleep(0.05)
+
+
+def ecouter_de_nouveau(programme, lecteur, champ):
+    """Once the readers were passed by: the keyboard rests as long as the program last said (and
+    two seconds more), then "a" is typed into `champ`, which has the focus, and taken out again,
+    the listener answering at once. Typed again after a new rest until the program says it gives
+    the readers the keys again at it: a loaded program may read a key late, and a rest end later
+    than the test's. Returns how many tries it took."""
+    lecteur.regler(0, ["x"])
+    revenus = programme.compter(REVENU)
+    avant = texte(champ)
+    for essai in range(1, 4):
+        ligne = [l for l in programme.lues if re.search(MUET, l)][-1]
+        reposer(int(REPOS.search(ligne).group(1)) + 2.0)
+        taper("a")
+        attendre(lambda: len(texte(champ)) == len(avant) + 1 and "a" in texte(champ),
+                 lambda: "« a » tapé après le repos (lu : %r)" % texte(champ))
+        touches("BackSpace")
+        attendre(lambda: texte(champ) == avant, lambda: "« a » retiré (lu : %r)" % texte(champ))
+        if programme.compter(REVENU) > revenus:
+            return essai
+    raise Echec("le lecteur jamais de nouveau à l'écoute après le repos du clavier")
+
+
 def focaliser(fen, o, quoi):
     o.queryComponent().grabFocus()
     attendre(lambda: o.getState().contains(pyatspi.STATE_FOCUSED), "le focus sur " + quoi)
@@ -298,52 +337,99 @@ def marcher(fen, nom, lecteur, programme):
     print("lecteur en %.1f s par touche : trois Entrées du pavé, « Créer le dossier… » pressé trois fois, en %.1f s"
           % (DERNIER_MOMENT, duree))
 
-    # 4. A reader that answers after the registry gave up on it, and keeps the keypad's Enter (as
-    #    Orca's where-am-I): the focused button is not pressed by it (with the name empty, it
-    #    would refuse the form at once), the message bar says why, and what is typed meanwhile
-    #    (back to the name with Shift+Tab) all arrives, in order; the reader passed by until it
-    #    answers again.
+    # 4. A reader late on every key (a little past the registry's 3 s), keeping nothing, its
+    #    pings answered at once: of three keypad Enters on "Créer le dossier…" a few seconds apart,
+    #    the first waits for the registry, which gives up on the reader: dropped, named in the
+    #    message bar, with the keys now going straight to the program; the two others press the
+    #    button at once and never reach the reader, so that none is acted on by both. With the
+    #    name empty a press shows the name's refusal, with a name the code's (shown now).
     annonces = ecouter_annonces()
+
+    def ignorees():
+        return [a for a in annonces if TOUCHE_IGNOREE in a]
+
+    lecteur.regler(EN_RETARD, [])
+    avant = len(lecteur.entendues())
+    muets = programme.compter(MUET)
+    debut = time.monotonic()
+    for i, (structure, attendu) in enumerate((("", None), ("", REFUS_NOM), ("Lac", REFUS_CODE))):
+        saisir(nom, structure)
+        attendre(lambda: texte(nom) == structure, lambda: "%r dans le champ du nom (lu : %r)" % (structure, texte(nom)))
+        focaliser(fen, creer, "le bouton de création")
+        touches("KP_Enter")
+        if attendu is None:
+            programme.attendre(MUET, "le programme passant outre le lecteur en retard", nombre=muets + 1)
+            attendre(lambda: ignorees(), lambda: "la touche ignorée annoncée (annoncés : %r)" % annonces)
+            if refus() != {REFUS_CODE}:
+                raise Echec("l'Entrée du pavé laissée incertaine a appuyé sur « Créer le dossier… » (%r)" % refus())
+            attente_touche = time.monotonic() - debut
+        else:
+            attendre(lambda: refus() == {attendu},
+                     lambda: "l'appui n° %d de l'Entrée du pavé, le lecteur passé outre : « %s » attendu (vus : %r)"
+                     % (i + 1, attendu, refus()))
+    duree = time.monotonic() - debut
+    if ignorees() != [IGNOREE_ENTREE_PAVE + ". Appuyez de nouveau si besoin. " + LECTEUR_LENT]:
+        raise Echec("la première touche ignorée, nommée et avec les touches allant au programme, attendue : %r"
+                    % ignorees())
+    print("lecteur en retard de %.1f s sur chaque touche : la première Entrée du pavé ignorée et dite (attente "
+          "%.1f s), les deux suivantes ont pressé « Créer le dossier… », trois en %.1f s" % (EN_RETARD, attente_touche,
+                                                                                            duree))
+    # Heard again once the keyboard rested as long as the program says. Up to the key that brought
+    # it back, the reader heard the key the registry gave up on and nothing else: the presses the
+    # program made never reached it.
+    focaliser(fen, nom, "le champ du nom")
+    essais = ecouter_de_nouveau(programme, lecteur, nom)
+    suite = lecteur.entendues()[avant:]
+    suite = [(a, t, g) for (a, k, c, t, m, g) in suite[:min([i for i, e in enumerate(suite) if e[0] and e[3] == "a"]
+                                                             + [len(suite)])]]
+    if suite != [(True, "KP_Enter", False)]:
+        raise Echec("lecteur en retard : il devait entendre la seule Entrée du pavé laissée incertaine : %r" % suite)
+    print("lecteur de nouveau à l'écoute après le repos du clavier (%d essai(s)), n'ayant entendu que la touche "
+          "ignorée" % essais)
+
+    # 5. A reader that answers after the registry gave up on it, and keeps the keypad's Enter (as
+    #    Orca's where-am-I): the focused button is not pressed by it (with the name empty, it
+    #    would refuse the form at once), the message bar names it again, and what is typed
+    #    meanwhile (back to the name with Shift+Tab) all arrives, in order, straight to the
+    #    program; the reader passed by until it answers again and the keyboard rested.
     vider(nom, lecteur)
     creer = attendre(lambda: trouver(fen, "push button", "Créer le dossier…"), "le bouton « Créer le dossier… »")
     focaliser(fen, creer, "le bouton de création")
     lecteur.regler(TARDIF, ["KP_Enter"])
     avant = len(lecteur.entendues())
+    muets = programme.compter(MUET)
+    dites = len(ignorees())
     debut = time.monotonic()
     touches("KP_Enter", "shift+Tab", "shift+Tab", "shift+Tab")
     taper("lac")
     attendre(lambda: texte(nom) == "lac", lambda: "« lac » tapé pendant l'attente (lu : %r)" % texte(nom))
     duree = time.monotonic() - debut
-    programme.attendre(MUET, "le programme passant outre le lecteur que le registre a cessé d'attendre")
+    programme.attendre(MUET, "le programme passant outre le lecteur que le registre a cessé d'attendre",
+                       nombre=muets + 1)
     if REFUS_NOM in refus():
         raise Echec("l'Entrée du pavé gardée par le lecteur a appuyé sur « Créer le dossier… »")
-    attendre(lambda: any(TOUCHE_IGNOREE in a for a in annonces),
-             lambda: "le message de la touche ignorée (annoncés : %r)" % annonces)
-    programme.attendre(REVENU, "le lecteur tardif de nouveau à l'écoute")
+    attendre(lambda: len(ignorees()) > dites, lambda: "le message de la touche ignorée (annoncés : %r)" % annonces)
+    # A new stall, the message of the one before still shown: the same text, told again by the
+    # key's name, not as a count (as when a reader stops now and then, minutes apart).
+    if ignorees()[-1] != ignorees()[0]:
+        raise Echec("la touche ignorée d'une nouvelle attente dite autrement que la première : %r" % ignorees())
+    lecteur.attendre(lambda e: len(e) > avant, "l'Entrée du pavé entendue par le lecteur tardif")
+    ecouter_de_nouveau(programme, lecteur, nom)
+    # What it heard up to the "a" that brought it back: the keypad's Enter alone, kept.
     suite = lecteur.entendues()[avant:]
+    suite = suite[:min([i for i, e in enumerate(suite) if e[0] and e[3] == "a"] + [len(suite)])]
     if [(a, t, g) for (a, k, c, t, m, g) in suite] != [(True, "KP_Enter", True)]:
         raise Echec("lecteur tardif : il devait entendre l'Entrée du pavé seule, et la garder : %r" % suite)
     print("lecteur tardif (%.1f s) : Entrée du pavé sans effet, message affiché, « lac » tapé en %.1f s"
           % (TARDIF, duree))
-    # Dropped again while its message is still shown: told again, on screen and to the reader.
-    focaliser(fen, creer, "le bouton de création")
-    touches("KP_Enter")
-    programme.attendre(MUET, "le lecteur tardif passé outre une deuxième fois", nombre=2)
-    attendre(lambda: len([a for a in annonces if TOUCHE_IGNOREE in a]) >= 2,
-             lambda: "la deuxième touche ignorée annoncée (annoncés : %r)" % annonces)
-    if REFUS_NOM in refus():
-        raise Echec("la deuxième Entrée du pavé gardée par le lecteur a appuyé sur « Créer le dossier… »")
-    programme.attendre(REVENU, "le lecteur tardif de nouveau à l'écoute", nombre=2)
-    print("deux touches ignorées, deux annonces : %r" % [a for a in annonces if TOUCHE_IGNOREE in a])
     # The check above would have seen a press: the keypad's Enter given to the program refuses
     # the form with the name empty.
-    focaliser(fen, nom, "le champ du nom")
     vider(nom, lecteur)
     focaliser(fen, creer, "le bouton de création")
     touches("KP_Enter")
     attendre(lambda: any(o.name == REFUS_NOM for o in parcourir(fen)), "« %s » après l'Entrée du pavé" % REFUS_NOM)
 
-    # 5. The reader's own modifier (Insert, which it keeps) pressed while it listens, released
+    # 6. The reader's own modifier (Insert, which it keeps) pressed while it listens, released
     #    while the program's bridge is off (the screen reader switched off: no reader's key
     #    listener in the program then). The release is noted all the same: once the bridge
     #    serves again, a letter the late reader leaves uncertain types into the field, instead of
@@ -363,7 +449,6 @@ def marcher(fen, nom, lecteur, programme):
     nom = attendre(lambda: trouver(fen, "entry", "Nom de la structure"), "le champ du nom de nouveau")
     focaliser(fen, nom, "le champ du nom")
     muets = programme.compter(MUET)
-    revenus = programme.compter(REVENU)
     lecteur.regler(TARDIF, [])
     avant = len(lecteur.entendues())
     taper("x")
@@ -371,17 +456,15 @@ def marcher(fen, nom, lecteur, programme):
              lambda: "« x » tapé après Inser relâchée hors du lecteur (lu : %r)" % texte(nom))
     programme.attendre(MUET, "le lecteur tardif passé outre après Inser", nombre=muets + 1)
     lecteur.attendre(lambda e: any(a and t == "x" for (a, k, c, t, m, g) in e[avant:]), "« x » entendu par le lecteur")
-    programme.attendre(REVENU, "le lecteur tardif de nouveau à l'écoute après Inser", nombre=revenus + 1)
-    lecteur.regler(0, ["x"])
+    ecouter_de_nouveau(programme, lecteur, nom)
     print("Inser relâchée pendant que le programme ne servait pas : pas tenue, « x » incertain tapé")
 
-    # 6. The reader stopped: the first key waits for it (the registry's 3 s), then the program
+    # 7. The reader stopped: the first key waits for it (the registry's 3 s), then the program
     #    takes the keys without it; the reader hears none of those (it would act on them too
     #    once it runs again).
     focaliser(fen, nom, "le champ du nom")
     avant = len(lecteur.entendues())
     muets = programme.compter(MUET)
-    revenus = programme.compter(REVENU)
     lecteur.arreter(signal.SIGSTOP)
     try:
         debut = time.monotonic()
@@ -392,26 +475,26 @@ def marcher(fen, nom, lecteur, programme):
         ligne = programme.attendre(MUET, "le programme passant outre le lecteur arrêté", nombre=muets + 1)
     finally:
         lecteur.arreter(signal.SIGCONT)
-    # 7. It runs again: the program hears it answer, and hands it the keys again. The reader
-    #    hears what reached it while it was stopped before these (in the order it was sent).
-    programme.attendre(REVENU, "le lecteur de nouveau à l'écoute", nombre=revenus + 1)
+    # 8. It runs again: the program hears it answer, and once the keyboard rested hands it the
+    #    keys again. The reader hears what reached it while it was stopped before these (in the
+    #    order it was sent).
+    ecouter_de_nouveau(programme, lecteur, nom)
     taper("x9")
     attendre(lambda: texte(nom).endswith("1234569"), lambda: "« 9 » dans le champ (lu : %r)" % texte(nom))
     lecteur.attendre(lambda e: textes(e[avant:]).endswith("x9"), "« x » et « 9 » entendus de nouveau")
     suite = lecteur.entendues()[avant:]
-    pendant = suite[:max(i for i, e in enumerate(suite) if e[0] and e[3] == "x")]
+    pendant = suite[:min(i for i, e in enumerate(suite) if e[0] and e[3] in ("a", "x"))]
     if len(pendant) > 1:
         raise Echec("lecteur arrêté : %d événements lui sont parvenus (un seul attendu) : %r" % (len(pendant), pendant))
     print("lecteur arrêté : passé outre après lui avoir transmis %d événement (attente de la première touche : %s, "
           "six touches en %.1f s), entendu de nouveau à sa reprise" % (len(pendant), attente(ligne), duree))
 
-    # 8. The registry stopped (every reader then hangs): the same, and the readers are heard again
-    #    once it runs again.
+    # 9. The registry stopped (every reader then hangs): the same, and the readers are heard again
+    #    once it runs again and the keyboard rested.
     registre = pid_registre()
     if registre is None:
         raise Echec("registre de l'accessibilité introuvable")
     muets = programme.compter(MUET)
-    revenus = programme.compter(REVENU)
     os.kill(registre, signal.SIGSTOP)
     try:
         taper("78")
@@ -420,13 +503,13 @@ def marcher(fen, nom, lecteur, programme):
         ligne = programme.attendre(MUET, "le programme passant outre le registre arrêté", nombre=muets + 1)
     finally:
         os.kill(registre, signal.SIGCONT)
-    programme.attendre(REVENU, "le registre de nouveau à l'écoute", nombre=revenus + 1)
+    ecouter_de_nouveau(programme, lecteur, nom)
     avant = len(lecteur.entendues())
     taper("x5")
     attendre(lambda: texte(nom).endswith("785"), lambda: "« 5 » dans le champ (lu : %r)" % texte(nom))
     lecteur.attendre(lambda e: textes(e[avant:]).endswith("x5"), "« x » et « 5 » entendus de nouveau")
 
-    # 9. The registry gone: the keys still reach the program.
+    # 10. The registry gone: the keys still reach the program.
     os.kill(registre, signal.SIGKILL)
     taper("0")
     attendre(lambda: texte(nom).endswith("7850"), lambda: "« 0 » pris, registre disparu (lu : %r)" % texte(nom),

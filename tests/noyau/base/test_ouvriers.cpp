@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -96,18 +96,24 @@ TEST(Ouvriers, OublierLaMemoireDeTravailAtteintChaqueFil) {
 
 namespace {
 
-// The threads that ran `n` tasks side by side; each task waits (60 s at most: a busy machine
-// gives every thread a processor long before) until `attendus` threads have one, so that that
-// many take part.
-std::set<std::thread::id> fils_qui_prennent_part(std::size_t n, std::size_t attendus) {
+using Executer = std::function<void(std::span<const std::function<void()>>)>;
+
+// Runs a computation on the program's pool.
+void sur_le_pool_du_programme(std::span<const std::function<void()>> taches) { en_parallele(taches); }
+
+// The threads that ran `n` tasks side by side (by `executer`); each task waits (60 s at most in
+// all: a busy machine gives every thread a processor long before) until `attendus` threads have
+// one, so that that many take part.
+std::set<std::thread::id> fils_qui_prennent_part(std::size_t n, std::size_t attendus,
+                                                 const Executer& executer = sur_le_pool_du_programme) {
   std::mutex m;
   std::set<std::thread::id> fils;
+  const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   std::vector<std::function<void()>> taches(n, [&] {
     {
       const std::lock_guard v(m);
       fils.insert(std::this_thread::get_id());
     }
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < limite) {
       {
         const std::lock_guard v(m);
@@ -116,7 +122,7 @@ std::set<std::thread::id> fils_qui_prennent_part(std::size_t n, std::size_t atte
       std::this_thread::yield();
     }
   });
-  en_parallele(taches);
+  executer(taches);
   return fils;
 }
 
@@ -165,6 +171,10 @@ TEST(Ouvriers, UnCalculAGagneQuandLAppelantAttendMoinsQueLeurTravailNeLuiAuraitP
       {2, 2, milliseconds(4), milliseconds(3), true},
       {0, 3, milliseconds(0), milliseconds(6), true},    // they took every task
       {3, 0, milliseconds(3), milliseconds(0), false},   // woken for nothing
+      // Which count is the caller's matters: their three would have taken it 3 ms, more than
+      // it waited; their one, a third of 1 ms, less.
+      {1, 3, milliseconds(1), milliseconds(2), true},
+      {3, 1, milliseconds(1), milliseconds(2), false},
   };
   for (const Cas& c : cas)
     EXPECT_EQ(calcul_a_gagne(c.miennes, c.leurs, c.travail, c.attente), c.gain)
@@ -215,19 +225,20 @@ TEST(Ouvriers, LaRegleRetireUnFilApresUneSerieSansGainEtLEssaieDeNouveau) {
 
 namespace {
 
-// Imposes the outcome of every shared computation while it lives.
-struct GainImpose {
-  explicit GainImpose(std::optional<bool> g) { imposer_gain_des_calculs(g); }
-  ~GainImpose() {
-    imposer_gain_des_calculs(std::nullopt);
-    regler_processeurs_disponibles(std::thread::hardware_concurrency());
-  }
-};
+// `taches` tasks that do nothing, run on `pool`.
+void calcul_vide(PoolDeCalcul& pool, std::size_t taches) {
+  const std::vector<std::function<void()>> vides(taches, [] {});
+  pool.executer(vides);
+}
 
-std::size_t calculs_seuls_jusqu_a_deux_fils() {
+Executer sur(PoolDeCalcul& pool) {
+  return [&pool](std::span<const std::function<void()>> taches) { pool.executer(taches); };
+}
+
+std::size_t calculs_seuls_jusqu_a_deux_fils(PoolDeCalcul& pool) {
   std::size_t calculs = 0;
-  while (nombre_fils_de_calcul() == 1 && calculs < 10 * RegleDesFils::CALCULS_AVANT_ESSAI) {
-    en_parallele([] {}, [] {});
+  while (pool.nombre() == 1 && calculs < 10 * RegleDesFils::CALCULS_AVANT_ESSAI) {
+    calcul_vide(pool, 2);
     ++calculs;
   }
   return calculs;
@@ -235,39 +246,64 @@ std::size_t calculs_seuls_jusqu_a_deux_fils() {
 
 }  // namespace
 
-// The real pool follows the rule from the outcomes of its computations, here set by the test:
-// one fewer thread after a run without gain (the caller then does everything), tried again later.
+// A pool follows the rule from the outcomes its measure gives its computations, here set by the
+// test: one fewer thread after a run without gain (the caller then does everything), tried again
+// later, and the thread tried takes part in the computation that judges it.
 TEST(Ouvriers, UnFilDeMoinsQuandIlNeFaitPasGagnerPuisEssayeDeNouveau) {
-  const GainImpose sans_gain(false);
-  regler_processeurs_disponibles(2);
-  ASSERT_EQ(nombre_fils_de_calcul(), 2u);
+  bool gain = false;
+  PoolDeCalcul pool(2, [&](std::size_t, std::size_t, std::chrono::nanoseconds, std::chrono::nanoseconds) {
+    return gain;
+  });
+  ASSERT_EQ(pool.nombre(), 2u);
   const std::thread::id appelant = std::this_thread::get_id();
-  for (unsigned i = 0; i + 1 < RegleDesFils::SANS_GAIN_AVANT_RETRAIT; ++i) en_parallele([] {}, [] {}, [] {});
-  EXPECT_EQ(nombre_fils_de_calcul(), 2u);
-  en_parallele([] {}, [] {}, [] {});
-  ASSERT_EQ(nombre_fils_de_calcul(), 1u);
+  for (unsigned i = 0; i + 1 < RegleDesFils::SANS_GAIN_AVANT_RETRAIT; ++i) calcul_vide(pool, 3);
+  EXPECT_EQ(pool.nombre(), 2u);
+  calcul_vide(pool, 3);
+  ASSERT_EQ(pool.nombre(), 1u);
   // Alone, the caller does everything; a while later the thread is tried again.
-  EXPECT_EQ(fils_qui_prennent_part(8, 1), std::set{appelant});
-  EXPECT_EQ(calculs_seuls_jusqu_a_deux_fils() + 1, RegleDesFils::CALCULS_AVANT_ESSAI);
-  ASSERT_EQ(nombre_fils_de_calcul(), 2u);
-  // Taken back when it does not gain at once; kept when it does, then a single computation
-  // without gain does not remove it.
-  en_parallele([] {}, [] {});
-  ASSERT_EQ(nombre_fils_de_calcul(), 1u);
-  EXPECT_EQ(calculs_seuls_jusqu_a_deux_fils(), RegleDesFils::CALCULS_AVANT_ESSAI);
-  imposer_gain_des_calculs(true);
-  en_parallele([] {}, [] {});
-  imposer_gain_des_calculs(false);
-  en_parallele([] {}, [] {});
-  EXPECT_EQ(nombre_fils_de_calcul(), 2u);
+  EXPECT_EQ(fils_qui_prennent_part(8, 1, sur(pool)), std::set{appelant});
+  EXPECT_EQ(calculs_seuls_jusqu_a_deux_fils(pool) + 1, RegleDesFils::CALCULS_AVANT_ESSAI);
+  ASSERT_EQ(pool.nombre(), 2u);
+  // Taken back when it does not gain at once, having taken part; kept when it does, then a
+  // single computation without gain does not remove it.
+  EXPECT_EQ(fils_qui_prennent_part(8, 2, sur(pool)).size(), 2u);
+  ASSERT_EQ(pool.nombre(), 1u);
+  EXPECT_EQ(calculs_seuls_jusqu_a_deux_fils(pool), RegleDesFils::CALCULS_AVANT_ESSAI);
+  gain = true;
+  calcul_vide(pool, 2);
+  gain = false;
+  calcul_vide(pool, 2);
+  EXPECT_EQ(pool.nombre(), 2u);
+}
+
+// The measure is given the caller's tasks and the woken threads' ones as they ran (an odd number
+// of tasks: the two counts always differ).
+TEST(Ouvriers, LaMesureRecoitLesTachesDeLAppelantPuisCellesDesFils) {
+  std::size_t miennes = 0, leurs = 0;
+  PoolDeCalcul pool(2, [&](std::size_t m, std::size_t l, std::chrono::nanoseconds, std::chrono::nanoseconds) {
+    miennes = m;
+    leurs = l;
+    return true;
+  });
+  const std::thread::id appelant = std::this_thread::get_id();
+  std::atomic<std::size_t> par_l_appelant{0}, par_les_fils{0};
+  for (int tour = 0; tour < 20; ++tour) {
+    par_l_appelant = par_les_fils = 0;
+    const auto compter = [&] { ++(std::this_thread::get_id() == appelant ? par_l_appelant : par_les_fils); };
+    const std::vector<std::function<void()>> taches(3, compter);
+    pool.executer(taches);
+    ASSERT_EQ(pool.nombre(), 2u);
+    EXPECT_EQ(miennes, par_l_appelant.load()) << tour;
+    EXPECT_EQ(leurs, par_les_fils.load()) << tour;
+  }
 }
 
 // Measured for real, whatever the machine's load: every task runs once, the threads woken stay
-// between the caller alone and what the processors allow, and a pool that went down to the caller
-// alone comes back after the same number of computations.
+// between the caller alone and what the processors allow, a pool that went down to the caller
+// alone comes back after the same number of computations, and as many threads take part in a
+// computation as the pool says before it.
 TEST(Ouvriers, MesureReelleQuelQueSoitLOrdonnancement) {
-  const GainImpose mesure(std::nullopt);
-  regler_processeurs_disponibles(2);
+  PoolDeCalcul pool(2);
   const std::thread::id appelant = std::this_thread::get_id();
   // The pool's thread is slow with every task it takes, as when it is stopped in the middle of
   // one: most of these computations gain nothing, but a busy machine decides which.
@@ -279,15 +315,17 @@ TEST(Ouvriers, MesureReelleQuelQueSoitLOrdonnancement) {
   const std::function<void()> taches[] = {lent_ailleurs, lent_ailleurs, lent_ailleurs};
   bool seul = false;
   for (int i = 0; i < 64 && !seul; ++i) {
-    en_parallele(taches);
+    pool.executer(taches);
     ASSERT_EQ(faites.exchange(0), 3);
-    ASSERT_GE(nombre_fils_de_calcul(), 1u);
-    ASSERT_LE(nombre_fils_de_calcul(), 2u);
-    seul = nombre_fils_de_calcul() == 1;
+    ASSERT_GE(pool.nombre(), 1u);
+    ASSERT_LE(pool.nombre(), 2u);
+    seul = pool.nombre() == 1;
   }
   if (seul) {
-    EXPECT_EQ(fils_qui_prennent_part(8, 1), std::set{appelant});
-    EXPECT_EQ(calculs_seuls_jusqu_a_deux_fils() + 1, RegleDesFils::CALCULS_AVANT_ESSAI);
+    EXPECT_EQ(fils_qui_prennent_part(8, 1, sur(pool)), std::set{appelant});
+    EXPECT_EQ(calculs_seuls_jusqu_a_deux_fils(pool) + 1, RegleDesFils::CALCULS_AVANT_ESSAI);
   }
-  EXPECT_EQ(fils_qui_prennent_part(16, nombre_fils_de_calcul()).size(), nombre_fils_de_calcul());
+  // The count before the computation: the computation itself may change it.
+  const std::size_t annonces = pool.nombre();
+  EXPECT_EQ(fils_qui_prennent_part(16, annonces, sur(pool)).size(), annonces);
 }
