@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "app/kit/disposition.hpp"
 #include "app/kit/outils.hpp"
@@ -50,12 +51,13 @@ void recherche_personnes(std::string& recherche, FiltreBeneficiaires& filtre, st
   ImGui::SameLine(0.f, 8.f);
   const std::string compte = texte_nombre_personnes(nombre);
   {
-    // One choice among three: radio buttons of a group to readers, the chosen one checked, each
+    // One choice among three: radio buttons of a group to readers, the chosen one checked and
     // described by the count it shows (a reader hears the new count as a filter is chosen).
     GroupeAccessible filtres(RoleAccessible::GroupeRadio, "Afficher");
-    ActionsPortantSur compte_montre(compte);
     for (FiltreBeneficiaires f : {FiltreBeneficiaires::EnParcours, FiltreBeneficiaires::ParcoursTermine,
                                   FiltreBeneficiaires::Tous}) {
+      std::optional<ActionsPortantSur> compte_montre;
+      if (filtre == f) compte_montre.emplace(std::string_view(compte));
       const std::string texte(libelle_filtre_beneficiaires(f));
       ImGui::AlignTextToFramePadding();
       if (ligne_choix(texte.c_str(), filtre == f, 0, ImGui::CalcTextSize(texte.c_str()))) filtre = f;

@@ -154,12 +154,13 @@ bool ArbreAccessible::greffer(const ArbreAccessible& source, uint32_t id) {
     }
   }
   if (ancetre == AUCUN_NOEUD) return false;
-  // What comes: the records from `haut` down to the one kept, and everything inside that one.
+  // What comes: the records from `haut` down to the one kept (not what they hold besides: a
+  // reader holding a focus reads its name and what holds it, and a screen that had the focus
+  // itself as it opened is not kept whole).
   std::vector<uint32_t> greffe;
   for (uint32_t p = f; p != haut; p = source[p].parent) greffe.push_back(p);
   greffe.push_back(haut);
   std::reverse(greffe.begin(), greffe.end());
-  for (uint32_t i = f + 1; i < source.taille() && source.dans(i, f); ++i) greffe.push_back(i);
   for (const uint32_t i : greffe) {
     if (trouver(source[i].id) != AUCUN_NOEUD) return false;
   }

@@ -179,7 +179,7 @@ class ArbreAccessible {
   // the focus a reader still holds when it reads the next one (a button whose message closed, a
   // screen's control as the next screen opens) is still there, in its place, and the reader says
   // only what differs. False when it cannot (nothing of its ancestors here, or one of its ids
-  // taken by another record). Its descendants come with it.
+  // taken by another record). What it and those records hold besides does not come.
   bool greffer(const ArbreAccessible& source, uint32_t id);
 
   // ---- Reading --------------------------------------------------------------------------

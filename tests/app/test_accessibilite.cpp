@@ -334,7 +334,7 @@ TEST(ArbreAccessible, FocusPartiGardeASaPlace) {
       {"le bouton d'un message fermé", "F1[P2[B3] P4[B5 T6]]", "F1[P2[B3]]", 5, "F1[P2[B3] P4[B5]]"},
       {"à sa place, devant ce qui le suivait", "F1[P2[B3] P6[B7] P4]", "F1[P2[B3] P4]", 7, "F1[P2[B3] P6[B7] P4]"},
       {"la ligne qu'un saut a quittée", "F1[A2[L3[K4[T5] K6] L7[K8]]]", "F1[A2[L7[K8] L9[K10]]]", 4,
-       "F1[A2[L3[K4[T5]] L7[K8] L9[K10]]]"},
+       "F1[A2[L3[K4] L7[K8] L9[K10]]]"},
       {"rien de ses ancêtres", "F1[B2]", "F9[T3]", 2, nullptr},
       // A modal window closed: kept, it keeps readers from nothing.
       {"le bouton d'une fenêtre modale fermée", "F1[P2[B3] D4[B5]]", "F1[P2[B3]]", 5, "F1[P2[B3] D4[B5]]"},

@@ -313,10 +313,11 @@ TEST(NomsLecteur, NomsEtDescriptionsDesEcrans) {
         {R::ChampTexte, "Tour de taille (cm)", 0, "Nombre attendu \u2014 Périmètre abdominal en centimètres."},
         {R::Lien, "Modifier", 0, "Bilan initial du 12/01/2026"}},
        {"Poids (kg)", "kg", "points", "Nombre attendu", "Type"}},
-      // The persons' filters, a group of radio buttons, described by the count they show.
+      // The persons' filters, a group of radio buttons, the chosen one described by the count it
+      // shows.
       {"beneficiaires",
        {},
-       {{R::BoutonRadio, "En parcours", 0, "18 personne(s)"}, {R::BoutonRadio, "Tous", 0, "18 personne(s)"}},
+       {{R::BoutonRadio, "En parcours", 0, ""}, {R::BoutonRadio, "Tous", 0, "18 personne(s)"}},
        {}},
       // A field's label over it, under the field's own name.
       {"rapport", {}, {{R::ChampTexte, "Faits marquants de 2026 (un par ligne)", 0, ""}},
