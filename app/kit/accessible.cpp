@@ -596,8 +596,6 @@ void ajouter_annonce() {
 // the tree of a locked dossier, nor in one made after the lock changed.
 void garder_les_focus_partis(uint32_t focus) {
   Enregistreur& e = enr();
-  // (The toolkit keeps the id of a widget no longer drawn as its focus for a frame or two.)
-  if (e.arbre.trouver(focus) == AUCUN_NOEUD) focus = 0;
   const ArbreAccessible& publie = arbre_publie();
   const double maintenant = ImGui::GetTime();
   const bool verrouille = e.arbre.verrouille();
@@ -679,6 +677,9 @@ void fin_trame_accessible() {
   }
   if (const ImGuiID atteint = kit_interne::focus_atteint_dans_la_trame()) focus = atteint;
   if (const ImGuiID ecran = ecran_a_annoncer()) focus = ecran;
+  // (The toolkit keeps the id of a widget no longer drawn as its focus for a while: nothing has
+  // the focus then, not a focus kept after what held it went.)
+  if (e.arbre.trouver(focus) == AUCUN_NOEUD) focus = 0;
   e.arbre.definir_focus(focus);
   ajouter_annonce();
   garder_les_focus_partis(focus);

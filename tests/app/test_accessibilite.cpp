@@ -925,6 +925,16 @@ TEST_F(Accessibilite, UnFocusPartiAvecCeQuiLeTenaitResteUnMoment) {
   // Gone after a few seconds (frames of 1/60 s).
   trame(330);
   EXPECT_EQ(arbre_publie().par_id(fermer), nullptr);
+  // The same when the message is taken away while its "Fermer" has the focus.
+  appli.avis = Avis{Avis::Info, "Dossier enregistré."};
+  trames_d_une_entree();
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Fermer", GenreAction::Focaliser));
+  appli.avis.reset();
+  trame(4);
+  ASSERT_NE(arbre_publie().par_id(fermer), nullptr);
+  EXPECT_NE(arbre_publie().focus(), fermer);
+  trame(330);
+  EXPECT_EQ(arbre_publie().par_id(fermer), nullptr);
   // Locked meanwhile: gone at once.
   appli.avis = Avis{Avis::Info, "Dossier enregistré."};
   trames_d_une_entree();
@@ -933,6 +943,46 @@ TEST_F(Accessibilite, UnFocusPartiAvecCeQuiLeTenaitResteUnMoment) {
   trame(4);
   ASSERT_TRUE(arbre_publie().verrouille());
   EXPECT_EQ(arbre_publie().par_id(fermer), nullptr);
+}
+
+// A focused button no longer drawn, the toolkit keeping its id as its focus: nothing has the focus
+// for readers, and the button is kept a few seconds only, out of view.
+TEST(FocusParti, GardeUnMomentMemeSiLaBoiteAOutilsLeTientEncore) {
+  activer_accessibilite(true);
+  {
+    Banc banc;
+    bool montre = true;
+    ImGuiID id = 0;
+    const auto trame = [&] {
+      banc.trame([&] {
+        debut_trame_accessible();
+        // (The toolkit's own button, recorded by hand: the kit's keyboard would move the focus.)
+        dessiner_dans_fenetre("##essai", [&] {
+          if (!montre) return;
+          id = ImGui::GetID("Fermer");
+          if (ImGui::GetFrameCount() < 3) ImGui::SetKeyboardFocusHere();
+          ImGui::Button("Fermer");
+          ElementAccessible e;
+          e.role = RoleAccessible::Bouton;
+          e.id = id;
+          e.nom = "Fermer";
+          e.etats = etat_accessible::Focalisable;
+          noter_accessible(e);
+        });
+        fin_trame_accessible();
+      });
+    };
+    for (int i = 0; i < 4; ++i) trame();
+    ASSERT_EQ(arbre_publie().focus(), id);
+    montre = false;
+    trame();
+    ASSERT_EQ(GImGui->NavId, id);  // (what the toolkit still holds)
+    EXPECT_EQ(arbre_publie().focus(), 0u);
+    ASSERT_NE(arbre_publie().par_id(id), nullptr);
+    for (int i = 0; i < 330; ++i) trame();
+    EXPECT_EQ(arbre_publie().par_id(id), nullptr);
+  }
+  activer_accessibilite(false);
 }
 
 // A button that changes what the screen shows says the change: "Année suivante" on Financeurs is
@@ -1187,6 +1237,10 @@ TEST_F(AccessibiliteFormulaires, BilanRefuseEtEnregistreAnnonces) {
   EXPECT_EQ(annonces, std::vector<std::string>{"Bilan initial du 06/03/2026 enregistré."});
   EXPECT_EQ(poids(), nullptr);
   ASSERT_EQ(appli.dossier.bilans.size(), 1u);
+  // What had the focus in the form closed is kept a moment only, out of view, then goes.
+  trame(400);
+  EXPECT_EQ(Lecture{}.trouver(RoleAccessible::ChampTexte, "Poids (kg)"), nullptr);
+  EXPECT_EQ(Lecture{}.trouver(RoleAccessible::Bouton, "Enregistrer le bilan"), nullptr);
 
   // Locked, then unlocked at once: the announcement is not told again.
   annonces.clear();
