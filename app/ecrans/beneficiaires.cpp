@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 
 #include "app/kit/disposition.hpp"
 #include "app/kit/outils.hpp"
@@ -48,15 +49,22 @@ void entete_liste_beneficiaires(std::optional<Aller>& requete) {
 void recherche_personnes(std::string& recherche, FiltreBeneficiaires& filtre, std::size_t nombre) {
   champ_texte_indice("recherche-beneficiaires", recherche, 320.f, "Rechercher un nom ou un identifiant", 30.f);
   ImGui::SameLine(0.f, 8.f);
-  for (FiltreBeneficiaires f : {FiltreBeneficiaires::EnParcours, FiltreBeneficiaires::ParcoursTermine,
-                                FiltreBeneficiaires::Tous}) {
-    const std::string texte(libelle_filtre_beneficiaires(f));
-    ImGui::AlignTextToFramePadding();
-    if (ligne_choix(texte.c_str(), filtre == f, 0, ImGui::CalcTextSize(texte.c_str()))) filtre = f;
-    ImGui::SameLine();
+  const std::string compte = texte_nombre_personnes(nombre);
+  {
+    // One choice among three: radio buttons of a group to readers, the chosen one checked and
+    // described by the count it shows (a reader hears the new count as a filter is chosen).
+    GroupeAccessible filtres(RoleAccessible::GroupeRadio, "Afficher");
+    for (FiltreBeneficiaires f : {FiltreBeneficiaires::EnParcours, FiltreBeneficiaires::ParcoursTermine,
+                                  FiltreBeneficiaires::Tous}) {
+      std::optional<ActionsPortantSur> compte_montre;
+      if (filtre == f) compte_montre.emplace(std::string_view(compte));
+      const std::string texte(libelle_filtre_beneficiaires(f));
+      ImGui::AlignTextToFramePadding();
+      if (ligne_choix(texte.c_str(), filtre == f, 0, ImGui::CalcTextSize(texte.c_str()))) filtre = f;
+      ImGui::SameLine();
+    }
   }
   // The count stays whole: on the row when it fits there, else under it.
-  const std::string compte = texte_nombre_personnes(nombre);
   meme_ligne_si_place(taille_texte(police(Famille::Proportionnelle, 13.f), 13.f, compte).x, 8.f);
   ImGui::AlignTextToFramePadding();
   texte_discret(compte);

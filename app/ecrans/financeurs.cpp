@@ -77,7 +77,8 @@ void carte_echeances(Dossier& dossier, EtatFinanceurs& etat, Date aujourdhui, Ac
   // Computed before anything is drawn: a click shows from the next frame.
   const std::vector<EcheanceAnnee> echeances = calculer_echeances(dossier, etat.annee, aujourdhui);
   Financeurs& f = dossier.financeurs;
-  carte("Échéances " + std::to_string(etat.annee), std::nullopt, [&] {
+  // The same card whichever year it shows: the year buttons keep the focus as it changes.
+  carte("Échéances " + std::to_string(etat.annee) + "###echeances", std::nullopt, [&] {
     ImGui::PushID("echeances");
     navigation_annee(etat);
     espace(6);
@@ -89,9 +90,13 @@ void carte_echeances(Dossier& dossier, EtatFinanceurs& etat, Date aujourdhui, Ac
         espace(6);
       }
       ImGui::PushID(e.identifiant.data(), e.identifiant.data() + e.identifiant.size());
-      // Each deadline is a group named by it: its "C'est fait" and "Sans objet" are heard with it.
+      // Each deadline is a group named by it, said with its date and its state: its "C'est fait"
+      // and "Sans objet" are heard with it.
       GroupeAccessible groupe(RoleAccessible::Groupe, e.libelle);
-      cellules_echeance(e, aujourdhui);
+      {
+        ResumeDuGroupe resume;
+        cellules_echeance(e, aujourdhui);
+      }
       const std::string ligne = ligne_pour_note(e);
       if (!ligne.empty()) texte_discret(ligne);
       actions_echeance(e, f, etat, aujourdhui, action);
@@ -109,6 +114,8 @@ void carte_echeances(Dossier& dossier, EtatFinanceurs& etat, Date aujourdhui, Ac
 
 void navigation_annee(EtatFinanceurs& etat) {
   ImGui::PushID("navigation-annee");
+  // Both buttons are described by the year shown: a reader hears the new one as it changes.
+  ActionsPortantSur annee_montree([&] { return "Échéances " + std::to_string(etat.annee); });
   const Interaction avant = bouton_secondaire("‹", "Année précédente");
   if (avant.survole) infobulle("Année précédente");
   if (avant.clique) etat.annee = annee_voisine(etat.annee, -1);

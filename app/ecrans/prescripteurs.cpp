@@ -353,8 +353,13 @@ void page_prescripteur(Dossier& dossier, Prescripteur& p, EtatPrescripteurs& eta
   }
   const StatistiquesPrescripteur s = statistiques_prescripteurs(dossier, droits.aujourdhui).de(p.id);
   const std::string titre = libelle_prescripteur(p);
+  // The page says whose it is as it opens, with the prescriber's figures.
+  nommer_ecran_accessible(titre);
   carte(titre.empty() ? std::string_view("Prescripteur") : std::string_view(titre), std::nullopt, [&] {
-    texte_discret(texte_chiffres_prescripteur(s, droits.aujourdhui.annee()));
+    {
+      ResumeDuGroupe resume;
+      texte_discret(texte_chiffres_prescripteur(s, droits.aujourdhui.annee()));
+    }
     espace(6);
     formulaire_prescripteur(p, etat);
   });

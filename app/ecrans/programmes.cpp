@@ -35,11 +35,28 @@ std::string texte_derniere_seance(const ChiffresProgramme& c) {
 
 void chiffres_programme(const ChiffresProgramme& chiffres) {
   const auto tuiles = chiffres_carte(chiffres);
-  for (std::size_t i = 0; i < tuiles.size(); ++i) {
-    if (i > 0) ImGui::SameLine(0.f, 28.f);
-    ImGui::BeginGroup();
-    chiffre_cle(tuiles[i].valeur, tuiles[i].legende);
-    ImGui::EndGroup();
+  const ImVec2 debut = ImGui::GetCursorScreenPos();
+  {
+    // One line for readers, as the eye reads the three figures.
+    SansEnregistrement une_ligne;
+    for (std::size_t i = 0; i < tuiles.size(); ++i) {
+      if (i > 0) ImGui::SameLine(0.f, 28.f);
+      ImGui::BeginGroup();
+      chiffre_cle(tuiles[i].valeur, tuiles[i].legende);
+      ImGui::EndGroup();
+    }
+  }
+  if (enregistrement_accessible()) {
+    std::string ligne;
+    for (const ChiffreCarte& t : tuiles) {
+      if (!ligne.empty()) ligne += " \u00b7 ";
+      ligne += t.valeur;
+      ligne += ' ';
+      ligne += t.legende;
+    }
+    ElementAccessible e;
+    e.nom = ligne;
+    noter_accessible(e, ImRect(debut, ImGui::GetItemRectMax()));
   }
 }
 
@@ -65,12 +82,16 @@ void carte_programme(std::span<const Programme* const> rangee, std::span<const C
       // The name is typed text: on one line, ending with "…" when the card is too narrow for
       // it, whole on hover.
       texte_une_ligne(programme.nom, ImGui::GetColorU32(ImGuiCol_Text), police(Famille::Gras, 18.f, 0.2f));
-      const std::string description = description_programme(programme);
-      texte_discret(description.empty() ? std::string_view("Créneau, lieu et intervenant à préciser")
-                                        : std::string_view(description));
-      espace(6);
-      chiffres_programme(*chiffres[i]);
-      texte_discret(texte_derniere_seance(*chiffres[i]));
+      {
+        // Its schedule and its attendance, said with its name.
+        ResumeDuGroupe resume;
+        const std::string description = description_programme(programme);
+        texte_discret(description.empty() ? std::string_view("Créneau, lieu et intervenant à préciser")
+                                          : std::string_view(description));
+        espace(6);
+        chiffres_programme(*chiffres[i]);
+        texte_discret(texte_derniere_seance(*chiffres[i]));
+      }
       espace(8);
       boutons_programme(programme, aujourdhui, etat, requete);
     }, programme.nom);

@@ -28,6 +28,8 @@ struct Ouvert {
   ImRect rect{FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX};  // union of its records
   bool rect_donne = false;
   bool nom_par_titre = false;  // takes the name of the first page title drawn inside
+  bool entete = false;         // a table's header row
+  bool ecran = false;          // the screen's region (named by its page title)
 };
 
 struct Tableau {
@@ -70,6 +72,17 @@ struct Annonce {
 // it is told.
 constexpr double DUREE_ANNONCE = 15.;
 
+// A focus left a moment ago: when it goes away with what it was drawn in (a message's "Fermer", a
+// screen's control as the next screen opens, a row a jump left), it is kept in the tree a moment
+// (`ArbreAccessible::greffer`), out of view, so that a reader that reads the next focus late
+// still finds the one it holds.
+struct Fantome {
+  uint32_t id = 0;
+  double depuis = 0.;
+};
+constexpr double DUREE_FANTOME = 5.;
+constexpr std::size_t FANTOMES_MAX = 8;
+
 // The last heading drawn, which names a table drawn after it in the same group.
 struct TitreVu {
   uint32_t noeud = AUCUN_NOEUD;
@@ -79,6 +92,7 @@ struct TitreVu {
 struct Enregistreur {
   ArbreAccessible arbre;
   Annonce annonce;
+  std::vector<Fantome> fantomes;  // the oldest first
   std::vector<Ouvert> pile;
   std::vector<Tableau> tableaux;
   Libelle libelle;
@@ -89,6 +103,7 @@ struct Enregistreur {
   std::optional<SuiteDuControle> suite;
   std::string description_suivante;  // for the next control recorded
   std::string objet;                 // what the controls drawn now act on (`ActionsPortantSur`)
+  bool resume = false;               // the texts drawn now are their group's summary (`ResumeDuGroupe`)
   std::string nom;  // scratch
   std::string description;  // scratch
   std::vector<GlypheTexte> glyphes;  // scratch
@@ -136,6 +151,18 @@ void nommer_par_le_contenu(uint32_t cellule) {
   if (!e.nom.empty()) a.changer_nom(cellule, e.nom);
 }
 
+// Forgets the records from `index` on (a branch just closed, the last one made).
+void oublier_depuis(uint32_t index) {
+  Enregistreur& e = enr();
+  e.arbre.retirer_depuis(index);
+  if (e.libelle.noeud != AUCUN_NOEUD && e.libelle.noeud >= index) e.libelle = {};
+  if (e.titre.noeud != AUCUN_NOEUD && e.titre.noeud >= index) e.titre = {};
+  if (e.dernier_controle != AUCUN_NOEUD && e.dernier_controle >= index) {
+    e.dernier_controle = AUCUN_NOEUD;
+    e.suite.reset();
+  }
+}
+
 void depiler() {
   Enregistreur& e = enr();
   Ouvert o = e.pile.back();
@@ -150,6 +177,24 @@ void depiler() {
   if (dans_une_cellule(o.niveau)) nommer_par_le_contenu(o.noeud);
   defiler_si_demande(e.arbre[o.noeud].id, o.rect);
   if (!e.pile.empty() && o.rect.Min.x <= o.rect.Max.x) etendre(e.pile.back().rect, o.rect);
+  // What a row holds shows with its row, as far as it is in view sideways: a row coming into
+  // view shows whole at once, not cell after cell as it passes the edge.
+  if (o.niveau == Niveau::Ligne && o.rect.Min.x <= o.rect.Max.x) {
+    const bool ligne_visible = (e.arbre[o.noeud].etats & etat_accessible::Visible) != 0;
+    const ImRect& vue = ImGui::GetCurrentWindowRead()->InnerClipRect;
+    for (uint32_t i = o.noeud + 1; i < e.arbre.taille(); ++i) {
+      NoeudAccessible& x = e.arbre.noeud(i);
+      const bool dedans = ligne_visible && x.x < vue.Max.x && x.x + x.largeur > vue.Min.x;
+      x.etats = dedans ? (x.etats | etat_accessible::Visible) : (x.etats & ~etat_accessible::Visible);
+    }
+  }
+  // A row of data drawn out of view that readers were never told of (the row beyond the view
+  // that the toolkit draws ahead of an arrow, the first row a list clipper measures): readers
+  // learn of a row as it comes into view, whole and showing, in one change. A row they were told
+  // of stays while it is drawn (the row the focus just left, which a slow reader still holds).
+  if (o.niveau == Niveau::Ligne && !o.entete && !(e.arbre[o.noeud].etats & etat_accessible::Visible) &&
+      arbre_publie().trouver(e.arbre[o.noeud].id) == AUCUN_NOEUD)
+    oublier_depuis(o.noeud);
 }
 
 uint32_t empiler(const NoeudAccessible& n, uint32_t parent, std::string_view nom, Niveau niveau) {
@@ -160,6 +205,20 @@ uint32_t empiler(const NoeudAccessible& n, uint32_t parent, std::string_view nom
 }
 
 uint32_t melanger(uint32_t a, uint32_t b) { return ImHashData(&b, sizeof b, a); }
+
+// The innermost group open now that readers name as the focus enters it (a card, a panel, a
+// group of radio buttons, a dialog), or AUCUN_NOEUD.
+uint32_t groupe_nomme_ouvert() {
+  const Enregistreur& e = enr();
+  for (auto o = e.pile.rbegin(); o != e.pile.rend(); ++o) {
+    if (o->niveau != Niveau::Groupe) continue;
+    const NoeudAccessible& n = e.arbre[o->noeud];
+    const bool nomme = n.role == RoleAccessible::Groupe || n.role == RoleAccessible::Panneau ||
+                       n.role == RoleAccessible::GroupeRadio || n.role == RoleAccessible::Dialogue;
+    if (nomme && n.nom.taille != 0) return o->noeud;
+  }
+  return AUCUN_NOEUD;
+}
 
 // The header row of the open table gets a header cell for each column up to `fin` (excluded)
 // that drew nothing in it (a column without a caption): a reader counts the header cells to
@@ -409,6 +468,13 @@ uint32_t noter(const ElementAccessible& x, const ImRect& rect, bool visible, boo
   n.role = x.role;
   n.id = x.id != 0 ? x.id : ImHashData(x.nom.data(), x.nom.size(), e.arbre[parent].id ^ static_cast<uint32_t>(x.role));
   n.etats = x.etats | (visible ? etat_accessible::Visible : 0u);
+  // A line to choose drawn in a group of radio buttons (filters shown as a row of choices) is one
+  // of its answers: a radio button, checked while chosen.
+  if (x.role == RoleAccessible::ElementListe && e.arbre[parent].role == RoleAccessible::GroupeRadio) {
+    n.role = RoleAccessible::BoutonRadio;
+    n.etats &= ~(etat_accessible::Selectionnable | etat_accessible::Selectionne);
+    if (x.etats & etat_accessible::Selectionne) n.etats |= etat_accessible::Coche;
+  }
   // Drawn disabled (the toolkit's disabled block, or a disabled line).
   if (est_controle(x.role) && (GImGui->CurrentItemFlags & ImGuiItemFlags_Disabled)) n.etats |= etat_accessible::Desactive;
   n.actions = x.actions;
@@ -464,6 +530,13 @@ uint32_t noter(const ElementAccessible& x, const ImRect& rect, bool visible, boo
   }
   placer(n, rect);
   const uint32_t i = e.arbre.ajouter(n, parent, nom, description, x.valeur, indice);
+  if (e.resume && x.role == RoleAccessible::Texte && !nom.empty()) {
+    // (Not its own name again.)
+    if (const uint32_t g = groupe_nomme_ouvert(); g != AUCUN_NOEUD && e.arbre.nom(e.arbre[g]) != nom) {
+      e.description = joindre(e.arbre.description(e.arbre[g]), nom, SEPARATEUR_RESUME);
+      e.arbre.changer_description(g, e.description);
+    }
+  }
   if (est_controle(x.role)) {
     e.dernier_controle = i;
     e.description_suivante.clear();
@@ -517,6 +590,29 @@ void ajouter_annonce() {
   t.role = RoleAccessible::Texte;
   t.id = ImHashStr("texte", 0, e.arbre[i].id);
   e.arbre.ajouter(t, i, a.texte);
+}
+
+// The focuses that went away with what held them stay in the tree a moment (`Fantome`); never in
+// the tree of a locked dossier, nor in one made after the lock changed.
+void garder_les_focus_partis(uint32_t focus) {
+  Enregistreur& e = enr();
+  const ArbreAccessible& publie = arbre_publie();
+  const double maintenant = ImGui::GetTime();
+  const bool verrouille = e.arbre.verrouille();
+  if (verrouille != publie.verrouille()) e.fantomes.clear();
+  std::erase_if(e.fantomes, [&](const Fantome& f) { return maintenant - f.depuis > DUREE_FANTOME || f.id == focus; });
+  // The focus left now, or a moment ago: what held it may go now or at one of the next frames
+  // (a jump draws the row it leaves once more).
+  const uint32_t parti = publie.focus();
+  if (parti != 0 && parti != focus) {
+    std::erase_if(e.fantomes, [&](const Fantome& f) { return f.id == parti; });
+    e.fantomes.push_back({parti, maintenant});
+    if (e.fantomes.size() > FANTOMES_MAX) e.fantomes.erase(e.fantomes.begin());
+  }
+  if (verrouille) return;
+  for (const Fantome& f : e.fantomes) {
+    if (e.arbre.trouver(f.id) == AUCUN_NOEUD) (void)e.arbre.greffer(publie, f.id);
+  }
 }
 
 bool fenetre_ignoree() {
@@ -581,8 +677,12 @@ void fin_trame_accessible() {
   }
   if (const ImGuiID atteint = kit_interne::focus_atteint_dans_la_trame()) focus = atteint;
   if (const ImGuiID ecran = ecran_a_annoncer()) focus = ecran;
+  // (The toolkit keeps the id of a widget no longer drawn as its focus for a while: nothing has
+  // the focus then, not a focus kept after what held it went.)
+  if (e.arbre.trouver(focus) == AUCUN_NOEUD) focus = 0;
   e.arbre.definir_focus(focus);
   ajouter_annonce();
+  garder_les_focus_partis(focus);
   e.arbre.terminer();
   publier_arbre(e.arbre);
 }
@@ -620,6 +720,8 @@ GroupeAccessible::GroupeAccessible(RoleAccessible role, std::string_view nom, Im
   if (!g_enregistrement_accessible) return;
   Enregistreur& e = enr();
   const uint32_t parent = parent_courant();
+  // Named as the group around it: the outer one says it.
+  if (const uint32_t g = groupe_nomme_ouvert(); !nom.empty() && g != AUCUN_NOEUD && e.arbre.nom(e.arbre[g]) == nom) return;
   NoeudAccessible n;
   n.role = role;
   n.id = id != 0 ? id : ImHashData(nom.data(), nom.size(), e.arbre[parent].id ^ static_cast<uint32_t>(role));
@@ -635,8 +737,26 @@ GroupeAccessible::~GroupeAccessible() { fermer(); }
 void GroupeAccessible::nommer_par_titre() {
   if (!ouvert_ || !g_enregistrement_accessible) return;
   Enregistreur& e = enr();
-  if (e.pile.size() > 1) e.pile.back().nom_par_titre = true;
+  if (e.pile.size() > 1) {
+    e.pile.back().nom_par_titre = true;
+    e.pile.back().ecran = true;
+  }
 }
+
+void nommer_ecran_accessible(std::string_view nom) {
+  if (!g_enregistrement_accessible || nom.empty()) return;
+  Enregistreur& e = enr();
+  for (auto o = e.pile.rbegin(); o != e.pile.rend(); ++o) {
+    if (!o->ecran) continue;
+    e.arbre.changer_nom(o->noeud, nom);
+    o->nom_par_titre = false;
+    return;
+  }
+}
+
+ResumeDuGroupe::ResumeDuGroupe() : avant_(enr().resume) { enr().resume = true; }
+
+ResumeDuGroupe::~ResumeDuGroupe() { enr().resume = avant_; }
 
 void GroupeAccessible::fermer(const ImRect* rect) {
   if (!ouvert_) return;
@@ -697,6 +817,8 @@ void ouvrir_tableau_accessible(std::string_view nom, int lignes, float hauteur_l
     e.nom.assign(e.arbre.nom(e.arbre[e.titre.noeud]));
     nom = e.nom;
   }
+  // Named as the card or panel around it (its title over it): the card says it.
+  if (const uint32_t g = groupe_nomme_ouvert(); !nom.empty() && g != AUCUN_NOEUD && e.arbre.nom(e.arbre[g]) == nom) nom = {};
   NoeudAccessible n;
   n.role = RoleAccessible::Tableau;
   n.id = t->ID;
@@ -765,6 +887,7 @@ void ligne_entete_accessible() {
   if (e.tableaux.empty()) return;
   (void)parent_courant();
   e.tableaux.back().entete = true;
+  if (e.pile.back().niveau == Niveau::Ligne) e.pile.back().entete = true;
 }
 
 void entete_pour_lecteurs(std::span<const std::string_view> legendes) {

@@ -72,7 +72,9 @@ void noter_texte_accessible(std::string_view texte, RoleAccessible role = RoleAc
 void noter_libelle(std::string_view texte);
 
 // A group of records (a panel, a card, a dialog…) from its making to its end; its rectangle
-// is the one given to `fermer`, else the union of its records.
+// is the one given to `fermer`, else the union of its records. A group named as the named group
+// around it is none of its own to readers (they would say the name twice): what it holds is the
+// outer one's.
 class GroupeAccessible {
  public:
   GroupeAccessible(RoleAccessible role, std::string_view nom, ImGuiID id = 0, uint32_t etats = 0);
@@ -87,6 +89,27 @@ class GroupeAccessible {
  private:
   bool ouvert_ = false;
 };
+
+// The texts drawn while it lives are the summary of the card or panel being drawn, its own lines
+// (a card's caption, a prescriber's figures, a programme's schedule and attendance): readers say
+// them with its name as the focus enters it (every other text of a named card or panel is said
+// only when read), and get them as its description.
+class ResumeDuGroupe {
+ public:
+  ResumeDuGroupe();
+  ~ResumeDuGroupe();
+  ResumeDuGroupe(const ResumeDuGroupe&) = delete;
+  ResumeDuGroupe& operator=(const ResumeDuGroupe&) = delete;
+
+ private:
+  bool avant_ = false;
+};
+
+// The screen's region (named by its page title) is named `nom` instead: a page that shows one
+// record under its screen's title (a prescriber's) says whose page it is as it opens. A card of
+// that name on the page is then no group of its own (nothing is said twice): its lines are the
+// region's.
+void nommer_ecran_accessible(std::string_view nom);
 
 // An open drop-down list: its record holds the lines drawn until `fermer_liste_accessible`.
 void ouvrir_liste_accessible(const ElementAccessible& e, const ImRect& rect);

@@ -25,14 +25,18 @@ void noter_en_tete_repliable(ImGuiID id, std::string_view titre, bool ouverte) {
 
 }  // namespace
 
-void carte(std::string_view titre, std::optional<std::string_view> sous_titre, const std::function<void()>& contenu) {
+void carte(std::string_view etiquette, std::optional<std::string_view> sous_titre, const std::function<void()>& contenu) {
+  // (Only "###": a typed title may hold "##".)
+  const std::string_view titre = etiquette.substr(0, etiquette.find("###"));
   {
     // Readers get a group named by the title, holding the title, the caption and the content.
     // Its record's id is the title's apart from a control's of the same text: a card that takes
     // the place of its button ("Nouveau programme") is another widget to readers, in the frame
     // that draws both and in the next.
     GroupeAccessible groupe(RoleAccessible::Groupe, titre,
-                            accessibilite_concernee() ? ImHashStr("##carte", 0, ImGui::GetID(titre.data(), titre.data() + titre.size())) : 0);
+                            accessibilite_concernee()
+                                ? ImHashStr("##carte", 0, ImGui::GetID(etiquette.data(), etiquette.data() + etiquette.size()))
+                                : 0);
     Cadre cadre(20.f, 20.f);
     titre_section(titre);
     if (sous_titre) texte_discret(*sous_titre);

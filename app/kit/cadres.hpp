@@ -13,8 +13,10 @@
 #include "noyau/texte/dates.hpp"
 
 // A card: a rounded frame as wide as the space, with its title, an optional caption, and the
-// content drawn by `contenu`; 12 points of space follow it.
-void carte(std::string_view titre, std::optional<std::string_view> sous_titre, const std::function<void()>& contenu);
+// content drawn by `contenu`; 12 points of space follow it. What follows "###" in `etiquette` is
+// not shown and alone makes its identity (a card whose title changes, the year it shows, stays
+// the same card to readers).
+void carte(std::string_view etiquette, std::optional<std::string_view> sous_titre, const std::function<void()>& contenu);
 
 // A panel: a frame filled with `fond`, with an inner margin of 20 on every side and corners
 // rounded by 16, no outline, as wide as the space, holding what `contenu` draws. Named (`nom`,

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "app/plateforme/arbre_accessible.hpp"
+#include "app/plateforme/signaux_atk.hpp"
 
 // =============================================================================================
 // ATK objects over the records
@@ -68,6 +69,7 @@ GType dk_noeud_actif_get_type(void);
 GType dk_noeud_texte_get_type(void);
 GType dk_noeud_tableau_get_type(void);
 GType dk_noeud_cellule_get_type(void);
+GType dk_noeud_cellule_choix_get_type(void);
 GType dk_noeud_fenetre_get_type(void);
 
 G_END_DECLS
@@ -87,6 +89,8 @@ struct Pont {
   // never told is active speaks the control without the window, and then hears nothing new
   // when the window's activation repeats the same focus.
   bool activation_en_attente = false;
+  // What the readers were told beyond the tree (`signaux_atk`).
+  MemoireSignaux memoire;
 };
 
 const ArbreAccessible& arbre() { return arbre_publie(); }
@@ -107,6 +111,9 @@ GType type_pour(const NoeudAccessible& n) {
     case RoleAccessible::Tableau:
       return dk_noeud_tableau_get_type();
     case RoleAccessible::Cellule:
+      // A cell that takes the focus gives what it holds as its selected child: the selection
+      // only there (a reader says "not selected" for what lies in a cell with a selection).
+      return contenu_choisi(arbre(), n) != AUCUN_NOEUD ? dk_noeud_cellule_choix_get_type() : dk_noeud_cellule_get_type();
     case RoleAccessible::EnTeteColonne:
       return dk_noeud_cellule_get_type();
     case RoleAccessible::Fenetre:
@@ -187,7 +194,7 @@ const gchar* noeud_nom(AtkObject* o) {
   DkNoeud* d = reinterpret_cast<DkNoeud*>(o);
   const NoeudAccessible* n = noeud_de(o);
   liberer_copie(d->nom);
-  d->nom = copie(n ? arbre().nom(*n) : std::string_view());
+  d->nom = copie(n ? std::string_view(nom_atk(arbre(), *n)) : std::string_view());
   return d->nom;
 }
 
@@ -195,7 +202,7 @@ const gchar* noeud_description(AtkObject* o) {
   DkNoeud* d = reinterpret_cast<DkNoeud*>(o);
   const NoeudAccessible* n = noeud_de(o);
   liberer_copie(d->description);
-  d->description = copie(n ? arbre().description(*n) : std::string_view());
+  d->description = copie(n ? description_atk(arbre(), *n) : std::string_view());
   return d->description;
 }
 
@@ -236,7 +243,7 @@ AtkStateSet* noeud_etats(AtkObject* o) {
     return s;
   }
   namespace e = etat_accessible;
-  const uint32_t x = n->etats;
+  const uint32_t x = etats_atk(arbre(), *n);
   atk_state_set_add_state(s, ATK_STATE_VISIBLE);
   if (x & e::Visible) atk_state_set_add_state(s, ATK_STATE_SHOWING);
   if (!(x & e::Desactive)) {
@@ -354,7 +361,9 @@ AtkLayer noeud_couche(AtkComponent* c) {
   return n && n->role == RoleAccessible::Fenetre ? ATK_LAYER_WINDOW : ATK_LAYER_WIDGET;
 }
 
-// The deepest record under a point (the last drawn wins where records overlap).
+// The deepest record showing under a point (the last drawn wins where records overlap): what lies
+// out of view (a row drawn a moment after it left, a focus kept after what held it went) is not
+// there for the pointer.
 AtkObject* noeud_au_point(AtkComponent* c, gint x, gint y, AtkCoordType repere) {
   const NoeudAccessible* n = noeud_de(c);
   if (n == nullptr || g_pont == nullptr) return nullptr;
@@ -370,7 +379,8 @@ AtkObject* noeud_au_point(AtkComponent* c, gint x, gint y, AtkCoordType repere) 
   px /= r;
   py /= r;
   const auto dedans = [&](const NoeudAccessible& m) {
-    return px >= m.x && py >= m.y && px < m.x + m.largeur && py < m.y + m.hauteur;
+    return (m.etats & etat_accessible::Visible) != 0 && px >= m.x && py >= m.y && px < m.x + m.largeur &&
+           py < m.y + m.hauteur;
   };
   const NoeudAccessible* courant = n;
   for (bool descendu = true; descendu;) {
@@ -839,6 +849,37 @@ AtkObject* cellule_tableau(AtkTableCell* c) {
   return o ? ATK_OBJECT(g_object_ref(o)) : nullptr;
 }
 
+// A cell that takes the focus gives what it holds as its one selected child (`focus_atk`).
+gint cellule_choix_nombre(AtkSelection* c) {
+  const NoeudAccessible* n = noeud_de(c);
+  return n != nullptr && contenu_choisi(arbre(), *n) != AUCUN_NOEUD ? 1 : 0;
+}
+
+AtkObject* cellule_choix(AtkSelection* c, gint i) {
+  const NoeudAccessible* n = noeud_de(c);
+  const uint32_t contenu = n != nullptr && i == 0 ? contenu_choisi(arbre(), *n) : AUCUN_NOEUD;
+  AtkObject* o = contenu == AUCUN_NOEUD ? nullptr : objet_de(arbre()[contenu].id);
+  return o ? ATK_OBJECT(g_object_ref(o)) : nullptr;
+}
+
+gboolean cellule_enfant_choisi(AtkSelection* c, gint i) {
+  const NoeudAccessible* n = noeud_de(c);
+  return n != nullptr && i >= 0 && contenu_choisi(arbre(), *n) == arbre().enfant(*n, static_cast<uint32_t>(i));
+}
+
+gboolean cellule_choix_fixe(AtkSelection*) { return FALSE; }
+gboolean cellule_choix_fixe_i(AtkSelection*, gint) { return FALSE; }
+
+void choix_init(AtkSelectionIface* i) {
+  i->get_selection_count = cellule_choix_nombre;
+  i->ref_selection = cellule_choix;
+  i->is_child_selected = cellule_enfant_choisi;
+  i->add_selection = cellule_choix_fixe_i;
+  i->remove_selection = cellule_choix_fixe_i;
+  i->clear_selection = cellule_choix_fixe;
+  i->select_all_selection = cellule_choix_fixe;
+}
+
 void cellule_init(AtkTableCellIface* i) {
   i->get_column_span = cellule_etendue;
   i->get_row_span = cellule_etendue;
@@ -927,6 +968,13 @@ G_DEFINE_TYPE_WITH_CODE(DkNoeudCellule, dk_noeud_cellule, dk_noeud_get_type(),
 static void dk_noeud_cellule_class_init(DkNoeudCelluleClass*) {}
 static void dk_noeud_cellule_init(DkNoeudCellule*) {}
 
+typedef DkNoeud DkNoeudCelluleChoix;
+typedef DkNoeudClass DkNoeudCelluleChoixClass;
+G_DEFINE_TYPE_WITH_CODE(DkNoeudCelluleChoix, dk_noeud_cellule_choix, dk_noeud_cellule_get_type(),
+                        G_IMPLEMENT_INTERFACE(ATK_TYPE_SELECTION, choix_init))
+static void dk_noeud_cellule_choix_class_init(DkNoeudCelluleChoixClass*) {}
+static void dk_noeud_cellule_choix_init(DkNoeudCelluleChoix*) {}
+
 // The window: a reader follows which window is active through the window's own signals
 // ("activate", "deactivate"), which only an object of the window interface has.
 static void fenetre_init(AtkWindowIface*) {}
@@ -1010,8 +1058,6 @@ AtkObject* objet_existant(uint32_t id) {
   return trouve == g_pont->objets.end() ? nullptr : ATK_OBJECT(trouve->second);
 }
 
-bool porte_texte(RoleAccessible r) { return r == RoleAccessible::ChampTexte || r == RoleAccessible::ListeDeroulante; }
-
 // The window told active, then its focused control focused again: a reader speaks the window it
 // is told became active, then what has the keyboard in it (as it would after Alt+Tab).
 void annoncer_fenetre_active(AtkObject* fenetre, const ArbreAccessible& a) {
@@ -1019,7 +1065,7 @@ void annoncer_fenetre_active(AtkObject* fenetre, const ArbreAccessible& a) {
   g_signal_emit_by_name(fenetre, "activate");
   for (const NoeudAccessible& n : a.noeuds()) {
     if (n.etats & etat_accessible::Focalise) {
-      if (AtkObject* o = objet_de(n.id)) atk_object_notify_state_change(o, ATK_STATE_FOCUSED, TRUE);
+      if (AtkObject* o = objet_de(focus_atk(a, n.id))) atk_object_notify_state_change(o, ATK_STATE_FOCUSED, TRUE);
       break;
     }
   }
@@ -1082,9 +1128,14 @@ void recevoir(const ArbreAccessible& avant, const ArbreAccessible& apres, std::s
       }
     }
   }
-  for (const EvenementAccessible& e : evenements) {
+  // What to tell, decided apart (`signaux_atk`, shared with the tests' stand-in reader): the
+  // changes of the objects a reader knows of, every one of them.
+  static std::vector<SignalAtk> signaux;
+  signaux_atk(avant, apres, evenements, [](uint32_t id) { return objet_existant(id) != nullptr; }, g_pont->memoire,
+              signaux);
+  for (const SignalAtk& e : signaux) {
     switch (e.genre) {
-      case GenreEvenement::EnfantRetire: {
+      case GenreSignal::EnfantRetire: {
         // Every removal comes before any addition: an id that comes back as another widget in
         // the same frame gets a new object.
         AtkObject* parent = objet_existant(e.parent);
@@ -1094,59 +1145,50 @@ void recevoir(const ArbreAccessible& avant, const ArbreAccessible& apres, std::s
         if (enfant) atk_object_notify_state_change(enfant, ATK_STATE_DEFUNCT, TRUE);
         break;
       }
-      case GenreEvenement::EnfantAjoute: {
+      case GenreSignal::EnfantAjoute:
         // A new object, made from the new tree: its name, role and states are right when a
         // reader reads them on this signal.
-        AtkObject* parent = objet_existant(e.parent);
-        if (parent) g_signal_emit_by_name(parent, "children-changed::add", static_cast<gint>(e.rang), objet_de(e.id));
+        g_signal_emit_by_name(objet_existant(e.parent), "children-changed::add", static_cast<gint>(e.rang), objet_de(e.id));
         break;
-      }
-      case GenreEvenement::NomChange:
-        if (AtkObject* o = objet_existant(e.id)) g_object_notify(G_OBJECT(o), "accessible-name");
+      case GenreSignal::NomChange:
+        g_object_notify(G_OBJECT(objet_existant(e.id)), "accessible-name");
         break;
-      case GenreEvenement::DescriptionChangee:
-        if (AtkObject* o = objet_existant(e.id)) g_object_notify(G_OBJECT(o), "accessible-description");
+      case GenreSignal::DescriptionChangee:
+        g_object_notify(G_OBJECT(objet_existant(e.id)), "accessible-description");
         break;
-      case GenreEvenement::ValeurChangee:
-        break;  // a field's text is told by the characters removed and inserted
-      case GenreEvenement::TexteRetire:
-      case GenreEvenement::TexteInsere: {
-        AtkObject* o = objet_existant(e.id);
-        const bool retire = e.genre == GenreEvenement::TexteRetire;
+      case GenreSignal::TexteRetire:
+      case GenreSignal::TexteInsere: {
+        const bool retire = e.genre == GenreSignal::TexteRetire;
         const ArbreAccessible& arbre_texte = retire ? avant : apres;
         const NoeudAccessible* n = arbre_texte.par_id(e.id);
-        if (o == nullptr || n == nullptr || !porte_texte(n->role)) break;
         gchar* t = sous_texte(arbre_texte.valeur(*n), static_cast<gint>(e.debut), static_cast<gint>(e.debut + e.nombre));
-        g_signal_emit_by_name(o, retire ? "text-remove" : "text-insert", static_cast<gint>(e.debut),
+        g_signal_emit_by_name(objet_existant(e.id), retire ? "text-remove" : "text-insert", static_cast<gint>(e.debut),
                               static_cast<gint>(e.nombre), t);
         liberer_copie(t);
         break;
       }
-      case GenreEvenement::CurseurDeplace:
-        if (AtkObject* o = objet_existant(e.id)) g_signal_emit_by_name(o, "text-caret-moved", static_cast<gint>(e.debut));
+      case GenreSignal::CurseurDeplace:
+        g_signal_emit_by_name(objet_existant(e.id), "text-caret-moved", static_cast<gint>(e.debut));
         break;
-      case GenreEvenement::SelectionChangee:
-        if (AtkObject* o = objet_existant(e.id)) g_signal_emit_by_name(o, "text-selection-changed");
+      case GenreSignal::SelectionChangee:
+        g_signal_emit_by_name(objet_existant(e.id), "text-selection-changed");
         break;
-      case GenreEvenement::Annonce:
+      case GenreSignal::Montre:
         // The notification shows again with its new text: readers say it.
         if (AtkObject* o = objet_de(e.id)) atk_object_notify_state_change(o, ATK_STATE_SHOWING, TRUE);
         break;
-      case GenreEvenement::EtatChange: {
+      case GenreSignal::Etat: {
         AtkObject* o = objet_existant(e.id);
         const AtkStateType s = etat_atk(e.etat);
-        if (o == nullptr || s == ATK_STATE_INVALID) break;
-        // Every change is told, what scrolls in or out of view inside a table included: a
-        // reader keeps the states it was told and asks no more (a row told out of view, then
-        // scrolled in untold, is judged invisible and its focused cell said as nothing).
-        const bool actif = e.etat == etat_accessible::Desactive ? !e.active : e.active;
+        if (s == ATK_STATE_INVALID) break;
+        const bool actif = e.etat == etat_accessible::Desactive ? !e.actif : e.actif;
         atk_object_notify_state_change(o, s, actif);
         if (e.etat == etat_accessible::Desactive) atk_object_notify_state_change(o, ATK_STATE_SENSITIVE, actif);
         break;
       }
-      case GenreEvenement::Focus:
+      case GenreSignal::Focus:
         // Held until the window is told active, which tells the focus then.
-        if (e.id != 0 && !g_pont->activation_en_attente) {
+        if (!g_pont->activation_en_attente) {
           if (AtkObject* o = objet_de(e.id)) atk_object_notify_state_change(o, ATK_STATE_FOCUSED, TRUE);
         }
         break;
@@ -1303,6 +1345,7 @@ void AccessibiliteLinux::Interne::appliquer_statut() {
       g_object_unref(o);
     }
     pont.objets.clear();
+    pont.memoire = {};
   }
   // A frame makes (or stops making) the records.
   if (repeindre) repeindre();

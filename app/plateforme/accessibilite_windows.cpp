@@ -585,9 +585,11 @@ class Fournisseur final : public IRawElementProviderSimple,
       const float px = static_cast<float>((x - origine.x) / e);
       const float py = static_cast<float>((y - origine.y) / e);
       const auto dedans = [&](const NoeudAccessible& m) {
-        return px >= m.x && py >= m.y && px < m.x + m.largeur && py < m.y + m.hauteur;
+        return (m.etats & etat_accessible::Visible) != 0 && px >= m.x && py >= m.y && px < m.x + m.largeur &&
+               py < m.y + m.hauteur;
       };
-      // The deepest record under the point; the last drawn wins where records overlap.
+      // The deepest record showing under the point (not one kept out of view a moment); the last
+      // drawn wins where records overlap.
       const NoeudAccessible* courant = &racine;
       uint32_t index = AUCUN_NOEUD;
       for (bool descendu = true; descendu;) {

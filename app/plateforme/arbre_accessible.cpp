@@ -126,12 +126,88 @@ void ArbreAccessible::changer_description(uint32_t index, std::string_view descr
 }
 
 void ArbreAccessible::retirer_dernier() {
-  if (noeuds_.empty()) return;
-  // The table is open-addressed: emptying one slot would cut the probe chains that pass it,
-  // so the whole table is rebuilt (rare: a label taken as a field's name).
-  noeuds_.pop_back();
+  if (!noeuds_.empty()) retirer_depuis(static_cast<uint32_t>(noeuds_.size() - 1));
+}
+
+void ArbreAccessible::retirer_depuis(uint32_t index) {
+  if (index >= noeuds_.size()) return;
+  // The table is open-addressed: emptying slots would cut the probe chains that pass them,
+  // so the whole table is rebuilt (rare: a label taken as a field's name, a row of a list drawn
+  // out of view).
+  noeuds_.resize(index);
   std::fill(table_.begin(), table_.end(), 0u);
   for (uint32_t i = 0; i < noeuds_.size(); ++i) table_[index_libre(noeuds_[i].id)] = i + 1;
+}
+
+bool ArbreAccessible::greffer(const ArbreAccessible& source, uint32_t id) {
+  const uint32_t f = source.trouver(id);
+  if (f == AUCUN_NOEUD || trouver(id) != AUCUN_NOEUD) return false;
+  // Up from it to the nearest ancestor this tree has (under the same role).
+  uint32_t haut = f;  // the highest record missing here
+  uint32_t ancetre = AUCUN_NOEUD;
+  for (uint32_t p = source[f].parent; p != AUCUN_NOEUD; haut = p, p = source[p].parent) {
+    const uint32_t ici = trouver(source[p].id);
+    if (ici != AUCUN_NOEUD) {
+      if (noeuds_[ici].role != source[p].role) return false;
+      ancetre = ici;
+      break;
+    }
+  }
+  if (ancetre == AUCUN_NOEUD) return false;
+  // What comes: the records from `haut` down to the one kept (not what they hold besides: a
+  // reader holding a focus reads its name and what holds it, and a screen that had the focus
+  // itself as it opened is not kept whole).
+  std::vector<uint32_t> greffe;
+  for (uint32_t p = f; p != haut; p = source[p].parent) greffe.push_back(p);
+  greffe.push_back(haut);
+  std::reverse(greffe.begin(), greffe.end());
+  for (const uint32_t i : greffe) {
+    if (trouver(source[i].id) != AUCUN_NOEUD) return false;
+  }
+  // Its place: before the first of its old next siblings that this tree has under the same
+  // ancestor, else after the ancestor's last descendant. (Records are in tree order, each
+  // branch in one run.)
+  uint32_t place = AUCUN_NOEUD;
+  const NoeudAccessible& parent_source = source[source[haut].parent];
+  for (uint32_t k = source[haut].rang + 1; k < parent_source.nombre_enfants && place == AUCUN_NOEUD; ++k) {
+    const uint32_t ici = trouver(source[source.enfant(parent_source, k)].id);
+    if (ici != AUCUN_NOEUD && noeuds_[ici].parent == ancetre) place = ici;
+  }
+  if (place == AUCUN_NOEUD) {
+    place = ancetre + 1;
+    while (place < noeuds_.size() && dans(place, ancetre)) ++place;
+  }
+  // Room made, the parents after it moved on, then the records copied in.
+  const uint32_t n = static_cast<uint32_t>(greffe.size());
+  for (NoeudAccessible& x : noeuds_) {
+    if (x.parent != AUCUN_NOEUD && x.parent >= place) x.parent += n;
+  }
+  std::vector<NoeudAccessible> copies;
+  copies.reserve(n);
+  for (uint32_t k = 0; k < n; ++k) {
+    const NoeudAccessible& x = source[greffe[k]];
+    NoeudAccessible c = x;
+    c.nom = stocker(source.nom(x));
+    c.description = stocker(source.description(x));
+    c.valeur = stocker(source.valeur(x));
+    c.indice = stocker(source.indice(x));
+    // (A modal window kept is none: it keeps readers from nothing.)
+    c.etats &= ~(etat_accessible::Visible | etat_accessible::Focalise | etat_accessible::Modal);
+    c.actions = 0;
+    c.generation = 0;
+    if (k == 0) {
+      c.parent = ancetre < place ? ancetre : ancetre + n;
+    } else {
+      const auto it = std::find(greffe.begin(), greffe.end(), x.parent);
+      c.parent = place + static_cast<uint32_t>(it - greffe.begin());
+    }
+    copies.push_back(c);
+  }
+  noeuds_.insert(noeuds_.begin() + place, copies.begin(), copies.end());
+  if (modal_ != AUCUN_NOEUD && modal_ >= place) modal_ += n;
+  table_.assign(std::max<std::size_t>(256, std::bit_ceil(4 * (noeuds_.size() + 1))), 0u);
+  for (uint32_t i = 0; i < noeuds_.size(); ++i) table_[index_libre(noeuds_[i].id)] = i + 1;
+  return true;
 }
 
 void ArbreAccessible::disposer_texte(uint32_t id, float hauteur_ligne, std::span<const GlypheTexte> glyphes) {

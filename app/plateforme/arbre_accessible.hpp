@@ -163,6 +163,8 @@ class ArbreAccessible {
   void changer_description(uint32_t index, std::string_view description);
   // Removes the last record added (a label taken as the name of the field after it).
   void retirer_dernier();
+  // Removes the records from `index` on (the last branch added, with everything inside it).
+  void retirer_depuis(uint32_t index);
   void definir_focus(uint32_t id) { focus_ = id; }
   void definir_verrouille(bool v) { verrouille_ = v; }
   // The caret and selection of the focused field (see `CurseurTexte`).
@@ -170,6 +172,15 @@ class ArbreAccessible {
   // The places of a text field's characters, one per character of its value, in order.
   void disposer_texte(uint32_t id, float hauteur_ligne, std::span<const GlypheTexte> glyphes);
   void terminer();
+  // Keeps the record `id` of `source` (the tree published before) in this tree while it is being
+  // built, with the records around it that this one lacks, out of view, acting on nothing and
+  // keeping readers from nothing (a modal window kept is not modal),
+  // under its nearest ancestor that this tree has, at its old place among that one's children:
+  // the focus a reader still holds when it reads the next one (a button whose message closed, a
+  // screen's control as the next screen opens) is still there, in its place, and the reader says
+  // only what differs. False when it cannot (nothing of its ancestors here, or one of its ids
+  // taken by another record). What it and those records hold besides does not come.
+  bool greffer(const ArbreAccessible& source, uint32_t id);
 
   // ---- Reading --------------------------------------------------------------------------
   std::span<const NoeudAccessible> noeuds() const { return noeuds_; }
@@ -242,6 +253,10 @@ class ArbreAccessible {
 
 // ---- Relations a reader follows ----------------------------------------------------------------
 
+// Between the lines of a card's or a panel's summary in its description (`ResumeDuGroupe`): one
+// line each.
+inline constexpr std::string_view SEPARATEUR_RESUME = "\n";
+
 enum class GenreRelation : uint8_t {
   MembreDe,         // the radio buttons of one group, together ("2 of 3")
   EtiqueteePar,     // a group of radio buttons, by the question drawn before it
@@ -254,8 +269,10 @@ struct RelationAccessible {
 };
 // The relations of a record. Every text drawn in a named card or panel is related to something:
 // readers say the texts of a panel that are related to nothing after its name whenever the focus
-// enters it (Orca), so that a card would be heard as its heading followed by all its lines, a
-// screen announced as all its cards' lines; a panel's name is its own heading only.
+// enters it (Orca), and those of every panel inside it too, so that a card would be heard as its
+// heading followed by all its lines, a screen announced as all its cards' lines; a panel's name
+// is its own heading only (its summary, its description, goes with its name where readers say it:
+// app/plateforme/signaux_atk.hpp).
 std::vector<RelationAccessible> relations_accessibles(const ArbreAccessible& a, const NoeudAccessible& n);
 
 // ---- Differences between two frames ---------------------------------------------------------

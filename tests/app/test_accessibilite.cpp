@@ -18,6 +18,7 @@
 #include "app/coquille/verrou.hpp"
 #include "app/kit/accessible.hpp"
 #include "app/plateforme/arbre_accessible.hpp"
+#include "app/plateforme/signaux_atk.hpp"
 #include "tests/app/banc_fiche.hpp"
 
 namespace {
@@ -155,6 +156,8 @@ void ecrire_arbre(ArbreAccessible& a, std::string_view texte) {
         case 'A': r = RoleAccessible::Tableau; break;
         case 'L': r = RoleAccessible::Ligne; break;
         case 'K': r = RoleAccessible::Cellule; break;
+        case 'N': r = RoleAccessible::ContenuCellule; break;
+        case 'D': r = RoleAccessible::Dialogue; break;
         default: break;
       }
       std::size_t fin = i + 1;
@@ -302,6 +305,111 @@ TEST(Differencier, UnEnsembleCoherentPourChaqueChangement) {
   EXPECT_EQ(generations[0], generations[1]);
   EXPECT_NE(generations[2].first, generations[1].first);
   EXPECT_EQ(generations[2].second, generations[1].second);
+}
+
+// A tree as `ecrire_arbre` writes it.
+std::string texte_arbre(const ArbreAccessible& a, uint32_t i = 0) {
+  static const std::map<RoleAccessible, char> lettres = {
+      {RoleAccessible::Fenetre, 'F'}, {RoleAccessible::Panneau, 'P'}, {RoleAccessible::Groupe, 'G'},
+      {RoleAccessible::Bouton, 'B'},  {RoleAccessible::ChampTexte, 'C'}, {RoleAccessible::Tableau, 'A'},
+      {RoleAccessible::Ligne, 'L'},   {RoleAccessible::Cellule, 'K'}, {RoleAccessible::Texte, 'T'},
+      {RoleAccessible::Dialogue, 'D'}};
+  std::string t = lettres.at(a[i].role) + std::to_string(a[i].id);
+  if (a[i].nombre_enfants == 0) return t;
+  t += '[';
+  for (uint32_t k = 0; k < a[i].nombre_enfants; ++k) t += (k ? " " : "") + texte_arbre(a, a.enfant(a[i], k));
+  return t + ']';
+}
+
+// A focus gone with what held it, kept from the tree before at its old place, out of view and
+// acting on nothing: a reader holding it is told nothing of it (no removal, no addition).
+TEST(ArbreAccessible, FocusPartiGardeASaPlace) {
+  const struct Cas {
+    const char* quoi;
+    const char* avant;
+    const char* apres;
+    uint32_t garde;
+    const char* attendu;  // nullptr: not kept
+  } cas[] = {
+      {"le bouton d'un message fermé", "F1[P2[B3] P4[B5 T6]]", "F1[P2[B3]]", 5, "F1[P2[B3] P4[B5]]"},
+      {"à sa place, devant ce qui le suivait", "F1[P2[B3] P6[B7] P4]", "F1[P2[B3] P4]", 7, "F1[P2[B3] P6[B7] P4]"},
+      {"la ligne qu'un saut a quittée", "F1[A2[L3[K4[T5] K6] L7[K8]]]", "F1[A2[L7[K8] L9[K10]]]", 4,
+       "F1[A2[L3[K4] L7[K8] L9[K10]]]"},
+      {"rien de ses ancêtres", "F1[B2]", "F9[T3]", 2, nullptr},
+      // A modal window closed: kept, it keeps readers from nothing.
+      {"le bouton d'une fenêtre modale fermée", "F1[P2[B3] D4[B5]]", "F1[P2[B3]]", 5, "F1[P2[B3] D4[B5]]"},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    ArbreAccessible avant, apres;
+    ecrire_arbre(avant, c.avant);
+    for (uint32_t i = 0; i < avant.taille(); ++i) {
+      avant.noeud(i).etats = etat_accessible::Visible |
+                             (avant[i].role == RoleAccessible::Dialogue ? etat_accessible::Modal : 0u);
+      avant.noeud(i).actions = bit_action(GenreAction::Appuyer);
+    }
+    avant.terminer();
+    ecrire_arbre(apres, c.apres);
+    const std::string sans = texte_arbre(apres);
+    const bool garde = apres.greffer(avant, c.garde);
+    apres.terminer();
+    ASSERT_EQ(garde, c.attendu != nullptr);
+    EXPECT_EQ(texte_arbre(apres), c.attendu ? c.attendu : sans);
+    if (!garde) continue;
+    const NoeudAccessible* n = apres.par_id(c.garde);
+    EXPECT_EQ(n->etats & etat_accessible::Visible, 0u);
+    EXPECT_EQ(apres.modal(), AUCUN_NOEUD);
+    EXPECT_EQ(n->actions, 0u);
+    EXPECT_EQ(apres.nom(*n), avant.nom(*avant.par_id(c.garde)));
+    // Told as it was kept: the reader holds it and all around it still.
+    std::vector<EvenementAccessible> ev;
+    differencier(avant, apres, ev);
+    LecteurEnCache lecteur;
+    lecteur.lire(avant, 0);
+    for (const EvenementAccessible& e : ev) {
+      lecteur.appliquer(apres, e);
+      if (e.genre == GenreEvenement::EnfantRetire) EXPECT_FALSE(avant.dans(avant.trouver(c.garde), avant.trouver(e.id)));
+    }
+    EXPECT_TRUE(lecteur.enfants.contains(c.garde));
+    lecteur.comparer(apres);
+    EXPECT_TRUE(lecteur.fautes.empty()) << ::testing::PrintToString(lecteur.fautes);
+  }
+}
+
+// The focus of what a cell holds is the cell's for ATK, which gives it as its one selected child:
+// readers take the focus to that child and say the row's number for it, and their where-am-I,
+// which reads what has the focus state itself, goes up to the cell (through a row that is more
+// than layout: selectable) and says its column's header, its row and column. A move from cell to
+// cell is told on the cells.
+TEST(SignauxAtk, LeFocusDeCeQuUneCelluleTientEstSurLaCellule) {
+  ArbreAccessible avant, apres;
+  ecrire_arbre(avant, "F1[A2[L3[K4[N5] K6[N7]] L8[K9[T10]]]]");
+  avant.definir_focus(5);
+  avant.terminer();
+  ecrire_arbre(apres, "F1[A2[L3[K4[N5] K6[N7]] L8[K9[T10]]]]");
+  apres.definir_focus(7);
+  apres.terminer();
+  namespace e = etat_accessible;
+  EXPECT_EQ(focus_atk(apres, 7), 6u);
+  EXPECT_EQ(focus_atk(apres, 10), 10u);
+  EXPECT_EQ(contenu_choisi(apres, *apres.par_id(6)), apres.trouver(7));
+  EXPECT_EQ(contenu_choisi(apres, *apres.par_id(9)), AUCUN_NOEUD);
+  EXPECT_TRUE(etats_atk(apres, *apres.par_id(6)) & e::Focalise);
+  EXPECT_FALSE(etats_atk(apres, *apres.par_id(7)) & e::Focalise);
+  EXPECT_TRUE(etats_atk(apres, *apres.par_id(7)) & e::Selectionne);
+  EXPECT_TRUE(etats_atk(apres, *apres.par_id(3)) & e::Selectionnable);
+  EXPECT_FALSE(etats_atk(apres, *apres.par_id(8)) & e::Selectionnable);
+  std::vector<EvenementAccessible> ev;
+  differencier(avant, apres, ev);
+  MemoireSignaux memoire;
+  std::vector<SignalAtk> signaux;
+  signaux_atk(avant, apres, ev, [](uint32_t) { return true; }, memoire, signaux);
+  std::vector<std::pair<uint32_t, bool>> focus;  // (the object, gained)
+  for (const SignalAtk& s : signaux) {
+    if (s.genre == GenreSignal::Focus) focus.push_back({s.id, true});
+    if (s.genre == GenreSignal::Etat && s.etat == e::Focalise) focus.push_back({s.id, s.actif});
+  }
+  EXPECT_EQ(focus, (std::vector<std::pair<uint32_t, bool>>{{4, false}, {6, true}}));
 }
 
 // A field's text changed: the characters removed and inserted between the common start and
@@ -788,6 +896,122 @@ TEST_F(Accessibilite, MessageAnnonceEtFenetreModaleBloquante) {
   EXPECT_FALSE(actifs.empty());
 }
 
+// The message's "Fermer" pressed: the message bar goes, the focus goes back to the screen. The
+// button a reader still holds is not removed under it: it stays in the tree, out of view and
+// acting on nothing, a few seconds (then it goes), and never into the tree of a locked dossier.
+TEST_F(Accessibilite, UnFocusPartiAvecCeQuiLeTenaitResteUnMoment) {
+  ouvrir(poser("Centre.kvld", "Centre", CODE), CODE);
+  trame(2);
+  appli.avis = Avis{Avis::Info, "Dossier enregistré."};
+  trames_d_une_entree();
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Fermer", GenreAction::Focaliser));
+  const uint32_t fermer = arbre_publie().focus();
+  ASSERT_EQ(Lecture{}.trouver(RoleAccessible::Bouton, "Fermer")->id, fermer);
+  std::set<uint32_t> chaine;  // the button and what holds it, up to the window
+  for (uint32_t i = arbre_publie().trouver(fermer); i != AUCUN_NOEUD; i = arbre_publie()[i].parent)
+    chaine.insert(arbre_publie()[i].id);
+  evenements.clear();
+  banc.appuyer(GLFW_KEY_ENTER);
+  trames_d_une_entree();
+  trame(4);
+  ASSERT_FALSE(appli.avis);
+  ASSERT_NE(arbre_publie().focus(), fermer);
+  for (const EvenementAccessible& e : evenements)
+    EXPECT_FALSE(e.genre == GenreEvenement::EnfantRetire && chaine.contains(e.id)) << "retiré : " << e.id;
+  const NoeudAccessible* garde = arbre_publie().par_id(fermer);
+  ASSERT_NE(garde, nullptr);
+  EXPECT_EQ(garde->etats & etat_accessible::Visible, 0u);
+  EXPECT_FALSE(demander_action(fermer, GenreAction::Appuyer));
+  // Gone after a few seconds (frames of 1/60 s).
+  trame(330);
+  EXPECT_EQ(arbre_publie().par_id(fermer), nullptr);
+  // The same when the message is taken away while its "Fermer" has the focus.
+  appli.avis = Avis{Avis::Info, "Dossier enregistré."};
+  trames_d_une_entree();
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Fermer", GenreAction::Focaliser));
+  appli.avis.reset();
+  trame(4);
+  ASSERT_NE(arbre_publie().par_id(fermer), nullptr);
+  EXPECT_NE(arbre_publie().focus(), fermer);
+  trame(330);
+  EXPECT_EQ(arbre_publie().par_id(fermer), nullptr);
+  // Locked meanwhile: gone at once.
+  appli.avis = Avis{Avis::Info, "Dossier enregistré."};
+  trames_d_une_entree();
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Fermer", GenreAction::Focaliser));
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Verrouiller", GenreAction::Appuyer));
+  trame(4);
+  ASSERT_TRUE(arbre_publie().verrouille());
+  EXPECT_EQ(arbre_publie().par_id(fermer), nullptr);
+}
+
+// A focused button no longer drawn, the toolkit keeping its id as its focus: nothing has the focus
+// for readers, and the button is kept a few seconds only, out of view.
+TEST(FocusParti, GardeUnMomentMemeSiLaBoiteAOutilsLeTientEncore) {
+  activer_accessibilite(true);
+  {
+    Banc banc;
+    bool montre = true;
+    ImGuiID id = 0;
+    const auto trame = [&] {
+      banc.trame([&] {
+        debut_trame_accessible();
+        // (The toolkit's own button, recorded by hand: the kit's keyboard would move the focus.)
+        dessiner_dans_fenetre("##essai", [&] {
+          if (!montre) return;
+          id = ImGui::GetID("Fermer");
+          if (ImGui::GetFrameCount() < 3) ImGui::SetKeyboardFocusHere();
+          ImGui::Button("Fermer");
+          ElementAccessible e;
+          e.role = RoleAccessible::Bouton;
+          e.id = id;
+          e.nom = "Fermer";
+          e.etats = etat_accessible::Focalisable;
+          noter_accessible(e);
+        });
+        fin_trame_accessible();
+      });
+    };
+    for (int i = 0; i < 4; ++i) trame();
+    ASSERT_EQ(arbre_publie().focus(), id);
+    montre = false;
+    trame();
+    ASSERT_EQ(GImGui->NavId, id);  // (what the toolkit still holds)
+    EXPECT_EQ(arbre_publie().focus(), 0u);
+    ASSERT_NE(arbre_publie().par_id(id), nullptr);
+    for (int i = 0; i < 330; ++i) trame();
+    EXPECT_EQ(arbre_publie().par_id(id), nullptr);
+  }
+  activer_accessibilite(false);
+}
+
+// A button that changes what the screen shows says the change: "Année suivante" on Financeurs is
+// described by the year shown, and stays the same object (with the focus) while the year changes,
+// its description told changed.
+TEST_F(Accessibilite, LAnneeMontreeDiteQuandElleChange) {
+  ouvrir(poser("Centre.kvld", "Centre", CODE), CODE);
+  appli.ecran = Ecran::Financeurs;
+  trames_d_une_entree();
+  const NoeudAccessible* bouton = Lecture{}.trouver(RoleAccessible::Bouton, "Année suivante");
+  ASSERT_NE(bouton, nullptr);
+  const std::string annee = std::to_string(appli.etat_financeurs.annee);
+  EXPECT_EQ(arbre_publie().description(*bouton), "Échéances " + annee);
+  const uint32_t id = bouton->id;
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Année suivante", GenreAction::Focaliser));
+  const uint32_t generation = arbre_publie().par_id(id)->generation;
+  evenements.clear();
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Année suivante", GenreAction::Appuyer));
+  trame(2);
+  const NoeudAccessible* apres = arbre_publie().par_id(id);
+  ASSERT_NE(apres, nullptr);
+  EXPECT_EQ(arbre_publie().description(*apres), "Échéances " + std::to_string(appli.etat_financeurs.annee));
+  EXPECT_NE(std::to_string(appli.etat_financeurs.annee), annee);
+  EXPECT_EQ(apres->generation, generation) << "le bouton remplacé par un autre";
+  EXPECT_TRUE(std::any_of(evenements.begin(), evenements.end(), [&](const EvenementAccessible& e) {
+    return e.genre == GenreEvenement::DescriptionChangee && e.id == id;
+  }));
+}
+
 TEST_F(Accessibilite, SansLecteurRienNEstFaitEtLaFenetreEstLaMeme) {
   trame(2);
   const std::string avec = banc.texte();
@@ -1013,6 +1237,10 @@ TEST_F(AccessibiliteFormulaires, BilanRefuseEtEnregistreAnnonces) {
   EXPECT_EQ(annonces, std::vector<std::string>{"Bilan initial du 06/03/2026 enregistré."});
   EXPECT_EQ(poids(), nullptr);
   ASSERT_EQ(appli.dossier.bilans.size(), 1u);
+  // What had the focus in the form closed is kept a moment only, out of view, then goes.
+  trame(400);
+  EXPECT_EQ(Lecture{}.trouver(RoleAccessible::ChampTexte, "Poids (kg)"), nullptr);
+  EXPECT_EQ(Lecture{}.trouver(RoleAccessible::Bouton, "Enregistrer le bilan"), nullptr);
 
   // Locked, then unlocked at once: the announcement is not told again.
   annonces.clear();
@@ -1117,8 +1345,14 @@ TEST_F(AccessibiliteListe, DefilerLaListeGardeLeTableauEtLaLigneDuFocus) {
   std::vector<std::string> fautes;
   std::string etape;
   std::size_t changements_max = 0;  // children added and removed in one frame
+  // What the Linux publisher tells a reader that knows every object, in one frame, at most.
+  MemoireSignaux memoire;
+  std::vector<SignalAtk> signaux;
+  std::size_t signaux_max = 0;
   definir_recepteur_accessible([&](const ArbreAccessible& avant, const ArbreAccessible& apres,
                                    std::span<const EvenementAccessible> ev) {
+    signaux_atk(avant, apres, ev, [](uint32_t) { return true; }, memoire, signaux);
+    signaux_max = std::max(signaux_max, signaux.size());
     std::set<uint32_t> gardes;  // the focus of the frame before and everything around it
     for (uint32_t i = avant.trouver(avant.focus()); i != AUCUN_NOEUD; i = avant[i].parent) gardes.insert(avant[i].id);
     std::size_t changements = 0;
@@ -1156,12 +1390,16 @@ TEST_F(AccessibiliteListe, DefilerLaListeGardeLeTableauEtLaLigneDuFocus) {
     ASSERT_EQ(place(), P(i, 1));
   }
   EXPECT_LE(changements_max, 6u) << "une flèche Bas";
+  EXPECT_LE(signaux_max, 8u) << "une flèche Bas";
   touche(GLFW_KEY_PAGE_DOWN);
   const int page = place().first - 40;
   EXPECT_GT(page, 10);
   touche(GLFW_KEY_PAGE_DOWN);
   EXPECT_EQ(place(), P(40 + 2 * page, 1));
   EXPECT_LE(changements_max, static_cast<std::size_t>(2 * page + 6)) << "une page";
+  // The rows a page leaves behind, still drawn a moment, told out of view by themselves alone
+  // (not each cell and what it holds).
+  EXPECT_LE(signaux_max, static_cast<std::size_t>(2 * page + 10)) << "une page";
   // The cell left far behind stays in the tree a moment, out of view: a reader that reads the
   // next focus late still holds it and says only the new row.
   const uint32_t quittee = arbre_publie().focus();

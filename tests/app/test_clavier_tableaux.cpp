@@ -19,6 +19,7 @@
 
 #include "app/kit/clavier.hpp"
 #include "app/plateforme/arbre_accessible.hpp"
+#include "app/plateforme/signaux_atk.hpp"
 #include "tests/app/banc_ecrans.hpp"
 #include "tests/app/dossier_exemple.hpp"
 
@@ -276,8 +277,9 @@ TEST_F(ClavierTableaux, ChaqueTableauEstUnArretDeTabOuLesFlechesVontDeCelluleEnC
 }
 
 // What a screen reader keeps of the window, as it keeps it: the first tree read whole, then only
-// what each frame's events tell (children added read whole as they come, children removed
-// forgotten, states changed, the focus). A reader asks nothing more of what it holds.
+// what the Linux publisher tells it of each frame (`signaux_atk`: children added read whole as
+// they come, children removed forgotten, states changed, the focus). A reader asks nothing more
+// of what it holds.
 struct LecteurDEtats {
   struct Objet {
     uint32_t etats = 0;
@@ -288,7 +290,10 @@ struct LecteurDEtats {
   uint32_t tableau = 0;  // the table the focus must stay in (its record's id), or 0
   std::string touche;    // the key pressed last
   std::string precedent;  // the focus before
+  uint32_t id_precedent = 0;
   std::vector<std::string> fautes;
+  std::vector<SignalAtk> signaux;
+  MemoireSignaux memoire;
 
   void lire(const ArbreAccessible& a, uint32_t i) {
     objets[a[i].id] = {a[i].etats, a[i].ligne};
@@ -309,25 +314,45 @@ struct LecteurDEtats {
       lire(apres, 0);
       return;
     }
-    for (const EvenementAccessible& e : ev) {
-      if (e.genre == GenreEvenement::EnfantRetire) {
+    signaux_atk(avant, apres, ev, [&](uint32_t id) { return objets.contains(id); }, memoire, signaux);
+    for (const SignalAtk& e : signaux) {
+      if (e.genre == GenreSignal::EnfantRetire) {
         if (const uint32_t i = avant.trouver(e.id); i != AUCUN_NOEUD) oublier(avant, i);
-      } else if (e.genre == GenreEvenement::EnfantAjoute) {
+      } else if (e.genre == GenreSignal::EnfantAjoute) {
         if (const uint32_t i = apres.trouver(e.id); i != AUCUN_NOEUD) lire(apres, i);
-      } else if (e.genre == GenreEvenement::EtatChange) {
+      } else if (e.genre == GenreSignal::Etat) {
         uint32_t& x = objets[e.id].etats;
-        x = e.active ? (x | e.etat) : (x & ~e.etat);
-      } else if (e.genre == GenreEvenement::Focus && e.id != 0) {
-        // The reader says the new focus from what it holds: in view, in its row.
+        x = e.actif ? (x | e.etat) : (x & ~e.etat);
+      } else if (e.genre == GenreSignal::Focus) {
+        // The reader says the new focus from what it holds: in view, in its row. A focused cell
+        // that gives a selected child (what it holds): the reader's focus is that child.
         const NoeudAccessible* n = apres.par_id(e.id);
-        const auto o = objets.find(e.id);
+        if (n != nullptr && contenu_choisi(apres, *n) != AUCUN_NOEUD) n = &apres[contenu_choisi(apres, *n)];
+        // What holds a focus it was not told of yet (a row come into view, told after the focus),
+        // a reader reads as it reads the focus.
+        if (n != nullptr && !objets.contains(n->id)) {
+          uint32_t haut = apres.trouver(n->id);
+          while (apres[haut].parent != AUCUN_NOEUD && !objets.contains(apres[apres[haut].parent].id)) haut = apres[haut].parent;
+          lire(apres, haut);
+        }
+        const auto o = n != nullptr ? objets.find(n->id) : objets.end();
         if (n == nullptr || o == objets.end()) {
           faute("focus sur un objet inconnu du lecteur");
           continue;
         }
         const std::string quoi = "focus sur « " + std::string(apres.nom(*n)) + " » (ligne " + std::to_string(n->ligne) +
                                  ") depuis « " + precedent + " »";
+        // It says only what differs from the focus before, which must still be there (a reader
+        // that finds it gone says the window, its panels and the table again).
+        if (tableau != 0 && id_precedent != 0 && id_precedent != n->id) {
+          const NoeudAccessible* avant_lui = apres.par_id(id_precedent);
+          if (!objets.contains(id_precedent) || avant_lui == nullptr)
+            faute(quoi + " : le focus d'avant n'est plus là");
+          else if (apres.nom(*avant_lui).empty() && !precedent.empty())
+            faute(quoi + " : le focus d'avant n'a plus de nom");
+        }
         precedent = std::string(apres.nom(*n));
+        id_precedent = n->id;
         if ((o->second.etats & etat_accessible::Visible) == 0) faute(quoi + " : hors de la vue pour le lecteur");
         if (o->second.ligne != n->ligne) faute(quoi + " : ligne " + std::to_string(o->second.ligne) + " pour le lecteur");
         const uint32_t t = apres.tableau_de(*n);
@@ -343,12 +368,18 @@ struct LecteurDEtats {
           faute(quoi + " : pas dans une cellule, le lecteur n'en dit pas la ligne");
       }
     }
-    // The states the reader holds are those of the window, the focus apart (told by its event).
+    // The states the reader holds are those of the window, the focus apart (told by its event),
+    // and whether what lies in a row it holds as out of view shows (its row says it).
     for (const NoeudAccessible& n : apres.noeuds()) {
       const auto o = objets.find(n.id);
+      uint32_t ligne = n.parent;
+      while (ligne != AUCUN_NOEUD && apres[ligne].role != RoleAccessible::Ligne) ligne = apres[ligne].parent;
+      const bool ligne_cachee = ligne != AUCUN_NOEUD && objets.contains(apres[ligne].id) &&
+                                (objets[apres[ligne].id].etats & etat_accessible::Visible) == 0;
+      const uint32_t ignores = etat_accessible::Focalise | (ligne_cachee ? etat_accessible::Visible : 0u);
       if (o == objets.end()) {
         faute("objet jamais dit au lecteur : « " + std::string(apres.nom(n)) + " »");
-      } else if ((o->second.etats ^ n.etats) & ~etat_accessible::Focalise) {
+      } else if ((o->second.etats ^ n.etats) & ~ignores) {
         faute("« " + std::string(apres.nom(n)) + " » (ligne " + std::to_string(n.ligne) + ") : états " +
               std::to_string(o->second.etats) + " pour le lecteur, " + std::to_string(n.etats) + " à l'écran");
       }
@@ -404,6 +435,21 @@ TEST_F(ClavierTableaux, UnLecteurTientChaqueLigneAtteinteEnVueEtDansSaLigne) {
       appli.dossier.financeurs.subventions.push_back(s);
     }
     allonger_les_listes(60);
+    // And a programme's enrolments and recorded sessions.
+    for (uint32_t i = 0; i < 60; ++i) {
+      Inscription n;
+      n.id = 5000 + i;
+      n.personne = 1000 + i;
+      n.programme = 1;
+      n.debut = *appli.aujourdhui.plus_jours(-200 - static_cast<int>(i));
+      appli.dossier.inscriptions.push_back(n);
+      Seance x;
+      x.id = 5000 + i;
+      x.programme = 1;
+      x.date = *appli.aujourdhui.plus_jours(-7 * static_cast<int>(i + 1));
+      appli.dossier.seances.push_back(x);
+    }
+    appli.dossier_enregistre = cloner_dossier(appli.dossier);
     // (Found in a window tall enough to draw the whole screen, walked in the program's own.)
     banc.redimensionner(ImVec2(1320.f, 3200.f));
     c.preparer();

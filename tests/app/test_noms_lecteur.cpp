@@ -16,6 +16,7 @@
 
 #include "app/kit/outils.hpp"
 #include "app/plateforme/arbre_accessible.hpp"
+#include "app/plateforme/signaux_atk.hpp"
 #include "tests/app/banc.hpp"
 #include "tests/app/rien_coupe.hpp"
 #include "tests/app/scenes.hpp"
@@ -92,7 +93,29 @@ std::vector<std::string> defauts(const ArbreAccessible& a) {
       if (++vus[{n.role, nom, std::string(a.description(n)), groupe_de(a, n)}] == 2)
         d.push_back(std::string(role(n.role)) + " « " + nom + " » répété sans ce sur quoi il agit");
     }
-    if (n.role == RoleAccessible::Tableau && nom.empty()) d.push_back("tableau sans nom");
+    // A table is named, by the heading over it, or by the card it fills (whose name readers
+    // have just said).
+    if (n.role == RoleAccessible::Tableau && nom.empty()) {
+      const uint32_t g = groupe_de(a, n);
+      bool titre = false;
+      for (uint32_t i = g + 1; i < a.taille() && &a[i] != &n && !titre; ++i)
+        titre = a[i].role == RoleAccessible::Titre && a.nom(a[i]) == a.nom(a[g]) && a.dans(i, g);
+      if (!titre) d.push_back("tableau sans nom");
+    }
+    // Nothing said twice: the names a reader says on its way to a control (the window, its
+    // panels and cards, a group, a table, the control) are all different.
+    if ((n.etats & etat_accessible::Focalisable) && !nom.empty()) {
+      std::vector<std::string_view> dits{a.nom(n)};
+      for (uint32_t p = n.parent; p != AUCUN_NOEUD; p = a[p].parent) {
+        const RoleAccessible r = a[p].role;
+        const bool dit = r == RoleAccessible::Fenetre || r == RoleAccessible::Panneau || r == RoleAccessible::Groupe ||
+                         r == RoleAccessible::GroupeRadio || r == RoleAccessible::Dialogue || r == RoleAccessible::Tableau;
+        if (!dit || a.nom(a[p]).empty()) continue;
+        if (std::find(dits.begin(), dits.end(), a.nom(a[p])) != dits.end())
+          d.push_back("« " + std::string(a.nom(a[p])) + " » dit deux fois jusqu'à « " + nom + " »");
+        dits.push_back(a.nom(a[p]));
+      }
+    }
     // A reader finds a column's header by its place among the header row's cells, and says a
     // row's number counting from it: every table has a header row, with a cell for every column.
     if (n.role == RoleAccessible::Tableau) {
@@ -113,15 +136,15 @@ std::vector<std::string> defauts(const ArbreAccessible& a) {
       }
     }
     if (champ(n.role) && !dans_une_cellule(a, n)) {
-      // A text between a field and its neighbours on its line (the controls before and after
-      // it there) belongs to the field: its label, its unit, what explains it.
+      // A text between a field and its neighbours on its line (the controls, or groups of them,
+      // before and after it there) belongs to the field: its label, its unit, what explains it.
       const auto sur_la_ligne = [&](const NoeudAccessible& x) {
         return x.parent == n.parent && !dans_une_cellule(a, x) &&
                std::abs(x.y + x.hauteur / 2.f - (n.y + n.hauteur / 2.f)) < n.hauteur / 2.f;
       };
       float gauche = -1e9f, droite = 1e9f;
       for (const NoeudAccessible& c : a.noeuds()) {
-        if (&c == &n || !controle(c.role) || !sur_la_ligne(c)) continue;
+        if (&c == &n || !(controle(c.role) || c.role == RoleAccessible::GroupeRadio) || !sur_la_ligne(c)) continue;
         if (c.x + c.largeur <= n.x) gauche = std::max(gauche, c.x + c.largeur);
         if (c.x >= n.x + n.largeur) droite = std::min(droite, c.x);
       }
@@ -172,7 +195,8 @@ TEST(NomsLecteur, ChaqueEcranNommeSesControles) {
 
 // What a reader says of a panel as the focus enters it (a card, a screen, a group of radio
 // buttons): its name, then every text under it that is related to nothing (outside its tables).
-// It must be its name alone: no text may be left unrelated under a named panel.
+// It must be its name alone (with its summary, given with its name): no text may be left
+// unrelated under a named panel.
 std::vector<std::string> dit_avec_le_panneau(const ArbreAccessible& a) {
   std::vector<std::string> d;
   for (const NoeudAccessible& t : a.noeuds()) {
@@ -289,6 +313,12 @@ TEST(NomsLecteur, NomsEtDescriptionsDesEcrans) {
         {R::ChampTexte, "Tour de taille (cm)", 0, "Nombre attendu \u2014 Périmètre abdominal en centimètres."},
         {R::Lien, "Modifier", 0, "Bilan initial du 12/01/2026"}},
        {"Poids (kg)", "kg", "points", "Nombre attendu", "Type"}},
+      // The persons' filters, a group of radio buttons, the chosen one described by the count it
+      // shows.
+      {"beneficiaires",
+       {},
+       {{R::BoutonRadio, "En parcours", 0, ""}, {R::BoutonRadio, "Tous", 0, "18 personne(s)"}},
+       {}},
       // A field's label over it, under the field's own name.
       {"rapport", {}, {{R::ChampTexte, "Faits marquants de 2026 (un par ligne)", 0, ""}},
        {"Faits marquants de 2026 (un par ligne)"}},
@@ -307,8 +337,9 @@ TEST(NomsLecteur, NomsEtDescriptionsDesEcrans) {
 }
 
 // A programme's card is a panel named by the programme, holding its buttons: readers say its
-// name once, as the focus enters it.
-TEST(NomsLecteur, CarteDeProgrammeUnPanneauNomme) {
+// name once, as the focus enters it, with its own lines (its schedule, its figures, its last
+// session); a prescriber's page is named by the prescriber, said with the prescriber's figures.
+TEST(NomsLecteur, PanneauxNommesAvecLeursLignes) {
   avec_lecteur(*scene_nommee("seances"), {}, [](const ArbreAccessible& a) {
     for (int rang = 0; rang < 4; ++rang) {
       const NoeudAccessible* bouton = trouver(a, RoleAccessible::Bouton, "Faire l'émargement", rang);
@@ -316,7 +347,37 @@ TEST(NomsLecteur, CarteDeProgrammeUnPanneauNomme) {
       const NoeudAccessible& carte = a[bouton->parent];
       EXPECT_EQ(carte.role, RoleAccessible::Groupe);
       EXPECT_EQ(a.nom(carte), a.description(*bouton));
+      const std::string resume(a.description(carte));
+      EXPECT_EQ(std::count(resume.begin(), resume.end(), '\n'), 2) << resume;
+      EXPECT_NE(resume.find(" inscrit"), std::string::npos) << resume;
+      EXPECT_NE(resume.find("d'assiduité\n"), std::string::npos) << resume;
+      // Said with its name (Orca says no description of a panel it enters).
+      EXPECT_EQ(nom_atk(a, carte).find(std::string(a.nom(carte)) + ". "), 0u) << nom_atk(a, carte);
+      EXPECT_NE(nom_atk(a, carte).find(" inscrit"), std::string::npos) << nom_atk(a, carte);
     }
+  });
+  // A deadline of Financeurs, said with its date and its state.
+  avec_lecteur(*scene_nommee("financeurs"), {}, [](const ArbreAccessible& a) {
+    int vues = 0;
+    for (const NoeudAccessible& n : a.noeuds()) {
+      if (n.role != RoleAccessible::Bouton || a.nom(n) != "C'est fait") continue;
+      const NoeudAccessible& echeance = a[n.parent];
+      ASSERT_EQ(echeance.role, RoleAccessible::Groupe);
+      const std::string resume(a.description(echeance));
+      EXPECT_EQ(std::count(resume.begin(), resume.end(), '\n'), 1) << resume;
+      EXPECT_EQ(resume.find(a.nom(echeance)), std::string::npos) << resume;
+      ++vues;
+    }
+    EXPECT_GT(vues, 0);
+  });
+  avec_lecteur(*scene_nommee("prescripteur"), {}, [](const ArbreAccessible& a) {
+    const NoeudAccessible* lien = trouver(a, RoleAccessible::Lien, "\u2039 Tous les prescripteurs");
+    ASSERT_NE(lien, nullptr);
+    const NoeudAccessible& page = a[lien->parent];
+    EXPECT_EQ(page.role, RoleAccessible::Panneau);
+    EXPECT_EQ(a.nom(page), "Dr Anne Vasseur");
+    EXPECT_NE(a.description(page).find(" adressée(s), dont "), std::string_view::npos) << a.description(page);
+    EXPECT_EQ(nom_atk(a, page).find("Dr Anne Vasseur. "), 0u) << nom_atk(a, page);
   });
 }
 

@@ -89,7 +89,10 @@ def parcourir(o, profondeur=0, sortie=None):
 
 
 def trouver(racine, role_voulu, nom, tous=False):
+    """The objects of that role and name under `racine`, those that show first (as a reader finds
+    them: a focus left a moment ago stays in the tree, out of view)."""
     trouves = [o for o in parcourir(racine) if role(o) == role_voulu and o.name == nom]
+    trouves.sort(key=lambda o: not etats(o).contains(pyatspi.STATE_SHOWING))
     return trouves if tous else (trouves[0] if trouves else None)
 
 

@@ -488,6 +488,12 @@ def lignes_dites(m, deja):
     dites = ajouter_personne(m, "Bastien", "Morel", deja)
     dites = dites and ajouter_personne(m, "Chloé", "Vidal", dites)
     m.resultat("deux personnes de plus ajoutées au clavier", dites is not None, "les messages d'ajout, puis la liste")
+    # The list's filters: one choice among three, a group of radio buttons, the one shown checked.
+    dites = m.jusqu_a(r"En parcours", maximum=12, deja=dites or ())
+    m.resultat("les filtres de la liste : un groupe de boutons radio, celui montré choisi",
+               dites is not None and re.search(r"Afficher panel", dites) is not None
+               and re.search(r"(?<!not )selected radio button", dites) is not None,
+               "« Afficher panel », « En parcours. », « selected radio button »")
     dites = m.jusqu_a(r"table with", maximum=12)
     m.resultat("Tab jusqu'à la liste des personnes", dites is not None, "« table with … rows »")
     if dites is None:
@@ -731,18 +737,27 @@ def boutons_des_programmes(m, fen):
             bus.attendre(lambda: bus.trouver(fen, "heading", nom), "la page du programme « %s »" % nom)
             bus.agir(bus.attendre(lambda: bus.trouver(fen, "link", "\u2039 Tous les programmes"), "« ‹ Tous les programmes »"),
                      "click")
-            bus.attendre(lambda: bus.trouver(fen, "panel", nom), "la carte « %s »" % nom)
+            # (A card's name for readers goes on with its own lines: "Gym douce. Créneau…".)
+            bus.attendre(lambda: any(bus.role(o) == "panel" and (o.name or "").startswith(nom + ". ")
+                                     for o in bus.parcourir(fen)), "la carte « %s »" % nom)
         m.t.ecrire("  [programme « %s » créé par l'interface d'accessibilité]" % nom)
         creer()
         m.ecouter(2.0)
     dites = m.jusqu_a(r"Faire l'émargement push button", maximum=40)
+    # The card says its name, then its own lines: its schedule and its attendance.
+    lignes = r"%s\. Créneau, lieu et intervenant à préciser\. 0 inscrit · 0 séance émargée · — d'assiduité\. " \
+             r"Aucune séance émargée\.? panel" % re.escape(PROGRAMMES[0])
+    m.resultat("la carte d'un programme dit son créneau et son assiduité avec son nom",
+               dites is not None and re.search(lignes, dites) is not None,
+               "« %s. Créneau, lieu et intervenant à préciser. 0 inscrit · 0 séance émargée · — d'assiduité. "
+               "Aucune séance émargée. panel »" % PROGRAMMES[0])
     premier = dites is not None and PROGRAMMES[0] in dites
     m.resultat("Tab jusqu'au premier « Faire l'émargement », dit avec son programme", premier,
                "« %s panel », « Faire l'émargement push button », « %s »" % (PROGRAMMES[0], PROGRAMMES[0]))
     if dites is None:
         return
     dites = m.jusqu_a(r"Faire l'émargement push button", maximum=4)
-    second = dites is not None and re.search(r"%s panel" % re.escape(PROGRAMMES[1]), dites) is not None \
+    second = dites is not None and re.search(r"%s\b[^|]*panel" % re.escape(PROGRAMMES[1]), dites) is not None \
         and re.search(r"Faire l'émargement push button.*%s" % re.escape(PROGRAMMES[1]), dites, re.S) is not None
     m.resultat("Tab jusqu'au « Faire l'émargement » de la carte suivante : sa carte, puis le bouton avec son programme",
                second, "« %s panel », « Faire l'émargement push button », « %s »" % (PROGRAMMES[1], PROGRAMMES[1]))
@@ -979,14 +994,24 @@ def lignes_du_tableau(m, fen, nom, bas, premiere=2):
     return entendues
 
 
+def tableau_nomme(fen, debut):
+    """The table named `debut…`, or filling a card or panel of that name (a table is named by its
+    card, which readers say just before it), or None."""
+    for o in bus.parcourir(fen):
+        if bus.role(o) != "table":
+            continue
+        if (o.name or "").startswith(debut) or (not o.name and o.parent is not None
+                                                and (o.parent.name or "").startswith(debut)):
+            return o
+    return None
+
+
 def orientations_preparees(m, fen, voulues=3):
     """The card shown has at least `voulues` orientations, those missing added through the
     accessibility interface (what is listened to is the table, not their making)."""
     def lignes():
-        for o in bus.parcourir(fen):
-            if bus.role(o) == "table" and o.name == "Orientations":
-                return o.queryTable().nRows - 1
-        return 0
+        o = tableau_nomme(fen, "Orientations")
+        return o.queryTable().nRows - 1 if o is not None else 0
     for i in range(lignes(), voulues):
         m.t.ecrire("  [orientation %d ajoutée par l'interface d'accessibilité]" % (i + 1))
         bus.agir(bus.attendre(lambda: bus.trouver(fen, "push button", "Ajouter une orientation"),
@@ -1000,12 +1025,64 @@ def orientations_preparees(m, fen, voulues=3):
     return lignes() >= voulues
 
 
+def sauts_dans_le_tableau(m, fen, nom, total):
+    """In a table whose rows scroll out of view, entered on its first row: a few Downs, then
+    Ctrl+End and Ctrl+Home said as a Down is, "row N" of the row reached and its cell, never the
+    window, its panels or the table again. What Orca said for Ctrl+Home (on the first row)."""
+    for _ in range(3):
+        m.touche("Down", attendu=r"row \d+")
+    dites = []
+    for touche, ligne in (("ctrl+End", total), ("ctrl+Home", 2)):
+        dites = m.touche(touche, attendu=r"\brow %d\b" % ligne)
+        rang, texte = cellule_focalisee(fen)
+        m.resultat("%s : %s dit « row %d » et la cellule seules" % (nom, touche, ligne),
+                   entendu_dans(dites, r"\brow %d\b" % ligne) and rang == ligne and bool(texte)
+                   and texte in " | ".join(dites) and not entendu_dans(dites, CONTEXTE),
+                   "« row %d », « %s », rien de « Dozar Kavel », « panel » ni « table with » ; entendu : %r"
+                   % (ligne, texte, dites))
+    return dites
+
+
+def tableaux_d_un_programme(m, fen):
+    """The page of the first programme (the large dossier open): in its enrolments and its
+    recorded sessions, Ctrl+End and Ctrl+Home after a few Downs say the row reached; Orca's
+    where-am-I on a cell says its column's header, its row and column and the table's size."""
+    m.etape("Tableaux : les inscriptions et les séances émargées d'un programme")
+    m.t.ecrire("  [« Séances » choisi par l'interface d'accessibilité]")
+    bus.agir(bus.attendre(lambda: bus.trouver(fen, "list item", "Séances"), "l'entrée « Séances »"), "click")
+    m.reponse(attendu=r"Séances")
+    if m.jusqu_a(r"Inscriptions et séances push button", maximum=12) is None:
+        m.resultat("Tab jusqu'à « Inscriptions et séances »", False, "« Inscriptions et séances push button »")
+        return
+    m.touche("Return", attendu=r"Tous les programmes")
+    for carte, entete in (("Inscriptions", "Personne"), ("Séances émargées", "Date")):
+        dites = m.jusqu_a(r"table with \d+ rows", maximum=30, retours=20)
+        m.resultat("Tab jusqu'au tableau « %s »" % carte,
+                   dites is not None and re.search(r"%s panel.*table with" % re.escape(carte), dites, re.S) is not None,
+                   "« %s panel », « table with … rows »" % carte)
+        if dites is None:
+            return
+        sauts_dans_le_tableau(m, fen, "« %s »" % carte, int(re.search(r"table with (\d+) rows", dites).group(1)))
+    # Where-am-I on the first row's cell: its column, its row, the table's size.
+    dites = m.touche("KP_Enter", attendu=[r"\b%s\b" % entete, r"\brow 2 of \d+"], focus=False)
+    m.resultat("« où suis-je » d'Orca sur une cellule : l'en-tête de sa colonne, sa ligne et sa colonne",
+               entendu_dans(dites, r"\b%s\b" % entete) and entendu_dans(dites, r"column 1 of \d+ row 2 of \d+"),
+               "« %s », « column 1 of … row 2 of … » ; entendu : %r" % (entete, dites))
+
+
 def tableaux_dits(m, fen):
     """In the tables whose cells take the focus (the large dossier open): Financeurs' "Subventions",
     a prescriber's "Patients" and a card's "Orientations", each row heard with its number and its
     cell, and the arrows staying in the table at its edges."""
     m.etape("Tableaux : « Subventions » des financeurs")
-    aller(m, ecran_courant(fen), "Financeurs", [r"Financeurs"])
+    dites = aller(m, ecran_courant(fen), "Financeurs", [r"Financeurs"])
+    # "Année suivante" shows the next year's deadlines: the new year is heard.
+    dites = m.jusqu_a(r"Année suivante push button", maximum=20, deja=dites or ())
+    annee = re.search(r"Échéances (\d{4})", dites or "")
+    suivante = r"Échéances %d" % (int(annee.group(1)) + 1) if annee else r"(?!)"
+    dites = m.touche("Return", attendu=suivante) if annee else []
+    m.resultat("« Année suivante » : la nouvelle année entendue", entendu_dans(dites, suivante),
+               "« %s »" % suivante.replace("\\", ""))
     lignes_du_tableau(m, fen, "Subventions", 5)
 
     m.etape("Tableaux : « Patients » d'un prescripteur")
@@ -1018,13 +1095,23 @@ def tableaux_dits(m, fen):
     m.resultat("Tab jusqu'à l'annuaire des prescripteurs", dites is not None, "« table with … rows »")
     if dites is None:
         return
+    dans_l_annuaire = sauts_dans_le_tableau(m, fen, "l'annuaire",
+                                            int(re.search(r"table with (\d+) rows", dites).group(1)))
+    page_dite = False
     # The directory's rows until a prescriber with three patients or more.
     for _ in range(12):
         dites = m.touche("Return", attendu=r"Tous les prescripteurs|Patients")
-        patients = None
-        for o in bus.parcourir(fen):
-            if bus.role(o) == "table" and (o.name or "").startswith("Patients"):
-                patients = o
+        if not page_dite:
+            # The page opened says whose it is, with the prescriber's figures.
+            page_dite = True
+            nom = re.findall(r"(?:^|\| )([^|]+?) link\.", " | ".join(dans_l_annuaire))
+            m.resultat("une fiche de prescripteur ouverte : son nom et sa ligne de chiffres",
+                       bool(nom) and entendu_dans(dites, r"%s\. \d+ adressée\(s\), dont \d+ en \d+ · \d+ "
+                                                            r"prescription\(s\) · \d+ à renouveler\.? panel"
+                                                  % re.escape(nom[-1])),
+                       "« %s. … adressée(s), dont … en … · … prescription(s) · … à renouveler panel »"
+                       % (nom[-1] if nom else "?"))
+        patients = tableau_nomme(fen, "Patients")
         if patients is not None and patients.queryTable().nRows >= 4:
             break
         if not vrai_dans(lambda: bus.trouver(fen, "link", "\u2039 Tous les prescripteurs")):
@@ -1032,7 +1119,7 @@ def tableaux_dits(m, fen):
         bus.agir(bus.trouver(fen, "link", "\u2039 Tous les prescripteurs"), "click")
         m.reponse(attendu=r"row \d+")
         m.touche("Down", attendu=r"row \d+")
-    nom = patients.name if patients is not None else "Patients"
+    nom = (patients.name or patients.parent.name) if patients is not None else "Patients"
     lignes_du_tableau(m, fen, nom, 3)
 
     m.etape("Tableaux : « Orientations » d'une fiche")
@@ -1082,6 +1169,7 @@ def main():
     # Only the tables of the large dossier (PARCOURS_ORCA_TABLEAUX=1, by hand, with outil-dossier).
     if os.environ.get("PARCOURS_ORCA_TABLEAUX") and len(sys.argv) > 4:
         if ouvrir_grand_dossier(m, fen, chemin_dossier, sys.argv[4]):
+            tableaux_d_un_programme(m, fen)
             tableaux_dits(m, fen)
         return conclure(m, debut)
 
@@ -1249,6 +1337,7 @@ def main():
     # other arguments), opened by the keyboard.
     if len(sys.argv) > 4:
         grande_liste(m, fen, chemin_dossier, sys.argv[4])
+        tableaux_d_un_programme(m, fen)
         tableaux_dits(m, fen)
 
     return conclure(m, debut)
