@@ -368,7 +368,9 @@ TEST(ArbreAccessible, FocusPartiGardeASaPlace) {
     lecteur.lire(avant, 0);
     for (const EvenementAccessible& e : ev) {
       lecteur.appliquer(apres, e);
-      if (e.genre == GenreEvenement::EnfantRetire) EXPECT_FALSE(avant.dans(avant.trouver(c.garde), avant.trouver(e.id)));
+      if (e.genre == GenreEvenement::EnfantRetire) {
+        EXPECT_FALSE(avant.dans(avant.trouver(c.garde), avant.trouver(e.id)));
+      }
     }
     EXPECT_TRUE(lecteur.enfants.contains(c.garde));
     lecteur.comparer(apres);

@@ -1640,7 +1640,9 @@ TEST(ClavierScenes, CtrlFinEtCtrlDebutLaissentLeFocusEnVue) {
         if (r || page == nullptr) return r;
         for (const NoeudAccessible& n : arbre_publie().noeuds()) {
           const ImRect rect(n.x + 1.f, n.y + 1.f, n.x + n.largeur - 1.f, n.y + n.hauteur - 1.f);
-          if ((n.etats & etat_accessible::Focalisable) && n.largeur > 2.f && page->InnerClipRect.Contains(rect)) return r;
+          // (A focus left a moment ago, kept for a late reader, is not in view.)
+          const uint32_t vu = etat_accessible::Focalisable | etat_accessible::Visible;
+          if ((n.etats & vu) == vu && n.largeur > 2.f && page->InnerClipRect.Contains(rect)) return r;
         }
         return ::testing::AssertionSuccess();
       };
@@ -1653,7 +1655,9 @@ TEST(ClavierScenes, CtrlFinEtCtrlDebutLaissentLeFocusEnVue) {
       }
       EXPECT_TRUE(en_vue(page)) << "Ctrl+Fin";
       for (int i = 0; i < 2 && page != nullptr && page->Scroll.y > 0.5f; ++i) touche(GLFW_KEY_HOME, true);
-      if (page != nullptr) EXPECT_EQ(page->Scroll.y, 0.f) << "Ctrl+Début : " << page->Name;
+      if (page != nullptr) {
+        EXPECT_EQ(page->Scroll.y, 0.f) << "Ctrl+Début : " << page->Name;
+      }
       EXPECT_TRUE(en_vue(page)) << "Ctrl+Début";
     });
   }

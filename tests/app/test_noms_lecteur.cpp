@@ -130,7 +130,7 @@ std::vector<std::string> defauts(const ArbreAccessible& a) {
       }
       if (entetes < 0) {
         d.push_back("tableau « " + nom + " » sans ligne d'en-tête");
-      } else if (entetes != n.colonne) {
+      } else if (static_cast<uint32_t>(entetes) != n.colonne) {
         d.push_back("tableau « " + nom + " » : " + std::to_string(entetes) + " en-têtes pour " + std::to_string(n.colonne) +
                     " colonnes");
       }
