@@ -509,7 +509,8 @@ def lignes_dites(m, deja):
 
 # ---- The persons' list of a large dossier ------------------------------------------------------
 
-PERSONNES_GRANDE_LISTE = 10000
+# (Another size by hand: DOZAR_KAVEL_ORCA_PERSONNES=100000, to measure the delays at that size.)
+PERSONNES_GRANDE_LISTE = int(os.environ.get("DOZAR_KAVEL_ORCA_PERSONNES", "10000"))
 BAS_UN_A_UN = 40    # Downs, each one once Orca has answered the one before
 BAS_RAPIDES = 40    # Downs in a burst, FRAPPE_RAPIDE ms apart
 FRAPPE_RAPIDE = 60
@@ -641,8 +642,21 @@ def grande_liste(m, fen, chemin_dossier, outil):
                % ("%.2f s" % d if d is not None else "jamais dite"))
     m.resultat("la ligne atteinte dite après les flèches rapides", entendu_dans(dites, r"\brow %d\b" % cible),
                "« row %d »" % cible)
-    m.etape("Grande liste : Ctrl+Fin, Haut, Ctrl+Début")
-    dites = m.touche("ctrl+End", attendu=r"\brow %d\b" % lignes_table)
+    def saut(touche, motif):
+        """A jump's key, what Orca said, and the delay from the key to the row said written down."""
+        n = len(m.paroles)
+        heure = heure_du_jour()
+        dites = m.touche(touche, attendu=motif)
+        d = delai_parole(m, n, heure, motif)
+        m.t.ecrire("      délai de la touche à la ligne dite : %s" % ("%.2f s" % d if d is not None else "jamais dite"))
+        return dites
+
+    m.etape("Grande liste : Page suivante, Ctrl+Fin, Haut, Ctrl+Début")
+    dites = saut("Next", r"\brow \d+")
+    r = [int(x) for x in re.findall(r"\brow (\d+)", " | ".join(dites))]
+    m.resultat("Page suivante : la ligne une vue plus bas dite seule", bool(r) and r[-1] > cible + 5
+               and not entendu_dans(dites, CONTEXTE), "« row n » au-delà de la ligne %d ; entendu : %r" % (cible + 5, dites))
+    dites = saut("ctrl+End", r"\brow %d\b" % lignes_table)
     o = focus_actuel(fen)
     m.t.ecrire("  (focus sur : %s)" % ("rien" if o is None else "%s « %s »" % (bus.role(o), o.name)))
     m.resultat("Ctrl+Fin : la dernière ligne dite", entendu_dans(dites, r"\brow %d\b" % lignes_table),
@@ -650,7 +664,7 @@ def grande_liste(m, fen, chemin_dossier, outil):
     dites = m.touche("Up", attendu=r"\brow %d\b" % (lignes_table - 1))
     m.resultat("puis Haut : la ligne d'avant dite", entendu_dans(dites, r"\brow %d\b" % (lignes_table - 1)),
                "« row %d »" % (lignes_table - 1))
-    dites = m.touche("ctrl+Home", attendu=r"\brow 2\b")
+    dites = saut("ctrl+Home", r"\brow 2\b")
     o = focus_actuel(fen)
     m.resultat("Ctrl+Début : la première ligne dite, le focus dans le tableau",
                entendu_dans(dites, r"\brow 2\b") and o is not None and bus.role(o) in ("link", "table cell"),
