@@ -360,6 +360,11 @@ void parcourir_le_tableau(Parcours& x, const TableauVu& t) {
     if (q.ligne != p.ligne) x.faute("de " + decrire(p) + " à " + decrire(q) + " : une autre ligne");
     p = q;
   }
+  // From the row's last control (often the second of two in a cell: "Retirer" after "Terminer",
+  // "Supprimer" after "Corriger"), Down and Up keep that control.
+  if (const Place q = x.touche(GLFW_KEY_END); !dans_t(q)) return;
+  p = x.ici();
+  if (!verticale(GLFW_KEY_DOWN, +1) || !verticale(GLFW_KEY_UP, -1)) return;
   for (const int touche : {GLFW_KEY_PAGE_DOWN, GLFW_KEY_PAGE_UP}) {
     const Place q = x.touche(touche);
     if (!dans_t(q)) return;
