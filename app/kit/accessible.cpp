@@ -93,6 +93,9 @@ struct Enregistreur {
   ArbreAccessible arbre;
   Annonce annonce;
   std::vector<Fantome> fantomes;  // the oldest first
+  // The toolkit context the focuses were kept in: their times are its clock's, and their records
+  // its windows' (another context, a test's, starts its own clock and keeps none of them).
+  const ImGuiContext* contexte_des_fantomes = nullptr;
   std::vector<Ouvert> pile;
   std::vector<Tableau> tableaux;
   Libelle libelle;
@@ -600,6 +603,20 @@ void garder_les_focus_partis(uint32_t focus) {
   const double maintenant = ImGui::GetTime();
   const bool verrouille = e.arbre.verrouille();
   if (verrouille != publie.verrouille()) e.fantomes.clear();
+  if (ImGuiContext* c = ImGui::GetCurrentContext(); e.contexte_des_fantomes != c) {
+    // (Forgotten as their context ends: another made later may have its address.)
+    e.fantomes.clear();
+    e.contexte_des_fantomes = c;
+    ImGuiContextHook h;
+    h.Type = ImGuiContextHookType_Shutdown;
+    h.Callback = [](ImGuiContext* fini, ImGuiContextHook*) {
+      Enregistreur& x = enr();
+      if (x.contexte_des_fantomes != fini) return;
+      x.fantomes.clear();
+      x.contexte_des_fantomes = nullptr;
+    };
+    ImGui::AddContextHook(c, &h);
+  }
   std::erase_if(e.fantomes, [&](const Fantome& f) { return maintenant - f.depuis > DUREE_FANTOME || f.id == focus; });
   // The focus left now, or a moment ago: what held it may go now or at one of the next frames
   // (a jump draws the row it leaves once more).
