@@ -1035,6 +1035,9 @@ class AccessibiliteFiche : public BancFiche {
     trame(2);
   }
   void TearDown() override {
+    // (A test's receiver holds its own locals: never called once the test is over, even when an
+    // assertion ended it early.)
+    definir_recepteur_accessible({});
     activer_accessibilite(false);
     BancFiche::TearDown();
   }

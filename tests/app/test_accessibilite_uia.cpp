@@ -646,8 +646,10 @@ TEST_F(ProviderUiaEcrans, OuvertureCodesEtVerrou) {
   ASSERT_EQ(creer->Invoke(), S_OK);
   trames_d_une_entree();
   ASSERT_TRUE(appli.dossier_ouvert);
-  // The form is gone: its elements say so.
-  EXPECT_EQ(creer->Invoke(), INDISPONIBLE);
+  // The form is gone: its elements say so. (The button pressed, which had the focus, is kept a
+  // moment for a reader that reads the next focus late, acting on nothing: it refuses.)
+  const HRESULT encore = creer->Invoke();
+  EXPECT_TRUE(encore == INDISPONIBLE || encore == static_cast<HRESULT>(0x80040200)) << encore;
 
   // Locked: only the lock screen's field and button accept anything.
   trame(2);
@@ -683,7 +685,9 @@ TEST_F(ProviderUiaListe, GrilleRegionDirecteEtFenetreModale) {
   trame(3);
   const std::optional<Element> tableau = premier_de_type(client->racine(), uia::Tableau);
   ASSERT_TRUE(tableau.has_value());
-  EXPECT_NE(tableau->nom(), "") << "a table is named by its heading";
+  // Named by its heading, or by the screen it fills (the persons' list, in "Bénéficiaires": named
+  // as the panel around it, it would be said twice).
+  EXPECT_TRUE(tableau->nom() != "" || tableau->aller(NavigateDirection_Parent).nom() == "Bénéficiaires");
   Ref<uia::IGridProvider> g = tableau->motif<uia::IGridProvider>(uia::MotifGrille, uia::IID_Grille);
   ASSERT_TRUE(g);
   int lignes = 0, colonnes = 0;
