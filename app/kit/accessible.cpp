@@ -642,7 +642,9 @@ bool fenetre_ignoree() {
 // ---- The frame ------------------------------------------------------------------------------
 
 std::size_t debut_trame_accessible() {
-  const std::size_t prises = prendre_actions_de_la_trame();
+  // A reader's next request applies once the focus moved by the keyboard or by its last request
+  // has landed: as a key would, it acts where the focus then is.
+  const std::size_t prises = prendre_actions_de_la_trame(focus_entree_trame().deplacement);
   g_enregistrement_accessible = accessibilite_active();
   if (!g_enregistrement_accessible) return prises;
   Enregistreur& e = enr();

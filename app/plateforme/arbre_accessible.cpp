@@ -1,6 +1,7 @@
 #include "app/plateforme/arbre_accessible.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <bit>
 #include <mutex>
 #include <utility>
@@ -566,6 +567,7 @@ struct Etat {
   std::vector<DemandeAccessible> file;
   std::vector<DemandeAccessible> trame;
   std::size_t restantes = 0;  // requests of `trame` not taken yet
+  bool focus_deplace = false;  // a request that moves the focus was taken in the frame
 };
 
 Etat& etat() {
@@ -654,12 +656,27 @@ bool actions_en_attente() {
   return !e.file.empty();
 }
 
-std::size_t prendre_actions_de_la_trame() {
+std::size_t prendre_actions_de_la_trame(bool focus_en_route) {
   Etat& e = etat();
   e.trame.clear();  // each request's text is wiped by its own destructor
+  e.restantes = 0;
+  // A request the last frame applied moved the focus, which lands during this frame.
+  if (std::exchange(e.focus_deplace, false) || focus_en_route) return 0;
   {
     std::lock_guard verrou(e.verrou);
-    std::swap(e.trame, e.file);
+    // A frame applies its requests in the order its widgets are drawn, not in the order the
+    // reader made them: of two requests that each move the focus (a text set in a field, then
+    // the focus put on a button drawn after it), the frame would leave it where the reader put it
+    // first. So a frame takes the requests up to the first that moves the focus (every one but a
+    // scroll), and the rest wait until that move has landed.
+    const auto fin = std::find_if(e.file.begin(), e.file.end(),
+                                  [](const DemandeAccessible& d) { return d.genre != GenreAction::Defiler; });
+    if (fin == e.file.end() || fin + 1 == e.file.end()) {
+      std::swap(e.trame, e.file);
+    } else {
+      e.trame.assign(std::make_move_iterator(e.file.begin()), std::make_move_iterator(fin + 1));
+      e.file.erase(e.file.begin(), fin + 1);
+    }
   }
   e.restantes = e.trame.size();
   return e.trame.size();
@@ -677,6 +694,7 @@ std::optional<DemandeAccessible> prendre(uint32_t id, bool defilement) {
     DemandeAccessible prise = std::move(d);
     d.id = 0;
     --e.restantes;
+    if (!defilement) e.focus_deplace = true;
     return prise;
   }
   return std::nullopt;

@@ -379,8 +379,12 @@ void definir_reveil_actions(std::function<void()> reveil);
 // Whether requests wait for the next frame.
 bool actions_en_attente();
 // Takes the queued requests for this frame (the previous frame's leftovers are wiped) and
-// returns how many it took: each counts as use of the program.
-std::size_t prendre_actions_de_la_trame();
+// returns how many it took: each counts as use of the program. In the order made, up to the
+// first that moves the focus (any but a scroll): the rest wait until that move has landed, so
+// that the focus ends where the reader's last request put it, whatever the order the widgets
+// are drawn in. None while the focus is on its way (`focus_en_route`, the window's own moves),
+// nor in the frame after one that took a request moving it.
+std::size_t prendre_actions_de_la_trame(bool focus_en_route = false);
 // Whether this frame holds requests not applied yet (one load when it holds none).
 bool actions_dans_la_trame();
 // The frame's request for a widget, taken out of the frame's list so that it applies once;

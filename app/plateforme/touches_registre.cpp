@@ -63,8 +63,10 @@ bool SuiviLecteurs::noter(const ToucheLecteur& touche) {
   bool revenus = false;
   if (muets_) {
     // The time the keyboard rested, on the keys' own clock (which wraps): none before this key,
-    // as long a rest as any.
-    const std::chrono::milliseconds repos{derniere_ ? static_cast<uint32_t>(touche.horodatage - *derniere_) : UINT32_MAX};
+    // as long a rest as any; a key made before the late answer came (pressed during the wait)
+    // none at all.
+    const int32_t ecart = derniere_ ? static_cast<int32_t>(touche.horodatage - *derniere_) : INT32_MAX;
+    const std::chrono::milliseconds repos{std::max<int32_t>(ecart, 0)};
     if (repondu_ && repos >= repos_avant_retour(retards_)) {
       muets_ = false;
       revenus = true;

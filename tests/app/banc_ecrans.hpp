@@ -6,9 +6,11 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <algorithm>
 #include <string_view>
 
 #include "app/coquille/ecrans.hpp"
+#include "app/plateforme/arbre_accessible.hpp"
 #include "noyau/modele/copie.hpp"
 #include "tests/app/banc.hpp"
 #include "tests/app/banc_coffre.hpp"
@@ -43,10 +45,20 @@ class BancEcrans : public BancCoffre {
   }
 
   // The frames the real window draws after one input: two, then one more each time a frame
-  // asks to be drawn again at once (at most ten in all). What the user sees is the last one.
+  // asks to be drawn again at once, and two more whenever a reader's request still waits (at
+  // most ten in all). What the user sees is the last one.
   void trames_d_une_entree() {
     trame(2);
-    for (int i = 2; i < 10 && hote.repeinte && *hote.repeinte <= 0.0; ++i) trame();
+    int encore = 0;
+    for (int i = 2; i < 10; ++i) {
+      if (actions_en_attente())
+        encore = 2;
+      else if (hote.repeinte && *hote.repeinte <= 0.0)
+        encore = std::max(encore, 1);
+      if (encore == 0) break;
+      --encore;
+      trame();
+    }
   }
 
   // A pointer click at the middle of a text of the last frame (its `rang`-th occurrence), as

@@ -540,7 +540,7 @@ TEST(ArbreAccessible, CurseurAnnonceEtFenetreModale) {
   EXPECT_TRUE(demander_action(a, 6, GenreAction::Appuyer));
   EXPECT_TRUE(demander_curseur(a, 4, 0, 9));
   EXPECT_FALSE(demander_curseur(a, 4, 0, 10));  // beyond its text
-  (void)prendre_actions_de_la_trame();
+  while (actions_en_attente()) (void)prendre_actions_de_la_trame();
   (void)prendre_actions_de_la_trame();  // the requests queued here dropped
 }
 
@@ -709,6 +709,38 @@ TEST_F(Accessibilite, DemandesDuLecteurCommeSaisiesEtClics) {
 
   // A request for a record the frame no longer has is refused.
   EXPECT_FALSE(demander_action(0x1234567u, GenreAction::Appuyer));
+}
+
+// A reader's requests made between two frames apply in the order it made them: the focus ends
+// where the last one put it, whichever control the frame draws first (a text set in a field, then
+// the focus put on a button after it, or the reverse), and the key pressed next acts there.
+TEST_F(Accessibilite, LesDemandesDUneTrameSAppliquentDansLOrdreDuLecteur) {
+  trame(2);
+  const auto id_de = [](RoleAccessible role, std::string_view nom) {
+    const NoeudAccessible* n = Lecture{}.trouver(role, nom);
+    return n ? n->id : 0u;
+  };
+  const uint32_t nom = id_de(RoleAccessible::ChampTexte, "Nom de la structure");
+  const uint32_t creer = id_de(RoleAccessible::Bouton, "Créer le dossier…");
+  ASSERT_NE(nom, 0u);
+  ASSERT_NE(creer, 0u);
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Créer le dossier…", GenreAction::Focaliser));
+  ASSERT_EQ(arbre_publie().focus(), creer);
+
+  ASSERT_TRUE(demander_action(nom, GenreAction::SaisirTexte, ""));
+  ASSERT_TRUE(demander_action(creer, GenreAction::Focaliser));
+  trames_d_une_entree();
+  EXPECT_EQ(arbre_publie().focus(), creer) << "le texte mis dans le champ, puis le focus sur le bouton";
+  banc.appuyer(GLFW_KEY_KP_ENTER);
+  trames_d_une_entree();
+  EXPECT_NE(banc.texte().find("Indiquez le nom de la structure."), std::string::npos) << banc.texte();
+
+  ASSERT_TRUE(demander_action(creer, GenreAction::Focaliser));
+  ASSERT_TRUE(demander_action(nom, GenreAction::SaisirTexte, "Lac"));
+  trames_d_une_entree();
+  EXPECT_EQ(arbre_publie().focus(), nom) << "le focus sur le bouton, puis le texte mis dans le champ";
+  ASSERT_NE(Lecture{}.a.par_id(nom), nullptr);
+  EXPECT_EQ(Lecture{}.a.valeur(*Lecture{}.a.par_id(nom)), "Lac");
 }
 
 TEST_F(Accessibilite, FocusParLeLecteurPuisTab) {

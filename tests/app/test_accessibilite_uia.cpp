@@ -240,7 +240,7 @@ TEST(AccessibiliteUia, GrilleEtEntetes) {
   // A row out of view is brought into view on request; a row beyond the last is refused.
   EXPECT_TRUE(demander_defilement(a, 2, 30));
   EXPECT_FALSE(demander_defilement(a, 2, 40));
-  (void)prendre_actions_de_la_trame();
+  while (actions_en_attente()) (void)prendre_actions_de_la_trame();
   (void)prendre_actions_de_la_trame();
 }
 

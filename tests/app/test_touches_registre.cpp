@@ -225,6 +225,14 @@ TEST(TouchesRegistre, LesLecteursSontPassesOutreJusquAuReposDuClavier) {
         {19000, true, true, {}, P},
         {19100, false, true, {}, P},
         {34200, true, true, a_temps, P}}},
+      {"des touches faites pendant l'attente",
+       {{0, true, false, tardive, I, true},
+        // Pressed while the registry waited, read once it answered, the readers answering by
+        // then: the wait is no rest, however the keys' clock wraps.
+        {10, false, true, {}, P},
+        {1500, true, true, {}, P},
+        {1600, false, true, {}, P},
+        {16700, true, true, a_temps, P}}},
       {"une touche gardée tard ne finit pas la série",
        {{0, true, false, tardive, I, true},
         {18100, true, true, gardee_tard, L},

@@ -256,6 +256,15 @@ def focaliser(fen, o, quoi):
     attendre(lambda: o.getState().contains(pyatspi.STATE_FOCUSED), "le focus sur " + quoi)
 
 
+def remplir(nom, structure):
+    """The name field's text set as a reader sets it, which gives the field the focus as typing
+    would: awaited there, so that the focus put elsewhere next is not read from a state that
+    predates the request (when the text was already that one)."""
+    saisir(nom, structure)
+    attendre(lambda: texte(nom) == structure and nom.getState().contains(pyatspi.STATE_FOCUSED),
+             lambda: "%r dans le champ du nom, qui a le focus (lu : %r)" % (structure, texte(nom)))
+
+
 def marcher(fen, nom, lecteur, programme):
     executer("xdotool", "windowfocus", "--sync", fenetre_x())
     focaliser(fen, nom, "le champ du nom")
@@ -317,8 +326,7 @@ def marcher(fen, nom, lecteur, programme):
     debut = time.monotonic()
     for i, structure in enumerate(("Lac", "", "Lac")):
         attendu = REFUS_CODE if structure else REFUS_NOM
-        saisir(nom, structure)
-        attendre(lambda: texte(nom) == structure, lambda: "%r dans le champ du nom (lu : %r)" % (structure, texte(nom)))
+        remplir(nom, structure)
         focaliser(fen, creer, "le bouton de création")
         touches("KP_Enter")
         attendre(lambda: refus() == {attendu},
@@ -353,8 +361,7 @@ def marcher(fen, nom, lecteur, programme):
     muets = programme.compter(MUET)
     debut = time.monotonic()
     for i, (structure, attendu) in enumerate((("", None), ("", REFUS_NOM), ("Lac", REFUS_CODE))):
-        saisir(nom, structure)
-        attendre(lambda: texte(nom) == structure, lambda: "%r dans le champ du nom (lu : %r)" % (structure, texte(nom)))
+        remplir(nom, structure)
         focaliser(fen, creer, "le bouton de création")
         touches("KP_Enter")
         if attendu is None:
