@@ -198,6 +198,19 @@ void signaler_touches_ecartees(Appli& appli, const std::vector<std::string>& eca
   }
 }
 
+// The readers heard again after the user was told they were passed by: said where that was.
+void signaler_lecteurs_revenus(Appli& appli) {
+  const std::string texte = MESSAGE_LECTEUR_REVENU;
+  if (appli.verrouille) {
+    if (appli.erreur_deverrouillage == texte) annoncer_accessible(texte);
+    appli.erreur_deverrouillage = texte;
+  } else if (appli.avis && appli.avis->texte == texte) {
+    annoncer_accessible(texte);
+  } else {
+    afficher_info(appli, texte);
+  }
+}
+
 // Frames drawn in a row only for a layout to settle, and how many at most.
 int g_trames_ajustement = 0;
 constexpr int TRAMES_AJUSTEMENT_MAX = 6;
@@ -220,10 +233,13 @@ void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur
   // A key the input dropped because a screen reader may have acted on it: the user is told why.
 #ifndef _WIN32
   const bool lecteur_lent = prendre_alerte_lecteurs_lents();
+  const bool lecteur_revenu = prendre_retour_lecteurs();
 #else
   const bool lecteur_lent = false;  // Windows readers hook the keyboard themselves
+  const bool lecteur_revenu = false;
 #endif
   signaler_touches_ecartees(appli, prendre_touches_ecartees(), lecteur_lent);
+  if (lecteur_revenu) signaler_lecteurs_revenus(appli);
   // 1. A frame never draws the dossier once its delay has run out.
   (void)tester_verrouillage(appli);
   // Work on a code (opening, creating, restoring, unlocking) whose frame showing it under way

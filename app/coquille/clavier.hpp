@@ -34,11 +34,15 @@ std::vector<std::string> prendre_touches_ecartees();
 // a pu s'en servir lui-même. Appuyez de nouveau si besoin.", "2 touches ignorées (Entrée,
 // Espace) : …". Empty without a key.
 std::string message_touches_ecartees(const std::vector<std::string>& noms);
-// What it says, once until the readers answer in time again, when the keys go straight to the
+// What it says, once until the keys go to the reader again, when they go straight to the
 // program because the reader was too slow (after the message of a key dropped, when there is
-// one).
+// one): the reader's own commands still go to it alone.
 inline constexpr const char* MESSAGE_LECTEUR_LENT =
-    "Lecteur d'écran trop lent : les touches vont pour l'instant directement au programme.";
+    "Lecteur d'écran trop lent : les touches vont pour l'instant directement au programme ; les commandes du "
+    "lecteur lui restent.";
+// What it says once the keys go to the reader first again.
+inline constexpr const char* MESSAGE_LECTEUR_REVENU =
+    "Lecteur d'écran de nouveau à l'écoute : les touches lui sont d'abord transmises.";
 
 // The toolkit's names of the keys it reads given the window system's codes, as the window's
 // backend gives them: for a toolkit context without a window (tests, benchmarks).

@@ -52,8 +52,19 @@ bool keysym_modificateur(unsigned keysym) {
   return (keysym >= 0xffe1 && keysym <= 0xffee) || (keysym >= 0xfe01 && keysym <= 0xfe0f);
 }
 
+bool commande_lecteur(unsigned keysym, bool modificateur_tenu) {
+  if (modificateur_tenu || modificateur_lecteur(keysym)) return true;
+  constexpr unsigned KP_ENTER = 0xff8d, KP_HOME = 0xff95, KP_DELETE = 0xff9f, KP_MULTIPLY = 0xffaa,
+                     KP_DIVIDE = 0xffaf, KP_1 = 0xffb1, KP_9 = 0xffb9;
+  // KP_Home … KP_Begin (the digits 1 to 9 without Num Lock), KP_Insert, KP_Delete; KP_Multiply,
+  // KP_Add, KP_Separator, KP_Subtract, KP_Decimal, KP_Divide; KP_1 … KP_9.
+  return keysym == KP_ENTER || (keysym >= KP_HOME && keysym <= KP_DELETE) ||
+         (keysym >= KP_MULTIPLY && keysym <= KP_DIVIDE) || (keysym >= KP_1 && keysym <= KP_9);
+}
+
 bool SuiviLecteurs::noter(const ToucheLecteur& touche) {
   const auto tenu = std::find(modificateurs_.begin(), modificateurs_.end(), touche.code_materiel);
+  const bool modificateur_relache = !touche.appui && tenu != modificateurs_.end();
   if (!touche.appui) {
     // By its key: the keypad's Insert is released as KP_0 once Num Lock changed meanwhile.
     if (tenu != modificateurs_.end()) modificateurs_.erase(tenu);
@@ -61,6 +72,7 @@ bool SuiviLecteurs::noter(const ToucheLecteur& touche) {
     modificateurs_.push_back(touche.code_materiel);
   }
   bool revenus = false;
+  entendus_ = !muets_ || repondu_;
   if (muets_) {
     // The time the keyboard rested, on the keys' own clock (which wraps): none before this key,
     // as long a rest as any; a key made before the late answer came (pressed during the wait)
@@ -77,13 +89,39 @@ bool SuiviLecteurs::noter(const ToucheLecteur& touche) {
     }
   }
   derniere_ = touche.horodatage;
+  // While passed by, the reader's commands still go to it, and their releases after them.
+  const auto commande = std::find(commandes_.begin(), commandes_.end(), touche.code_materiel);
+  if (!muets_) {
+    pour_lecteurs_ = true;
+  } else if (touche.appui) {
+    pour_lecteurs_ = commande_lecteur(touche.keysym, modificateur_tenu());
+    if (pour_lecteurs_ && commande == commandes_.end()) commandes_.push_back(touche.code_materiel);
+  } else {
+    pour_lecteurs_ = commande != commandes_.end() || modificateur_relache;
+  }
+  if (!touche.appui && commande != commandes_.end()) commandes_.erase(commande);
   return revenus;
 }
 
+bool SuiviLecteurs::prendre_retour() {
+  if (muets_ || !averti_) return false;
+  averti_ = false;
+  return true;
+}
+
 SortTouche SuiviLecteurs::juger(const ToucheLecteur& touche, const ReponseRegistre& reponse) {
-  const VerdictRegistre verdict = juger_reponse(reponse);
+  VerdictRegistre verdict = juger_reponse(reponse);
+  // Put to the readers while they are passed by, before they answered a probe: the registry may
+  // still take one for hung, answer "not consumed" for it at once and hand it the key all the
+  // same. No answer, nor one in time.
+  if (muets_ && !entendus_ && verdict.sort == SortTouche::Programme) verdict = {SortTouche::Incertaine, false, false};
   if (verdict.registre_lasse) {
-    if (retards_ == 0) alerte_ = true;
+    if (!averti_) alerte_ = averti_ = true;
+    // A command answered late is released straight to the program, as any key left uncertain:
+    // a reader late on every key would cost a wait more (a reader's modifier is released to the
+    // readers all the same, so that it is not held for them).
+    if (const auto c = std::find(commandes_.begin(), commandes_.end(), touche.code_materiel); c != commandes_.end())
+      commandes_.erase(c);
     if (retards_ < std::numeric_limits<unsigned>::max()) ++retards_;
     muets_ = true;
     repondu_ = false;
@@ -98,7 +136,9 @@ SortTouche SuiviLecteurs::juger(const ToucheLecteur& touche, const ReponseRegist
   if (verdict.sort != SortTouche::Incertaine || !touche.appui) return verdict.sort;
   // What acts wherever the focus is: the reader's command may have been this one.
   const bool raccourci = (touche.etat & (masque_x::Ctrl | masque_x::Alt | masque_x::Super)) != 0;
-  const bool lecteur = modificateur_lecteur(touche.keysym) || modificateur_tenu();
+  // A reader's command: the reader may have acted on it (a keypad digit it took for its flat
+  // review is not typed in a field as well).
+  const bool lecteur = commande_lecteur(touche.keysym, modificateur_tenu());
   if (keysym_modificateur(touche.keysym) && !modificateur_lecteur(touche.keysym)) return SortTouche::Incertaine;
   return raccourci || lecteur ? SortTouche::Ecartee : SortTouche::Incertaine;
 }
@@ -290,7 +330,8 @@ SortTouche transmettre_au_registre(const ToucheLecteur& touche, bool ecoute, GMa
   if (!ecoute) return SortTouche::Programme;
   if (!g_suivi.a_l_ecoute()) {
     sonder();
-    return SortTouche::Programme;
+    // Passed by: a reader's command still goes to the readers, any other key straight here.
+    if (!g_suivi.pour_les_lecteurs()) return SortTouche::Programme;
   }
   DBusConnection* bus = atspi_get_a11y_bus();
   if (bus == nullptr || !dbus_connection_get_is_connected(bus)) return SortTouche::Programme;
@@ -323,11 +364,12 @@ SortTouche transmettre_au_registre(const ToucheLecteur& touche, bool ecoute, GMa
   reponse.delai = std::chrono::duration_cast<std::chrono::milliseconds>((a->finie ? a->recue : Horloge::now()) - envoi);
   // Left to end by itself when unanswered: its record goes with it.
   dbus_pending_call_unref(attente);
+  const unsigned periode = g_suivi.periode();
   const SortTouche sort = g_suivi.juger(touche, reponse);
   const auto dixiemes = (reponse.delai.count() + 50) / 100;
   const std::string duree = std::to_string(dixiemes / 10) + "," + std::to_string(dixiemes % 10) + " s";
-  // A key left uncertain passes the readers by: said once, with the wait it cost.
-  if (!g_suivi.a_l_ecoute()) {
+  // A key left uncertain passes the readers by (again): said with the wait it cost.
+  if (g_suivi.periode() != periode) {
     taire(((reponse.genre == ReponseRegistre::Genre::Aucune ? "pas de réponse du registre en "
                                                             : "le registre a cessé de l'attendre, réponse en ") +
            duree)
@@ -337,5 +379,7 @@ SortTouche transmettre_au_registre(const ToucheLecteur& touche, bool ecoute, GMa
 }
 
 bool prendre_alerte_lecteurs_lents() { return g_suivi.prendre_alerte(); }
+
+bool prendre_retour_lecteurs() { return g_suivi.prendre_retour(); }
 
 #endif  // _WIN32

@@ -38,7 +38,18 @@
 // the program (`SuiviLecteurs::prendre_alerte`). The first rest outlasts that notice and the
 // dropped key's, as a reader says them, so that the key pressed again once they are heard is
 // not put to the slow reader again. A reader that stopped a moment is heard again at the first
-// key after a rest of 15 s once it runs. Measured: a listener 3.4 s late on every key, three
+// key after a rest of 15 s once it runs.
+//
+// While the readers are passed by, a key a reader takes as its own command (`commande_lecteur`:
+// the keypad's, its modifier, a key pressed with that modifier held) is still put to them, with
+// the same bounded wait, and never goes straight to the program: a reader's where-am-I, say-all
+// or flat review would otherwise act on the focused control. Its release follows it. A reader
+// that answers it in time ends the row of keys late (it is heard again at the next key once it
+// answers its pings); one late again leaves the key uncertain, as any late key. Its "not
+// consumed" counts only once the readers answered a ping since they were passed by: until then
+// the registry may still take a reader for hung and answer for it at once while handing it the
+// key. The user is told once that the keys go straight to the program and that the reader's
+// commands are kept for it, and once the keys go to the readers again, that they do. Measured: a listener 3.4 s late on every key, three
 // keypad Enters on a button: the first waited 3.1 to 3.6 s and was dropped, the other two
 // pressed it at once (10 runs, 6 with a busy loop on each core); Orca stopped 4, 10 or 20 s:
 // one wait each (3.0, 3.0, 5.0 s), none of the keys typed meanwhile reaching it.
@@ -117,6 +128,17 @@ std::chrono::milliseconds repos_avant_retour(unsigned retards);
 bool modificateur_lecteur(unsigned keysym);
 // A key that only modifies others (Shift, Ctrl, Alt, Super, the third level…).
 bool keysym_modificateur(unsigned keysym);
+// A key a screen reader takes as its own command wherever the focus is, by its keysym and
+// whether the reader's modifier is held: the reader's modifier itself, any key pressed with it
+// held, and the keypad's keys that Orca 43's desktop layout binds. That layout binds the keypad
+// by the key, not by what Num Lock makes of it (and the window's keys tell Num Lock as X's Mod2,
+// which the reader does not take for its own Num Lock flag): so its Enter, its signs (+ − × ÷),
+// its digits 1 to 9 and what they give without Num Lock (the arrows, Home, End, the pages,
+// Begin), its decimal key (Delete, the decimal point or separator) are commands with Num Lock on
+// or off. Its 0 is the reader's modifier as Insert (Num Lock off, or Shift held with it) and a
+// digit otherwise, which the reader leaves to the program; its Equal, Space, Tab and F1 to F4
+// are bound to nothing.
+bool commande_lecteur(unsigned keysym, bool modificateur_tenu);
 
 // The readers as the program follows them, key after key. Time is the keys' own
 // (`ToucheLecteur::horodatage`).
@@ -129,6 +151,10 @@ class SuiviLecteurs {
   // While the readers are passed by, they are heard again from this key on when they answered
   // (`repondent`) and no key came for the rest the keys late so far call for: returns true then.
   bool noter(const ToucheLecteur& touche);
+  // The key noted last goes to the registry: every key while the readers are heard, and while
+  // they are passed by, a reader's command and the release of one (its press went to them, or
+  // it is a reader's modifier held).
+  bool pour_les_lecteurs() const { return pour_lecteurs_; }
   // The registry answered `reponse` for `touche`: its fate. When the registry may have given up
   // on a reader, the readers are passed by from now on (`a_l_ecoute` false).
   SortTouche juger(const ToucheLecteur& touche, const ReponseRegistre& reponse);
@@ -139,17 +165,26 @@ class SuiviLecteurs {
   unsigned periode() const { return periode_; }
   // Keys late in a row (a key answered in time ends the row).
   unsigned retards() const { return retards_; }
-  // The readers were passed by after keys answered in time, since the last call: the user is
-  // told once that the keys go straight to the program, not at each key late again.
+  // The readers were passed by since the last call, the user not being told so yet (or told
+  // since that they were heard again): told once that the keys go straight to the program, not
+  // at each key late again.
   bool prendre_alerte() { return std::exchange(alerte_, false); }
+  // The readers, which the user was told were passed by, are heard again (the user told once):
+  // read after the keys are judged, so that a key that brings them back only to be late again
+  // tells nothing.
+  bool prendre_retour();
   // A reader's modifier is held down.
   bool modificateur_tenu() const { return !modificateurs_.empty(); }
 
  private:
   std::vector<uint16_t> modificateurs_;  // the key codes of the reader's modifiers held
+  std::vector<uint16_t> commandes_;      // the reader's commands pressed while passed by, put to them
   bool muets_ = false;
   bool repondu_ = false;
+  bool pour_lecteurs_ = true;
+  bool entendus_ = true;  // the readers answered a probe before the last key noted (or were heard)
   bool alerte_ = false;
+  bool averti_ = false;   // the user was told the readers are passed by, not yet that they are back
   unsigned periode_ = 0;
   unsigned retards_ = 0;
   std::optional<uint32_t> derniere_;  // when the last key came
@@ -171,4 +206,7 @@ SortTouche transmettre_au_registre(const ToucheLecteur& touche, bool ecoute, GMa
 // The readers were passed by since the last call after keys answered in time
 // (`SuiviLecteurs::prendre_alerte`): the frame loop tells the user once.
 bool prendre_alerte_lecteurs_lents();
+// The readers are heard again since the last call, after the user was told they were passed by
+// (`SuiviLecteurs::prendre_retour`): the frame loop tells the user once.
+bool prendre_retour_lecteurs();
 #endif

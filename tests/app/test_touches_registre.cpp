@@ -111,7 +111,60 @@ ToucheLecteur touche(unsigned keysym, uint16_t code, bool appui = true, unsigned
 
 constexpr unsigned XK_M = 0x6d, XK_X = 0x78, XK_N = 0x6e, XK_KP_ENTER = 0xff8d, XK_INSERT = 0xff63,
                    XK_KP_INSERT = 0xff9e, XK_KP_0 = 0xffb0, XK_CAPS_LOCK = 0xffe5, XK_SHIFT_L = 0xffe1,
-                   XK_RETURN = 0xff0d;
+                   XK_RETURN = 0xff0d, XK_SPACE = 0x20, XK_KP_8 = 0xffb8;
+
+// What a screen reader takes as its own command, by the keysym the window gives the key (with
+// Num Lock off, then on, for the keypad) and whether its modifier is held.
+TEST(TouchesRegistre, UneCommandeDuLecteurSeReconnaitASaToucheEtASonModificateur) {
+  struct Cas {
+    const char* nom;
+    unsigned keysym;
+    bool tenu;  // the reader's modifier held
+    bool commande;
+  };
+  const std::vector<Cas> cas = {
+      // The keypad as Orca's desktop layout binds it, Num Lock off and on (the same keys).
+      {"Entrée du pavé", XK_KP_ENTER, false, true},
+      {"+ du pavé", 0xffab, false, true},
+      {"- du pavé", 0xffad, false, true},
+      {"* du pavé", 0xffaa, false, true},
+      {"/ du pavé", 0xffaf, false, true},
+      {"7 du pavé sans Verr. num. (Origine)", 0xff95, false, true},
+      {"8 du pavé sans Verr. num. (Haut)", 0xff97, false, true},
+      {"3 du pavé sans Verr. num. (Page suivante)", 0xff9b, false, true},
+      {"1 du pavé sans Verr. num. (Fin)", 0xff9c, false, true},
+      {"5 du pavé sans Verr. num. (Begin)", 0xff9d, false, true},
+      {"1 du pavé", 0xffb1, false, true},
+      {"8 du pavé", XK_KP_8, false, true},
+      {"9 du pavé", 0xffb9, false, true},
+      {". du pavé sans Verr. num. (Suppr)", 0xff9f, false, true},
+      {". du pavé", 0xffae, false, true},
+      {", du pavé", 0xffac, false, true},
+      // Its 0: the reader's modifier as Insert, a digit it leaves to the program otherwise.
+      {"0 du pavé sans Verr. num. (Inser)", XK_KP_INSERT, false, true},
+      {"0 du pavé", XK_KP_0, false, false},
+      // Keys of the keypad the layout binds to nothing.
+      {"= du pavé", 0xffbd, false, false},
+      {"Espace du pavé", 0xff80, false, false},
+      {"Tab du pavé", 0xff89, false, false},
+      {"F1 du pavé", 0xff91, false, false},
+      // The reader's modifier, and what is pressed with it held.
+      {"Inser", XK_INSERT, false, true},
+      {"Verr. maj.", XK_CAPS_LOCK, false, true},
+      {"Inser+lettre", XK_X, true, true},
+      {"Inser+Entrée", XK_RETURN, true, true},
+      // Ordinary keys, and their look-alikes outside the keypad.
+      {"lettre", XK_X, false, false},
+      {"Espace", XK_SPACE, false, false},
+      {"Entrée", XK_RETURN, false, false},
+      {"Haut", 0xff52, false, false},
+      {"Suppr", 0xffff, false, false},
+      {"Maj", XK_SHIFT_L, false, false},
+      {"8", 0x38, false, false},
+      {"+", 0x2b, false, false},
+  };
+  for (const Cas& c : cas) EXPECT_EQ(commande_lecteur(c.keysym, c.tenu), c.commande) << c.nom;
+}
 
 // "mxn" with a reader that keeps "x", answering each key a little before the registry's 3 s
 // are over: the program gets every other key as its own (not merely as uncertain), the reader
@@ -157,11 +210,12 @@ TEST(TouchesRegistre, UnLecteurQuiRepondAvantLesTroisSecondesLaisseChaqueToucheA
   EXPECT_TRUE(suivi.a_l_ecoute());
 }
 
-// A reader's keypad Enters and their releases, step by step on the keys' own clock: whether each
-// goes to the registry (else straight to the program), its fate, and whether the user is told
-// that the keys now go straight to the program. Once the registry gave up on a reader, the
-// readers are passed by until they answer again after the last key and the keyboard rested, a
-// rest that doubles with each key late again; a key answered in time starts the count again.
+// Keys and their releases on a button, step by step on the keys' own clock: whether each goes
+// to the registry (else straight to the program), its fate, and whether the user is told that
+// the keys now go straight to the program, or that they go to the readers again. Once the
+// registry gave up on a reader, the readers are passed by until they answer again after the
+// last key and the keyboard rested, a rest that doubles with each key late again; a key answered
+// in time starts the count again. Meanwhile a reader's command still goes to the readers alone.
 TEST(TouchesRegistre, LesLecteursSontPassesOutreJusquAuReposDuClavier) {
   const ReponseRegistre tardive{Genre::NonConsommee, milliseconds(3050)};
   const ReponseRegistre a_temps{Genre::NonConsommee, milliseconds(80)};
@@ -174,12 +228,17 @@ TEST(TouchesRegistre, LesLecteursSontPassesOutreJusquAuReposDuClavier) {
     std::optional<ReponseRegistre> reponse;  // the registry's answer, for a key put to it
     SortTouche sort;
     bool alerte = false;
+    bool retour = false;           // the user is told the readers are heard again
+    const char* touche = "Entrée";
   };
   struct Cas {
     const char* nom;
     std::vector<Pas> pas;
   };
-  const SortTouche P = SortTouche::Programme, I = SortTouche::Incertaine, L = SortTouche::Lecteur;
+  const SortTouche P = SortTouche::Programme, I = SortTouche::Incertaine, L = SortTouche::Lecteur,
+                   E = SortTouche::Ecartee;
+  const ReponseRegistre gardee{Genre::Consommee, milliseconds(60)};
+  const char* const PAVE = "Entrée du pavé";
   const std::vector<Cas> cas = {
       {"en retard sur chaque touche",
        {// The first Enter: the registry gives up on the reader; the key is uncertain, the user told.
@@ -201,11 +260,11 @@ TEST(TouchesRegistre, LesLecteursSontPassesOutreJusquAuReposDuClavier) {
         {100300, true, true, tardive, I},
         // 60 s; then a key answered in time ends the row.
         {103400, false, true, {}, P},
-        {163500, true, true, a_temps, P},
+        {163500, true, true, a_temps, P, false, true},
         {163600, false, false, a_temps, P},
         // Late again: told again, and 15 s of rest again.
         {164000, true, false, tardive, I, true},
-        {182100, true, true, a_temps, P}}},
+        {182100, true, true, a_temps, P, false, true}}},
       {"arrêté puis repris",
        {{0, true, false, aucune, I, true},
         // Stopped: no answer to the probes, whatever the rest.
@@ -217,14 +276,14 @@ TEST(TouchesRegistre, LesLecteursSontPassesOutreJusquAuReposDuClavier) {
         {60200, true, true, {}, P},
         {90000, true, false, {}, P},
         {90100, false, true, {}, P},
-        {110000, true, true, a_temps, P}}},
+        {110000, true, true, a_temps, P, false, true}}},
       {"un relâchement sans réponse",
        {{0, true, false, a_temps, P},
         {100, false, false, aucune, I, true},
         // The rest counts from the answer, not from the key: the wait is no rest.
         {19000, true, true, {}, P},
         {19100, false, true, {}, P},
-        {34200, true, true, a_temps, P}}},
+        {34200, true, true, a_temps, P, false, true}}},
       {"des touches faites pendant l'attente",
        {{0, true, false, tardive, I, true},
         // Pressed while the registry waited, read once it answered, the readers answering by
@@ -232,27 +291,85 @@ TEST(TouchesRegistre, LesLecteursSontPassesOutreJusquAuReposDuClavier) {
         {10, false, true, {}, P},
         {1500, true, true, {}, P},
         {1600, false, true, {}, P},
-        {16700, true, true, a_temps, P}}},
+        {16700, true, true, a_temps, P, false, true}}},
+      // Heard again, then late again: told each time (not late in a row: the rest doubles).
       {"une touche gardée tard ne finit pas la série",
        {{0, true, false, tardive, I, true},
-        {18100, true, true, gardee_tard, L},
-        {19000, true, false, tardive, I},
+        {18100, true, true, gardee_tard, L, false, true},
+        {19000, true, false, tardive, I, true},
         {22100, false, true, {}, P},
         {51000, true, true, {}, P}}},
+      // Late once, then in time and keeping the keypad's Enter: passed by, a Space goes straight
+      // to the program, the reader never hearing it; the keypad's Enter and its release go to the
+      // reader, which keeps them. Answered in time, it ends the row: the readers are heard again
+      // at the next key once they answer their pings, and the user told.
+      {"une commande du lecteur lui reste",
+       {{0, true, false, tardive, E, true, false, PAVE},
+        {3060, false, true, {}, P, false, false, PAVE},
+        {4000, true, true, {}, P, false, false, "Espace"},
+        {4100, false, true, {}, P, false, false, "Espace"},
+        {5000, true, true, gardee, L, false, false, PAVE},
+        {5100, false, false, gardee, L, false, false, PAVE},
+        {5200, true, false, {}, P, false, false, "Espace"},
+        {5300, false, false, {}, P, false, false, "Espace"},
+        {6000, true, true, gardee, L, false, true, PAVE},
+        {6100, false, false, gardee, L, false, false, PAVE}}},
+      // A reader late on every key: its command waits for it each time and is left uncertain,
+      // late again (not told again; the rest doubles), while other keys go straight on.
+      {"une commande d'un lecteur toujours en retard",
+       {{0, true, false, tardive, E, true, false, PAVE},
+        {4000, true, true, tardive, E, false, false, PAVE},
+        // Its release goes straight on, as that of any key left uncertain.
+        {7100, false, true, {}, P, false, false, PAVE},
+        {8000, true, true, {}, P, false, false, "Espace"},
+        // 15 s of rest: 30 s are due now.
+        {23100, true, true, {}, P},
+        {53200, true, true, a_temps, P, false, true}}},
+      // Before the readers answered a ping, a "not consumed" in time may be the registry's answer
+      // for a reader it takes for hung, which has the key: uncertain, and no answer in time.
+      {"une commande avant que les lecteurs répondent",
+       {{0, true, false, tardive, E, true, false, PAVE},
+        {3100, true, false, a_temps, E, false, false, PAVE},
+        {3200, false, false, a_temps, I, false, false, PAVE},
+        // Answered in time once they answer: left to the program, and the row of keys late ends.
+        {3300, true, true, a_temps, P, false, false, PAVE},
+        {3400, true, true, a_temps, P, false, true}}},
+      // The reader's modifier: pressed, what is pressed with it and their releases go to the
+      // readers; once it is released, a letter goes straight on.
+      {"le modificateur du lecteur",
+       {{0, true, false, tardive, I, true},
+        {4000, true, true, gardee, L, false, false, "Inser"},
+        {4100, true, false, gardee, L, false, false, "x"},
+        {4200, false, false, gardee, L, false, false, "x"},
+        {4300, false, false, gardee, L, false, false, "Inser"},
+        {4400, true, false, {}, P, false, false, "x"},
+        {4500, false, false, {}, P, false, false, "x"}}},
   };
+  struct Touche {
+    const char* nom;
+    unsigned keysym;
+    uint16_t code;
+  };
+  const std::vector<Touche> claviers = {{"Entrée", XK_RETURN, 36}, {"Entrée du pavé", XK_KP_ENTER, 104},
+                                        {"Espace", XK_SPACE, 65},  {"Inser", XK_INSERT, 118},
+                                        {"x", XK_X, 53}};
   // On the keys' clock, which wraps.
   for (const uint32_t origine : {0u, std::numeric_limits<uint32_t>::max() - 100000u}) {
     for (const Cas& c : cas) {
       SuiviLecteurs suivi;
       for (const Pas& p : c.pas) {
-        ToucheLecteur t = touche(XK_KP_ENTER, 104, p.appui);
+        const auto k = std::find_if(claviers.begin(), claviers.end(),
+                                    [&](const Touche& k) { return std::string(k.nom) == p.touche; });
+        ASSERT_NE(k, claviers.end()) << p.touche;
+        ToucheLecteur t = touche(k->keysym, k->code, p.appui);
         t.horodatage = origine + static_cast<uint32_t>(p.ms);
         if (p.repondent) suivi.repondent();
         suivi.noter(t);
-        EXPECT_EQ(suivi.a_l_ecoute(), p.reponse.has_value()) << c.nom << " à " << p.ms << " ms";
+        EXPECT_EQ(suivi.pour_les_lecteurs(), p.reponse.has_value()) << c.nom << " à " << p.ms << " ms";
         const SortTouche sort = p.reponse ? suivi.juger(t, *p.reponse) : SortTouche::Programme;
         EXPECT_EQ(sort, p.sort) << c.nom << " à " << p.ms << " ms";
         EXPECT_EQ(suivi.prendre_alerte(), p.alerte) << c.nom << " à " << p.ms << " ms";
+        EXPECT_EQ(suivi.prendre_retour(), p.retour) << c.nom << " à " << p.ms << " ms";
       }
     }
   }
@@ -281,6 +398,11 @@ TEST(TouchesRegistre, CeQueLeLecteurPeutAvoirFaitPartoutEstEcarte) {
       {"Inser+lettre", {touche(XK_INSERT, 118)}, touche(XK_X, 53), SortTouche::Ecartee},
       {"Inser du pavé+lettre", {touche(XK_KP_INSERT, 90)}, touche(XK_X, 53), SortTouche::Ecartee},
       {"Verr. maj.+lettre", {touche(XK_CAPS_LOCK, 66)}, touche(XK_X, 53), SortTouche::Ecartee},
+      // The reader's commands on the keypad: its 8 with Num Lock on types nothing either; its 0
+      // is a digit.
+      {"Entrée du pavé", {}, touche(XK_KP_ENTER, 104), SortTouche::Ecartee},
+      {"8 du pavé", {}, touche(XK_KP_8, 80, true, masque_x::VerrNum), SortTouche::Ecartee},
+      {"0 du pavé", {}, touche(XK_KP_0, 90, true, masque_x::VerrNum), SortTouche::Incertaine},
       // Released, even as another keysym (Num Lock changed meanwhile): no longer held.
       {"Inser relâchée", {touche(XK_INSERT, 118), touche(XK_INSERT, 118, false)}, touche(XK_X, 53),
        SortTouche::Incertaine},

@@ -9,7 +9,8 @@ the program, and a key it leaves must act in the program, however slowly it answ
 registry still waits for it (up to the registry's 3 s); once the registry gave up on it, a key
 it may still act on does nothing in the program (the message bar names it, each time) while
 what is typed meanwhile all arrives, in order, straight to the program; a reader late on every
-key costs one key and one wait, not one each key, until the keyboard rests; once it stops
+key costs one key and one wait, not one each key, until the keyboard rests, while the reader's
+own commands (the keypad's Enter) still go to it alone, never to the program; once it stops
 answering altogether, the keys reach the program without it after one wait, and it hears them
 again once it runs and the keyboard rested; its modifier released while the program's bridge
 was off is not held afterwards; the same when the registry itself stops, and the keys still
@@ -69,8 +70,11 @@ REPOS = re.compile(r"au repos (\d+) s")
 # The message of a key dropped, which names it: "Touche ignorée (Entrée) : …".
 TOUCHE_IGNOREE = "le lecteur d'écran a tardé à répondre et a pu s'en servir lui-même"
 IGNOREE_ENTREE_PAVE = "Touche ignorée (Entrée du pavé numérique) : " + TOUCHE_IGNOREE
-# Said once when the keys go straight to the program, until the reader answers in time again.
-LECTEUR_LENT = "Lecteur d'écran trop lent : les touches vont pour l'instant directement au programme."
+# Said once when the keys go straight to the program, until they go to the reader again, which
+# is told too.
+LECTEUR_LENT = ("Lecteur d'écran trop lent : les touches vont pour l'instant directement au programme ; les "
+                "commandes du lecteur lui restent.")
+MESSAGE_REVENU = "Lecteur d'écran de nouveau à l'écoute : les touches lui sont d'abord transmises."
 REFUS_NOM = "Indiquez le nom de la structure."
 REFUS_CODE = "Le code doit compter au moins 8 caractères."
 
@@ -346,11 +350,15 @@ def marcher(fen, nom, lecteur, programme):
           % (DERNIER_MOMENT, duree))
 
     # 4. A reader late on every key (a little past the registry's 3 s), keeping nothing, its
-    #    pings answered at once: of three keypad Enters on "Créer le dossier…" a few seconds apart,
-    #    the first waits for the registry, which gives up on the reader: dropped, named in the
-    #    message bar, with the keys now going straight to the program; the two others press the
-    #    button at once and never reach the reader, so that none is acted on by both. With the
-    #    name empty a press shows the name's refusal, with a name the code's (shown now).
+    #    pings answered at once: a keypad Enter on "Créer le dossier…" waits for the registry,
+    #    which gives up on the reader: dropped, named in the message bar, with the keys now going
+    #    straight to the program and the reader's commands kept for it. A Space then presses the
+    #    button at once and never reaches the reader; a keypad Enter (Orca's where-am-I) still
+    #    goes to the reader alone, late again: dropped and named again. The reader answering in
+    #    time again and keeping the keypad's Enter, three of them never press the button, each
+    #    heard and kept; the reader is heard again, and the user told so. None is acted on by
+    #    both. With the name empty a press shows the name's refusal, with a name the code's (shown
+    #    now).
     annonces = ecouter_annonces()
 
     def ignorees():
@@ -359,40 +367,65 @@ def marcher(fen, nom, lecteur, programme):
     lecteur.regler(EN_RETARD, [])
     avant = len(lecteur.entendues())
     muets = programme.compter(MUET)
+    revenus = programme.compter(REVENU)
     debut = time.monotonic()
-    for i, (structure, attendu) in enumerate((("", None), ("", REFUS_NOM), ("Lac", REFUS_CODE))):
-        remplir(nom, structure)
-        focaliser(fen, creer, "le bouton de création")
+    remplir(nom, "")
+    focaliser(fen, creer, "le bouton de création")
+    touches("KP_Enter")
+    programme.attendre(MUET, "le programme passant outre le lecteur en retard", nombre=muets + 1)
+    attendre(lambda: ignorees(), lambda: "la touche ignorée annoncée (annoncés : %r)" % annonces)
+    attente_touche = time.monotonic() - debut
+    if refus() != {REFUS_CODE}:
+        raise Echec("l'Entrée du pavé laissée incertaine a appuyé sur « Créer le dossier… » (%r)" % refus())
+    lecteur.attendre(lambda e: len(e) > avant, "l'Entrée du pavé entendue par le lecteur en retard")
+    # Space, straight to the program.
+    debut = time.monotonic()
+    touches("space")
+    attendre(lambda: refus() == {REFUS_NOM},
+             lambda: "Espace, le lecteur passé outre : « %s » attendu (vus : %r)" % (REFUS_NOM, refus()))
+    duree_espace = time.monotonic() - debut
+    # The reader's command, to the reader still late: dropped and named again.
+    remplir(nom, "Lac")
+    focaliser(fen, creer, "le bouton de création")
+    dites = len(ignorees())
+    touches("KP_Enter")
+    programme.attendre(MUET, "l'Entrée du pavé, commande du lecteur, en retard de nouveau", nombre=muets + 2)
+    attendre(lambda: len(ignorees()) > dites, lambda: "la commande ignorée annoncée (annoncés : %r)" % annonces)
+    lecteur.attendre(lambda e: len(e) > avant + 1, "la deuxième Entrée du pavé entendue par le lecteur en retard")
+    # In time again, keeping the keypad's Enter.
+    lecteur.regler(0, ["KP_Enter"])
+    for i in range(3):
+        n = len(lecteur.entendues())
         touches("KP_Enter")
-        if attendu is None:
-            programme.attendre(MUET, "le programme passant outre le lecteur en retard", nombre=muets + 1)
-            attendre(lambda: ignorees(), lambda: "la touche ignorée annoncée (annoncés : %r)" % annonces)
-            if refus() != {REFUS_CODE}:
-                raise Echec("l'Entrée du pavé laissée incertaine a appuyé sur « Créer le dossier… » (%r)" % refus())
-            attente_touche = time.monotonic() - debut
-        else:
-            attendre(lambda: refus() == {attendu},
-                     lambda: "l'appui n° %d de l'Entrée du pavé, le lecteur passé outre : « %s » attendu (vus : %r)"
-                     % (i + 1, attendu, refus()))
-    duree = time.monotonic() - debut
-    if ignorees() != [IGNOREE_ENTREE_PAVE + ". Appuyez de nouveau si besoin. " + LECTEUR_LENT]:
-        raise Echec("la première touche ignorée, nommée et avec les touches allant au programme, attendue : %r"
+        lecteur.attendre(lambda e: [(a, t, g) for (a, k, c, t, m, g) in e[n:]] == [(True, "KP_Enter", True),
+                                                                                   (False, "KP_Enter", True)],
+                         lambda: "l'Entrée du pavé n° %d entendue et gardée (entendus : %r)"
+                         % (i + 1, lecteur.entendues()[n:]))
+    # Tab moves the focus once the keys before it are done: none pressed the button.
+    touches("Tab")
+    attendre(lambda: not creer.getState().contains(pyatspi.STATE_FOCUSED), "le focus quittant le bouton après Tab")
+    if REFUS_CODE in refus():
+        raise Echec("une Entrée du pavé, commande du lecteur, a appuyé sur « Créer le dossier… » (%r)" % refus())
+    if programme.compter(REVENU) == revenus:
+        focaliser(fen, nom, "le champ du nom")
+        ecouter_de_nouveau(programme, lecteur, nom)
+    attendre(lambda: MESSAGE_REVENU in annonces, lambda: "le retour du lecteur annoncé (annoncés : %r)" % annonces)
+    if ignorees()[:2] != [IGNOREE_ENTREE_PAVE + ". Appuyez de nouveau si besoin. " + LECTEUR_LENT,
+                          IGNOREE_ENTREE_PAVE + ". Appuyez de nouveau si besoin."]:
+        raise Echec("les Entrées du pavé ignorées, la première avec les touches allant au programme, attendues : %r"
                     % ignorees())
-    print("lecteur en retard de %.1f s sur chaque touche : la première Entrée du pavé ignorée et dite (attente "
-          "%.1f s), les deux suivantes ont pressé « Créer le dossier… », trois en %.1f s" % (EN_RETARD, attente_touche,
-                                                                                            duree))
-    # Heard again once the keyboard rested as long as the program says. Up to the key that brought
-    # it back, the reader heard the key the registry gave up on and nothing else: the presses the
-    # program made never reached it.
-    focaliser(fen, nom, "le champ du nom")
-    essais = ecouter_de_nouveau(programme, lecteur, nom)
+    if sum(LECTEUR_LENT in a for a in annonces) != 1 or annonces.count(MESSAGE_REVENU) != 1:
+        raise Echec("le lecteur passé outre et de nouveau à l'écoute, dits une fois chacun : %r" % annonces)
+    # What the reader heard up to Tab: the two keypad Enters left late, then the three it kept,
+    # press and release; never the Space.
     suite = lecteur.entendues()[avant:]
-    suite = [(a, t, g) for (a, k, c, t, m, g) in suite[:min([i for i, e in enumerate(suite) if e[0] and e[3] == "a"]
+    suite = [(a, t, g) for (a, k, c, t, m, g) in suite[:min([i for i, e in enumerate(suite) if e[3] == "Tab"]
                                                              + [len(suite)])]]
-    if suite != [(True, "KP_Enter", False)]:
-        raise Echec("lecteur en retard : il devait entendre la seule Entrée du pavé laissée incertaine : %r" % suite)
-    print("lecteur de nouveau à l'écoute après le repos du clavier (%d essai(s)), n'ayant entendu que la touche "
-          "ignorée" % essais)
+    if suite != [(True, "KP_Enter", False)] * 2 + [(True, "KP_Enter", True), (False, "KP_Enter", True)] * 3:
+        raise Echec("lecteur en retard puis à l'heure : entendus %r" % suite)
+    print("lecteur en retard de %.1f s puis à l'heure : la première Entrée du pavé ignorée et dite (attente %.1f s), "
+          "Espace a pressé « Créer le dossier… » en %.1f s, les Entrées du pavé toutes au lecteur, aucune au "
+          "programme ; de nouveau à l'écoute, dit" % (EN_RETARD, attente_touche, duree_espace))
 
     # 5. A reader that answers after the registry gave up on it, and keeps the keypad's Enter (as
     #    Orca's where-am-I): the focused button is not pressed by it (with the name empty, it
@@ -416,8 +449,8 @@ def marcher(fen, nom, lecteur, programme):
     if REFUS_NOM in refus():
         raise Echec("l'Entrée du pavé gardée par le lecteur a appuyé sur « Créer le dossier… »")
     attendre(lambda: len(ignorees()) > dites, lambda: "le message de la touche ignorée (annoncés : %r)" % annonces)
-    # A new stall, the message of the one before still shown: the same text, told again by the
-    # key's name, not as a count (as when a reader stops now and then, minutes apart).
+    # A new stall: the same text as the first, told again by the key's name, not as a count (as
+    # when a reader stops now and then, minutes apart).
     if ignorees()[-1] != ignorees()[0]:
         raise Echec("la touche ignorée d'une nouvelle attente dite autrement que la première : %r" % ignorees())
     lecteur.attendre(lambda e: len(e) > avant, "l'Entrée du pavé entendue par le lecteur tardif")
