@@ -409,12 +409,13 @@ def marcher(fen, nom, lecteur, programme):
     if programme.compter(REVENU) == revenus:
         focaliser(fen, nom, "le champ du nom")
         ecouter_de_nouveau(programme, lecteur, nom)
-    attendre(lambda: MESSAGE_REVENU in annonces, lambda: "le retour du lecteur annoncé (annoncés : %r)" % annonces)
+    attendre(lambda: any(MESSAGE_REVENU in a for a in annonces),
+             lambda: "le retour du lecteur annoncé (annoncés : %r)" % annonces)
     if ignorees()[:2] != [IGNOREE_ENTREE_PAVE + ". Appuyez de nouveau si besoin. " + LECTEUR_LENT,
                           IGNOREE_ENTREE_PAVE + ". Appuyez de nouveau si besoin."]:
         raise Echec("les Entrées du pavé ignorées, la première avec les touches allant au programme, attendues : %r"
                     % ignorees())
-    if sum(LECTEUR_LENT in a for a in annonces) != 1 or annonces.count(MESSAGE_REVENU) != 1:
+    if sum(LECTEUR_LENT in a for a in annonces) != 1 or sum(MESSAGE_REVENU in a for a in annonces) != 1:
         raise Echec("le lecteur passé outre et de nouveau à l'écoute, dits une fois chacun : %r" % annonces)
     # What the reader heard up to Tab: the two keypad Enters left late, then the three it kept,
     # press and release; never the Space.
@@ -426,6 +427,14 @@ def marcher(fen, nom, lecteur, programme):
     print("lecteur en retard de %.1f s puis à l'heure : la première Entrée du pavé ignorée et dite (attente %.1f s), "
           "Espace a pressé « Créer le dossier… » en %.1f s, les Entrées du pavé toutes au lecteur, aucune au "
           "programme ; de nouveau à l'écoute, dit" % (EN_RETARD, attente_touche, duree_espace))
+    # The code's refusal shown again (Space, with a name), as the next step expects.
+    lecteur.regler(0, ["x"])
+    remplir(nom, "Lac")
+    focaliser(fen, creer, "le bouton de création")
+    touches("space")
+    attendre(lambda: refus() == {REFUS_CODE}, lambda: "Espace avec un nom : « %s » attendu (vus : %r)"
+             % (REFUS_CODE, refus()))
+    focaliser(fen, nom, "le champ du nom")
 
     # 5. A reader that answers after the registry gave up on it, and keeps the keypad's Enter (as
     #    Orca's where-am-I): the focused button is not pressed by it (with the name empty, it
