@@ -49,8 +49,10 @@
 // consumed" counts only once the readers answered a ping since they were passed by: until then
 // the registry may still take a reader for hung and answer for it at once while handing it the
 // key. The user is told once that the keys go straight to the program and that the reader's
-// commands are kept for it, and once the keys go to the readers again, that they do. Measured: a listener 3.4 s late on every key, three
-// keypad Enters on a button: the first waited 3.1 to 3.6 s and was dropped, the other two
+// commands are kept for it, and once the keys go to the readers again, that they do.
+//
+// Measured, before the reader's commands were kept for it: a listener 3.4 s late on every key,
+// three keypad Enters on a button: the first waited 3.1 to 3.6 s and was dropped, the other two
 // pressed it at once (10 runs, 6 with a busy loop on each core); Orca stopped 4, 10 or 20 s:
 // one wait each (3.0, 3.0, 5.0 s), none of the keys typed meanwhile reaching it.
 #include <chrono>
@@ -184,7 +186,7 @@ class SuiviLecteurs {
   bool pour_lecteurs_ = true;
   bool entendus_ = true;  // the readers answered a probe before the last key noted (or were heard)
   bool alerte_ = false;
-  bool averti_ = false;   // the user was told the readers are passed by, not yet that they are back
+  bool averti_ = false;  // the user was told the readers are passed by, not yet that they are back
   unsigned periode_ = 0;
   unsigned retards_ = 0;
   std::optional<uint32_t> derniere_;  // when the last key came
@@ -203,7 +205,7 @@ typedef struct _GMainContext GMainContext;
 // reader's connection, which a reader answers as soon as its loop runs), until they do. Says on
 // the error output when the readers are passed by and when they are heard again.
 SortTouche transmettre_au_registre(const ToucheLecteur& touche, bool ecoute, GMainContext* contexte);
-// The readers were passed by since the last call after keys answered in time
+// The readers were passed by since the last call, the user not told so yet
 // (`SuiviLecteurs::prendre_alerte`): the frame loop tells the user once.
 bool prendre_alerte_lecteurs_lents();
 // The readers are heard again since the last call, after the user was told they were passed by
