@@ -210,6 +210,13 @@ const Controle* premier(const std::vector<Controle>& controles, const ImGuiWindo
   return autre;
 }
 
+bool hors_de_vue(const Controle& c) {
+  for (const ImGuiWindow* w = c.fenetre; w != nullptr; w = (w->Flags & ImGuiWindowFlags_ChildWindow) ? w->ParentWindow : nullptr) {
+    if (!w->InnerClipRect.Overlaps(c.rect)) return true;
+  }
+  return false;
+}
+
 bool en_vue(const Controle& c) {
   ImRect r = c.rect;
   // (A cell of a table's first or last column reaches into the table's outer spacing.)
@@ -320,6 +327,14 @@ void fin_trame_clavier() {
   rendre_tab(e.tab);
   rendre_touches_du_kit(e);
   const std::vector<Controle>& controles = controles_de_la_trame(e);
+
+  // A click ends the editing of a field scrolled wholly out of view: a field of several lines
+  // out of view draws nothing and never sees the click that would end it, and the toolkit gives
+  // no window the focus while a field is being edited (the click on a table's cell, then Tab,
+  // went back into the table where it was left).
+  if (ImGui::IsMouseClicked(ImGuiMouseButton_Left) && edite(g.ActiveId)) {
+    if (const Controle* c = trouver(controles, g.ActiveId); c != nullptr && hors_de_vue(*c)) ImGui::ClearActiveID();
+  }
 
   TrameClavier t{controles, e.precedents};
   t.zone = e.actions.zone;

@@ -52,6 +52,8 @@ bool dans(const Controle& c, const ImGuiWindow* racine);
 const Controle* premier(const std::vector<Controle>& controles, const ImGuiWindow* racine, bool champ);
 // The control lies whole inside what its window and every window around it show.
 bool en_vue(const Controle& c);
+// Nothing of the control lies inside what its window and every window around it show.
+bool hors_de_vue(const Controle& c);
 // The innermost window around `c` (up to the screen's area) that can still scroll in direction
 // `sens`, or null.
 ImGuiWindow* defilable_autour(const Controle& c, int sens, const ImGuiWindow* zone);

@@ -59,6 +59,7 @@ class PoolDeCalcul::Etat {
   }
 
   std::size_t nombre() const { return actifs_.load(std::memory_order_relaxed) + 1; }
+  std::size_t appels_des_fils() const { return appels_des_fils_.load(std::memory_order_relaxed); }
 
   // As many threads of the pool as there are processors besides the caller's, up to the
   // maximum; none on one processor. Threads made before a narrowing stay asleep.
@@ -118,6 +119,7 @@ class PoolDeCalcul::Etat {
         restantes_ = taches.size();
         ++generation_;
         for (std::size_t i = 0; i < reveilles; ++i) fils_[i]->appele = generation_;
+        appels_des_fils_.fetch_add(reveilles, std::memory_order_relaxed);
       }
       for (std::size_t i = 0; i < reveilles; ++i) fils_[i]->reveil.notify_one();
       dans_un_calcul = true;
@@ -221,6 +223,7 @@ class PoolDeCalcul::Etat {
   const MesureDuGain mesure_;
   RegleDesFils regle_;                   // under the calling thread's lock `appel_`
   std::atomic<std::size_t> actifs_{0};    // its threads woken for a computation (read anywhere)
+  std::atomic<std::size_t> appels_des_fils_{0};  // every time one of its threads was called to one
 };
 
 PoolDeCalcul::PoolDeCalcul(std::size_t processeurs, MesureDuGain mesure)
@@ -231,6 +234,8 @@ PoolDeCalcul::~PoolDeCalcul() = default;
 void PoolDeCalcul::regler(std::size_t processeurs) { etat_->regler(processeurs); }
 
 std::size_t PoolDeCalcul::nombre() const { return etat_->nombre(); }
+
+std::size_t PoolDeCalcul::appels_des_fils() const { return etat_->appels_des_fils(); }
 
 void PoolDeCalcul::executer(std::span<const std::function<void()>> taches) { etat_->executer(taches); }
 

@@ -111,6 +111,10 @@ class PoolDeCalcul {
   std::size_t nombre() const;
   void executer(std::span<const std::function<void()>> taches);
   void oublier();
+  // How many times one of its threads was called to a computation, since it was made: a thread
+  // called may reach a processor only after the computation ended, when nothing shows it took
+  // part, and the tests count the calls.
+  std::size_t appels_des_fils() const;
 
  private:
   class Etat;

@@ -547,7 +547,7 @@ TEST(ArbreAccessible, CurseurAnnonceEtFenetreModale) {
 // ---- The records of the application's frames ------------------------------------------------
 
 // Characters no text of the program holds: seen in a record, they would come from the code.
-constexpr std::string_view CODE = "þð¤¶ßæ¥§";
+constexpr std::string_view CODE = "þð¤¶ßæ¥\u00a7";
 
 bool contient_un_caractere_du_code(std::string_view t) {
   for (std::size_t i = 0; i < CODE.size();) {

@@ -327,7 +327,7 @@ TEST(AccessibiliteUia, UnitesDuTexte) {
 
 // ---- The provider, as a client's calls reach it --------------------------------------------
 
-constexpr std::string_view CODE = "þð¤¶ßæ¥§";
+constexpr std::string_view CODE = "þð¤¶ßæ¥\u00a7";
 constexpr HRESULT INDISPONIBLE = static_cast<HRESULT>(0x80040201);
 
 std::string etroit(const wchar_t* w, int n) {

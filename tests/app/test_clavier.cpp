@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -784,6 +785,61 @@ TEST_F(ClavierKit, LeFocusVaDansCeQuUneActionOuvreEtRevientQuandElleSeFerme) {
   EXPECT_FALSE(ouvert);
   EXPECT_EQ(controle_focalise(), id("Ouvrir"));
   EXPECT_TRUE(anneau());
+}
+
+// Two requests in one frame, where the focus goes depends on which comes first: an action that
+// closes a zone and opens another puts the focus in the one it opened, not back on the first
+// one's opener; a field being edited keeps the keyboard when an action asks for another control
+// in the same frame (what is typed next would go there); a new screen that opens on its first
+// field gives it that field, though the first control is asked for in the same frame.
+TEST_F(ClavierKit, DeuxDemandesDansUneTrameSuiventLOrdreDesRegles) {
+  int zone = 0;  // none, the first, the second
+  bool viser_apres = false, premier = false;
+  std::string ecran = "un", texte;
+  contenu = [&] {
+    zone_ecran(ecran, true);
+    bouton("Avant");
+    if (bouton("Ouvrir")) {
+      zone = 1;
+      focaliser_zone("premiere");
+    }
+    if (zone == 1) {
+      ZoneClavier z("premiere");
+      if (bouton("Suivante")) {
+        zone = 2;
+        focaliser_zone("seconde");
+      }
+    } else if (zone == 2) {
+      ZoneClavier z("seconde");
+      champ_saisie("##champ", texte);
+    }
+    bouton("Après");
+    if (std::exchange(viser_apres, false)) focaliser_controle_en_vue(id("Après"));
+    if (std::exchange(premier, false)) focaliser_premier_controle();
+  };
+  trame(2);
+  aller_a(id("Ouvrir"));
+  touche(GLFW_KEY_ENTER);
+  ASSERT_EQ(controle_focalise(), id("Suivante"));
+  touche(GLFW_KEY_ENTER);
+  trame(2);  // (the zone opened is drawn from the next frame on)
+  EXPECT_EQ(controle_focalise(), id("##champ")) << "la zone fermée rend le focus à son ouvreur, pas à celle qu'elle ouvre";
+  trame();
+  banc.taper("Ma");
+  trame();
+  viser_apres = true;
+  trame(2);
+  banc.taper("rche");
+  trame(2);
+  EXPECT_EQ(controle_focalise(), id("##champ")) << "le champ en saisie perd le clavier pour ce qu'une action vise";
+  EXPECT_EQ(texte, "Marche");
+  // (Out of the field; then another screen, whose first field is the text field.)
+  touche(GLFW_KEY_TAB);
+  ASSERT_EQ(controle_focalise(), id("Après"));
+  ecran = "deux";
+  premier = true;
+  trame(2);
+  EXPECT_EQ(controle_focalise(), id("##champ")) << "le nouvel écran ne donne pas le focus à son premier champ";
 }
 
 // Enter held on the button that opens a form (a slow hand, a slow machine) does not act in the

@@ -100,6 +100,7 @@ struct TableauVu {
   std::string nom;
   int premiere = 0;  // its first row of data (after its header rows)
   int derniere = 0;  // its last
+  bool entete_dessine = false;  // a header cell drawn (a table may name its columns to readers only)
 };
 
 std::vector<TableauVu> tableaux_focalisables(const ArbreAccessible& a) {
@@ -107,13 +108,15 @@ std::vector<TableauVu> tableaux_focalisables(const ArbreAccessible& a) {
   const uint32_t portee = a.modal();
   for (uint32_t i = 0; i < a.taille(); ++i) {
     if (a[i].role != RoleAccessible::Tableau || (portee != AUCUN_NOEUD && !a.dans(i, portee))) continue;
-    bool focus = false;
+    bool focus = false, dessine = false;
     int entete = 0;
     for (uint32_t k = i + 1; k < a.taille() && a.dans(k, i); ++k) {
       focus = focus || focalisable(a[k]);
-      if (a[k].role == RoleAccessible::EnTeteColonne) entete = std::max(entete, static_cast<int>(a[k].ligne) + 1);
+      if (a[k].role != RoleAccessible::EnTeteColonne) continue;
+      entete = std::max(entete, static_cast<int>(a[k].ligne) + 1);
+      dessine = dessine || (a[k].largeur > 0.f && a[k].hauteur > 0.f);
     }
-    if (focus) r.push_back({a[i].id, std::string(a.nom(a[i])), entete, static_cast<int>(a[i].ligne) - 1});
+    if (focus) r.push_back({a[i].id, std::string(a.nom(a[i])), entete, static_cast<int>(a[i].ligne) - 1, dessine});
   }
   return r;
 }
@@ -174,6 +177,22 @@ class Parcours {
     // in a table, that one is still there once the key's frames are drawn.
     if (avant.tableau != 0 && apres.id != avant.id) encore_la(avant, "une fois la touche jouée");
     return apres;
+  }
+
+  // The wheel turned once over the page around the focus, toward the record `id` (below or above
+  // what the page shows); false when there is no such page or it cannot scroll that way.
+  bool molette_vers(uint32_t id) {
+    ImGuiWindow* page = page_du_focus();
+    const NoeudAccessible* n = arbre_publie().par_id(id);
+    if (page == nullptr || n == nullptr) return false;
+    const bool bas = n->y + n->hauteur * 0.5f > page->InnerClipRect.GetCenter().y;
+    if (bas ? page->Scroll.y >= page->ScrollMax.y - 0.5f : page->Scroll.y <= 0.5f) return false;
+    cle_ = "molette";
+    banc_.deplacer_souris(page->InnerClipRect.GetCenter());
+    trame();
+    banc_.molette(bas ? -1.f : 1.f);
+    trames();
+    return true;
   }
 
   void clic(ImVec2 pos) {
@@ -438,20 +457,21 @@ void aller_au_bout(Parcours& x, bool fin, bool ctrl, int fois) {
 }
 
 // Where to click in the table `tableau`, in view in the page around the focus: a header cell, or
-// the text of a cell (in another row than `autre_que`), with its row.
+// the text of a cell (in another row than `autre_que` if the table has another), with its row.
 std::optional<std::pair<ImVec2, int>> point_a_cliquer(uint32_t tableau, bool entete, int autre_que) {
   const ArbreAccessible& a = arbre_publie();
   const uint32_t ti = a.trouver(tableau);
   const ImGuiWindow* page = Parcours::page_du_focus();
+  std::optional<std::pair<ImVec2, int>> meme_ligne;
   for (uint32_t k = ti + 1; ti != AUCUN_NOEUD && k < a.taille() && a.dans(k, ti); ++k) {
     const NoeudAccessible& n = a[k];
     const ImRect r(n.x + 2.f, n.y + 2.f, n.x + n.largeur - 2.f, n.y + n.hauteur - 2.f);
     if (n.hauteur <= 4.f || n.largeur <= 4.f || (page != nullptr && !page->InnerClipRect.Contains(r))) continue;
-    if (entete ? n.role == RoleAccessible::EnTeteColonne
-               : n.role == RoleAccessible::ContenuCellule && static_cast<int>(n.ligne) != autre_que)
-      return std::pair(r.GetCenter(), static_cast<int>(n.ligne));
+    if (entete ? n.role != RoleAccessible::EnTeteColonne : n.role != RoleAccessible::ContenuCellule) continue;
+    if (entete || static_cast<int>(n.ligne) != autre_que) return std::pair(r.GetCenter(), static_cast<int>(n.ligne));
+    if (!meme_ligne) meme_ligne = std::pair(r.GetCenter(), static_cast<int>(n.ligne));
   }
-  return std::nullopt;
+  return meme_ligne;
 }
 
 class ClavierParcours : public ::testing::TestWithParam<const char*> {};
@@ -505,9 +525,17 @@ TEST_P(ClavierParcours, ChaqueTableauEtChaquePageAuClavier) {
       // last), then Tab: into the table, on the row clicked.
       const int ligne_du_focus = x.ici().ligne;
       for (const bool sur_l_entete : {true, false}) {
+        if (sur_l_entete && !t.entete_dessine) continue;  // (no header drawn to click)
         x.touche(GLFW_KEY_TAB, false, true);
-        const std::optional<std::pair<ImVec2, int>> cible = point_a_cliquer(t.id, sur_l_entete, ligne_du_focus);
-        if (!cible) continue;  // (out of view once Shift+Tab left it)
+        std::optional<std::pair<ImVec2, int>> cible = point_a_cliquer(t.id, sur_l_entete, ligne_du_focus);
+        // (Out of view once Shift+Tab left it: the wheel brings it in, as a user scrolls to it.)
+        for (int i = 0; i < 60 && !cible && x.molette_vers(t.id); ++i)
+          cible = point_a_cliquer(t.id, sur_l_entete, ligne_du_focus);
+        if (!cible) {
+          x.faute(std::string("rien à cliquer ") + (sur_l_entete ? "sur l'en-tête" : "dans une cellule") + " de « " + t.nom +
+                  " », même la page défilée");
+          continue;
+        }
         x.clic(cible->first);
         const Place q = x.touche(GLFW_KEY_TAB);
         if (q.tableau != t.id || (!sur_l_entete && q.ligne != cible->second)) {

@@ -7,6 +7,7 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <functional>
 #include <optional>
@@ -15,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "app/kit/clavier.hpp"
@@ -315,6 +317,25 @@ struct LecteurDEtats {
       return;
     }
     signaux_atk(avant, apres, ev, [&](uint32_t id) { return objets.contains(id); }, memoire, signaux);
+    // A reader handles what it is told in order, and says a focus moved inside the table only
+    // once it has gone through what came before it: rows that came and went, states of what does
+    // not hold the focus (a jump at 100,000 persons moves forty rows) would make it say the new
+    // row late.
+    if (tableau != 0) {
+      const auto f = std::find_if(signaux.begin(), signaux.end(), [](const SignalAtk& x) { return x.genre == GenreSignal::Focus; });
+      std::unordered_set<uint32_t> autour;  // the new focus and what holds it
+      if (f != signaux.end()) {
+        for (uint32_t i = apres.trouver(f->id); i != AUCUN_NOEUD; i = apres[i].parent) autour.insert(apres[i].id);
+        if (const NoeudAccessible* n = apres.par_id(f->id); n != nullptr && contenu_choisi(apres, *n) != AUCUN_NOEUD)
+          autour.insert(apres[contenu_choisi(apres, *n)].id);
+      }
+      const auto rien_du_focus = [&](const SignalAtk& x) {
+        return x.genre == GenreSignal::EnfantAjoute || x.genre == GenreSignal::EnfantRetire ||
+               (x.genre == GenreSignal::Etat && x.etat != etat_accessible::Focalise && !autour.contains(x.id));
+      };
+      if (const auto n = std::count_if(signaux.begin(), f, rien_du_focus); f != signaux.end() && n > 0)
+        faute("focus dit après " + std::to_string(n) + " signaux qui n'en disent rien");
+    }
     for (const SignalAtk& e : signaux) {
       if (e.genre == GenreSignal::EnfantRetire) {
         if (const uint32_t i = avant.trouver(e.id); i != AUCUN_NOEUD) oublier(avant, i);
@@ -322,6 +343,12 @@ struct LecteurDEtats {
         if (const uint32_t i = apres.trouver(e.id); i != AUCUN_NOEUD) lire(apres, i);
       } else if (e.genre == GenreSignal::Etat) {
         uint32_t& x = objets[e.id].etats;
+        // Each state told costs a reader its time: one it holds already tells it nothing (the
+        // focus apart, told with its event).
+        if (tableau != 0 && e.etat != etat_accessible::Focalise && ((x & e.etat) != 0) == e.actif) {
+          const NoeudAccessible* n = apres.par_id(e.id);
+          faute("état " + std::to_string(e.etat) + " déjà tenu redit de « " + (n != nullptr ? std::string(apres.nom(*n)) : "?") + " »");
+        }
         x = e.actif ? (x | e.etat) : (x & ~e.etat);
       } else if (e.genre == GenreSignal::Focus) {
         // The reader says the new focus from what it holds: in view, in its row. A focused cell
@@ -367,6 +394,17 @@ struct LecteurDEtats {
                              apres[cellule].role != RoleAccessible::Cellule))
           faute(quoi + " : pas dans une cellule, le lecteur n'en dit pas la ligne");
       }
+    }
+    // Whether what lies in a row out of view shows, its row says: told of each object in the row
+    // too, a reader would go through a score of them a row.
+    for (const SignalAtk& e : signaux) {
+      const uint32_t i = e.genre == GenreSignal::Etat && e.etat == etat_accessible::Visible ? apres.trouver(e.id) : AUCUN_NOEUD;
+      uint32_t ligne = i == AUCUN_NOEUD ? AUCUN_NOEUD : apres[i].parent;
+      while (ligne != AUCUN_NOEUD && apres[ligne].role != RoleAccessible::Ligne && apres[ligne].role != RoleAccessible::Tableau)
+        ligne = apres[ligne].parent;
+      if (ligne == AUCUN_NOEUD || apres[ligne].role != RoleAccessible::Ligne || !objets.contains(apres[ligne].id)) continue;
+      if ((objets[apres[ligne].id].etats & etat_accessible::Visible) == 0)
+        faute("« " + std::string(apres.nom(apres[i])) + " » dit " + (e.actif ? "visible" : "caché") + " dans une ligne hors de vue");
     }
     // The states the reader holds are those of the window, the focus apart (told by its event),
     // and whether what lies in a row it holds as out of view shows (its row says it).

@@ -17,7 +17,7 @@ from gi.repository import Atspi, Gio, GLib  # noqa: E402
 import pyatspi  # noqa: E402
 
 # Characters no text of the program uses: any of them seen on the bus would come from the code.
-CODE = "þð¤¶ßæ¥§"
+CODE = "þð¤¶ßæ¥\u00a7"
 STRUCTURE = "Maison Sport-Santé de l'Essai"
 NOM_APPLICATION = "Dozar Kavel"
 

@@ -235,6 +235,18 @@ Executer sur(PoolDeCalcul& pool) {
   return [&pool](std::span<const std::function<void()>> taches) { pool.executer(taches); };
 }
 
+// How many threads take part in a computation of `n` tasks on `pool` that `attendus` threads, the
+// caller's included, should share: the caller among them, and exactly the others of the pool
+// called to it. (A thread called may reach a processor only once the caller has taken every task,
+// which a busy machine makes likely: that it took none shows nothing.)
+std::size_t prennent_part(PoolDeCalcul& pool, std::size_t n, std::size_t attendus) {
+  const std::size_t appels = pool.appels_des_fils();
+  const std::set<std::thread::id> fils = fils_qui_prennent_part(n, attendus, sur(pool));
+  EXPECT_EQ(pool.appels_des_fils() - appels, attendus - 1) << "fils du pool appelés au calcul";
+  EXPECT_TRUE(fils.contains(std::this_thread::get_id())) << "l'appelant n'a rien fait";
+  return fils.size();
+}
+
 std::size_t calculs_seuls_jusqu_a_deux_fils(PoolDeCalcul& pool) {
   std::size_t calculs = 0;
   while (pool.nombre() == 1 && calculs < 10 * RegleDesFils::CALCULS_AVANT_ESSAI) {
@@ -255,18 +267,17 @@ TEST(Ouvriers, UnFilDeMoinsQuandIlNeFaitPasGagnerPuisEssayeDeNouveau) {
     return gain;
   });
   ASSERT_EQ(pool.nombre(), 2u);
-  const std::thread::id appelant = std::this_thread::get_id();
   for (unsigned i = 0; i + 1 < RegleDesFils::SANS_GAIN_AVANT_RETRAIT; ++i) calcul_vide(pool, 3);
   EXPECT_EQ(pool.nombre(), 2u);
   calcul_vide(pool, 3);
   ASSERT_EQ(pool.nombre(), 1u);
   // Alone, the caller does everything; a while later the thread is tried again.
-  EXPECT_EQ(fils_qui_prennent_part(8, 1, sur(pool)), std::set{appelant});
+  EXPECT_EQ(prennent_part(pool, 8, 1), 1u);
   EXPECT_EQ(calculs_seuls_jusqu_a_deux_fils(pool) + 1, RegleDesFils::CALCULS_AVANT_ESSAI);
   ASSERT_EQ(pool.nombre(), 2u);
   // Taken back when it does not gain at once, having taken part; kept when it does, then a
   // single computation without gain does not remove it.
-  EXPECT_EQ(fils_qui_prennent_part(8, 2, sur(pool)).size(), 2u);
+  EXPECT_EQ(prennent_part(pool, 8, 2), 2u);
   ASSERT_EQ(pool.nombre(), 1u);
   EXPECT_EQ(calculs_seuls_jusqu_a_deux_fils(pool), RegleDesFils::CALCULS_AVANT_ESSAI);
   gain = true;
@@ -322,10 +333,10 @@ TEST(Ouvriers, MesureReelleQuelQueSoitLOrdonnancement) {
     seul = pool.nombre() == 1;
   }
   if (seul) {
-    EXPECT_EQ(fils_qui_prennent_part(8, 1, sur(pool)), std::set{appelant});
+    EXPECT_EQ(prennent_part(pool, 8, 1), 1u);
     EXPECT_EQ(calculs_seuls_jusqu_a_deux_fils(pool) + 1, RegleDesFils::CALCULS_AVANT_ESSAI);
   }
   // The count before the computation: the computation itself may change it.
   const std::size_t annonces = pool.nombre();
-  EXPECT_EQ(fils_qui_prennent_part(16, annonces, sur(pool)).size(), annonces);
+  EXPECT_EQ(prennent_part(pool, 16, annonces), annonces);
 }
