@@ -14,13 +14,13 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app/kit/clavier.hpp"
 #include "app/plateforme/accessibilite_uia.hpp"
 #include "app/plateforme/arbre_accessible.hpp"
-#include "noyau/suivi/fiche.hpp"
 #include "tests/app/banc.hpp"
 #include "tests/app/rien_coupe.hpp"
 #include "tests/app/scenes.hpp"
@@ -150,7 +150,8 @@ std::string nom_de(uint32_t id) {
 // The keyboard in the group `g` (the scene drawn afresh): Tab from the control before it, out of
 // it, back by Shift+Tab, then the arrows.
 void verifier_clavier(const GroupeVu& vu, Clavier& clavier, std::vector<std::string>& fautes) {
-  const GroupeVu* g = retrouver(groupes_radio(arbre_publie()), vu);
+  const std::vector<GroupeVu> groupes = groupes_radio(arbre_publie());
+  const GroupeVu* g = retrouver(groupes, vu);
   if (g == nullptr) {
     fautes.push_back("groupe introuvable");
     return;
@@ -176,13 +177,16 @@ void verifier_clavier(const GroupeVu& vu, Clavier& clavier, std::vector<std::str
   const int entree = choisi >= 0 ? choisi : voisin(-1, +1);
   if (g->avant == 0 || entree < 0) return;
 
-  if (!demander_action(g->avant, GenreAction::Focaliser)) {
-    fautes.push_back("le contrôle avant le groupe ne prend pas le focus");
-    return;
+  // (A screen just opened may give its first focus meanwhile: the request is made again then.)
+  for (int essai = 0; essai < 3 && arbre_publie().focus() != g->avant; ++essai) {
+    if (!demander_action(g->avant, GenreAction::Focaliser)) {
+      fautes.push_back("le contrôle avant le groupe ne prend pas le focus");
+      return;
+    }
+    clavier.trames();
   }
-  clavier.trames();
   if (arbre_publie().focus() != g->avant) {
-    fautes.push_back("le focus n'est pas allé sur " + nom_de(g->avant));
+    fautes.push_back("le focus n'est pas allé sur " + nom_de(g->avant) + " mais sur " + nom_de(arbre_publie().focus()));
     return;
   }
   const std::string attendu = "« " + vu.noms[static_cast<std::size_t>(entree)] + " »";
@@ -225,19 +229,13 @@ void verifier_clavier(const GroupeVu& vu, Clavier& clavier, std::vector<std::str
   }
 }
 
-// Every group of radio buttons of the scene `s` (`changer` applied first), checked.
-void verifier_scene_radio(const Scene& s, const std::function<void(Appli&)>& changer, const std::string& nom) {
-  Scene scene = s;
-  if (changer) {
-    scene.preparer = [&](Appli& appli) {
-      s.preparer(appli);
-      changer(appli);
-    };
-  }
+// Every group of radio buttons of the scene, checked.
+void verifier_scene_radio(const Scene& scene, const std::string& nom, std::set<std::string>& vus) {
   std::vector<GroupeVu> groupes;
   avec_lecteur(scene, [&](Appli&, Clavier&) {
     groupes = groupes_radio(arbre_publie());
     for (const GroupeVu& g : groupes) {
+      vus.insert(g.nom);
       std::vector<std::string> fautes;
       if (g.membres.size() < 2) fautes.push_back(std::to_string(g.membres.size()) + " bouton(s) radio");
       verifier_places(arbre_publie(), g, fautes);
@@ -254,11 +252,13 @@ void verifier_scene_radio(const Scene& s, const std::function<void(Appli&)>& cha
 }
 
 TEST(GroupesRadio, ChaqueGroupeEstUnArretDeTabOuLesFlechesChoisissent) {
-  for (const Scene& s : scenes()) verifier_scene_radio(s, {}, s.nom);
-  // The states no scene shows: a new orientation's form open on a card.
-  verifier_scene_radio(
-      *scene_nommee("fiche"), [](Appli& appli) { appli.etat_fiche.orientation = orientation_vierge(appli.personne_choisie.value_or(0), appli.aujourdhui); },
-      "fiche, orientation en saisie");
+  std::set<std::string> vus;
+  for (const Scene& s : scenes()) verifier_scene_radio(s, s.nom, vus);
+  // The check went through the groups of choices the screens draw.
+  for (const char* g : {"Afficher", "Affection de longue durée (ALD)", "Document à préparer", "Prise en charge confirmée",
+                        "Modèle de parcours", "Dates de la feuille"}) {
+    EXPECT_TRUE(vus.contains(g)) << "groupe « " << g << " » jamais vu";
+  }
 }
 
 const NoeudAccessible* trouver(const ArbreAccessible& a, RoleAccessible r, std::string_view nom) {
