@@ -53,7 +53,7 @@ void recherche_personnes(std::string& recherche, FiltreBeneficiaires& filtre, st
   {
     // One choice among three: radio buttons of a group to readers, the chosen one checked and
     // described by the count it shows (a reader hears the new count as a filter is chosen).
-    GroupeAccessible filtres(RoleAccessible::GroupeRadio, "Afficher");
+    GroupeRadio filtres("Afficher");
     for (FiltreBeneficiaires f : {FiltreBeneficiaires::EnParcours, FiltreBeneficiaires::ParcoursTermine,
                                   FiltreBeneficiaires::Tous}) {
       std::optional<ActionsPortantSur> compte_montre;

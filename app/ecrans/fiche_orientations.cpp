@@ -32,6 +32,8 @@ bool choix_pas_encore_oui_non(std::optional<bool>& valeur) {
 }
 
 bool choix_prise_en_charge(std::optional<bool>& valeur) {
+  // One answer among three, named by the question on its line.
+  GroupeRadio groupe("Prise en charge confirmée");
   bool change = false;
   bool premier = true;
   for (const std::optional<bool>& v : VALEURS_RETOUR) {

@@ -214,6 +214,8 @@ bool choix_type_courrier(bool disponible, std::optional<TypeCourrier> courant, s
 
 void selecteur_type_courrier(const Dossier& dossier, uint32_t personne, const Droits& droits, EtatFiche& etat) {
   ImGui::PushID("types-courrier");
+  // One document among four: a group of radio buttons, one stop of Tab, the arrows choosing.
+  GroupeRadio groupe("Document à préparer");
   bool premier = true;
   for (const std::optional<TypeCourrier>& type : TYPES_COURRIER) {
     const std::optional<std::string_view> motif =

@@ -84,6 +84,8 @@ void carte_restaurer(Appli& appli, const std::optional<std::filesystem::path>& r
             texte_colore("Aucune sauvegarde trouvée pour ce dossier.", p.encre);
           } else {
             ImGui::PushFont(police(StyleTexte::Corps));
+            // One copy among the dossier's: a group of radio buttons.
+            GroupeRadio groupe("Sauvegarde à restaurer");
             for (std::size_t i = 0; i < sauvegardes.size(); ++i) {
               const SauvegardeTrouvee& s = sauvegardes[i];
               const bool choisie = etat.sauvegarde_choisie && etat.sauvegarde_choisie->chemin == s.chemin;

@@ -108,6 +108,12 @@ GroupeRadio::GroupeRadio(std::string_view question)
 
 GroupeRadio::~GroupeRadio() { g_groupe_radio = avant_; }
 
+namespace kit_interne {
+
+ImGuiID groupe_radio_courant() { return g_groupe_radio; }
+
+}  // namespace kit_interne
+
 bool bouton_radio(const char* etiquette, bool choisi) {
   const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
   const auto d = demande_accessible(id);

@@ -36,7 +36,8 @@ bool case_a_cocher(const char* etiquette, bool* coche, std::string_view nom = {}
 // The toolkit's radio button, shown chosen when `choisi`; true when clicked (or chosen with the
 // keyboard: Space, Enter, or the arrows in its group).
 bool bouton_radio(const char* etiquette, bool choisi);
-// The radio buttons drawn while it lives answer one question: readers get them as a group named
+// The radio buttons drawn while it lives answer one question, and so do the lines to choose drawn
+// in it (`ligne_choix`: a row of filters, told as radio buttons): readers get them as a group named
 // by it, and the keyboard as desktops have it: the group is one stop of Tab, entered on the
 // chosen button (the first when none is), and the arrows choose the previous or the next one
 // (Left and Up, Right and Down, around at the ends).

@@ -197,6 +197,16 @@ bool suite_de_sortie(EtatTab& t, const TrameClavier& x, bool possible, Decision&
     trouve = apres != nullptr ? trouver(controles, apres->id) : nullptr;
   }
   if (trouve == nullptr) return false;
+  // A group of radio buttons reached so (the persons' filters above their list) is entered on
+  // its chosen button, as Tab enters it.
+  if (trouve->groupe != 0 && trouve->groupe != trouve->tableau) {
+    for (const Controle& c : controles) {
+      if (c.groupe == trouve->groupe && c.choisi) {
+        trouve = &c;
+        break;
+      }
+    }
+  }
   d = {trouve, true, true};
   return true;
 }

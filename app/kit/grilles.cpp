@@ -367,7 +367,10 @@ bool ligne_selectionnable(const char* etiquette, std::string_view nom, bool choi
   bool clique = ImGui::Selectable(etiquette, choisi, options, taille);
   if (choisi && dans_liste) ImGui::SetItemDefaultFocus();
   const bool desactive = (options & ImGuiSelectableFlags_Disabled) != 0;
-  const bool entree = controle_clavier();
+  // Drawn in a group of radio buttons (filters shown as a row of choices), it is one of its
+  // answers for the keyboard too: the group one stop of Tab, the arrows choosing.
+  const ImGuiID groupe = dans_liste ? 0 : groupe_radio_courant();
+  const bool entree = groupe != 0 ? controle_de_groupe(groupe, choisi, true) : controle_clavier();
   if ((entree || demande(d, GenreAction::Appuyer)) && !desactive) {
     clique = true;
     // As a click on a line of a drop-down list does.

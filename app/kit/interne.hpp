@@ -15,6 +15,10 @@
 
 namespace kit_interne {
 
+// The group of radio buttons (`GroupeRadio`) being drawn, for the keyboard (0: none). A line to
+// choose drawn in it is one of its answers, as a radio button is.
+ImGuiID groupe_radio_courant();
+
 // Pushes a font for the scope of the object (nothing when none is given).
 class AvecPolice {
  public:

@@ -101,6 +101,20 @@ std::string_view aide_uia(const ArbreAccessible& a, const NoeudAccessible& n) {
 
 int region_directe_uia(const NoeudAccessible& n) { return ArbreAccessible::region_directe(n) ? uia::RegionPolie : 0; }
 
+std::optional<PlaceDansGroupe> place_dans_groupe_uia(const ArbreAccessible& a, const NoeudAccessible& n) {
+  if (n.role != RoleAccessible::BoutonRadio || n.parent == AUCUN_NOEUD) return std::nullopt;
+  const NoeudAccessible& parent = a[n.parent];
+  if (parent.role != RoleAccessible::GroupeRadio) return std::nullopt;
+  PlaceDansGroupe p;
+  for (uint32_t i = 0; i < parent.nombre_enfants; ++i) {
+    const NoeudAccessible& f = a[a.enfant(parent, i)];
+    if (f.role != RoleAccessible::BoutonRadio) continue;
+    ++p.taille;
+    if (&f == &n) p.position = p.taille;
+  }
+  return p;
+}
+
 uint32_t element_grille_uia(const ArbreAccessible& a, const NoeudAccessible& tableau, int ligne, int colonne) {
   if (tableau.role != RoleAccessible::Tableau || ligne < 0 || colonne < 0) return AUCUN_NOEUD;
   return a.cellule(tableau, static_cast<uint32_t>(ligne), static_cast<uint32_t>(colonne));

@@ -71,6 +71,8 @@ inline constexpr int ProprieteNiveauTitre = 30173;
 inline constexpr int ProprieteRegionDirecte = 30135;  // LiveSetting
 inline constexpr int ProprieteAide = 30013;            // HelpText
 inline constexpr int ProprieteDonneesValides = 30103;  // IsDataValidForForm
+inline constexpr int ProprietePositionDansEnsemble = 30152;  // PositionInSet
+inline constexpr int ProprieteTailleEnsemble = 30153;        // SizeOfSet
 
 // A live region's setting: polite (said once the reader is done).
 inline constexpr int RegionPolie = 1;
@@ -123,6 +125,13 @@ bool valeur_lecture_seule_uia(const ArbreAccessible& a, const NoeudAccessible& n
 std::string_view aide_uia(const ArbreAccessible& a, const NoeudAccessible& n);
 // A live region's setting (the message bar: polite), 0 (off) for any other record.
 int region_directe_uia(const NoeudAccessible& n);
+// A radio button's place among the radio buttons of its group (PositionInSet, from 1) and their
+// number (SizeOfSet), as readers say it ("2 of 3"); none for a record outside such a group.
+struct PlaceDansGroupe {
+  int position = 0;
+  int taille = 0;
+};
+std::optional<PlaceDansGroupe> place_dans_groupe_uia(const ArbreAccessible& a, const NoeudAccessible& n);
 // The grid's cell at a row and a column (AUCUN_NOEUD: none, or out of view), and the header
 // cells of a table's columns, or of a cell's column.
 uint32_t element_grille_uia(const ArbreAccessible& a, const NoeudAccessible& tableau, int ligne, int colonne);

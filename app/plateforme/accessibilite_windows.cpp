@@ -462,6 +462,13 @@ class Fournisseur final : public IRawElementProviderSimple,
         case uia::ProprieteRegionDirecte:
           if (region_directe_uia(n) != 0) entier(region_directe_uia(n));
           break;
+        // A radio button's place in its group ("2 of 3").
+        case uia::ProprietePositionDansEnsemble:
+          if (const auto p = place_dans_groupe_uia(a, n)) entier(p->position);
+          break;
+        case uia::ProprieteTailleEnsemble:
+          if (const auto p = place_dans_groupe_uia(a, n)) entier(p->taille);
+          break;
         case UIA_HeadingLevelPropertyId:
           if (n.role == RoleAccessible::Titre && n.niveau >= 1 && n.niveau <= 9)
             entier(uia::NiveauTitreAucun + n.niveau);

@@ -1466,8 +1466,9 @@ TEST_F(ClavierActions, LaListeDesPersonnesEstUnArretDeTab) {
   appli.ecran = Ecran::Beneficiaires;
   trames_d_une_entree();
   const Chemin grille = zone(centre(), "zone-personnes") / "grille-personnes";
-  const ImGuiID tous = centre() / "Tous";
-  ASSERT_TRUE(tabuler_jusqu_a(tous));
+  // (The filters are one stop, entered on the one chosen.)
+  const ImGuiID filtre = centre() / "En parcours";
+  ASSERT_TRUE(tabuler_jusqu_a(filtre));
   touche(GLFW_KEY_TAB);
   // The first row: "Benali Karim" sorts first.
   EXPECT_EQ(controle_focalise(), grille / "saisi-5");
@@ -1479,7 +1480,7 @@ TEST_F(ClavierActions, LaListeDesPersonnesEstUnArretDeTab) {
   EXPECT_TRUE(en_vue_avec_anneau());
   // Out of the list in one press, back and forth.
   touche(GLFW_KEY_TAB, true);
-  EXPECT_EQ(controle_focalise(), tous);
+  EXPECT_EQ(controle_focalise(), filtre);
   EXPECT_TRUE(en_vue_avec_anneau());
   touche(GLFW_KEY_TAB);
   EXPECT_TRUE(en_vue_avec_anneau());

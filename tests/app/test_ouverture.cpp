@@ -3,6 +3,8 @@
 // frames of the whole application.
 #include <gtest/gtest.h>
 
+#include <GLFW/glfw3.h>
+
 #include "app/ecrans/ouverture.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/texte/unicode.hpp"
@@ -210,6 +212,32 @@ TEST_F(EcranOuverture, RestaurerDepuisLaListeDesSauvegardes) {
   EXPECT_EQ(nom_dans(fichier, "code-du-centre"), "Centre du 2 mars");
   ASSERT_TRUE(appli.avis);
   EXPECT_TRUE(appli.avis->texte.starts_with("Sauvegarde du lundi 2 mars 2026 restaurée.")) << appli.avis->texte;
+}
+
+// The backups offered are one group of exclusive choices: Down on the chosen one chooses the
+// next (the older), Up the newer again, the focus going with the choice.
+TEST_F(EcranOuverture, LesFlechesChoisissentLaSauvegarde) {
+  const fs::path fichier = poser("Centre.kvld", "Centre d'aujourd'hui", "code-du-centre");
+  fs::create_directories(racine / "Sauvegardes");
+  const CleDossier cle = cle_essai("code-du-centre");
+  poser_dossier(racine / "Sauvegardes" / "Centre 2026-03-02.kvld", dossier_nomme("Centre du 2 mars"), cle);
+  poser_dossier(racine / "Sauvegardes" / "Centre 2026-03-04.kvld", dossier_nomme("Centre du 4 mars"), cle);
+  appli.prefs.dernier_fichier = fichier.string();
+  trame();
+  const ImGuiID recente = centre() / 0 / "mercredi 4 mars 2026";
+  const ImGuiID ancienne = centre() / 1 / "lundi 2 mars 2026";
+  cliquer(recente);
+  ASSERT_TRUE(appli.ouverture.sauvegarde_choisie);
+  ASSERT_EQ(GImGui->NavId, recente);
+  banc.appuyer(GLFW_KEY_DOWN);
+  trames_d_une_entree();
+  EXPECT_EQ(GImGui->NavId, ancienne);
+  ASSERT_TRUE(appli.ouverture.sauvegarde_choisie);
+  EXPECT_EQ(appli.ouverture.sauvegarde_choisie->chemin, racine / "Sauvegardes" / "Centre 2026-03-02.kvld");
+  banc.appuyer(GLFW_KEY_UP);
+  trames_d_une_entree();
+  EXPECT_EQ(GImGui->NavId, recente);
+  EXPECT_EQ(appli.ouverture.sauvegarde_choisie->chemin, racine / "Sauvegardes" / "Centre 2026-03-04.kvld");
 }
 
 TEST_F(EcranOuverture, UnMauvaisCodeDeSauvegardeLaisseToutEnPlace) {

@@ -494,7 +494,20 @@ def lignes_dites(m, deja):
                dites is not None and re.search(r"Afficher panel", dites) is not None
                and re.search(r"(?<!not )selected radio button", dites) is not None,
                "« Afficher panel », « En parcours. », « selected radio button »")
-    dites = m.jusqu_a(r"table with", maximum=12)
+    if dites is not None:
+        # One stop of Tab, the arrows choosing: Down chooses the next filter, Up the one before.
+        bas = m.touche("Down", attendu=entree_dite("Parcours terminé"))
+        m.resultat("flèche Bas sur le filtre : « Parcours terminé » choisi, dit choisi",
+                   entendu_dans(bas, entree_dite("Parcours terminé")) and entendu_dans(bas, CHOISI),
+                   "« Parcours terminé. », « selected radio button »")
+        haut = m.touche("Up", attendu=entree_dite("En parcours"))
+        m.resultat("flèche Haut : « En parcours » choisi de nouveau",
+                   entendu_dans(haut, entree_dite("En parcours")) and entendu_dans(haut, CHOISI),
+                   "« En parcours. », « selected radio button »")
+        dites = m.touche("Tab", attendu=r"table with")
+        m.resultat("Tab depuis le filtre choisi : la liste des personnes, sans passer par les autres filtres",
+                   entendu_dans(dites, r"table with"), "« table with … rows »")
+    dites = m.jusqu_a(r"table with", maximum=12, deja=dites or ())
     m.resultat("Tab jusqu'à la liste des personnes", dites is not None, "« table with … rows »")
     if dites is None:
         return
