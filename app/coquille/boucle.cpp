@@ -124,8 +124,8 @@ bool modifications_de_la_trame(const Appli& appli) {
 namespace {
 
 // At the end of a frame, while work on a code waits for its frame: that frame is drawn at once,
-// and what is typed or asked meanwhile waits for the work to be done (the screen is disabled
-// until then, and its code field, which keeps the focus, would take nothing).
+// and what is typed or asked meanwhile waits for the work to be done (the opening screen is
+// disabled until then: its code field, which keeps the focus, would take nothing of it).
 void attendre_travail_code(Appli& appli, Hote& hote) {
   if (!compter_trame_travail_code(appli)) return;
   retenir_entrees();

@@ -323,24 +323,24 @@ def tab_jusqua_navigation(maximum=200):
 
 def vue_du_champ_code(image, champ):
     """(stars, caret) a code field shows in a picture of the screen: inside its frame, the
-    columns drawn in another colour than the field's background, in runs; a run as wide as a star
-    is a star, a thin one (one or two pixels) the caret, drawn only while the field has the
-    keyboard."""
+    columns drawn in another colour than the field's background. A column drawn over most of the
+    line's height is the caret, drawn only while the field has the keyboard; the other columns
+    drawn, in runs, are the stars (a star covers the middle of the line only)."""
     e = champ.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     haut, bas = e.y + 4, e.y + e.height - 4
     fond = image_xwd.couleur(image, e.x + 3, e.y + e.height // 2)
-    encre = []
+    traces = []
     for x in range(e.x + 3, e.x + e.width - 3):
-        encre.append(any(sum(abs(a - b) for a, b in zip(image_xwd.couleur(image, x, y), fond)) > 90
-                         for y in range(haut, bas)))
-    largeurs, n = [], 0
-    for trace in encre + [False]:
-        if trace:
-            n += 1
-        elif n:
-            largeurs.append(n)
-            n = 0
-    return (sum(1 for l in largeurs if l >= 3), any(l < 3 for l in largeurs))
+        traces.append(sum(1 for y in range(haut, bas)
+                          if sum(abs(a - b) for a, b in zip(image_xwd.couleur(image, x, y), fond)) > 90))
+    curseur = any(n >= (bas - haut) // 2 for n in traces)
+    etoiles, dans_une = 0, False
+    for n in traces:
+        trace = 0 < n < (bas - haut) // 2
+        if trace and not dans_une:
+            etoiles += 1
+        dans_une = trace
+    return (etoiles, curseur)
 
 
 def attendre_etoiles(fenetre, champ, voulu, quand):
@@ -350,8 +350,12 @@ def attendre_etoiles(fenetre, champ, voulu, quand):
     def lu():
         vu[0] = vue_du_champ_code(fenetre.capture(), champ)
         return vu[0] == (voulu, True)
-    attendre(lu, lambda: "%s : %d étoile(s) voulue(s) avec le curseur, vu %r (étoiles, curseur)"
-             % (quand, voulu, vu[0]), delai=ATTENTE)
+    try:
+        attendre(lu, lambda: "%s : %d étoile(s) voulue(s) avec le curseur, vu %r (étoiles, curseur)"
+                 % (quand, voulu, vu[0]), delai=ATTENTE)
+    except Echec:
+        fenetre.image("champ-du-code")
+        raise
     if controle_focalise(fenetre_accessible[0], ("password text", "Code de la structure")) is None:
         raise Echec("%s : le focus a quitté le champ du code (%r)" % (quand, focalise(fenetre_accessible[0])))
 
