@@ -322,10 +322,11 @@ def tab_jusqua_navigation(maximum=200):
 # ---- A code retyped while it is checked ------------------------------------------------------
 
 def vue_du_champ_code(image, champ):
-    """(stars, caret) a code field shows in a picture of the screen: inside its frame, the
-    columns drawn in another colour than the field's background. A column drawn over most of the
-    line's height is the caret, drawn only while the field has the keyboard; the other columns
-    drawn, in runs, are the stars (a star covers the middle of the line only)."""
+    """(stars, caret) a code field shows in a picture of the screen, from the columns inside its
+    frame drawn in another colour than its background: a column drawn over most of the line's
+    height is the caret, drawn only while the field has the keyboard; the stars, drawn side by
+    side and often touching, are told by their middles (the columns drawn highest, one run a star)
+    and counted by where the caret stands after them, their pitch taken between those middles."""
     e = champ.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     haut, bas = e.y + 4, e.y + e.height - 4
     fond = image_xwd.couleur(image, e.x + 3, e.y + e.height // 2)
@@ -333,14 +334,23 @@ def vue_du_champ_code(image, champ):
     for x in range(e.x + 3, e.x + e.width - 3):
         traces.append(sum(1 for y in range(haut, bas)
                           if sum(abs(a - b) for a, b in zip(image_xwd.couleur(image, x, y), fond)) > 90))
-    curseur = any(n >= (bas - haut) // 2 for n in traces)
-    etoiles, dans_une = 0, False
-    for n in traces:
-        trace = 0 < n < (bas - haut) // 2
-        if trace and not dans_une:
-            etoiles += 1
-        dans_une = trace
-    return (etoiles, curseur)
+    grand = (bas - haut) // 2
+    curseurs = [i for i, n in enumerate(traces) if n >= grand]
+    etoiles = [n if n < grand else 0 for n in traces]
+    sommet = max(etoiles)
+    if sommet == 0:
+        return (0, bool(curseurs))
+    milieux, debut = [], None
+    for i, n in enumerate(etoiles + [0]):
+        if n == sommet and debut is None:
+            debut = i
+        elif n != sommet and debut is not None:
+            milieux.append((debut + i - 1) / 2)
+            debut = None
+    if not curseurs or len(milieux) < 2:
+        return (len(milieux), bool(curseurs))
+    pas = (milieux[-1] - milieux[0]) / (len(milieux) - 1)
+    return (int((curseurs[0] - milieux[0]) / pas + 0.5 + 0.5), True)
 
 
 def attendre_etoiles(fenetre, champ, voulu, quand):
