@@ -1224,23 +1224,43 @@ void abc_entree_xyz(Banc& banc, const std::function<void(int)>& trame, const Fra
 
 // Once a dossier was opened here, the opening screen's first field is its code: a wrong code,
 // then "xyz" typed at once, however the frames fall, leaves "xyz" in the field, which has the
-// keyboard and shows three stars.
+// keyboard and shows three stars. The same in the code field of a backup chosen to restore.
 TEST_F(Clavier, CeQuiEstTapePendantLaVerificationVaDansLeChampDuCode) {
   appli.dernier_chemin = poser("Lac.kvld", "Maison du Lac", "code-du-lac-2026");
+  fs::create_directories(racine / "Sauvegardes");
+  poser_dossier(racine / "Sauvegardes" / "Lac 2026-03-04.kvld", dossier_nomme("Ancien"), cle_essai("code-du-lac-2026"));
   trames_d_une_entree();
-  const ImGuiID champ = centre() / "##code-structure";
-  ASSERT_EQ(banc.id_actif(), champ);
-  for (const FrappesPendantVerification& f : FRAPPES_PENDANT_VERIFICATION) {
-    SCOPED_TRACE(trace_frappes(f));
-    abc_entree_xyz(banc, [&](int n) { trame(n); }, f);
-    trames_d_une_entree();
-    EXPECT_FALSE(appli.dossier_ouvert);
-    EXPECT_TRUE(banc.affiche("Code incorrect."));
-    EXPECT_EQ(appli.ouverture.code_ouverture.view(), "xyz");
-    EXPECT_EQ(banc.id_actif(), champ);
-    EXPECT_EQ(controle_focalise(), champ);
-    EXPECT_EQ(etoiles(ligne_avec(banc.texte(), "Code de la structure")), 3u)
-        << ligne_avec(banc.texte(), "Code de la structure");
+  struct EcranCode {
+    const char* champ;
+    const char* libelle;
+    const TexteSecret& code;
+    const std::optional<std::string>& erreur;
+  };
+  const EcranCode ecrans[] = {
+      {"##code-structure", "Code de la structure", appli.ouverture.code_ouverture, appli.ouverture.erreur_ouverture},
+      {"##code-sauvegarde", "Code de cette sauvegarde", appli.ouverture.code_sauvegarde,
+       appli.ouverture.erreur_restauration},
+  };
+  for (const EcranCode& e : ecrans) {
+    SCOPED_TRACE(e.libelle);
+    const ImGuiID champ = centre() / e.champ;
+    if (e.champ == std::string_view("##code-sauvegarde")) {
+      cliquer(centre() / 0 / "mercredi 4 mars 2026");
+      ASSERT_TRUE(appli.ouverture.sauvegarde_choisie);
+      saisir(champ, "");
+    }
+    ASSERT_EQ(banc.id_actif(), champ);
+    for (const FrappesPendantVerification& f : FRAPPES_PENDANT_VERIFICATION) {
+      SCOPED_TRACE(trace_frappes(f));
+      abc_entree_xyz(banc, [&](int n) { trame(n); }, f);
+      trames_d_une_entree();
+      EXPECT_FALSE(appli.dossier_ouvert);
+      EXPECT_EQ(e.erreur, "Code incorrect.");
+      EXPECT_EQ(e.code.view(), "xyz");
+      EXPECT_EQ(banc.id_actif(), champ);
+      EXPECT_EQ(controle_focalise(), champ);
+      EXPECT_EQ(etoiles(ligne_avec(banc.texte(), e.libelle)), 3u) << ligne_avec(banc.texte(), e.libelle);
+    }
   }
 }
 
