@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/kit/champ_code.hpp"
+#include "app/kit/clavier.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/memoire.hpp"
 #include "noyau/documents/classeur.hpp"
@@ -104,7 +105,11 @@ bool faire_travail_code(Appli& appli) {
   if (!appli.travail_code || appli.travail_code->trames < 2) return false;
   const std::function<void(Appli&)> faire = std::move(appli.travail_code->faire);
   appli.travail_code.reset();
+  const bool dossier_montre = appli.dossier_ouvert && !appli.verrouille;
   faire(appli);
+  // The code accepted, its screen is gone: what was typed during the check was meant for its
+  // field, wiped with the code.
+  if (!dossier_montre && appli.dossier_ouvert && !appli.verrouille) ecarter_entrees();
   return true;
 }
 

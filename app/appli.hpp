@@ -91,7 +91,12 @@ struct Appli;
 // key from the code (Argon2id, 64 MiB), which holds the window a fifth of a second here and
 // several seconds on a slow office computer. So the work waits for a frame that shows it under
 // way (the button disabled, "Vérification du code…") to be drawn, and runs at the start of the
-// frame after; meanwhile nothing else can be asked for. The GUI thread stays the only one.
+// frame after; meanwhile nothing else can be asked for. The GUI thread stays the only one. What
+// is typed from the request to the end of the work (the frames that show it disabled, and the
+// work itself) waits in the window's queue and acts once the work is done, in its order, where
+// the focus is then: after a refused code, in its field (`retenir_entrees`, app/kit/clavier.hpp);
+// after an accepted one, whose screen is gone, it is dropped, as meant for the code field wiped
+// with the code (`ecarter_entrees`).
 struct TravailCode {
   std::function<void(Appli&)> faire;
   int trames = 0;  // frames ended since it was asked for

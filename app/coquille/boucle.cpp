@@ -121,6 +121,19 @@ bool modifications_de_la_trame(const Appli& appli) {
   return a_des_modifications(appli);
 }
 
+namespace {
+
+// At the end of a frame, while work on a code waits for its frame: that frame is drawn at once,
+// and what is typed or asked meanwhile waits for the work to be done (the opening screen is
+// disabled until then: its code field, which keeps the focus, would take nothing of it).
+void attendre_travail_code(Appli& appli, Hote& hote) {
+  if (!compter_trame_travail_code(appli)) return;
+  retenir_entrees();
+  hote.demander_repeinte_dans(0.0);
+}
+
+}  // namespace
+
 void trame_verrouillee(Appli& appli, Hote& hote) {
   traiter_fermeture_verrouille(appli, hote);
   envoyer_titre_fenetre(appli, hote, titre_fenetre(appli));
@@ -147,7 +160,7 @@ void trame_verrouillee(Appli& appli, Hote& hote) {
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(3);
   if (soumis) demander_deverrouillage(appli);
-  if (compter_trame_travail_code(appli)) hote.demander_repeinte_dans(0.0);
+  attendre_travail_code(appli, hote);
 }
 
 void avant_affichage(Appli& appli, Hote& hote) {
@@ -293,7 +306,7 @@ void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur
     hote.demander_repeinte_dans(0.0);
   }
   // 12. Work on a code asked for: the frame showing it, then the one that runs it, at once.
-  if (compter_trame_travail_code(appli)) hote.demander_repeinte_dans(0.0);
+  attendre_travail_code(appli, hote);
 }
 
 }  // namespace

@@ -93,8 +93,9 @@ std::string message_touches_ecartees(const std::vector<std::string>& noms) {
 bool appliquer_entrees_trame(FileEntrees& file, ImGuiIO& io) {
   const FocusEntreeTrame focus = focus_entree_trame();
   TrameEntrees trame;
+  if (focus.ecartee) file.ecarter_appuis();
   const std::size_t en_file = file.taille();
-  if (!focus.deplacement) {
+  if (!focus.deplacement && !focus.retenue) {
     trame = file.prendre_trame(ReglesTrame{focus.saisie, focus.champ_en_repos});
     if (trame.attend_champ) reprendre_champ_focalise();
     for (const ToucheEcartee& t : trame.ecartees) g_touches_ecartees.push_back(nom_touche(t));
@@ -116,7 +117,7 @@ bool appliquer_entrees_trame(FileEntrees& file, ImGuiIO& io) {
   for (const char32_t c : trame.caracteres) io.AddInputCharacter(static_cast<unsigned int>(c));
   // The toolkit shows an input's effect (a hover, a window that opens) a frame after it: a frame
   // that took input asks for the next, also when what it took waited for the focus.
-  return !file.vide() || focus.deplacement || file.taille() != en_file;
+  return !file.vide() || focus.deplacement || focus.retenue || file.taille() != en_file;
 }
 
 void associer_touches_glfw(ImGuiIO& io) {

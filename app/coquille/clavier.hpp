@@ -15,7 +15,9 @@ NatureTouche nature_touche(int code);
 // Before the toolkit's frame begins: takes the next frame's share of `file`, by the rules of the
 // focus as the kit tells it (app/kit/clavier.hpp), and writes it into `io`: the keys that
 // changed, the modifiers, the buttons, the pointer's last position (when one is known) and the
-// characters in their order. While a focus move is in flight the frame gets nothing new; before
+// characters in their order. While a focus move is in flight, or work that nothing may interrupt
+// is pending (`retenir_entrees`), the frame gets nothing new; what waits for a screen that went
+// with such work is dropped (`ecarter_entrees`); before
 // what is typed for a focused field at rest, the field takes the keyboard. Returns whether the
 // next frame must be drawn at once: events are left, the focus has not arrived yet, or this frame
 // took input (its effect shows a frame later).

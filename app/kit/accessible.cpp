@@ -643,8 +643,10 @@ bool fenetre_ignoree() {
 
 std::size_t debut_trame_accessible() {
   // A reader's next request applies once the focus moved by the keyboard or by its last request
-  // has landed: as a key would, it acts where the focus then is.
-  const std::size_t prises = prendre_actions_de_la_trame(focus_entree_trame().deplacement);
+  // has landed, and once work that nothing may interrupt is done: as a key would, it acts where
+  // the focus then is.
+  const FocusEntreeTrame focus = focus_entree_trame();
+  const std::size_t prises = prendre_actions_de_la_trame(focus.deplacement || focus.retenue);
   g_enregistrement_accessible = accessibilite_active();
   if (!g_enregistrement_accessible) return prises;
   Enregistreur& e = enr();

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 // The keyboard's state in a toolkit context, the controls of each frame, and the order of the
@@ -50,6 +51,12 @@ struct EtatClavier {
   EtatActions actions;
   EtatTab tab;
   SuiviDeplacement deplacement;
+  // `retenir_entrees` asked in the frame, and what the frame's end made of it for the next.
+  bool retenue_demandee = false;
+  bool entrees_retenues = false;
+  // The same for `ecarter_entrees`.
+  bool ecart_demande = false;
+  bool entrees_ecartees = false;
 };
 
 // One state per toolkit context (the program has one; tests make and drop many), dropped with
@@ -324,6 +331,8 @@ void fin_trame_clavier() {
   ImGuiContext& g = *GImGui;
   if (e.trame_finie == g.FrameCount) return;
   e.trame_finie = g.FrameCount;
+  e.entrees_retenues = std::exchange(e.retenue_demandee, false);
+  e.entrees_ecartees = std::exchange(e.ecart_demande, false);
   rendre_tab(e.tab);
   rendre_touches_du_kit(e);
   const std::vector<Controle>& controles = controles_de_la_trame(e);
@@ -383,6 +392,8 @@ FocusEntreeTrame focus_entree_trame() {
                    tableau_en_cours() || e.actions.trames_retour > 0 || bord_en_cours(e.pages)) &&
                   !abandonne;
   f.saisie = g.ActiveId != 0 && edite(g.ActiveId);
+  f.retenue = e.entrees_retenues;
+  f.ecartee = e.entrees_ecartees;
   if (!f.saisie) {
     // A field that never took the keyboard when asked no longer holds what is typed.
     const ImGuiID id = controle_focalise();
@@ -390,6 +401,14 @@ FocusEntreeTrame focus_entree_trame() {
     f.champ_en_repos = c != nullptr && c->champ && !(abandonne && d.champ == id);
   }
   return f;
+}
+
+void retenir_entrees() {
+  if (GImGui != nullptr) etat().retenue_demandee = true;
+}
+
+void ecarter_entrees() {
+  if (GImGui != nullptr) etat().ecart_demande = true;
 }
 
 void reprendre_champ_focalise() {

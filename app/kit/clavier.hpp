@@ -171,12 +171,30 @@ struct FocusEntreeTrame {
   // edit, the focus came back to it): what is typed next, or an editing key, makes it
   // take the keyboard.
   bool champ_en_repos = false;
+  // Work that nothing may interrupt is pending (`retenir_entrees`): the next frame gets no input
+  // and no reader's request.
+  bool retenue = false;
+  // What waits in the window's queue was meant for a screen that went with the work done in the
+  // last frame (`ecarter_entrees`): its presses and characters are dropped.
+  bool ecartee = false;
 };
 // Between two frames, before the frame's input is given to the toolkit.
 FocusEntreeTrame focus_entree_trame();
 // Between two frames: the focused field at rest takes the keyboard in the next frame, its caret
 // where it was, before what is typed for it (which the caller keeps for the frame after).
 void reprendre_champ_focalise();
+// Called in a frame after which work that nothing may interrupt is pending (a code checked at
+// the start of a coming frame, which holds the window meanwhile; the screen shows it under way,
+// its controls disabled): the next frame takes no input. What is typed meanwhile waits in the
+// window's queue, whole and in its order, and acts once the work is done, on the screen as the
+// work left it: after a refused code, in the code field that still has the focus. Given to the
+// frames of a disabled screen, it would go nowhere (a disabled field takes nothing).
+void retenir_entrees();
+// Called in the frame of such work when it took away the screen that waited on it (a code
+// accepted: the dossier opened, unlocked): what was typed meanwhile was meant for its code field,
+// gone with the code; the presses and characters waiting in the window's queue are dropped before
+// the next frame (a code typed again must not land in a field of the dossier, in clear).
+void ecarter_entrees();
 
 // ---- Inside the kit -----------------------------------------------------------------------
 

@@ -56,6 +56,18 @@ void FileEntrees::position(float x, float y) {
   file_.push_back(e);
 }
 
+void FileEntrees::ecarter_appuis() {
+  std::erase_if(file_, [](const Evenement& e) {
+    switch (e.genre) {
+      case Evenement::Genre::Touche: return e.appuye && !est_modificateur(e.nature);
+      case Evenement::Genre::Caractere: return true;
+      case Evenement::Genre::Bouton: return e.appuye;
+      case Evenement::Genre::Position: return false;
+    }
+    return false;
+  });
+}
+
 TrameEntrees FileEntrees::prendre_trame(const ReglesTrame& regles) {
   TrameEntrees trame;
   std::bitset<NOMBRE_TOUCHES> touches_changees;

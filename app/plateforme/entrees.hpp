@@ -121,6 +121,10 @@ class FileEntrees {
   // The pointer, in the window's coordinates. Positions in a row keep only the last.
   void position(float x, float y);
 
+  // Drops what waits that would act or type: key presses (a modifier's aside, which does nothing
+  // by itself and may still be held), characters and button presses. Releases and pointer moves
+  // stay, so that no key or button stays down.
+  void ecarter_appuis();
   // Takes the next frame's share and brings `etat()` to what it gives.
   TrameEntrees prendre_trame(const ReglesTrame& regles = {});
   const EtatEntrees& etat() const { return etat_; }

@@ -1246,6 +1246,80 @@ TEST_F(Clavier, UnFichierChoisiDonneLeFocusAuChampDuCode) {
   EXPECT_FALSE(banc.contexte()->NavDisableHighlight);
 }
 
+// What is typed while a code is checked. The check (the key's derivation) runs at the start of
+// the second frame after the one that takes Return and holds the window meanwhile: what is typed
+// during it reaches the program after it. Each case says in which frame after Return's each of
+// "x", "y" and "z" is taken: 0 with Return (typed before its frame), 1 the frame that shows
+// "Vérification du code…", 2 the frame of the check (typed while it ran), 3 the frame after.
+struct FrappesPendantVerification {
+  int x, y, z;
+};
+constexpr FrappesPendantVerification FRAPPES_PENDANT_VERIFICATION[] = {
+    {0, 0, 0}, {1, 1, 1}, {2, 2, 2}, {3, 3, 3}, {0, 1, 2}, {1, 2, 3}, {0, 2, 3}, {2, 3, 3},
+};
+
+std::string trace_frappes(const FrappesPendantVerification& f) {
+  return "x, y, z dans les trames " + std::to_string(f.x) + ", " + std::to_string(f.y) + ", " + std::to_string(f.z);
+}
+
+std::size_t etoiles(std::string_view texte) { return static_cast<std::size_t>(std::count(texte.begin(), texte.end(), '*')); }
+
+// "abc" typed into the code field that has the keyboard, Return, then "x", "y" and "z" in the
+// frames `f` says; then the frames the window draws after them.
+void abc_entree_xyz(Banc& banc, const std::function<void(int)>& trame, const FrappesPendantVerification& f) {
+  banc.frapper("abc");
+  trame(1);
+  banc.appuyer(GLFW_KEY_ENTER);
+  for (int k = 0; k <= 3; ++k) {
+    if (f.x == k) banc.frapper("x");
+    if (f.y == k) banc.frapper("y");
+    if (f.z == k) banc.frapper("z");
+    trame(1);
+  }
+}
+
+// Once a dossier was opened here, the opening screen's first field is its code: a wrong code,
+// then "xyz" typed at once, however the frames fall, leaves "xyz" in the field, which has the
+// keyboard and shows three stars. The same in the code field of a backup chosen to restore.
+TEST_F(Clavier, CeQuiEstTapePendantLaVerificationVaDansLeChampDuCode) {
+  appli.dernier_chemin = poser("Lac.kvld", "Maison du Lac", "code-du-lac-2026");
+  fs::create_directories(racine / "Sauvegardes");
+  poser_dossier(racine / "Sauvegardes" / "Lac 2026-03-04.kvld", dossier_nomme("Ancien"), cle_essai("code-du-lac-2026"));
+  trames_d_une_entree();
+  struct EcranCode {
+    const char* champ;
+    const char* libelle;
+    const TexteSecret& code;
+    const std::optional<std::string>& erreur;
+  };
+  const EcranCode ecrans[] = {
+      {"##code-structure", "Code de la structure", appli.ouverture.code_ouverture, appli.ouverture.erreur_ouverture},
+      {"##code-sauvegarde", "Code de cette sauvegarde", appli.ouverture.code_sauvegarde,
+       appli.ouverture.erreur_restauration},
+  };
+  for (const EcranCode& e : ecrans) {
+    SCOPED_TRACE(e.libelle);
+    const ImGuiID champ = centre() / e.champ;
+    if (e.champ == std::string_view("##code-sauvegarde")) {
+      cliquer(centre() / 0 / "mercredi 4 mars 2026");
+      ASSERT_TRUE(appli.ouverture.sauvegarde_choisie);
+      saisir(champ, "");
+    }
+    ASSERT_EQ(banc.id_actif(), champ);
+    for (const FrappesPendantVerification& f : FRAPPES_PENDANT_VERIFICATION) {
+      SCOPED_TRACE(trace_frappes(f));
+      abc_entree_xyz(banc, [&](int n) { trame(n); }, f);
+      trames_d_une_entree();
+      EXPECT_FALSE(appli.dossier_ouvert);
+      EXPECT_EQ(e.erreur, "Code incorrect.");
+      EXPECT_EQ(e.code.view(), "xyz");
+      EXPECT_EQ(banc.id_actif(), champ);
+      EXPECT_EQ(controle_focalise(), champ);
+      EXPECT_EQ(etoiles(ligne_avec(banc.texte(), e.libelle)), 3u) << ligne_avec(banc.texte(), e.libelle);
+    }
+  }
+}
+
 // The lock screen's code field shows its ring, whether the lock came from the keyboard or from
 // a click.
 TEST_F(ClavierActions, LeChampDuVerrouillageMontreSonAnneau) {
@@ -1267,6 +1341,45 @@ TEST_F(ClavierActions, LeChampDuVerrouillageMontreSonAnneau) {
   ASSERT_TRUE(appli.verrouille);
   EXPECT_EQ(banc.id_actif(), champ);
   EXPECT_TRUE(en_vue_avec_anneau());
+}
+
+// The same on the lock screen: what is typed while a wrong code is checked stays in its field.
+// Once the right code is accepted, what was typed during its check goes with the code: never into
+// the field the focus returns to (the persons' search, had before the lock).
+TEST_F(ClavierActions, CeQuiEstTapePendantLaVerificationVaDansLeChampDuVerrouillage) {
+  appli.ecran = Ecran::Beneficiaires;
+  trames_d_une_entree();
+  const ImGuiID recherche = centre() / "##recherche-beneficiaires";
+  saisir(recherche, "");
+  ASSERT_EQ(banc.id_actif(), recherche);
+  appli.verrouille = true;
+  trames_d_une_entree();
+  const ImGuiID champ = fenetre("##verrou") / "##code-deverrouillage";
+  ASSERT_EQ(banc.id_actif(), champ);
+  for (const FrappesPendantVerification& f : FRAPPES_PENDANT_VERIFICATION) {
+    SCOPED_TRACE(trace_frappes(f));
+    abc_entree_xyz(banc, [&](int n) { trame(n); }, f);
+    trames_d_une_entree();
+    EXPECT_TRUE(appli.verrouille);
+    EXPECT_EQ(appli.erreur_deverrouillage, "Code incorrect.");
+    EXPECT_EQ(appli.code_deverrouillage.view(), "xyz");
+    EXPECT_EQ(banc.id_actif(), champ);
+    EXPECT_EQ(etoiles(banc.texte()), 3u) << banc.texte();
+  }
+  for (int i = 0; i < 3; ++i) touche(GLFW_KEY_BACKSPACE);
+  ASSERT_TRUE(appli.code_deverrouillage.empty());
+  banc.frapper("code-du-lac-2026");
+  trame();
+  banc.appuyer(GLFW_KEY_ENTER);
+  for (const char* lettre : {"", "x", "y", "z"}) {
+    banc.frapper(lettre);
+    trame();
+  }
+  trames_d_une_entree();
+  ASSERT_FALSE(appli.verrouille);
+  ASSERT_EQ(controle_focalise(), recherche);
+  EXPECT_EQ(appli.recherche_beneficiaires, "");
+  EXPECT_TRUE(appli.code_deverrouillage.empty());
 }
 
 // PageDown and PageUp scroll the report, also while the focus is in "Faits marquants".

@@ -49,6 +49,37 @@ TEST(FileEntrees, UnChangementParToucheEtParBoutonParTrame) {
   EXPECT_EQ(boutons, (std::vector<bool>{false, false, false, true, false}));
 }
 
+// What waited for a screen gone with an accepted code is dropped: presses, characters and
+// clicks; a modifier pressed (it may still be held) and every release stay, so that no key stays
+// down and none acts.
+TEST(FileEntrees, EcarterLesAppuisGardeLesRelachementsEtLesModificateurs) {
+  FileEntrees f;
+  f.touche(GLFW_KEY_X, NatureTouche::Caractere, true);
+  (void)f.prendre_trame();
+  f.touche(GLFW_KEY_LEFT_SHIFT, NatureTouche::Maj, true);
+  f.touche(GLFW_KEY_Y, NatureTouche::Caractere, true);
+  f.caractere('Y');
+  f.touche(GLFW_KEY_Y, NatureTouche::Caractere, false);
+  f.touche(GLFW_KEY_X, NatureTouche::Caractere, false);
+  f.touche(GLFW_KEY_ENTER, NatureTouche::Commande, true);
+  f.bouton(0, true);
+  f.bouton(0, false);
+  f.ecarter_appuis();
+  std::vector<std::pair<int, bool>> touches;
+  std::vector<char32_t> caracteres;
+  bool clic = false;
+  while (!f.vide()) {
+    const TrameEntrees t = f.prendre_trame();
+    touches.insert(touches.end(), t.touches.begin(), t.touches.end());
+    caracteres.insert(caracteres.end(), t.caracteres.begin(), t.caracteres.end());
+    clic = clic || f.etat().boutons[0];
+  }
+  EXPECT_EQ(touches, (std::vector<std::pair<int, bool>>{{GLFW_KEY_LEFT_SHIFT, true}, {GLFW_KEY_X, false}}));
+  EXPECT_TRUE(caracteres.empty());
+  EXPECT_FALSE(clic);
+  EXPECT_TRUE(f.etat().maj());
+}
+
 TEST(FileEntrees, OrdreDesModificateursDesCaracteresEtDuPointeur) {
   struct Cas {
     const char* nom;

@@ -11,6 +11,7 @@ colour of the screen) and is checked in the dossier file (the program's own read
 `outil-dossier lire`), in the window's title or on the screen, and leaves a picture of the
 screen in the output folder.
   parcours_clavier.py <outil-dossier> <dossier file the save dialog answers> <output folder>
+The program's process id is in the environment's PID_PROGRAMME: a step pins it to one processor.
 Exit status 0 when every step holds; the first failure is printed and ends the walk.
 """
 
@@ -135,6 +136,13 @@ class Fenetre:
     def attendre_titre(self, voulu, delai=30.0):
         attendre(lambda: self.titre() == voulu, lambda: "le titre « %s » (lu : « %s »)" % (voulu, self.titre()),
                  delai=delai)
+
+    def capture(self):
+        """The screen as it is now, read (not kept as a picture)."""
+        brute = os.path.join(self.sortie, "ecran.xwd")
+        with open(brute, "wb") as f:
+            subprocess.run(["xwd", "-root", "-silent"], stdout=f, check=True)
+        return image_xwd.lire(brute)
 
     def pixel(self, x, y):
         brute = os.path.join(self.sortie, "ecran.xwd")
@@ -309,6 +317,116 @@ def tab_jusqua_navigation(maximum=200):
                 return o
         touches("shift+Tab", focus_bouge=True)
     raise Echec("la navigation jamais atteinte par Maj+Tab ; focus sur %r" % (actuel,))
+
+
+# ---- A code retyped while it is checked ------------------------------------------------------
+
+def vue_du_champ_code(image, champ):
+    """(stars, caret) a code field shows in a picture of the screen, from the columns inside its
+    frame drawn in another colour than its background: a column drawn over most of the line's
+    height is the caret, drawn only while the field has the keyboard; the stars, drawn side by
+    side and often touching, are told by their middles (the columns drawn highest, one run a star)
+    and counted by where the caret stands after them, their pitch taken between those middles."""
+    e = champ.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    haut, bas = e.y + 4, e.y + e.height - 4
+    fond = image_xwd.couleur(image, e.x + 3, e.y + e.height // 2)
+    traces = []
+    for x in range(e.x + 3, e.x + e.width - 3):
+        traces.append(sum(1 for y in range(haut, bas)
+                          if sum(abs(a - b) for a, b in zip(image_xwd.couleur(image, x, y), fond)) > 90))
+    grand = (bas - haut) // 2
+    curseurs = [i for i, n in enumerate(traces) if n >= grand]
+    etoiles = [n if n < grand else 0 for n in traces]
+    sommet = max(etoiles)
+    if sommet == 0:
+        return (0, bool(curseurs))
+    milieux, debut = [], None
+    for i, n in enumerate(etoiles + [0]):
+        if n == sommet and debut is None:
+            debut = i
+        elif n != sommet and debut is not None:
+            milieux.append((debut + i - 1) / 2)
+            debut = None
+    if not curseurs or len(milieux) < 2:
+        return (len(milieux), bool(curseurs))
+    pas = (milieux[-1] - milieux[0]) / (len(milieux) - 1)
+    return (int((curseurs[0] - milieux[0]) / pas + 0.5 + 0.5), True)
+
+
+def attendre_etoiles(fenetre, champ, voulu, quand):
+    """Waits until the code field shows `voulu` stars and its caret; the focus still on it."""
+    vu = [None]
+
+    def lu():
+        vu[0] = vue_du_champ_code(fenetre.capture(), champ)
+        return vu[0] == (voulu, True)
+    try:
+        attendre(lu, lambda: "%s : %d étoile(s) voulue(s) avec le curseur, vu %r (étoiles, curseur)"
+                 % (quand, voulu, vu[0]), delai=ATTENTE)
+    except Echec:
+        fenetre.image("champ-du-code")
+        raise
+    if controle_focalise(fenetre_accessible[0], ("password text", "Code de la structure")) is None:
+        raise Echec("%s : le focus a quitté le champ du code (%r)" % (quand, focalise(fenetre_accessible[0])))
+
+
+class Charge:
+    """The program's threads and two busy loops on one processor: the window's frames slow, as on a
+    busy office computer. Ended (the loops stopped, the program given back its processors) on
+    leaving."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.avant = sorted(os.sched_getaffinity(pid))
+        self.processeur = self.avant[-1]
+        self.boucles = []
+
+    def __enter__(self):
+        executer("taskset", "-a", "-p", "-c", str(self.processeur), str(self.pid))
+        for _ in range(2):
+            self.boucles.append(subprocess.Popen(["taskset", "-c", str(self.processeur), "/bin/sh", "-c",
+                                                  "while :; do :; done"]))
+        return self
+
+    def __exit__(self, *_):
+        for b in self.boucles:
+            b.kill()
+            b.wait()
+        executer("taskset", "-a", "-p", "-c", ",".join(str(c) for c in self.avant), str(self.pid))
+
+
+def code_retape_pendant_la_verification(fenetre, nom_fichier, rondes=10):
+    """On the opening screen of a dossier opened before, whose first field is its code, the window
+    sharing one processor with two busy loops: a wrong code ("abc" after what the field holds),
+    Return, then "xyz" 50 ms later, as a user retypes at once; the check (the key's derivation)
+    holds the window meanwhile. Each round leaves the field with the focus and its caret, showing
+    three stars. Then three Backspaces empty it and the right code opens the dossier: the field
+    held what it showed."""
+    champ = attendre(lambda: controle_focalise(fenetre_accessible[0], ("password text", "Code de la structure")),
+                     "le focus sur le code de l'écran d'ouverture", delai=ATTENTE)
+    pid = int(os.environ["PID_PROGRAMME"])
+    tenus = 0
+    with Charge(pid) as charge:
+        noter("charge : le programme et deux boucles sur le processeur %d" % charge.processeur)
+        for ronde in range(1, rondes + 1):
+            taper("abc")
+            attendre_etoiles(fenetre, champ, tenus + 3, "ronde %d, « abc » tapé" % ronde)
+            noter("touches : Entrée puis xyz à 50 ms")
+            harnais.touches("Return", *harnais.disposition().sequence("xyz"), delai=50)
+            attendre_etoiles(fenetre, champ, 3, "ronde %d, « xyz » tapé 50 ms après Entrée" % ronde)
+            tenus = 3
+            if not [o for o in pyatspi.findAllDescendants(fenetre_accessible[0], lambda o: "Code incorrect." in o.name)]:
+                raise Echec("ronde %d : « Code incorrect. » n'est pas dit" % ronde)
+    fenetre.image("code-retape-pendant-la-verification")
+    touches("BackSpace", "BackSpace", "BackSpace")
+    attendre(lambda: vue_du_champ_code(fenetre.capture(), champ)[0] == 0, "le champ vidé par trois retours arrière",
+             delai=ATTENTE)
+    taper(CODE)
+    touches("Return", focus_bouge=True)
+    fenetre.attendre_titre("Dozar Kavel — " + nom_fichier, delai=120.0)
+    tab_jusqua("push button", "Fermer le dossier", maximum=60)
+    touches("Return", focus_bouge=True)
+    fenetre.attendre_titre("Dozar Kavel — Aucun dossier ouvert")
 
 
 # ---- Tables ------------------------------------------------------------------------------
@@ -635,11 +753,17 @@ def main():
     attendre(lambda: trouver(fen_accessible, "heading", "Prescripteurs"), "le dossier rouvert", delai=120.0)
     print("8. verrouillé au clavier : le code a le focus et son anneau ; déverrouillé par le code et Entrée")
 
-    # 9. The dossier closed, the large one opened from the opening screen by "Ouvrir un autre
-    #    fichier…" (the stand-in dialog answers its path): the focus goes to its code field.
+    # 9. The dossier closed, its code retyped at once after a wrong one on a loaded machine
+    #    (`code_retape_pendant_la_verification`); then the large one opened from the opening
+    #    screen by "Ouvrir un autre fichier…" (the stand-in dialog answers its path): the focus
+    #    goes to its code field.
     tab_jusqua("push button", "Fermer le dossier", maximum=60)
     touches("Return", focus_bouge=True)
     fenetre.attendre_titre("Dozar Kavel — Aucun dossier ouvert")
+    code_retape_pendant_la_verification(fenetre, nom_fichier)
+    print("9. « abc », Entrée, « xyz » 50 ms après, la fenêtre partageant un processeur avec deux boucles : "
+          "dix fois sur dix « xyz » dans le champ du code, qui garde le focus et montre trois étoiles ; le bon "
+          "code tapé après trois retours arrière ouvre le dossier")
     attendre(lambda: ecriture_grand.poll() is not None, "le grand dossier écrit", delai=300.0)
     sortie_grand = ecriture_grand.stdout.read()
     if ecriture_grand.returncode != 0:
