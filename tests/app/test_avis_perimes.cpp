@@ -59,7 +59,7 @@ TEST(AvisPerimes, UnMessageQuiNeTientPlusQuitteLaBarre) {
       {"programme supprimé", ConstatAvis{ConstatAvis::ProgrammeArchive, 1},
        [&](Appli& appli) { programme(appli).actif = false; },
        [&](Appli& appli) { appli.dossier.programmes.erase(appli.dossier.programmes.begin()); }},
-      {"inscription retirée", ConstatAvis{ConstatAvis::PersonneInscrite, 1, 0}, [](Appli& appli) {},
+      {"inscription retirée", ConstatAvis{ConstatAvis::PersonneInscrite, 1, 0}, [](Appli&) {},
        [](Appli& appli) {
          std::erase_if(appli.dossier.inscriptions, [](const Inscription& i) { return i.programme == 1; });
        }},

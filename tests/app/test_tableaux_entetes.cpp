@@ -19,12 +19,16 @@ namespace {
 
 const Date JOUR = *Date::depuis_amj(2026, 9, 30);
 
-// The row of the table the focus is in (the record with the focus or one around it), or -1.
+// The row of the enrolments' table the focus is in (the record with the focus or one around
+// it), or -1.
 int ligne_focalisee(const ArbreAccessible& a) {
   for (const NoeudAccessible& n : a.noeuds()) {
     if (a.focus() == 0 || n.id != a.focus()) continue;
+    int ligne = -1;
     for (uint32_t i = static_cast<uint32_t>(&n - a.noeuds().data()); i != AUCUN_NOEUD; i = a[i].parent) {
-      if (a[i].role == RoleAccessible::Ligne || a[i].role == RoleAccessible::Cellule) return static_cast<int>(a[i].ligne);
+      if (ligne < 0 && (a[i].role == RoleAccessible::Ligne || a[i].role == RoleAccessible::Cellule))
+        ligne = static_cast<int>(a[i].ligne);
+      if (a[i].role == RoleAccessible::Groupe) return a.nom(a[i]) == "Inscriptions" ? ligne : -1;
     }
   }
   return -1;
