@@ -99,7 +99,7 @@ void entetes(const std::array<std::string_view, N>& titres, std::size_t premiere
   ligne_entete_tableau();
   for (std::size_t i = 0; i < N; ++i) {
     ImGui::TableNextColumn();
-    if (!titres[i].empty()) legende_cellule(titres[i], i >= premiere_a_droite && i <= derniere_a_droite);
+    if (!titres[i].empty() && !legende_pour_lecteurs(titres[i])) legende_cellule(titres[i], i >= premiere_a_droite && i <= derniere_a_droite);
   }
 }
 
@@ -425,7 +425,7 @@ void actions_ligne_bilan(const Bilan& bilan, std::optional<FormulaireBilan>& for
 void lignes_bilans(std::span<const Bilan* const> bilans, std::optional<double> taille,
                    std::optional<FormulaireBilan>& formulaire, ActionBilans& action) {
   entetes(std::array<std::string_view, 9>{"Bilan", "Date", "Intervenant", "Marche 6 min", "Assis-debout", "Équilibre",
-                                          "Poids", "IMC", "Actions"},
+                                          "Poids", "IMC", "##Actions"},
           3, 7);
   ImFont* gras = police(Famille::Gras, 15.f);
   const ImU32 encre = palette().encre;

@@ -63,7 +63,7 @@ void tableau_programmes_personne(std::span<const Inscription> inscriptions, cons
   const float actions = largeur_bouton(police(StyleTexte::Bouton), "Terminer") + ImGui::GetStyle().ItemSpacing.x +
                         taille_texte(police(Famille::Proportionnelle, 12.5f), 12.5f, "Retirer").x;
   const ColonneGrille colonnes[] = {
-      {"Programme", 2.f, 120.f}, {"Période", 2.2f, periode}, {"Présences", 1.5f, presences}, {"Actions", 1.6f, actions}};
+      {"Programme", 2.f, 120.f}, {"Période", 2.2f, periode}, {"Présences", 1.5f, presences}, {"##Actions", 1.6f, actions}};
   GrilleDefilante grille("zone", "grille", colonnes, inscriptions.size(), HAUTEUR_LIGNE);
   if (!grille) return;
   grille.entete();

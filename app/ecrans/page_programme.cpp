@@ -48,7 +48,7 @@ void tableau_inscriptions_programme(std::span<const LigneInscriptionProgramme> l
   const ColonneGrille colonnes[] = {{"Personne", 2.f, 120.f},
                                     {"Période", 2.2f, periode},
                                     {"Présences", 1.3f, presences},
-                                    {"Actions", 1.6f, largeur_actions_inscription()}};
+                                    {"##Actions", 1.6f, largeur_actions_inscription()}};
   GrilleDefilante grille("zone", "grille", colonnes, lignes.size(), HAUTEUR_LIGNE_INSCRIPTION);
   if (!grille) return;
   grille.entete();
