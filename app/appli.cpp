@@ -1,5 +1,6 @@
 #include "app/appli.hpp"
 
+#include <algorithm>
 #include <utility>
 
 #include "app/kit/champ_code.hpp"
@@ -9,8 +10,23 @@
 #include "noyau/documents/classeur.hpp"
 #include "noyau/modele/copie.hpp"
 
-void afficher_info(Appli& appli, std::string texte) {
-  appli.avis = Avis{Avis::Info, std::move(texte)};
+void afficher_info(Appli& appli, std::string texte, std::optional<ConstatAvis> constat) {
+  appli.avis = Avis{Avis::Info, std::move(texte), constat};
+}
+
+bool avis_tient(const Avis& avis, const Dossier& dossier) {
+  if (!avis.constat) return true;
+  const ConstatAvis& c = *avis.constat;
+  switch (c.genre) {
+    case ConstatAvis::ProgrammeArchive:
+      return std::any_of(dossier.programmes.begin(), dossier.programmes.end(),
+                         [&](const Programme& p) { return p.id == c.programme && !p.actif; });
+    case ConstatAvis::PersonneInscrite:
+      return std::any_of(dossier.inscriptions.begin(), dossier.inscriptions.end(), [&](const Inscription& i) {
+        return i.programme == c.programme && i.personne == c.personne;
+      });
+  }
+  return true;
 }
 
 void afficher_erreur(Appli& appli, std::string texte) {

@@ -42,13 +42,27 @@ enum class Ecran : uint8_t {
   Parametres = 9,     // "Paramètres", always
 };
 
+// What an information says of the dossier that an opposite action makes untrue: a programme
+// archived (then reactivated, or deleted), a person enrolled in a programme (then withdrawn).
+struct ConstatAvis {
+  enum Genre : uint8_t { ProgrammeArchive = 0, PersonneInscrite = 1 };
+  Genre genre = ProgrammeArchive;
+  uint32_t programme = 0;
+  uint32_t personne = 0;  // for `PersonneInscrite`
+  friend bool operator==(const ConstatAvis&, const ConstatAvis&) = default;
+};
+
 // The status message of the message bar: at most one; setting one replaces the previous one.
+// One that says a `constat` leaves the bar as soon as the dossier no longer bears it out.
 struct Avis {
   enum Genre : uint8_t { Info = 0, Erreur = 1 };
   Genre genre = Info;
   std::string texte;
+  std::optional<ConstatAvis> constat = std::nullopt;
   friend bool operator==(const Avis&, const Avis&) = default;
 };
+// Whether what the message says still holds in the dossier (always, for one without a `constat`).
+bool avis_tient(const Avis& avis, const Dossier& dossier);
 
 // The per-user preferences (the shell stores and reads their text form).
 struct Prefs {
@@ -177,7 +191,7 @@ struct Appli {
   Ecran ecran = Ecran::Ouverture;
 };
 
-void afficher_info(Appli& appli, std::string texte);
+void afficher_info(Appli& appli, std::string texte, std::optional<ConstatAvis> constat = std::nullopt);
 void afficher_erreur(Appli& appli, std::string texte);
 // Without an extra message: information. With one: an error made of the extra message, one
 // blank, then the text (an operation that succeeded but whose follow-up failed).

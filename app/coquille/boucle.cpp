@@ -278,6 +278,8 @@ void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur
   // An Excel export writing on its own thread: its progress, then its outcome, in the message
   // bar; frames keep coming while it runs so that the progress moves.
   if (suivre_export_excel(appli)) hote.demander_repeinte_dans(appli.export_excel.copie_en_cours() ? 0.05 : 0.25);
+  // A message the dossier no longer bears out (a programme reactivated after "archivé") goes.
+  if (appli.avis && !avis_tient(*appli.avis, appli.dossier)) appli.avis.reset();
   const std::optional<Avis> avis_avant = appli.avis;
   dessiner_panneaux(appli, modifie);
   annoncer_saisies_rejetees(appli, avis_avant);

@@ -37,6 +37,7 @@
 #include "noyau/modele/copie.hpp"
 #include "noyau/modele/identifiants.hpp"
 #include "noyau/modele/noms.hpp"
+#include "noyau/suivi/fiche.hpp"
 #include "noyau/texte/unicode.hpp"
 
 Droits calculer_droits(const Appli& appli) {
@@ -169,12 +170,11 @@ bool ajouter_personne_nouvelle(Appli& appli, Personne personne) {
   const auto refuser = [&](std::string_view message) {
     afficher_erreur(appli, std::string(message));
     appli.personne_nouvelle = std::move(personne);
+    // The card draws the field at fault refused: the focus goes there.
+    focaliser_champ_refuse();
     return false;
   };
-  if (personne.date_sortie && *personne.date_sortie < personne.date_accueil) {
-    return refuser("La date de sortie est antérieure à la date d'accueil.");
-  }
-  if (sans_espaces_autour(personne.code).empty()) return refuser("L'identifiant est vide.");
+  if (const std::optional<std::string_view> message = message_sortie(personne)) return refuser(*message);
   // One more than the largest id; at the top of the range it would wrap to 0 and collide.
   const Resultat<uint32_t> id = numero_suivant(appli.dossier.personnes, MESSAGE_IDENTIFIANTS_EPUISES);
   if (!id.ok()) return refuser(id.erreur());
@@ -266,7 +266,7 @@ void fiche_personne(Appli& appli, const Droits& droits) {
         } else if constexpr (std::is_same_v<R, ActionFiche::SupprimerPersonne>) {
           demander_confirmation(appli, Confirmation::SupprimerPersonne, r.personne);
         } else if constexpr (std::is_same_v<R, ActionFiche::Info>) {
-          afficher_info(appli, r.texte);
+          afficher_info(appli, r.texte, r.constat);
         } else if constexpr (std::is_same_v<R, ActionFiche::Erreur>) {
           afficher_erreur(appli, r.texte);
         } else if constexpr (std::is_same_v<R, DemandeCourrier>) {
@@ -290,7 +290,7 @@ void seances(Appli& appli, const Droits& droits) {
           [&](const ActionSeances::SupprimerSeance& s) {
             demander_confirmation(appli, Confirmation::SupprimerSeance, s.seance);
           },
-          [&](const ActionSeances::Info& i) { afficher_info(appli, i.texte); },
+          [&](const ActionSeances::Info& i) { afficher_info(appli, i.texte, i.constat); },
           [&](const ActionSeances::Erreur& e) { afficher_erreur(appli, e.texte); },
           [&](const ActionSeances::PreparerFeuille& f) { enregistrer_feuille_emargement(appli, f.programme, f.demande); },
       },

@@ -99,7 +99,7 @@ void entetes(const std::array<std::string_view, N>& titres, std::size_t premiere
   ligne_entete_tableau();
   for (std::size_t i = 0; i < N; ++i) {
     ImGui::TableNextColumn();
-    if (!titres[i].empty()) legende_cellule(titres[i], i >= premiere_a_droite && i <= derniere_a_droite);
+    if (!titres[i].empty() && !legende_pour_lecteurs(titres[i])) legende_cellule(titres[i], i >= premiere_a_droite && i <= derniere_a_droite);
   }
 }
 
@@ -290,6 +290,7 @@ void formulaire_bilan(FormulaireBilan& f) {
   ImGui::TableNextColumn();
   // Keyed by the assessment edited, so a text typed in one form never shows in another.
   std::optional<Date> date = f.date;
+  if (f.message == MESSAGE_DATE_FUTURE) refuser_champ_suivant(*f.message);
   champ_date("date-bilan", f.personne, f.bilan_modifie, date, "Date du bilan");
   if (date) f.date = *date;
   ImGui::TableNextColumn();
@@ -333,6 +334,8 @@ void tableau_mesures(std::size_t premiere, FormulaireBilan& f, ImU32 discret, Im
       ImGui::SetTooltip("%s", aide.c_str());
     }
     ImGui::TableNextColumn();
+    // No measure at all: the first field is the one to fill.
+    if (i == 0 && f.message == MESSAGE_AUCUNE_MESURE) refuser_champ_suivant(*f.message);
     lignes_mesures(i, f.textes, f.erreurs, d.valeur_indicative, erreur);
     decrire_controle_precedent(d.aide);
     ImGui::TableNextColumn();
@@ -381,6 +384,8 @@ bool boutons_formulaire(FormulaireBilan& f, const Droits& droits, Dossier& dossi
     } else if (!fermer && f.message && f.message == avant) {
       annoncer_accessible(*f.message);
     }
+    // Refused for a field (a measure, the date): the focus goes to the first one at fault.
+    if (!fermer) focaliser_champ_refuse();
   }
   ImGui::SameLine();
   if (bouton_secondaire("Annuler").clique) fermer = true;
@@ -420,7 +425,7 @@ void actions_ligne_bilan(const Bilan& bilan, std::optional<FormulaireBilan>& for
 void lignes_bilans(std::span<const Bilan* const> bilans, std::optional<double> taille,
                    std::optional<FormulaireBilan>& formulaire, ActionBilans& action) {
   entetes(std::array<std::string_view, 9>{"Bilan", "Date", "Intervenant", "Marche 6 min", "Assis-debout", "Équilibre",
-                                          "Poids", "IMC", ""},
+                                          "Poids", "IMC", "##Actions"},
           3, 7);
   ImFont* gras = police(Famille::Gras, 15.f);
   const ImU32 encre = palette().encre;

@@ -39,6 +39,7 @@ using FormulaireProgramme = Programme;
 
 struct EtatSeances {
   std::optional<FormulaireProgramme> formulaire;  // the creation card is open
+  bool formulaire_refuse = false;                 // its last "Créer le programme" was refused
   std::optional<uint32_t> inscription_personne;  // person chosen in a page's enrolment form
   std::set<uint32_t> coches;                      // persons ticked present
   uint32_t coches_programme = 0;                  // read only while `coches_date` is set

@@ -15,6 +15,7 @@
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "noyau/suivi/beneficiaires.hpp"
+#include "noyau/suivi/fiche.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/base/memoire_travail.hpp"
 #include "noyau/modele/noms.hpp"
@@ -178,6 +179,8 @@ void grille_identite_personne(Personne& personne, const Droits& droits) {
     champ_texte_indice("nom", personne.nom, 220.f, "");
 
     grille.paire("Identifiant");
+    // A blank identifier is refused (the person is neither added nor kept so).
+    if (sans_espaces_autour(personne.code).empty()) refuser_champ_suivant(MESSAGE_IDENTIFIANT_VIDE);
     champ_texte_exemple("code", personne.code, 120.f, "B-0001");
     grille.paire("Naissance");
     champ_naissance(id, personne.naissance, droits);

@@ -27,6 +27,7 @@ struct ActionFiche {
   struct AjouterPersonne {};
   struct Info {
     std::string texte;
+    std::optional<ConstatAvis> constat = std::nullopt;  // what makes it untrue, when something can
   };
   struct Erreur {
     std::string texte;

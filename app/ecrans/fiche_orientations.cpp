@@ -73,12 +73,12 @@ void liste_orientations(std::span<const Orientation> orientations, Dossier& doss
   constexpr struct {
     const char* titre;
     float part;
-  } colonnes[] = {{"Date", 1.f}, {"Orientation", 3.4f}, {"Prise en charge confirmée", 1.7f}, {"", 0.8f}};
+  } colonnes[] = {{"Date", 1.f}, {"Orientation", 3.4f}, {"Prise en charge confirmée", 1.7f}, {"##Action", 0.8f}};
   for (const auto& c : colonnes) ImGui::TableSetupColumn(c.titre, ImGuiTableColumnFlags_WidthStretch, c.part);
   ligne_entete_tableau();
   for (const auto& c : colonnes) {
     ImGui::TableNextColumn();
-    legende(c.titre);
+    if (!legende_pour_lecteurs(c.titre)) legende(c.titre);
   }
   for (const Orientation& o : orientations) {
     pousser_id("ligne-", o.id);

@@ -129,13 +129,16 @@ void choix_prescripteur(std::span<const Prescripteur* const> offerts, Formulaire
   if (ligne_choix("Nouveau prescripteur\u2026", f.nouveau.has_value()) && !f.nouveau) f.nouveau = Prescripteur{};
 }
 
-void champs_nouveau_prescripteur(std::string& nom, std::string& prenom) {
+void champs_nouveau_prescripteur(std::string& nom, std::string& prenom, const std::optional<std::string>& refus) {
   champ_texte_indice("prenom", prenom, 150.f, "Prénom");
   ImGui::SameLine();
+  if (refus == MESSAGE_NOM_NOUVEAU_PRESCRIPTEUR) refuser_champ_suivant(*refus);
   champ_texte_indice("nom", nom, 180.f, "Nom");
 }
 
-void formulaire_prescription(const Dossier& dossier, FormulairePrescription& f, uint32_t personne) {
+// `refus`: the refusal of the last save, drawn on the field it is about (the focus goes there).
+void formulaire_prescription(const Dossier& dossier, FormulairePrescription& f, uint32_t personne,
+                             const std::optional<std::string>& refus) {
   ligne_grille("Prescripteur");
   {
     std::string apercu = "Choisir\u2026";
@@ -147,7 +150,9 @@ void formulaire_prescription(const Dossier& dossier, FormulairePrescription& f, 
     ImGui::PushID("prescription-prescripteur");
     pousser_id("personne-", personne);
     ImGui::SetNextItemWidth(320.f);
-    if (debut_liste_saisie("##prescripteur", apercu)) {
+    const bool ouverte = debut_liste_saisie("##prescripteur", apercu);
+    if (refus == MESSAGE_CHOISIR_PRESCRIPTEUR && !ouverte) noter_champ_refuse();
+    if (ouverte) {
       choix_prescripteur(prescripteurs_offerts(dossier.prescripteurs, f.prescripteur), f);
       fin_liste();
     }
@@ -156,7 +161,7 @@ void formulaire_prescription(const Dossier& dossier, FormulairePrescription& f, 
   }
   if (f.nouveau) {
     ligne_grille("Prénom et nom");
-    champs_nouveau_prescripteur(f.nouveau->nom, f.nouveau->prenom);
+    champs_nouveau_prescripteur(f.nouveau->nom, f.nouveau->prenom, refus);
     ligne_grille("Profession");
     ImGui::PushID("nouveau-prescripteur-profession");
     pousser_id("personne-", personne);
@@ -180,6 +185,7 @@ void formulaire_prescription(const Dossier& dossier, FormulairePrescription& f, 
   }
   ligne_grille("Fin de validité");
   std::optional<Date> fin = f.fin;
+  if (refus == MESSAGE_FIN_AVANT_DATE) refuser_champ_suivant(*refus);
   if (champ_date("prescription-fin", personne, f.modifiee, fin, "Fin de validité").change && fin) {
     changer_fin_prescription(f, *fin);
   }
@@ -195,6 +201,7 @@ void enregistrer_prescription(const FormulairePrescription& f, Dossier& dossier,
       revoir_destinataire = true;
     } else {
       erreur = r.erreur();
+      focaliser_champ_refuse();
     }
   }
   ImGui::SameLine();
@@ -339,7 +346,7 @@ void partie_prescriptions(Dossier& dossier, Personne& personne, const Droits& dr
     ImGui::PushID("saisie-prescription");
     pousser_id("personne-", personne.id);
     if (debut_grille("grille")) {
-      formulaire_prescription(dossier, formulaire, personne.id);
+      formulaire_prescription(dossier, formulaire, personne.id, etat.prescription_erreur);
       ImGui::EndTable();
     }
     ImGui::PopID();

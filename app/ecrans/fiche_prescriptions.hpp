@@ -38,8 +38,10 @@ void lignes_prescriptions_precedentes(uint32_t personne, std::span<const Prescri
 // form modifying that prescription.
 void confirmer_suppression_prescription(const Prescription& prescription, Dossier& dossier, EtatFiche& etat);
 
-// The rows of the prescription form, inside the card's two-column grid.
-void formulaire_prescription(const Dossier& dossier, FormulairePrescription& formulaire, uint32_t personne);
+// The rows of the prescription form, inside the card's two-column grid; the field the refusal
+// `refus` of its last save is about drawn refused.
+void formulaire_prescription(const Dossier& dossier, FormulairePrescription& formulaire, uint32_t personne,
+                             const std::optional<std::string>& refus);
 // The entries of the form's prescriber list.
 void choix_prescripteur(std::span<const Prescripteur* const> offerts, FormulairePrescription& formulaire);
 void champs_nouveau_prescripteur(std::string& nom, std::string& prenom);

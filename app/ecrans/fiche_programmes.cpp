@@ -63,7 +63,7 @@ void tableau_programmes_personne(std::span<const Inscription> inscriptions, cons
   const float actions = largeur_bouton(police(StyleTexte::Bouton), "Terminer") + ImGui::GetStyle().ItemSpacing.x +
                         taille_texte(police(Famille::Proportionnelle, 12.5f), 12.5f, "Retirer").x;
   const ColonneGrille colonnes[] = {
-      {"Programme", 2.f, 120.f}, {"Période", 2.2f, periode}, {"Présences", 1.5f, presences}, {"", 1.6f, actions}};
+      {"Programme", 2.f, 120.f}, {"Période", 2.2f, periode}, {"Présences", 1.5f, presences}, {"##Actions", 1.6f, actions}};
   GrilleDefilante grille("zone", "grille", colonnes, inscriptions.size(), HAUTEUR_LIGNE);
   if (!grille) return;
   grille.entete();
@@ -136,10 +136,15 @@ void formulaire_inscription_fiche(std::optional<uint32_t>& programme, Date& debu
   meme_ligne_si_place(largeur_bouton(police(Famille::Gras, 15.f), "Inscrire"));
   if (!bouton_principal("Inscrire").clique) return;
   const OptionChoix* option = option_de(options, programme);
-  if (!option) return;
+  if (!option) {
+    // No programme chosen: the chooser is what to fill.
+    focaliser_controle_en_vue(choix);
+    return;
+  }
   const auto r = inscrire(dossier.inscriptions, personne, option->id, debut);
   if (r) {
-    requete = ActionFiche{ActionFiche::Info{message_inscription_fiche(option->libelle, debut)}};
+    requete = ActionFiche{ActionFiche::Info{message_inscription_fiche(option->libelle, debut),
+                                            ConstatAvis{ConstatAvis::PersonneInscrite, option->id, personne}}};
     // By the enrolment, to enrol in another programme (when one is left, else the control drawn
     // in its place).
     focaliser_controle_en_vue(choix);

@@ -80,12 +80,14 @@ void choix_motif_sortie(std::optional<MotifSortie>& motif, const char* vide) {
   liste_optionnelle(motif, vide, libelle_motif_sortie);
 }
 
-void section_sortie(uint32_t personne, std::optional<Date>& date_sortie, std::optional<MotifSortie>& motif) {
+void section_sortie(uint32_t personne, std::optional<Date>& date_sortie, std::optional<MotifSortie>& motif,
+                    bool date_refusee) {
   pousser_id("sortie-", personne);
   if (debut_grille("grille")) {
     ligne_grille("Date de sortie");
     // The field edits the exit date itself: erasing its text takes the person back into the
     // pathway (the reason stays).
+    if (date_refusee) refuser_champ_suivant(MESSAGE_SORTIE_AVANT_ACCUEIL);
     champ_date("sortie", personne, date_sortie, "Date de sortie");
     ligne_grille("Motif de sortie");
     ImGui::PushID("motif");
@@ -107,7 +109,10 @@ void bloc_sortie(Personne& personne, const Droits& droits) {
   carte("Sortie du parcours", std::nullopt, [&] {
     bool sortie = personne.date_sortie.has_value();
     if (case_a_cocher("La personne a quitté le parcours", &sortie)) cocher_sortie(personne, sortie, droits.aujourdhui);
-    if (personne.date_sortie) section_sortie(personne.id, personne.date_sortie, personne.motif_sortie);
+    if (personne.date_sortie) {
+      section_sortie(personne.id, personne.date_sortie, personne.motif_sortie,
+                     message_sortie(personne) == MESSAGE_SORTIE_AVANT_ACCUEIL);
+    }
     if (const std::optional<std::string_view> message = message_sortie(personne)) {
       message_refus(*message);
     }

@@ -30,7 +30,8 @@ void choix_pathologies(std::vector<Pathologie>& pathologies);
 // "Affection de longue durée (ALD)": yes, no, not given.
 void choix_ald(std::optional<bool>& ald);
 // The exit date and reason, while the person has an exit date.
-void section_sortie(uint32_t personne, std::optional<Date>& date_sortie, std::optional<MotifSortie>& motif);
+void section_sortie(uint32_t personne, std::optional<Date>& date_sortie, std::optional<MotifSortie>& motif,
+                    bool date_refusee = false);
 // Bodies of the drop-down lists: the empty entry, then every value with its label.
 void choix_motif_sortie(std::optional<MotifSortie>& motif, const char* vide);
 void choix_reponse_relance(std::optional<Reponse>& reponse, const char* vide);

@@ -180,16 +180,24 @@ std::string texte_moment_sauvegarde(const MomentSauvegarde& moment) {
 
 // ---- The new-dossier form ---------------------------------------------------------------
 
+constexpr std::string_view MESSAGE_NOM_STRUCTURE = "Indiquez le nom de la structure.";
+
 bool grille_creation(EtatOuverture& etat, const char* id) {
   bool entree = false;
   if (!debut_grille(id)) return false;
+  // The field a refusal is about is drawn refused: the focus goes there (the codes say their
+  // error in the message under the form).
+  const std::optional<std::string>& refus = etat.erreur_creation;
   ligne_grille("Nom de la structure");
+  if (refus == MESSAGE_NOM_STRUCTURE) refuser_champ_suivant(*refus);
   champ_texte_exemple("nom-structure", etat.nom_structure, 320.f, "Maison Sport-Santé de …");
   ligne_grille("Code de la structure");
   champ_code("##nouveau-code", etat.nouveau_code, 260.f, 30.f);
+  if (refus && refus != MESSAGE_NOM_STRUCTURE && refus != MESSAGE_CODES_DIFFERENTS) noter_champ_refuse();
   infobulle(AU_MOINS);
   ligne_grille("Code, une seconde fois");
   entree = champ_code("##confirmation-code", etat.confirmation_code, 260.f, 30.f).entree;
+  if (refus == MESSAGE_CODES_DIFFERENTS) noter_champ_refuse();
   ImGui::EndTable();
   return entree;
 }
@@ -205,11 +213,14 @@ void consigne_code() {
 std::optional<std::pair<std::string, TexteSecret>> valider_creation(EtatOuverture& etat) {
   const std::string nom(sans_espaces_autour(etat.nom_structure));
   if (nom.empty()) {
-    etat.erreur_creation = "Indiquez le nom de la structure.";
+    etat.erreur_creation = std::string(MESSAGE_NOM_STRUCTURE);
   } else {
     etat.erreur_creation = verifier_code_confirme(etat.nouveau_code.view(), etat.confirmation_code.view());
   }
-  if (etat.erreur_creation) return std::nullopt;
+  if (etat.erreur_creation) {
+    focaliser_champ_refuse();
+    return std::nullopt;
+  }
   etat.confirmation_code.effacer();
   TexteSecret code = std::move(etat.nouveau_code);
   etat.nouveau_code.effacer();

@@ -48,7 +48,7 @@ void tableau_inscriptions_programme(std::span<const LigneInscriptionProgramme> l
   const ColonneGrille colonnes[] = {{"Personne", 2.f, 120.f},
                                     {"Période", 2.2f, periode},
                                     {"Présences", 1.3f, presences},
-                                    {"", 1.6f, largeur_actions_inscription()}};
+                                    {"##Actions", 1.6f, largeur_actions_inscription()}};
   GrilleDefilante grille("zone", "grille", colonnes, lignes.size(), HAUTEUR_LIGNE_INSCRIPTION);
   if (!grille) return;
   grille.entete();
@@ -120,6 +120,8 @@ void formulaire_inscription_programme(std::optional<uint32_t>& personne, Date& d
   const Personne* p = choisi();
   if (!p) {
     requete = ActionSeances{ActionSeances::Erreur{std::string(MESSAGE_CHOISIR_PERSONNE)}};
+    // The chooser left empty is what to fill.
+    focaliser_controle_en_vue(choix);
     return;
   }
   const std::string nom = nom_affiche(*p);
@@ -128,7 +130,8 @@ void formulaire_inscription_programme(std::optional<uint32_t>& personne, Date& d
     requete = ActionSeances{ActionSeances::Erreur{message_refus_inscription_programme(r.erreur(), nom)}};
     return;
   }
-  requete = ActionSeances{ActionSeances::Info{message_inscription_programme(nom, programme.nom)}};
+  requete = ActionSeances{ActionSeances::Info{message_inscription_programme(nom, programme.nom),
+                                              ConstatAvis{ConstatAvis::PersonneInscrite, programme.id, p->id}}};
   personne.reset();
   // By the enrolment, to enrol the next person.
   focaliser_controle_en_vue(choix);
@@ -207,7 +210,7 @@ void liste_seances_programme(std::span<const SeanceEmargee> seances, uint32_t pr
     if (grille) {
       // No captions for the eye (a date, its count, its buttons speak for themselves); readers
       // get a header row all the same, to say each row with its number.
-      constexpr std::string_view LEGENDES[] = {"Date", "Présences", ""};
+      constexpr std::string_view LEGENDES[] = {"Date", "Présences", "Actions"};
       entete_pour_lecteurs(LEGENDES);
       ImGuiListClipper clipper;
       decouper_lignes(clipper, seances.size());

@@ -286,7 +286,7 @@ void patients_prescripteur(const Dossier& dossier, const Prescripteur& prescript
   const float ouvrir = taille_texte(police(Famille::Proportionnelle, 13.f), 13.f, "Ouvrir la fiche").x + 8.f;
   const ColonneGrille colonnes[] = {
       {"Personne", 2.f, 140.f}, {"Première prescription", 1.3f, date}, {"Prescription en cours", 3.f, 200.f},
-      {"", 1.f, ouvrir}};
+      {"##Fiche", 1.f, ouvrir}};
   ImGui::PushID("prescripteur-patients");
   pousser_id("prescripteur-", prescripteur.id);
   {

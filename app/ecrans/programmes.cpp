@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <vector>
 
+#include "app/kit/clavier.hpp"
 #include "app/kit/disposition.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/suivi/beneficiaires.hpp"
 #include "noyau/suivi/presences.hpp"
+#include "noyau/suivi/programmes.hpp"
 #include "noyau/texte/unicode.hpp"
 
 int colonnes_programmes(float largeur) { return largeur < LARGEUR_DEUX_COLONNES_PROGRAMMES ? 1 : 2; }
@@ -168,7 +170,7 @@ void liste_programmes(const Dossier& dossier, Date aujourdhui, EtatSeances& etat
 
 // ---- Form and lifecycle -----------------------------------------------------------------
 
-void champs_programme(std::optional<uint32_t> programme, Programme& textes) {
+void champs_programme(std::optional<uint32_t> programme, Programme& textes, bool refuse) {
   ImGui::PushID("programme");
   if (programme) {
     pousser_id("", *programme);
@@ -179,6 +181,7 @@ void champs_programme(std::optional<uint32_t> programme, Programme& textes) {
   static constexpr std::string_view DROITE[] = {"Jour et horaire", "Intervenant"};
   if (GrillePaires grille("champs", GAUCHE, 240.f, DROITE, 200.f); grille) {
     grille.paire("Nom du programme");
+    if (refuse && sans_espaces_autour(textes.nom).empty()) refuser_champ_suivant(MESSAGE_NOM_PROGRAMME);
     champ_texte_exemple("nom", textes.nom, 240.f, "Marche active");
     grille.paire("Jour et horaire");
     champ_texte_exemple("creneau", textes.creneau, 200.f, "mardi 10 h");
@@ -197,6 +200,8 @@ void creer_programme(const FormulaireProgramme& formulaire, Dossier& dossier, Et
     const Resultat<uint32_t> id = ajouter_programme(dossier.programmes, formulaire);
     if (!id) {
       requete = ActionSeances{ActionSeances::Erreur{id.erreur()}};
+      etat.formulaire_refuse = true;
+      focaliser_champ_refuse();
     } else {
       ouvrir_page_programme(etat, id.valeur(), aujourdhui);
       requete = ActionSeances{ActionSeances::Info{message_programme_cree(dossier.programmes.back().nom)}};
@@ -214,7 +219,8 @@ void actions_archivage_programme(Programme& programme, std::optional<ActionSeanc
     if (archiver.survole) infobulle("Il ne figure plus dans l'émargement ; ses séances restent");
     if (archiver.clique) {
       programme.actif = false;
-      requete = ActionSeances{ActionSeances::Info{message_programme_archive(programme.nom)}};
+      requete = ActionSeances{ActionSeances::Info{message_programme_archive(programme.nom),
+                                                  ConstatAvis{ConstatAvis::ProgrammeArchive, programme.id}}};
     }
   } else if (bouton_secondaire("Réactiver le programme").clique) {
     programme.actif = true;

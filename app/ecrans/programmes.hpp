@@ -47,8 +47,9 @@ void ligne_programme_archive(const Programme& programme, uint64_t seances, Date 
 void bouton_ouvrir_programme(uint32_t programme, Date aujourdhui, EtatSeances& etat);
 
 // The four fields of a programme in a grid of two rows, bound to the texts given: the form of
-// a programme being created (no id) or a stored programme, edited as typed.
-void champs_programme(std::optional<uint32_t> programme, Programme& textes);
+// a programme being created (no id) or a stored programme, edited as typed. With `refuse`, a
+// blank name is drawn refused (a save refused for it, a stored name emptied).
+void champs_programme(std::optional<uint32_t> programme, Programme& textes, bool refuse);
 // "Créer le programme" and "Annuler" under the creation card. Creating adds the programme and
 // opens its page; creating or cancelling sets `garder_ouvert` to false. A refusal leaves the
 // form as typed, with the reason in the request.

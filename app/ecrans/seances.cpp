@@ -34,6 +34,7 @@ void entete_seances(EtatSeances& etat) {
   meme_ligne_si_place(largeur_bouton(police(Famille::Gras, 15.f), "Nouveau programme"), 12.f);
   if (bouton_principal("Nouveau programme").clique) {
     etat.formulaire = FormulaireProgramme{};
+    etat.formulaire_refuse = false;
     focaliser_zone("nouveau-programme");
   }
 }
@@ -47,7 +48,7 @@ void vue_liste(Dossier& dossier, const Droits& droits, EtatSeances& etat, std::o
     ZoneClavier zone("nouveau-programme");
     bool garder_ouvert = true;
     carte("Nouveau programme", "Le nom suffit ; le reste s'imprime sur la feuille d'émargement.", [&] {
-      champs_programme(std::nullopt, *etat.formulaire);
+      champs_programme(std::nullopt, *etat.formulaire, etat.formulaire_refuse);
       avertir_texte_libre(etat.formulaire->intervenant);
       espace(8);
       creer_programme(*etat.formulaire, dossier, etat, droits.aujourdhui, requete, garder_ouvert);
@@ -88,7 +89,7 @@ void bouton_faire_emargement(const Programme& programme, Date aujourdhui, std::o
 
 void carte_modifier_programme(Programme& programme, std::optional<ActionSeances>& requete) {
   carte("Modifier le programme", std::nullopt, [&] {
-    champs_programme(programme.id, programme);
+    champs_programme(programme.id, programme, true);
     // An emptied name stays in the dossier as typed; the line says what is missing.
     if (sans_espaces_autour(programme.nom).empty()) {
       message_refus(MESSAGE_NOM_PROGRAMME);

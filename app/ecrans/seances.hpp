@@ -25,6 +25,7 @@ struct ActionSeances {
   };
   struct Info {
     std::string texte;
+    std::optional<ConstatAvis> constat = std::nullopt;  // what makes it untrue, when something can
   };
   struct Erreur {
     std::string texte;

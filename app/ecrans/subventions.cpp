@@ -58,7 +58,7 @@ void texte_a_droite(std::string_view texte) {
 
 void tableau_subventions(const Financeurs& financeurs, EtatFinanceurs& etat) {
   constexpr std::array<const char*, 6> ENTETES = {"Financeur", "Exercice", "Accordé", "Versé", "Compte rendu dû le",
-                                                  ""};
+                                                  "##Détail"};
   if (!debut_tableau("financeurs-subventions", static_cast<int>(ENTETES.size()),
                          ImGuiTableFlags_SizingFixedFit | ImGuiTableFlags_RowBg)) {
     return;
@@ -67,12 +67,14 @@ void tableau_subventions(const Financeurs& financeurs, EtatFinanceurs& etat) {
   for (std::size_t i = 1; i + 1 < ENTETES.size(); ++i) {
     ImGui::TableSetupColumn(ENTETES[i], ImGuiTableColumnFlags_WidthFixed);
   }
-  // The link's own width: fitted to its frameless text, the column would clip it.
+  // The link's own width (fitted to its frameless text, the column would clip it); its caption
+  // is for readers alone.
   ImGui::TableSetupColumn("ouvrir", ImGuiTableColumnFlags_WidthFixed,
                           largeur_bouton(police(Famille::Proportionnelle, 13.f), "Ouvrir") + 8.f);
   ligne_entete_tableau();
   for (std::size_t i = 0; i < ENTETES.size(); ++i) {
     ImGui::TableNextColumn();
+    if (legende_pour_lecteurs(ENTETES[i])) continue;
     if (i == 2 || i == 3) {
       // Captions of amount columns sit over the amounts' right edge.
       const float largeur =

@@ -217,6 +217,7 @@ Interaction champ_toolkit(const char* etiquette, const char* indice, std::string
   const bool modifie = indice != nullptr ? ImGui::InputTextWithHint(etiquette, indice, &texte, options)
                                          : ImGui::InputText(etiquette, &texte, options);
   (void)controle_clavier(true);
+  if (!refus.empty()) noter_champ_refuse();
   Interaction r = interaction_element(false);
   r.modifie = modifie || remplace;
   noter_champ_texte(id, texte_visible(etiquette), indice_lu, texte, 0u, lecture_seule, refus);
@@ -274,6 +275,7 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
   r.reponse.modifie = r.reponse.modifie || remplace;
   std::string refus = prendre_refus();
   if (refus.empty() && invalide) refus = "Forme attendue : " + std::string(FORME_DATE);
+  if (!refus.empty()) noter_champ_refuse();
   noter_champ_texte(champ, nom, "jj/mm/aaaa", texte, 0u, false, refus);
   const bool quitte = r.reponse.desactive || (etait_actif && !r.reponse.actif);
   const std::string tape = invalide && quitte ? texte : std::string();
@@ -374,6 +376,7 @@ bool texte_de_nombre(const char* etiquette, std::string& texte, std::string_view
   const bool modifie = ImGui::InputText(etiquette, &texte, ImGuiInputTextFlags_AutoSelectAll) || remplace;
   (void)controle_clavier(true);
   const std::string donne = prendre_refus();
+  if (!donne.empty() || invalide) noter_champ_refuse();
   noter_champ_texte(id, nom, {}, texte, 0u, false, donne.empty() ? refus : std::string_view(donne));
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();

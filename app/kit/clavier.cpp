@@ -108,7 +108,9 @@ void focaliser(const Controle& c, bool montrer, bool defiler) {
   } else {
     g.NavDisableHighlight = true;
   }
-  if (defiler) ImGui::ScrollToRectEx(w, c.rect, ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
+  if (defiler) {
+    ImGui::ScrollToRectEx(w, rectangle_a_montrer(c), ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
+  }
 }
 
 // At the end of a frame: the move asked in it (`cible`), else whether the one in flight landed
@@ -479,6 +481,16 @@ ImGuiID premier_controle_zone(std::string_view nom) {
 
 void focaliser_controle_en_vue(ImGuiID id) {
   if (GImGui != nullptr) etat().actions.controle_vise = id;
+}
+
+void focaliser_champ_refuse() {
+  if (GImGui != nullptr) demander_champ_refuse(etat().actions);
+}
+
+void noter_champ_refuse() {
+  const ImGuiContext& g = *GImGui;
+  if (g.CurrentWindow == nullptr || g.CurrentWindow->SkipItems) return;
+  noter_refus(etat().actions, g.LastItemData.ID);
 }
 
 void montrer_anneau() {

@@ -149,6 +149,18 @@ ImGuiID premier_controle_zone(std::string_view nom);
 // user works after an action (the chooser of an enrolment, to enrol the next one).
 void focaliser_controle_en_vue(ImGuiID id);
 
+// A save refused for a field: the focus to the first field drawn refused (in page order: the
+// order drawn), in view, at the end of the first frame after this one that draws one, within a
+// few. A form names its fields at fault by drawing them refused (`refuser_champ_suivant`; a date
+// or a number that does not read is refused by its field), and asks for this as it refuses:
+// readers then hear the field with its error, as when they reach it.
+void focaliser_champ_refuse();
+// The toolkit's last item is drawn refused in this frame: a control that says its error itself
+// (the code field, a drop-down list whose refusal shows beside it) named so by its form. The
+// fields refused with `refuser_champ_suivant` and the dates and numbers that do not read are
+// noted by themselves.
+void noter_champ_refuse();
+
 // The item just drawn, when it has the keyboard's focus, shows its ring even when the pointer was
 // used last: a field the keyboard is expected in (the lock screen's code).
 void montrer_anneau();

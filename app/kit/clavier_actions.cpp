@@ -4,6 +4,8 @@
 #include <cmath>
 #include <utility>
 
+#include "app/kit/tableaux.hpp"
+
 namespace kit_interne {
 
 namespace {
@@ -12,6 +14,8 @@ namespace {
 constexpr std::size_t ECRANS_OUVERTS_MAX = 8;
 // Frames the return may wait for the opener's window to be scrolled to it.
 constexpr int TRAMES_RETOUR_MAX = 3;
+// The frames a save refused waits for its refused fields to be drawn.
+constexpr int TRAMES_REFUS = 3;
 
 constexpr ImGuiKey RETENUES[3] = {ImGuiKey_Enter, ImGuiKey_KeyPadEnter, ImGuiKey_Space};
 
@@ -206,9 +210,44 @@ const Controle* suite_du_retour(EtatActions& a, const std::vector<Controle>& con
   return a_la_place(controles, a.retour, w != nullptr && w->Active ? w : nullptr);
 }
 
+void noter_refus(EtatActions& a, ImGuiID id) {
+  const int trame = GImGui->FrameCount;
+  if (a.trame_refus != trame) {
+    a.refuses.clear();
+    a.trame_refus = trame;
+  }
+  if (id != 0) a.refuses.push_back(id);
+}
+
+void demander_champ_refuse(EtatActions& a) {
+  a.refus_demande = GImGui->FrameCount;
+  a.attente_refus = TRAMES_REFUS;
+}
+
+// The first field of the frame refused, in the order drawn (the page's), where the focus is kept.
+const Controle* premier_refuse(const EtatActions& a, const TrameClavier& t) {
+  if (a.trame_refus != GImGui->FrameCount) return nullptr;
+  for (const Controle& c : t.controles) {
+    if (dans(c, t.dedans) && std::find(a.refuses.begin(), a.refuses.end(), c.id) != a.refuses.end()) return &c;
+  }
+  return nullptr;
+}
+
 bool cible_demandee(EtatActions& a, const TrameClavier& t, Decision& d) {
-  if (t.modale) return false;
+  if (t.modale && t.dedans == nullptr) return false;
   const std::vector<Controle>& controles = t.controles;
+  // A save refused: its fields are drawn refused from the frame after it (the frame of the
+  // request drew them as they stood before the save).
+  if (a.attente_refus > 0 && GImGui->FrameCount > a.refus_demande) {
+    if (const Controle* c = premier_refuse(a, t)) {
+      a.attente_refus = 0;
+      garder_en_vue(a, c->id);
+      d.cible = c;
+      d.defiler = true;
+      return true;
+    }
+  }
+  if (t.modale) return false;
   if (a.controle_vise != 0) {
     if (const Controle* c = trouver(controles, a.controle_vise)) {
       garder_en_vue(a, c->id);
@@ -345,7 +384,7 @@ void fin_des_actions(EtatActions& a, const TrameClavier& t, ImGuiID focus) {
   if (a.garder_en_vue != 0) {
     const Controle* c = focus == a.garder_en_vue ? trouver(t.controles, a.garder_en_vue) : nullptr;
     if (c != nullptr) {
-      ImGui::ScrollToRectEx(c->fenetre, c->rect, ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
+      ImGui::ScrollToRectEx(c->fenetre, rectangle_a_montrer(*c), ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
     }
     if (c == nullptr || --a.trames_en_vue <= 0) a.garder_en_vue = 0;
   }
@@ -358,6 +397,7 @@ void fin_des_actions(EtatActions& a, const TrameClavier& t, ImGuiID focus) {
   a.zones.clear();
   a.actionne = actionne_dans_la_trame(a);
   a.controle_vise = 0;
+  if (a.attente_refus > 0 && GImGui->FrameCount > a.refus_demande) --a.attente_refus;
 }
 
 }  // namespace kit_interne

@@ -64,6 +64,13 @@ struct EtatActions {
   ImGuiID ouvreur = 0;
   // A control a screen asks to take the focus, brought into view.
   ImGuiID controle_vise = 0;
+  // The fields drawn refused in the frame `trame_refus`, in the order drawn; a form's save
+  // refused asks for the first of them, from the frame after the request (`refus_demande`, the
+  // frame it was made in) and for the frames `attente_refus` still.
+  std::vector<ImGuiID> refuses;
+  int trame_refus = -1;
+  int refus_demande = -1;
+  int attente_refus = 0;
   // A new screen's region given to readers as the focus, since when, and the control that has the
   // keyboard's focus meanwhile.
   ImGuiID annonce = 0;
@@ -105,6 +112,10 @@ void rendre_touches_retenues(EtatActions& a);
 
 // The zone `nom` asked for (`focaliser_zone`), from the focus `focus`.
 void demander_zone(EtatActions& a, std::string_view nom, ImGuiID focus);
+// A field drawn refused in this frame (`refuser_champ_suivant`, a date or number that does not
+// read), and a save refused that asks for the first of them (`focaliser_champ_refuse`).
+void noter_refus(EtatActions& a, ImGuiID id);
+void demander_champ_refuse(EtatActions& a);
 // The first control the zone `nom` drew in `controles`, the last frame's (0: none).
 ImGuiID premier_de_la_zone(const EtatActions& a, std::string_view nom, const std::vector<Controle>& controles);
 
@@ -126,7 +137,8 @@ const Controle* suite_du_retour(EtatActions& a, const std::vector<Controle>& con
 
 // ---- Rules (clavier.cpp keeps their order) -------------------------------------------------
 
-// What an action opened (a zone, once drawn), or the control a screen asked for, in view.
+// What an action opened (a zone, once drawn), the control a screen asked for, or the first field
+// refused by a save, in view.
 bool cible_demandee(EtatActions& a, const TrameClavier& t, Decision& d);
 // Back on the screen another was opened from: the control that opened it, in view (a frame or
 // two later when a long list is scrolled to it first).

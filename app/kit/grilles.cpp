@@ -285,7 +285,7 @@ void GrilleDefilante::entete() {
   ligne_entete_accessible();
   for (const ColonneGrille& c : colonnes_) {
     ImGui::TableNextColumn();
-    if (c.titre[0] != '\0') texte_une_ligne(c.titre, palette().encre_douce, police(StyleTexte::Petit));
+    if (c.titre[0] != '\0' && !legende_pour_lecteurs(c.titre)) texte_une_ligne(c.titre, palette().encre_douce, police(StyleTexte::Petit));
   }
 }
 

@@ -196,6 +196,17 @@ const GeometrieTableau* geometrie_tableau(ImGuiID id) {
   return it == e.geometries.end() ? nullptr : &it->second;
 }
 
+ImRect rectangle_a_montrer(const Controle& c) {
+  ImRect r = c.rect;
+  if (!a_sa_place(c)) return r;
+  const GeometrieTableau* geo = geometrie_tableau(c.groupe);
+  if (geo == nullptr || geo->lignes_entete == 0 || c.ligne != geo->lignes_entete) return r;
+  // The table's top as drawn in this frame (the control's own), else as far above the row as
+  // the header rows reach.
+  r.Min.y = std::min(r.Min.y, geo->trame == GImGui->FrameCount ? geo->haut : r.Min.y - geo->y0);
+  return r;
+}
+
 }  // namespace kit_interne
 
 // ---- The keyboard in tables: Home, End, PageUp, PageDown, the arrows --------------------------
@@ -339,7 +350,9 @@ void aller_a_la_place(EtatTableaux& e, const std::vector<Controle>& avant, const
   if (controle_a(avant, p) != nullptr || geo.pas <= 0.f) return;
   if (ImGuiWindow* w = ImGui::FindWindowByID(geo.fenetre)) {
     const float y = geo.haut + geo.y0 + static_cast<float>(p.ligne - geo.lignes_entete) * geo.pas;
-    ImGui::ScrollToRectEx(w, ImRect(ici.rect.Min.x, y, ici.rect.Max.x, y + geo.pas), ImGuiScrollFlags_KeepVisibleEdgeY);
+    // (The first row of data with the header rows above it.)
+    const float dessus = p.ligne == geo.lignes_entete ? geo.haut : y;
+    ImGui::ScrollToRectEx(w, ImRect(ici.rect.Min.x, dessus, ici.rect.Max.x, y + geo.pas), ImGuiScrollFlags_KeepVisibleEdgeY);
   }
 }
 
@@ -459,7 +472,7 @@ const Controle* avancer_vers_la_place(const std::vector<Controle>& controles, co
   if (c != nullptr && !p.defilee) {
     const ImGuiWindow* w = fenetre_qui_defile(c->fenetre, zone);
     if (w != nullptr && (c->rect.Min.y < w->InnerRect.Min.y - 0.5f || c->rect.Max.y > w->InnerRect.Max.y + 0.5f)) {
-      ImGui::ScrollToRectEx(c->fenetre, c->rect, ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
+      ImGui::ScrollToRectEx(c->fenetre, rectangle_a_montrer(*c), ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
       p.defilee = true;
       return nullptr;
     }
@@ -481,7 +494,7 @@ const Controle* entree_de_tableau(const std::vector<Controle>& controles, const 
     // (Drawn once scrolled into view: its place then, or its first row of data.)
     e.vers_tableau = it != e.places.end() ? it->second : PlaceTableau{cible.groupe, cible.ligne, 0, 0, 1, cible.rect.Min.x};
     e.vers_tableau.trames = 4;
-    ImGui::ScrollToRectEx(cible.fenetre, cible.rect, ImGuiScrollFlags_KeepVisibleEdgeY);
+    ImGui::ScrollToRectEx(cible.fenetre, rectangle_a_montrer(cible), ImGuiScrollFlags_KeepVisibleEdgeY);
     return nullptr;
   }
   if (it == e.places.end()) return &cible;
@@ -491,7 +504,8 @@ const Controle* entree_de_tableau(const std::vector<Controle>& controles, const 
   ImGuiWindow* w = geo != nullptr && geo->pas > 0.f ? ImGui::FindWindowByID(geo->fenetre) : nullptr;
   if (w == nullptr || p.ligne >= geo->lignes) return &cible;
   const float y = geo->haut + geo->y0 + static_cast<float>(p.ligne - geo->lignes_entete) * geo->pas;
-  ImGui::ScrollToRectEx(w, ImRect(cible.rect.Min.x, y, cible.rect.Max.x, y + geo->pas), ImGuiScrollFlags_KeepVisibleEdgeY);
+  const float dessus = p.ligne == geo->lignes_entete ? geo->haut : y;
+  ImGui::ScrollToRectEx(w, ImRect(cible.rect.Min.x, dessus, cible.rect.Max.x, y + geo->pas), ImGuiScrollFlags_KeepVisibleEdgeY);
   e.vers_tableau = p;
   e.vers_tableau.trames = 4;
   return nullptr;

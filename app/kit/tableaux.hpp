@@ -105,6 +105,10 @@ const Controle* entree_de_tableau(const std::vector<Controle>& controles, const 
 // The focused control `c`, in its table's group (among `controles`, this frame's), is the place
 // Tab comes back to.
 void noter_place(const std::vector<Controle>& controles, const Controle& c);
+// What to bring into view to show the control `c`: its rectangle, and for a control of a table's
+// first row of data the header row above it too (a table scrolled in shows what its columns
+// are, whichever way it came in: Shift+Tab from below, Ctrl+Home, an action's focus).
+ImRect rectangle_a_montrer(const Controle& c);
 // The focus left a row of a table (`avant`, the control that had it) for `focus`.
 void retenir_ligne_quittee(ImGuiID avant, ImGuiID focus, const std::vector<Controle>& controles,
                            const std::vector<Controle>& precedents);

@@ -60,6 +60,14 @@ Interaction legende(std::string_view texte) {
   return texte_colore(texte, palette().encre_douce, police(Famille::Proportionnelle, 12.5f));
 }
 
+bool legende_pour_lecteurs(std::string_view titre) {
+  if (!titre.starts_with("##")) return false;
+  // An item of no size where the caption would be, for the record's place in the cell.
+  ImGui::Dummy(ImVec2(0.f, 0.f));
+  noter_texte_accessible(titre.substr(2));
+  return true;
+}
+
 void titre_section(std::string_view texte) {
   texte_role(texte, ImGui::GetColorU32(ImGuiCol_Text), police(Famille::Gras, 18.f, 0.2f), RoleAccessible::Titre, 2);
 }

@@ -26,6 +26,12 @@ void libelle_simple(std::string_view texte);
 Interaction texte_discret(std::string_view texte);
 // A caption at 12.5 points, muted.
 Interaction legende(std::string_view texte);
+// A column caption written "##Nom" is for readers alone: the page leaves that header empty to the
+// eye (the column's buttons or links say what they do) and readers get "Nom" as the header's
+// name, so that every column has a header they can say. For such a caption this records it in
+// the current header cell, draws nothing and returns true; for any other it returns false and the
+// caller draws the caption in its own style.
+bool legende_pour_lecteurs(std::string_view titre);
 
 // A section heading: 18 points, the bold family.
 void titre_section(std::string_view texte);

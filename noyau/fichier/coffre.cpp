@@ -99,7 +99,7 @@ std::size_t nombre_caracteres(std::string_view code) {
 std::optional<std::string> verifier_code_confirme(std::string_view code, std::string_view confirmation) {
   if (nombre_caracteres(code) < LONGUEUR_MIN_CODE) return afficher_erreur_coffre({ErreurCoffre::CodeTropCourt});
   if (code == confirmation) return std::nullopt;
-  return std::string("Les deux saisies du code ne sont pas identiques.");
+  return std::string(MESSAGE_CODES_DIFFERENTS);
 }
 
 uint32_t crc32_ieee(std::span<const uint8_t> octets) {

@@ -130,6 +130,7 @@ std::size_t nombre_caracteres(std::string_view code);
 
 // The rule a new code must meet, typed twice: nothing when it is acceptable, else the message
 // to show.
+inline constexpr std::string_view MESSAGE_CODES_DIFFERENTS = "Les deux saisies du code ne sont pas identiques.";
 std::optional<std::string> verifier_code_confirme(std::string_view code, std::string_view confirmation);
 
 // Argon2id (version 0x13), 48-byte output, no secret, no associated data. Any refusal of the

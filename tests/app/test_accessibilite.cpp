@@ -1095,7 +1095,8 @@ TEST_F(AccessibiliteFiche, CaseCocheeParLeLecteurEtTableaux) {
   ASSERT_NE(retour, nullptr);
   EXPECT_EQ(l.a[retour->parent].role, RoleAccessible::Cellule);
   EXPECT_NE(l.dans(*retour, RoleAccessible::Tableau), nullptr);
-  EXPECT_NE(l.trouver(RoleAccessible::EnTeteColonne, {}), nullptr);
+  // Its header row, the column of the row's "Retirer" said too.
+  EXPECT_NE(l.trouver(RoleAccessible::EnTeteColonne, "Action"), nullptr);
 
   const uint32_t id = diabete->id;
   ASSERT_TRUE(demander_action(id, GenreAction::Basculer));

@@ -82,6 +82,15 @@ bool dans_une_cellule(const ArbreAccessible& a, const NoeudAccessible& n) {
 }
 
 // What a reader cannot tell in a tree, one line each.
+// A text with a name inside the record (a header cell's caption).
+bool texte_dedans(const ArbreAccessible& a, const NoeudAccessible& n) {
+  for (uint32_t k = 0; k < n.nombre_enfants; ++k) {
+    const NoeudAccessible& e = a[a.enfant(n, k)];
+    if ((e.role == RoleAccessible::Texte && !a.nom(e).empty()) || texte_dedans(a, e)) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> defauts(const ArbreAccessible& a) {
   std::vector<std::string> d;
   std::map<std::tuple<RoleAccessible, std::string, std::string, uint32_t>, int> vus;
@@ -134,6 +143,13 @@ std::vector<std::string> defauts(const ArbreAccessible& a) {
         d.push_back("tableau « " + nom + " » : " + std::to_string(entetes) + " en-têtes pour " + std::to_string(n.colonne) +
                     " colonnes");
       }
+    }
+    // Each header cell says its column: readers say it with every cell of that column, and a
+    // cell under a header without a caption is told by its place alone ("column 4").
+    if (n.role == RoleAccessible::EnTeteColonne && nom.empty() && !texte_dedans(a, n)) {
+      const uint32_t t = a.tableau_de(n);
+      d.push_back("tableau « " + std::string(t != AUCUN_NOEUD ? a.nom(a[t]) : "") + " » : colonne " +
+                  std::to_string(n.colonne + 1) + " sans en-tête");
     }
     if (champ(n.role) && !dans_une_cellule(a, n)) {
       // A text between a field and its neighbours on its line (the controls, or groups of them,
