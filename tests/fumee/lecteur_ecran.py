@@ -476,9 +476,10 @@ def main():
     if trouver(fen, "dialog", "Fermer sans enregistrer ?") is not None:
         agir(trouver(fen, "push button", "Fermer sans enregistrer"), "click")
     attendre(lambda: trouver(fen, "heading", "Ouvrir le suivi"), "l'écran d'ouverture après la fermeture")
-    restes = [(role(o), o.name, o.description) for o in parcourir(fen)
+    objets = parcourir(fen)
+    restes = [(role(o), o.name, o.description) for o in objets
               if any(x in (o.name or "") + (o.description or "") for x in ("Albane", "Quérel"))]
-    if restes or en_place(lien):
+    if restes or lien in objets:
         raise Echec("le dossier fermé reste aux lecteurs : %r" % restes)
 
     # 9. No character of the code in anything received.
