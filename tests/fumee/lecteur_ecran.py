@@ -465,16 +465,15 @@ def main():
     attendre(lambda: {"object:state-changed:visible", "object:state-changed:enabled",
                       "object:state-changed:sensitive"} <= dits(),
              lambda: "le lien gardé dit parti (reçu : %r)" % sorted(dits()))
+    # (Saved first: the dossier closes at once, the name still focused.)
+    agir(attendre(lambda: trouver(fen, "push button", "Enregistrer"), "« Enregistrer »"), "click")
+    attendre(lambda: trouver(fen, "label", "• modifié") is None, "le dossier enregistré")
     agir(attendre(lambda: trouver(fen, "list item", "Bénéficiaires"), "« Bénéficiaires »"), "click")
     lien = attendre(lambda: trouver(fen, "link", "Albane Quérel"), "le lien de la personne")
     del focus[:]
     lien.queryComponent().grabFocus()
     attendre(lambda: focus, "le focus sur le lien")
     agir(trouver(fen, "push button", "Fermer le dossier"), "click")
-    attendre(lambda: trouver(fen, "dialog", "Fermer sans enregistrer ?") or trouver(fen, "heading", "Ouvrir le suivi"),
-             "la fermeture demandée")
-    if trouver(fen, "dialog", "Fermer sans enregistrer ?") is not None:
-        agir(trouver(fen, "push button", "Fermer sans enregistrer"), "click")
     attendre(lambda: trouver(fen, "heading", "Ouvrir le suivi"), "l'écran d'ouverture après la fermeture")
     objets = parcourir(fen)
     restes = [(role(o), o.name, o.description) for o in objets
