@@ -2,6 +2,7 @@
 
 #include "app/kit/clavier.hpp"
 #include "app/kit/tableaux.hpp"
+#include "noyau/base/memoire_travail.hpp"
 
 #include <algorithm>
 #include <cctype>
@@ -61,7 +62,7 @@ struct Libelle {
 // The last announcement made for readers alone (see `annoncer_accessible`).
 struct Annonce {
   std::string texte;
-  uint32_t numero = 0;    // each announcement a record of its own: told even when the text is the same
+  uint32_t numero = 0;    // its record's, one of its own each: told even when the text is the same
   double depuis = 0.;     // when it was made (the toolkit's clock)
   bool vivante = false;   // still in the tree
   bool publiee = false;   // in a tree already, whose lock state follows
@@ -83,6 +84,22 @@ struct Fantome {
 constexpr double DUREE_FANTOME = 5.;
 constexpr std::size_t FANTOMES_MAX = 8;
 
+// What is kept for readers a moment after it went: the focuses left and the announcement, which
+// may name a person. Working memory of the dossier shown (noyau/base/memoire_travail.hpp): wiped
+// when the dossier is closed, locked or another is put in its place, and nothing of a tree
+// published before then is kept afterwards.
+struct Gardes {
+  std::vector<Fantome> fantomes;  // the oldest first
+  Annonce annonce;
+  bool trame_en_cours = false;  // the frame being recorded began after the last wipe
+  bool publie_apres = false;    // so did the one published last: its focus may be kept
+};
+
+Gardes& gardes() {
+  thread_local Travail<Gardes> g;
+  return *g;
+}
+
 // The last heading drawn, which names a table drawn after it in the same group.
 struct TitreVu {
   uint32_t noeud = AUCUN_NOEUD;
@@ -91,8 +108,7 @@ struct TitreVu {
 
 struct Enregistreur {
   ArbreAccessible arbre;
-  Annonce annonce;
-  std::vector<Fantome> fantomes;  // the oldest first
+  uint32_t annonces = 0;  // announcements made: each a record of its own
   // The toolkit context the focuses were kept in: their times are its clock's, and their records
   // its windows' (another context, a test's, starts its own clock and keeps none of them).
   const ImGuiContext* contexte_des_fantomes = nullptr;
@@ -574,7 +590,7 @@ uint32_t noter(const ElementAccessible& x, const ImRect& rect, bool visible, boo
 // locked or unlocked since it was first there.
 void ajouter_annonce() {
   Enregistreur& e = enr();
-  Annonce& a = e.annonce;
+  Annonce& a = gardes().annonce;
   if (!a.vivante) return;
   if (!a.publiee) {
     a.publiee = true;
@@ -596,38 +612,44 @@ void ajouter_annonce() {
 }
 
 // The focuses that went away with what held them stay in the tree a moment (`Fantome`); never in
-// the tree of a locked dossier, nor in one made after the lock changed.
+// the tree of a locked dossier, nor in one made after the lock changed, nor after the dossier
+// shown was let go (`Gardes`): the focus of a tree published before is not kept then, nor that of
+// the tree of the frame the dossier was let go in, drawn partly before.
 void garder_les_focus_partis(uint32_t focus) {
   Enregistreur& e = enr();
+  Gardes& g = gardes();
   const ArbreAccessible& publie = arbre_publie();
   const double maintenant = ImGui::GetTime();
   const bool verrouille = e.arbre.verrouille();
-  if (verrouille != publie.verrouille()) e.fantomes.clear();
+  const bool publie_apres = g.publie_apres;
+  g.publie_apres = g.trame_en_cours;
+  g.trame_en_cours = false;
+  if (verrouille != publie.verrouille()) g.fantomes.clear();
   if (ImGuiContext* c = ImGui::GetCurrentContext(); e.contexte_des_fantomes != c) {
     // (Forgotten as their context ends: another made later may have its address.)
-    e.fantomes.clear();
+    g.fantomes.clear();
     e.contexte_des_fantomes = c;
     ImGuiContextHook h;
     h.Type = ImGuiContextHookType_Shutdown;
     h.Callback = [](ImGuiContext* fini, ImGuiContextHook*) {
       Enregistreur& x = enr();
       if (x.contexte_des_fantomes != fini) return;
-      x.fantomes.clear();
+      gardes().fantomes.clear();
       x.contexte_des_fantomes = nullptr;
     };
     ImGui::AddContextHook(c, &h);
   }
-  std::erase_if(e.fantomes, [&](const Fantome& f) { return maintenant - f.depuis > DUREE_FANTOME || f.id == focus; });
+  std::erase_if(g.fantomes, [&](const Fantome& f) { return maintenant - f.depuis > DUREE_FANTOME || f.id == focus; });
   // The focus left now, or a moment ago: what held it may go now or at one of the next frames
   // (a jump draws the row it leaves once more).
   const uint32_t parti = publie.focus();
-  if (parti != 0 && parti != focus) {
-    std::erase_if(e.fantomes, [&](const Fantome& f) { return f.id == parti; });
-    e.fantomes.push_back({parti, maintenant});
-    if (e.fantomes.size() > FANTOMES_MAX) e.fantomes.erase(e.fantomes.begin());
+  if (publie_apres && parti != 0 && parti != focus) {
+    std::erase_if(g.fantomes, [&](const Fantome& f) { return f.id == parti; });
+    g.fantomes.push_back({parti, maintenant});
+    if (g.fantomes.size() > FANTOMES_MAX) g.fantomes.erase(g.fantomes.begin());
   }
   if (verrouille) return;
-  for (const Fantome& f : e.fantomes) {
+  for (const Fantome& f : g.fantomes) {
     if (e.arbre.trouver(f.id) == AUCUN_NOEUD) (void)e.arbre.greffer(publie, f.id);
   }
 }
@@ -649,6 +671,7 @@ std::size_t debut_trame_accessible() {
   const std::size_t prises = prendre_actions_de_la_trame(focus.deplacement || focus.retenue);
   g_enregistrement_accessible = accessibilite_active();
   if (!g_enregistrement_accessible) return prises;
+  gardes().trame_en_cours = true;
   Enregistreur& e = enr();
   e.arbre.vider();
   e.pile.clear();
@@ -975,9 +998,9 @@ void decrire_controle_suivant(std::string_view description) {
 
 void annoncer_accessible(std::string_view texte) {
   if (!accessibilite_active() || texte.empty()) return;
-  Annonce& a = enr().annonce;
+  Annonce& a = gardes().annonce;
   a.texte.assign(texte);
-  ++a.numero;
+  a.numero = ++enr().annonces;
   a.depuis = ImGui::GetTime();
   a.vivante = true;
   a.publiee = false;

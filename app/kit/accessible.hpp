@@ -207,7 +207,7 @@ void decrire_controle_suivant(std::string_view description);
 // sees stay after a second attempt): readers hear it as they hear a message of the message bar,
 // at once, even when the same text was told before. Nothing is drawn. The announcement stays in
 // the tree (out of view) a few seconds, long enough for a busy reader to read it, and is never
-// told again: it is dropped when the dossier is locked or unlocked meanwhile.
+// told again: it is dropped when the dossier is locked or unlocked meanwhile, closed or replaced.
 void annoncer_accessible(std::string_view texte);
 
 // How a field's example of a value is said, so that no reader takes it for the field's text:

@@ -8,6 +8,7 @@
 #include "app/plateforme/fichier_verrou.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/operations/sauvegardes.hpp"
+#include "noyau/base/memoire_travail.hpp"
 #include "noyau/fichier/rechiffrement.hpp"
 #include "noyau/modele/copie.hpp"
 #include "noyau/texte/unicode.hpp"
@@ -340,6 +341,10 @@ void installer_dossier(Appli& appli, Dossier dossier) {
   // An export still copying the dossier replaced gets its copy first (an export that has it goes
   // on with it).
   appli.export_excel.attendre_copie();
+  // What this thread's screens and readers were left of what was shown before goes, however this
+  // dossier comes (opened, created, restored, taken over), as it goes when a dossier is closed.
+  // (The computation threads' went when the one before was closed: none holds anything now.)
+  MemoireTravail::oublier();
   appli.dossier_enregistre = cloner_dossier(dossier);
   appli.ecran = dossier.personnes.empty() ? Ecran::Beneficiaires : Ecran::AFaire;
   appli.dossier = std::move(dossier);

@@ -244,7 +244,7 @@ AtkStateSet* noeud_etats(AtkObject* o) {
   }
   namespace e = etat_accessible;
   const uint32_t x = etats_atk(arbre(), *n);
-  atk_state_set_add_state(s, ATK_STATE_VISIBLE);
+  if (!(x & e::Parti)) atk_state_set_add_state(s, ATK_STATE_VISIBLE);
   if (x & e::Visible) atk_state_set_add_state(s, ATK_STATE_SHOWING);
   if (!(x & e::Desactive)) {
     atk_state_set_add_state(s, ATK_STATE_ENABLED);
@@ -1049,6 +1049,7 @@ AtkStateType etat_atk(uint32_t bit) {
     case e::Invalide: return ATK_STATE_INVALID_ENTRY;
     case e::Visible: return ATK_STATE_SHOWING;
     case e::Actif: return ATK_STATE_ACTIVE;
+    case e::Parti: return ATK_STATE_VISIBLE;  // told inverted
     default: return ATK_STATE_INVALID;
   }
 }
@@ -1181,7 +1182,8 @@ void recevoir(const ArbreAccessible& avant, const ArbreAccessible& apres, std::s
         AtkObject* o = objet_existant(e.id);
         const AtkStateType s = etat_atk(e.etat);
         if (s == ATK_STATE_INVALID) break;
-        const bool actif = e.etat == etat_accessible::Desactive ? !e.actif : e.actif;
+        const bool inverse = e.etat == etat_accessible::Desactive || e.etat == etat_accessible::Parti;
+        const bool actif = inverse ? !e.actif : e.actif;
         atk_object_notify_state_change(o, s, actif);
         if (e.etat == etat_accessible::Desactive) atk_object_notify_state_change(o, ATK_STATE_SENSITIVE, actif);
         break;

@@ -192,8 +192,10 @@ bool ArbreAccessible::greffer(const ArbreAccessible& source, uint32_t id) {
     c.description = stocker(source.description(x));
     c.valeur = stocker(source.valeur(x));
     c.indice = stocker(source.indice(x));
-    // (A modal window kept is none: it keeps readers from nothing.)
+    // Said as what it is to every reader: gone, disabled, out of view. (A modal window kept is
+    // none: it keeps readers from nothing.)
     c.etats &= ~(etat_accessible::Visible | etat_accessible::Focalise | etat_accessible::Modal);
+    c.etats |= etat_accessible::Parti | etat_accessible::Desactive;
     c.actions = 0;
     c.generation = 0;
     if (k == 0) {

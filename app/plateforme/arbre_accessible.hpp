@@ -78,6 +78,9 @@ inline constexpr uint32_t LectureSeule = 1u << 10;
 inline constexpr uint32_t Invalide = 1u << 11;  // a typed text refused (its error is the description)
 inline constexpr uint32_t Visible = 1u << 12;   // inside the visible part of its window
 inline constexpr uint32_t Actif = 1u << 13;     // the window has the system's focus
+// Kept a moment after its widget went (`ArbreAccessible::greffer`): no longer part of the window,
+// disabled and out of view too.
+inline constexpr uint32_t Parti = 1u << 14;
 }  // namespace etat_accessible
 
 // What a reader may ask of a widget; `NoeudAccessible::actions` holds them as bits
@@ -173,8 +176,8 @@ class ArbreAccessible {
   void disposer_texte(uint32_t id, float hauteur_ligne, std::span<const GlypheTexte> glyphes);
   void terminer();
   // Keeps the record `id` of `source` (the tree published before) in this tree while it is being
-  // built, with the records around it that this one lacks, out of view, acting on nothing and
-  // keeping readers from nothing (a modal window kept is not modal),
+  // built, with the records around it that this one lacks, gone (`Parti`), disabled, out of view,
+  // acting on nothing and keeping readers from nothing (a modal window kept is not modal),
   // under its nearest ancestor that this tree has, at its old place among that one's children:
   // the focus a reader still holds when it reads the next one (a button whose message closed, a
   // screen's control as the next screen opens) is still there, in its place, and the reader says

@@ -14,8 +14,9 @@
 //    crash reports leave the heap out (Windows Error Reporting still takes the stacks, and a
 //    process of the same user may still read this one's memory).
 //  - `oublier_donnees_dossier`, when the dossier is closed or locked: every working buffer that
-//    the pass and the screens keep between frames is wiped and released, and the stack below
-//    the caller, where the frames just drawn left their texts, is overwritten.
+//    the pass, the screens and the widget kit keep between frames (what readers are left a
+//    moment included) is wiped and released, and the stack below the caller, where the frames
+//    just drawn left their texts, is overwritten.
 //  - `rendre_memoire_au_systeme`, once the dossier is closed: the memory it used goes back to
 //    the system, so that the program's resident size comes back near what it was before the
 //    opening. On Linux the C library keeps released memory for later by default: the free

@@ -351,13 +351,20 @@ TEST(ArbreAccessible, FocusPartiGardeASaPlace) {
     avant.terminer();
     ecrire_arbre(apres, c.apres);
     const std::string sans = texte_arbre(apres);
+    std::set<uint32_t> deja;
+    for (const NoeudAccessible& x : apres.noeuds()) deja.insert(x.id);
     const bool garde = apres.greffer(avant, c.garde);
     apres.terminer();
     ASSERT_EQ(garde, c.attendu != nullptr);
     EXPECT_EQ(texte_arbre(apres), c.attendu ? c.attendu : sans);
     if (!garde) continue;
+    // Said as what it is, with what came with it: gone, disabled, out of view, acting on nothing.
+    namespace e = etat_accessible;
+    for (const NoeudAccessible& x : apres.noeuds()) {
+      const uint32_t attendus = deja.contains(x.id) ? 0u : e::Parti | e::Desactive;
+      EXPECT_EQ(x.etats & (e::Parti | e::Desactive | e::Visible), attendus) << x.id;
+    }
     const NoeudAccessible* n = apres.par_id(c.garde);
-    EXPECT_EQ(n->etats & etat_accessible::Visible, 0u);
     EXPECT_EQ(apres.modal(), AUCUN_NOEUD);
     EXPECT_EQ(n->actions, 0u);
     EXPECT_EQ(apres.nom(*n), avant.nom(*avant.par_id(c.garde)));
@@ -1290,6 +1297,78 @@ TEST_F(AccessibiliteFormulaires, BilanRefuseEtEnregistreAnnonces) {
   trame(2);
   EXPECT_FALSE(std::any_of(annonces.begin(), annonces.end(), [](const std::string& a) { return a.starts_with("Bilan"); }))
       << ::testing::PrintToString(annonces);
+}
+
+// Nothing of a dossier stays in what readers are given once it is closed, locked or another is
+// put in its place: not the focus a reader held a moment before (kept a few seconds for a reader
+// that reads the next focus late), whichever screen held it, nor an announcement about it.
+TEST_F(AccessibiliteFormulaires, RienDuDossierNeResteQuandIlEstQuitte) {
+  const fs::path autre = poser("Autre.kvld", "Autre structure", "code-du-centre");
+  // Every text of the fixture's dossier that a screen shows.
+  const std::vector<std::string_view> textes_du_dossier = {
+      "Jeanne", "Martin", "Karim", "Benali", "B-0005", "B-0006", "Gym douce", "Marche nordique", "Club de marche",
+      "Bilan initial"};
+  const auto restes = [&] {
+    std::vector<std::string> r;
+    const ArbreAccessible& a = arbre_publie();
+    for (const NoeudAccessible& n : a.noeuds()) {
+      for (const std::string_view t : {a.nom(n), a.description(n), a.valeur(n), a.indice(n)}) {
+        if (std::any_of(textes_du_dossier.begin(), textes_du_dossier.end(),
+                        [&](std::string_view x) { return t.find(x) != std::string_view::npos; }))
+          r.push_back(std::string(t));
+      }
+    }
+    return r;
+  };
+  struct Lieu {
+    const char* quoi;
+    Aller aller;
+    RoleAccessible role;
+    std::string_view nom;
+  };
+  const Lieu lieux[] = {
+      {"le lien d'une personne dans la liste", Aller{Aller::Beneficiaires{}}, RoleAccessible::Lien, "Jeanne Martin"},
+      {"un champ de sa fiche", Aller{Aller::Fiche{ID}}, RoleAccessible::ChampTexte, "Prénom"},
+  };
+  struct Depart {
+    const char* quoi;
+    std::function<void()> faire;
+  };
+  const Depart departs[] = {
+      {"« Fermer le dossier »", [&] { EXPECT_TRUE(demander(RoleAccessible::Bouton, "Fermer le dossier", GenreAction::Appuyer)); }},
+      {"« Verrouiller »", [&] { EXPECT_TRUE(demander(RoleAccessible::Bouton, "Verrouiller", GenreAction::Appuyer)); }},
+      // Another dossier put in its place however it comes (no screen does it without closing the
+      // first today: any path that does is covered).
+      {"un autre dossier ouvert", [&] {
+         ouvrir(autre, "code-du-centre");
+         trames_d_une_entree();
+       }},
+  };
+  for (const Lieu& lieu : lieux) {
+    for (const Depart& depart : departs) {
+      SCOPED_TRACE(std::string(lieu.quoi) + ", puis " + depart.quoi);
+      reinitialiser(appli);
+      trame(2);
+      ouvrir(fichier, "code-du-centre");
+      aller(lieu.aller);
+      // A saved assessment's announcement is still there (a reader under load reads it late).
+      annoncer_accessible("Bilan initial du 06/03/2026 enregistré.");
+      const NoeudAccessible* n = Lecture{}.trouver(lieu.role, lieu.nom);
+      ASSERT_NE(n, nullptr);
+      const uint32_t tenu = n->id;
+      ASSERT_TRUE(demander_action(tenu, GenreAction::Focaliser));
+      trames_d_une_entree();
+      // (The new screen is told first, as the focus, a moment.)
+      for (int i = 0; i < 1000 && arbre_publie().focus() != tenu; ++i) trame();
+      ASSERT_EQ(arbre_publie().focus(), tenu);
+      ASSERT_FALSE(restes().empty());
+      depart.faire();
+      EXPECT_FALSE(appli.dossier_ouvert && !appli.verrouille && appli.chemin_dossier == fichier);
+      EXPECT_EQ(arbre_publie().par_id(tenu), nullptr);
+      EXPECT_EQ(restes(), std::vector<std::string>{});
+      verifier(depart.quoi);
+    }
+  }
 }
 
 // A long list of persons: a table with every row counted, its header cells named, each cell

@@ -646,10 +646,9 @@ TEST_F(ProviderUiaEcrans, OuvertureCodesEtVerrou) {
   ASSERT_EQ(creer->Invoke(), S_OK);
   trames_d_une_entree();
   ASSERT_TRUE(appli.dossier_ouvert);
-  // The form is gone: its elements say so. (The button pressed, which had the focus, is kept a
-  // moment for a reader that reads the next focus late, acting on nothing: it refuses.)
-  const HRESULT encore = creer->Invoke();
-  EXPECT_TRUE(encore == INDISPONIBLE || encore == static_cast<HRESULT>(0x80040200)) << encore;
+  // The form is gone: its elements say so. (Nothing readers held before a dossier is put in
+  // place is kept for them, not even a moment for a reader that reads the next focus late.)
+  EXPECT_EQ(creer->Invoke(), INDISPONIBLE);
 
   // Locked: only the lock screen's field and button accept anything.
   trame(2);
@@ -756,6 +755,65 @@ TEST_F(ProviderUiaListe, GrilleRegionDirecteEtFenetreModale) {
   EXPECT_EQ(annuler->Invoke(), S_OK);
   trames_d_une_entree();
   EXPECT_FALSE(appli.confirmation.has_value());
+}
+
+// Every text a client reads of the elements under `e` (names, help texts, values).
+void textes_sous(const Element& e, std::vector<std::string>& sortie) {
+  for (Element c = e.aller(NavigateDirection_FirstChild); c.f; c = c.aller(NavigateDirection_NextSibling)) {
+    sortie.push_back(c.nom());
+    sortie.push_back(c.texte(UIA_HelpTextPropertyId));
+    sortie.push_back(c.texte(UIA_ValueValuePropertyId));
+    textes_sous(c, sortie);
+  }
+}
+
+// A focus left as its screen goes is kept a moment for a reader that reads the next focus late,
+// and says what it is: disabled and off screen, refusing as not enabled. With a person's name
+// focused in the persons' list, "Fermer le dossier" leaves nothing of the dossier to clients:
+// no name in the tree, and the element a client held is gone.
+TEST_F(ProviderUia, FocusGardeEtRienDuDossierFerme) {
+  Element prenom = client->exiger(uia::Champ, "Prénom");
+  Ref<uia::IValueProvider> valeur = prenom.motif<uia::IValueProvider>(UIA_ValuePatternId, uia::IID_Valeur);
+  ASSERT_TRUE(valeur);
+  ASSERT_EQ(prenom.f->SetFocus(), S_OK);
+  trames_d_une_entree();
+  ASSERT_EQ(prenom.entier(UIA_HasKeyboardFocusPropertyId), 1);
+  appliquer_navigation(appli, Aller{Aller::Beneficiaires{}});
+  trame(2);
+  EXPECT_EQ(prenom.nom(), "Prénom");
+  EXPECT_EQ(prenom.entier(UIA_IsEnabledPropertyId), 0);
+  EXPECT_EQ(prenom.entier(UIA_IsOffscreenPropertyId), 1);
+  EXPECT_EQ(prenom.entier(UIA_HasKeyboardFocusPropertyId), 0);
+  EXPECT_EQ(valeur->SetValue(L"Jeannette"), static_cast<HRESULT>(0x80040200));
+  trames_d_une_entree();
+  EXPECT_EQ(personne().prenom, "Jeanne");
+
+  Element lien = client->exiger(uia::Lien, "Jeanne Martin");
+  ASSERT_EQ(lien.f->SetFocus(), S_OK);
+  trames_d_une_entree();
+  ASSERT_EQ(lien.entier(UIA_HasKeyboardFocusPropertyId), 1);
+  Ref<uia::IInvokeProvider> fermer =
+      client->exiger(uia::Bouton, "Fermer le dossier").motif<uia::IInvokeProvider>(UIA_InvokePatternId, uia::IID_Invoquer);
+  ASSERT_TRUE(fermer);
+  ASSERT_EQ(fermer->Invoke(), S_OK);
+  trames_d_une_entree();
+  ASSERT_FALSE(appli.dossier_ouvert);
+  VARIANT v;
+  VariantInit(&v);
+  EXPECT_EQ(lien.simple()->GetPropertyValue(UIA_NamePropertyId, &v), INDISPONIBLE);
+  VariantClear(&v);
+  EXPECT_EQ(prenom.simple()->GetPropertyValue(UIA_NamePropertyId, &v), INDISPONIBLE);
+  VariantClear(&v);
+  std::vector<std::string> textes;
+  textes_sous(client->racine(), textes);
+  std::vector<std::string> restes;
+  for (const std::string& t : textes) {
+    for (std::string_view x : {"Jeanne", "Martin", "Karim", "Benali", "B-0005", "Gym douce", "Marche nordique"}) {
+      if (t.find(x) != std::string::npos) restes.push_back(t);
+    }
+  }
+  EXPECT_EQ(restes, std::vector<std::string>{});
+  EXPECT_NE(std::find(textes.begin(), textes.end(), "Ouvrir le suivi"), textes.end());
 }
 
 #endif

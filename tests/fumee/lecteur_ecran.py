@@ -229,10 +229,13 @@ def main():
             noter(e.source.name)
             if e.type.startswith("object:state-changed:focused") and e.detail1 == 1:
                 focus.append((e.source.getRoleName(), e.source.name))
+            if e.type.startswith("object:state-changed:"):
+                changements.append((e.source, e.type, e.detail1))
         except GLib.Error:
             pass  # a record gone since the event was sent
 
     annonces = []  # the texts of the notifications shown
+    changements = []  # (object, event type, detail) of every state changed
 
     def sur_notification(e):
         try:
@@ -446,6 +449,37 @@ def main():
     # 11. An assessment refused, then saved: the refusal and the outcome heard, the refused field
     #     invalid with its error, its example never its text.
     bilan_refuse_puis_enregistre(fen, annonces)
+
+    # 12. A focus kept a moment after its screen went, for a reader that reads the next focus
+    #     late, is told gone: not visible, nor enabled. Once the dossier is closed nothing of it
+    #     stays for readers, not the name a reader held.
+    agir(attendre(lambda: trouver(fen, "list item", "Bénéficiaires"), "« Bénéficiaires »"), "click")
+    lien = attendre(lambda: trouver(fen, "link", "Albane Quérel"), "le lien de la personne")
+    del focus[:]
+    lien.queryComponent().grabFocus()
+    attendre(lambda: focus, "le focus sur le lien")
+    del changements[:]
+    agir(lien, "click")
+    attendre(lambda: trouver(fen, "check box", "Diabète"), "la fiche ouverte par son lien")
+    dits = lambda: {t for o, t, d in changements if o == lien and d == 0}
+    attendre(lambda: {"object:state-changed:visible", "object:state-changed:enabled",
+                      "object:state-changed:sensitive"} <= dits(),
+             lambda: "le lien gardé dit parti (reçu : %r)" % sorted(dits()))
+    # (Saved first: the dossier closes at once, the name still focused.)
+    agir(attendre(lambda: trouver(fen, "push button", "Enregistrer"), "« Enregistrer »"), "click")
+    attendre(lambda: trouver(fen, "label", "• modifié") is None, "le dossier enregistré")
+    agir(attendre(lambda: trouver(fen, "list item", "Bénéficiaires"), "« Bénéficiaires »"), "click")
+    lien = attendre(lambda: trouver(fen, "link", "Albane Quérel"), "le lien de la personne")
+    del focus[:]
+    lien.queryComponent().grabFocus()
+    attendre(lambda: focus, "le focus sur le lien")
+    agir(trouver(fen, "push button", "Fermer le dossier"), "click")
+    attendre(lambda: trouver(fen, "heading", "Ouvrir le suivi"), "l'écran d'ouverture après la fermeture")
+    objets = parcourir(fen)
+    restes = [(role(o), o.name, o.description) for o in objets
+              if any(x in (o.name or "") + (o.description or "") for x in ("Albane", "Quérel"))]
+    if restes or lien in objets:
+        raise Echec("le dossier fermé reste aux lecteurs : %r" % restes)
 
     # 9. No character of the code in anything received.
     fuites = sorted({c for t in vu for c in t if c in CODE})
