@@ -443,13 +443,16 @@ def bilan_refuse(m, fen):
     enregistrer = r"Enregistrer le bilan push button"
     ok = m.jusqu_a(enregistrer, maximum=20) is not None
     refus = r"Corrigez les mesures signalées\."
-    dites = m.touche("Return", attendu=refus, focus=False) if ok else []
+    champ = r"Poids \(kg\) entry"
+    dites = m.touche("Return", attendu=[refus, champ]) if ok else []
     m.resultat("le refus entendu", entendu_dans(dites, refus), "« Corrigez les mesures signalées. »")
-    dites = m.jusqu_a(r"Poids \(kg\)", touche="shift+Tab", maximum=20)
-    m.resultat("le champ refusé entendu invalide, avec son erreur",
-               dites is not None and re.search(r"invalid", dites) is not None and "Nombre attendu" in dites,
+    # The save refused puts the focus on the first field refused, heard with its error.
+    entendu = " | ".join(dites)
+    m.resultat("le focus sur le champ refusé, entendu invalide avec son erreur",
+               m.focus == ("entry", "Poids (kg)") and re.search(champ, entendu) is not None
+               and re.search(r"invalid", entendu) is not None and "Nombre attendu" in entendu,
                "« Poids (kg) entry … invalid … Nombre attendu »")
-    if dites is None:
+    if m.focus != ("entry", "Poids (kg)"):
         return
     m.touche("ctrl+a", focus=False)
     m.taper("82")

@@ -261,12 +261,25 @@ def focaliser(fen, o, quoi):
 
 
 def remplir(nom, structure):
-    """The name field's text set as a reader sets it, which gives the field the focus as typing
-    would: awaited there, so that the focus put elsewhere next is not read from a state that
-    predates the request (when the text was already that one)."""
+    """The name field's text set as a reader sets it, the focus put there first (a refused form
+    left it in the field refused, a field being edited, which a text set elsewhere does not
+    take it from): both awaited there, so that the focus put elsewhere next is not read from a
+    state that predates the request (when the text was already that one)."""
+    nom.queryComponent().grabFocus()
+    attendre(lambda: nom.getState().contains(pyatspi.STATE_FOCUSED), "le focus sur le champ du nom")
     saisir(nom, structure)
     attendre(lambda: texte(nom) == structure and nom.getState().contains(pyatspi.STATE_FOCUSED),
              lambda: "%r dans le champ du nom, qui a le focus (lu : %r)" % (structure, texte(nom)))
+
+
+def refus_et_son_champ(fen, refus, attendu, quoi):
+    """The form refused with `attendu` shown, and the focus on the field refused (the name for
+    the name's refusal, the code for the code's), where the refusal puts it: awaited there, so
+    that what the walk does next is not undone by that move."""
+    attendre(lambda: refus() == {attendu}, lambda: "%s : « %s » attendu (vus : %r)" % (quoi(), attendu, refus()))
+    champ = ("entry", "Nom de la structure") if attendu == REFUS_NOM else ("password text", "Code de la structure")
+    attendre(lambda: (lambda o: o is not None and o.getState().contains(pyatspi.STATE_FOCUSED))(trouver(fen, *champ)),
+             lambda: "%s : le focus sur le champ refusé, « %s »" % (quoi(), champ[1]))
 
 
 def marcher(fen, nom, lecteur, programme):
@@ -333,9 +346,8 @@ def marcher(fen, nom, lecteur, programme):
         remplir(nom, structure)
         focaliser(fen, creer, "le bouton de création")
         touches("KP_Enter")
-        attendre(lambda: refus() == {attendu},
-                 lambda: "l'appui n° %d de l'Entrée du pavé, lecteur répondant en %.1f s : « %s » attendu (vus : %r)"
-                 % (i + 1, DERNIER_MOMENT, attendu, refus()))
+        refus_et_son_champ(fen, refus, attendu, lambda: "l'appui n° %d de l'Entrée du pavé, lecteur répondant en %.1f s"
+                           % (i + 1, DERNIER_MOMENT))
         lecteur.attendre(lambda e: len(e) - avant >= 2 * (i + 1), "l'appui et le relâchement n° %d entendus" % (i + 1))
     duree = time.monotonic() - debut
     suite = [(a, t, g) for (a, k, c, t, m, g) in lecteur.entendues()[avant:]]
@@ -381,8 +393,7 @@ def marcher(fen, nom, lecteur, programme):
     # Space, straight to the program.
     debut = time.monotonic()
     touches("space")
-    attendre(lambda: refus() == {REFUS_NOM},
-             lambda: "Espace, le lecteur passé outre : « %s » attendu (vus : %r)" % (REFUS_NOM, refus()))
+    refus_et_son_champ(fen, refus, REFUS_NOM, lambda: "Espace, le lecteur passé outre")
     duree_espace = time.monotonic() - debut
     # The reader's command, to the reader still late: dropped and named again.
     remplir(nom, "Lac")
@@ -432,8 +443,7 @@ def marcher(fen, nom, lecteur, programme):
     remplir(nom, "Lac")
     focaliser(fen, creer, "le bouton de création")
     touches("space")
-    attendre(lambda: refus() == {REFUS_CODE}, lambda: "Espace avec un nom : « %s » attendu (vus : %r)"
-             % (REFUS_CODE, refus()))
+    refus_et_son_champ(fen, refus, REFUS_CODE, lambda: "Espace avec un nom")
     focaliser(fen, nom, "le champ du nom")
 
     # 5. A reader that answers after the registry gave up on it, and keeps the keypad's Enter (as
