@@ -1411,6 +1411,50 @@ TEST_F(Clavier, CeQuiEstTapePendantLaVerificationVaDansLeChampDuCode) {
   }
 }
 
+// The right code, and what is typed while it is checked: the dossier opens and none of it lands
+// anywhere, as it was meant for the code field gone with the code. Tab then letters would move
+// the focus of the opened screen into its search field and type there; nothing moves and
+// nothing is typed. Releases and modifiers are kept: Return's release, which waited behind the
+// check, leaves no key down, and Shift pressed during the check is still held.
+TEST_F(Clavier, CeQuiEstTapePendantLaVerificationDuBonCodeNeVaNullePart) {
+  appli.dernier_chemin = poser("Lac.kvld", "Maison du Lac", "code-du-lac-2026");
+  trames_d_une_entree();
+  ASSERT_EQ(banc.id_actif(), centre() / "##code-structure");
+  banc.frapper("code-du-lac-2026");
+  trame();
+  banc.appuyer(GLFW_KEY_ENTER);
+  // (Frames 1 and 2 after Return's: the one that shows the check under way, the one it runs at
+  // the start of; 3: the frame after, whose input was typed while it ran.)
+  banc.appuyer(GLFW_KEY_TAB);
+  banc.frapper("w");
+  trame();
+  banc.frapper("q");
+  trame();
+  banc.frapper("k");
+  banc.touche(GLFW_KEY_LEFT_SHIFT, true);
+  trame();
+  trames_d_une_entree();
+  ASSERT_TRUE(appli.dossier_ouvert);
+  ASSERT_EQ(appli.ecran, Ecran::Beneficiaires);
+  // The focus where the opened screen put it: its first control.
+  EXPECT_EQ(controle_focalise(), centre() / "Ajouter une personne");
+  EXPECT_EQ(appli.recherche_beneficiaires, "");
+  EXPECT_EQ(banc.id_actif(), 0u);
+  EXPECT_TRUE(banc.entrees().vide());
+  const ImGuiIO& io = banc.contexte()->IO;
+  EXPECT_FALSE(io.KeysDown[GLFW_KEY_ENTER]) << "Entrée reste enfoncée";
+  EXPECT_FALSE(io.KeysDown[GLFW_KEY_TAB]) << "Tab reste enfoncée";
+  EXPECT_TRUE(io.KeyShift) << "Maj tenue perdue";
+  // What is typed from now on acts: Shift released, Tab into the search, a name typed there.
+  banc.touche(GLFW_KEY_LEFT_SHIFT, false);
+  trames_d_une_entree();
+  EXPECT_FALSE(io.KeyShift);
+  touche(GLFW_KEY_TAB);
+  banc.frapper("zed");
+  trames_d_une_entree();
+  EXPECT_EQ(appli.recherche_beneficiaires, "zed");
+}
+
 // The lock screen's code field shows its ring, whether the lock came from the keyboard or from
 // a click.
 TEST_F(ClavierActions, LeChampDuVerrouillageMontreSonAnneau) {
