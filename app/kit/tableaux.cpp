@@ -348,11 +348,12 @@ void aller_a_la_place(EtatTableaux& e, const std::vector<Controle>& avant, const
   p.trames = 4;
   e.vers_tableau = p;
   if (controle_a(avant, p) != nullptr || geo.pas <= 0.f) return;
+  // (Never the first row of data: a table of records draws every row but those a list clipper
+  // leaves out, and a list clipper always draws its first item, to measure it. The focus that
+  // lands on that row shows the header rows above it: `rectangle_a_montrer`.)
   if (ImGuiWindow* w = ImGui::FindWindowByID(geo.fenetre)) {
     const float y = geo.haut + geo.y0 + static_cast<float>(p.ligne - geo.lignes_entete) * geo.pas;
-    // (The first row of data with the header rows above it.)
-    const float dessus = p.ligne == geo.lignes_entete ? geo.haut : y;
-    ImGui::ScrollToRectEx(w, ImRect(ici.rect.Min.x, dessus, ici.rect.Max.x, y + geo.pas), ImGuiScrollFlags_KeepVisibleEdgeY);
+    ImGui::ScrollToRectEx(w, ImRect(ici.rect.Min.x, y, ici.rect.Max.x, y + geo.pas), ImGuiScrollFlags_KeepVisibleEdgeY);
   }
 }
 
@@ -503,9 +504,9 @@ const Controle* entree_de_tableau(const std::vector<Controle>& controles, const 
   const GeometrieTableau* geo = geometrie_tableau(cible.groupe);
   ImGuiWindow* w = geo != nullptr && geo->pas > 0.f ? ImGui::FindWindowByID(geo->fenetre) : nullptr;
   if (w == nullptr || p.ligne >= geo->lignes) return &cible;
+  // (Never its first row of data, which is always drawn: see `aller_a_la_place`.)
   const float y = geo->haut + geo->y0 + static_cast<float>(p.ligne - geo->lignes_entete) * geo->pas;
-  const float dessus = p.ligne == geo->lignes_entete ? geo->haut : y;
-  ImGui::ScrollToRectEx(w, ImRect(cible.rect.Min.x, dessus, cible.rect.Max.x, y + geo->pas), ImGuiScrollFlags_KeepVisibleEdgeY);
+  ImGui::ScrollToRectEx(w, ImRect(cible.rect.Min.x, y, cible.rect.Max.x, y + geo->pas), ImGuiScrollFlags_KeepVisibleEdgeY);
   e.vers_tableau = p;
   e.vers_tableau.trames = 4;
   return nullptr;

@@ -59,7 +59,15 @@ class PoolDeCalcul::Etat {
   }
 
   std::size_t nombre() const { return actifs_.load(std::memory_order_relaxed) + 1; }
-  std::size_t appels_des_fils() const { return appels_des_fils_.load(std::memory_order_relaxed); }
+  // (Once every thread called has answered: a thread called may reach a processor only after
+  // the computation ended.)
+  std::size_t appels_des_fils() {
+    std::unique_lock verrou(mutex_);
+    fini_.wait(verrou, [&] {
+      return std::all_of(fils_.begin(), fils_.end(), [](const auto& f) { return f->repondu == f->appele; });
+    });
+    return appels_repondus_;
+  }
 
   // As many threads of the pool as there are processors besides the caller's, up to the
   // maximum; none on one processor. Threads made before a narrowing stay asleep.
@@ -119,7 +127,6 @@ class PoolDeCalcul::Etat {
         restantes_ = taches.size();
         ++generation_;
         for (std::size_t i = 0; i < reveilles; ++i) fils_[i]->appele = generation_;
-        appels_des_fils_.fetch_add(reveilles, std::memory_order_relaxed);
       }
       for (std::size_t i = 0; i < reveilles; ++i) fils_[i]->reveil.notify_one();
       dans_un_calcul = true;
@@ -155,7 +162,8 @@ class PoolDeCalcul::Etat {
   struct Fil {
     std::thread fil;
     std::condition_variable reveil;
-    uint64_t appele = 0;  // the last computation it was woken for, under `mutex_`
+    uint64_t appele = 0;   // the last computation it was woken for, under `mutex_`
+    uint64_t repondu = 0;  // the last call it answered, under `mutex_`
   };
 
   // Takes the tasks not yet taken, one by one, until none is left; returns how many it ran.
@@ -177,11 +185,18 @@ class PoolDeCalcul::Etat {
     uint64_t oubli_vu = 0;
     std::unique_lock verrou(mutex_);
     Fil& moi = *fils_[rang];
-    // From the start: a thread just made may already have been called before it got here.
-    uint64_t vu = 0;
+    // (A thread just made may already have been called before it got here: that call waits in
+    // `appele`.)
     for (;;) {
-      moi.reveil.wait(verrou, [&] { return moi.appele != vu || oubli_demande_ != oubli_vu || arret_; });
+      moi.reveil.wait(verrou, [&] { return moi.appele != moi.repondu || oubli_demande_ != oubli_vu || arret_; });
       if (arret_) return;
+      // A call counted by the thread that answers it, the computation still running or not (a
+      // thread called twice before it ran answers both at once).
+      if (moi.appele != moi.repondu) {
+        moi.repondu = moi.appele;
+        ++appels_repondus_;
+        fini_.notify_all();
+      }
       if (oubli_demande_ != oubli_vu) {
         oubli_vu = oubli_demande_;
         verrou.unlock();
@@ -193,9 +208,8 @@ class PoolDeCalcul::Etat {
         fini_.notify_all();
         continue;
       }
-      vu = moi.appele;
       // Woken for a computation that has already ended.
-      if (lot_ == nullptr || vu != generation_) continue;
+      if (lot_ == nullptr || moi.repondu != generation_) continue;
       const auto* lot = lot_;
       const std::size_t n = taille_lot_;
       ++occupes_;
@@ -223,7 +237,7 @@ class PoolDeCalcul::Etat {
   const MesureDuGain mesure_;
   RegleDesFils regle_;                   // under the calling thread's lock `appel_`
   std::atomic<std::size_t> actifs_{0};    // its threads woken for a computation (read anywhere)
-  std::atomic<std::size_t> appels_des_fils_{0};  // every time one of its threads was called to one
+  std::size_t appels_repondus_ = 0;  // the calls its threads answered, under `mutex_`
 };
 
 PoolDeCalcul::PoolDeCalcul(std::size_t processeurs, MesureDuGain mesure)

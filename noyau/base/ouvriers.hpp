@@ -111,9 +111,10 @@ class PoolDeCalcul {
   std::size_t nombre() const;
   void executer(std::span<const std::function<void()>> taches);
   void oublier();
-  // How many times one of its threads was called to a computation, since it was made: a thread
-  // called may reach a processor only after the computation ended, when nothing shows it took
-  // part, and the tests count the calls.
+  // How many calls to a computation its threads answered since it was made, each counted by the
+  // thread that answers it as it wakes, the computation still running or already ended: a thread
+  // called may reach a processor only after the computation ended, when nothing else shows it was
+  // called. Returns once every thread called has answered. The tests count the calls.
   std::size_t appels_des_fils() const;
 
  private:

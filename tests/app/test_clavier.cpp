@@ -936,6 +936,97 @@ TEST_F(ClavierKit, PageSuivanteFaitDefilerLaZoneDeLEcran) {
   EXPECT_FLOAT_EQ(zone->Scroll.y, apres);
 }
 
+// A click ends the edit of a field of several lines scrolled wholly out of view (which draws
+// nothing, so never sees the click): Tab then goes on from what was clicked, a cell of a table
+// or a text that takes no focus, never from the field's place.
+TEST_F(ClavierKit, UnClicTermineLaSaisieDUnChampHorsDeVueEtTabRepartDuClic) {
+  std::string notes = "une note";
+  ImGuiWindow* zone = nullptr;
+  float bas_du_champ = 0.f;
+  std::map<ImGuiID, ImRect> cellules;  // the cells the last frame drew
+  ImGuiID cellule_cliquee = 0;
+  contenu = [&] {
+    cellules.clear();
+    ImGui::BeginChild("##zone", ImVec2(0.f, 300.f));
+    zone = ImGui::GetCurrentWindow();
+    bouton("Haut");
+    texte_multiligne("##notes", notes, ImVec2(300.f, 84.f));
+    bas_du_champ = ImGui::GetCursorScreenPos().y;
+    bouton("Sous les notes");
+    ImGui::Dummy(ImVec2(10.f, 900.f));
+    texte_simple("Un texte sans focus");
+    bouton("Sous le texte");
+    if (debut_tableau("tableau", 2)) {
+      ligne_entete_tableau();
+      for (const char* titre : {"A", "B"}) {
+        ImGui::TableNextColumn();
+        texte_simple(titre);
+      }
+      for (int i = 0; i < 3; ++i) {
+        ImGui::TableNextRow();
+        for (int c = 0; c < 2; ++c) {
+          ImGui::TableNextColumn();
+          cellule_focalisable();
+          cellules[GImGui->LastItemData.ID] = GImGui->LastItemData.Rect;
+          if (i == 1 && c == 1) cellule_cliquee = GImGui->LastItemData.ID;
+          texte_simple(std::to_string(i) + "-" + std::to_string(c));
+        }
+      }
+      fin_tableau();
+    }
+    bouton("Bas");
+    ImGui::EndChild();
+  };
+  const std::string nom_zone = Banc::nom_enfant("##w", "##zone");
+  const ImGuiID champ = Banc::id({nom_zone, "##notes"});
+  const struct {
+    const char* clic;
+    std::function<std::optional<ImVec2>()> point;
+    ImGuiID attendu;  // where Tab goes from the click
+  } cas[] = {
+      {"une cellule d'un tableau",
+       [&]() -> std::optional<ImVec2> {
+         const auto it = cellules.find(cellule_cliquee);
+         return it != cellules.end() ? std::optional(it->second.GetCenter()) : std::nullopt;
+       },
+       0},
+      {"un texte sans focus",
+       [&]() -> std::optional<ImVec2> {
+         const std::optional<ImRect> r = banc.rectangle_du_texte("Un texte sans focus");
+         return r ? std::optional(r->GetCenter()) : std::nullopt;
+       },
+       Banc::id({nom_zone, "Sous le texte"})},
+  };
+  trame(3);
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.clic);
+    zone->Scroll.y = 0.f;
+    trame(2);
+    aller_a(Banc::id({nom_zone, "Haut"}));
+    touche(GLFW_KEY_TAB);
+    ASSERT_EQ(banc.id_actif(), champ);
+    // The page scrolled with the wheel down to what is clicked, the field still being edited.
+    banc.deplacer_souris(zone->InnerClipRect.GetCenter());
+    trame();
+    std::optional<ImVec2> point = c.point();
+    for (int i = 0; i < 100 && !(point && zone->InnerClipRect.Contains(*point)); ++i) {
+      banc.molette(-1.f);
+      trame();
+      point = c.point();
+    }
+    ASSERT_TRUE(point && zone->InnerClipRect.Contains(*point));
+    ASSERT_LT(bas_du_champ, zone->InnerClipRect.Min.y);
+    ASSERT_EQ(banc.id_actif(), champ);
+    banc.deplacer_souris(*point);
+    trame();
+    banc.cliquer_en(*point);
+    trame(2);
+    EXPECT_NE(banc.id_actif(), champ) << "le champ hors de vue est encore en saisie";
+    touche(GLFW_KEY_TAB);
+    EXPECT_EQ(controle_focalise(), c.attendu != 0 ? c.attendu : cellule_cliquee);
+  }
+}
+
 // A hover text shown because the keyboard's focus is on a control covers neither the control
 // nor what is beside it: under a button, on the right of a field.
 TEST_F(ClavierKit, UneInfobulleAuClavierNeCouvrePasSesVoisins) {
@@ -1318,6 +1409,50 @@ TEST_F(Clavier, CeQuiEstTapePendantLaVerificationVaDansLeChampDuCode) {
       EXPECT_EQ(etoiles(ligne_avec(banc.texte(), e.libelle)), 3u) << ligne_avec(banc.texte(), e.libelle);
     }
   }
+}
+
+// The right code, and what is typed while it is checked: the dossier opens and none of it lands
+// anywhere, as it was meant for the code field gone with the code. Tab then letters would move
+// the focus of the opened screen into its search field and type there; nothing moves and
+// nothing is typed. Releases and modifiers are kept: Return's release, which waited behind the
+// check, leaves no key down, and Shift pressed during the check is still held.
+TEST_F(Clavier, CeQuiEstTapePendantLaVerificationDuBonCodeNeVaNullePart) {
+  appli.dernier_chemin = poser("Lac.kvld", "Maison du Lac", "code-du-lac-2026");
+  trames_d_une_entree();
+  ASSERT_EQ(banc.id_actif(), centre() / "##code-structure");
+  banc.frapper("code-du-lac-2026");
+  trame();
+  banc.appuyer(GLFW_KEY_ENTER);
+  // (Frames 1 and 2 after Return's: the one that shows the check under way, the one it runs at
+  // the start of; 3: the frame after, whose input was typed while it ran.)
+  banc.appuyer(GLFW_KEY_TAB);
+  banc.frapper("w");
+  trame();
+  banc.frapper("q");
+  trame();
+  banc.frapper("k");
+  banc.touche(GLFW_KEY_LEFT_SHIFT, true);
+  trame();
+  trames_d_une_entree();
+  ASSERT_TRUE(appli.dossier_ouvert);
+  ASSERT_EQ(appli.ecran, Ecran::Beneficiaires);
+  // The focus where the opened screen put it: its first control.
+  EXPECT_EQ(controle_focalise(), centre() / "Ajouter une personne");
+  EXPECT_EQ(appli.recherche_beneficiaires, "");
+  EXPECT_EQ(banc.id_actif(), 0u);
+  EXPECT_TRUE(banc.entrees().vide());
+  const ImGuiIO& io = banc.contexte()->IO;
+  EXPECT_FALSE(io.KeysDown[GLFW_KEY_ENTER]) << "Entrée reste enfoncée";
+  EXPECT_FALSE(io.KeysDown[GLFW_KEY_TAB]) << "Tab reste enfoncée";
+  EXPECT_TRUE(io.KeyShift) << "Maj tenue perdue";
+  // What is typed from now on acts: Shift released, Tab into the search, a name typed there.
+  banc.touche(GLFW_KEY_LEFT_SHIFT, false);
+  trames_d_une_entree();
+  EXPECT_FALSE(io.KeyShift);
+  touche(GLFW_KEY_TAB);
+  banc.frapper("zed");
+  trames_d_une_entree();
+  EXPECT_EQ(appli.recherche_beneficiaires, "zed");
 }
 
 // The lock screen's code field shows its ring, whether the lock came from the keyboard or from

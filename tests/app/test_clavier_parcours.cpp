@@ -10,7 +10,8 @@
 //     buttons stays the second), move one row or stay at the table's edge, Left and Right stay
 //     on the row, Ctrl+Home and Ctrl+End reach the first and the last row;
 //   - Tab and Shift+Tab round the page reach each table once, in page order, in view or not;
-//   - a click on a table's header or on one of its cells, then Tab, enters that table;
+//   - a click on a table's header, then Tab, enters that table; a click on one of its cells, then
+//     Tab, lands on the cell clicked (on its row, for a cell that takes no focus);
 //   - Ctrl+End and Ctrl+Home (twice from inside a table) reach the page's very end and top, and
 //     so do End and Home outside a table.
 // The faults are gathered per scene and told with the key that showed them.
@@ -457,21 +458,30 @@ void aller_au_bout(Parcours& x, bool fin, bool ctrl, int fois) {
 }
 
 // Where to click in the table `tableau`, in view in the page around the focus: a header cell, or
-// the text of a cell (in another row than `autre_que` if the table has another), with its row.
-std::optional<std::pair<ImVec2, int>> point_a_cliquer(uint32_t tableau, bool entete, int autre_que) {
+// the text of a cell, with the record clicked. A cell of another row than `focus` if the table has
+// another, else another cell of its row, else its own: so that Tab, which enters a table where it
+// was left, shows whether it went on from the click.
+struct PointAClicker {
+  ImVec2 point;
+  uint32_t id = 0;  // the record clicked
+  int ligne = -1;
+};
+std::optional<PointAClicker> point_a_cliquer(uint32_t tableau, bool entete, const Place& focus) {
   const ArbreAccessible& a = arbre_publie();
   const uint32_t ti = a.trouver(tableau);
   const ImGuiWindow* page = Parcours::page_du_focus();
-  std::optional<std::pair<ImVec2, int>> meme_ligne;
+  std::optional<PointAClicker> meme_ligne, meme_cellule;
   for (uint32_t k = ti + 1; ti != AUCUN_NOEUD && k < a.taille() && a.dans(k, ti); ++k) {
     const NoeudAccessible& n = a[k];
     const ImRect r(n.x + 2.f, n.y + 2.f, n.x + n.largeur - 2.f, n.y + n.hauteur - 2.f);
     if (n.hauteur <= 4.f || n.largeur <= 4.f || (page != nullptr && !page->InnerClipRect.Contains(r))) continue;
     if (entete ? n.role != RoleAccessible::EnTeteColonne : n.role != RoleAccessible::ContenuCellule) continue;
-    if (entete || static_cast<int>(n.ligne) != autre_que) return std::pair(r.GetCenter(), static_cast<int>(n.ligne));
-    if (!meme_ligne) meme_ligne = std::pair(r.GetCenter(), static_cast<int>(n.ligne));
+    const PointAClicker p{r.GetCenter(), n.id, static_cast<int>(n.ligne)};
+    if (entete || p.ligne != focus.ligne) return p;
+    if (n.id != focus.id && !meme_ligne) meme_ligne = p;
+    if (!meme_cellule) meme_cellule = p;
   }
-  return meme_ligne;
+  return meme_ligne ? meme_ligne : meme_cellule;
 }
 
 class ClavierParcours : public ::testing::TestWithParam<const char*> {};
@@ -520,27 +530,30 @@ TEST_P(ClavierParcours, ChaqueTableauEtChaquePageAuClavier) {
         x.faute("« " + t.nom + " » jamais atteint par Tab");
         continue;
       }
-      // A click on its header, then on the text of a cell of another row, each from out of the
-      // table (Shift+Tab: the click itself gives the table's window the focus it had there
-      // last), then Tab: into the table, on the row clicked.
-      const int ligne_du_focus = x.ici().ligne;
+      // A click on its header, then on the text of a cell away from where the table was left,
+      // each from out of the table (Shift+Tab: the click itself gives the table's window the
+      // focus it had there last; the control left may be a field still being edited, scrolled
+      // out of view by the wheel), then Tab: into the table, on the cell clicked.
+      const Place dans_t = x.ici();
       for (const bool sur_l_entete : {true, false}) {
         if (sur_l_entete && !t.entete_dessine) continue;  // (no header drawn to click)
         x.touche(GLFW_KEY_TAB, false, true);
-        std::optional<std::pair<ImVec2, int>> cible = point_a_cliquer(t.id, sur_l_entete, ligne_du_focus);
+        std::optional<PointAClicker> cible = point_a_cliquer(t.id, sur_l_entete, dans_t);
         // (Out of view once Shift+Tab left it: the wheel brings it in, as a user scrolls to it.)
-        for (int i = 0; i < 60 && !cible && x.molette_vers(t.id); ++i)
-          cible = point_a_cliquer(t.id, sur_l_entete, ligne_du_focus);
+        for (int i = 0; i < 60 && !cible && x.molette_vers(t.id); ++i) cible = point_a_cliquer(t.id, sur_l_entete, dans_t);
         if (!cible) {
           x.faute(std::string("rien à cliquer ") + (sur_l_entete ? "sur l'en-tête" : "dans une cellule") + " de « " + t.nom +
                   " », même la page défilée");
           continue;
         }
-        x.clic(cible->first);
+        const NoeudAccessible* clique = arbre_publie().par_id(cible->id);
+        const bool focalisable_clique = clique != nullptr && focalisable(*clique);
+        const std::string quoi = clique != nullptr ? decrire(place_de(arbre_publie(), cible->id)) : "?";
+        x.clic(cible->point);
+        // On the cell clicked when it takes the focus, else on its row.
         const Place q = x.touche(GLFW_KEY_TAB);
-        if (q.tableau != t.id || (!sur_l_entete && q.ligne != cible->second)) {
-          x.faute(std::string("un clic ") +
-                  (sur_l_entete ? "sur l'en-tête" : "en ligne " + std::to_string(cible->second)) + " de « " + t.nom +
+        if (q.tableau != t.id || (!sur_l_entete && (focalisable_clique ? q.id != cible->id : q.ligne != cible->ligne))) {
+          x.faute(std::string("un clic ") + (sur_l_entete ? "sur l'en-tête" : "sur " + quoi) + " de « " + t.nom +
                   " » puis Tab mène à " + decrire(q));
         }
       }

@@ -718,6 +718,67 @@ TEST_F(ClavierTableaux, RetourDUnPrescripteurEtDUnProgrammeSurCeQuiLesAOuverts) 
   EXPECT_TRUE(en_vue_avec_anneau());
 }
 
+// The first row of a long list, scrolled out of view, comes back into view by the keyboard with
+// the header row above it: Ctrl+Home from the last row, and Tab back into the list where it was
+// left (its first row), the page scrolled down with the wheel meanwhile.
+TEST_F(ClavierTableaux, LaPremiereLigneDUneLongueListeRevientAvecLaLigneDEntete) {
+  const auto page = [&] { return ImGui::FindWindowByName(Banc::nom_enfant("##centre", cle_defilement(appli)).c_str()); };
+  // The list's header row ("Identifiant" is its second caption) lies in view in the page.
+  const auto entete_en_vue = [&] {
+    const std::optional<ImRect> r = banc.rectangle_du_texte("Identifiant");
+    return r && page() != nullptr && page()->InnerClipRect.Contains(r->GetCenter());
+  };
+  const struct Cas {
+    const char* comment;
+    std::function<void()> revenir;  // from the first row, back to it
+  } cas[] = {
+      {"Ctrl+Début depuis la dernière ligne",
+       [&] {
+         banc.appuyer(GLFW_KEY_END, true);
+         trames_d_une_entree();
+         ASSERT_TRUE(sur_la_ligne_de("Z-1299"));
+         ASSERT_FALSE(entete_en_vue());
+         banc.appuyer(GLFW_KEY_HOME, true);
+         trames_d_une_entree();
+       }},
+      {"Tab de retour, la page défilée entre-temps",
+       [&] {
+         touche(GLFW_KEY_TAB, true);
+         // The wheel over the page, down to rows far below the first.
+         ASSERT_NE(page(), nullptr);
+         banc.deplacer_souris(page()->InnerClipRect.GetCenter());
+         trame();
+         for (int i = 0; i < 100 && !banc.rectangle_du_texte("Z-1060"); ++i) {
+           banc.molette(-1.f);
+           trame();
+         }
+         ASSERT_TRUE(banc.rectangle_du_texte("Z-1060"));
+         ASSERT_FALSE(entete_en_vue());
+         touche(GLFW_KEY_TAB);
+       }},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.comment);
+    reprendre();
+    allonger_les_listes(300);
+    appli.ecran = Ecran::Beneficiaires;
+    remonter_la_liste();
+    trames_d_une_entree();
+    const ImGuiID t = tableau_de("B-0005");
+    ASSERT_NE(t, 0u);
+    for (int i = 0; i < 150 && !dans_le_tableau(t); ++i) touche(GLFW_KEY_TAB);
+    ASSERT_TRUE(dans_le_tableau(t));
+    // On a cell of the first row (Karim Benali's).
+    touche(GLFW_KEY_RIGHT);
+    const ImGuiID premiere = controle_focalise();
+    ASSERT_TRUE(sur_la_ligne_de("B-0005"));
+    c.revenir();
+    EXPECT_EQ(controle_focalise(), premiere);
+    EXPECT_TRUE(en_vue_avec_anneau());
+    EXPECT_TRUE(entete_en_vue()) << "la ligne d'en-tête hors de vue";
+  }
+}
+
 // A list of more persons than 16 bits count: the table counts every row, and the table keys and
 // what a reader is told go by that count. Ctrl+End lands on the last person, told with its own
 // row; Up tells one less; PageUp and PageDown near the end move a page each way, PageDown then

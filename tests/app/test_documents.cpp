@@ -157,8 +157,8 @@ TEST_F(EnregistrementPage, EchecDEcritureAnnonceEtNOuvrePas) {
 #endif
 }
 
-// A page saved over an earlier file on a full disk: the earlier file stays whole (it used to be
-// cut to what the disk had taken), the message says why, nothing is left beside it.
+// A page saved over an earlier file on a full disk: the earlier file stays whole, never cut to what
+// the disk took; the message says why, nothing is left beside it.
 TEST_F(EnregistrementPage, DisquePleinLAncienFichierResteEntier) {
   const fs::path cible = dossier_ / "cr.html";
   const std::string ancien(20000, 'a');

@@ -7,7 +7,8 @@
 //     first when none is), the next Tab leaves the group, Shift+Tab comes back on the chosen one;
 //   - Down and Right move to the next member and choose it (checked, the one before not), Up and
 //     Left to the previous one, around at the ends.
-// Then the groups the issue met: the persons' filters and the choice of letter on a card.
+// Then two groups in detail: the persons' filters between the search field and the list, and the
+// choice of letter on a card, whose letters that cannot be made are passed by.
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>

@@ -1,8 +1,10 @@
 // Every control is named for what it acts on, on every screen: each scene of the smoke test is
 // drawn headless with a reader listening and what a reader gets of it is checked (no control
 // without a name, no text standing apart beside a field on its line, no table without a name,
-// no control repeated without what it acts on); then the names and descriptions of the screens
-// where this went wrong, and the kit's rules behind them.
+// no control repeated without what it acts on); then the names and descriptions given to
+// particular controls of the screens, and the kit's rules that give them (a panel said by its
+// name, a table by its heading, a text taken into the field before it, what repeated controls
+// act on).
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -107,7 +107,7 @@ TEST(VerifierRienCoupe, UneZoneQuiDefileDeCoteNeMontrePasDeBarreVerticale) {
   EXPECT_EQ(d[0].texte, "zone-essai");
 }
 
-// ---- What the check found, and the faults beside it -------------------------------------------
+// ---- Beside the check: a row's button spacing, the report's table, short texts on one line ----
 
 // 12 points between a text and the button after it on a row (not the usual 10), measured from the
 // text's end to the button's text, 14 points (the button's margin) inside its frame; or from the

@@ -237,8 +237,9 @@ Executer sur(PoolDeCalcul& pool) {
 
 // How many threads take part in a computation of `n` tasks on `pool` that `attendus` threads, the
 // caller's included, should share: the caller among them, and exactly the others of the pool
-// called to it. (A thread called may reach a processor only once the caller has taken every task,
-// which a busy machine makes likely: that it took none shows nothing.)
+// called to it, as the threads answered the calls. (A thread called may reach a processor only
+// once the caller has taken every task, which a busy machine makes likely: that it took none
+// shows nothing.)
 std::size_t prennent_part(PoolDeCalcul& pool, std::size_t n, std::size_t attendus) {
   const std::size_t appels = pool.appels_des_fils();
   const std::set<std::thread::id> fils = fils_qui_prennent_part(n, attendus, sur(pool));
