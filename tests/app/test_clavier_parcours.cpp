@@ -26,6 +26,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/coquille/ecrans.hpp"
@@ -615,6 +616,28 @@ struct Etape {
   std::string saisie;  // typed into it rather than pressed
 };
 
+Etape par_tab(std::string nom, std::string description = {}) {
+  Etape e;
+  e.nom = std::move(nom);
+  e.description = std::move(description);
+  return e;
+}
+Etape par_tab_au_debut(std::string debut) {
+  Etape e = par_tab(std::move(debut));
+  e.debut = true;
+  return e;
+}
+Etape tape_dans(std::string nom, std::string texte) {
+  Etape e = par_tab(std::move(nom));
+  e.saisie = std::move(texte);
+  return e;
+}
+Etape par_clic(std::string nom, std::string description = {}) {
+  Etape e = par_tab(std::move(nom), std::move(description));
+  e.clic = true;
+  return e;
+}
+
 // A way to open a screen again: its entry in the navigation, then the steps from there (none
 // when the entry shows it again itself). A tab of the report pressed keeps the focus, its page
 // brought to it; a form filled from nothing is brought to its first field; elsewhere the page
@@ -634,34 +657,34 @@ std::vector<Reouverture> reouvertures(const Appli& a) {
     return {r};
   }
   if (a.ecran == Ecran::Fiche && a.personne_nouvelle) {
-    r.etapes = {{"Ajouter une personne"}};
+    r.etapes = {par_tab("Ajouter une personne")};
     r.premier_champ = true;
   } else if (a.ecran == Ecran::Fiche && a.personne_choisie) {
     for (const Personne& p : a.dossier.personnes) {
       if (p.id != *a.personne_choisie) continue;
       // (Sought among everybody by its code, as a person finds one among thousands.)
-      r.etapes = {{std::string(libelle_filtre_beneficiaires(FiltreBeneficiaires::Tous)), "", true},
-                  {"Rechercher un nom ou un identifiant", "", false, false, p.code},
-                  {nom_affiche(p), "", true}};
+      r.etapes = {par_clic(std::string(libelle_filtre_beneficiaires(FiltreBeneficiaires::Tous))),
+                  tape_dans("Rechercher un nom ou un identifiant", p.code), par_clic(nom_affiche(p))};
     }
   } else if (a.ecran == Ecran::Seances) {
     const VueSeances& v = a.etat_seances.vue;
     for (const Programme& p : a.dossier.programmes) {
       if (!v.programme() || p.id != *v.programme()) continue;
-      r.etapes = {{"Inscriptions et séances", p.nom}};
+      r.etapes = {par_tab("Inscriptions et séances", p.nom)};
       if (const auto* s = std::get_if<VueSeances::Seance>(&v.vue))
-        r.etapes.push_back({"Corriger", "Séance du " + format_date(s->date), true});
+        r.etapes.push_back(par_clic("Corriger", "Séance du " + format_date(s->date)));
     }
   } else if (a.ecran == Ecran::Prescripteurs && a.etat_prescripteurs.selection) {
     for (const Prescripteur& p : a.dossier.prescripteurs) {
-      if (p.id == *a.etat_prescripteurs.selection) r.etapes = {{libelle_prescripteur(p), "", true}};
+      if (p.id == *a.etat_prescripteurs.selection) r.etapes = {par_clic(libelle_prescripteur(p))};
     }
   } else if (a.ecran == Ecran::Rapport && a.etat_rapport.onglet != OngletRapport::Rapport) {
     // The entry shows the report on the tab it was left on; a funder's deadline opens it on its
     // first tab, from which the tab is pressed (not a new screen: the tab keeps the focus).
     Reouverture par_l_onglet;
     par_l_onglet.entree = std::string(texte_ecran(Ecran::Financeurs));
-    par_l_onglet.etapes = {{"Ouvrir le rapport ", "", false, true}, {libelle_onglet(a.etat_rapport.onglet, 0), "", false, true}};
+    par_l_onglet.etapes = {par_tab_au_debut("Ouvrir le rapport "),
+                           par_tab_au_debut(libelle_onglet(a.etat_rapport.onglet, 0))};
     par_l_onglet.onglet = true;
     return {r, par_l_onglet};
   }
@@ -783,7 +806,8 @@ std::vector<Scene> pages_d_un_grand_dossier() {
       {"grand-fiche",
        [grand](Appli& appli) {
          grand(appli);
-         appliquer_navigation(appli, Aller{Aller::Fiche{appli.dossier.personnes[appli.dossier.personnes.size() / 2].id}});
+         const Personne& p = appli.dossier.personnes[appli.dossier.personnes.size() / 2];
+         appliquer_navigation(appli, Aller{Aller::Fiche{p.id}});
        }},
   };
 }
@@ -824,8 +848,9 @@ TEST(ClavierPagesRouvertes, UnePageLaisseeASaFinMontreSonFocusQuandElleEstRouver
         const Reouverture& r = facons[f];
         const std::string nom = std::string(s.nom) + (f > 0 ? " (par l'onglet)" : "");
         const auto faute = [&](const std::string& t) { fautes.push_back(nom + " : " + t); };
-        const std::string ailleurs = !appli.dossier_ouvert ? (r.entree == "Paramètres" ? "Ouvrir le suivi" : "Paramètres")
-                                                           : (r.entree == "À faire" ? "Bénéficiaires" : "À faire");
+        const std::string ailleurs = !appli.dossier_ouvert
+                                         ? (r.entree == "Paramètres" ? "Ouvrir le suivi" : "Paramètres")
+                                         : (r.entree == "À faire" ? "Bénéficiaires" : "À faire");
         // At the page's end: Ctrl+End from a control of the page outside a table and a field
         // (whose keys Home and End are), else (a page of fields) its scroll set there.
         const auto hors_tableau_et_champ = [&] {
@@ -875,7 +900,8 @@ TEST(ClavierPagesRouvertes, UnePageLaisseeASaFinMontreSonFocusQuandElleEstRouver
         rouvertes.push_back(nom);
         const ImGuiID focus = controle_focalise();
         if (const std::string h = Parcours::hors_vue(!clic); !h.empty()) faute("rouverte : " + h);
-        if (r.onglet && !correspond(noeud_focalise(), r.etapes.back())) faute("l'onglet a perdu le focus pour " + decrire_focus());
+        if (r.onglet && !correspond(noeud_focalise(), r.etapes.back()))
+          faute("l'onglet a perdu le focus pour " + decrire_focus());
         if (dernier != 0 && !r.premier_champ && !r.onglet && focus != dernier)
           faute("rien en vue à la fin de la page : le focus n'est pas sur son dernier contrôle, où Ctrl+Fin le laisse");
         // The frames the page draws on its own (its length known anew, a scroll applied late).
@@ -908,7 +934,8 @@ TEST(ClavierPagesRouvertes, UnePageLaisseeASaFinMontreSonFocusQuandElleEstRouver
        {"programme", "grand-programme", "emargement", "fiche", "fiche-complete", "grand-fiche", "prescripteur",
         "beneficiaires", "grand-beneficiaires", "rapport", "rapport-qualite", "rapport-qualite (par l'onglet)",
         "rapport-synthese (par l'onglet)", "financeurs", "parametres", "nouvelle-personne", "reprise-excel"}) {
-    EXPECT_NE(std::find(rouvertes.begin(), rouvertes.end(), longue), rouvertes.end()) << longue << " jamais rouverte ; " << bilan;
+    EXPECT_NE(std::find(rouvertes.begin(), rouvertes.end(), longue), rouvertes.end())
+        << longue << " jamais rouverte ; " << bilan;
   }
   EXPECT_LE(sans_defilement.size(), 3u) << bilan;
 }
