@@ -76,6 +76,42 @@ void garder_en_vue(EtatActions& a, ImGuiID id) {
   a.trames_en_vue = 3;
 }
 
+// A screen opened again keeps its page where it was left (the end of a long page, a row of a long
+// list): the first control of the screen's area whole in view there, which is its first control
+// when the page is at its top; when none is whole in view (a page that ends with text), the one
+// nearest to the view, to be brought into it (of a row above it, the last: the nearest in
+// reading order).
+const Controle* premier_en_vue(const std::vector<Controle>& controles, const ImGuiWindow* zone) {
+  if (zone == nullptr) return premier(controles, zone, false);
+  const ImRect vue = zone->InnerClipRect;
+  const Controle* proche = nullptr;
+  float ecart = 0.f;
+  for (const Controle& c : controles) {
+    // (A table out of view stands there by a mark of its own; never a focus to keep.)
+    if (!dans(c, zone) || c.hors_vue) continue;
+    if (en_vue(c)) return &c;
+    const float dessus = vue.Min.y - c.rect.Max.y;
+    const float e = std::max({0.f, dessus, c.rect.Min.y - vue.Max.y});
+    if (proche == nullptr || e < ecart || (e == ecart && e > 0.f && dessus > 0.f)) {
+      proche = &c;
+      ecart = e;
+    }
+  }
+  return proche;
+}
+
+// A form's first field out of view: the page scrolled to it, at its top when the field lies in
+// the page's first view (the form shows from its title, as it opens anew).
+void amener_au_champ(const Controle& c, const ImGuiWindow* zone) {
+  const ImRect r = rectangle_a_montrer(c);
+  ImGuiWindow* w = fenetre_defilante(c, zone);
+  if (w != nullptr && r.Max.y - w->InnerRect.Min.y + w->Scroll.y <= w->InnerRect.GetHeight()) {
+    ImGui::SetScrollY(w, 0.f);
+    return;
+  }
+  ImGui::ScrollToRectEx(c.fenetre, r, ImGuiScrollFlags_KeepVisibleEdgeX | ImGuiScrollFlags_KeepVisibleEdgeY);
+}
+
 }  // namespace
 
 void noter_ecran(EtatActions& a, std::string_view identite, bool premier_champ) {
@@ -278,7 +314,17 @@ bool retour_a_l_ouvreur(EtatActions& a, const TrameClavier& t, Decision& d) {
 
 bool nouvel_ecran(const EtatActions& a, const TrameClavier& t, Decision& d) {
   if (!a.ecran_nouveau || t.modale) return false;
-  d.cible = premier(t.controles, t.zone, a.premier_champ);
+  if (a.premier_champ) {
+    // A form filled from nothing: its first field, the page brought to it.
+    d.cible = premier(t.controles, t.zone, true);
+    if (d.cible != nullptr && !en_vue(*d.cible)) amener_au_champ(*d.cible, t.zone);
+    return true;
+  }
+  // The page stays where it was left; the focus goes where the eye is. (A page found shorter
+  // than when it was left has its scroll cut down in the next frame: what it drew in view only
+  // moves down into the room left empty under it, and stays in view.)
+  d.cible = premier_en_vue(t.controles, t.zone);
+  d.defiler = d.cible != nullptr && !en_vue(*d.cible);
   return true;
 }
 
@@ -303,6 +349,8 @@ bool controle_deplace(const TrameClavier& t, Decision& d) {
   const Controle* p = trouver(t.precedents, t.avant);
   if (c == nullptr || p == nullptr || c->fenetre == p->fenetre) return false;
   d.cible = c;
+  // (Its new window may be scrolled elsewhere: a tab's page kept where it was left.)
+  d.defiler = true;
   return true;
 }
 

@@ -143,15 +143,17 @@ bool cible_demandee(EtatActions& a, const TrameClavier& t, Decision& d);
 // Back on the screen another was opened from: the control that opened it, in view (a frame or
 // two later when a long list is scrolled to it first).
 bool retour_a_l_ouvreur(EtatActions& a, const TrameClavier& t, Decision& d);
-// A new screen: its first control (the first field of a form that asks for it), kept where the
-// page is scrolled: a screen comes back where it was left.
+// A new screen: a screen comes back where it was left, the focus on its first control whole in
+// view there (its first control at the page's top; the nearest to the view, brought in, when none
+// is whole in view); a form filled from nothing that asks for its first field gets it, the page
+// brought to it.
 bool nouvel_ecran(const EtatActions& a, const TrameClavier& t, Decision& d);
 // The screen's first control, asked for after an action that removed the focused one.
 bool premier_controle_demande(const EtatActions& a, const TrameClavier& t, Decision& d);
 // A control asked for (a reader pressed it, typed in it), drawn where the focus is kept.
 bool controle_demande(const EtatActions& a, const TrameClavier& t, Decision& d);
 // The focused control drawn now in another window than in the frame before (a tab whose page
-// has a scroll area of its own): the focus follows it there.
+// has a scroll area of its own): the focus follows it there, brought into view.
 bool controle_deplace(const TrameClavier& t, Decision& d);
 // The focused control is gone with what it did (a form closed by its own button, the message
 // bar's "Fermer"): the control that takes its place rather than nowhere. A list scrolled by the

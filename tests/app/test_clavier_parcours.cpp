@@ -14,20 +14,31 @@
 //     Tab, lands on the cell clicked (on its row, for a cell that takes no focus);
 //   - Ctrl+End and Ctrl+Home (twice from inside a table) reach the page's very end and top, and
 //     so do End and Home outside a table.
-// The faults are gathered per scene and told with the key that showed them.
+// The faults are gathered per scene and told with the key that showed them. And every page that
+// scrolls, left at its end and opened again as a person does, shows its focus
+// (`ClavierPagesRouvertes`).
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "app/coquille/ecrans.hpp"
+#include "app/ecrans/rapport.hpp"
 #include "app/kit/clavier.hpp"
 #include "app/plateforme/arbre_accessible.hpp"
+#include "bench/commun/generateur.hpp"
+#include "noyau/affichage/format.hpp"
+#include "noyau/modele/copie.hpp"
+#include "noyau/modele/noms.hpp"
+#include "noyau/suivi/beneficiaires.hpp"
 #include "tests/app/banc.hpp"
 #include "tests/app/rien_coupe.hpp"
 #include "tests/app/scenes.hpp"
@@ -196,6 +207,29 @@ class Parcours {
     return true;
   }
 
+  // A key and the frames the real window draws after it, with none of the checks of `touche`
+  // (a key that opens another screen leaves readers on its region a moment).
+  void appui(int t, bool ctrl = false, bool maj = false) {
+    cle_ = std::to_string(++n_) + " " + std::string(ctrl ? "Ctrl+" : "") + (maj ? "Maj+" : "") + nom_touche(t);
+    banc_.appuyer(t, ctrl, maj);
+    trames();
+  }
+  void taper(std::string_view texte) {
+    banc_.taper(texte);
+    trames();
+  }
+  // Frames drawn with no input (what a page does on its own once opened).
+  void attendre(int n) {
+    for (int i = 0; i < n; ++i) trame();
+  }
+  // The wheel turned once over `page` (negative: down).
+  void molette(const ImGuiWindow* page, float crans) {
+    banc_.deplacer_souris(page->InnerClipRect.GetCenter());
+    trame();
+    banc_.molette(crans);
+    trames();
+  }
+
   void clic(ImVec2 pos) {
     cle_ = "clic";
     banc_.deplacer_souris(pos);
@@ -241,12 +275,13 @@ class Parcours {
     return ImGui::WindowRectRelToAbs(g.NavWindow, g.NavWindow->NavRectRel[g.NavLayer]);
   }
 
-  // The focus lies whole inside what its window and every window around it show, with its ring.
-  std::string hors_vue() const {
+  // The focus lies whole inside what its window and every window around it show, with its ring
+  // (unless `anneau` is false: a click gives what it opens the focus unseen).
+  static std::string hors_vue(bool anneau = true) {
     const ImGuiContext& g = *GImGui;
     const std::optional<ImRect> r0 = rect_focus();
     if (!r0) return "pas de focus";
-    if (g.NavDisableHighlight) return "pas d'anneau";
+    if (anneau && g.NavDisableHighlight) return "pas d'anneau";
     // (A cell of a first or last column reaches into the table's outer spacing.)
     ImRect r = *r0;
     r.Expand(ImVec2(-8.f, -1.f));
@@ -580,5 +615,342 @@ INSTANTIATE_TEST_SUITE_P(Scenes, ClavierParcours, ::testing::ValuesIn(noms_des_s
                            std::replace(n.begin(), n.end(), '-', '_');
                            return n;
                          });
+
+
+// ---- A page opened again -----------------------------------------------------------------------
+
+// A step of the way back to a page, as a person takes it: a control reached by Tab and pressed
+// with Enter (or typed into), or clicked (a row of a list, which Tab enters elsewhere).
+struct Etape {
+  std::string nom;          // the record's name (its beginning when `debut`)
+  std::string description;  // a part of its description ("": any)
+  bool clic = false;
+  bool debut = false;
+  std::string saisie;  // typed into it rather than pressed
+};
+
+Etape par_tab(std::string nom, std::string description = {}) {
+  Etape e;
+  e.nom = std::move(nom);
+  e.description = std::move(description);
+  return e;
+}
+Etape par_tab_au_debut(std::string debut) {
+  Etape e = par_tab(std::move(debut));
+  e.debut = true;
+  return e;
+}
+Etape tape_dans(std::string nom, std::string texte) {
+  Etape e = par_tab(std::move(nom));
+  e.saisie = std::move(texte);
+  return e;
+}
+Etape par_clic(std::string nom, std::string description = {}) {
+  Etape e = par_tab(std::move(nom), std::move(description));
+  e.clic = true;
+  return e;
+}
+
+// A way to open a screen again: its entry in the navigation, then the steps from there (none
+// when the entry shows it again itself). A tab of the report pressed keeps the focus, its page
+// brought to it; a form filled from nothing is brought to its first field; elsewhere the page
+// keeps its place.
+struct Reouverture {
+  std::string entree;
+  std::vector<Etape> etapes;
+  bool premier_champ = false;
+  bool onglet = false;
+};
+
+std::vector<Reouverture> reouvertures(const Appli& a) {
+  Reouverture r;
+  r.entree = std::string(texte_ecran(a.ecran));
+  if (!a.dossier_ouvert) {
+    r.premier_champ = a.ecran == Ecran::Ouverture;
+    return {r};
+  }
+  if (a.ecran == Ecran::Fiche && a.personne_nouvelle) {
+    r.etapes = {par_tab("Ajouter une personne")};
+    r.premier_champ = true;
+  } else if (a.ecran == Ecran::Fiche && a.personne_choisie) {
+    for (const Personne& p : a.dossier.personnes) {
+      if (p.id != *a.personne_choisie) continue;
+      // (Sought among everybody by its code, as a person finds one among thousands.)
+      r.etapes = {par_clic(std::string(libelle_filtre_beneficiaires(FiltreBeneficiaires::Tous))),
+                  tape_dans("Rechercher un nom ou un identifiant", p.code), par_clic(nom_affiche(p))};
+    }
+  } else if (a.ecran == Ecran::Seances) {
+    const VueSeances& v = a.etat_seances.vue;
+    for (const Programme& p : a.dossier.programmes) {
+      if (!v.programme() || p.id != *v.programme()) continue;
+      r.etapes = {par_tab("Inscriptions et séances", p.nom)};
+      if (const auto* s = std::get_if<VueSeances::Seance>(&v.vue))
+        r.etapes.push_back(par_clic("Corriger", "Séance du " + format_date(s->date)));
+    }
+  } else if (a.ecran == Ecran::Prescripteurs && a.etat_prescripteurs.selection) {
+    for (const Prescripteur& p : a.dossier.prescripteurs) {
+      if (p.id == *a.etat_prescripteurs.selection) r.etapes = {par_clic(libelle_prescripteur(p))};
+    }
+  } else if (a.ecran == Ecran::Rapport && a.etat_rapport.onglet != OngletRapport::Rapport) {
+    // The entry shows the report on the tab it was left on; a funder's deadline opens it on its
+    // first tab, from which the tab is pressed (not a new screen: the tab keeps the focus).
+    Reouverture par_l_onglet;
+    par_l_onglet.entree = std::string(texte_ecran(Ecran::Financeurs));
+    par_l_onglet.etapes = {par_tab_au_debut("Ouvrir le rapport "),
+                           par_tab_au_debut(libelle_onglet(a.etat_rapport.onglet, 0))};
+    par_l_onglet.onglet = true;
+    return {r, par_l_onglet};
+  }
+  return {r};
+}
+
+const NoeudAccessible* noeud_focalise() { return arbre_publie().par_id(arbre_publie().focus()); }
+
+bool correspond(const NoeudAccessible* n, const Etape& e) {
+  if (n == nullptr) return false;
+  const ArbreAccessible& a = arbre_publie();
+  const std::string_view nom = a.nom(*n);
+  if (e.debut ? !nom.starts_with(e.nom) : nom != e.nom) return false;
+  return e.description.empty() || a.description(*n).find(e.description) != std::string_view::npos;
+}
+
+bool dans_la_navigation() {
+  const ArbreAccessible& a = arbre_publie();
+  for (uint32_t i = a.trouver(a.focus()); i != AUCUN_NOEUD; i = a[i].parent) {
+    if (a[i].role == RoleAccessible::Panneau && a.nom(a[i]) == "Navigation") return true;
+  }
+  return false;
+}
+
+// The page of the screen shown (its scroll area), or null.
+ImGuiWindow* page_de(const Appli& appli) {
+  return ImGui::FindWindowByName(Banc::nom_enfant("##centre", cle_defilement(appli)).c_str());
+}
+
+// Into the navigation by Tab (Shift+Tab when `maj`), entered on the current screen's entry, the
+// arrows to the entry `nom`, Enter.
+bool par_la_navigation(Parcours& x, std::string_view nom, bool maj) {
+  for (int i = 0; i < 400 && !dans_la_navigation(); ++i) x.appui(GLFW_KEY_TAB, false, maj);
+  const auto sur = [&] { return noeud_focalise() != nullptr && arbre_publie().nom(*noeud_focalise()) == nom; };
+  // (Down, then Up: the arrows stop at the list's ends.)
+  for (const int fleche : {GLFW_KEY_DOWN, GLFW_KEY_UP}) {
+    for (int i = 0; i < 12 && dans_la_navigation() && !sur(); ++i) x.appui(fleche);
+  }
+  if (!dans_la_navigation() || !sur()) return false;
+  x.appui(GLFW_KEY_ENTER);
+  return true;
+}
+
+bool faire(Parcours& x, const Appli& appli, const Etape& e) {
+  if (!e.clic) {
+    for (int i = 0; i < 400 && !correspond(noeud_focalise(), e); ++i) x.appui(GLFW_KEY_TAB);
+    if (!correspond(noeud_focalise(), e)) return false;
+    if (e.saisie.empty()) {
+      x.appui(GLFW_KEY_ENTER);
+    } else {
+      x.taper(e.saisie);
+    }
+    return true;
+  }
+  // The record brought into view by the wheel, then clicked (sought down the page, then up: a
+  // row of a list is drawn only in view).
+  float sens = -1.f;
+  for (int i = 0; i < 200; ++i) {
+    const ArbreAccessible& a = arbre_publie();
+    const NoeudAccessible* n = nullptr;
+    for (const NoeudAccessible& k : a.noeuds()) {
+      if (focalisable(k) && k.largeur > 0.f && correspond(&k, e)) {
+        n = &k;
+        break;
+      }
+    }
+    const ImGuiWindow* page = page_de(appli);
+    if (page == nullptr) return false;
+    if (n == nullptr) {
+      if (sens < 0.f && page->Scroll.y >= page->ScrollMax.y - 0.5f) sens = 1.f;
+      if (sens > 0.f && page->Scroll.y <= 0.5f) return false;
+      x.molette(page, sens);
+      continue;
+    }
+    const ImRect r(n->x + 1.f, n->y + 1.f, n->x + n->largeur - 1.f, n->y + n->hauteur - 1.f);
+    if (page->InnerClipRect.Contains(r)) {
+      x.clic(r.GetCenter());
+      x.attendre(2);
+      return true;
+    }
+    x.molette(page, r.Min.y > page->InnerClipRect.GetCenter().y ? -1.f : 1.f);
+  }
+  return false;
+}
+
+// A page of a large dossier, beside the scenes: thousands of persons in the list (drawn only in
+// view), a programme with thousands of sessions, a card among them.
+std::vector<Scene> pages_d_un_grand_dossier() {
+  const auto grand = [](Appli& appli) {
+    static const Dossier modele = [] {
+      TailleDossier t = taille_pour(5000);
+      t.programmes = 2;
+      t.seances = 4000;
+      return generer_dossier(t);
+    }();
+    // (Opened as the scenes open theirs.)
+    scene_nommee("a-faire")->preparer(appli);
+    appli.dossier = cloner_dossier(modele);
+    appli.dossier_enregistre = cloner_dossier(modele);
+  };
+  return {
+      {"grand-beneficiaires",
+       [grand](Appli& appli) {
+         grand(appli);
+         appli.filtre_beneficiaires = FiltreBeneficiaires::Tous;
+         appli.ecran = Ecran::Beneficiaires;
+       }},
+      {"grand-programme",
+       [grand](Appli& appli) {
+         grand(appli);
+         std::map<uint32_t, int> seances;
+         uint32_t plus_long = 0;
+         for (const Seance& s : appli.dossier.seances) {
+           if (++seances[s.programme] > seances[plus_long]) plus_long = s.programme;
+         }
+         for (Programme& p : appli.dossier.programmes) p.actif = true;
+         appliquer_navigation(appli, Aller{Aller::Programme{plus_long}});
+       }},
+      {"grand-fiche",
+       [grand](Appli& appli) {
+         grand(appli);
+         const Personne& p = appli.dossier.personnes[appli.dossier.personnes.size() / 2];
+         appliquer_navigation(appli, Aller{Aller::Fiche{p.id}});
+       }},
+  };
+}
+
+// Every page that keeps its place (a scene of every screen, a new person's form, pages of a large
+// dossier), at a size where pages scroll: left at its end (Ctrl+End from a control of the page),
+// left for another screen through the navigation (Tab forward into it, the arrows, Enter), opened
+// again as a person does (its entry in the navigation, then the button, the link, the row or the
+// tab that shows it): the focused control lies whole in view, with its ring when the last step
+// was a key (after a click, the first Tab shows it there), and still once the page has drawn a
+// few frames on its own; the page kept its place, unless it is a form filled from nothing
+// (brought to its first field), a tab pressed (which keeps the focus, its page brought to it), or
+// nothing that takes the focus lies whole in view at its end. Pages that do not scroll are
+// counted apart, and the long ones must all be opened again.
+TEST(ClavierPagesRouvertes, UnePageLaisseeASaFinMontreSonFocusQuandElleEstRouverte) {
+  const Date jour = *Date::depuis_amj(2026, 9, 30);
+  std::vector<Scene> cas(scenes().begin(), scenes().end());
+  cas.push_back({"nouvelle-personne", [](Appli& appli) {
+                   scene_nommee("beneficiaires")->preparer(appli);
+                   appliquer_navigation(appli, Aller{Aller::NouvellePersonne{}});
+                 }});
+  for (Scene& s : pages_d_un_grand_dossier()) cas.push_back(std::move(s));
+
+  std::vector<std::string> fautes, rouvertes, sans_defilement;
+  for (const Scene& s : cas) {
+    Banc banc(false, TAILLE);
+    activer_accessibilite(true);
+    dessiner_scene(banc, s, jour, [&](Appli& appli, HoteBanc& hote) {
+      ImGuiWindow* page = page_de(appli);
+      if (appli.verrouille || arbre_publie().modal() != AUCUN_NOEUD || page == nullptr || page->ScrollMax.y <= 0.f) {
+        sans_defilement.push_back(s.nom);
+        return;
+      }
+      Parcours x(banc, appli, hote);
+      const std::string cle = cle_defilement(appli);
+      const std::vector<Reouverture> facons = reouvertures(appli);
+      for (std::size_t f = 0; f < facons.size(); ++f) {
+        const Reouverture& r = facons[f];
+        const std::string nom = std::string(s.nom) + (f > 0 ? " (par l'onglet)" : "");
+        const auto faute = [&](const std::string& t) { fautes.push_back(nom + " : " + t); };
+        const std::string ailleurs = !appli.dossier_ouvert
+                                         ? (r.entree == "Paramètres" ? "Ouvrir le suivi" : "Paramètres")
+                                         : (r.entree == "À faire" ? "Bénéficiaires" : "À faire");
+        // At the page's end: Ctrl+End from a control of the page outside a table and a field
+        // (whose keys Home and End are), else (a page of fields) its scroll set there.
+        const auto hors_tableau_et_champ = [&] {
+          const NoeudAccessible* n = noeud_focalise();
+          return n != nullptr && x.ici().tableau == 0 && n->role != RoleAccessible::ChampTexte &&
+                 n->role != RoleAccessible::ChampCode && Parcours::page_du_focus() == page;
+        };
+        for (int i = 0; i < 80 && !hors_tableau_et_champ(); ++i) x.appui(GLFW_KEY_TAB);
+        const bool ctrl_fin = hors_tableau_et_champ();
+        if (ctrl_fin) x.appui(GLFW_KEY_END, true);
+        for (int i = 0; i < 10 && !Parcours::au_bout(page); ++i) {
+          ImGui::SetScrollY(page, page->ScrollMax.y + 1e6f);
+          x.attendre(2);
+        }
+        // Nothing that takes the focus in view there (a page that ends with text): Ctrl+End left
+        // it on the page's last control, which the page opened again gives it back, in view.
+        const bool rien_en_vue = Parcours::rien_a_focaliser_en_vue(page);
+        const ImGuiID dernier = rien_en_vue && ctrl_fin ? controle_focalise() : 0;
+        // Left through the navigation, by Tab forward from the page's end.
+        if (!par_la_navigation(x, ailleurs, false)) {
+          faute("l'entrée « " + ailleurs + " » de la navigation jamais atteinte par Tab");
+          return;
+        }
+        const float laissee = page->Scroll.y;
+        if (laissee <= 0.f || cle_defilement(appli) == cle) {
+          faute("la page n'a pas été quittée à sa fin");
+          return;
+        }
+        // Opened again: its entry in the navigation (by Shift+Tab), then the way from there.
+        if (!par_la_navigation(x, r.entree, true)) {
+          faute("l'entrée « " + r.entree + " » de la navigation jamais atteinte par Maj+Tab");
+          return;
+        }
+        bool clic = false;
+        for (const Etape& e : r.etapes) {
+          if (cle_defilement(appli) == cle) break;
+          if (!faire(x, appli, e)) {
+            faute("« " + e.nom + " » introuvable pour rouvrir la page");
+            return;
+          }
+          clic = e.clic;
+        }
+        if (cle_defilement(appli) != cle) {
+          faute("rouverte sur « " + cle_defilement(appli) + " » pour « " + cle + " »");
+          return;
+        }
+        rouvertes.push_back(nom);
+        const ImGuiID focus = controle_focalise();
+        if (const std::string h = Parcours::hors_vue(!clic); !h.empty()) faute("rouverte : " + h);
+        if (r.onglet && !correspond(noeud_focalise(), r.etapes.back()))
+          faute("l'onglet a perdu le focus pour " + decrire_focus());
+        if (dernier != 0 && !r.premier_champ && !r.onglet && focus != dernier)
+          faute("rien en vue à la fin de la page : le focus n'est pas sur son dernier contrôle, où Ctrl+Fin le laisse");
+        // The frames the page draws on its own (its length known anew, a scroll applied late).
+        x.attendre(20);
+        if (const std::string h = Parcours::hors_vue(!clic); !h.empty()) faute("rouverte, 20 trames plus tard : " + h);
+        if (controle_focalise() != focus) faute("le focus a bougé tout seul");
+        if (!r.premier_champ && !r.onglet && !rien_en_vue && page->Scroll.y < laissee - page->InnerRect.GetHeight()) {
+          faute("la page n'a pas gardé sa place (défilée de " + std::to_string(static_cast<int>(page->Scroll.y)) +
+                " pour " + std::to_string(static_cast<int>(laissee)) + ")");
+        }
+        if (clic) {
+          x.appui(GLFW_KEY_TAB);
+          if (controle_focalise() != focus) faute("le premier Tab après le clic quitte le focus donné à la page");
+          if (const std::string h = Parcours::hors_vue(); !h.empty()) faute("après le premier Tab : " + h);
+        }
+      }
+    });
+    activer_accessibilite(false);
+  }
+  for (const std::string& f : fautes) ADD_FAILURE() << f;
+  const auto liste = [](const std::vector<std::string>& v) {
+    std::string t;
+    for (const std::string& n : v) t += (t.empty() ? "" : ", ") + n;
+    return t;
+  };
+  const std::string bilan = "rouvertes : " + liste(rouvertes) + " ; sans défilement : " + liste(sans_defilement);
+  // None left out in silence: the long pages (a programme's, a card, a prescriber's, the report's
+  // tabs, a long list, forms) are all opened again.
+  for (const char* longue :
+       {"programme", "grand-programme", "emargement", "fiche", "fiche-complete", "grand-fiche", "prescripteur",
+        "beneficiaires", "grand-beneficiaires", "rapport", "rapport-qualite", "rapport-qualite (par l'onglet)",
+        "rapport-synthese (par l'onglet)", "financeurs", "parametres", "nouvelle-personne", "reprise-excel"}) {
+    EXPECT_NE(std::find(rouvertes.begin(), rouvertes.end(), longue), rouvertes.end())
+        << longue << " jamais rouverte ; " << bilan;
+  }
+  EXPECT_LE(sans_defilement.size(), 3u) << bilan;
+}
 
 }  // namespace

@@ -571,6 +571,57 @@ def colonne_et_bords(fenetre):
           "ligne, un second au haut de la page (%s « %s »)" % (haut.getRoleName(), haut.name))
 
 
+def programme_rouvert(fenetre):
+    """A programme's page of the large dossier left at its end (Ctrl+End), left by Tab forward into
+    the navigation and "Séances", then opened again from its card: the page opens where it was
+    left (its link back far above the window), the focus on a control in view with its ring."""
+    fen = fenetre_accessible[0]
+    aller_a("Séances")
+    tab_jusqua("push button", "Inscriptions et séances", maximum=60)
+    nom = focus.objet().description
+    touches("Return", focus_bouge=True)
+    attendre(lambda: titre_commence(fen, nom), "la page du programme « %s »" % nom, delai=ATTENTE)
+    focus.attendre(ATTENTE)
+    touches("ctrl+End", focus_bouge=True)
+    focus.attendre(ATTENTE)
+    retour = trouver(fen, "link", "\u2039 Tous les programmes")
+    haut = fen.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).y
+    if retour is None or retour.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).y > haut - 1000:
+        raise Echec("Ctrl+Fin n'a pas mené au bout de la page du programme « %s »" % nom)
+    fenetre.image("programme-au-bout")
+    for i in range(60):
+        touches("Tab", focus_bouge=True)
+        actuel = focus.attendre(ATTENTE)
+        noter("    focus : %r" % (actuel,))
+        if actuel == ("list item", "Séances") and dans_la_navigation(focus.objet()):
+            break
+    else:
+        raise Echec("la navigation jamais atteinte par Tab depuis le bout de la page ; focus sur %r" % (focus[0],))
+    touches("Return", focus_bouge=True)
+    attendre(lambda: titre_commence(fen, "Séances"), "la liste des programmes", delai=ATTENTE)
+    focus.attendre(ATTENTE)
+    # Its card's button (each card has one, told with its programme).
+    for i in range(20):
+        tab_jusqua("push button", "Inscriptions et séances", maximum=60)
+        if focus.objet().description == nom:
+            break
+        touches("Tab", focus_bouge=True)
+    else:
+        raise Echec("« Inscriptions et séances » du programme « %s » jamais atteint par Tab" % nom)
+    touches("Return", focus_bouge=True)
+    attendre(lambda: titre_commence(fen, nom), "la page du programme « %s » rouverte" % nom, delai=ATTENTE)
+    o = attendre(lambda: controle_focalise(fen), "un contrôle focalisé sur la page rouverte", delai=ATTENTE)
+    retour = trouver(fen, "link", "\u2039 Tous les programmes")
+    if retour.queryComponent().getExtents(pyatspi.DESKTOP_COORDS).y > haut - 1000:
+        raise Echec("la page du programme n'a pas gardé sa place (rouverte en haut)")
+    verifier_en_vue(o, fen, "sur la page du programme rouverte")
+    if not anneau_visible(fenetre, o, "programme-rouvert"):
+        raise Echec("sur la page du programme rouverte, %s « %s » a le focus sans anneau visible"
+                    % (o.getRoleName(), o.name))
+    print("16. page du programme « %s » laissée au bout par Ctrl+Fin, quittée par Tab et « Séances », rouverte : "
+          "à sa place, le focus sur %s « %s », en vue avec son anneau" % (nom, o.getRoleName(), o.name))
+
+
 def main():
     outil, chemin_dossier, sortie = sys.argv[1], sys.argv[2], sys.argv[3]
     chemin_grand = os.path.join(sortie, "Grand centre.kvld")
@@ -852,6 +903,8 @@ def main():
     retour_sur_la_ligne(fenetre)
     # 15. Up and Down keep the column; Ctrl+Home twice reaches the page's top from the list.
     colonne_et_bords(fenetre)
+    # 16. A programme's page left at its end and opened again shows its focus.
+    programme_rouvert(fenetre)
 
 
 if __name__ == "__main__":
