@@ -362,6 +362,15 @@ TEST(TouchesRegistre, LesLecteursSontPassesOutreJusquAuReposDuClavier) {
         {4300, false, false, gardee, L, false, false, "Inser"},
         {4400, true, false, {}, P, false, false, "x"},
         {4500, false, false, {}, P, false, false, "x"}}},
+      // Held from before the readers were passed by (a key pressed with it was late): its release
+      // still goes to them, so that it is not held for them; the letter after it goes straight on.
+      {"le modificateur du lecteur tenu d'avant",
+       {{0, true, false, gardee, L, false, false, "Inser"},
+        {100, true, false, tardive, E, true, false, "x"},
+        {3200, false, false, {}, P, false, false, "x"},
+        {3300, false, false, gardee, L, false, false, "Inser"},
+        {3400, true, false, {}, P, false, false, "x"},
+        {3500, false, false, {}, P, false, false, "x"}}},
       // A measure typed on the keypad, Num Lock on, once the readers were passed by: its digits,
       // its decimal point or separator and its Enter go straight to the program, none put to the
       // readers nor left uncertain, the readers answering or not; the same key without Num Lock
