@@ -52,14 +52,16 @@ bool keysym_modificateur(unsigned keysym) {
   return (keysym >= 0xffe1 && keysym <= 0xffee) || (keysym >= 0xfe01 && keysym <= 0xfe0f);
 }
 
-bool commande_lecteur(unsigned keysym, bool modificateur_tenu) {
+bool commande_lecteur(unsigned keysym, unsigned etat, bool modificateur_tenu) {
   if (modificateur_tenu || modificateur_lecteur(keysym)) return true;
-  constexpr unsigned KP_ENTER = 0xff8d, KP_HOME = 0xff95, KP_DELETE = 0xff9f, KP_MULTIPLY = 0xffaa,
-                     KP_DIVIDE = 0xffaf, KP_1 = 0xffb1, KP_9 = 0xffb9;
-  // KP_Home … KP_Begin (the digits 1 to 9 without Num Lock), KP_Insert, KP_Delete; KP_Multiply,
-  // KP_Add, KP_Separator, KP_Subtract, KP_Decimal, KP_Divide; KP_1 … KP_9.
-  return keysym == KP_ENTER || (keysym >= KP_HOME && keysym <= KP_DELETE) ||
-         (keysym >= KP_MULTIPLY && keysym <= KP_DIVIDE) || (keysym >= KP_1 && keysym <= KP_9);
+  // With Num Lock on, the reader leaves the whole keypad to the program.
+  if ((etat & masque_x::VerrNum) != 0) return false;
+  constexpr unsigned KP_ENTER = 0xff8d, KP_HOME = 0xff95, KP_DELETE = 0xff9f, KP_MULTIPLY = 0xffaa, KP_ADD = 0xffab,
+                     KP_SUBTRACT = 0xffad, KP_DIVIDE = 0xffaf;
+  // KP_Home … KP_Begin (the digits 1 to 9 without Num Lock), KP_Insert, KP_Delete; the signs
+  // (not KP_Separator nor KP_Decimal, which lie among them and type).
+  return keysym == KP_ENTER || (keysym >= KP_HOME && keysym <= KP_DELETE) || keysym == KP_MULTIPLY ||
+         keysym == KP_ADD || keysym == KP_SUBTRACT || keysym == KP_DIVIDE;
 }
 
 bool SuiviLecteurs::noter(const ToucheLecteur& touche) {
@@ -94,7 +96,7 @@ bool SuiviLecteurs::noter(const ToucheLecteur& touche) {
   if (!muets_) {
     pour_lecteurs_ = true;
   } else if (touche.appui) {
-    pour_lecteurs_ = commande_lecteur(touche.keysym, modificateur_tenu());
+    pour_lecteurs_ = commande_lecteur(touche.keysym, touche.etat, modificateur_tenu());
     if (pour_lecteurs_ && commande == commandes_.end()) commandes_.push_back(touche.code_materiel);
   } else {
     pour_lecteurs_ = commande != commandes_.end() || modificateur_relache;
@@ -136,9 +138,10 @@ SortTouche SuiviLecteurs::juger(const ToucheLecteur& touche, const ReponseRegist
   if (verdict.sort != SortTouche::Incertaine || !touche.appui) return verdict.sort;
   // What acts wherever the focus is: the reader's command may have been this one.
   const bool raccourci = (touche.etat & (masque_x::Ctrl | masque_x::Alt | masque_x::Super)) != 0;
-  // A reader's command: the reader may have acted on it (a keypad digit it took for its flat
-  // review is not typed in a field as well).
-  const bool lecteur = commande_lecteur(touche.keysym, modificateur_tenu());
+  // A reader's command: the reader may have acted on it (the keypad's + it took for its say-all
+  // is not typed in a field as well). A key the reader leaves to the program, a keypad digit too,
+  // is only uncertain: it types in a field, as any digit.
+  const bool lecteur = commande_lecteur(touche.keysym, touche.etat, modificateur_tenu());
   if (keysym_modificateur(touche.keysym) && !modificateur_lecteur(touche.keysym)) return SortTouche::Incertaine;
   return raccourci || lecteur ? SortTouche::Ecartee : SortTouche::Incertaine;
 }

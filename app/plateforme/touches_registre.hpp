@@ -41,15 +41,17 @@
 // key after a rest of 15 s once it runs.
 //
 // While the readers are passed by, a key a reader takes as its own command (`commande_lecteur`:
-// the keypad's, its modifier, a key pressed with that modifier held) is still put to them, with
-// the same bounded wait, and never goes straight to the program: a reader's where-am-I, say-all
-// or flat review would otherwise act on the focused control. Its release follows it. A reader
-// that answers it in time ends the row of keys late (it is heard again at the next key once it
-// answers its pings); one late again leaves the key uncertain, as any late key. Its "not
-// consumed" counts only once the readers answered a ping since they were passed by: until then
-// the registry may still take a reader for hung and answer for it at once while handing it the
-// key. The user is told once that the keys go straight to the program and that the reader's
-// commands are kept for it, and once the keys go to the readers again, that they do.
+// the keypad's without Num Lock, its modifier, a key pressed with that modifier held) is still
+// put to them, with the same bounded wait, and never goes straight to the program: a reader's
+// where-am-I, say-all or flat review would otherwise act on the focused control. Its release
+// follows it. Any other key goes straight on: the keypad's digits and its decimal key as Num Lock
+// gives them too, which the reader leaves to the program, and with Num Lock on, its whole keypad.
+// A reader that answers a command in time ends the row of keys late (it is heard again at the
+// next key once it answers its pings); one late again leaves the key uncertain, as any late key.
+// Its "not consumed" counts only once the readers answered a ping since they were passed by:
+// until then the registry may still take a reader for hung and answer for it at once while
+// handing it the key. The user is told once that the keys go straight to the program and that
+// the reader's commands are kept for it, and once the keys go to the readers again, that they do.
 //
 // Measured, before the reader's commands were kept for it: a listener 3.4 s late on every key,
 // three keypad Enters on a button: the first waited 3.1 to 3.6 s and was dropped, the other two
@@ -130,17 +132,19 @@ std::chrono::milliseconds repos_avant_retour(unsigned retards);
 bool modificateur_lecteur(unsigned keysym);
 // A key that only modifies others (Shift, Ctrl, Alt, Super, the third level…).
 bool keysym_modificateur(unsigned keysym);
-// A key a screen reader takes as its own command wherever the focus is, by its keysym and
-// whether the reader's modifier is held: the reader's modifier itself, any key pressed with it
-// held, and the keypad's keys that Orca 43's desktop layout binds. That layout binds the keypad
-// by the key, not by what Num Lock makes of it (and the window's keys tell Num Lock as X's Mod2,
-// which the reader does not take for its own Num Lock flag): so its Enter, its signs (+ − × ÷),
-// its digits 1 to 9 and what they give without Num Lock (the arrows, Home, End, the pages,
-// Begin), its decimal key (Delete, the decimal point or separator) are commands with Num Lock on
-// or off. Its 0 is the reader's modifier as Insert (Num Lock off, or Shift held with it) and a
-// digit otherwise, which the reader leaves to the program; its Equal, Space, Tab and F1 to F4
-// are bound to nothing.
-bool commande_lecteur(unsigned keysym, bool modificateur_tenu);
+// A key a screen reader takes as its own command wherever the focus is, by its keysym, the
+// modifiers it comes with (X masks, of which only Num Lock counts here) and whether the reader's
+// modifier is held: the reader's modifier itself, any key pressed with it held, and the keypad's
+// keys that Orca 43's desktop layout binds. That layout binds the keypad by the key (its
+// keycode), and Orca finds no command for a keypad key that comes with Num Lock: the registry
+// adds its own Num Lock flag to a key that carries X's (Mod2, as the window tells its keys). So
+// with Num Lock off, the keypad's Enter, its signs (+ − × ÷), what its digits 1 to 9 give (the
+// arrows, Home, End, the pages, Begin) and its decimal key (Delete) are commands; with Num Lock
+// on, none is: its digits, its decimal point or separator, its signs and its Enter type or act in
+// the program, the reader only echoing them. Its digits and decimal point (what Num Lock gives)
+// are never commands. Its 0 is the reader's modifier as Insert (Num Lock off, or Shift held with
+// it) and a digit otherwise; its Equal, Space, Tab and F1 to F4 are bound to nothing.
+bool commande_lecteur(unsigned keysym, unsigned etat, bool modificateur_tenu);
 
 // The readers as the program follows them, key after key. Time is the keys' own
 // (`ToucheLecteur::horodatage`).

@@ -111,59 +111,77 @@ ToucheLecteur touche(unsigned keysym, uint16_t code, bool appui = true, unsigned
 
 constexpr unsigned XK_M = 0x6d, XK_X = 0x78, XK_N = 0x6e, XK_KP_ENTER = 0xff8d, XK_INSERT = 0xff63,
                    XK_KP_INSERT = 0xff9e, XK_KP_0 = 0xffb0, XK_CAPS_LOCK = 0xffe5, XK_SHIFT_L = 0xffe1,
-                   XK_RETURN = 0xff0d, XK_SPACE = 0x20, XK_KP_8 = 0xffb8;
+                   XK_RETURN = 0xff0d, XK_SPACE = 0x20, XK_KP_8 = 0xffb8, XK_KP_7 = 0xffb7, XK_KP_UP = 0xff97,
+                   XK_KP_ADD = 0xffab, XK_KP_DECIMAL = 0xffae, XK_KP_SEPARATOR = 0xffac;
 
-// What a screen reader takes as its own command, by the keysym the window gives the key (with
-// Num Lock off, then on, for the keypad) and whether its modifier is held.
+// What a screen reader takes as its own command, by the keysym the window gives the key, whether
+// Num Lock is on (for the keypad) and whether the reader's modifier is held.
 TEST(TouchesRegistre, UneCommandeDuLecteurSeReconnaitASaToucheEtASonModificateur) {
   struct Cas {
     const char* nom;
     unsigned keysym;
-    bool tenu;  // the reader's modifier held
+    bool verr_num;  // Num Lock on
+    bool tenu;      // the reader's modifier held
     bool commande;
   };
   const std::vector<Cas> cas = {
-      // The keypad as Orca's desktop layout binds it, Num Lock off and on (the same keys).
-      {"Entrée du pavé", XK_KP_ENTER, false, true},
-      {"+ du pavé", 0xffab, false, true},
-      {"- du pavé", 0xffad, false, true},
-      {"* du pavé", 0xffaa, false, true},
-      {"/ du pavé", 0xffaf, false, true},
-      {"7 du pavé sans Verr. num. (Origine)", 0xff95, false, true},
-      {"8 du pavé sans Verr. num. (Haut)", 0xff97, false, true},
-      {"3 du pavé sans Verr. num. (Page suivante)", 0xff9b, false, true},
-      {"1 du pavé sans Verr. num. (Fin)", 0xff9c, false, true},
-      {"5 du pavé sans Verr. num. (Begin)", 0xff9d, false, true},
-      {"1 du pavé", 0xffb1, false, true},
-      {"8 du pavé", XK_KP_8, false, true},
-      {"9 du pavé", 0xffb9, false, true},
-      {". du pavé sans Verr. num. (Suppr)", 0xff9f, false, true},
-      {". du pavé", 0xffae, false, true},
-      {", du pavé", 0xffac, false, true},
-      // Its 0: the reader's modifier as Insert, a digit it leaves to the program otherwise.
-      {"0 du pavé sans Verr. num. (Inser)", XK_KP_INSERT, false, true},
-      {"0 du pavé", XK_KP_0, false, false},
+      // The keypad as Orca's desktop layout binds it, Num Lock off.
+      {"Entrée du pavé", XK_KP_ENTER, false, false, true},
+      {"+ du pavé", XK_KP_ADD, false, false, true},
+      {"- du pavé", 0xffad, false, false, true},
+      {"* du pavé", 0xffaa, false, false, true},
+      {"/ du pavé", 0xffaf, false, false, true},
+      {"7 du pavé sans Verr. num. (Origine)", 0xff95, false, false, true},
+      {"8 du pavé sans Verr. num. (Haut)", XK_KP_UP, false, false, true},
+      {"3 du pavé sans Verr. num. (Page suivante)", 0xff9b, false, false, true},
+      {"1 du pavé sans Verr. num. (Fin)", 0xff9c, false, false, true},
+      {"5 du pavé sans Verr. num. (Begin)", 0xff9d, false, false, true},
+      {". du pavé sans Verr. num. (Suppr)", 0xff9f, false, false, true},
+      // With Num Lock on, what the keypad types: its digits, its decimal point or separator.
+      {"0 du pavé", XK_KP_0, true, false, false},
+      {"1 du pavé", 0xffb1, true, false, false},
+      {"7 du pavé", XK_KP_7, true, false, false},
+      {"8 du pavé", XK_KP_8, true, false, false},
+      {"9 du pavé", 0xffb9, true, false, false},
+      {". du pavé", XK_KP_DECIMAL, true, false, false},
+      {", du pavé", XK_KP_SEPARATOR, true, false, false},
+      // With Num Lock on, the reader binds none of the keypad's keys: its signs and Enter act in
+      // the program, as its arrows with Shift.
+      {"Entrée du pavé avec Verr. num.", XK_KP_ENTER, true, false, false},
+      {"+ du pavé avec Verr. num.", XK_KP_ADD, true, false, false},
+      {"/ du pavé avec Verr. num.", 0xffaf, true, false, false},
+      {"Maj+8 du pavé avec Verr. num. (Haut)", XK_KP_UP, true, false, false},
+      // A digit without Num Lock (a layout that gives them so) is no command either.
+      {"7 du pavé sans Verr. num.", XK_KP_7, false, false, false},
+      {". du pavé sans Verr. num.", XK_KP_DECIMAL, false, false, false},
+      // Its 0: the reader's modifier as Insert (Num Lock off, or Shift held with it).
+      {"0 du pavé sans Verr. num. (Inser)", XK_KP_INSERT, false, false, true},
+      {"Maj+0 du pavé avec Verr. num. (Inser)", XK_KP_INSERT, true, false, true},
       // Keys of the keypad the layout binds to nothing.
-      {"= du pavé", 0xffbd, false, false},
-      {"Espace du pavé", 0xff80, false, false},
-      {"Tab du pavé", 0xff89, false, false},
-      {"F1 du pavé", 0xff91, false, false},
-      // The reader's modifier, and what is pressed with it held.
-      {"Inser", XK_INSERT, false, true},
-      {"Verr. maj.", XK_CAPS_LOCK, false, true},
-      {"Inser+lettre", XK_X, true, true},
-      {"Inser+Entrée", XK_RETURN, true, true},
+      {"= du pavé", 0xffbd, false, false, false},
+      {"Espace du pavé", 0xff80, false, false, false},
+      {"Tab du pavé", 0xff89, false, false, false},
+      {"F1 du pavé", 0xff91, false, false, false},
+      // The reader's modifier, and what is pressed with it held, Num Lock on or off.
+      {"Inser", XK_INSERT, false, false, true},
+      {"Inser avec Verr. num.", XK_INSERT, true, false, true},
+      {"Verr. maj.", XK_CAPS_LOCK, false, false, true},
+      {"Inser+lettre", XK_X, false, true, true},
+      {"Inser+Entrée", XK_RETURN, false, true, true},
+      {"Inser+8 du pavé", XK_KP_8, true, true, true},
       // Ordinary keys, and their look-alikes outside the keypad.
-      {"lettre", XK_X, false, false},
-      {"Espace", XK_SPACE, false, false},
-      {"Entrée", XK_RETURN, false, false},
-      {"Haut", 0xff52, false, false},
-      {"Suppr", 0xffff, false, false},
-      {"Maj", XK_SHIFT_L, false, false},
-      {"8", 0x38, false, false},
-      {"+", 0x2b, false, false},
+      {"lettre", XK_X, false, false, false},
+      {"Espace", XK_SPACE, false, false, false},
+      {"Entrée", XK_RETURN, false, false, false},
+      {"Haut", 0xff52, false, false, false},
+      {"Suppr", 0xffff, false, false, false},
+      {"Maj", XK_SHIFT_L, false, false, false},
+      {"8", 0x38, false, false, false},
+      {"+", 0x2b, false, false, false},
   };
-  for (const Cas& c : cas) EXPECT_EQ(commande_lecteur(c.keysym, c.tenu), c.commande) << c.nom;
+  for (const Cas& c : cas) {
+    EXPECT_EQ(commande_lecteur(c.keysym, c.verr_num ? masque_x::VerrNum : 0u, c.tenu), c.commande) << c.nom;
+  }
 }
 
 // "mxn" with a reader that keeps "x", answering each key a little before the registry's 3 s
@@ -344,15 +362,56 @@ TEST(TouchesRegistre, LesLecteursSontPassesOutreJusquAuReposDuClavier) {
         {4300, false, false, gardee, L, false, false, "Inser"},
         {4400, true, false, {}, P, false, false, "x"},
         {4500, false, false, {}, P, false, false, "x"}}},
+      // Held from before the readers were passed by (a key pressed with it was late): its release
+      // still goes to them, so that it is not held for them; the letter after it goes straight on.
+      {"le modificateur du lecteur tenu d'avant",
+       {{0, true, false, gardee, L, false, false, "Inser"},
+        {100, true, false, tardive, E, true, false, "x"},
+        {3200, false, false, {}, P, false, false, "x"},
+        {3300, false, false, gardee, L, false, false, "Inser"},
+        {3400, true, false, {}, P, false, false, "x"},
+        {3500, false, false, {}, P, false, false, "x"}}},
+      // A measure typed on the keypad, Num Lock on, once the readers were passed by: its digits,
+      // its decimal point or separator and its Enter go straight to the program, none put to the
+      // readers nor left uncertain, the readers answering or not; the same key without Num Lock
+      // (the flat review's line) still goes to them.
+      {"des chiffres tapés au pavé",
+       {{0, true, false, tardive, I, true},
+        {3060, false, false, {}, P},
+        {4000, true, false, {}, P, false, false, "7 du pavé"},
+        {4080, false, false, {}, P, false, false, "7 du pavé"},
+        {4160, true, true, {}, P, false, false, "8 du pavé"},
+        {4240, false, true, {}, P, false, false, "8 du pavé"},
+        {4320, true, false, {}, P, false, false, ". du pavé"},
+        {4400, false, false, {}, P, false, false, ". du pavé"},
+        {4480, true, false, {}, P, false, false, ", du pavé"},
+        {4560, false, false, {}, P, false, false, ", du pavé"},
+        {4640, true, false, {}, P, false, false, "0 du pavé"},
+        {4720, false, false, {}, P, false, false, "0 du pavé"},
+        {4800, true, false, {}, P, false, false, "Entrée du pavé avec Verr. num."},
+        {4880, false, false, {}, P, false, false, "Entrée du pavé avec Verr. num."},
+        {5000, true, true, gardee, L, false, false, "8 du pavé sans Verr. num."},
+        {5100, false, false, gardee, L, false, false, "8 du pavé sans Verr. num."}}},
   };
   struct Touche {
     const char* nom;
     unsigned keysym;
     uint16_t code;
+    unsigned etat = 0;
   };
-  const std::vector<Touche> claviers = {{"Entrée", XK_RETURN, 36}, {"Entrée du pavé", XK_KP_ENTER, 104},
-                                        {"Espace", XK_SPACE, 65},  {"Inser", XK_INSERT, 118},
-                                        {"x", XK_X, 53}};
+  const unsigned VN = masque_x::VerrNum;
+  const std::vector<Touche> claviers = {{"Entrée", XK_RETURN, 36},
+                                        {"Entrée du pavé", XK_KP_ENTER, 104},
+                                        {"Entrée du pavé avec Verr. num.", XK_KP_ENTER, 104, VN},
+                                        {"Espace", XK_SPACE, 65},
+                                        {"Inser", XK_INSERT, 118},
+                                        {"x", XK_X, 53},
+                                        {"7 du pavé", XK_KP_7, 79, VN},
+                                        {"8 du pavé", XK_KP_8, 80, VN},
+                                        {"8 du pavé sans Verr. num.", XK_KP_UP, 80},
+                                        {"0 du pavé", XK_KP_0, 90, VN},
+                                        {". du pavé", XK_KP_DECIMAL, 91, VN},
+                                        {", du pavé", XK_KP_SEPARATOR, 91, VN}};
   // On the keys' clock, which wraps.
   for (const uint32_t origine : {0u, std::numeric_limits<uint32_t>::max() - 100000u}) {
     for (const Cas& c : cas) {
@@ -361,7 +420,7 @@ TEST(TouchesRegistre, LesLecteursSontPassesOutreJusquAuReposDuClavier) {
         const auto k = std::find_if(claviers.begin(), claviers.end(),
                                     [&](const Touche& k) { return std::string(k.nom) == p.touche; });
         ASSERT_NE(k, claviers.end()) << p.touche;
-        ToucheLecteur t = touche(k->keysym, k->code, p.appui);
+        ToucheLecteur t = touche(k->keysym, k->code, p.appui, k->etat);
         t.horodatage = origine + static_cast<uint32_t>(p.ms);
         if (p.repondent) suivi.repondent();
         suivi.noter(t);
@@ -398,11 +457,17 @@ TEST(TouchesRegistre, CeQueLeLecteurPeutAvoirFaitPartoutEstEcarte) {
       {"Inser+lettre", {touche(XK_INSERT, 118)}, touche(XK_X, 53), SortTouche::Ecartee},
       {"Inser du pavé+lettre", {touche(XK_KP_INSERT, 90)}, touche(XK_X, 53), SortTouche::Ecartee},
       {"Verr. maj.+lettre", {touche(XK_CAPS_LOCK, 66)}, touche(XK_X, 53), SortTouche::Ecartee},
-      // The reader's commands on the keypad: its 8 with Num Lock on types nothing either; its 0
-      // is a digit.
+      // The reader's commands on the keypad, Num Lock off: its 8 (the flat review's line) types
+      // nothing, nor its + (say-all). With Num Lock on, the reader leaves the keypad to the
+      // program: its digits and decimal point type as any digit, and its + too.
       {"Entrée du pavé", {}, touche(XK_KP_ENTER, 104), SortTouche::Ecartee},
-      {"8 du pavé", {}, touche(XK_KP_8, 80, true, masque_x::VerrNum), SortTouche::Ecartee},
+      {"8 du pavé sans Verr. num.", {}, touche(XK_KP_UP, 80), SortTouche::Ecartee},
+      {"+ du pavé sans Verr. num.", {}, touche(XK_KP_ADD, 86), SortTouche::Ecartee},
+      {"8 du pavé", {}, touche(XK_KP_8, 80, true, masque_x::VerrNum), SortTouche::Incertaine},
       {"0 du pavé", {}, touche(XK_KP_0, 90, true, masque_x::VerrNum), SortTouche::Incertaine},
+      {". du pavé", {}, touche(XK_KP_DECIMAL, 91, true, masque_x::VerrNum), SortTouche::Incertaine},
+      {"+ du pavé", {}, touche(XK_KP_ADD, 86, true, masque_x::VerrNum), SortTouche::Incertaine},
+      {"Inser+8 du pavé", {touche(XK_INSERT, 118)}, touche(XK_KP_8, 80, true, masque_x::VerrNum), SortTouche::Ecartee},
       // Released, even as another keysym (Num Lock changed meanwhile): no longer held.
       {"Inser relâchée", {touche(XK_INSERT, 118), touche(XK_INSERT, 118, false)}, touche(XK_X, 53),
        SortTouche::Incertaine},

@@ -852,6 +852,73 @@ def tours(m, fen):
     tour(m, fen, "l'écran d'ouverture, le dossier fermé")
 
 
+def pid_orca():
+    """The process of this session's Orca (by its session bus), or None."""
+    bus_session = os.environ.get("DBUS_SESSION_BUS_ADDRESS", "")
+    for pid in subprocess.run(["pgrep", "-u", str(os.getuid()), "-f", "outils/orca "], capture_output=True,
+                              text=True).stdout.split():
+        try:
+            with open("/proc/%s/environ" % pid, "rb") as f:
+                if ("DBUS_SESSION_BUS_ADDRESS=" + bus_session).encode() in f.read().split(b"\0"):
+                    return int(pid)
+        except OSError:
+            pass
+    return None
+
+
+class OrcaAuRepos:
+    """Whether Orca has answered every key so far, each release included (by its key code, read
+    in its whole log): Orca is stopped only then, for stopped earlier, the registry would wait for
+    it on a release, and the key the step plays would come after the registry gave up, straight
+    to the program (Orca never hearing it)."""
+
+    def __init__(self, m, depuis_maintenant=False):
+        self.journal = harnais.Journal(m.orca.lignes.chemin, garder=False)
+        self.tenues = set()
+        if depuis_maintenant:
+            # The keys of the steps before left aside (a release the readers never got, passed
+            # by, would be awaited for ever).
+            self.journal.nouvelles()
+
+    def __call__(self):
+        for ligne in self.journal.nouvelles():
+            c = re.match(r"\^\^\^\^\^ PROCESS ATSPI_KEY_(PRESSED|RELEASED)_EVENT: .* \((\d+)\) \^\^\^\^\^$", ligne)
+            if c:
+                (self.tenues.add if c.group(1) == "PRESSED" else self.tenues.discard)(c.group(2))
+        return not self.tenues
+
+    def attendre(self, m):
+        if not vrai_dans(self, 30.0):
+            m.t.ecrire("  (Orca n'a pas traité le relâchement des touches %s)" % " ".join(sorted(self.tenues)))
+
+
+def arreter_orca(orca, arret, touche, ensuite=None):
+    """Orca stopped `arret` seconds, as a loaded machine stops it, around `touche` held as a hand
+    holds it; `ensuite`, what the user does next meanwhile."""
+    import signal
+    os.kill(orca, signal.SIGSTOP)
+    debut = time.monotonic()
+    try:
+        harnais.tenir(touche, APPUI)
+        if ensuite is not None:
+            ensuite()
+        # How long Orca stays stopped: what the step plays, not a wait for an answer.
+        time.sleep(max(0.0, arret - (time.monotonic() - debut)))
+    finally:
+        os.kill(orca, signal.SIGCONT)
+
+
+def reposer_le_clavier(m):
+    """Once the readers were passed by, the keys go straight to the program until the keyboard
+    rests as long as the program says (its error output): rested here, as a person pausing, so
+    that the walk's next keys reach Orca first again."""
+    with open(os.path.join(os.path.dirname(sys.argv[1]), "programme.log"), encoding="utf-8", errors="replace") as f:
+        repos = re.findall(r"au repos (\d+) s", f.read())
+    if repos:
+        m.t.ecrire("  (clavier au repos %s s)" % repos[-1])
+        time.sleep(int(repos[-1]) + 2.0)
+
+
 def ou_suis_je_orca_arrete(m, fen):
     """Orca's where-am-I (the keypad's Enter) on the focused "Ajouter une personne" while Orca is
     stopped, as a loaded machine stops it: for 2 s, within the registry's 3 s wait for a reader,
@@ -859,51 +926,17 @@ def ou_suis_je_orca_arrete(m, fen):
     the registry answers for Orca, which still acts on the key once it runs again: the program
     does not press the button either, and says why in the message bar, which Orca reads. True
     once the focus is back on the button."""
-    import signal
-    bus_session = os.environ.get("DBUS_SESSION_BUS_ADDRESS", "")
-
-    def pid_orca():
-        for pid in subprocess.run(["pgrep", "-u", str(os.getuid()), "-f", "outils/orca "], capture_output=True,
-                                  text=True).stdout.split():
-            try:
-                with open("/proc/%s/environ" % pid, "rb") as f:
-                    if ("DBUS_SESSION_BUS_ADDRESS=" + bus_session).encode() in f.read().split(b"\0"):
-                        return int(pid)
-            except OSError:
-                pass
-        return None
-
-    # Orca is stopped once it has answered every key so far, each release included (by its key
-    # code, read in its whole log): stopped earlier, the registry would wait for it on a release,
-    # and the keypad's Enter would come after the registry gave up, straight to the program
-    # (Orca never hearing it).
-    journal = harnais.Journal(m.orca.lignes.chemin, garder=False)
-    tenues = set()
-
-    def au_repos():
-        for ligne in journal.nouvelles():
-            c = re.match(r"\^\^\^\^\^ PROCESS ATSPI_KEY_(PRESSED|RELEASED)_EVENT: .* \((\d+)\) \^\^\^\^\^$", ligne)
-            if c:
-                (tenues.add if c.group(1) == "PRESSED" else tenues.discard)(c.group(2))
-        return not tenues
-
     orca = pid_orca()
     m.resultat("Orca trouvé parmi les processus de la session", orca is not None, "son numéro de processus")
     if orca is None:
         return True
+    au_repos = OrcaAuRepos(m)
     ignoree = r"Touche ignorée \(Entrée du pavé numérique\) : le lecteur d'écran a tardé"
     for arret, message in ((2.0, False), (4.0, True)):
-        if not vrai_dans(au_repos, 30.0):
-            m.t.ecrire("  (Orca n'a pas traité le relâchement des touches %s)" % " ".join(sorted(tenues)))
+        au_repos.attendre(m)
         m.t.ecrire("  (Orca arrêté %.0f s pendant l'Entrée du pavé numérique)" % arret)
         m.t.ecrire("  touche KP_Enter")
-        os.kill(orca, signal.SIGSTOP)
-        try:
-            harnais.tenir("KP_Enter", APPUI)
-            # How long Orca stays stopped: what this step plays, not a wait for an answer.
-            time.sleep(arret - APPUI)
-        finally:
-            os.kill(orca, signal.SIGCONT)
+        arreter_orca(orca, arret, "KP_Enter")
         attendus = [r"Ajouter une personne"] + ([ignoree] if message else [])
         dites = m.reponse(attendu=attendus, focus=False, appuis=1)
         m.resultat("« où suis-je » d'Orca arrêté %.0f s entendu" % arret, entendu_dans(dites, r"Ajouter une personne"),
@@ -911,15 +944,8 @@ def ou_suis_je_orca_arrete(m, fen):
         if message:
             m.resultat("la touche ignorée dite, Orca arrêté %.0f s" % arret, entendu_dans(dites, ignoree),
                        "« Touche ignorée (Entrée du pavé numérique) : le lecteur d'écran a tardé à répondre… »")
-            # Passed by since, the keys go straight to the program until the keyboard rests as
-            # long as the program says (its error output): rested here, as a person pausing, so
-            # that the walk's next keys reach Orca first again.
-            with open(os.path.join(os.path.dirname(sys.argv[1]), "programme.log"), encoding="utf-8",
-                      errors="replace") as f:
-                repos = re.findall(r"au repos (\d+) s", f.read())
-            if repos:
-                m.t.ecrire("  (clavier au repos %s s)" % repos[-1])
-                time.sleep(int(repos[-1]) + 2.0)
+            # Passed by since.
+            reposer_le_clavier(m)
         # The keys that follow reach the program after it: once Tab has moved the focus, a press
         # of the button would show (a new person's form).
         m.touche("Tab")
@@ -928,6 +954,80 @@ def ou_suis_je_orca_arrete(m, fen):
         if m.jusqu_a(r"Ajouter une personne push button", touche="shift+Tab", maximum=3) is None:
             return False
     return True
+
+
+def verr_num():
+    """The X server's Num Lock is on."""
+    return re.search(r"Num Lock:\s+on\b", harnais.executer("xset", "q")) is not None
+
+
+# Keypad keys by what they give without Num Lock (End, Down, Page Down, Begin, Delete), and what
+# they type with Num Lock on; typed while Orca is stopped, then once it runs again.
+PAVE_PENDANT_L_ARRET = [(0xFF9C, "1"), (0xFF99, "2")]
+PAVE_APRES_L_ARRET = [(0xFF9B, "3"), (0xFF9F, "."), (0xFF9D, "5")]
+# The message of keys dropped: "Touche ignorée (…)", "2 touches ignorées (…)".
+IGNOREES = re.compile(r"[Tt]ouches? ignorées? \(")
+
+
+def chiffres_du_pave_orca_arrete(m, fen):
+    """A measure typed on the keypad, Num Lock on, in the persons' search field while Orca is
+    stopped a moment around one key, as a loaded machine stops it, and at once after it runs
+    again: the readers are passed by, and the keypad's digits and decimal point, which Orca leaves
+    to the program with Num Lock on (it only echoes them), all land in the field, none dropped
+    nor named as ignored (no such message said by Orca). The field is emptied and Num Lock put
+    back as it was, then the keyboard rests so that the walk's next keys reach Orca first again.
+    True once the focus is back on "Ajouter une personne"."""
+    m.etape("5 bis. Des chiffres tapés au pavé numérique pendant et juste après un arrêt d'Orca")
+    orca = pid_orca()
+    if orca is None:
+        return True
+    au_repos = OrcaAuRepos(m, depuis_maintenant=True)
+    recherche = "Rechercher un nom ou un identifiant"
+    dites = m.touche("Tab", attendu=re.escape(recherche) + r" entry")
+    ok = entendu_dans(dites, re.escape(recherche) + r" entry")
+    m.resultat("Tab jusqu'au champ de recherche des personnes", ok, "« %s entry »" % recherche)
+    if not ok:
+        return m.jusqu_a(r"Ajouter une personne push button", touche="shift+Tab", maximum=3) is not None
+    champ = lambda: bus.trouver(fen, "entry", recherche)  # noqa: E731
+    texte = lambda: lire_texte(champ()) if champ() is not None else None  # noqa: E731
+    attendu = "".join(c for _, c in PAVE_PENDANT_L_ARRET + PAVE_APRES_L_ARRET)
+    # Each key by its code: the server's Num Lock makes it type its digit.
+    codes = lambda touches: [str(harnais.disposition().touches[k][0]) for k, _ in touches]  # noqa: E731
+    entendus = len(m.entendu)
+    allume = verr_num()
+    try:
+        if not allume:
+            m.touche("Num_Lock", focus=False)
+        m.resultat("Verr. num. allumé", vrai_dans(verr_num), "« Num Lock: on » (xset q)")
+        au_repos.attendre(m)
+        pendant = "".join(c for _, c in PAVE_PENDANT_L_ARRET)
+        m.t.ecrire("  (Orca arrêté 4 s pendant la touche Fin, puis « %s » tapé au pavé numérique)" % pendant)
+        m.t.ecrire("  touche End, tape « %s »" % pendant)
+        arreter_orca(orca, 4.0, "End",
+                     lambda: harnais.executer("xdotool", "key", "--delay", str(FRAPPE), *codes(PAVE_PENDANT_L_ARRET)))
+        # Orca runs again; the readers are passed by.
+        apres = "".join(c for _, c in PAVE_APRES_L_ARRET)
+        m.t.ecrire("  tape « %s » au pavé numérique, Orca reparti" % apres)
+        harnais.executer("xdotool", "key", "--delay", str(FRAPPE), *codes(PAVE_APRES_L_ARRET))
+        m.resultat("les chiffres du pavé tous dans le champ", vrai_dans(lambda: texte() == attendu, 30.0),
+                   "« %s » ; lu : %r" % (attendu, texte()))
+    finally:
+        # Passed by still: these go straight to the program.
+        harnais.touches("ctrl+a", "BackSpace")
+        if not vrai_dans(lambda: texte() == ""):
+            m.t.ecrire("  [secours par l'interface d'accessibilité : le champ de recherche vidé]")
+            bus.saisir(champ(), "")
+        if not allume and verr_num():
+            harnais.touches("Num_Lock")
+            vrai_dans(lambda: not verr_num())
+    reposer_le_clavier(m)
+    dites = m.touche("shift+Tab", attendu=r"Ajouter une personne push button")
+    m.resultat("Verr. num. remis comme avant", verr_num() == allume, "« Num Lock: %s »" % ("on" if allume else "off"))
+    # Every message of the bar is a notification Orca says as it shows, one soon replaced too.
+    ignorees = [t for t in m.entendu[entendus:] if IGNOREES.search(t)]
+    m.resultat("aucune touche dite ignorée", not ignorees, "aucune ; dites par Orca : %r" % ignorees)
+    return entendu_dans(dites, r"Ajouter une personne push button") or \
+        m.jusqu_a(r"Ajouter une personne push button", touche="shift+Tab", maximum=3) is not None
 
 
 # ---- Tables whose cells take the focus ---------------------------------------------------------
@@ -1253,6 +1353,7 @@ def main():
                    "pas de fiche de nouvelle personne ouverte")
         ok = m.jusqu_a(r"Ajouter une personne push button", touche="shift+Tab", maximum=3) is not None
     ok = ok and ou_suis_je_orca_arrete(m, fen)
+    ok = ok and chiffres_du_pave_orca_arrete(m, fen)
     if ok:
         # The screen's name, then its first field once the focus has got there.
         dites = m.touche("Return", attendu=[r"Nouvelle personne", r"Prénom entry"])
