@@ -212,25 +212,28 @@ std::vector<std::string> taper_la_date(const ChampVu& vu, Appli& appli, Clavier&
   // (Readers may be given a new screen's region a moment first: what has the keyboard's focus
   // comes next.)
   for (int i = 0; i < 600 && arbre_publie().focus() != controle_focalise(); ++i) clavier.trame();
-  const ArbreAccessible& a = arbre_publie();
   const NoeudAccessible* n = champ_focalise(vu.nom);
-  if (n != nullptr) {
-    if (a.valeur(*n) != TAPEE) fautes.push_back("après Entrée, le champ tient « " + std::string(a.valeur(*n)) + " »");
-  } else {
-    // A field that goes once its date is entered (a deadline asking for a date, now dated): the
-    // focus on what took its place, which tells the date.
-    const uint32_t f = a.focus() != 0 ? a.trouver(a.focus()) : AUCUN_NOEUD;
-    bool dit = false;
-    for (uint32_t p = f; p != AUCUN_NOEUD && !dit; p = a[p].parent) {
+  const uint32_t focalise = n != nullptr ? n->id : 0;
+  if (n != nullptr && arbre_publie().valeur(*n) != TAPEE) {
+    fautes.push_back("après Entrée, le champ tient « " + std::string(arbre_publie().valeur(*n)) + " »");
+  }
+  // A field that goes once its date is entered (a deadline asking for a date, now dated): the
+  // focus on what took its place, which tells the date.
+  bool dit = false;
+  if (n == nullptr) {
+    const ArbreAccessible& a = arbre_publie();
+    for (uint32_t p = a.focus() != 0 ? a.trouver(a.focus()) : AUCUN_NOEUD; p != AUCUN_NOEUD && !dit; p = a[p].parent) {
       dit = a.nom(a[p]).find(TAPEE) != std::string_view::npos ||
             a.description(a[p]).find(TAPEE) != std::string_view::npos;
     }
-    if (!dit) fautes.push_back("après Entrée, le focus est sur " + decrire_focus() + ", qui ne dit pas la date");
   }
-  // Taken: a window that never saw the typing (the kit keeps a text typed per window) shows the
-  // date in the field (the same toolkit item there), or in another of that name when it went.
-  const uint32_t focalise = n != nullptr ? n->id : 0;
+  const std::string sur = decrire_focus();
+  // Taken: a window that never saw the typing (the kit keeps the texts typed per toolkit context)
+  // shows the date in the field (the same toolkit item there), or in another of that name when
+  // the field went.
   const std::vector<std::pair<ChampVu, std::string>> relus = relire(appli);
+  const bool parti = std::none_of(relus.begin(), relus.end(), [&](const auto& r) { return r.first.id == id; });
+  if (n == nullptr && (!parti || !dit)) fautes.push_back("après Entrée, le focus est sur " + sur);
   const bool pris = std::any_of(relus.begin(), relus.end(), [&](const auto& r) {
     return (focalise != 0 ? r.first.id == focalise : r.first.nom == vu.nom) && r.second == TAPEE;
   });
