@@ -603,8 +603,15 @@ def date_de_seance(fenetre):
         touches("ctrl+a")
         noter("tapé à %d ms : %s" % (delai, texte))
         harnais.taper(texte, delai=delai)
-        attendre(lambda: texte_de(champ) == texte,
-                 lambda: "« %s » tapé dans « Date de la séance » (lu : « %s »)" % (texte, texte_de(champ)), delai=ATTENTE)
+        def lu():
+            try:
+                return texte_de(champ)
+            except (GLib.Error, NotImplementedError):  # gone: another view's field took its place
+                return None
+        attendre(lambda: lu() == texte,
+                 lambda: "« %s » tapé dans « Date de la séance » (lu : %s ; focus sur %r)"
+                 % (texte, "le champ parti" if lu() is None else "« %s »" % lu(), focalise(fenetre_accessible[0])),
+                 delai=ATTENTE)
         if controle_focalise(fenetre_accessible[0], ("entry", "Date de la séance")) is None:
             raise Echec("« %s » tapé : le focus a quitté « Date de la séance » pour %r"
                         % (texte, focalise(fenetre_accessible[0])))
