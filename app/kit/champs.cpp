@@ -275,7 +275,8 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
   ImGui::PushStyleColor(ImGuiCol_Text, invalide ? p.erreur : p.encre);
   ImGui::SetNextItemWidth(124.f);
   ImGui::PushOverrideID(id);
-  const ImGuiID champ = accessibilite_concernee() ? ImGui::GetID("##date") : 0;
+  const ImGuiID element = ImGui::GetID("##date");
+  const ImGuiID champ = accessibilite_concernee() ? element : 0;
   const auto d = demande_accessible(champ);
   // A reader's new text is taken as typed text.
   const bool remplace = remplacer_texte_accessible(d, champ);
@@ -289,7 +290,7 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
   ResultatChampDate r;
   r.reponse = interaction_element(false);
   r.reponse.modifie = r.reponse.modifie || remplace;
-  r.id = ImGui::GetItemID();
+  r.id = element;
   std::string refus = prendre_refus();
   if (refus.empty() && invalide) refus = "Forme attendue : " + std::string(FORME_DATE);
   if (!refus.empty()) noter_champ_refuse();
