@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/kit/clavier.hpp"
 #include "app/kit/disposition.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
@@ -18,11 +19,17 @@ void champ_date_seance(const Programme& programme, Date date, Date aujourdhui, E
   libelle("Date de la séance");
   ImGui::SameLine();
   std::optional<Date> saisie = date;
-  if (champ_date("date-emargement", saisie).change && saisie && *saisie != date) {
+  // Taken once typed whole: the date moves the view, which is another screen.
+  const ResultatChampDate r = champ_date("date-emargement", saisie, "Date de la séance", PriseDate::FinDeSaisie);
+  // The view this field moved to: the focus stays in the field, now that view's.
+  if (etat.date_seance_focalisee == date) focaliser_controle_en_vue(r.id);
+  etat.date_seance_focalisee.reset();
+  if (r.change && saisie && *saisie != date) {
     if (*saisie > aujourdhui) {
       requete = ActionSeances{ActionSeances::Erreur{std::string(MESSAGE_SEANCE_A_L_AVANCE)}};
     } else {
       montrer_seance(etat, programme.id, *saisie);
+      etat.date_seance_focalisee = *saisie;
     }
   }
   const std::string description = description_programme(programme);

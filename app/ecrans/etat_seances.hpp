@@ -51,6 +51,9 @@ struct EtatSeances {
   uint32_t feuille_seances = 8;
   uint32_t feuille_lignes_vides = 4;
   bool feuille_dates = true;  // dated columns one week apart, rather than dates written by hand
+  // The attendance view moved to this date by its own date field: the focus goes to the field of
+  // the new view as it is drawn.
+  std::optional<Date> date_seance_focalisee;
 
   // The state at start-up, when a dossier is put in place and when it is closed.
   static EtatSeances initial(Date aujourdhui);

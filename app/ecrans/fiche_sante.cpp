@@ -86,9 +86,11 @@ void section_sortie(uint32_t personne, std::optional<Date>& date_sortie, std::op
   if (debut_grille("grille")) {
     ligne_grille("Date de sortie");
     // The field edits the exit date itself: erasing its text takes the person back into the
-    // pathway (the reason stays).
+    // pathway (the reason stays), which takes this section away. Taken once typed whole: a date
+    // on its way ("10/12/2" of "10/12/2026") would fall before the intake, refused and told, and
+    // move the follow-up calls' deadlines.
     if (date_refusee) refuser_champ_suivant(MESSAGE_SORTIE_AVANT_ACCUEIL);
-    champ_date("sortie", personne, date_sortie, "Date de sortie");
+    champ_date("sortie", personne, date_sortie, "Date de sortie", PriseDate::FinDeSaisie);
     ligne_grille("Motif de sortie");
     ImGui::PushID("motif");
     pousser_id("personne-", personne);

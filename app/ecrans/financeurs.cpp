@@ -2,6 +2,7 @@
 
 #include <imgui.h>
 
+#include <optional>
 #include <vector>
 
 #include "app/kit/disposition.hpp"
@@ -66,6 +67,10 @@ void rouvrir(SuiviEcheance& suivi) {
 
 namespace {
 
+// The actions of the renewal of the accreditation, which the deadline asking for the end of the
+// accreditation becomes once that end is entered in it.
+constexpr std::string_view ZONE_RENOUVELLEMENT = "renouvellement-habilitation";
+
 // A label before a field on the same row.
 void libelle_de_champ(std::string_view texte) {
   ImGui::AlignTextToFramePadding();
@@ -99,7 +104,10 @@ void carte_echeances(Dossier& dossier, EtatFinanceurs& etat, Date aujourdhui, Ac
       }
       const std::string ligne = ligne_pour_note(e);
       if (!ligne.empty()) texte_discret(ligne);
+      std::optional<ZoneClavier> renouvellement;
+      if (e.source.genre == SourceEcheance::Habilitation && e.date) renouvellement.emplace(ZONE_RENOUVELLEMENT);
       actions_echeance(e, f, etat, aujourdhui, action);
+      renouvellement.reset();
       groupe.fermer();
       ImGui::PopID();
     }
@@ -177,7 +185,15 @@ void actions_echeance(const EcheanceAnnee& echeance, Financeurs& financeurs, Eta
     case ActionsEcheance::FinHabilitation:
       placer(largeur_champ("Fin de l'habilitation"));
       libelle_de_champ("Fin de l'habilitation");
-      champ_date("echeance-fin-habilitation", financeurs.fin_habilitation, "Fin de l'habilitation");
+      // Taken once typed whole: the deadline dated so is no longer asked for, and moves. The
+      // focus goes with it, to the renewal it becomes when that falls in the year shown (else to
+      // the control drawn in the field's place).
+      if (champ_date("echeance-fin-habilitation", financeurs.fin_habilitation, "Fin de l'habilitation",
+                     PriseDate::FinDeSaisie)
+              .change &&
+          financeurs.fin_habilitation) {
+        focaliser_zone(ZONE_RENOUVELLEMENT);
+      }
       break;
     case ActionsEcheance::Aucun:
       break;
@@ -187,7 +203,8 @@ void actions_echeance(const EcheanceAnnee& echeance, Financeurs& financeurs, Eta
   if (offertes.date_retenue) {
     placer(largeur_champ("Date retenue"));
     libelle_de_champ("Date retenue");
-    champ_date("echeance-date", suivi.date, "Date retenue");
+    // Taken once typed whole: the deadlines are in the order of their dates.
+    champ_date("echeance-date", suivi.date, "Date retenue", PriseDate::FinDeSaisie);
   }
   if (offertes.faite) {
     placer(largeur_bouton(police_bouton, "C'est fait"));
@@ -212,7 +229,8 @@ void formulaire_porteur(Financeurs& financeurs) {
   ligne_grille("Représentant légal");
   champ_texte_indice("representant", financeurs.representant, 360.f, "Nom et qualité (signataire)");
   ligne_grille("Fin de l'habilitation");
-  champ_date("fin-habilitation", financeurs.fin_habilitation, "Fin de l'habilitation");
+  // Taken once typed whole: it adds or takes away a deadline of the card above.
+  champ_date("fin-habilitation", financeurs.fin_habilitation, "Fin de l'habilitation", PriseDate::FinDeSaisie);
   ImGui::EndTable();
 }
 

@@ -148,7 +148,9 @@ void carte_subventions(Financeurs& financeurs, EtatFinanceurs& etat, ActionFinan
 }
 
 void champ_compte_rendu_du(Subvention& subvention) {
-  champ_date("compte-rendu-du", subvention.id, subvention.compte_rendu_du, "Compte rendu dû le");
+  // Taken once typed whole: the report's deadline moves among the year's, in the card above.
+  champ_date("compte-rendu-du", subvention.id, subvention.compte_rendu_du, "Compte rendu dû le",
+             PriseDate::FinDeSaisie);
   if (const std::optional<std::string> defaut = texte_echeance_par_defaut(subvention)) {
     ImGui::SameLine(0.f, 10.f);
     ImGui::AlignTextToFramePadding();

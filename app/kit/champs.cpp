@@ -63,6 +63,18 @@ bool apres_edition_champ_date(std::string& texte, bool invalide_avant, bool text
   return change;
 }
 
+FinSaisieDate apres_saisie_champ_date(std::string& texte, bool fin, std::optional<Date>& date) {
+  FinSaisieDate r;
+  if (!fin) return r;
+  if (texte_date_invalide(texte)) {
+    r.rejete = true;
+    restaurer_texte_date(texte, date);
+    return r;
+  }
+  r.change = lire_texte_date(texte, date);
+  return r;
+}
+
 // ---- Free-text warning ------------------------------------------------------------------
 
 std::vector<std::string_view> avertissements_texte_libre(std::string_view texte) {
@@ -232,6 +244,7 @@ Interaction champ_toolkit(const char* etiquette, const char* indice, std::string
 struct MemoireDate {
   SaisieDate saisie;
   bool actif = false;
+  int trame = 0;  // the frame it was drawn in
 };
 
 std::unordered_map<ImGuiID, MemoireDate>& memoire_dates() {
@@ -245,10 +258,13 @@ std::unordered_map<ImGuiID, MemoireDate>& memoire_dates() {
   return memoire;
 }
 
-ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::string_view nom) {
+ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::string_view nom, PriseDate prise) {
   auto& memoire = memoire_dates();
   const auto trouve = memoire.find(id);
   const bool etait_actif = trouve != memoire.end() && trouve->second.actif;
+  // Edited in the frame before: not drawn since (another screen shown meanwhile), a typing that
+  // never ended is not taken when the field shows again.
+  const bool suivi = etait_actif && trouve->second.trame + 1 == ImGui::GetFrameCount();
   std::string texte = texte_champ_date(trouve == memoire.end() ? nullptr : &trouve->second.saisie, date);
   const bool invalide = texte_date_invalide(texte);
 
@@ -259,7 +275,8 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
   ImGui::PushStyleColor(ImGuiCol_Text, invalide ? p.erreur : p.encre);
   ImGui::SetNextItemWidth(124.f);
   ImGui::PushOverrideID(id);
-  const ImGuiID champ = accessibilite_concernee() ? ImGui::GetID("##date") : 0;
+  const ImGuiID element = ImGui::GetID("##date");
+  const ImGuiID champ = accessibilite_concernee() ? element : 0;
   const auto d = demande_accessible(champ);
   // A reader's new text is taken as typed text.
   const bool remplace = remplacer_texte_accessible(d, champ);
@@ -273,43 +290,59 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
   ResultatChampDate r;
   r.reponse = interaction_element(false);
   r.reponse.modifie = r.reponse.modifie || remplace;
+  r.id = element;
   std::string refus = prendre_refus();
   if (refus.empty() && invalide) refus = "Forme attendue : " + std::string(FORME_DATE);
   if (!refus.empty()) noter_champ_refuse();
   noter_champ_texte(champ, nom, "jj/mm/aaaa", texte, 0u, false, refus);
   const bool quitte = r.reponse.desactive || (etait_actif && !r.reponse.actif);
-  const std::string tape = invalide && quitte ? texte : std::string();
-  r.change = apres_edition_champ_date(texte, invalide, modifie, quitte, date);
-  if (invalide && quitte) {
-    noter_saisie_rejetee(nom, tape, FORME_DATE);
-  } else if (invalide) {
-    forme_attendue(FORME_DATE);
+  if (prise == PriseDate::FinDeSaisie) {
+    if (etait_actif && !suivi && !r.reponse.actif) {
+      restaurer_texte_date(texte, date);
+    } else {
+      const std::string tape = texte;
+      const FinSaisieDate fin = apres_saisie_champ_date(texte, quitte || remplace, date);
+      r.change = fin.change;
+      if (fin.rejete) {
+        noter_saisie_rejetee(nom, tape, FORME_DATE);
+      } else if (invalide && !quitte && !remplace) {
+        forme_attendue(FORME_DATE);
+      }
+    }
+  } else {
+    const std::string tape = invalide && quitte ? texte : std::string();
+    r.change = apres_edition_champ_date(texte, invalide, modifie, quitte, date);
+    if (invalide && quitte) {
+      noter_saisie_rejetee(nom, tape, FORME_DATE);
+    } else if (invalide) {
+      forme_attendue(FORME_DATE);
+    }
   }
-  memoire[id] = MemoireDate{SaisieDate{std::move(texte), date}, r.reponse.actif};
+  memoire[id] = MemoireDate{SaisieDate{std::move(texte), date}, r.reponse.actif, ImGui::GetFrameCount()};
   return r;
 }
 
 }  // namespace
 
-ResultatChampDate champ_date(std::string_view id, std::optional<Date>& date, std::string_view nom) {
+ResultatChampDate champ_date(std::string_view id, std::optional<Date>& date, std::string_view nom, PriseDate prise) {
   ImGui::PushID(id.data(), id.data() + id.size());
   const ImGuiID cle = ImGui::GetID("champ-date");
   ImGui::PopID();
-  return champ_date_id(cle, date, nom);
+  return champ_date_id(cle, date, nom, prise);
 }
 
 ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::optional<Date>& date,
-                             std::string_view nom) {
+                             std::string_view nom, PriseDate prise) {
   ImGui::PushID(id.data(), id.data() + id.size());
   ImGui::PushID(static_cast<int>(enregistrement));
   const ImGuiID cle = ImGui::GetID("champ-date");
   ImGui::PopID();
   ImGui::PopID();
-  return champ_date_id(cle, date, nom);
+  return champ_date_id(cle, date, nom, prise);
 }
 
 ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::optional<uint32_t> second,
-                             std::optional<Date>& date, std::string_view nom) {
+                             std::optional<Date>& date, std::string_view nom, PriseDate prise) {
   ImGui::PushID(id.data(), id.data() + id.size());
   ImGui::PushID(static_cast<int>(enregistrement));
   ImGui::PushID(second ? static_cast<int>(*second) : -1);
@@ -319,7 +352,7 @@ ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::
   ImGui::PopID();
   ImGui::PopID();
   ImGui::PopID();
-  return champ_date_id(cle, date, nom);
+  return champ_date_id(cle, date, nom, prise);
 }
 
 // ---- Number fields ----------------------------------------------------------------------

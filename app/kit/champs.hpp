@@ -43,6 +43,29 @@ void restaurer_texte_date(std::string& texte, const std::optional<Date>& date);
 bool apres_edition_champ_date(std::string& texte, bool invalide_avant, bool texte_modifie, bool focus_perdu,
                               std::optional<Date>& date);
 
+// When a date field takes the date typed in it.
+enum class PriseDate : uint8_t {
+  // At each change of the text that reads as a date (a form whose date acts on nothing else
+  // while it is typed).
+  EnTapant,
+  // Once the typing ends: Return, Tab, the field left, or a reader's new text (a typing that
+  // ends at once). For a field whose date moves a view, reorders or rebuilds what lies around
+  // it, or shows and hides a part of the page: a text still being typed already reads as a
+  // date ("10/12/2" is 10 December of the year 2 on the way to "10/12/2026"), which would act
+  // and take the field away from under the keys.
+  FinDeSaisie,
+};
+
+// What a date field that takes its date at the end of the typing does once the toolkit has
+// edited `texte` this frame: nothing while the typing goes on (`fin` false); when it ends, an
+// empty text clears the date, a readable one replaces it, and one that does not read goes back to
+// the date's text, refused.
+struct FinSaisieDate {
+  bool change = false;  // the date changed
+  bool rejete = false;  // the text typed did not read and was not taken
+};
+FinSaisieDate apres_saisie_champ_date(std::string& texte, bool fin, std::optional<Date>& date);
+
 // ---- Free-text warning ------------------------------------------------------------------
 
 inline constexpr std::string_view AVERTISSEMENT_NUMERO_SECU =
@@ -82,19 +105,24 @@ std::string message_saisies_rejetees(const std::vector<SaisieRejetee>& saisies);
 // ---- Fields -----------------------------------------------------------------------------
 
 // A date field, 124 × 28, editing an optional date in place. It keeps the text typed per
-// field identity: typing "5/3/2024" or "2024-03-05" sets the date; erasing clears the date. An
-// unreadable text turns red with the expected form under the field, and goes back to the date
-// when the field is left; `nom` (the field's caption, "Date d'accueil") then names it in the
-// message bar (see "Typed texts not taken" above).
+// field identity: typing "5/3/2024" or "2024-03-05" sets the date; erasing clears the date, as
+// it is typed or once the typing ends (`prise`). An unreadable text turns red with the expected
+// form under the field, and goes back to the date when the field is left (or the typing ends);
+// `nom` (the field's caption, "Date d'accueil") then names it in the message bar (see "Typed
+// texts not taken" above). Taken at the end of the typing, a typing the field stopped being
+// drawn in the middle of (another screen shown) is dropped.
 struct ResultatChampDate {
   bool change = false;  // the date changed this frame
   Interaction reponse;
+  ImGuiID id = 0;  // the field's toolkit item (for a focus request)
 };
-ResultatChampDate champ_date(std::string_view id, std::optional<Date>& date, std::string_view nom = {});
+ResultatChampDate champ_date(std::string_view id, std::optional<Date>& date, std::string_view nom = {},
+                             PriseDate prise = PriseDate::EnTapant);
 ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::optional<Date>& date,
-                             std::string_view nom = {});
+                             std::string_view nom = {}, PriseDate prise = PriseDate::EnTapant);
 ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::optional<uint32_t> second,
-                             std::optional<Date>& date, std::string_view nom = {});
+                             std::optional<Date>& date, std::string_view nom = {},
+                             PriseDate prise = PriseDate::EnTapant);
 
 // ---- Number fields ----------------------------------------------------------------------
 //

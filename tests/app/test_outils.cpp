@@ -1,6 +1,7 @@
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <optional>
 #include <string>
@@ -93,6 +94,49 @@ TEST(ChampDate, EffacerEtChangementsVenusDAilleurs) {
   EXPECT_EQ(champ.texte_montre(), "");
   // A field that never remembered anything shows its date.
   EXPECT_EQ(texte_champ_date(nullptr, d(2026, 12, 31)), "31/12/2026");
+}
+
+// A date taken once typed whole: nothing of a text still being typed is read, though "10/12/2"
+// reads as a date; the typing's end reads the text as a date typed is read.
+TEST(ChampDate, PriseEnFinDeSaisie) {
+  const Date avant = d(2026, 3, 5);
+  std::optional<Date> date = avant;
+  const std::string tape = "10/12/2026";
+  for (std::size_t k = 1; k <= tape.size(); ++k) {
+    std::string texte = tape.substr(0, k);
+    const FinSaisieDate r = apres_saisie_champ_date(texte, /*fin=*/false, date);
+    EXPECT_FALSE(r.change || r.rejete) << texte;
+    EXPECT_EQ(date, avant) << texte;
+    EXPECT_EQ(texte, tape.substr(0, k));
+  }
+  struct Cas {
+    const char* texte;
+    std::optional<Date> attendue;
+    bool change;
+    bool rejete;
+    const char* reste;  // the text left in the field
+  };
+  const Cas cas[] = {
+      {"10/12/2026", d(2026, 12, 10), true, false, "10/12/2026"},
+      {"2026-12-10", d(2026, 12, 10), true, false, "2026-12-10"},
+      {"05/03/2026", avant, false, false, "05/03/2026"},   // the same date: no change
+      {"31/02/2026", avant, false, true, "05/03/2026"},   // unreadable: back to the date, refused
+      {"10/12/", avant, false, true, "05/03/2026"},
+      {"   ", std::nullopt, true, false, "   "},          // erased: the date cleared
+  };
+  for (const Cas& c : cas) {
+    std::optional<Date> x = avant;
+    std::string texte = c.texte;
+    const FinSaisieDate r = apres_saisie_champ_date(texte, /*fin=*/true, x);
+    EXPECT_EQ(x, c.attendue) << c.texte;
+    EXPECT_EQ(r.change, c.change) << c.texte;
+    EXPECT_EQ(r.rejete, c.rejete) << c.texte;
+    EXPECT_EQ(texte, c.reste) << c.texte;
+  }
+  // An empty field left empty changes nothing.
+  std::optional<Date> vide;
+  std::string texte;
+  EXPECT_FALSE(apres_saisie_champ_date(texte, true, vide).change);
 }
 
 // Where a hover text shown on the keyboard's focus goes, 120 × 30, among what is drawn around its
@@ -281,6 +325,64 @@ TEST(ChampDateDessine, DeuxEnregistrementsGardentChacunLeurTexte) {
   EXPECT_EQ(changes, std::vector<bool>{false});  // the first field did not change
   EXPECT_EQ(seconde, d(2025, 1, 3));
   EXPECT_EQ(premiere, d(2024, 3, 5));
+}
+
+}  // namespace
+
+namespace {
+
+// Taken once typed whole, in a window: Return takes the date, once; a typing the field stopped
+// being drawn in the middle of (another screen shown meanwhile) is dropped when it shows again,
+// never taken.
+TEST(ChampDateDessine, PriseEnFinDeSaisie) {
+  Banc banc;
+  std::optional<Date> date = d(2026, 3, 5);
+  std::vector<bool> changes;
+  bool montre = true;
+  const auto dessiner = [&] {
+    dessiner_dans_fenetre("##t", [&] {
+      if (montre) changes.push_back(champ_date("seance", date, "Date de la séance", PriseDate::FinDeSaisie).change);
+    });
+  };
+  const ImGuiID champ = Chemin(ImHashStr("##t", 0, 0)) / "seance" / "champ-date" / "##date";
+  banc.trame(dessiner);
+  banc.activer(champ);
+  banc.trame(dessiner);
+  banc.trame(dessiner);
+  banc.appuyer(GLFW_KEY_A, true);
+  banc.trame(dessiner);
+  for (const char c : std::string_view("10/12/2026")) {
+    banc.frapper(std::string(1, c));
+    banc.trame(dessiner);
+    banc.trame(dessiner);
+    EXPECT_EQ(date, d(2026, 3, 5)) << c;
+  }
+  EXPECT_TRUE(banc.affiche("10/12/2026"));
+  changes.clear();
+  banc.appuyer(GLFW_KEY_ENTER);
+  banc.trame(dessiner);
+  banc.trame(dessiner);
+  EXPECT_EQ(date, d(2026, 12, 10));
+  EXPECT_EQ(std::count(changes.begin(), changes.end(), true), 1);
+  EXPECT_TRUE(banc.affiche("10/12/2026"));
+
+  // Typed, then the field not drawn for a while: the half-typed date is not taken.
+  banc.activer(champ);
+  banc.trame(dessiner);
+  banc.trame(dessiner);
+  banc.appuyer(GLFW_KEY_A, true);
+  banc.trame(dessiner);
+  banc.frapper("1/1/2");
+  banc.trame(dessiner);
+  banc.trame(dessiner);
+  montre = false;
+  banc.trame(dessiner);
+  banc.trame(dessiner);
+  montre = true;
+  banc.trame(dessiner);
+  banc.trame(dessiner);
+  EXPECT_EQ(date, d(2026, 12, 10));
+  EXPECT_TRUE(banc.affiche("10/12/2026")) << banc.texte();
 }
 
 }  // namespace

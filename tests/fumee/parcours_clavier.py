@@ -15,6 +15,7 @@ The program's process id is in the environment's PID_PROGRAMME: a step pins it t
 Exit status 0 when every step holds; the first failure is printed and ends the walk.
 """
 
+import datetime
 import json
 import os
 import subprocess
@@ -622,6 +623,64 @@ def programme_rouvert(fenetre):
           "à sa place, le focus sur %s « %s », en vue avec son anneau" % (nom, o.getRoleName(), o.name))
 
 
+JOURS = ("lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche")
+MOIS = ("janvier", "février", "mars", "avril", "mai", "juin", "juillet", "août", "septembre", "octobre", "novembre",
+        "décembre")
+
+
+def titre_de_seance(jour):
+    """The attendance view's title for a day: "Séance du jeudi 10 décembre 2026"."""
+    return "Séance du %s %s %s %d" % (JOURS[jour.weekday()], "1er" if jour.day == 1 else str(jour.day),
+                                      MOIS[jour.month - 1], jour.year)
+
+
+def date_de_seance(fenetre):
+    """A programme's "Faire l'émargement" (its card on "Séances"), Tab to "Date de la séance", Ctrl+A
+    and a past date typed key by key, at 120 ms then 30 ms a key: the field keeps the focus and
+    takes every key (a date read from the text on its way, "10/12/2" of "10/12/2026", moves
+    nothing); Return shows that session, the focus in its date field, which holds the date."""
+    aujourdhui = datetime.date.today()
+    lus = []
+    for delai, recul in ((120, 7), (30, 10)):
+        aller_a("Séances")
+        tab_jusqua("push button", "Faire l'émargement", maximum=80)
+        touches("Return", focus_bouge=True)
+        attendre(lambda: titre_commence(fenetre_accessible[0], titre_de_seance(aujourdhui)),
+                 "l'émargement du jour", delai=ATTENTE)
+        tab_jusqua("entry", "Date de la séance", maximum=10)
+        champ = trouver(fenetre_accessible[0], "entry", "Date de la séance")
+        jour = aujourdhui - datetime.timedelta(days=recul)
+        texte = jour.strftime("%d/%m/%Y")
+        touches("ctrl+a")
+        noter("tapé à %d ms : %s" % (delai, texte))
+        harnais.taper(texte, delai=delai)
+        def lu():
+            try:
+                return texte_de(champ)
+            except (GLib.Error, NotImplementedError):  # gone: another view's field took its place
+                return None
+        attendre(lambda: lu() == texte,
+                 lambda: "« %s » tapé dans « Date de la séance » (lu : %s ; focus sur %r)"
+                 % (texte, "le champ parti" if lu() is None else "« %s »" % lu(), focalise(fenetre_accessible[0])),
+                 delai=ATTENTE)
+        if controle_focalise(fenetre_accessible[0], ("entry", "Date de la séance")) is None:
+            raise Echec("« %s » tapé : le focus a quitté « Date de la séance » pour %r"
+                        % (texte, focalise(fenetre_accessible[0])))
+        touches("Return", focus_bouge=True)
+        attendre(lambda: titre_commence(fenetre_accessible[0], titre_de_seance(jour)),
+                 "la séance du %s après Entrée" % texte, delai=ATTENTE)
+        if focus.attendre(ATTENTE) != ("entry", "Date de la séance"):
+            raise Echec("après Entrée sur « %s », le focus est sur %r" % (texte, focus[0]))
+        lu = texte_de(focus.objet())
+        if lu != texte:
+            raise Echec("après Entrée, « Date de la séance » tient « %s » au lieu de « %s »" % (lu, texte))
+        verifier_en_vue(focus.objet(), fenetre_accessible[0], "après Entrée dans « Date de la séance »")
+        fenetre.image("date-de-seance-%d-ms" % delai)
+        lus.append("%s à %d ms" % (texte, delai))
+    print("17. « Date de la séance » tapée touche par touche (%s) : la vue sur cette séance, le focus dans son "
+          "champ, qui la tient" % ", ".join(lus))
+
+
 def main():
     outil, chemin_dossier, sortie = sys.argv[1], sys.argv[2], sys.argv[3]
     chemin_grand = os.path.join(sortie, "Grand centre.kvld")
@@ -905,6 +964,8 @@ def main():
     colonne_et_bords(fenetre)
     # 16. A programme's page left at its end and opened again shows its focus.
     programme_rouvert(fenetre)
+    # 17. A session's date typed key by key in the attendance view.
+    date_de_seance(fenetre)
 
 
 if __name__ == "__main__":

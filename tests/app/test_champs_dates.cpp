@@ -1,0 +1,373 @@
+// Every date field of every screen takes a date typed whole, key by key at a person's pace, as
+// a screen reader hears it: each scene of the program (scenes.hpp), and a few states no scene
+// shows, is drawn headless with a reader listening, and for every date field the tree holds (a
+// text field whose hint is "jj/mm/aaaa"), in a scene drawn afresh:
+//   - the field takes the focus, Ctrl+A selects its text, and a date is typed one key at a time,
+//     the frames of the window drawn after each key: after each, the focus is still in the field,
+//     the field holds what was typed so far and has not moved on its page, and nothing is refused
+//     or told of a date not typed whole ("10/09/2" of "10/09/2026" reads as a date: it moves no
+//     view, reorders nothing, shows and hides nothing);
+//   - Return ends the typing: the focus is in the field (the field of the new view where the
+//     date moved the view), which holds the whole date; a field that goes once its date is
+//     entered leaves the focus on what takes its place, which tells the date;
+//   - the date was taken: a window that never saw the typing shows it.
+// Then the attendance view's date, which moves the view: Return or Tab, a reader's text, a date
+// refused.
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/coquille/ecrans.hpp"
+#include "app/ecrans/etat_financeurs.hpp"
+#include "app/kit/clavier.hpp"
+#include "app/kit/outils.hpp"
+#include "app/plateforme/arbre_accessible.hpp"
+#include "noyau/suivi/emargement.hpp"
+#include "tests/app/banc.hpp"
+#include "tests/app/rien_coupe.hpp"
+#include "tests/app/scenes.hpp"
+
+namespace {
+
+const Date JOUR = *Date::depuis_amj(2026, 9, 30);
+// Not after the day, so that a session's date is accepted; a date no field of the scenes holds.
+constexpr std::string_view TAPEE = "10/09/2026";
+
+// A date field as the tree holds it: its record and its name, and its rank among the date fields
+// of that name (several cards may draw one each).
+struct ChampVu {
+  uint32_t id = 0;
+  std::string nom;
+  int rang = 0;
+};
+
+bool champ_date(const ArbreAccessible& a, const NoeudAccessible& n) {
+  return n.role == RoleAccessible::ChampTexte && a.indice(n) == "jj/mm/aaaa";
+}
+
+std::vector<ChampVu> champs_dates(const ArbreAccessible& a) {
+  std::vector<ChampVu> r;
+  const uint32_t portee = a.modal();
+  for (uint32_t i = 0; i < a.taille(); ++i) {
+    if (!champ_date(a, a[i]) || (portee != AUCUN_NOEUD && !a.dans(i, portee))) continue;
+    ChampVu c{a[i].id, std::string(a.nom(a[i])), 0};
+    for (const ChampVu& autre : r) c.rang += autre.nom == c.nom;
+    r.push_back(std::move(c));
+  }
+  return r;
+}
+
+const ChampVu* retrouver(const std::vector<ChampVu>& champs, const ChampVu& c) {
+  for (const ChampVu& x : champs) {
+    if (x.nom == c.nom && x.rang == c.rang) return &x;
+  }
+  return nullptr;
+}
+
+class Clavier {
+ public:
+  Clavier(Banc& banc, Appli& appli, HoteBanc& hote) : banc_(banc), appli_(appli), hote_(hote) {}
+
+  // The frames the real window draws after one input: two, then one more each time a frame asks
+  // to be drawn again at once (its input or the focus on its way, a repaint asked).
+  void trames() {
+    trame();
+    trame();
+    for (int i = 2; i < 60 && (banc_.a_redessiner() || (hote_.repeinte && *hote_.repeinte <= 0.0)); ++i) trame();
+  }
+  void trame() { banc_.trame_appli(appli_, hote_); }
+  void touche(int t, bool ctrl = false, bool maj = false) {
+    banc_.appuyer(t, ctrl, maj);
+    trames();
+  }
+  void frapper(std::string_view c) {
+    banc_.frapper(c);
+    trames();
+  }
+
+ private:
+  Banc& banc_;
+  Appli& appli_;
+  HoteBanc& hote_;
+};
+
+// A scene (with `retouche` done after it is made) drawn headless with a reader listening.
+void avec_lecteur(const Scene& scene, const std::function<void(Appli&)>& retouche,
+                  const std::function<void(Appli&, Clavier&)>& ensuite) {
+  activer_accessibilite(true);
+  {
+    Banc banc;
+    Scene s = scene;
+    s.preparer = [&](Appli& appli) {
+      scene.preparer(appli);
+      if (retouche) retouche(appli);
+    };
+    dessiner_scene(banc, s, JOUR, [&](Appli& appli, HoteBanc& hote) {
+      Clavier clavier(banc, appli, hote);
+      clavier.trames();
+      ensuite(appli, clavier);
+    });
+  }
+  activer_accessibilite(false);
+}
+
+std::string decrire_focus() {
+  const ArbreAccessible& a = arbre_publie();
+  const NoeudAccessible* n = a.focus() != 0 ? a.par_id(a.focus()) : nullptr;
+  if (n == nullptr) return "rien";
+  return "« " + std::string(a.nom(*n)) + " » (« " + std::string(a.valeur(*n)) + " »)";
+}
+
+// The focused record, when it is a date field of the name `nom`.
+const NoeudAccessible* champ_focalise(std::string_view nom) {
+  const ArbreAccessible& a = arbre_publie();
+  const NoeudAccessible* n = a.focus() != 0 ? a.par_id(a.focus()) : nullptr;
+  if (n == nullptr || !champ_date(a, *n) || a.nom(*n) != nom || controle_focalise() != n->id) return nullptr;
+  return n;
+}
+
+// What a reader is told around a field while a date is typed in it: the refusals and messages
+// shown (notifications, by their text), and the field's own error.
+struct Entendu {
+  std::set<std::string> notifications;
+  std::string erreur;  // the field's description while it is refused
+};
+
+Entendu entendu(const NoeudAccessible& champ) {
+  const ArbreAccessible& a = arbre_publie();
+  Entendu e;
+  for (const NoeudAccessible& n : a.noeuds()) {
+    if (n.role == RoleAccessible::BarreMessage) e.notifications.emplace(a.nom(n));
+  }
+  if (champ.etats & etat_accessible::Invalide) e.erreur = a.description(champ);
+  return e;
+}
+
+// How far down its page a record lies (the page's scroll added back).
+float dans_la_page(const Appli& appli, const NoeudAccessible& n) {
+  const ImGuiWindow* w = ImGui::FindWindowByName(Banc::nom_enfant("##centre", cle_defilement(appli)).c_str());
+  return n.y + (w != nullptr ? w->Scroll.y : 0.f);
+}
+
+// The date fields with their texts, as a window that never drew the application draws it.
+std::vector<std::pair<ChampVu, std::string>> relire(Appli& appli) {
+  std::vector<std::pair<ChampVu, std::string>> r;
+  Banc autre;
+  HoteBanc hote;
+  for (int i = 0; i < 4; ++i) autre.trame_appli(appli, hote);
+  const ArbreAccessible& a = arbre_publie();
+  for (const ChampVu& c : champs_dates(a)) r.emplace_back(c, std::string(a.valeur(*a.par_id(c.id))));
+  return r;
+}
+
+// The date typed in the field `vu` of the scene drawn afresh; what went wrong, in order.
+std::vector<std::string> taper_la_date(const ChampVu& vu, Appli& appli, Clavier& clavier) {
+  std::vector<std::string> fautes;
+  const std::vector<ChampVu> champs = champs_dates(arbre_publie());
+  const ChampVu* c = retrouver(champs, vu);
+  if (c == nullptr) return {"champ introuvable"};
+  const uint32_t id = c->id;
+  // (A screen just opened may give its first focus meanwhile: the request is made again then.)
+  for (int essai = 0; essai < 3 && arbre_publie().focus() != id; ++essai) {
+    if (!demander_action(id, GenreAction::Focaliser)) {
+      return {"le champ ne prend pas le focus"};
+    }
+    clavier.trames();
+  }
+  if (arbre_publie().focus() != id) return {"le focus n'est pas allé dans le champ mais sur " + decrire_focus()};
+  clavier.touche(GLFW_KEY_A, /*ctrl=*/true);
+  const Entendu avant = entendu(*arbre_publie().par_id(id));
+  const float y = dans_la_page(appli, *arbre_publie().par_id(id));
+  for (std::size_t k = 1; k <= TAPEE.size(); ++k) {
+    clavier.frapper(TAPEE.substr(k - 1, 1));
+    const std::string apres = "après « " + std::string(TAPEE.substr(0, k)) + " », ";
+    const NoeudAccessible* n = champ_focalise(vu.nom);
+    if (n == nullptr || n->id != id) return {apres + "le focus est sur " + decrire_focus()};
+    if (arbre_publie().valeur(*n) != TAPEE.substr(0, k)) {
+      return {apres + "le champ tient « " + std::string(arbre_publie().valeur(*n)) + " »"};
+    }
+    // Nothing moves it on its page, nothing is refused or told of a date not typed yet (the
+    // whole date may be: an exit before it).
+    if (const float ici = dans_la_page(appli, *n); std::abs(ici - y) > 0.5f) {
+      return {apres + "le champ a bougé de " + std::to_string(static_cast<int>(ici - y)) + " points dans sa page"};
+    }
+    if (k == TAPEE.size()) continue;
+    const Entendu e = entendu(*n);
+    for (const std::string& t : e.notifications) {
+      if (!avant.notifications.contains(t)) return {apres + "un lecteur entend « " + t + " »"};
+    }
+    if (!e.erreur.empty() && e.erreur != avant.erreur && !e.erreur.starts_with("Forme attendue : jj/mm/aaaa")) {
+      return {apres + "le champ est refusé : « " + e.erreur + " »"};
+    }
+  }
+  clavier.touche(GLFW_KEY_ENTER);
+  // (Readers may be given a new screen's region a moment first: what has the keyboard's focus
+  // comes next.)
+  for (int i = 0; i < 600 && arbre_publie().focus() != controle_focalise(); ++i) clavier.trame();
+  const NoeudAccessible* n = champ_focalise(vu.nom);
+  const uint32_t focalise = n != nullptr ? n->id : 0;
+  if (n != nullptr && arbre_publie().valeur(*n) != TAPEE) {
+    fautes.push_back("après Entrée, le champ tient « " + std::string(arbre_publie().valeur(*n)) + " »");
+  }
+  // A field that goes once its date is entered (a deadline asking for a date, now dated): the
+  // focus on what took its place, which tells the date.
+  bool dit = false;
+  if (n == nullptr) {
+    const ArbreAccessible& a = arbre_publie();
+    for (uint32_t p = a.focus() != 0 ? a.trouver(a.focus()) : AUCUN_NOEUD; p != AUCUN_NOEUD && !dit; p = a[p].parent) {
+      dit = a.nom(a[p]).find(TAPEE) != std::string_view::npos ||
+            a.description(a[p]).find(TAPEE) != std::string_view::npos;
+    }
+  }
+  const std::string sur = decrire_focus();
+  // Taken: a window that never saw the typing (the kit keeps the texts typed per toolkit context)
+  // shows the date in the field (the same toolkit item there), or in another of that name when
+  // the field went.
+  const std::vector<std::pair<ChampVu, std::string>> relus = relire(appli);
+  const bool parti = std::none_of(relus.begin(), relus.end(), [&](const auto& r) { return r.first.id == id; });
+  if (n == nullptr && (!parti || !dit)) fautes.push_back("après Entrée, le focus est sur " + sur);
+  const bool pris = std::any_of(relus.begin(), relus.end(), [&](const auto& r) {
+    return (focalise != 0 ? r.first.id == focalise : r.first.nom == vu.nom) && r.second == TAPEE;
+  });
+  if (!pris) fautes.push_back("la date n'a pas été prise");
+  return fautes;
+}
+
+// Scenes as the program's scenes are, with a change that shows a date field none of them shows.
+struct Variante {
+  const char* scene;
+  const char* nom;
+  std::function<void(Appli&)> retouche;
+};
+
+TEST(ChampsDates, UneDateTapeeToucheParToucheArriveEntiere) {
+  std::vector<Variante> variantes;
+  for (const Scene& s : scenes()) variantes.push_back({s.nom, s.nom, nullptr});
+  // The end of the accreditation not known yet: the year's deadline asks for it.
+  variantes.push_back({"financeurs", "financeurs sans fin d'habilitation",
+                       [](Appli& appli) { appli.dossier.financeurs.fin_habilitation.reset(); }});
+  // The card of a subsidy whose report is due next year: a date of this year's deadlines adds one.
+  variantes.push_back({"financeurs-subvention", "subvention de l'année",
+                       [](Appli& appli) { ouvrir_subvention(appli.etat_financeurs, 3); }});
+  std::set<std::string> vus;
+  for (const Variante& v : variantes) {
+    const Scene* scene = scene_nommee(v.scene);
+    ASSERT_NE(scene, nullptr) << v.scene;
+    std::vector<ChampVu> champs;
+    avec_lecteur(*scene, v.retouche, [&](Appli&, Clavier&) { champs = champs_dates(arbre_publie()); });
+    for (const ChampVu& c : champs) {
+      vus.insert(c.nom);
+      avec_lecteur(*scene, v.retouche, [&](Appli& appli, Clavier& clavier) {
+        for (const std::string& f : taper_la_date(c, appli, clavier))
+          ADD_FAILURE() << "scène « " << v.nom << " », champ « " << c.nom << " » (" << c.rang + 1 << ") : " << f;
+      });
+    }
+  }
+  // The walk met the date fields the screens draw.
+  for (const char* nom : {"Date de la séance", "Émarger la séance du", "Première séance", "Début de l'inscription",
+                          "Date d'accueil", "Naissance", "Date de sortie", "Date de l'orientation",
+                          "Date de la prescription", "Fin de validité", "Date du bilan", "Date retenue",
+                          "Fin de l'habilitation", "Date de l'échéance", "Convention du", "Compte rendu dû le"}) {
+    EXPECT_TRUE(vus.contains(nom)) << "champ « " << nom << " » jamais vu";
+  }
+}
+
+// The attendance view's "Date de la séance", in the scene of a session: the date typed whole
+// moves the view; `fin` ends the typing. Returns the field's record before the typing.
+uint32_t taper_date_seance(Clavier& clavier, std::string_view date) {
+  const ArbreAccessible& a = arbre_publie();
+  uint32_t id = 0;
+  for (const ChampVu& c : champs_dates(a)) {
+    if (c.nom == "Date de la séance") id = c.id;
+  }
+  EXPECT_NE(id, 0u);
+  EXPECT_TRUE(demander_action(id, GenreAction::Focaliser));
+  clavier.trames();
+  EXPECT_EQ(controle_focalise(), id);
+  clavier.touche(GLFW_KEY_A, true);
+  for (const char c : date) clavier.frapper(std::string(1, c));
+  return id;
+}
+
+std::string nom_focus() {
+  const ArbreAccessible& a = arbre_publie();
+  const NoeudAccessible* n = a.focus() != 0 ? a.par_id(a.focus()) : nullptr;
+  return n != nullptr ? std::string(a.nom(*n)) : std::string();
+}
+
+VueSeances vue_seance(const Appli& appli, Date date) {
+  return VueSeances{VueSeances::Seance{appli.etat_seances.vue.programme().value_or(0), date}};
+}
+
+TEST(ChampsDates, DateDeLaSeance) {
+  const Date tapee = *Date::depuis_amj(2026, 9, 10);
+  // Return: the view on that date; readers hear the new session's title, then the field, which
+  // has the keyboard and holds the date.
+  avec_lecteur(*scene_nommee("emargement"), nullptr, [&](Appli& appli, Clavier& clavier) {
+    taper_date_seance(clavier, TAPEE);
+    clavier.touche(GLFW_KEY_ENTER);
+    EXPECT_EQ(appli.etat_seances.vue, vue_seance(appli, tapee));
+    std::vector<std::string> entendus{nom_focus()};
+    for (int i = 0; i < 600 && arbre_publie().focus() != controle_focalise(); ++i) {
+      clavier.trame();
+      if (nom_focus() != entendus.back()) entendus.push_back(nom_focus());
+    }
+    EXPECT_EQ(entendus, (std::vector<std::string>{"Séance du jeudi 10 septembre 2026", "Date de la séance"}));
+    const NoeudAccessible* n = champ_focalise("Date de la séance");
+    ASSERT_NE(n, nullptr) << decrire_focus();
+    EXPECT_EQ(arbre_publie().valeur(*n), TAPEE);
+  });
+  // Tab: the view moves all the same, the focus in its field.
+  avec_lecteur(*scene_nommee("emargement"), nullptr, [&](Appli& appli, Clavier& clavier) {
+    taper_date_seance(clavier, TAPEE);
+    clavier.touche(GLFW_KEY_TAB);
+    EXPECT_EQ(appli.etat_seances.vue, vue_seance(appli, tapee));
+    for (int i = 0; i < 600 && arbre_publie().focus() != controle_focalise(); ++i) clavier.trame();
+    EXPECT_NE(champ_focalise("Date de la séance"), nullptr) << decrire_focus();
+  });
+  // A reader's new text is a typing that ends at once.
+  avec_lecteur(*scene_nommee("emargement"), nullptr, [&](Appli& appli, Clavier& clavier) {
+    uint32_t id = 0;
+    for (const ChampVu& c : champs_dates(arbre_publie())) {
+      if (c.nom == "Date de la séance") id = c.id;
+    }
+    ASSERT_TRUE(demander_action(id, GenreAction::SaisirTexte, TAPEE));
+    clavier.trames();
+    EXPECT_EQ(appli.etat_seances.vue, vue_seance(appli, tapee));
+  });
+  // A date after today, or one that does not read: refused, told, the view keeps its date and the
+  // field its focus, showing that date again.
+  const struct {
+    std::string_view tapee;
+    std::string message;
+  } refus[] = {{"01/10/2026", std::string(MESSAGE_SEANCE_A_L_AVANCE)},
+               {"10/13/2026",
+                "Date de la séance : « 10/13/2026 » n'a pas été pris en compte (forme attendue : jj/mm/aaaa)."}};
+  for (const auto& r : refus) {
+    avec_lecteur(*scene_nommee("emargement"), nullptr, [&](Appli& appli, Clavier& clavier) {
+      const VueSeances avant = appli.etat_seances.vue;
+      const std::string montree(arbre_publie().valeur(*arbre_publie().par_id(taper_date_seance(clavier, {}))));
+      appli.avis.reset();
+      const uint32_t id = taper_date_seance(clavier, r.tapee);
+      clavier.touche(GLFW_KEY_ENTER);
+      EXPECT_EQ(appli.etat_seances.vue, avant) << r.tapee;
+      ASSERT_TRUE(appli.avis) << r.tapee;
+      EXPECT_EQ(appli.avis->genre, Avis::Erreur);
+      EXPECT_EQ(appli.avis->texte, r.message);
+      EXPECT_EQ(controle_focalise(), id) << r.tapee;
+      const NoeudAccessible* n = arbre_publie().par_id(id);
+      ASSERT_NE(n, nullptr);
+      EXPECT_EQ(arbre_publie().valeur(*n), montree) << r.tapee;
+    });
+  }
+}
+
+}  // namespace
