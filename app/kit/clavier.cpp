@@ -50,6 +50,9 @@ struct EtatClavier {
   EtatPages pages;
   EtatActions actions;
   EtatTab tab;
+  // The parts of windows left undrawn in the frame `trame_non_dessines` (`noter_non_dessine`).
+  std::vector<std::pair<ImGuiWindow*, ImRect>> non_dessines;
+  int trame_non_dessines = -1;
   SuiviDeplacement deplacement;
   // `retenir_entrees` asked in the frame, and what the frame's end made of it for the next.
   bool retenue_demandee = false;
@@ -325,7 +328,7 @@ void debut_trame_clavier() {
 
 bool tab_en_attente() {
   const EtatClavier& e = etat();
-  return tab_en_cours(e.tab) || e.actions.trames_retour > 0 || e.actions.retour_pose || bord_en_cours(e.pages);
+  return tab_en_cours(e.tab) || e.tab.defilement_rendu || e.actions.trames_retour > 0 || e.actions.retour_pose || bord_en_cours(e.pages);
 }
 
 void fin_trame_clavier() {
@@ -359,6 +362,8 @@ void fin_trame_clavier() {
   if (!t.modale) t.retour = suite_du_retour(e.actions, controles, t.attente_retour);
   t.place_de_tableau = avancer_vers_la_place(controles, t.zone);
   t.bord = avancer_vers_le_bord(e.pages, controles, t.attente_bord, t.bord_hors_vue);
+  if (e.trame_non_dessines != g.FrameCount) e.non_dessines.clear();
+  t.non_dessines = &e.non_dessines;
 
   Decision d;
   d.montrer = !g.NavDisableHighlight;
@@ -567,6 +572,17 @@ void tableau_hors_vue(ImGuiID tableau, int ligne, const ImRect& rect) {
   c.colonne = 0;
   c.hors_vue = true;
   controles_de_la_trame(etat()).push_back(c);
+}
+
+void noter_non_dessine(const ImRect& rect) {
+  ImGuiContext& g = *GImGui;
+  if (g.CurrentWindow == nullptr || g.CurrentWindow->SkipItems) return;
+  EtatClavier& e = etat();
+  if (e.trame_non_dessines != g.FrameCount) {
+    e.non_dessines.clear();
+    e.trame_non_dessines = g.FrameCount;
+  }
+  e.non_dessines.emplace_back(g.CurrentWindow, rect);
 }
 
 std::vector<std::pair<ImRect, ImGuiWindow*>> rectangles_des_controles() {

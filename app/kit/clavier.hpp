@@ -78,8 +78,9 @@ inline constexpr double DUREE_ANNONCE_ECRAN = 1.0;
 double attente_annonce_ecran();
 
 // A move of Tab waits for a frame: the window it goes through was scrolled to draw what comes
-// next (or a screen closed gives the focus back to a row of a long list, scrolled to it, or Home
-// and End wait for the page at its edge). The frame loop draws that frame at once.
+// next, or put back where it stood once that showed nothing new (or a screen closed gives the
+// focus back to a row of a long list, scrolled to it, or Home and End wait for the page at its
+// edge). The frame loop draws that frame at once.
 bool tab_en_attente();
 
 // The current window is a modal window for this frame (called just after its Begin, before its
@@ -245,6 +246,12 @@ void rejoindre_groupe(ImGuiID groupe);
 // the same, where it lies, and Tab there brings its row `ligne` (`rect`, in the current window:
 // its first row of data) into view and lands where the table was left, or on that row.
 void tableau_hors_vue(ImGuiID tableau, int ligne, const ImRect& rect);
+// The part `rect` of the current window is left undrawn in this frame (rows of a long list out of
+// view, stood for by blank space): controls may lie there that the keyboard does not know of, so
+// Tab past the last control drawn on that side scrolls the window to draw them. Where nothing is
+// left undrawn on that side (nor an area the toolkit skips out of view), Tab goes on at once,
+// the page staying where it is.
+void noter_non_dessine(const ImRect& rect);
 // The rectangles of the controls drawn in this frame, each cut to what its window shows, with the
 // panel (root window) it is in: a hover text shown on the keyboard's focus covers none of them.
 std::vector<std::pair<ImRect, ImGuiWindow*>> rectangles_des_controles();
