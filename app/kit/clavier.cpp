@@ -526,7 +526,33 @@ bool controle_clavier(bool champ_texte) {
   if (w == nullptr || w->SkipItems || id == 0) return false;
   if (g.LastItemData.InFlags & ImGuiItemFlags_Disabled) return false;
   noter_controle_clavier(id, w, g.LastItemData.NavRect, champ_texte);
+  if (champ_texte && g.NavDisableHighlight) dessiner_anneau(id, g.LastItemData.NavRect, g.Style.FrameRounding);
   return !champ_texte && entree_sur(id);
+}
+
+void dessiner_anneau(ImGuiID id, const ImRect& cadre, float arrondi, bool dedans) {
+  ImGuiContext& g = *GImGui;
+  ImGuiWindow* w = g.CurrentWindow;
+  if (id == 0 || id != g.NavId || w == nullptr || w->SkipItems || w->DC.NavHideHighlightOneFrame) return;
+  if (g.NavDisableHighlight && !edite(id)) return;
+  const ImU32 couleur = ImGui::GetColorU32(ImGuiCol_NavHighlight);
+  const float demi = EPAISSEUR_ANNEAU * 0.5f;
+  ImRect r = cadre;
+  r.ClipWith(w->ClipRect);
+  if (dedans) {
+    w->DrawList->AddRect(ImVec2(r.Min.x + demi, r.Min.y + demi), ImVec2(r.Max.x - demi, r.Max.y - demi), couleur, arrondi,
+                         0, EPAISSEUR_ANNEAU);
+    return;
+  }
+  // As the toolkit draws its own: two points of space, then the ring, which may reach past what
+  // the window shows.
+  const float distance = 3.f + demi;
+  r.Expand(distance);
+  const bool entier = w->ClipRect.Contains(r);
+  if (!entier) w->DrawList->PushClipRect(r.Min, r.Max);
+  w->DrawList->AddRect(ImVec2(r.Min.x + demi, r.Min.y + demi), ImVec2(r.Max.x - demi, r.Max.y - demi), couleur, arrondi, 0,
+                       EPAISSEUR_ANNEAU);
+  if (!entier) w->DrawList->PopClipRect();
 }
 
 bool entree_sur(ImGuiID id) {
