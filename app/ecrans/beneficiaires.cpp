@@ -64,8 +64,9 @@ void recherche_personnes(std::string& recherche, FiltreBeneficiaires& filtre, st
       ImGui::SameLine();
     }
   }
-  // The count stays whole: on the row when it fits there, else under it.
-  meme_ligne_si_place(taille_texte(police(Famille::Proportionnelle, 13.f), 13.f, compte).x, 8.f);
+  // The count stays whole: on the row when it fits there, else under it, clear of the focus ring
+  // drawn around the last filter.
+  meme_ligne_si_place(taille_texte(police(Famille::Proportionnelle, 13.f), 13.f, compte).x, 12.f);
   ImGui::AlignTextToFramePadding();
   texte_discret(compte);
 }

@@ -80,7 +80,12 @@ bool section_repliable(const char* id, std::string_view titre, bool ouverte_au_d
   }
   // An empty label: the toolkit would hide whatever follows "##" in the title.
   const char* vide = "";
-  const bool ouverte = ImGui::TreeNodeBehavior(ident, ImGuiTreeNodeFlags_CollapsingHeader, vide, vide);
+  bool ouverte = false;
+  {
+    SansAnneauDuToolkit sans_anneau;
+    ouverte = ImGui::TreeNodeBehavior(ident, ImGuiTreeNodeFlags_CollapsingHeader, vide, vide);
+  }
+  dessiner_anneau(ident, GImGui->LastItemData.Rect, ImGui::GetStyle().FrameRounding);
   (void)controle_clavier();
   noter_en_tete_repliable(ident, titre, ouverte);
   if (ImGui::IsItemVisible()) {
@@ -103,7 +108,12 @@ bool en_tete_repliable(const char* etiquette) {
   if (demande(d, GenreAction::Appuyer) || entree_sur(ident)) {
     ImGui::SetNextItemOpen(ImGui::GetStateStorage()->GetInt(ident, 0) == 0, ImGuiCond_Always);
   }
-  const bool ouverte = ImGui::CollapsingHeader(etiquette);
+  bool ouverte = false;
+  {
+    SansAnneauDuToolkit sans_anneau;
+    ouverte = ImGui::CollapsingHeader(etiquette);
+  }
+  dessiner_anneau(ident, GImGui->LastItemData.Rect, ImGui::GetStyle().FrameRounding);
   (void)controle_clavier();
   noter_en_tete_repliable(ident, texte_visible(etiquette), ouverte);
   return ouverte;

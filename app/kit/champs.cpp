@@ -641,8 +641,10 @@ bool texte_multiligne(const char* id, std::string& texte, ImVec2 taille, std::st
   // Out of view the toolkit draws nothing of the field (its area is not begun): it stays in the
   // Tab order all the same, where it stands.
   if (!ImGui::GetCurrentWindow()->SkipItems) {
-    noter_controle_clavier(ident, ImGui::GetCurrentWindow(), ImRect(coin, ImVec2(coin.x + cadre_champ.x, coin.y + cadre_champ.y)),
-                           true);
+    const ImRect cadre_note(coin, ImVec2(coin.x + cadre_champ.x, coin.y + cadre_champ.y));
+    noter_controle_clavier(ident, ImGui::GetCurrentWindow(), cadre_note, true);
+    // (The toolkit's ring around its area shows only while the keyboard is in use.)
+    if (GImGui->NavDisableHighlight) dessiner_anneau(ident, cadre_note, ImGui::GetStyle().FrameRounding);
   }
   if (au_repos) ImGui::PopStyleColor();
   const std::string refus = prendre_refus();

@@ -50,6 +50,9 @@ struct EtatClavier {
   EtatPages pages;
   EtatActions actions;
   EtatTab tab;
+  // The parts of windows left undrawn in the frame `trame_non_dessines` (`noter_non_dessine`).
+  std::vector<std::pair<ImGuiWindow*, ImRect>> non_dessines;
+  int trame_non_dessines = -1;
   SuiviDeplacement deplacement;
   // `retenir_entrees` asked in the frame, and what the frame's end made of it for the next.
   bool retenue_demandee = false;
@@ -325,7 +328,7 @@ void debut_trame_clavier() {
 
 bool tab_en_attente() {
   const EtatClavier& e = etat();
-  return tab_en_cours(e.tab) || e.actions.trames_retour > 0 || e.actions.retour_pose || bord_en_cours(e.pages);
+  return tab_en_cours(e.tab) || e.tab.defilement_rendu || e.actions.trames_retour > 0 || e.actions.retour_pose || bord_en_cours(e.pages);
 }
 
 void fin_trame_clavier() {
@@ -359,6 +362,8 @@ void fin_trame_clavier() {
   if (!t.modale) t.retour = suite_du_retour(e.actions, controles, t.attente_retour);
   t.place_de_tableau = avancer_vers_la_place(controles, t.zone);
   t.bord = avancer_vers_le_bord(e.pages, controles, t.attente_bord, t.bord_hors_vue);
+  if (e.trame_non_dessines != g.FrameCount) e.non_dessines.clear();
+  t.non_dessines = &e.non_dessines;
 
   Decision d;
   d.montrer = !g.NavDisableHighlight;
@@ -521,7 +526,33 @@ bool controle_clavier(bool champ_texte) {
   if (w == nullptr || w->SkipItems || id == 0) return false;
   if (g.LastItemData.InFlags & ImGuiItemFlags_Disabled) return false;
   noter_controle_clavier(id, w, g.LastItemData.NavRect, champ_texte);
+  if (champ_texte && g.NavDisableHighlight) dessiner_anneau(id, g.LastItemData.NavRect, g.Style.FrameRounding);
   return !champ_texte && entree_sur(id);
+}
+
+void dessiner_anneau(ImGuiID id, const ImRect& cadre, float arrondi, bool dedans) {
+  ImGuiContext& g = *GImGui;
+  ImGuiWindow* w = g.CurrentWindow;
+  if (id == 0 || id != g.NavId || w == nullptr || w->SkipItems || w->DC.NavHideHighlightOneFrame) return;
+  if (g.NavDisableHighlight && !edite(id)) return;
+  const ImU32 couleur = ImGui::GetColorU32(ImGuiCol_NavHighlight);
+  const float demi = EPAISSEUR_ANNEAU * 0.5f;
+  ImRect r = cadre;
+  r.ClipWith(w->ClipRect);
+  if (dedans) {
+    w->DrawList->AddRect(ImVec2(r.Min.x + demi, r.Min.y + demi), ImVec2(r.Max.x - demi, r.Max.y - demi), couleur, arrondi,
+                         0, EPAISSEUR_ANNEAU);
+    return;
+  }
+  // As the toolkit draws its own: two points of space, then the ring, which may reach past what
+  // the window shows.
+  const float distance = 3.f + demi;
+  r.Expand(distance);
+  const bool entier = w->ClipRect.Contains(r);
+  if (!entier) w->DrawList->PushClipRect(r.Min, r.Max);
+  w->DrawList->AddRect(ImVec2(r.Min.x + demi, r.Min.y + demi), ImVec2(r.Max.x - demi, r.Max.y - demi), couleur, arrondi, 0,
+                       EPAISSEUR_ANNEAU);
+  if (!entier) w->DrawList->PopClipRect();
 }
 
 bool entree_sur(ImGuiID id) {
@@ -567,6 +598,17 @@ void tableau_hors_vue(ImGuiID tableau, int ligne, const ImRect& rect) {
   c.colonne = 0;
   c.hors_vue = true;
   controles_de_la_trame(etat()).push_back(c);
+}
+
+void noter_non_dessine(const ImRect& rect) {
+  ImGuiContext& g = *GImGui;
+  if (g.CurrentWindow == nullptr || g.CurrentWindow->SkipItems) return;
+  EtatClavier& e = etat();
+  if (e.trame_non_dessines != g.FrameCount) {
+    e.non_dessines.clear();
+    e.trame_non_dessines = g.FrameCount;
+  }
+  e.non_dessines.emplace_back(g.CurrentWindow, rect);
 }
 
 std::vector<std::pair<ImRect, ImGuiWindow*>> rectangles_des_controles() {

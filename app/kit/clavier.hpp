@@ -37,7 +37,11 @@
 //     on a control whole in view (or, none there, on the page's first or last control where it
 //     lies, the page kept at its edge). Ctrl+Home on a table's first row and Ctrl+End on its last
 //     do the same.
-// The focused control shows the toolkit's focus ring while the keyboard is in use.
+// The focused control shows its focus ring while the keyboard is in use: the toolkit's ring, two
+// points thick in its colour (`ImGuiCol_NavHighlight`), on every kind of control (the kit draws
+// it where the toolkit draws a thinner one: a line to choose, a table's cell, a section header).
+// A field that takes what is typed shows it whatever was used last (the kit draws it when the
+// toolkit does not): its caret says where typing goes, the ring that it has the focus.
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -78,8 +82,9 @@ inline constexpr double DUREE_ANNONCE_ECRAN = 1.0;
 double attente_annonce_ecran();
 
 // A move of Tab waits for a frame: the window it goes through was scrolled to draw what comes
-// next (or a screen closed gives the focus back to a row of a long list, scrolled to it, or Home
-// and End wait for the page at its edge). The frame loop draws that frame at once.
+// next, or put back where it stood once that showed nothing new (or a screen closed gives the
+// focus back to a row of a long list, scrolled to it, or Home and End wait for the page at its
+// edge). The frame loop draws that frame at once.
 bool tab_en_attente();
 
 // The current window is a modal window for this frame (called just after its Begin, before its
@@ -214,7 +219,8 @@ namespace kit_interne {
 
 // Every control calls this right after its toolkit item (the toolkit's last item is the
 // control): the control joins the Tab order. Returns true when Enter activated it this frame
-// (never for a text field, where Enter is typing's end).
+// (never for a text field, where Enter is typing's end). A text field that takes what is typed
+// gets its ring here when the toolkit drew none (the pointer or nothing used last).
 bool controle_clavier(bool champ_texte = false);
 // The same for a control whose toolkit item is not the last one (a drop-down list whose open
 // list was begun after it): its id, window and rectangle given.
@@ -225,6 +231,22 @@ void noter_controle_clavier(ImGuiID id, ImGuiWindow* fenetre, const ImRect& rect
 // Enter (or the keypad's) pressed in this frame on the focused control `id`, not a text field
 // being edited; known from the frame's start.
 bool entree_sur(ImGuiID id);
+// The thickness of every focus ring, in points: the toolkit's own.
+inline constexpr float EPAISSEUR_ANNEAU = 2.f;
+// The focus ring of the control `id` just drawn in the current window, whose frame is `cadre`
+// (corners rounded by `arrondi`), when it has the focus and the keyboard is in use, or it is a
+// field that takes what is typed: around the frame as the toolkit draws it, or along its inside
+// (`dedans`: a line whose rectangle already takes the spacing around it, a cell beside others).
+void dessiner_anneau(ImGuiID id, const ImRect& cadre, float arrondi, bool dedans = false);
+// Colours pushed for the toolkit's widget drawn in its scope, so that it draws no ring of its own
+// (a thinner one than the kit's): the kit draws it after (`dessiner_anneau`).
+class SansAnneauDuToolkit {
+ public:
+  SansAnneauDuToolkit() { ImGui::PushStyleColor(ImGuiCol_NavHighlight, IM_COL32(0, 0, 0, 0)); }
+  ~SansAnneauDuToolkit() { ImGui::PopStyleColor(); }
+  SansAnneauDuToolkit(const SansAnneauDuToolkit&) = delete;
+  SansAnneauDuToolkit& operator=(const SansAnneauDuToolkit&) = delete;
+};
 
 // A control of a group whose entry is its chosen member (`choisi`): Tab enters the group on the
 // control that has the focus, else on the chosen one, else on the first (the current entry of
@@ -245,6 +267,12 @@ void rejoindre_groupe(ImGuiID groupe);
 // the same, where it lies, and Tab there brings its row `ligne` (`rect`, in the current window:
 // its first row of data) into view and lands where the table was left, or on that row.
 void tableau_hors_vue(ImGuiID tableau, int ligne, const ImRect& rect);
+// The part `rect` of the current window is left undrawn in this frame (rows of a long list out of
+// view, stood for by blank space): controls may lie there that the keyboard does not know of, so
+// Tab past the last control drawn on that side scrolls the window to draw them. Where nothing is
+// left undrawn on that side (nor an area the toolkit skips out of view), Tab goes on at once,
+// the page staying where it is.
+void noter_non_dessine(const ImRect& rect);
 // The rectangles of the controls drawn in this frame, each cut to what its window shows, with the
 // panel (root window) it is in: a hover text shown on the keyboard's focus covers none of them.
 std::vector<std::pair<ImRect, ImGuiWindow*>> rectangles_des_controles();

@@ -7,6 +7,7 @@
 #include <imgui_internal.h>
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace kit_interne {
@@ -129,6 +130,8 @@ struct TrameClavier {
   const Controle* bord = nullptr;
   bool attente_bord = false;
   bool bord_hors_vue = false;  // no control lies whole in view at that edge: the page stays there
+  // The parts of windows left undrawn in this frame (`noter_non_dessine`), with their window.
+  const std::vector<std::pair<ImGuiWindow*, ImRect>>* non_dessines = nullptr;
 };
 
 // Where a rule puts the focus: on `cible` (null: it stays where it is), with its ring

@@ -6,12 +6,15 @@ namespace kit_interne {
 
 namespace {
 
-// Tab from the focused control to the next one inside the scope, around at the ends. A group of
-// controls is one stop, where its first member is drawn (a field drawn between two buttons of a
-// group of radio buttons comes after the group both ways): its focused control, else its chosen
-// one, else the one that had the focus last in its window (the cell a table was left from), else
-// its first.
-const Controle* suivant(const std::vector<Controle>& controles, const ImGuiWindow* racine, ImGuiID depuis, int sens) {
+// Tab from the focused control to the next one inside the scope, around at the ends (`autour`, when
+// given, tells whether the move went round). A group of controls is one stop, where its first
+// member is drawn (a field drawn between two buttons of a group of radio buttons comes after the
+// group both ways): its focused control, else its chosen one, else the one that had the focus last
+// in its window (the cell a table was left from), else its first. The stop is where the group
+// begins, not where its entry is drawn: Shift+Tab from that field enters the group on a button
+// drawn after the field, without going round.
+const Controle* suivant(const std::vector<Controle>& controles, const ImGuiWindow* racine, ImGuiID depuis, int sens,
+                        bool* autour = nullptr) {
   const auto rang = [depuis](const Controle& c) {
     return c.id == depuis ? 3 : c.choisi ? 2 : c.id == c.fenetre->NavLastIds[0] ? 1 : 0;
   };
@@ -34,9 +37,62 @@ const Controle* suivant(const std::vector<Controle>& controles, const ImGuiWindo
   if (candidats.empty()) return nullptr;
   const auto pos = std::find_if(candidats.begin(), candidats.end(), [depuis](const Controle* c) { return c->id == depuis; });
   const auto n = static_cast<std::ptrdiff_t>(candidats.size());
-  if (pos == candidats.end()) return sens > 0 ? candidats.front() : candidats.back();
+  if (pos == candidats.end()) {
+    if (autour != nullptr) *autour = true;
+    return sens > 0 ? candidats.front() : candidats.back();
+  }
   const std::ptrdiff_t i = pos - candidats.begin();
+  if (autour != nullptr) *autour = i + sens < 0 || i + sens >= n;
   return candidats[static_cast<std::size_t>(((i + sens) % n + n) % n)];
+}
+
+// Something of the window `w` beyond `ici` (below it for Tab, above it for Shift+Tab) is left
+// undrawn in this frame, where controls may lie that Tab does not know of: rows of a long list
+// out of view (`noter_non_dessine`), an area out of view whose contents the toolkit skips (a
+// field of several lines, a grid's area), the lines of an open list (drawn only in view).
+bool reste_a_dessiner(const TrameClavier& x, const ImRect& ici, ImGuiWindow* w, int sens) {
+  const auto au_dela = [&](const ImRect& r) { return sens > 0 ? r.Max.y > ici.Max.y : r.Min.y < ici.Min.y; };
+  if (x.non_dessines != nullptr) {
+    for (const auto& [f, r] : *x.non_dessines) {
+      if (ImGui::IsWindowChildOf(f, w, false) && au_dela(r)) return true;
+    }
+  }
+  for (ImGuiWindow* f : GImGui->Windows) {
+    if (f != w && f->Active && f->SkipItems && ImGui::IsWindowChildOf(f, w, false) && au_dela(f->Rect())) return true;
+  }
+  for (const ImGuiWindow* f = w; f != nullptr; f = (f->Flags & ImGuiWindowFlags_ChildWindow) ? f->ParentWindow : nullptr) {
+    if (f->Flags & ImGuiWindowFlags_Popup) return true;
+  }
+  return false;
+}
+
+// The window `w` is about to be scrolled by a move of Tab looking for what it left undrawn:
+// where it stood first (and, at the move's first scroll, which controls were whole in view).
+void noter_avant_defilement(EtatTab& t, const TrameClavier& x, ImGuiWindow* w) {
+  if (t.defilements_avant.empty()) {
+    t.en_vue_avant.clear();
+    for (const Controle& c : x.controles) {
+      if (en_vue(c)) t.en_vue_avant.push_back(c.id);
+    }
+  }
+  const auto deja = std::find_if(t.defilements_avant.begin(), t.defilements_avant.end(),
+                                 [w](const std::pair<ImGuiWindow*, float>& p) { return p.first == w; });
+  if (deja == t.defilements_avant.end()) t.defilements_avant.emplace_back(w, w->Scroll.y);
+}
+
+// The move that scrolled windows has landed (or was overtaken): on a control the user saw
+// before it began, the windows go back where they stood, and the control is not scrolled to.
+void fin_de_recherche(EtatTab& t, Decision& d) {
+  if (t.defilements_avant.empty() || tab_en_cours(t)) return;
+  if (d.cible != nullptr && std::find(t.en_vue_avant.begin(), t.en_vue_avant.end(), d.cible->id) != t.en_vue_avant.end()) {
+    for (const auto& [w, y] : t.defilements_avant) {
+      if (w->Active) ImGui::SetScrollY(w, y);
+    }
+    d.defiler = false;
+    t.defilement_rendu = true;
+  }
+  t.defilements_avant.clear();
+  t.en_vue_avant.clear();
 }
 
 // Tab out of a group drawn only in part (a long list draws the rows in view): the next stop is
@@ -61,8 +117,11 @@ bool sortir_du_groupe(EtatTab& t, const TrameClavier& x, ImGuiID depuis, int sen
   ImGuiWindow* w = defilable_autour(*ici, sens, x.zone);
   if (w == nullptr) return true;
   const bool fini = sens > 0 ? etendue.Max.y <= w->InnerRect.Max.y + 0.5f : etendue.Min.y >= w->InnerRect.Min.y - 0.5f;
-  if (fini) return true;
+  // (Past a group whose rows out of view are its own, the next stop is known once nothing else
+  // is left undrawn there.)
+  if (fini || !reste_a_dessiner(x, etendue, w, sens)) return true;
   const float ecart = sens > 0 ? etendue.Max.y - w->InnerRect.Min.y : etendue.Min.y - w->InnerRect.Max.y;
+  noter_avant_defilement(t, x, w);
   ImGui::SetScrollY(w, std::clamp(w->Scroll.y + ecart, 0.f, w->ScrollMax.y));
   t.sortie_groupe = ici->groupe;
   t.sortie_sens = sens;
@@ -106,6 +165,7 @@ const Controle* depuis_le_point(const TrameClavier& x, const ImGuiWindow* w, ImV
 void suivre_pointeur(EtatTab& t) {
   const ImGuiIO& io = ImGui::GetIO();
   t.sens = 0;
+  t.defilement_rendu = false;
   t.choisi_par_fleche = 0;
   // (What the frame before held down: a duration below zero.)
   for (int i = 0; i < IM_ARRAYSIZE(io.MouseDown); ++i) {
@@ -211,7 +271,9 @@ bool suite_de_sortie(EtatTab& t, const TrameClavier& x, bool possible, Decision&
   return true;
 }
 
-void tabuler(EtatTab& t, const TrameClavier& x, Decision& d, ImGuiID& depuis) {
+namespace {
+
+void tabuler_depuis(EtatTab& t, const TrameClavier& x, Decision& d, ImGuiID& depuis) {
   const ImGuiContext& g = *GImGui;
   const std::vector<Controle>& controles = x.controles;
   int sens = x.sens_tab;
@@ -267,16 +329,18 @@ void tabuler(EtatTab& t, const TrameClavier& x, Decision& d, ImGuiID& depuis) {
     d.defiler = true;
   } else if (sens != 0) {
     const Controle* ici = trouver(controles, depuis);
-    d.cible = suivant(controles, x.dedans, depuis, sens);
+    bool autour = false;
+    d.cible = suivant(controles, x.dedans, depuis, sens, &autour);
     d.montrer = true;
     d.defiler = true;
     // Past the last control drawn of a window that goes on (or around to the first): the rest
     // of that window first, a page at a time (a few pages at most for one press, in case
     // nothing further takes the focus).
     ImGuiWindow* w = ici != nullptr && !x.modale ? defilable_autour(*ici, sens, x.zone) : nullptr;
-    const bool sort = d.cible == nullptr || d.cible == ici || !dans(*d.cible, w) ||
-                      (sens > 0 ? d.cible < ici : d.cible > ici);
-    if (w != nullptr && sort && (t.pages = t.fenetre == w && t.depuis == ici->id ? t.pages + 1 : 0) < 50) {
+    const bool sort = d.cible == nullptr || d.cible == ici || !dans(*d.cible, w) || autour;
+    if (w != nullptr && sort && reste_a_dessiner(x, ici->rect, w, sens) &&
+        (t.pages = t.fenetre == w && t.depuis == ici->id ? t.pages + 1 : 0) < 50) {
+      noter_avant_defilement(t, x, w);
       ImGui::SetScrollY(w, std::clamp(w->Scroll.y + sens * w->InnerRect.GetHeight() * 0.8f, 0.f, w->ScrollMax.y));
       // The field left by Tab lets the keyboard go, as it would to the next control.
       if (x.saisie) ImGui::ClearActiveID();
@@ -286,6 +350,13 @@ void tabuler(EtatTab& t, const TrameClavier& x, Decision& d, ImGuiID& depuis) {
       d.cible = nullptr;
     }
   }
+}
+
+}  // namespace
+
+void tabuler(EtatTab& t, const TrameClavier& x, Decision& d, ImGuiID& depuis) {
+  tabuler_depuis(t, x, d, depuis);
+  fin_de_recherche(t, d);
 }
 
 void fin_tab(EtatTab& t, const TrameClavier& x, const Decision& d, ImGuiID focus) {

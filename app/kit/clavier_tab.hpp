@@ -7,6 +7,7 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <utility>
 #include <vector>
 
 #include "app/kit/clavier_interne.hpp"
@@ -30,6 +31,15 @@ struct EtatTab {
   ImGuiID sortie_groupe = 0;
   int sortie_sens = 0;
   ImGuiWindow* sortie_fenetre = nullptr;
+  // While a move scrolls windows to draw what they left undrawn (the two above): where each
+  // window it scrolled stood before it, and the controls whole in view then. A move that finds
+  // nothing new and lands on one of those (round to the navigation, the top bar, the page's
+  // first control) puts the windows back: the page does not move under a control the user
+  // already saw.
+  std::vector<std::pair<ImGuiWindow*, float>> defilements_avant;
+  std::vector<ImGuiID> en_vue_avant;
+  // The windows were put back at this frame's end: the next frame shows them so.
+  bool defilement_rendu = false;
   // The pointer was used last (a button pressed), not the keyboard.
   bool pointeur = false;
   // The control the kit gave the focus to without its ring after a click (the first of a screen
@@ -69,8 +79,10 @@ bool suite_de_sortie(EtatTab& t, const TrameClavier& x, bool possible, Decision&
 // Tab and Shift+Tab pressed in this frame (or a move waiting for a page scrolled a page): from the
 // control the rules chose, else from the last click on no control (the control at or after the
 // point clicked, a table entered on the cell clicked), else from the focus, the next control in
-// reading order, a group one stop; past the last control drawn of a window that goes on, the rest
-// of that window first. `depuis` is set to the control the move went from.
+// reading order, a group one stop; past the last control drawn of a window that goes on and left
+// part of itself undrawn there, the rest of that window first, and the window back where it stood
+// when that held nothing new and the move lands on a control that was in view. A move toward a
+// control in view scrolls nothing. `depuis` is set to the control the move went from.
 void tabuler(EtatTab& t, const TrameClavier& x, Decision& d, ImGuiID& depuis);
 // At the frame's end, once the focus moved to `focus` (`d` the decision applied).
 void fin_tab(EtatTab& t, const TrameClavier& x, const Decision& d, ImGuiID focus);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
 
 ImVec2 taille_texte(ImFont* f, float taille, std::string_view texte) {
@@ -61,6 +62,8 @@ void lignes_en_vue(std::size_t n, const std::function<void(std::size_t)>& dessin
   float saut = 0.f;     // blank space owed for the rows skipped since the last drawn
   const auto combler = [&] {
     if (saut <= 0.f) return;
+    const ImVec2 haut = ImGui::GetCursorScreenPos();
+    kit_interne::noter_non_dessine(ImRect(haut.x, haut.y, haut.x + ImGui::GetContentRegionAvail().x, haut.y + saut));
     ImGui::Dummy(ImVec2(0.f, std::max(0.f, saut - ImGui::GetStyle().ItemSpacing.y)));
     saut = 0.f;
   };

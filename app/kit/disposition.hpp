@@ -30,4 +30,5 @@ void pousser_id(const char* prefixe, uint64_t numero);
 // Draws rows 0 to n − 1 one under the other, but only those in view: the others stand as blank
 // space of the height of the first row, as the toolkit's list clipper does (which cannot be
 // used inside a grid or a frame drawn behind its content). For long lists of rows of one height.
+// The keyboard is told what is left undrawn: Tab past the last control drawn scrolls the rows in.
 void lignes_en_vue(std::size_t n, const std::function<void(std::size_t)>& dessiner);

@@ -95,10 +95,10 @@ bool cellule_focalisable() {
   ImRect rect = ImGui::TableGetCellBgRect(t, t->CurrentColumn);
   rect.Max.y = std::max({rect.Max.y, t->RowPosY1 + t->RowMinHeight,
                          t->RowPosY1 + ImGui::GetTextLineHeight() + 2.f * t->CellPaddingY});
-  // An item of the toolkit over the cell: its navigation moves to it with the arrows, and draws
-  // the focus ring around it.
+  // An item of the toolkit over the cell: its navigation moves to it with the arrows; the focus
+  // ring goes along the inside of the cell (the cells beside it keep theirs clear).
   const ImVec2 curseur = ImGui::GetCursorScreenPos();
-  if (ImGui::ItemAdd(rect, id)) ImGui::RenderNavHighlight(rect, id, ImGuiNavHighlightFlags_TypeThin);
+  if (ImGui::ItemAdd(rect, id)) dessiner_anneau(id, rect, 0.f, true);
   ImGui::SetCursorScreenPos(curseur);
   noter_controle_clavier(id, w, rect, false, t->ID);
   cellule_focalisable_accessible(id);
@@ -364,7 +364,21 @@ bool ligne_selectionnable(const char* etiquette, std::string_view nom, bool choi
   // In an open drop-down list the current line takes the focus first, so that the arrows move
   // from it and Enter keeps it.
   const bool dans_liste = (ImGui::GetCurrentWindow()->Flags & ImGuiWindowFlags_Popup) != 0;
-  bool clique = ImGui::Selectable(etiquette, choisi, options, taille);
+  // The line chosen is filled as a chosen tab is, and stays so whatever points at it (the focus,
+  // the pointer): the focus shows by its ring, never by taking the look of the choice. The
+  // toolkit's ring of a line is thinner than the others': the kit draws it.
+  const Palette& p = palette();
+  if (choisi) {
+    for (const ImGuiCol c : {ImGuiCol_Header, ImGuiCol_HeaderHovered, ImGuiCol_HeaderActive}) ImGui::PushStyleColor(c, p.accent);
+    ImGui::PushStyleColor(ImGuiCol_Text, p.sur_accent);
+  }
+  bool clique = false;
+  {
+    SansAnneauDuToolkit sans_anneau;
+    clique = ImGui::Selectable(etiquette, choisi, options, taille);
+  }
+  if (choisi) ImGui::PopStyleColor(4);
+  dessiner_anneau(GImGui->LastItemData.ID, GImGui->LastItemData.Rect, 0.f);
   if (choisi && dans_liste) ImGui::SetItemDefaultFocus();
   const bool desactive = (options & ImGuiSelectableFlags_Disabled) != 0;
   // Drawn in a group of radio buttons (filters shown as a row of choices), it is one of its
@@ -459,8 +473,8 @@ bool ligne_choix_saisie(uint32_t id, std::string_view texte, bool choisi) {
   // with a label, selected across the whole width.
   const bool clique = ligne_selectionnable(nom, texte, choisi, ImGuiSelectableFlags_SpanAvailWidth, mesure);
   if (ImGui::IsItemVisible()) {
-    fenetre->DrawList->AddText(ImGui::GetFont(), taille, pos, ImGui::GetColorU32(ImGuiCol_Text), texte.data(),
-                               texte.data() + texte.size());
+    const ImU32 encre = choisi ? palette().sur_accent : ImGui::GetColorU32(ImGuiCol_Text);
+    fenetre->DrawList->AddText(ImGui::GetFont(), taille, pos, encre, texte.data(), texte.data() + texte.size());
   }
   return clique;
 }

@@ -329,6 +329,9 @@ const Scene SCENES[] = {
        appli.erreur_deverrouillage = "Code incorrect.";
        appli.travail_code = TravailCode{[](Appli&) {}, -1000};
      }},
+    // The opening screen as the program starts with a dossier opened before: its code field has
+    // the focus, to type the code at once.
+    {"ouverture-code", [](Appli& appli) { appli.dernier_chemin = "/tmp/Centre 2024.kvld"; }},
     {"ouverture-verification",
      [](Appli& appli) {
        appli.dernier_chemin = "/tmp/Centre 2024.kvld";
@@ -464,6 +467,20 @@ const Scene SCENES[] = {
        ouvrir_subvention(appli.etat_financeurs, 1);
      },
      1400},
+    // The persons' filters reached with the keyboard: the focus on the chosen one.
+    {"filtres-clavier",
+     [](Appli& appli) {
+       ouvrir_dossier_de_demonstration(appli);
+       appli.dossier = dossier_exemple(appli.aujourdhui);
+       appli.dossier_enregistre = cloner_dossier(appli.dossier);
+       appli.filtre_beneficiaires = FiltreBeneficiaires::Tous;
+       appli.ecran = Ecran::Beneficiaires;
+     },
+     0, 0,
+     [](Appli& appli) {
+       GImGui->NavDisableHighlight = false;
+       focaliser_controle(ImHashStr("Tous", 0, Banc::id_enfant("##centre", cle_defilement(appli))));
+     }},
     {"barre-haute", barre_haute_chargee},
     {"barre-haute-980", barre_haute_chargee, 640, 980},
     {"liste-nom-long", liste_nom_long},

@@ -7,6 +7,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <map>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "app/ecrans/subventions.hpp"
 #include "app/kit/champ_code.hpp"
 #include "app/kit/clavier.hpp"
+#include "app/kit/disposition.hpp"
 #include "app/kit/infobulles.hpp"
 #include "app/kit/outils.hpp"
 #include "app/plateforme/arbre_accessible.hpp"
@@ -173,8 +175,8 @@ TEST(Disposition, UneGrilleQuiChangeDeLargeurDemandeUneTrameDePlus) {
   EXPECT_FALSE(en_ajustement);
 }
 
-// A long list draws only the rows in view: Tab goes on through the rows beyond, scrolling them
-// in (from a field being edited as from any control), and Shift+Tab back up.
+// A long list draws only the rows in view (`lignes_en_vue`): Tab goes on through the rows beyond,
+// scrolling them in (from a field being edited as from any control), and Shift+Tab back up.
 TEST(ClavierListeLongue, TabVaAuDelaDesLignesDessinees) {
   Banc banc;
   std::string texte;
@@ -184,11 +186,7 @@ TEST(ClavierListeLongue, TabVaAuDelaDesLignesDessinees) {
       ImGui::BeginChild("##liste", ImVec2(300.f, 120.f));
       champ_saisie("##champ", texte);
       ImGui::Dummy(ImVec2(10.f, 150.f));  // nothing to focus between the field and the rows
-      ImGuiListClipper clipper;
-      clipper.Begin(LIGNES, ImGui::GetFrameHeightWithSpacing());
-      while (clipper.Step()) {
-        for (int i = clipper.DisplayStart; i < clipper.DisplayEnd; ++i) bouton(("Ligne " + std::to_string(i)).c_str());
-      }
+      lignes_en_vue(LIGNES, [](std::size_t i) { bouton(("Ligne " + std::to_string(i)).c_str()); });
       ImGui::EndChild();
       bouton("Après");
     });
@@ -750,6 +748,65 @@ TEST_F(ClavierKit, UnGroupeDeBoutonsRadioEstUnArretDeTabEtLesFlechesChoisissent)
   EXPECT_EQ(controle_focalise(), id("Oui"));
   touche(GLFW_KEY_SPACE);
   EXPECT_EQ(choix, 0);
+}
+
+// Tab and Shift+Tab toward a control already whole in view leave the page where it is, on a page
+// that leaves rows undrawn above and below (a long list drawn only in view), where a move past
+// the last control drawn scrolls to look for more: Shift+Tab from a field drawn inside a group of
+// radio buttons enters the group on its chosen button drawn after the field, which is no move
+// round the page; Tab from the page's last control goes round to the first control, in view, and
+// the page scrolled down to look for more comes back where it stood. No frame shows it moved.
+TEST_F(ClavierKit, TabVersUnControleEnVueNeFaitPasDefilerLaPage) {
+  int choix = 1;
+  std::string premiere;
+  ImGuiWindow* page = nullptr;
+  const auto lignes = [] { lignes_en_vue(60, [](std::size_t i) { texte_simple("Ligne " + std::to_string(i)); }); };
+  contenu = [&] {
+    bouton("Avant");
+    ImGui::BeginChild("##page", ImVec2(0.f, 240.f));
+    page = ImGui::GetCurrentWindow();
+    lignes();
+    {
+      GroupeRadio groupe("Dates");
+      if (bouton_radio("Chaque semaine", choix == 0)) choix = 0;
+      ImGui::SameLine();
+      champ_saisie("##premiere", premiere);
+      if (bouton_radio("À la main", choix == 1)) choix = 1;
+    }
+    bouton("Après");
+    lignes();
+    ImGui::EndChild();
+  };
+  const std::string nom_page = Banc::nom_enfant("##w", "##page");
+  const auto dans_page = [&](const char* nom) { return Banc::id({nom_page, nom}); };
+  // A key and its frames; the page's scroll in every frame, the first that differs from before.
+  const auto tab = [&](bool maj) -> std::optional<float> {
+    const float avant = page->Scroll.y;
+    std::optional<float> bouge;
+    banc.appuyer(GLFW_KEY_TAB, false, maj);
+    for (int i = 0; i < 60 && (i < 2 || banc.a_redessiner() || tab_en_attente()); ++i) {
+      trame();
+      if (!bouge && std::fabs(page->Scroll.y - avant) > 0.5f) bouge = page->Scroll.y - avant;
+    }
+    return bouge;
+  };
+  trame(3);
+  aller_a(id("Avant"));
+  // Into the group, scrolled down to it, then into the field.
+  (void)tab(false);
+  ASSERT_EQ(controle_focalise(), dans_page("À la main"));
+  (void)tab(false);
+  ASSERT_EQ(banc.id_actif(), dans_page("##premiere"));
+  ASSERT_GT(page->Scroll.y, 100.f);
+  EXPECT_EQ(tab(true), std::nullopt);
+  EXPECT_EQ(controle_focalise(), dans_page("À la main"));
+  (void)tab(false);
+  (void)tab(false);
+  ASSERT_EQ(controle_focalise(), dans_page("Après"));
+  const float avant = page->Scroll.y;
+  (void)tab(false);
+  EXPECT_EQ(controle_focalise(), id("Avant"));
+  EXPECT_FLOAT_EQ(page->Scroll.y, avant);
 }
 
 TEST_F(ClavierKit, LeFocusVaDansCeQuUneActionOuvreEtRevientQuandElleSeFerme) {

@@ -270,8 +270,11 @@ def controle_focalise(racine, voulu=None):
 def anneau_visible(fenetre, o, nom):
     """A focus ring (the accent's blue) drawn on the border of `o` or just outside it, in a picture
     of the screen named `nom`."""
-    brute = fenetre.image(nom)
-    image = image_xwd.lire(brute)
+    return anneau_sur(image_xwd.lire(fenetre.image(nom)), o)
+
+
+def anneau_sur(image, o):
+    """The same in a screen read (`Fenetre.capture`)."""
     e = o.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     x = e.x + e.width // 2
     for y in list(range(e.y - 4, e.y + 3)) + list(range(e.y + e.height - 3, e.y + e.height + 4)):
@@ -709,11 +712,14 @@ def main():
     #    character undone with Ctrl+Z (where US has W), more typed and erased by nine Backspace
     #    presses in a burst (each press and release within a frame: none may be lost), the code
     #    typed twice, Enter.
-    # The opening screen's first field has the focus from the start.
+    # The opening screen's first field has the focus from the start, with its ring.
     cible = ("entry", "Nom de la structure")
     focus[0] = attendre(lambda: focalise(fen_accessible) == cible and cible, "le focus sur le nom, au départ",
                         delai=ATTENTE)
     nom = trouver(fen_accessible, *cible)
+    # Its caret says where typing goes, its ring that it has the focus, before any key.
+    attendre(lambda: anneau_sur(fenetre.capture(), nom), "l'anneau de focus du champ du nom, au départ", delai=ATTENTE)
+    fenetre.image("nom-au-depart")
     taper("Ancien nom", nom, "Ancien nom")
     touches("ctrl+a")
     taper("Maison du Lacs", nom, "Maison du Lacs")
@@ -736,8 +742,8 @@ def main():
     if d["structure"]["nom"] != "Maison du Lac":
         raise Echec("nom de la structure : « %s » au lieu de « Maison du Lac »" % d["structure"]["nom"])
     fenetre.image("dossier-cree")
-    print("1. dossier créé au clavier AZERTY : « %s » (Ctrl+A et Ctrl+Z par leur lettre, neuf retours "
-          "arrière rapides)" % d["structure"]["nom"])
+    print("1. dossier créé au clavier AZERTY : « %s » (le champ du nom avec son anneau de focus dès le départ, "
+          "Ctrl+A et Ctrl+Z par leur lettre, neuf retours arrière rapides)" % d["structure"]["nom"])
 
     # 2. A person added: the button by Tab, the first name and the name typed, added by Enter.
     #    Escape in the middle of the first name takes back nothing typed: the field keeps it and

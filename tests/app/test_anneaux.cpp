@@ -1,0 +1,304 @@
+// The focus ring: every control that takes the focus shows it as visibly as the others, read back
+// from the draw data around the focused control (the lines the toolkit draws, with their
+// thickness). Each scene of the program (scenes.hpp) is drawn headless with a reader listening
+// and walked round by Tab: after each key, the focused control is framed on its four sides by a
+// ring of the standard thickness in the ring's colour. A scene that opens with a field taking
+// what is typed (the opening screen's code) shows that field's ring at once, whatever was used
+// last. Then the lines to choose: the line chosen keeps its fill with the focus on it, a line
+// that only has the focus does not take the look of the choice.
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "app/kit/champ_code.hpp"
+#include "app/kit/clavier.hpp"
+#include "app/kit/outils.hpp"
+#include "app/kit/theme.hpp"
+#include "app/plateforme/arbre_accessible.hpp"
+#include "tests/app/banc.hpp"
+#include "tests/app/rien_coupe.hpp"
+#include "tests/app/scenes.hpp"
+
+namespace {
+
+// Pages scroll at this size (a little above the smallest window).
+const ImVec2 TAILLE{1100.f, 620.f};
+const Date JOUR = *Date::depuis_amj(2026, 9, 30);
+// The thickness of the toolkit's ring around a button or a field, in points.
+constexpr int EPAISSEUR_STANDARD = 2;
+
+bool meme_teinte(ImU32 a, ImU32 b) { return (a & ~IM_COL32_A_MASK) == (b & ~IM_COL32_A_MASK); }
+
+// A point of a line drawn in the ring's colour in the last frame, with the line's thickness in
+// points (the toolkit draws lines of whole points from a texture with one row per thickness).
+struct Trait {
+  ImVec2 p;
+  int epaisseur = 0;
+};
+
+std::vector<Trait> traits_couleur_anneau() {
+  std::vector<Trait> r;
+  const ImDrawData* d = ImGui::GetDrawData();
+  const ImVec4* lignes = GImGui->DrawListSharedData.TexUvLines;
+  if (d == nullptr || lignes == nullptr) return r;
+  std::map<float, int> rangs;
+  for (int k = 1; k <= IM_DRAWLIST_TEX_LINES_WIDTH_MAX; ++k) rangs.emplace(lignes[k].y, k);
+  const ImU32 couleur = ImGui::GetColorU32(ImGuiCol_NavHighlight);
+  for (int l = 0; l < d->CmdListsCount; ++l) {
+    for (const ImDrawVert& v : d->CmdLists[l]->VtxBuffer) {
+      if (!meme_teinte(v.col, couleur) || (v.col & IM_COL32_A_MASK) == 0) continue;
+      const auto k = rangs.find(v.uv.y);
+      if (k != rangs.end()) r.push_back({v.pos, k->second});
+    }
+  }
+  return r;
+}
+
+// The thickness of the ring around `r`: the thinnest of its four sides (0: a side without one).
+// Around or along the inside of the control, a few points away at most (a cell of a table's
+// first or last column reaches 8 points into the table's outer spacing, where its ring is cut).
+int epaisseur_autour(const std::vector<Trait>& traits, const ImRect& r) {
+  constexpr float ECART = 10.f;
+  int cotes[4] = {0, 0, 0, 0};
+  for (const Trait& t : traits) {
+    const bool en_x = t.p.x >= r.Min.x - ECART && t.p.x <= r.Max.x + ECART;
+    const bool en_y = t.p.y >= r.Min.y - ECART && t.p.y <= r.Max.y + ECART;
+    if (en_y && std::fabs(t.p.x - r.Min.x) <= ECART) cotes[0] = std::max(cotes[0], t.epaisseur);
+    if (en_y && std::fabs(t.p.x - r.Max.x) <= ECART) cotes[1] = std::max(cotes[1], t.epaisseur);
+    if (en_x && std::fabs(t.p.y - r.Min.y) <= ECART) cotes[2] = std::max(cotes[2], t.epaisseur);
+    if (en_x && std::fabs(t.p.y - r.Max.y) <= ECART) cotes[3] = std::max(cotes[3], t.epaisseur);
+  }
+  return *std::min_element(std::begin(cotes), std::end(cotes));
+}
+
+std::string nom_du_focus() {
+  const ArbreAccessible& a = arbre_publie();
+  const NoeudAccessible* n = a.par_id(a.focus());
+  if (n == nullptr) return "le contrôle " + std::to_string(controle_focalise());
+  return "« " + std::string(a.nom(*n)) + " » (rôle " + std::to_string(static_cast<int>(n->role)) + ")";
+}
+
+// The ring of the focused control in the last frame: a fault when it is missing or thinner than
+// the standard one.
+void verifier_anneau(const Banc& banc, const std::string& quand, std::vector<std::string>& fautes) {
+  const std::optional<ImRect> r = banc.rectangle_focalise();
+  if (!r) return;
+  const int e = epaisseur_autour(traits_couleur_anneau(), *r);
+  if (e >= EPAISSEUR_STANDARD) return;
+  if (fautes.size() < 20) {
+    fautes.push_back(quand + " : " + nom_du_focus() +
+                     (e == 0 ? " sans anneau" : " sous un anneau de " + std::to_string(e) + " point(s)"));
+  }
+}
+
+class Marche {
+ public:
+  Marche(Banc& banc, Appli& appli, HoteBanc& hote) : banc_(banc), appli_(appli), hote_(hote) {}
+
+  void touche(int t, bool maj = false) {
+    banc_.appuyer(t, false, maj);
+    trames();
+  }
+  void trames() {
+    trame();
+    trame();
+    for (int i = 2; i < 60 && (banc_.a_redessiner() || (hote_.repeinte && *hote_.repeinte <= 0.0)); ++i) trame();
+  }
+
+ private:
+  void trame() { banc_.trame_appli(appli_, hote_); }
+
+  Banc& banc_;
+  Appli& appli_;
+  HoteBanc& hote_;
+};
+
+class AnneauxFocus : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AnneauxFocus, LeControleFocaliseMontreUnAnneauPlein) {
+  const Scene* s = scene_nommee(GetParam());
+  ASSERT_NE(s, nullptr);
+  Banc banc(false, TAILLE);
+  activer_accessibilite(true);
+  std::vector<std::string> fautes;
+  dessiner_scene(banc, *s, JOUR, [&](Appli& appli, HoteBanc& hote) {
+    Marche m(banc, appli, hote);
+    m.trames();
+    // A field that takes what is typed as the screen opens.
+    if (banc.id_actif() != 0 && banc.id_actif() == controle_focalise()) verifier_anneau(banc, "à l'ouverture", fautes);
+    m.touche(GLFW_KEY_TAB);
+    const ImGuiID depart = controle_focalise();
+    for (int i = 0; i < 400; ++i) {
+      verifier_anneau(banc, "Tab " + std::to_string(i + 1), fautes);
+      m.touche(GLFW_KEY_TAB);
+      if (controle_focalise() == depart) break;
+    }
+  });
+  activer_accessibilite(false);
+  for (const std::string& f : fautes) ADD_FAILURE() << f;
+}
+
+// ---- Every kind of control, and the lines to choose (the kit alone) --------------------------
+
+class AnneauxKit : public ::testing::Test {
+ protected:
+  Banc banc;
+  std::function<void()> contenu;
+
+  void trame(int n = 1) {
+    for (int i = 0; i < n; ++i) banc.trame([&] { dessiner_dans_fenetre("##w", contenu); });
+  }
+  void touche(int t, bool maj = false) {
+    banc.appuyer(t, false, maj);
+    trame(3);
+  }
+  int epaisseur() const {
+    const std::optional<ImRect> r = banc.rectangle_focalise();
+    return r ? epaisseur_autour(traits_couleur_anneau(), *r) : -1;
+  }
+};
+
+// The colour of the topmost fill drawn under the point (a plain shape, not a glyph or a line).
+ImU32 fond_sous(ImVec2 p) {
+  const ImDrawData* d = ImGui::GetDrawData();
+  const ImVec2 blanc = GImGui->DrawListSharedData.TexUvWhitePixel;
+  ImU32 r = 0;
+  const auto cote = [](ImVec2 a, ImVec2 b, ImVec2 c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); };
+  for (int l = 0; l < d->CmdListsCount; ++l) {
+    const ImDrawList& liste = *d->CmdLists[l];
+    for (int i = 0; i + 2 < liste.IdxBuffer.Size; i += 3) {
+      const ImDrawVert& a = liste.VtxBuffer[liste.IdxBuffer[i]];
+      const ImDrawVert& b = liste.VtxBuffer[liste.IdxBuffer[i + 1]];
+      const ImDrawVert& c = liste.VtxBuffer[liste.IdxBuffer[i + 2]];
+      if (a.uv.x != blanc.x || a.uv.y != blanc.y || (a.col & IM_COL32_A_MASK) == 0 || a.col != b.col || a.col != c.col) continue;
+      const float u = cote(a.pos, b.pos, p), v = cote(b.pos, c.pos, p), w = cote(c.pos, a.pos, p);
+      if ((u >= 0 && v >= 0 && w >= 0) || (u <= 0 && v <= 0 && w <= 0)) r = a.col;
+    }
+  }
+  return r;
+}
+
+// Tab through one control of each kind the kit draws: each shows the ring of the standard
+// thickness; a field left by the pointer (clicked) that takes what is typed shows it too.
+TEST_F(AnneauxKit, ChaqueGenreDeControleMontreLAnneau) {
+  std::string texte, lignes;
+  TexteSecret code;
+  bool coche = false;
+  int radio = 0, choix = 1, liste = 0;
+  contenu = [&] {
+    bouton("Bouton");
+    bouton_lien("Lien");
+    bouton_onglet("Onglet", true);
+    entree_navigation("Entrée", true);
+    case_a_cocher("Case", &coche);
+    {
+      GroupeRadio groupe("Radio");
+      if (bouton_radio("Un", radio == 0)) radio = 0;
+      if (bouton_radio("Deux", radio == 1)) radio = 1;
+    }
+    {
+      GroupeRadio groupe("Lignes");
+      for (int i = 0; i < 3; ++i) {
+        if (ligne_choix(("Ligne " + std::to_string(i)).c_str(), choix == i, 0, ImVec2(80.f, 0.f))) choix = i;
+      }
+    }
+    ImGui::SetNextItemWidth(200.f);
+    if (debut_liste("##liste", std::to_string(liste).c_str())) {
+      static constexpr int VALEURS[] = {0, 1};
+      liste_choix(std::span<const int>(VALEURS), liste, [](int v) { return std::to_string(v); });
+      fin_liste();
+    }
+    champ_saisie("##champ", texte);
+    champ_code("##code", code, 200.f);
+    texte_multiligne("##lignes", lignes, ImVec2(300.f, 60.f));
+    if (section_repliable("##section", "Section", false)) texte_simple("Dedans");
+    if (debut_tableau("##tableau", 2, ImGuiTableFlags_Borders)) {
+      for (int r = 0; r < 2; ++r) {
+        ImGui::TableNextRow();
+        for (int c = 0; c < 2; ++c) {
+          ImGui::TableNextColumn();
+          (void)cellule_focalisable();
+          texte_simple("Cellule");
+        }
+      }
+      fin_tableau();
+    }
+    bouton("Fin");
+  };
+  trame(3);
+  std::vector<std::string> vus;
+  for (int i = 0; i < 20; ++i) {
+    touche(GLFW_KEY_TAB);
+    const ImGuiID f = controle_focalise();
+    EXPECT_GE(epaisseur(), EPAISSEUR_STANDARD) << "Tab " << i + 1 << " (contrôle " << f << ")";
+    if (f == Banc::id({"##w", "Fin"})) break;
+  }
+  EXPECT_EQ(controle_focalise(), Banc::id({"##w", "Fin"}));
+  // The pointer used last: a field clicked takes what is typed, its ring shows.
+  trame();
+  for (const char* champ : {"##champ", "##code", "##lignes"}) {
+    const ImGuiID id = Banc::id({"##w", champ});
+    banc.activer(id);
+    trame(3);
+    banc.contexte()->NavDisableHighlight = true;
+    trame(2);
+    ASSERT_EQ(banc.id_actif(), id) << champ;
+    EXPECT_GE(epaisseur(), EPAISSEUR_STANDARD) << champ;
+  }
+}
+
+// Lines to choose, one of them chosen: with the focus on it, the line chosen keeps the fill it
+// has without the focus; a line that only has the focus (none chosen: Tab enters on the first)
+// has another. The ring is the standard one.
+TEST_F(AnneauxKit, LaLigneChoisieGardeSonFondSousLeFocus) {
+  std::optional<int> choix = 1;
+  contenu = [&] {
+    bouton("Avant");
+    GroupeRadio groupe("Lignes");
+    for (int i = 0; i < 3; ++i) {
+      if (ligne_choix(("Ligne " + std::to_string(i)).c_str(), choix == i)) choix = i;
+    }
+  };
+  const auto centre = [&](int i) {
+    const std::optional<ImRect> r = banc.rectangle_du_texte("Ligne " + std::to_string(i));
+    return r ? r->GetCenter() : ImVec2(-1.f, -1.f);
+  };
+  trame(3);
+  const ImU32 choisi = fond_sous(centre(1));
+  const ImU32 autre = fond_sous(centre(0));
+  ASSERT_NE(choisi, autre) << "la ligne choisie sans fond à elle";
+  for (int i = 0; i < 4 && controle_focalise() != Banc::id({"##w", "Ligne 1"}); ++i) touche(GLFW_KEY_TAB);
+  ASSERT_EQ(controle_focalise(), Banc::id({"##w", "Ligne 1"}));
+  EXPECT_EQ(fond_sous(centre(1)), choisi) << "la ligne choisie perd son fond sous le focus";
+  EXPECT_GE(epaisseur(), EPAISSEUR_STANDARD);
+  choix.reset();
+  touche(GLFW_KEY_TAB, true);
+  touche(GLFW_KEY_TAB);
+  ASSERT_EQ(controle_focalise(), Banc::id({"##w", "Ligne 0"}));
+  EXPECT_NE(fond_sous(centre(0)), choisi) << "la ligne qui a seulement le focus a l'air choisie";
+  EXPECT_GE(epaisseur(), EPAISSEUR_STANDARD);
+}
+
+std::vector<const char*> noms_des_scenes() {
+  std::vector<const char*> n;
+  for (const Scene& s : scenes()) n.push_back(s.nom);
+  return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, AnneauxFocus, ::testing::ValuesIn(noms_des_scenes()),
+                         [](const ::testing::TestParamInfo<const char*>& i) {
+                           std::string n = i.param;
+                           std::replace(n.begin(), n.end(), '-', '_');
+                           return n;
+                         });
+
+}  // namespace
