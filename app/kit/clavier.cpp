@@ -11,6 +11,7 @@
 #include "app/kit/tableaux.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -220,6 +221,61 @@ const Controle* premier(const std::vector<Controle>& controles, const ImGuiWindo
     if (autre == nullptr) autre = &c;
   }
   return autre;
+}
+
+const Controle* premier_en_vue(const std::vector<Controle>& controles, const ImGuiWindow* zone) {
+  if (zone == nullptr) return premier(controles, zone, false);
+  const ImRect vue = zone->InnerClipRect;
+  const Controle* proche = nullptr;
+  float ecart = 0.f;
+  for (const Controle& c : controles) {
+    // (A table out of view stands there by a mark of its own; never a focus to keep.)
+    if (!dans(c, zone) || c.hors_vue) continue;
+    if (en_vue(c)) return &c;
+    const float dessus = vue.Min.y - c.rect.Max.y;
+    const float e = std::max({0.f, dessus, c.rect.Min.y - vue.Max.y});
+    if (proche == nullptr || e < ecart || (e == ecart && e > 0.f && dessus > 0.f)) {
+      proche = &c;
+      ecart = e;
+    }
+  }
+  return proche;
+}
+
+const Controle* a_la_place_de(const std::vector<Controle>& controles, const std::vector<Controle>& precedents,
+                              ImGuiID parti, const ImGuiWindow* zone) {
+  std::size_t i = 0;
+  while (i < precedents.size() && precedents[i].id != parti) ++i;
+  if (i == precedents.size()) return nullptr;
+  const Controle& p = precedents[i];
+  if (a_sa_place(p)) {
+    // The rows below moved up into its place (the page itself did not move meanwhile).
+    const Controle* plus_pres = nullptr;
+    float ecart = 0.f;
+    for (const Controle& c : controles) {
+      if (c.groupe != p.groupe || c.hors_vue || !a_sa_place(c) || c.joint != p.joint) continue;
+      const float e = std::fabs(c.rect.Min.y - p.rect.Min.y) + (c.colonne == p.colonne ? 0.f : 1e6f) +
+                      (c.rang == p.rang ? 0.f : 1e5f);
+      if (plus_pres == nullptr || e < ecart) {
+        plus_pres = &c;
+        ecart = e;
+      }
+    }
+    if (plus_pres != nullptr) return plus_pres;
+  }
+  for (std::size_t j = i; j-- > 0;) {
+    const Controle* avant = trouver(controles, precedents[j].id);
+    if (avant == nullptr) continue;
+    if (!dans(*avant, zone)) return nullptr;
+    const Controle* suivant = avant + 1;
+    return suivant < controles.data() + controles.size() && dans(*suivant, zone) ? suivant : avant;
+  }
+  return nullptr;
+}
+
+void premier_montre(const TrameClavier& t, Decision& d) {
+  d.cible = premier_en_vue(t.controles, t.zone);
+  d.defiler = d.cible != nullptr && !en_vue(*d.cible);
 }
 
 bool hors_de_vue(const Controle& c) {

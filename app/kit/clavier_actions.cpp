@@ -76,30 +76,6 @@ void garder_en_vue(EtatActions& a, ImGuiID id) {
   a.trames_en_vue = 3;
 }
 
-// A screen opened again keeps its page where it was left (the end of a long page, a row of a long
-// list): the first control of the screen's area whole in view there, which is its first control
-// when the page is at its top; when none is whole in view (a page that ends with text), the one
-// nearest to the view, to be brought into it (of a row above it, the last: the nearest in
-// reading order).
-const Controle* premier_en_vue(const std::vector<Controle>& controles, const ImGuiWindow* zone) {
-  if (zone == nullptr) return premier(controles, zone, false);
-  const ImRect vue = zone->InnerClipRect;
-  const Controle* proche = nullptr;
-  float ecart = 0.f;
-  for (const Controle& c : controles) {
-    // (A table out of view stands there by a mark of its own; never a focus to keep.)
-    if (!dans(c, zone) || c.hors_vue) continue;
-    if (en_vue(c)) return &c;
-    const float dessus = vue.Min.y - c.rect.Max.y;
-    const float e = std::max({0.f, dessus, c.rect.Min.y - vue.Max.y});
-    if (proche == nullptr || e < ecart || (e == ecart && e > 0.f && dessus > 0.f)) {
-      proche = &c;
-      ecart = e;
-    }
-  }
-  return proche;
-}
-
 // A form's first field out of view: the page scrolled to it, at its top when the field lies in
 // the page's first view (the form shows from its title, as it opens anew).
 void amener_au_champ(const Controle& c, const ImGuiWindow* zone) {
@@ -323,14 +299,13 @@ bool nouvel_ecran(const EtatActions& a, const TrameClavier& t, Decision& d) {
   // The page stays where it was left; the focus goes where the eye is. (A page found shorter
   // than when it was left has its scroll cut down in the next frame: what it drew in view only
   // moves down into the room left empty under it, and stays in view.)
-  d.cible = premier_en_vue(t.controles, t.zone);
-  d.defiler = d.cible != nullptr && !en_vue(*d.cible);
+  premier_montre(t, d);
   return true;
 }
 
 bool premier_controle_demande(const EtatActions& a, const TrameClavier& t, Decision& d) {
   if (!a.premier_demande || t.modale) return false;
-  d.cible = premier(t.controles, t.zone, false);
+  premier_montre(t, d);
   return true;
 }
 
@@ -405,7 +380,7 @@ bool controle_disparu(EtatActions& a, const TrameClavier& t, Decision& d) {
       return true;
     }
   }
-  d.cible = premier(controles, t.zone, false);
+  premier_montre(t, d);
   return true;
 }
 

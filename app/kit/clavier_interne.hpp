@@ -51,6 +51,17 @@ inline const Controle* trouver(const std::vector<Controle>& controles, ImGuiID i
 bool dans(const Controle& c, const ImGuiWindow* racine);
 // The first control inside `racine` (every control when null); the first field when asked.
 const Controle* premier(const std::vector<Controle>& controles, const ImGuiWindow* racine, bool champ);
+// The first control of the screen's area `zone` whole in view where the page is (its first
+// control when the page is at its top); when none is whole in view (a page that ends with text),
+// the one nearest to the view, to be brought into it (of those above it, the last: the nearest in
+// reading order).
+const Controle* premier_en_vue(const std::vector<Controle>& controles, const ImGuiWindow* zone);
+// The control drawn in place of `parti`, a control of the frame before that is gone (its row
+// removed): in its table, the control of its column and rank in the cell nearest to where it lay;
+// elsewhere, the control after the nearest one before it that is still drawn in `zone`. Null when
+// none is.
+const Controle* a_la_place_de(const std::vector<Controle>& controles, const std::vector<Controle>& precedents,
+                              ImGuiID parti, const ImGuiWindow* zone);
 // The control lies whole inside what its window and every window around it show.
 bool en_vue(const Controle& c);
 // Nothing of the control lies inside what its window and every window around it show.
@@ -141,5 +152,10 @@ struct Decision {
   bool montrer = false;
   bool defiler = false;
 };
+
+// Where a rule that has nothing closer to go by puts the focus: the screen's first control whole
+// in view where the page is (`premier_en_vue`), brought in when none is, never a control far out
+// of view.
+void premier_montre(const TrameClavier& t, Decision& d);
 
 }  // namespace kit_interne

@@ -71,7 +71,16 @@ bool modale_fermee(EtatModales& m, const TrameClavier& t, Decision& d) {
     d.cible = t.retour;
     d.defiler = true;
   }
-  if (d.cible == nullptr && !t.attente_retour) d.cible = premier(t.controles, t.zone, false);
+  if (d.cible == nullptr && !t.attente_retour) {
+    // What it confirmed took away the control that opened it (a row removed): the control drawn
+    // in its place, else one in view.
+    d.cible = a_la_place_de(t.controles, t.precedents, m.focus_avant, t.zone);
+    if (d.cible != nullptr) {
+      d.defiler = true;
+    } else {
+      premier_montre(t, d);
+    }
+  }
   m.focus_avant = 0;
   return true;
 }

@@ -954,3 +954,54 @@ TEST(ClavierPagesRouvertes, UnePageLaisseeASaFinMontreSonFocusQuandElleEstRouver
 }
 
 }  // namespace
+
+// A row removed once its removal is confirmed (a session of a programme's long page, far from the
+// page's top): the modal window goes, the control that opened it went with its row, and the focus
+// lands where the row was, in view: on the same control of the row drawn in its place, never on
+// the page's first control far above the window.
+TEST(ClavierRetraits, UneLigneSupprimeeApresConfirmationLaisseLeFocusASaPlaceEnVue) {
+  const Date jour = *Date::depuis_amj(2026, 9, 30);
+  std::optional<Scene> programme;
+  for (Scene& s : pages_d_un_grand_dossier()) {
+    if (std::string_view(s.nom) == "grand-programme") programme = std::move(s);
+  }
+  ASSERT_TRUE(programme);
+  Banc banc(false, TAILLE);
+  activer_accessibilite(true);
+  dessiner_scene(banc, *programme, jour, [&](Appli& appli, HoteBanc& hote) {
+    Parcours x(banc, appli, hote);
+    const auto nom_focalise = [] {
+      const NoeudAccessible* n = noeud_focalise();
+      return n != nullptr ? std::string(arbre_publie().nom(*n)) : std::string();
+    };
+    // Into the sessions' table, on a row's "Supprimer", some views of rows down the page.
+    const auto dans_les_seances = [&] {
+      const Place p = x.ici();
+      if (p.tableau == 0) return false;
+      for (uint32_t id : controles_de_la_ligne(arbre_publie(), p.id)) {
+        const NoeudAccessible* n = arbre_publie().par_id(id);
+        if (n != nullptr && arbre_publie().nom(*n) == "Supprimer") return true;
+      }
+      return false;
+    };
+    for (int i = 0; i < 80 && !dans_les_seances(); ++i) x.appui(GLFW_KEY_TAB);
+    ASSERT_TRUE(dans_les_seances()) << "le tableau des séances jamais atteint par Tab";
+    for (int i = 0; i < 3; ++i) x.appui(GLFW_KEY_PAGE_DOWN);
+    x.appui(GLFW_KEY_END);
+    ASSERT_EQ(nom_focalise(), "Supprimer");
+    const Place avant = x.ici();
+    const std::size_t seances = appli.dossier.seances.size();
+    x.appui(GLFW_KEY_ENTER);
+    ASSERT_NE(arbre_publie().modal(), AUCUN_NOEUD) << "pas de confirmation";
+    for (int i = 0; i < 6 && nom_focalise() != "Supprimer la séance"; ++i) x.appui(GLFW_KEY_TAB);
+    ASSERT_EQ(nom_focalise(), "Supprimer la séance");
+    x.appui(GLFW_KEY_ENTER);
+    x.attendre(4);
+    ASSERT_EQ(appli.dossier.seances.size(), seances - 1) << "la séance n'a pas été supprimée";
+    EXPECT_EQ(Parcours::hors_vue(), "");
+    const Place apres = x.ici();
+    EXPECT_EQ(apres.tableau, avant.tableau) << decrire_focus();
+    EXPECT_EQ(apres.colonne, avant.colonne) << decrire_focus();
+    EXPECT_EQ(nom_focalise(), "Supprimer");
+  });
+}
