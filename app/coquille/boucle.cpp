@@ -235,6 +235,8 @@ void mise_a_jour(Appli& appli, Hote& hote) {
   const std::size_t demandes_lecteur = debut_trame_accessible();
   dessiner_mise_a_jour(appli, hote, demandes_lecteur);
   fin_trame_accessible();
+  // The tree of a frame that let the dossier go was set aside: the next one shows what stands.
+  if (arbre_de_la_trame_ecarte()) hote.demander_repeinte_dans(0.0);
   // Readers told a new screen (from the records just made) are given the control with the focus
   // once the moment is over: a frame then.
   if (const double annonce = attente_annonce_ecran(); annonce >= 0.0) hote.demander_repeinte_dans(annonce);
@@ -281,6 +283,7 @@ void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur
   // A message the dossier no longer bears out (a programme reactivated after "archivé") goes.
   if (appli.avis && !avis_tient(*appli.avis, appli.dossier)) appli.avis.reset();
   const std::optional<Avis> avis_avant = appli.avis;
+  const bool dossier_montre = appli.dossier_ouvert && !appli.verrouille;
   dessiner_panneaux(appli, modifie);
   annoncer_saisies_rejetees(appli, avis_avant);
   // 7. The confirmation window, when one is pending; it waits, as the screens do, while an
@@ -288,6 +291,11 @@ void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur
   if (!appli.export_excel.copie_en_cours()) fenetre_confirmation(appli, hote);
   // 8. The change-of-code window, when open.
   fenetre_changement_code(appli);
+  // The dossier drawn in this frame was closed or locked meanwhile (a button of the top bar, of a
+  // screen, of the confirmation): the window's title says so already, for readers too, who are
+  // given nothing of what was drawn before (app/kit/accessible.hpp).
+  if (dossier_montre && !(appli.dossier_ouvert && !appli.verrouille))
+    envoyer_titre_fenetre(appli, hote, titre_fenetre(appli));
   // 9. Any input of this frame that counts as use of the program, a screen reader's requests
   // included.
   if (hote.activite_utilisateur() || demandes_lecteur > 0) appli.derniere_activite = temps_systeme_100ns();
