@@ -310,7 +310,7 @@ TEST_F(CodesRefuses, LeChampDuCodeRefuseALeFocusEtSonErreur) {
 }
 
 // An error that shows while the focus stays where it was typed (a code checked, an exit date
-// typed before the intake) is said once: what a reader says of the signals the frames give it
+// typed before the intake, an identifier erased) is said once: what a reader says of the signals the frames give it
 // (a notification shown, the focused field's new description), the error counted in them.
 TEST_F(CodesRefuses, UneErreurQuiParaitSousLeFocusEstDiteUneFois) {
   std::vector<std::string> dites;
@@ -377,6 +377,15 @@ TEST_F(CodesRefuses, UneErreurQuiParaitSousLeFocusEstDiteUneFois) {
          dans_le_champ(RoleAccessible::ChampTexte, "Date de sortie", "01/01/2020");
        },
        std::string(MESSAGE_SORTIE_AVANT_ACCUEIL)},
+      {"un identifiant effacé",
+       [&] {
+         reinitialiser(appli);
+         ouvrir(fichier, "code-du-centre");
+         appliquer_navigation(appli, Aller{Aller::NouvellePersonne{}});
+         trames_d_une_entree();
+         dans_le_champ(RoleAccessible::ChampTexte, "Identifiant", "");
+       },
+       std::string(MESSAGE_IDENTIFIANT_VIDE)},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
