@@ -191,38 +191,52 @@ namespace {
 
 void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur);
 
-// The keys dropped in one stall (app/coquille/clavier.hpp), and the readers passed by for being
-// slow: told in the message bar, or on the lock screen in its line of errors, as the message bar
-// is hidden. A text shown again unchanged (the same key dropped in a new stall while its notice
-// is still there) is not told again by the bar: readers are told it anew.
-void signaler_touches_ecartees(Appli& appli, const std::vector<std::string>& ecartees, bool lecteur_lent) {
-  std::string texte = message_touches_ecartees(ecartees);
-  if (lecteur_lent) texte += (texte.empty() ? "" : " ") + std::string(MESSAGE_LECTEUR_LENT);
-  if (texte.empty()) return;
-  const std::string* montre = nullptr;
-  if (appli.verrouille && appli.erreur_deverrouillage) montre = &*appli.erreur_deverrouillage;
-  if (!appli.verrouille && appli.avis && appli.avis->genre == Avis::Erreur) montre = &appli.avis->texte;
-  if (montre != nullptr && *montre == texte) {
+// The error shown where the readers' notices go: the message bar's, or the lock screen's line
+// (errors only); none.
+const std::string* erreur_montree(const Appli& appli) {
+  if (appli.verrouille) return appli.erreur_deverrouillage ? &*appli.erreur_deverrouillage : nullptr;
+  return appli.avis && appli.avis->genre == Avis::Erreur ? &appli.avis->texte : nullptr;
+}
+
+// A notice of the readers shown where the user was told of them before; readers are told it alone
+// when it is already shown (not told again by the bar) or when `garder` is the error shown.
+void montrer_avis_des_lecteurs(Appli& appli, const std::string& texte, Avis::Genre genre, bool garder) {
+  const std::string* montre = appli.verrouille ? (appli.erreur_deverrouillage ? &*appli.erreur_deverrouillage : nullptr)
+                                               : (appli.avis ? &appli.avis->texte : nullptr);
+  if (garder || (montre != nullptr && *montre == texte)) {
     annoncer_accessible(texte);
   } else if (appli.verrouille) {
     appli.erreur_deverrouillage = texte;
-  } else {
+  } else if (genre == Avis::Erreur) {
     afficher_erreur(appli, texte);
-  }
-}
-
-// The readers heard again after the user was told they were passed by: said where that was.
-void signaler_lecteurs_revenus(Appli& appli) {
-  const std::string texte = MESSAGE_LECTEUR_REVENU;
-  if (appli.verrouille) {
-    if (appli.erreur_deverrouillage == texte) annoncer_accessible(texte);
-    appli.erreur_deverrouillage = texte;
-  } else if (appli.avis && appli.avis->texte == texte) {
-    annoncer_accessible(texte);
   } else {
     afficher_info(appli, texte);
   }
 }
+
+}  // namespace
+
+void signaler_touches_ecartees(Appli& appli, const std::vector<std::string>& ecartees, bool lecteur_lent) {
+  const std::string touches = message_touches_ecartees(ecartees);
+  std::string texte = touches;
+  if (lecteur_lent) texte += (texte.empty() ? "" : " ") + std::string(MESSAGE_LECTEUR_LENT);
+  if (texte.empty()) return;
+  // Keys dropped are an error of their own, shown; the readers passed by alone give way to
+  // another error.
+  const std::string* erreur = erreur_montree(appli);
+  const bool garder = touches.empty() && erreur != nullptr && !avis_des_lecteurs(*erreur);
+  montrer_avis_des_lecteurs(appli, texte, Avis::Erreur, garder);
+}
+
+void signaler_lecteurs_revenus(Appli& appli) {
+  // It answers the notice of the readers passed by (and of the keys dropped with it), which it
+  // replaces; any other error stays until it is answered.
+  const std::string* erreur = erreur_montree(appli);
+  const bool garder = erreur != nullptr && !avis_des_lecteurs(*erreur);
+  montrer_avis_des_lecteurs(appli, MESSAGE_LECTEUR_REVENU, Avis::Info, garder);
+}
+
+namespace {
 
 // Frames drawn in a row only for a layout to settle, and how many at most.
 int g_trames_ajustement = 0;
@@ -235,6 +249,8 @@ void mise_a_jour(Appli& appli, Hote& hote) {
   const std::size_t demandes_lecteur = debut_trame_accessible();
   dessiner_mise_a_jour(appli, hote, demandes_lecteur);
   fin_trame_accessible();
+  // The tree of a frame that let the dossier go was set aside: the next one shows what stands.
+  if (arbre_de_la_trame_ecarte()) hote.demander_repeinte_dans(0.0);
   // Readers told a new screen (from the records just made) are given the control with the focus
   // once the moment is over: a frame then.
   if (const double annonce = attente_annonce_ecran(); annonce >= 0.0) hote.demander_repeinte_dans(annonce);
@@ -281,6 +297,7 @@ void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur
   // A message the dossier no longer bears out (a programme reactivated after "archivé") goes.
   if (appli.avis && !avis_tient(*appli.avis, appli.dossier)) appli.avis.reset();
   const std::optional<Avis> avis_avant = appli.avis;
+  const bool dossier_montre = appli.dossier_ouvert && !appli.verrouille;
   dessiner_panneaux(appli, modifie);
   annoncer_saisies_rejetees(appli, avis_avant);
   // 7. The confirmation window, when one is pending; it waits, as the screens do, while an
@@ -288,6 +305,11 @@ void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur
   if (!appli.export_excel.copie_en_cours()) fenetre_confirmation(appli, hote);
   // 8. The change-of-code window, when open.
   fenetre_changement_code(appli);
+  // The dossier drawn in this frame was closed or locked meanwhile (a button of the top bar, of a
+  // screen, of the confirmation): the window's title says so already, for readers too, who are
+  // given nothing of what was drawn before (app/kit/accessible.hpp).
+  if (dossier_montre && !(appli.dossier_ouvert && !appli.verrouille))
+    envoyer_titre_fenetre(appli, hote, titre_fenetre(appli));
   // 9. Any input of this frame that counts as use of the program, a screen reader's requests
   // included.
   if (hote.activite_utilisateur() || demandes_lecteur > 0) appli.derniere_activite = temps_systeme_100ns();

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/appli.hpp"
 
@@ -36,6 +37,16 @@ void mise_a_jour(Appli& appli, Hote& hote);
 void trame_verrouillee(Appli& appli, Hote& hote);
 
 void en_sortie(Appli& appli);
+
+// What the user is told of the screen readers in the message bar, or on the lock screen in its line
+// of errors, as the message bar is hidden (app/coquille/clavier.hpp): the keys dropped in one
+// stall, an error of their own, shown (with the readers passed by, when they are from then on);
+// the readers passed by alone, or heard again, a notice of their state that takes the place of
+// these notices or of a message that is no error, never of another error (a save refused, a code
+// incorrect), which stays until it is answered: readers are told the notice alone then. A text
+// shown again unchanged is not told again by the bar: readers are told it anew.
+void signaler_touches_ecartees(Appli& appli, const std::vector<std::string>& ecartees, bool lecteur_lent);
+void signaler_lecteurs_revenus(Appli& appli);
 
 // The typed texts that the fields of this frame did not take (app/kit/outils.hpp), in the message
 // bar: joined to the message the frame has just shown (`avant` being the message before the

@@ -10,20 +10,27 @@
 #include "app/kit/outils.hpp"
 #include "app/operations/dossier_fichier.hpp"
 #include "app/kit/theme.hpp"
+#include "noyau/fichier/coffre.hpp"
 
 namespace {
 
-// The three labelled code fields; true when one was left with the Enter key.
+// The three labelled code fields; true when one was left with the Enter key. The field a refusal
+// is about is drawn refused, with the error the message under them shows.
 bool champs_codes(ChangementCode& changement) {
   bool entree = false;
   if (!debut_grille("champs-codes")) return false;
-  const auto ligne = [&](const char* texte, const char* id, TexteSecret& code) {
+  const std::optional<std::string>& refus = changement.erreur;
+  const auto ligne = [&](const char* texte, const char* id, TexteSecret& code, bool refuse) {
     ligne_grille(texte);
+    if (refuse) refuser_champ_suivant(*refus);
     if (champ_code(id, code, 240.f, 30.f).entree) entree = true;
   };
-  ligne("Code actuel", "##code-actuel", changement.code_actuel);
-  ligne("Nouveau code", "##nouveau-code", changement.nouveau_code);
-  ligne("Nouveau code, une seconde fois", "##confirmation-code", changement.confirmation_code);
+  ligne("Code actuel", "##code-actuel", changement.code_actuel, refus == MESSAGE_ANCIEN_CODE_INCORRECT);
+  ligne("Nouveau code", "##nouveau-code", changement.nouveau_code,
+        refus == MESSAGE_NOUVEAU_CODE_IDENTIQUE ||
+            (refus && *refus == afficher_erreur_coffre({ErreurCoffre::CodeTropCourt})));
+  ligne("Nouveau code, une seconde fois", "##confirmation-code", changement.confirmation_code,
+        refus == MESSAGE_CODES_DIFFERENTS);
   ImGui::EndTable();
   return entree;
 }
@@ -69,5 +76,7 @@ void fenetre_changement_code(Appli& appli) {
   } else if (reponse.soumis) {
     changer_code(appli);
     effacer_saisie_boite_a_outils();
+    // Refused: the focus to the field at fault, when the refusal is about one.
+    if (appli.changement_code && appli.changement_code->erreur) focaliser_champ_refuse();
   }
 }

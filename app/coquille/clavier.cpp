@@ -78,6 +78,9 @@ namespace {
 
 std::vector<std::string> g_touches_ecartees;
 
+constexpr std::string_view SUITE_TOUCHES_ECARTEES =
+    ") : le lecteur d'écran a tardé à répondre et a pu s'en servir lui-même. Appuyez de nouveau si besoin.";
+
 }  // namespace
 
 std::vector<std::string> prendre_touches_ecartees() { return std::exchange(g_touches_ecartees, {}); }
@@ -86,8 +89,12 @@ std::string message_touches_ecartees(const std::vector<std::string>& noms) {
   if (noms.empty()) return {};
   std::string texte = noms.size() == 1 ? "Touche ignorée (" : std::to_string(noms.size()) + " touches ignorées (";
   for (std::size_t i = 0; i < noms.size(); ++i) texte += (i > 0 ? ", " : "") + noms[i];
-  return texte +
-         ") : le lecteur d'écran a tardé à répondre et a pu s'en servir lui-même. Appuyez de nouveau si besoin.";
+  return texte.append(SUITE_TOUCHES_ECARTEES);
+}
+
+bool avis_des_lecteurs(std::string_view texte) {
+  return texte == MESSAGE_LECTEUR_REVENU || texte.ends_with(MESSAGE_LECTEUR_LENT) ||
+         texte.ends_with(SUITE_TOUCHES_ECARTEES);
 }
 
 bool appliquer_entrees_trame(FileEntrees& file, ImGuiIO& io) {

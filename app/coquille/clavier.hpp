@@ -3,6 +3,7 @@
 // (app/plateforme/entrees.hpp) reach the toolkit's input state one frame's share at a time,
 // through one function that the real window and the headless test harness both call.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/plateforme/entrees.hpp"
@@ -45,6 +46,9 @@ inline constexpr const char* MESSAGE_LECTEUR_LENT =
 // What it says once the keys go to the reader first again.
 inline constexpr const char* MESSAGE_LECTEUR_REVENU =
     "Lecteur d'écran de nouveau à l'écoute : les touches lui sont d'abord transmises.";
+// Whether a message is one of these notices of the readers (keys dropped, readers passed by or
+// heard again), which the next of them may replace (app/coquille/boucle.hpp).
+bool avis_des_lecteurs(std::string_view texte);
 
 // The toolkit's names of the keys it reads given the window system's codes, as the window's
 // backend gives them: for a toolkit context without a window (tests, benchmarks).

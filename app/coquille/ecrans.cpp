@@ -174,7 +174,7 @@ bool ajouter_personne_nouvelle(Appli& appli, Personne personne) {
     focaliser_champ_refuse();
     return false;
   };
-  if (const std::optional<std::string_view> message = message_sortie(personne)) return refuser(*message);
+  if (const std::optional<std::string_view> message = refus_nouvelle_personne(personne)) return refuser(*message);
   // One more than the largest id; at the top of the range it would wrap to 0 and collide.
   const Resultat<uint32_t> id = numero_suivant(appli.dossier.personnes, MESSAGE_IDENTIFIANTS_EPUISES);
   if (!id.ok()) return refuser(id.erreur());
@@ -390,6 +390,18 @@ void focaliser_apres_choix(const Appli& appli, const std::optional<std::filesyst
   }
 }
 
+// A code refused by the work just done: the focus back in its field, drawn refused with the
+// error (as a form refused puts it on its field), whatever had it (the button pressed).
+void focaliser_code_refuse(const Appli& appli, TravailOuverture travail) {
+  if (appli.dossier_ouvert) return;
+  const EtatOuverture& o = appli.ouverture;
+  if (travail == TravailOuverture::Ouvrir && o.erreur_ouverture == MESSAGE_CODE_INCORRECT) {
+    focaliser_zone(ZONE_CODE_OUVERTURE);
+  } else if (travail == TravailOuverture::Restaurer && o.erreur_restauration == MESSAGE_CODE_INCORRECT) {
+    focaliser_zone(ZONE_CODE_SAUVEGARDE);
+  }
+}
+
 }  // namespace
 
 void demander_action_ouverture(Appli& appli, ActionOuverture action) {
@@ -410,9 +422,10 @@ void demander_action_ouverture(Appli& appli, ActionOuverture action) {
   effacer_saisie_boite_a_outils();
   appli.ouverture.travail = travail;
   auto demande = std::make_shared<ActionOuverture>(std::move(action));
-  differer_travail_code(appli, [demande](Appli& a) {
+  differer_travail_code(appli, [demande, travail = *travail](Appli& a) {
     appliquer_action_ouverture(a, std::move(*demande));
     a.ouverture.travail.reset();
+    focaliser_code_refuse(a, travail);
   });
 }
 

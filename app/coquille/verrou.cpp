@@ -14,6 +14,7 @@
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "app/plateforme/memoire.hpp"
+#include "noyau/fichier/coffre.hpp"
 
 uint32_t delai_verrouillage_secondes(uint32_t verrouillage_minutes) {
   switch (verrouillage_minutes) {
@@ -166,6 +167,10 @@ bool ecran_verrouillage(Appli& appli) {
       ImGui::GetFocusID() != id_bouton)
     ImGui::SetKeyboardFocusHere();
   centrer(280.f, x0, disponible);
+  // A code refused: the field says so too (the error line under it says it as it shows).
+  const bool verification = appli.travail_code.has_value();
+  if (!verification && appli.erreur_deverrouillage == MESSAGE_CODE_INCORRECT)
+    refuser_champ_suivant(*appli.erreur_deverrouillage);
   // Every character typed from the frame the screen appears reaches the field, even before the
   // focus does.
   const ReponseChampCode champ =
@@ -176,7 +181,6 @@ bool ecran_verrouillage(Appli& appli) {
   bool soumis = champ.entree;
   // While a code is checked: the progress in place of the error line, the button disabled, and
   // nothing submitted again.
-  const bool verification = appli.travail_code.has_value();
   if (verification) {
     espace_en_plus(4.f);
     texte_centre(TEXTE_VERIFICATION_CODE, police(Famille::Proportionnelle, 13.f), p.encre_douce, x0, disponible);
@@ -211,7 +215,9 @@ void deverrouiller_avec(Appli& appli, TexteSecret code) {
     appli.code_deverrouillage.effacer();
     appli.derniere_activite = temps_systeme_100ns();
   } else {
-    appli.erreur_deverrouillage = "Code incorrect.";
+    appli.erreur_deverrouillage = std::string(MESSAGE_CODE_INCORRECT);
+    // Its field says so: the focus there, whatever had it (the button pressed).
+    focaliser_champ_refuse();
   }
   code.effacer();
 }

@@ -235,10 +235,13 @@ std::optional<ActionFiche> ecran_beneficiaires(Dossier& dossier, Personne& perso
   }
   espace(10);
 
+  // The exit block's message as the fields at fault stand when they are drawn (each decides its
+  // refusal before it is edited in the frame).
+  const std::optional<std::string_view> message_de_sortie = message_sortie(personne);
   carte("Identité", std::nullopt, [&] { grille_identite_personne(personne, droits); });
 
   bloc_sante(personne);
-  bloc_sortie(personne, droits);
+  bloc_sortie(personne, droits, message_de_sortie);
   bloc_relances(personne, dossier.reglages, droits);
 
   if (nouvelle) {

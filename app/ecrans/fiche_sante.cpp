@@ -107,17 +107,16 @@ void section_sortie(uint32_t personne, std::optional<Date>& date_sortie, std::op
   ImGui::PopID();
 }
 
-void bloc_sortie(Personne& personne, const Droits& droits) {
+void bloc_sortie(Personne& personne, const Droits& droits, std::optional<std::string_view> message) {
   carte("Sortie du parcours", std::nullopt, [&] {
     bool sortie = personne.date_sortie.has_value();
     if (case_a_cocher("La personne a quitté le parcours", &sortie)) cocher_sortie(personne, sortie, droits.aujourdhui);
+    // The date field says its refusal with the message under it, from the same frame: readers
+    // hear it once, as it shows.
     if (personne.date_sortie) {
-      section_sortie(personne.id, personne.date_sortie, personne.motif_sortie,
-                     message_sortie(personne) == MESSAGE_SORTIE_AVANT_ACCUEIL);
+      section_sortie(personne.id, personne.date_sortie, personne.motif_sortie, message == MESSAGE_SORTIE_AVANT_ACCUEIL);
     }
-    if (const std::optional<std::string_view> message = message_sortie(personne)) {
-      message_refus(*message);
-    }
+    if (message) message_refus(*message);
   });
 }
 

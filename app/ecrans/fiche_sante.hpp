@@ -18,7 +18,9 @@
 // ---- The blocks, in the card's order ----------------------------------------------------
 
 void bloc_sante(Personne& personne);
-void bloc_sortie(Personne& personne, const Droits& droits);
+// `message`: the exit block's message (`message_sortie`) as the card began to be drawn, so that it
+// comes and goes in the same frame as the refusals of the fields drawn before it.
+void bloc_sortie(Personne& personne, const Droits& droits, std::optional<std::string_view> message);
 void bloc_relances(Personne& personne, const Reglages& reglages, const Droits& droits);
 void bloc_bilans(const Dossier& dossier, const Personne& personne, const Droits& droits,
                  std::optional<ActionFiche>& requete);

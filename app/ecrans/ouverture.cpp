@@ -29,11 +29,14 @@ void erreur(const std::optional<std::string>& message, float avant = 0.f) {
   message_refus(*message);
 }
 
-// One label, a masked field and a button on one line.
-void ligne_code_masquee(const char* texte_libelle, const char* id, const char* bouton, TexteSecret& code, bool& valide) {
+// One label, a masked field and a button on one line; the field refused when `erreur`, the
+// message shown under the line, says the code is not the right one.
+void ligne_code_masquee(const char* texte_libelle, const char* id, const char* bouton, TexteSecret& code, bool& valide,
+                        const std::optional<std::string>& erreur) {
   ImGui::AlignTextToFramePadding();
   libelle(texte_libelle);
   ImGui::SameLine();
+  if (erreur == MESSAGE_CODE_INCORRECT) refuser_champ_suivant(*erreur);
   const ReponseChampCode champ = champ_code(id, code, 260.f, 30.f);
   ImGui::SameLine();
   if (bouton_principal(bouton).clique) valide = true;
@@ -56,7 +59,8 @@ void carte_ouvrir(Appli& appli, std::optional<ActionOuverture>& demande) {
     bool valide = false;
     {
       ZoneClavier zone(ZONE_CODE_OUVERTURE);
-      dialogue_code_structure(etat.code_ouverture, valide);
+      dialogue_code_structure(etat.code_ouverture, valide,
+                              etat.travail == TravailOuverture::Ouvrir ? std::nullopt : etat.erreur_ouverture);
     }
     if (valide && !etat.code_ouverture.empty()) {
       demande = ActionOuverture{ActionOuverture::Ouvrir{recent, std::move(etat.code_ouverture)}};
@@ -121,7 +125,9 @@ void carte_restaurer(Appli& appli, const std::optional<std::filesystem::path>& r
           bool valide = false;
           {
             ZoneClavier zone(ZONE_CODE_SAUVEGARDE);
-            dialogue_code_sauvegarde(etat.code_sauvegarde, valide);
+            dialogue_code_sauvegarde(etat.code_sauvegarde, valide,
+                                     etat.travail == TravailOuverture::Restaurer ? std::nullopt
+                                                                                 : etat.erreur_restauration);
           }
           if (valide && !etat.code_sauvegarde.empty()) {
             demande = ActionOuverture{
@@ -185,19 +191,19 @@ constexpr std::string_view MESSAGE_NOM_STRUCTURE = "Indiquez le nom de la struct
 bool grille_creation(EtatOuverture& etat, const char* id) {
   bool entree = false;
   if (!debut_grille(id)) return false;
-  // The field a refusal is about is drawn refused: the focus goes there (the codes say their
-  // error in the message under the form).
+  // The field a refusal is about is drawn refused, with the error the message under the form
+  // shows: the focus goes there.
   const std::optional<std::string>& refus = etat.erreur_creation;
   ligne_grille("Nom de la structure");
   if (refus == MESSAGE_NOM_STRUCTURE) refuser_champ_suivant(*refus);
   champ_texte_exemple("nom-structure", etat.nom_structure, 320.f, "Maison Sport-Santé de …");
   ligne_grille("Code de la structure");
+  if (refus && *refus == afficher_erreur_coffre({ErreurCoffre::CodeTropCourt})) refuser_champ_suivant(*refus);
   champ_code("##nouveau-code", etat.nouveau_code, 260.f, 30.f);
-  if (refus && refus != MESSAGE_NOM_STRUCTURE && refus != MESSAGE_CODES_DIFFERENTS) noter_champ_refuse();
   infobulle(AU_MOINS);
   ligne_grille("Code, une seconde fois");
+  if (refus == MESSAGE_CODES_DIFFERENTS) refuser_champ_suivant(*refus);
   entree = champ_code("##confirmation-code", etat.confirmation_code, 260.f, 30.f).entree;
-  if (refus == MESSAGE_CODES_DIFFERENTS) noter_champ_refuse();
   ImGui::EndTable();
   return entree;
 }
@@ -247,12 +253,12 @@ void creation_dossier(std::string_view titre, std::optional<std::string_view> so
 
 // ---- Masked code lines ------------------------------------------------------------------
 
-void dialogue_code_structure(TexteSecret& code, bool& valide) {
-  ligne_code_masquee("Code de la structure", "##code-structure", "Ouvrir", code, valide);
+void dialogue_code_structure(TexteSecret& code, bool& valide, const std::optional<std::string>& erreur) {
+  ligne_code_masquee("Code de la structure", "##code-structure", "Ouvrir", code, valide, erreur);
 }
 
-void dialogue_code_sauvegarde(TexteSecret& code, bool& valide) {
-  ligne_code_masquee("Code de cette sauvegarde", "##code-sauvegarde", "Restaurer", code, valide);
+void dialogue_code_sauvegarde(TexteSecret& code, bool& valide, const std::optional<std::string>& erreur) {
+  ligne_code_masquee("Code de cette sauvegarde", "##code-sauvegarde", "Restaurer", code, valide, erreur);
 }
 
 // ---- Screen -----------------------------------------------------------------------------

@@ -101,9 +101,10 @@ void creation_dossier(std::string_view titre, std::optional<std::string_view> so
 // ---- Masked code lines ------------------------------------------------------------------
 
 // A label, a masked field of 260 × 30 and a button on one line; `valide` is set (never
-// cleared) when the button is clicked or Enter is pressed as the field loses the focus.
-void dialogue_code_structure(TexteSecret& code, bool& valide);
-void dialogue_code_sauvegarde(TexteSecret& code, bool& valide);
+// cleared) when the button is clicked or Enter is pressed as the field loses the focus. The
+// field is drawn refused while `erreur` (the card's message) says the code is incorrect.
+void dialogue_code_structure(TexteSecret& code, bool& valide, const std::optional<std::string>& erreur);
+void dialogue_code_sauvegarde(TexteSecret& code, bool& valide, const std::optional<std::string>& erreur);
 
 // ---- Texts ------------------------------------------------------------------------------
 

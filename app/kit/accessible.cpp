@@ -91,7 +91,9 @@ constexpr std::size_t FANTOMES_MAX = 8;
 struct Gardes {
   std::vector<Fantome> fantomes;  // the oldest first
   Annonce annonce;
-  bool trame_en_cours = false;  // the frame being recorded began after the last wipe
+  // The frame being recorded made its first record after the last wipe: false at the end of a
+  // frame that recorded something, then let the dossier go (`Enregistreur::temoin`).
+  bool trame_en_cours = false;
   bool publie_apres = false;    // so did the one published last: its focus may be kept
 };
 
@@ -126,6 +128,8 @@ struct Enregistreur {
   std::string nom;  // scratch
   std::string description;  // scratch
   std::vector<GlypheTexte> glyphes;  // scratch
+  bool temoin = false;   // the frame made a record beside the window (`Gardes::trame_en_cours` set then)
+  bool ecartee = false;  // the records of the last frame ended were set aside (`arbre_de_la_trame_ecarte`)
 };
 
 Enregistreur& enr() {
@@ -216,8 +220,17 @@ void depiler() {
     oublier_depuis(o.noeud);
 }
 
+// The frame's first record beside the window: from now on, a wipe of what was kept of the
+// dossier (it is closed, locked or replaced) means that the frame recorded it before.
+void temoin(Enregistreur& e) {
+  if (e.temoin) return;
+  e.temoin = true;
+  gardes().trame_en_cours = true;
+}
+
 uint32_t empiler(const NoeudAccessible& n, uint32_t parent, std::string_view nom, Niveau niveau) {
   Enregistreur& e = enr();
+  temoin(e);
   const uint32_t i = e.arbre.ajouter(n, parent, nom);
   e.pile.push_back({i, niveau});
   return i;
@@ -473,6 +486,7 @@ bool champ_de_saisie(RoleAccessible r) {
 
 uint32_t noter(const ElementAccessible& x, const ImRect& rect, bool visible, bool libelle) {
   Enregistreur& e = enr();
+  temoin(e);
   // A text that belongs to the control drawn before it: its name or its description, not a
   // record of its own.
   if (x.role == RoleAccessible::Texte && e.suite && e.dernier_controle != AUCUN_NOEUD) {
@@ -671,8 +685,8 @@ std::size_t debut_trame_accessible() {
   const std::size_t prises = prendre_actions_de_la_trame(focus.deplacement || focus.retenue);
   g_enregistrement_accessible = accessibilite_active();
   if (!g_enregistrement_accessible) return prises;
-  gardes().trame_en_cours = true;
   Enregistreur& e = enr();
+  e.temoin = false;
   e.arbre.vider();
   e.pile.clear();
   e.tableaux.clear();
@@ -704,12 +718,26 @@ void verrouiller_arbre_accessible() {
 }
 
 void fin_trame_accessible() {
+  Enregistreur& e = enr();
+  e.ecartee = false;
   if (!g_enregistrement_accessible) return;
   g_enregistrement_accessible = false;
-  Enregistreur& e = enr();
   while (e.pile.size() > 1) depiler();
   e.pile.clear();
   e.tableaux.clear();
+  // The dossier was let go after the frame began to record it (a panel drawn before the button
+  // that closed or locked it, a dialog drawn after the screen): nothing recorded is published, not
+  // even for one frame, but the window alone under the name it has now; the next frame, drawn at
+  // once, publishes what stands then.
+  if (e.temoin && !gardes().trame_en_cours) {
+    e.ecartee = true;
+    e.nom.assign(e.arbre.nom(e.arbre[0]));
+    const NoeudAccessible racine = e.arbre[0];
+    const bool verrouille = e.arbre.verrouille();
+    e.arbre.vider();
+    (void)e.arbre.ajouter(racine, AUCUN_NOEUD, e.nom);
+    e.arbre.definir_verrouille(verrouille);
+  }
   // The focus: the field being edited, else the item that last took the navigation focus
   // (a click, or a reader's request).
   const ImGuiContext& g = *GImGui;
@@ -721,6 +749,7 @@ void fin_trame_accessible() {
   }
   if (const ImGuiID atteint = kit_interne::focus_atteint_dans_la_trame()) focus = atteint;
   if (const ImGuiID ecran = ecran_a_annoncer()) focus = ecran;
+  if (e.ecartee) focus = 0;
   // (The toolkit keeps the id of a widget no longer drawn as its focus for a while: nothing has
   // the focus then, not a focus kept after what held it went.)
   if (e.arbre.trouver(focus) == AUCUN_NOEUD) focus = 0;
@@ -730,6 +759,8 @@ void fin_trame_accessible() {
   e.arbre.terminer();
   publier_arbre(e.arbre);
 }
+
+bool arbre_de_la_trame_ecarte() { return enr().ecartee; }
 
 // ---- Records --------------------------------------------------------------------------------
 

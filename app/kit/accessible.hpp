@@ -40,8 +40,12 @@ std::size_t debut_trame_accessible();
 void nommer_fenetre_accessible(std::string_view titre);
 // Marks the frame's tree as the lock screen's: only its field and button accept requests.
 void verrouiller_arbre_accessible();
-// Ends the frame's records and publishes them.
+// Ends the frame's records and publishes them. Records made before the dossier they show was
+// let go in the same frame (closed, locked or replaced, by a button drawn after them) are never
+// published: the window alone is, under the name it has by then.
 void fin_trame_accessible();
+// The last frame ended published the window alone for that reason: the next one is due at once.
+bool arbre_de_la_trame_ecarte();
 // Whether this frame makes records (one load).
 extern bool g_enregistrement_accessible;
 inline bool enregistrement_accessible() { return g_enregistrement_accessible; }

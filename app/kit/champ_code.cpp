@@ -7,6 +7,7 @@
 
 #include "app/kit/accessible.hpp"
 #include "app/kit/clavier.hpp"
+#include "app/kit/interne.hpp"
 
 namespace {
 
@@ -65,6 +66,7 @@ void prendre_caracteres_en_attente(TexteSecret& code) {
 ReponseChampCode champ_code(const char* id, TexteSecret& code, float largeur, float hauteur, const char* indice,
                             bool garder_saisie) {
   const ImGuiID ident = ImGui::GetID(id);
+  const std::string refus = kit_interne::prendre_refus_suivant();
   if (garder_saisie && ImGui::GetActiveID() != ident) prendre_caracteres_en_attente(code);
   // A code set by a screen reader replaces the typed one (what was kept with it), as typing
   // would; the toolkit's copy of a field being edited is wiped first, and the request's own
@@ -101,16 +103,19 @@ ReponseChampCode champ_code(const char* id, TexteSecret& code, float largeur, fl
   r.modifie = ImGui::InputTextWithHint(id, indice != nullptr ? indice : "", code.data(), code.size(), drapeaux,
                                        rappel_taille, &code);
   (void)kit_interne::controle_clavier(true);
+  if (!refus.empty()) noter_champ_refuse();
   if (hauteur > 0.f) ImGui::PopStyleVar();
   r.modifie = r.modifie || remplace;
   if (enregistrement_accessible()) {
-    // Readers learn what the field is for, never what it holds.
+    // Readers learn what the field is for, never what it holds; refused, the error is its
+    // description.
     ElementAccessible e;
     e.role = RoleAccessible::ChampCode;
     e.id = ident;
     e.nom = texte_visible(id);
     if (indice != nullptr) e.indice = indice;
-    e.etats = etat_accessible::Focalisable;
+    e.description = refus;
+    e.etats = etat_accessible::Focalisable | (refus.empty() ? 0u : etat_accessible::Invalide);
     e.actions = bit_action(GenreAction::Focaliser) | bit_action(GenreAction::SaisirTexte);
     noter_accessible(e);
   }

@@ -19,6 +19,9 @@ struct ReponseChampCode {
 // and `hauteur` in points (0 keeps the toolkit's default); `indice` is shown while empty. A
 // screen reader may set the code (it replaces the text, as typing would); it is told what the
 // field is for, never what it holds.
+// A code refused is given as the next field's refusal (`refuser_champ_suivant`): readers hear the
+// field invalid with the error as its description, and a save refused finds it
+// (`focaliser_champ_refuse`).
 // `garder_saisie`: for the field of a screen where it is the one thing to type in (the lock
 // screen, which gives it the focus): the characters typed while it does not have the focus yet
 // (in the frame it appears, the frames the focus takes to reach it, after a submission) go into

@@ -568,6 +568,8 @@ Interaction champ_texte_exemple(std::string_view id, std::string& texte, float l
 
 void refuser_champ_suivant(std::string_view erreur) { refus_en_attente().assign(erreur); }
 
+std::string kit_interne::prendre_refus_suivant() { return prendre_refus(); }
+
 bool champ_saisie(const char* etiquette, std::string& texte, ImGuiInputTextFlags options) {
   return champ_toolkit(etiquette, nullptr, texte, options, {}).modifie;
 }

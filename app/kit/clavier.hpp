@@ -161,9 +161,9 @@ void focaliser_controle_en_vue(ImGuiID id);
 // readers then hear the field with its error, as when they reach it.
 void focaliser_champ_refuse();
 // The toolkit's last item is drawn refused in this frame: a control that says its error itself
-// (the code field, a drop-down list whose refusal shows beside it) named so by its form. The
-// fields refused with `refuser_champ_suivant` and the dates and numbers that do not read are
-// noted by themselves.
+// (a drop-down list whose refusal shows beside it) named so by its form. The fields refused with
+// `refuser_champ_suivant` (text, date and code fields) and the dates and numbers that do not read
+// are noted by themselves.
 void noter_champ_refuse();
 
 // The item just drawn, when it has the keyboard's focus, shows its ring even when the pointer was

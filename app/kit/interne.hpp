@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "app/kit/accessible.hpp"
@@ -98,6 +99,10 @@ class Cadre {
 
 // The width of a text in a font at a size, on one line.
 float largeur_texte(ImFont* f, float taille, std::string_view texte);
+
+// The refusal given for the next field drawn (`refuser_champ_suivant`), taken by the field that
+// draws itself now (empty: none).
+std::string prendre_refus_suivant();
 
 // A tooltip holding the whole text, then the hover text of the widget when it has one.
 void infobulle_texte_entier(std::string_view texte, const char* infobulle);

@@ -377,9 +377,9 @@ void changer_code(Appli& appli) {
 
   auto refus = [&](std::string message) { appli.changement_code->erreur = std::move(message); };
   if (!appli.chemin_dossier || !appli.cle_dossier) return refus("Aucun dossier ouvert.");
-  if (!verifier_code(*appli.cle_dossier, actuel.view())) return refus("Ancien code incorrect.");
+  if (!verifier_code(*appli.cle_dossier, actuel.view())) return refus(std::string(MESSAGE_ANCIEN_CODE_INCORRECT));
   if (auto m = verifier_code_confirme(nouveau.view(), confirmation.view())) return refus(std::move(*m));
-  if (nouveau.view() == actuel.view()) return refus("Le nouveau code doit être différent de l'ancien.");
+  if (nouveau.view() == actuel.view()) return refus(std::string(MESSAGE_NOUVEAU_CODE_IDENTIQUE));
   if (appli.prefs.dossier_sauvegardes && !est_dossier(chemin_depuis_texte(*appli.prefs.dossier_sauvegardes)))
     return refus("Le dossier des sauvegardes " + *appli.prefs.dossier_sauvegardes +
                  " n'est pas accessible (support débranché ?) : ses sauvegardes ne pourraient pas "

@@ -106,3 +106,6 @@ void installer_dossier(Appli& appli, Dossier dossier);
 // new key, today's backup, every backup re-encrypted (sauvegardes.hpp). On success the window
 // closes and the status bar reports the re-encryption; on a refusal the window shows why.
 void changer_code(Appli& appli);
+// Its refusals of a code typed (beside those of the rule of a new code, noyau/fichier/coffre.hpp).
+inline constexpr std::string_view MESSAGE_ANCIEN_CODE_INCORRECT = "Ancien code incorrect.";
+inline constexpr std::string_view MESSAGE_NOUVEAU_CODE_IDENTIQUE = "Le nouveau code doit être différent de l'ancien.";

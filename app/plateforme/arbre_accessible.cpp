@@ -412,6 +412,16 @@ void plus_longue_suite(Correspondance& c, std::vector<char>& garde) {
   for (uint32_t k = c.queues.empty() ? AUCUN_NOEUD : c.queues.back(); k != AUCUN_NOEUD; k = c.precedents[k]) garde[k] = 1;
 }
 
+// A radio button chosen while it keeps the focus (the arrows in a group of one answer, none chosen
+// yet): readers tell a radio button chosen by the arrows only as the focus arrives on it, as it
+// does on the next button of a group. It is another incarnation, which they are given as a new
+// focus, said chosen.
+bool choisi_sous_le_focus(const ArbreAccessible& avant, const NoeudAccessible& a, const ArbreAccessible& apres,
+                          const NoeudAccessible& b) {
+  return a.role == RoleAccessible::BoutonRadio && a.id != 0 && a.id == avant.focus() && b.id == apres.focus() &&
+         !(a.etats & etat_accessible::Coche) && (b.etats & etat_accessible::Coche);
+}
+
 // Which records of `apres` continue which of `avant` (see `differencier`).
 void correspondre(const ArbreAccessible& avant, const ArbreAccessible& apres, Correspondance& c) {
   const auto anciens = avant.noeuds();
@@ -436,6 +446,7 @@ void correspondre(const ArbreAccessible& avant, const ArbreAccessible& apres, Co
       // Most frames draw the same widgets in the same order: the same index first.
       const uint32_t j = i < nouveaux.size() && nouveaux[i].id == a.id ? i : apres.trouver(a.id);
       if (j == AUCUN_NOEUD || nouveaux[j].role != a.role || nouveaux[j].parent != q) continue;
+      if (choisi_sous_le_focus(avant, a, apres, nouveaux[j])) continue;
       c.candidats.push_back(i);
       c.rangs.push_back(j);
     }

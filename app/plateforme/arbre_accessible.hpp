@@ -314,7 +314,9 @@ struct EvenementAccessible {
 //     their order continue (the longest run in order), one moved across the others does not.
 //     A record that does not continue is removed with everything inside it, and the record of
 //     `apres` is added as a new one: an object a reader holds is never made to stand for
-//     another widget.
+//     another widget. A radio button chosen while it keeps the focus (the arrows in a group of
+//     one) does not continue either: readers tell a radio button chosen by the arrows only as
+//     the focus arrives on it, and are given it so.
 //   - Children removed first, only the highest record of a removed branch, each parent's from
 //     its last to its first (their places in `avant`, valid as each is removed in turn); then
 //     children added, only the highest of a new branch, each parent's from its first to its

@@ -82,6 +82,14 @@ void signaux_atk(const ArbreAccessible& avant, const ArbreAccessible& apres,
                  std::span<const EvenementAccessible> evenements, const std::function<bool(uint32_t)>& connu,
                  MemoireSignaux& memoire, std::vector<SignalAtk>& sortie) {
   sortie.clear();
+  // The focus's description as it changes in these differences (a field refused as it is edited,
+  // or as a code typed in it is checked), which a reader presents at once.
+  std::string_view description_du_focus;
+  for (const EvenementAccessible& e : evenements) {
+    if (e.genre == GenreEvenement::DescriptionChangee && e.id != 0 && e.id == apres.focus() && connu(e.id)) {
+      description_du_focus = description_atk(apres, *apres.par_id(e.id));
+    }
+  }
   for (const EvenementAccessible& e : evenements) {
     SignalAtk s;
     s.id = e.id;
@@ -135,6 +143,12 @@ void signaux_atk(const ArbreAccessible& avant, const ArbreAccessible& apres,
         break;
       }
       case GenreEvenement::Annonce:
+        // Said by the focus's new description already (the error shown under the field that
+        // says it): told, it would be said twice.
+        if (const NoeudAccessible* n = apres.par_id(e.id); n != nullptr && !description_du_focus.empty()) {
+          const std::string texte = apres.texte_annonce(*n);
+          if (!texte.empty() && description_du_focus.find(texte) != std::string_view::npos) break;
+        }
         s.genre = GenreSignal::Montre;
         sortie.push_back(s);
         break;

@@ -4,6 +4,10 @@
 // order. The publisher sends them as they are; a test replays them in a stand-in reader, so that
 // what a reader holds after each frame is checked against what the publisher really tells.
 //
+// A reader presents the focus's description as it changes: a notification of the same frame that
+// it already says (the error shown under a field refused as the focus stays in it) is not shown to
+// readers, so that the error is said once.
+//
 // A reader works from what it was told and asks no more: every change of an object it knows of is
 // told, what scrolls in or out of view inside a table included (a row told out of view, then
 // scrolled in untold, is held as hidden, and its focused cell said as nothing). Objects it knows

@@ -79,7 +79,7 @@ std::string afficher_erreur_coffre(const ErreurCoffre& e) {
       return "Ce dossier a été enregistré par une version plus récente de Dozar Kavel (format chiffré " +
              std::to_string(e.version) + "). Mettez l'application à jour.";
     case ErreurCoffre::CodeIncorrect:
-      return "Code incorrect.";
+      return std::string(MESSAGE_CODE_INCORRECT);
     case ErreurCoffre::FichierAbime:
       return "Le fichier est abîmé (tronqué ou modifié) : il ne peut pas être déchiffré. Reprenez la "
              "dernière sauvegarde.";

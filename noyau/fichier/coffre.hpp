@@ -117,6 +117,8 @@ struct ErreurCoffre {
 };
 
 std::string afficher_erreur_coffre(const ErreurCoffre& e);
+// What `CodeIncorrect` says: a code refused, which its field says too.
+inline constexpr std::string_view MESSAGE_CODE_INCORRECT = "Code incorrect.";
 
 // A file opened with a code: the key found (the file's salt and costs) and the plaintext.
 struct CoffreOuvert {

@@ -35,6 +35,12 @@ std::optional<std::string_view> message_sortie(const Personne& personne) {
   return std::nullopt;
 }
 
+std::optional<std::string_view> refus_nouvelle_personne(const Personne& personne) {
+  if (sans_espaces_autour(personne.code).empty()) return MESSAGE_IDENTIFIANT_VIDE;
+  if (personne.date_sortie && *personne.date_sortie < personne.date_accueil) return MESSAGE_SORTIE_AVANT_ACCUEIL;
+  return std::nullopt;
+}
+
 std::string texte_horizons_relances(const Reglages& reglages) {
   std::string horizons;
   const auto ajouter = [&](bool actif, const char* n) {

@@ -33,6 +33,9 @@ inline constexpr std::string_view MESSAGE_IDENTIFIANT_VIDE = "L'identifiant est 
 // The one message the exit block shows under its fields, if any: an exit before the intake,
 // else a blank identifier. It only informs.
 std::optional<std::string_view> message_sortie(const Personne& personne);
+// Why a new person cannot be added, if it cannot: the first fault in the card's order (a blank
+// identifier, in the identity, before an exit before the intake), the one its field shows too.
+std::optional<std::string_view> refus_nouvelle_personne(const Personne& personne);
 
 // ---- Follow-up calls --------------------------------------------------------------------
 

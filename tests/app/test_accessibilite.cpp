@@ -1166,6 +1166,7 @@ class AccessibiliteFormulaires : public AccessibiliteFiche {
         return;
       }
       for (const EvenementAccessible& e : ev) lecteur.appliquer(apres, e);
+      if (a_chaque_publication) a_chaque_publication(apres);
     });
   }
   void TearDown() override {
@@ -1205,6 +1206,8 @@ class AccessibiliteFormulaires : public AccessibiliteFiche {
     lecteur.fautes.clear();
   }
   LecteurEnCache lecteur;
+  // Called with every tree published, in the frame that publishes it.
+  std::function<void(const ArbreAccessible&)> a_chaque_publication;
 };
 
 TEST_F(AccessibiliteFormulaires, ChaqueFormulaireALaPlaceDeSonBouton) {
@@ -1300,17 +1303,18 @@ TEST_F(AccessibiliteFormulaires, BilanRefuseEtEnregistreAnnonces) {
 }
 
 // Nothing of a dossier stays in what readers are given once it is closed, locked or another is
-// put in its place: not the focus a reader held a moment before (kept a few seconds for a reader
-// that reads the next focus late), whichever screen held it, nor an announcement about it.
+// put in its place, however that comes: not in the tree published in the very frame it happens
+// (a panel drawn before the button that closes it), not the focus a reader held a moment before
+// (kept a few seconds for a reader that reads the next focus late), whichever screen held it,
+// nor an announcement about it.
 TEST_F(AccessibiliteFormulaires, RienDuDossierNeResteQuandIlEstQuitte) {
   const fs::path autre = poser("Autre.kvld", "Autre structure", "code-du-centre");
   // Every text of the fixture's dossier that a screen shows.
   const std::vector<std::string_view> textes_du_dossier = {
       "Jeanne", "Martin", "Karim", "Benali", "B-0005", "B-0006", "Gym douce", "Marche nordique", "Club de marche",
-      "Bilan initial"};
-  const auto restes = [&] {
+      "Bilan initial", "2 personne(s) en parcours"};
+  const auto restes = [&](const ArbreAccessible& a) {
     std::vector<std::string> r;
-    const ArbreAccessible& a = arbre_publie();
     for (const NoeudAccessible& n : a.noeuds()) {
       for (const std::string_view t : {a.nom(n), a.description(n), a.valeur(n), a.indice(n)}) {
         if (std::any_of(textes_du_dossier.begin(), textes_du_dossier.end(),
@@ -1320,6 +1324,8 @@ TEST_F(AccessibiliteFormulaires, RienDuDossierNeResteQuandIlEstQuitte) {
     }
     return r;
   };
+  // The fixture's dossier is still the one shown.
+  const auto montre = [&] { return appli.dossier_ouvert && !appli.verrouille && appli.chemin_dossier == fichier; };
   struct Lieu {
     const char* quoi;
     Aller aller;
@@ -1330,13 +1336,50 @@ TEST_F(AccessibiliteFormulaires, RienDuDossierNeResteQuandIlEstQuitte) {
       {"le lien d'une personne dans la liste", Aller{Aller::Beneficiaires{}}, RoleAccessible::Lien, "Jeanne Martin"},
       {"un champ de sa fiche", Aller{Aller::Fiche{ID}}, RoleAccessible::ChampTexte, "Prénom"},
   };
+  // A button pressed as a reader presses it, inside the panel (or the dialog) named so.
+  const auto appuyer = [&](std::string_view dans, std::string_view bouton) {
+    const ArbreAccessible& a = arbre_publie();
+    for (const NoeudAccessible& n : a.noeuds()) {
+      if (n.role != RoleAccessible::Bouton || a.nom(n) != bouton) continue;
+      for (uint32_t p = n.parent; p != AUCUN_NOEUD; p = a[p].parent) {
+        const RoleAccessible r = a[p].role;
+        if ((r == RoleAccessible::Panneau || r == RoleAccessible::Dialogue) && a.nom(a[p]).starts_with(dans)) {
+          EXPECT_TRUE(demander_action(n.id, GenreAction::Appuyer)) << bouton;
+          trames_d_une_entree();
+          return;
+        }
+      }
+    }
+    ADD_FAILURE() << "« " << bouton << " » introuvable dans « " << dans << " »";
+  };
+  // The dossier changed since it was saved: closing it asks first.
+  const auto modifier = [&] { appli.dossier.programmes.push_back(programme(40, "Aquagym")); };
   struct Depart {
     const char* quoi;
     std::function<void()> faire;
   };
   const Depart departs[] = {
-      {"« Fermer le dossier »", [&] { EXPECT_TRUE(demander(RoleAccessible::Bouton, "Fermer le dossier", GenreAction::Appuyer)); }},
-      {"« Verrouiller »", [&] { EXPECT_TRUE(demander(RoleAccessible::Bouton, "Verrouiller", GenreAction::Appuyer)); }},
+      {"« Fermer le dossier »", [&] { appuyer("Dossier", "Fermer le dossier"); }},
+      {"« Verrouiller »", [&] { appuyer("Dossier", "Verrouiller"); }},
+      {"« Fermer le dossier » des paramètres", [&] {
+         appli.ecran = Ecran::Parametres;
+         trame(2);
+         appuyer("Paramètres", "Fermer le dossier");
+       }},
+      {"« Fermer sans enregistrer »", [&] {
+         modifier();
+         appuyer("Dossier", "Fermer le dossier");
+         appuyer("Fermer sans enregistrer", "Fermer sans enregistrer");
+       }},
+      {"« Enregistrer » puis fermé", [&] {
+         modifier();
+         appuyer("Dossier", "Fermer le dossier");
+         appuyer("Fermer sans enregistrer", "Enregistrer");
+       }},
+      {"le délai sans activité", [&] {
+         appli.derniere_activite = 0;
+         trames_d_une_entree();
+       }},
       // Another dossier put in its place however it comes (no screen does it without closing the
       // first today: any path that does is covered).
       {"un autre dossier ouvert", [&] {
@@ -1361,11 +1404,24 @@ TEST_F(AccessibiliteFormulaires, RienDuDossierNeResteQuandIlEstQuitte) {
       // (The new screen is told first, as the focus, a moment.)
       for (int i = 0; i < 1000 && arbre_publie().focus() != tenu; ++i) trame();
       ASSERT_EQ(arbre_publie().focus(), tenu);
-      ASSERT_FALSE(restes().empty());
+      ASSERT_FALSE(restes(arbre_publie()).empty());
+      // Every tree published once the dossier is no longer the one shown, from the frame it goes.
+      int publies_apres = 0;
+      a_chaque_publication = [&](const ArbreAccessible& a) {
+        if (montre()) return;
+        ++publies_apres;
+        EXPECT_EQ(restes(a), std::vector<std::string>{}) << "arbre n° " << publies_apres << " après le départ";
+        EXPECT_EQ(a.par_id(tenu), nullptr) << "arbre n° " << publies_apres << " après le départ";
+        // The window named as it is now (no longer after the file closed).
+        ASSERT_NE(a.racine(), nullptr);
+        EXPECT_EQ(a.nom(*a.racine()), titre_fenetre(appli)) << "arbre n° " << publies_apres << " après le départ";
+      };
       depart.faire();
-      EXPECT_FALSE(appli.dossier_ouvert && !appli.verrouille && appli.chemin_dossier == fichier);
+      a_chaque_publication = {};
+      EXPECT_FALSE(montre());
+      EXPECT_GT(publies_apres, 0);
       EXPECT_EQ(arbre_publie().par_id(tenu), nullptr);
-      EXPECT_EQ(restes(), std::vector<std::string>{});
+      EXPECT_EQ(restes(arbre_publie()), std::vector<std::string>{});
       verifier(depart.quoi);
     }
   }

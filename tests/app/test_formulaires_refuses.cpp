@@ -2,7 +2,9 @@
 // order), in view, where readers hear it with its error; on every form that refuses a save. Each
 // form is drawn as a scene of the program, its fault typed in, and its button pressed from the
 // keyboard (the focus on it, then Enter), in a window short enough that the field at fault lies
-// out of view while the button is in view.
+// out of view while the button is in view. A code refused is the same: its field takes the
+// focus, invalid, with the error as its description.
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -11,12 +13,16 @@
 
 #include "app/kit/clavier.hpp"
 #include "app/plateforme/arbre_accessible.hpp"
+#include "app/plateforme/signaux_atk.hpp"
 #include "noyau/fichier/coffre.hpp"
 #include "noyau/suivi/bilans.hpp"
 #include "noyau/suivi/fiche.hpp"
 #include "noyau/suivi/prescriptions.hpp"
 #include "noyau/suivi/programmes.hpp"
+#include "app/coquille/verrou.hpp"
+#include "app/operations/dossier_fichier.hpp"
 #include "tests/app/banc.hpp"
+#include "tests/app/banc_ecrans.hpp"
 #include "tests/app/rien_coupe.hpp"
 #include "tests/app/scenes.hpp"
 
@@ -44,10 +50,12 @@ struct CasRefus {
   std::function<void(Appli&)> fautes;  // the form opened with what is refused typed in
   const char* bouton;
   // The field the focus must land on: its role, its name for readers (the start of it), and its
-  // error as its description (empty: none said by the field itself).
+  // error as its description.
   RoleAccessible role;
   std::string champ;
   std::string erreur;
+  // The message bar says that same error (for a form whose refusal goes there).
+  bool dans_la_barre = false;
 };
 
 void bilan_tape(Appli& appli, const std::function<void(FormulaireBilan&)>& remplir) {
@@ -96,16 +104,46 @@ std::vector<CasRefus> cas() {
          p.date_accueil = appli.aujourdhui;
          appli.personne_nouvelle = p;
        },
-       "Ajouter au suivi", RoleAccessible::ChampTexte, "Identifiant", std::string(MESSAGE_IDENTIFIANT_VIDE)},
+       "Ajouter au suivi", RoleAccessible::ChampTexte, "Identifiant", std::string(MESSAGE_IDENTIFIANT_VIDE), true},
+      // Two faults: the first in page order, the identifier before the exit, in the bar and on
+      // the field.
+      {"identifiant et sortie d'une nouvelle personne", "fiche",
+       [](Appli& appli) {
+         Personne p;
+         p.prenom = "Inès";
+         p.nom = "Morel";
+         p.date_accueil = appli.aujourdhui;
+         p.date_sortie = appli.aujourdhui.plus_jours(-3);
+         appli.personne_nouvelle = p;
+       },
+       "Ajouter au suivi", RoleAccessible::ChampTexte, "Identifiant", std::string(MESSAGE_IDENTIFIANT_VIDE), true},
+      {"sortie d'une nouvelle personne", "fiche",
+       [](Appli& appli) {
+         Personne p;
+         p.code = "B-0100";
+         p.date_accueil = appli.aujourdhui;
+         p.date_sortie = appli.aujourdhui.plus_jours(-3);
+         appli.personne_nouvelle = p;
+       },
+       "Ajouter au suivi", RoleAccessible::ChampTexte, "Date de sortie", std::string(MESSAGE_SORTIE_AVANT_ACCUEIL),
+       true},
       {"nom de la structure", "ouverture", [](Appli&) {}, "Créer le dossier…", RoleAccessible::ChampTexte,
        "Nom de la structure", "Indiquez le nom de la structure."},
+      {"code trop court", "ouverture",
+       [](Appli& appli) {
+         appli.ouverture.nom_structure = "Maison du Lac";
+         appli.ouverture.nouveau_code = TexteSecret("court");
+         appli.ouverture.confirmation_code = TexteSecret("court");
+       },
+       "Créer le dossier…", RoleAccessible::ChampCode, "Code de la structure",
+       "Le code doit compter au moins 8 caractères."},
       {"code confirmé", "ouverture",
        [](Appli& appli) {
          appli.ouverture.nom_structure = "Maison du Lac";
          appli.ouverture.nouveau_code = TexteSecret("un code assez long");
          appli.ouverture.confirmation_code = TexteSecret("un code assez lent");
        },
-       "Créer le dossier…", RoleAccessible::ChampCode, "Code, une seconde fois", ""},
+       "Créer le dossier…", RoleAccessible::ChampCode, "Code, une seconde fois", std::string(MESSAGE_CODES_DIFFERENTS)},
   };
 }
 
@@ -141,9 +179,11 @@ TEST(FormulairesRefuses, LeFocusVaAuPremierChampRefuse) {
       ASSERT_NE(n, nullptr) << "aucun focus";
       EXPECT_EQ(n->role, c.role) << a.nom(*n);
       EXPECT_EQ(std::string(a.nom(*n)).rfind(c.champ, 0), 0u) << a.nom(*n);
-      if (!c.erreur.empty()) {
-        EXPECT_TRUE(n->etats & etat_accessible::Invalide) << a.nom(*n);
-        EXPECT_EQ(std::string(a.description(*n)).rfind(c.erreur, 0), 0u) << a.description(*n);
+      EXPECT_TRUE(n->etats & etat_accessible::Invalide) << a.nom(*n);
+      EXPECT_EQ(std::string(a.description(*n)).rfind(c.erreur, 0), 0u) << a.description(*n);
+      if (c.dans_la_barre) {
+        ASSERT_TRUE(appli.avis);
+        EXPECT_EQ(appli.avis->texte, c.erreur);
       }
       // In view: the field whole inside the window.
       EXPECT_GE(n->y, 0.f);
@@ -152,6 +192,220 @@ TEST(FormulairesRefuses, LeFocusVaAuPremierChampRefuse) {
     });
   }
   activer_accessibilite(false);
+}
+
+// Every refusal of a code typed (opening, a backup's, the lock screen, the change of code): the
+// code typed as a reader sets it, the button pressed from the keyboard, the code checked, the focus then on the field of the code
+// refused, invalid, with the error shown under it as its description.
+class CodesRefuses : public BancEcrans {
+ protected:
+  void SetUp() override {
+    activer_accessibilite(true);
+    BancEcrans::SetUp();
+  }
+  void TearDown() override {
+    BancEcrans::TearDown();
+    activer_accessibilite(false);
+  }
+  // The record of that role and name in the published tree (the first in page order).
+  const NoeudAccessible* noeud(RoleAccessible role, std::string_view nom) const {
+    return trouver(arbre_publie(), role, nom);
+  }
+  // A code typed as a reader sets a field's text.
+  void taper_code(std::string_view champ, std::string_view code) {
+    const NoeudAccessible* n = noeud(RoleAccessible::ChampCode, champ);
+    ASSERT_NE(n, nullptr) << champ;
+    ASSERT_TRUE(demander_action(n->id, GenreAction::SaisirTexte, code)) << champ;
+    trames_d_une_entree();
+  }
+  // A button pressed from the keyboard: the focus on it, then Enter.
+  void appuyer(std::string_view bouton) {
+    const NoeudAccessible* n = noeud(RoleAccessible::Bouton, bouton);
+    ASSERT_NE(n, nullptr) << bouton;
+    const uint32_t id = n->id;
+    ASSERT_TRUE(demander_action(id, GenreAction::Focaliser)) << bouton;
+    trames_d_une_entree();
+    ASSERT_EQ(controle_focalise(), id) << bouton;
+    banc.appuyer(GLFW_KEY_ENTER);
+    trames_d_une_entree();
+    finir_travail_code();
+    trames_d_une_entree();
+  }
+};
+
+TEST_F(CodesRefuses, LeChampDuCodeRefuseALeFocusEtSonErreur) {
+  struct Cas {
+    const char* nom;
+    std::function<void()> preparer;                     // the screen shown
+    std::vector<std::pair<const char*, const char*>> codes;  // each field's code typed
+    const char* bouton;
+    const char* champ;  // the field refused
+    std::string erreur;
+  };
+  const fs::path fichier = poser("Centre.kvld", "Centre", "code-du-centre");
+  fs::create_directories(racine / "Sauvegardes");
+  poser_dossier(racine / "Sauvegardes" / "Centre 2026-03-04.kvld", dossier_nomme("Ancien"), cle_essai("code-du-centre"));
+  const auto ouvert = [&] {
+    reinitialiser(appli);
+    ouvrir(fichier, "code-du-centre");
+    appli.ecran = Ecran::Parametres;
+  };
+  const auto changement = [&] {
+    ouvert();
+    appli.changement_code = ChangementCode{};
+  };
+  const Cas cas[] = {
+      {"ouverture", [&] { reinitialiser(appli); appli.dernier_chemin = fichier; },
+       {{"Code de la structure", "pas-le-bon-code"}}, "Ouvrir", "Code de la structure", std::string(MESSAGE_CODE_INCORRECT)},
+      {"sauvegarde", [&] {
+         reinitialiser(appli);
+         appli.dernier_chemin = fichier;
+         trame();
+         cliquer(centre() / 0 / "mercredi 4 mars 2026");
+       },
+       {{"Code de cette sauvegarde", "pas-le-bon-code"}}, "Restaurer", "Code de cette sauvegarde",
+       std::string(MESSAGE_CODE_INCORRECT)},
+      {"verrouillage", [&] {
+         ouvert();
+         verrouiller(appli);
+       },
+       {{"Code de la structure", "pas-le-bon-code"}}, "Déverrouiller", "Code de la structure",
+       std::string(MESSAGE_CODE_INCORRECT)},
+      {"ancien code", changement,
+       {{"Code actuel", "pas-le-bon-code"}, {"Nouveau code", "nouveau-code-1"}, {"Nouveau code, une seconde fois", "nouveau-code-1"}},
+       "Changer le code", "Code actuel", std::string(MESSAGE_ANCIEN_CODE_INCORRECT)},
+      {"nouveau code trop court", changement,
+       {{"Code actuel", "code-du-centre"}, {"Nouveau code", "court"}, {"Nouveau code, une seconde fois", "court"}},
+       "Changer le code", "Nouveau code", "Le code doit compter au moins 8 caractères."},
+      {"nouveau code identique", changement,
+       {{"Code actuel", "code-du-centre"}, {"Nouveau code", "code-du-centre"}, {"Nouveau code, une seconde fois", "code-du-centre"}},
+       "Changer le code", "Nouveau code", std::string(MESSAGE_NOUVEAU_CODE_IDENTIQUE)},
+      {"nouveau code confirmé", changement,
+       {{"Code actuel", "code-du-centre"}, {"Nouveau code", "nouveau-code-1"}, {"Nouveau code, une seconde fois", "nouveau-code-2"}},
+       "Changer le code", "Nouveau code, une seconde fois", std::string(MESSAGE_CODES_DIFFERENTS)},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    // (The refusal of the case before, kept until its card is used again, is not this one's.)
+    appli.ouverture.erreur_ouverture.reset();
+    appli.ouverture.erreur_restauration.reset();
+    c.preparer();
+    trames_d_une_entree();
+    for (const auto& [champ, code] : c.codes) taper_code(champ, code);
+    appuyer(c.bouton);
+    const ArbreAccessible& a = arbre_publie();
+    const NoeudAccessible* n = focalise(a);
+    ASSERT_NE(n, nullptr) << "aucun focus";
+    EXPECT_EQ(n->role, RoleAccessible::ChampCode) << a.nom(*n);
+    EXPECT_EQ(a.nom(*n), c.champ);
+    EXPECT_TRUE(n->etats & etat_accessible::Invalide) << a.nom(*n);
+    EXPECT_EQ(a.description(*n), c.erreur);
+    // The other fields of the code are not refused.
+    for (const NoeudAccessible& x : a.noeuds()) {
+      if (x.role == RoleAccessible::ChampCode && x.id != n->id) {
+        EXPECT_FALSE(x.etats & etat_accessible::Invalide) << a.nom(x);
+      }
+    }
+  }
+}
+
+// An error that shows while the focus stays where it was typed (a code checked, an exit date
+// typed before the intake, an identifier erased) is said once: what a reader says of the signals the frames give it
+// (a notification shown, the focused field's new description), the error counted in them.
+TEST_F(CodesRefuses, UneErreurQuiParaitSousLeFocusEstDiteUneFois) {
+  std::vector<std::string> dites;
+  MemoireSignaux memoire;
+  std::vector<SignalAtk> signaux;
+  definir_recepteur_accessible([&](const ArbreAccessible& avant, const ArbreAccessible& apres,
+                                   std::span<const EvenementAccessible> ev) {
+    signaux_atk(avant, apres, ev, [](uint32_t) { return true; }, memoire, signaux);
+    for (const SignalAtk& x : signaux) {
+      const NoeudAccessible* n = apres.par_id(x.id);
+      if (n == nullptr) continue;
+      if (x.genre == GenreSignal::Montre) dites.push_back(apres.texte_annonce(*n));
+      if (x.genre == GenreSignal::DescriptionChangee && x.id == apres.focus())
+        dites.push_back(std::string(description_atk(apres, *n)));
+    }
+  });
+  const fs::path fichier = poser("Centre.kvld", "Centre", "code-du-centre");
+  // The focus put in a field as a reader puts it, and a text typed there.
+  const auto dans_le_champ = [&](RoleAccessible role, std::string_view champ, std::string_view texte) {
+    const NoeudAccessible* n = noeud(role, champ);
+    ASSERT_NE(n, nullptr) << champ;
+    const uint32_t id = n->id;
+    ASSERT_TRUE(demander_action(id, GenreAction::Focaliser));
+    trames_d_une_entree();
+    ASSERT_TRUE(demander_action(id, GenreAction::SaisirTexte, texte));
+    trames_d_une_entree();
+    ASSERT_EQ(arbre_publie().focus(), id) << champ;
+  };
+  struct Cas {
+    const char* nom;
+    std::function<void()> faire;
+    std::string erreur;
+  };
+  const Cas cas[] = {
+      {"un code incorrect à l'ouverture, Entrée dans son champ",
+       [&] {
+         reinitialiser(appli);
+         appli.dernier_chemin = fichier;
+         trames_d_une_entree();
+         dans_le_champ(RoleAccessible::ChampCode, "Code de la structure", "pas-le-bon-code");
+         banc.appuyer(GLFW_KEY_ENTER);
+       },
+       std::string(MESSAGE_CODE_INCORRECT)},
+      {"un code incorrect au verrouillage, Entrée dans son champ",
+       [&] {
+         reinitialiser(appli);
+         ouvrir(fichier, "code-du-centre");
+         verrouiller(appli);
+         trames_d_une_entree();
+         dans_le_champ(RoleAccessible::ChampCode, "Code de la structure", "pas-le-bon-code");
+         banc.appuyer(GLFW_KEY_ENTER);
+       },
+       std::string(MESSAGE_CODE_INCORRECT)},
+      {"une date de sortie avant l'accueil",
+       [&] {
+         reinitialiser(appli);
+         ouvrir(fichier, "code-du-centre");
+         appliquer_navigation(appli, Aller{Aller::NouvellePersonne{}});
+         trames_d_une_entree();
+         const NoeudAccessible* sortie = noeud(RoleAccessible::CaseACocher, "La personne a quitté le parcours");
+         ASSERT_NE(sortie, nullptr);
+         ASSERT_TRUE(demander_action(sortie->id, GenreAction::Basculer));
+         trames_d_une_entree();
+         dans_le_champ(RoleAccessible::ChampTexte, "Date de sortie", "01/01/2020");
+       },
+       std::string(MESSAGE_SORTIE_AVANT_ACCUEIL)},
+      {"un identifiant effacé",
+       [&] {
+         reinitialiser(appli);
+         ouvrir(fichier, "code-du-centre");
+         appliquer_navigation(appli, Aller{Aller::NouvellePersonne{}});
+         trames_d_une_entree();
+         dans_le_champ(RoleAccessible::ChampTexte, "Identifiant", "");
+       },
+       std::string(MESSAGE_IDENTIFIANT_VIDE)},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    appli.ouverture.erreur_ouverture.reset();
+    dites.clear();
+    c.faire();
+    trames_d_une_entree();
+    finir_travail_code();
+    trames_d_une_entree();
+    EXPECT_EQ(std::count_if(dites.begin(), dites.end(),
+                            [&](const std::string& d) { return d.find(c.erreur) != std::string::npos; }),
+              1)
+        << ::testing::PrintToString(dites);
+    // Still where it was typed, the field refused with its error.
+    const NoeudAccessible* n = focalise(arbre_publie());
+    ASSERT_NE(n, nullptr);
+    EXPECT_TRUE(n->etats & etat_accessible::Invalide) << arbre_publie().nom(*n);
+    EXPECT_NE(std::string(arbre_publie().description(*n)).find(c.erreur), std::string::npos);
+  }
+  definir_recepteur_accessible({});
 }
 
 }  // namespace

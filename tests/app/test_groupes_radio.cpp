@@ -22,7 +22,9 @@
 #include "app/kit/clavier.hpp"
 #include "app/plateforme/accessibilite_uia.hpp"
 #include "app/plateforme/arbre_accessible.hpp"
+#include "app/plateforme/signaux_atk.hpp"
 #include "tests/app/banc.hpp"
+#include "tests/app/banc_ecrans.hpp"
 #include "tests/app/rien_coupe.hpp"
 #include "tests/app/scenes.hpp"
 
@@ -339,6 +341,56 @@ TEST(GroupesRadio, ChoixDuCourrier) {
     EXPECT_EQ(nom_de(clavier.touche(GLFW_KEY_LEFT)), "« Demande de renouvellement »");
     EXPECT_EQ(appli.etat_fiche.courrier_type, TypeCourrier::CourrierRenouvellement);
   });
+}
+
+// A group of one choice, none chosen ("Sauvegarde à restaurer" with a single backup): Tab lands on
+// it, Down chooses it while the focus stays there, and a reader is told so as it is told a choice
+// made by the arrows in any group: the focus arriving on the chosen button (a reader says a radio
+// button chosen by the arrows only as its focus arrives).
+class GroupeRadioSeul : public BancEcrans {};
+
+TEST_F(GroupeRadioSeul, LaFlecheQuiChoisitLeSeulChoixLeDit) {
+  activer_accessibilite(true);
+  std::vector<SignalAtk> signaux, tous;
+  MemoireSignaux memoire;
+  definir_recepteur_accessible([&](const ArbreAccessible& avant, const ArbreAccessible& apres,
+                                   std::span<const EvenementAccessible> ev) {
+    signaux_atk(avant, apres, ev, [](uint32_t) { return true; }, memoire, signaux);
+    tous.insert(tous.end(), signaux.begin(), signaux.end());
+  });
+  const fs::path fichier = poser("Centre.kvld", "Centre", "code-du-centre");
+  fs::create_directories(racine / "Sauvegardes");
+  poser_dossier(racine / "Sauvegardes" / "Centre 2026-03-04.kvld", dossier_nomme("Ancien"), cle_essai("code-du-centre"));
+  appli.dernier_chemin = fichier;
+  trames_d_une_entree();
+  const std::vector<GroupeVu> groupes = groupes_radio(arbre_publie());
+  const auto g = std::find_if(groupes.begin(), groupes.end(), [](const GroupeVu& x) { return x.nom == "Sauvegarde à restaurer"; });
+  ASSERT_NE(g, groupes.end());
+  ASSERT_EQ(g->membres.size(), 1u);
+  const uint32_t seul = g->membres[0];
+  EXPECT_FALSE(coche(arbre_publie(), seul));
+  ASSERT_TRUE(demander_action(g->avant, GenreAction::Focaliser));
+  trames_d_une_entree();
+  banc.appuyer(GLFW_KEY_TAB);
+  trames_d_une_entree();
+  ASSERT_EQ(arbre_publie().focus(), seul) << nom_de(arbre_publie().focus());
+  tous.clear();
+  banc.appuyer(GLFW_KEY_DOWN);
+  trames_d_une_entree();
+  EXPECT_TRUE(appli.ouverture.sauvegarde_choisie);
+  EXPECT_EQ(arbre_publie().focus(), seul);
+  EXPECT_TRUE(coche(arbre_publie(), seul));
+  const auto focus = std::find_if(tous.begin(), tous.end(), [&](const SignalAtk& s) {
+    return s.genre == GenreSignal::Focus && s.id == seul;
+  });
+  EXPECT_NE(focus, tous.end()) << "le choix n'est pas dit : aucun focus sur le bouton choisi";
+  // Down again: chosen already, nothing more to tell.
+  tous.clear();
+  banc.appuyer(GLFW_KEY_DOWN);
+  trames_d_une_entree();
+  EXPECT_TRUE(std::none_of(tous.begin(), tous.end(), [](const SignalAtk& s) { return s.genre == GenreSignal::Focus; }));
+  definir_recepteur_accessible({});
+  activer_accessibilite(false);
 }
 
 }  // namespace

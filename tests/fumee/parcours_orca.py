@@ -39,6 +39,8 @@ import pyatspi  # noqa: E402
 # Typed on AZERTY keys (with AltGr).
 CODE = bus.CODE
 STRUCTURE = "Maison Sport-Santé de l'Essai"
+# A code refused for being too short, on keys no text of the code uses.
+COURT = "court"
 PRENOM = "Albane"
 NOM = "Quérel"
 
@@ -392,6 +394,64 @@ def aller(m, depuis, entree, ecran):
     m.resultat("Entrée sur « %s » : l'écran nommé, puis son premier contrôle" % entree,
                all(entendu_dans(dites, e) for e in motifs), " puis ".join("« %s »" % e for e in motifs))
     return dites
+
+
+def code_refuse(m, fen):
+    """The creation asked by Enter in the second code field, with a code too short: the message
+    heard, the focus on the first code field, heard with the message as its error, and invalid
+    (Orca 43 says the invalid state of an entry, never of a password text: the state is read in
+    the tree); the code typed again in both fields."""
+    trop_court = r"Le code doit compter au moins 8 caractères\."
+    champ = r"Code de la structure password text"
+    dites = m.touche("Return", attendu=[trop_court, champ])
+    # The field said, then its error (after the message's notification).
+    entendu = " | ".join(dites)
+
+    def invalide():
+        o = bus.trouver(fen, "password text", "Code de la structure")
+        return o is not None and bus.etats(o).contains(pyatspi.STATE_INVALID_ENTRY)
+    m.resultat("le code trop court refusé : le focus sur son champ, invalide, entendu avec son erreur",
+               m.focus == ("password text", "Code de la structure") and vrai_dans(invalide)
+               and re.search(r"%s.*\| %s" % (champ, trop_court), entendu) is not None,
+               "« Code de la structure password text », puis « Le code doit compter au moins 8 caractères. », "
+               "le champ invalide")
+    for i, nom in enumerate(("Code de la structure", "Code, une seconde fois")):
+        if i > 0 and m.jusqu_a(re.escape(nom) + " password text", maximum=1) is None:
+            return
+        m.touche("ctrl+a", focus=False)
+        m.taper(CODE, "<le code>")
+
+
+def sauvegarde_choisie(m, fen, deja):
+    """The dossier saved (Ctrl+S), then closed from the top bar: the opening screen offers its one
+    backup of the day in "Sauvegarde à restaurer", none chosen; Tab into the group, Down chooses it,
+    heard chosen, as the arrows' choice is in any group. `deja`: what Orca said last."""
+    m.etape("8b. La seule sauvegarde choisie par la flèche Bas")
+    enregistre = r"Enregistré"
+    dites = m.touche("ctrl+s", attendu=enregistre, focus=False)
+    m.resultat("Ctrl+S : le dossier enregistré", entendu_dans(dites, enregistre), "« Enregistré : … »")
+    ok = m.jusqu_a(r"Fermer le dossier push button", touche="shift+Tab", maximum=60, deja=deja) is not None
+    m.resultat("jusqu'à « Fermer le dossier »", ok, "« Fermer le dossier push button »")
+    if ok:
+        dites = m.touche("Return", attendu=r"Dossier fermé")
+        m.resultat("le dossier fermé", entendu_dans(dites, r"Dossier fermé"), "« Dossier fermé : … »")
+    assurer(m, lambda: bus.trouver(fen, "heading", "Ouvrir le suivi"), "le dossier fermé",
+            lambda: bus.agir(bus.trouver(fen, "push button", "Fermer le dossier"), "click"))
+    dites = m.jusqu_a(r"radio button", maximum=15)
+    m.resultat("Tab dans le groupe « Sauvegarde à restaurer », sur sa seule sauvegarde, pas choisie",
+               dites is not None and re.search(r"Sauvegarde à restaurer", dites) is not None
+               and re.search(CHOISI, dites) is None,
+               "« Sauvegarde à restaurer panel », « … not selected radio button »")
+    if dites is None:
+        return
+
+    def choisie():
+        groupe = bus.trouver(fen, "panel", "Sauvegarde à restaurer")
+        boutons = [o for o in bus.parcourir(groupe)] if groupe else []
+        return any(bus.role(o) == "radio button" and bus.etats(o).contains(pyatspi.STATE_CHECKED) for o in boutons)
+    dites = m.touche("Down", attendu=CHOISI)
+    m.resultat("flèche Bas : la sauvegarde choisie, dite choisie", vrai_dans(choisie) and entendu_dans(dites, CHOISI),
+               "la sauvegarde cochée, Orca dit « selected radio button »")
 
 
 def groupe_radio(m, fen):
@@ -1303,11 +1363,13 @@ def main():
             tableaux_dits(m, fen)
         return conclure(m, debut)
 
-    # 2. The new-dossier form filled by the keyboard.
+    # 2. The new-dossier form filled by the keyboard, a code too short first: refused, the focus
+    #    on its field, heard invalid with its error; the code typed again.
     m.etape("2. Le formulaire de création, au clavier")
     remplir(m, fen, [("entry", "Nom de la structure", STRUCTURE, None),
-                     ("password text", "Code de la structure", CODE, "<le code>"),
-                     ("password text", "Code, une seconde fois", CODE, "<le code>")], dites)
+                     ("password text", "Code de la structure", COURT, "<un code trop court>"),
+                     ("password text", "Code, une seconde fois", COURT, "<un code trop court>")], dites)
+    code_refuse(m, fen)
 
     # 3. Tab to the creation button, heard as a push button.
     m.etape("3. Tab jusqu'à « Créer le dossier… »")
@@ -1448,6 +1510,7 @@ def main():
                "« Fermer le dossier push button »")
     assurer(m, lambda: ouverte() is None, "la confirmation fermée (« Annuler » pressé)",
             lambda: bus.agir(bus.trouver(fen, "push button", "Annuler"), "click"))
+    sauvegarde_choisie(m, fen, dites)
 
     if os.environ.get("PARCOURS_ORCA_TOUR"):
         tours(m, fen)

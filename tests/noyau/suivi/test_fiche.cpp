@@ -70,8 +70,16 @@ TEST(Fiche, CaseDeSortie) {
   EXPECT_EQ(message_sortie(p), MESSAGE_SORTIE_AVANT_ACCUEIL);
   p.code = " \u00A0 ";
   EXPECT_EQ(message_sortie(p), MESSAGE_SORTIE_AVANT_ACCUEIL);  // one message at most, this one first
+  // A new person refused: the first fault in the card's order, the identifier before the exit.
+  EXPECT_EQ(refus_nouvelle_personne(p), MESSAGE_IDENTIFIANT_VIDE);
   p.date_sortie.reset();
   EXPECT_EQ(message_sortie(p), MESSAGE_IDENTIFIANT_VIDE);
+  EXPECT_EQ(refus_nouvelle_personne(p), MESSAGE_IDENTIFIANT_VIDE);
+  p.code = "B-0001";
+  p.date_sortie = d(2026, 3, 14);
+  EXPECT_EQ(refus_nouvelle_personne(p), MESSAGE_SORTIE_AVANT_ACCUEIL);
+  p.date_sortie = d(2026, 3, 15);
+  EXPECT_FALSE(refus_nouvelle_personne(p));
   EXPECT_EQ(MESSAGE_SORTIE_AVANT_ACCUEIL, "La date de sortie est antérieure à la date d'accueil.");
 }
 
