@@ -529,3 +529,17 @@ const Scene* scene_nommee(std::string_view nom) {
     if (nom == s.nom) return &s;
   return nullptr;
 }
+
+std::vector<const char*> noms_des_scenes() {
+  std::vector<const char*> noms;
+  for (const Scene& s : scenes()) noms.push_back(s.nom);
+  return noms;
+}
+
+std::string nom_de_test(std::string_view scene) {
+  std::string nom(scene);
+  for (char& c : nom) {
+    if (c == '-') c = '_';
+  }
+  return nom;
+}

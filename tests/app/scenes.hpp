@@ -6,6 +6,9 @@
 // own hooks).
 #include <functional>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "app/appli.hpp"
 
@@ -22,3 +25,7 @@ struct Scene {
 std::span<const Scene> scenes();
 // The scene of that name; none when there is no such scene.
 const Scene* scene_nommee(std::string_view nom);
+// The names of every scene, in the table's order: the parameters of a suite run once per scene.
+std::vector<const char*> noms_des_scenes();
+// A scene's name as a test's name ("fiche-ouverte" gives "fiche_ouverte").
+std::string nom_de_test(std::string_view scene);

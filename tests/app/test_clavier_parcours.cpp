@@ -603,18 +603,8 @@ TEST_P(ClavierParcours, ChaqueTableauEtChaquePageAuClavier) {
   for (const std::string& f : fautes) ADD_FAILURE() << f;
 }
 
-std::vector<const char*> noms_des_scenes() {
-  std::vector<const char*> n;
-  for (const Scene& s : scenes()) n.push_back(s.nom);
-  return n;
-}
-
 INSTANTIATE_TEST_SUITE_P(Scenes, ClavierParcours, ::testing::ValuesIn(noms_des_scenes()),
-                         [](const ::testing::TestParamInfo<const char*>& i) {
-                           std::string n = i.param;
-                           std::replace(n.begin(), n.end(), '-', '_');
-                           return n;
-                         });
+                         [](const auto& i) { return nom_de_test(i.param); });
 
 
 // ---- A page opened again -----------------------------------------------------------------------

@@ -105,6 +105,19 @@ class ClavierTableaux : public BancEcrans {
     }
   }
 
+  // The persons' list made 300 rows longer, shown from its top, and entered by Tab: `t` its table.
+  void entrer_dans_la_longue_liste(ImGuiID& t) {
+    reprendre();
+    allonger_les_listes(300);
+    appli.ecran = Ecran::Beneficiaires;
+    remonter_la_liste();
+    trames_d_une_entree();
+    t = tableau_de("B-0005");
+    ASSERT_NE(t, 0u);
+    for (int i = 0; i < 150 && !dans_le_tableau(t); ++i) touche(GLFW_KEY_TAB);
+    ASSERT_TRUE(dans_le_tableau(t));
+  }
+
   // A key, and the frames the real window draws after it.
   void touche(int t, bool maj = false) {
     banc.appuyer(t, false, maj);
@@ -615,15 +628,8 @@ TEST_F(ClavierTableaux, RetourDUneFicheSurLaLigneQuiLAOuverteEnVue) {
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.comment);
-    reprendre();
-    allonger_les_listes(300);
-    appli.ecran = Ecran::Beneficiaires;
-    remonter_la_liste();
-    trames_d_une_entree();
-    const ImGuiID t = tableau_de("B-0005");
-    ASSERT_NE(t, 0u);
-    for (int i = 0; i < 150 && !dans_le_tableau(t); ++i) touche(GLFW_KEY_TAB);
-    ASSERT_TRUE(dans_le_tableau(t));
+    ImGuiID t = 0;
+    ASSERT_NO_FATAL_FAILURE(entrer_dans_la_longue_liste(t));
     // Far down the list, on a cell of a row (not its name), Enter opens its person.
     // (Down the names' column: a long list's cells are drawn only in view.)
     for (int i = 0; i < 2; ++i) touche(GLFW_KEY_LEFT);
@@ -759,15 +765,8 @@ TEST_F(ClavierTableaux, LaPremiereLigneDUneLongueListeRevientAvecLaLigneDEntete)
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.comment);
-    reprendre();
-    allonger_les_listes(300);
-    appli.ecran = Ecran::Beneficiaires;
-    remonter_la_liste();
-    trames_d_une_entree();
-    const ImGuiID t = tableau_de("B-0005");
-    ASSERT_NE(t, 0u);
-    for (int i = 0; i < 150 && !dans_le_tableau(t); ++i) touche(GLFW_KEY_TAB);
-    ASSERT_TRUE(dans_le_tableau(t));
+    ImGuiID t = 0;
+    ASSERT_NO_FATAL_FAILURE(entrer_dans_la_longue_liste(t));
     // On a cell of the first row (Karim Benali's).
     touche(GLFW_KEY_RIGHT);
     const ImGuiID premiere = controle_focalise();

@@ -286,18 +286,7 @@ TEST_P(RienCoupe, InfobullesAuClavier) {
   }
 }
 
-std::vector<const char*> noms_des_scenes() {
-  std::vector<const char*> noms;
-  for (const Scene& s : scenes()) noms.push_back(s.nom);
-  return noms;
-}
-
-INSTANTIATE_TEST_SUITE_P(Scenes, RienCoupe, testing::ValuesIn(noms_des_scenes()),
-                         [](const testing::TestParamInfo<const char*>& info) {
-                           std::string nom = info.param;
-                           for (char& c : nom)
-                             if (c == '-') c = '_';
-                           return nom;
-                         });
+INSTANTIATE_TEST_SUITE_P(Scenes, RienCoupe, ::testing::ValuesIn(noms_des_scenes()),
+                         [](const auto& i) { return nom_de_test(i.param); });
 
 }  // namespace

@@ -145,17 +145,7 @@ TEST_P(TabEnVue, AucunDefilementVersUnControleDejaEnVue) {
   for (const std::string& f : fautes) ADD_FAILURE() << f;
 }
 
-std::vector<const char*> noms_des_scenes() {
-  std::vector<const char*> n;
-  for (const Scene& s : scenes()) n.push_back(s.nom);
-  return n;
-}
-
 INSTANTIATE_TEST_SUITE_P(Scenes, TabEnVue, ::testing::ValuesIn(noms_des_scenes()),
-                         [](const ::testing::TestParamInfo<const char*>& i) {
-                           std::string n = i.param;
-                           std::replace(n.begin(), n.end(), '-', '_');
-                           return n;
-                         });
+                         [](const auto& i) { return nom_de_test(i.param); });
 
 }  // namespace
