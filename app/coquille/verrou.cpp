@@ -87,8 +87,10 @@ std::optional<double> tester_verrouillage(Appli& appli) {
     // A typing under way ends first, in a frame drawn at once, as Tab would end it: taken into the
     // dossier, which the lock keeps; refused, it is told once the dossier is unlocked (the lock
     // wipes what the fields keep).
+    // (Asked already in this frame, its field not drawn yet: it waits for it.)
     const SaisieEnCours* s = saisie_en_cours();
-    if (s != nullptr && s->etat == EtatSaisie::EnCours && !fin_de_saisie_en_attente()) {
+    if (fin_de_saisie_en_attente()) return 0.0;
+    if (s != nullptr && s->etat == EtatSaisie::EnCours) {
       terminer_saisie_en_cours();
       return 0.0;
     }

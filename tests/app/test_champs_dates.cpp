@@ -443,18 +443,20 @@ TEST(ChampsDates, DateDeLaSeance) {
 // saved, closed or locked without the keyboard's focus ending the typing first (a shortcut, a
 // click, the window's close request, the end of the session, the inactivity delay, a reader's
 // press on another control): the date is in the dossier (in the file, for a save) or asked about,
-// never lost. A date no scene holds stands for the field's value.
+// never lost.
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::string_view TAPEE_ISO = "2026-09-10";
+// A date the scenes' dossier holds nowhere, so that finding it tells the typed one.
+constexpr std::string_view DATE_NEUVE = "13/08/2025";
+constexpr std::string_view DATE_NEUVE_ISO = "2025-08-13";
 
 bool contient_la_date(const Dossier& d) {
   std::string json;
   ecrire_dossier_json(d, json);
-  return json.find(TAPEE_ISO) != std::string::npos;
+  return json.find(DATE_NEUVE_ISO) != std::string::npos;
 }
 
 // The dossier read back from its file, with the open dossier's key.
@@ -634,7 +636,11 @@ TEST(ChampsDates, UneSaisieEnCoursEstCeQueLeDossierTient) {
       fs::remove(copie);
       avec_lecteur_et_hote(*scene, retouche, [&](Appli& appli, HoteBanc& hote, Banc& banc, Clavier& clavier) {
         const std::string ou = std::string("scène « ") + scene->nom + " », « " + vu.nom + " », " + cas.nom + " : ";
-        if (!taper_sans_quitter(vu, clavier, TAPEE)) {
+        if (contient_la_date(appli.dossier)) {
+          ADD_FAILURE() << ou << "le dossier tient déjà " << DATE_NEUVE;
+          return;
+        }
+        if (!taper_sans_quitter(vu, clavier, DATE_NEUVE)) {
           ADD_FAILURE() << ou << "la date n'a pas pu être tapée";
           return;
         }
