@@ -110,27 +110,8 @@ class Clavier {
   HoteBanc& hote_;
 };
 
-// A scene (with `retouche` done after it is made) drawn headless with a reader listening.
-void avec_lecteur(const Scene& scene, const std::function<void(Appli&)>& retouche,
-                  const std::function<void(Appli&, Clavier&)>& ensuite) {
-  activer_accessibilite(true);
-  {
-    Banc banc;
-    Scene s = scene;
-    s.preparer = [&](Appli& appli) {
-      scene.preparer(appli);
-      if (retouche) retouche(appli);
-    };
-    dessiner_scene(banc, s, JOUR, [&](Appli& appli, HoteBanc& hote) {
-      Clavier clavier(banc, appli, hote);
-      clavier.trames();
-      ensuite(appli, clavier);
-    });
-  }
-  activer_accessibilite(false);
-}
-
-// The same, with the window and the frames at hand.
+// A scene (with `retouche` done after it is made) drawn headless with a reader listening, the
+// window and the frames at hand.
 void avec_lecteur_et_hote(const Scene& scene, const std::function<void(Appli&)>& retouche,
                           const std::function<void(Appli&, HoteBanc&, Banc&, Clavier&)>& ensuite) {
   activer_accessibilite(true);
@@ -148,6 +129,11 @@ void avec_lecteur_et_hote(const Scene& scene, const std::function<void(Appli&)>&
     });
   }
   activer_accessibilite(false);
+}
+
+void avec_lecteur(const Scene& scene, const std::function<void(Appli&)>& retouche,
+                  const std::function<void(Appli&, Clavier&)>& ensuite) {
+  avec_lecteur_et_hote(scene, retouche, [&](Appli& appli, HoteBanc&, Banc&, Clavier& clavier) { ensuite(appli, clavier); });
 }
 
 std::string decrire_focus() {
