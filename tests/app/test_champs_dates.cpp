@@ -113,10 +113,11 @@ class Clavier {
 // A scene (with `retouche` done after it is made) drawn headless with a reader listening, the
 // window and the frames at hand.
 void avec_lecteur_et_hote(const Scene& scene, const std::function<void(Appli&)>& retouche,
-                          const std::function<void(Appli&, HoteBanc&, Banc&, Clavier&)>& ensuite) {
+                          const std::function<void(Appli&, HoteBanc&, Banc&, Clavier&)>& ensuite,
+                          float hauteur = 860.f) {
   activer_accessibilite(true);
   {
-    Banc banc;
+    Banc banc(false, ImVec2(1320.f, hauteur));
     Scene s = scene;
     s.preparer = [&](Appli& appli) {
       scene.preparer(appli);
@@ -701,6 +702,56 @@ TEST(ChampsDates, UneSaisieRefuseeArreteLEnregistrementEtResteDansSonChamp) {
     EXPECT_FALSE(appli.confirmation);
     EXPECT_TRUE(champ_tient(false));
   });
+  std::error_code ec;
+  fs::remove_all(dossier_essai, ec);
+}
+
+// A whole number is taken when its field is left: typed and not left, it is what a save by Ctrl+S
+// writes; one beyond its bounds stays typed, marked, and the save waits.
+TEST(ChampsDates, UnNombreTapeSansQuitterLeChampEstEnregistre) {
+  const fs::path dossier_essai = fs::temp_directory_path() / ("dk-nombre-en-cours-" + std::to_string(::getpid()));
+  fs::create_directories(dossier_essai);
+  const fs::path fichier = dossier_essai / "Centre.kvld";
+  const auto retouche = [&](Appli& appli) {
+    appli.chemin_dossier = fichier;
+    appli.dossier_enregistre = cloner_dossier(appli.dossier);
+  };
+  avec_lecteur_et_hote(*scene_nommee("parametres"), retouche, [&](Appli& appli, HoteBanc& hote, Banc&, Clavier& clavier) {
+    uint32_t id = 0;
+    for (const NoeudAccessible& n : arbre_publie().noeuds()) {
+      if (n.role == RoleAccessible::ChampTexte && arbre_publie().nom(n).starts_with("Durée du parcours")) id = n.id;
+    }
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(demander_action(id, GenreAction::Focaliser));
+    clavier.trames();
+    ASSERT_EQ(controle_focalise(), id);
+    const auto taper = [&](std::string_view texte) {
+      clavier.touche(GLFW_KEY_A, true);
+      for (const char c : texte) clavier.frapper(std::string(1, c));
+    };
+    const uint32_t avant = appli.dossier.reglages.duree_parcours_semaines;
+    taper("37");
+    EXPECT_EQ(appli.dossier.reglages.duree_parcours_semaines, avant);  // not taken while typed
+    EXPECT_TRUE(hote.titre.ends_with(" \u2022")) << hote.titre;
+    clavier.touche(GLFW_KEY_S, true);
+    const std::optional<Dossier> lu = relire_fichier(appli, fichier);
+    ASSERT_TRUE(lu);
+    EXPECT_EQ(lu->reglages.duree_parcours_semaines, 37u);
+    EXPECT_EQ(controle_focalise(), id);
+    // Beyond its bounds: kept, the save refused and told.
+    fs::remove(fichier);
+    taper("999");
+    clavier.touche(GLFW_KEY_S, true);
+    EXPECT_FALSE(fs::exists(fichier));
+    ASSERT_TRUE(appli.avis);
+    EXPECT_TRUE(appli.avis->texte.starts_with("Enregistrement impossible : « 999 » ne se lit pas dans « Durée du parcours »"))
+        << appli.avis->texte;
+    EXPECT_EQ(appli.dossier.reglages.duree_parcours_semaines, 37u);
+    const NoeudAccessible* n = arbre_publie().par_id(id);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(arbre_publie().valeur(*n), "999");
+    EXPECT_TRUE(n->etats & etat_accessible::Invalide);
+  }, 2300.f);  // the whole screen
   std::error_code ec;
   fs::remove_all(dossier_essai, ec);
 }
