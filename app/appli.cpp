@@ -5,6 +5,7 @@
 
 #include "app/kit/champ_code.hpp"
 #include "app/kit/clavier.hpp"
+#include "app/kit/saisie.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/memoire.hpp"
 #include "noyau/documents/classeur.hpp"
@@ -52,6 +53,9 @@ std::optional<Avis> reinitialiser(Appli& appli) {
   // the dossier, nor a provisional file, and its copy of the dossier is never made from a dossier
   // being emptied.
   std::optional<Avis> issue_export = arreter_export_excel(appli);
+  // Nothing typed of the dossier outlives it.
+  effacer_saisie_en_cours();
+  appli.apres_saisie.reset();
   appli.dossier = Dossier{};
   appli.dossier_enregistre = cloner_dossier(appli.dossier);
   appli.dossier_ouvert = false;

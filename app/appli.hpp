@@ -143,6 +143,10 @@ struct CacheSauvegardes {
   std::vector<SauvegardeTrouvee> liste;            // newest first
 };
 
+// What the typing under way (app/kit/saisie.hpp) made wait a frame, to end first: a save by the
+// shortcut, the window's close request, the end of the session.
+enum class ApresSaisie : uint8_t { Enregistrer, FermerFenetre, FinSession };
+
 struct Appli {
   Dossier dossier;
   Dossier dossier_enregistre;
@@ -168,6 +172,7 @@ struct Appli {
   EtatRapport etat_rapport;
   std::optional<TravailCode> travail_code;
   std::optional<Confirmation> confirmation;
+  std::optional<ApresSaisie> apres_saisie;
   uint32_t cible_confirmation = 0;
   EtatAFaire etat_a_faire;
   EtatFinanceurs etat_financeurs;

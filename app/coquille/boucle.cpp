@@ -118,8 +118,34 @@ void annoncer_saisies_rejetees(Appli& appli, const std::optional<Avis>& avant) {
 
 bool modifications_de_la_trame(const Appli& appli) {
   if (g_test_trame.appli == &appli && g_test_trame.trame == ImGui::GetFrameCount()) return g_test_trame.modifie;
-  return a_des_modifications(appli);
+  return modifications_ou_saisie(appli);
 }
+
+bool modifications_ou_saisie(const Appli& appli) {
+  return appli.dossier_ouvert && (saisie_a_enregistrer() || a_des_modifications(appli));
+}
+
+bool attendre_fin_de_saisie(Appli& appli, Hote& hote, ApresSaisie action) {
+  const SaisieEnCours* s = saisie_en_cours();
+  if (s == nullptr || s->etat != EtatSaisie::EnCours || !appli.dossier_ouvert) return false;
+  terminer_saisie_en_cours();
+  appli.apres_saisie = action;
+  hote.demander_repeinte_dans(0.0);
+  return true;
+}
+
+namespace {
+
+// The typing refused as a save ended it: the text stays in its field, marked, and the save waits.
+bool saisie_refusee_avant_enregistrement(Appli& appli) {
+  const SaisieEnCours* s = saisie_en_cours();
+  if (s == nullptr || s->etat != EtatSaisie::Refusee || !s->donnee) return false;
+  afficher_erreur(appli, "Enregistrement impossible : " + texte_saisie_refusee(*s) +
+                             ". Corrigez ou effacez ce texte, puis enregistrez.");
+  return true;
+}
+
+}  // namespace
 
 namespace {
 
@@ -168,19 +194,37 @@ void avant_affichage(Appli& appli, Hote& hote) {
     hote.demander_repeinte_dans(std::min(*reste, REVEIL_MAXIMAL_SECONDES));
   if (appli.dossier_ouvert && appli.cle_dossier) traiter_fermeture_verrouille(appli, hote);
 
-  bool modifie = a_des_modifications(appli);
-  if (!appli.verrouille && hote.fermeture_demandee() && modifie && !appli.quitter_confirme) {
+  // A close or the end of the session that found a typing under way: ended in the frame before,
+  // taken or refused, they go on now.
+  const std::optional<ApresSaisie> apres = appli.apres_saisie;
+  if (apres == ApresSaisie::FermerFenetre || apres == ApresSaisie::FinSession) appli.apres_saisie.reset();
+  bool modifie = modifications_ou_saisie(appli);
+  if (apres == ApresSaisie::FermerFenetre && !appli.verrouille && !hote.fermeture_demandee()) {
+    if (modifie && !appli.quitter_confirme) {
+      hote.restaurer_et_focaliser();
+      appli.confirmation = Confirmation::Quitter;
+    } else {
+      hote.demander_fermeture();
+    }
+  }
+  if (!appli.verrouille && hote.fermeture_demandee() && !appli.quitter_confirme &&
+      attendre_fin_de_saisie(appli, hote, ApresSaisie::FermerFenetre)) {
+    hote.annuler_fermeture();
+  } else if (!appli.verrouille && hote.fermeture_demandee() && modifie && !appli.quitter_confirme) {
     hote.annuler_fermeture();
     hote.restaurer_et_focaliser();
     appli.confirmation = Confirmation::Quitter;
   }
 
-  if (appli.partage->fin_de_session_demandee.exchange(false)) {
-    if (modifie && !appli.quitter_confirme && enregistrer_dossier(appli, false)) appli.quitter_confirme = true;
+  const bool fin_de_session = appli.partage->fin_de_session_demandee.exchange(false) || apres == ApresSaisie::FinSession;
+  if (fin_de_session && !attendre_fin_de_saisie(appli, hote, ApresSaisie::FinSession)) {
+    // A typing refused as it ended is not a date nor a number: what reads is saved.
+    if (a_des_modifications(appli) && !appli.quitter_confirme && enregistrer_dossier(appli, false))
+      appli.quitter_confirme = true;
     // Closed whatever the outcome: a failed save brings the quit confirmation (or, locked, a
     // new silent attempt) at the next frame.
     hote.demander_fermeture();
-    modifie = a_des_modifications(appli);
+    modifie = modifications_ou_saisie(appli);
   }
 
   publier_blocage(*appli.partage, modifie && !appli.quitter_confirme);
@@ -280,8 +324,13 @@ void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur
     return;
   }
   // 3. Save shortcut; without an open dossier and its key there is nothing to save.
+  // A typing under way ends first (a frame), as Tab would end it: taken, the save goes on; refused,
+  // it waits, and the message says why.
   bool enregistre = false;
-  if (raccourci_enregistrer() && appli.dossier_ouvert && appli.cle_dossier) {
+  const bool apres_saisie = appli.apres_saisie == ApresSaisie::Enregistrer;
+  if (apres_saisie) appli.apres_saisie.reset();
+  if ((raccourci_enregistrer() || apres_saisie) && appli.dossier_ouvert && appli.cle_dossier &&
+      !attendre_fin_de_saisie(appli, hote, ApresSaisie::Enregistrer) && !saisie_refusee_avant_enregistrement(appli)) {
     (void)enregistrer_dossier(appli, false);
     enregistre = true;
   }
@@ -300,6 +349,8 @@ void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur
   const bool dossier_montre = appli.dossier_ouvert && !appli.verrouille;
   dessiner_panneaux(appli, modifie);
   annoncer_saisies_rejetees(appli, avis_avant);
+  // A reader's press that a typing refused as it ended stopped: why, in the message bar.
+  if (const auto ecarte = prendre_appui_ecarte()) afficher_erreur(appli, *ecarte + ". Corrigez ou effacez ce texte d'abord.");
   // 7. The confirmation window, when one is pending; it waits, as the screens do, while an
   // export copies the dossier (what it confirms would change the dossier).
   if (!appli.export_excel.copie_en_cours()) fenetre_confirmation(appli, hote);

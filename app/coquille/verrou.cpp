@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "app/kit/champ_code.hpp"
+#include "app/kit/champs.hpp"
+#include "app/kit/saisie.hpp"
 #include "app/kit/clavier.hpp"
 #include "app/operations/dossier_fichier.hpp"
 #include "app/coquille/fenetre.hpp"
@@ -57,6 +59,12 @@ bool avis_deja_entendu(const Appli& appli) {
 }
 
 void verrouiller(Appli& appli) {
+  // A typing still under way (refused as it ended, or not ended: the button pressed with it) is
+  // wiped with what the fields keep: told in the message bar found at the unlock.
+  if (const SaisieEnCours* s = saisie_en_cours(); s != nullptr && s->donnee) {
+    noter_saisie_rejetee(s->champ, s->texte, s->forme);
+  }
+  effacer_saisie_en_cours();
   g_avis_au_verrou = {&appli, appli.avis};
   // An export still running is stopped: the dossier's data are hidden from now on. What became
   // of it is the message found at the unlock.
@@ -76,6 +84,16 @@ std::optional<double> tester_verrouillage(Appli& appli) {
   const uint64_t maintenant = temps_systeme_100ns();
   const uint32_t minutes = appli.dossier.parametres.verrouillage_minutes;
   if (delai_ecoule(maintenant, appli.derniere_activite, minutes)) {
+    // A typing under way ends first, in a frame drawn at once, as Tab would end it: taken into the
+    // dossier, which the lock keeps; refused, it is told once the dossier is unlocked (the lock
+    // wipes what the fields keep).
+    // (Asked already in this frame, its field not drawn yet: it waits for it.)
+    const SaisieEnCours* s = saisie_en_cours();
+    if (fin_de_saisie_en_attente()) return 0.0;
+    if (s != nullptr && s->etat == EtatSaisie::EnCours) {
+      terminer_saisie_en_cours();
+      return 0.0;
+    }
     verrouiller(appli);
     return std::nullopt;
   }

@@ -20,12 +20,14 @@ void champ_date_seance(const Programme& programme, Date date, Date aujourdhui, E
   ImGui::SameLine();
   std::optional<Date> saisie = date;
   // Taken once typed whole: the date moves the view, which is another screen.
-  const ResultatChampDate r = champ_date("date-emargement", saisie, "Date de la séance", PriseDate::FinDeSaisie);
+  const ResultatChampDate r = champ_date("date-emargement", saisie, "Date de la séance", PriseDate::FinDeSaisieVue);
   // The view this field moved to: the focus stays in the field, now that view's.
   if (etat.date_seance_focalisee == date) focaliser_controle_en_vue(r.id);
   etat.date_seance_focalisee.reset();
   if (r.change && saisie && *saisie != date) {
     if (*saisie > aujourdhui) {
+      // Refused: the date typed stays in the field, marked with the refusal, to be put right.
+      garder_date_refusee(r, MESSAGE_SEANCE_A_L_AVANCE);
       requete = ActionSeances{ActionSeances::Erreur{std::string(MESSAGE_SEANCE_A_L_AVANCE)}};
     } else {
       montrer_seance(etat, programme.id, *saisie);

@@ -159,6 +159,16 @@ bool champ_naissance(uint32_t personne, std::optional<Naissance>& naissance, con
   const std::string tape = texte;
   apres_edition_naissance(texte, invalide, modifie, quitte, naissance, annee_max);
   if (invalide && quitte) noter_saisie_rejetee("Naissance", tape, FORME_NAISSANCE);
+  // A text that does not read is a typing under way, which a save, a close or a lock asks to end:
+  // it stays as typed, refused, the birth as it was.
+  const bool forcee = fin_de_saisie_demandee(id);
+  const SaisieEnCours* s = saisie_en_cours();
+  const bool refusee = forcee || (s != nullptr && s->id == id && s->etat == EtatSaisie::Refusee && s->texte == texte);
+  if (texte_naissance_invalide(texte, annee_max)) {
+    noter_saisie(id, "Naissance", texte, refusee ? EtatSaisie::Refusee : EtatSaisie::EnCours, true, FORME_NAISSANCE);
+  } else {
+    oublier_saisie(id);
+  }
   memoire[id] = SaisieNaissance{std::move(texte), naissance};
   return !(avant == naissance);
 }
@@ -189,8 +199,11 @@ void grille_identite_personne(Personne& personne, const Droits& droits) {
     combo_enumeration("sexe", id, 160.f, personne.sexe, choix_sexe, libelle_sexe);
     grille.paire("Date d'accueil");
     // A copy, so that erasing the text leaves the intake date as it was.
+    // Taken once typed whole: the card's header says the intake date ("10/09/2" is the year 2 on
+    // its way to "10/09/2026").
     std::optional<Date> accueil = personne.date_accueil;
-    if (champ_date("accueil", id, accueil, "Date d'accueil").change && accueil) personne.date_accueil = *accueil;
+    if (champ_date("accueil", id, accueil, "Date d'accueil", PriseDate::FinDeSaisie).change && accueil)
+      personne.date_accueil = *accueil;
 
     grille.paire("Origine");
     combo_enumeration("origine", id, 260.f, personne.origine, choix_origine, libelle_origine);

@@ -1,4 +1,5 @@
 #include "app/kit/accessible.hpp"
+#include "app/kit/saisie.hpp"
 
 #include "app/kit/clavier.hpp"
 #include "app/kit/tableaux.hpp"
@@ -677,12 +678,49 @@ bool fenetre_ignoree() {
 
 // ---- The frame ------------------------------------------------------------------------------
 
+namespace {
+
+// Whether the frame's presses were held back a frame for the typing under way to end.
+bool g_appuis_reportes = false;
+// What the last press dropped for a refused typing was told as.
+std::string g_appui_ecarte;
+
+// A reader's press acts where the keyboard's focus is not: the typing under way in the field
+// that has it ends first, as Tab would end it, and the press waits a frame for it. Taken, the
+// press goes on; refused, it is dropped and the refusal told.
+void appuis_apres_la_saisie() {
+  const SaisieEnCours* s = saisie_en_cours();
+  if (s == nullptr || !appui_dans_la_trame(s->id)) {
+    g_appuis_reportes = false;
+    return;
+  }
+  if (s->etat == EtatSaisie::EnCours && !g_appuis_reportes) {
+    reporter_actions_de_la_trame();
+    terminer_saisie_en_cours();
+    g_appuis_reportes = true;
+    return;
+  }
+  g_appuis_reportes = false;
+  if (s->etat == EtatSaisie::Refusee && s->donnee) {
+    ecarter_appuis_de_la_trame(s->id);
+    g_appui_ecarte = texte_saisie_refusee(*s);
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> prendre_appui_ecarte() {
+  if (g_appui_ecarte.empty()) return std::nullopt;
+  return std::exchange(g_appui_ecarte, {});
+}
+
 std::size_t debut_trame_accessible() {
   // A reader's next request applies once the focus moved by the keyboard or by its last request
   // has landed, and once work that nothing may interrupt is done: as a key would, it acts where
   // the focus then is.
   const FocusEntreeTrame focus = focus_entree_trame();
   const std::size_t prises = prendre_actions_de_la_trame(focus.deplacement || focus.retenue);
+  if (prises > 0) appuis_apres_la_saisie();
   g_enregistrement_accessible = accessibilite_active();
   if (!g_enregistrement_accessible) return prises;
   Enregistreur& e = enr();

@@ -36,6 +36,9 @@
 // Starts a frame's records (when a reader listens) and takes the requests queued for this
 // frame; returns how many it took (each counts as use of the program).
 std::size_t debut_trame_accessible();
+// A reader's press dropped in this frame because the typing under way was refused as it ended:
+// what the message bar says of it (taken once).
+std::optional<std::string> prendre_appui_ecarte();
 // The window's name: its title.
 void nommer_fenetre_accessible(std::string_view titre);
 // Marks the frame's tree as the lock screen's: only its field and button accept requests.

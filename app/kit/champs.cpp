@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "app/kit/interne.hpp"
+#include "app/kit/saisie.hpp"
 #include "app/kit/textes.hpp"
 #include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
@@ -245,6 +246,12 @@ struct MemoireDate {
   SaisieDate saisie;
   bool actif = false;
   int trame = 0;  // the frame it was drawn in
+  // A text whose end was asked while it kept the keyboard (a save, a close, a lock, a reader's
+  // press elsewhere) and did not read, or that its screen refused (`erreur`): it stays as typed,
+  // marked, until it is typed again or the field is left.
+  bool refusee = false;
+  std::string erreur;          // the screen's refusal, said as the field's error
+  std::optional<Date> avant;   // the date before the one taken this frame
 };
 
 std::unordered_map<ImGuiID, MemoireDate>& memoire_dates() {
@@ -258,21 +265,35 @@ std::unordered_map<ImGuiID, MemoireDate>& memoire_dates() {
   return memoire;
 }
 
+// The date a text stands for: none for a blank text; nothing read for one that does not read.
+bool texte_pour_la_date(std::string_view texte, const std::optional<Date>& date) {
+  const std::string_view t = sans_espaces_autour(texte);
+  if (t.empty()) return !date;
+  const std::optional<Date> lue = lire_date(t);
+  return lue && lue == date;
+}
+
 ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::string_view nom, PriseDate prise) {
   auto& memoire = memoire_dates();
   const auto trouve = memoire.find(id);
-  const bool etait_actif = trouve != memoire.end() && trouve->second.actif;
+  const bool connu = trouve != memoire.end();
+  const bool etait_actif = connu && trouve->second.actif;
   // Edited in the frame before: not drawn since (another screen shown meanwhile), a typing that
   // never ended is not taken when the field shows again.
-  const bool suivi = etait_actif && trouve->second.trame + 1 == ImGui::GetFrameCount();
-  std::string texte = texte_champ_date(trouve == memoire.end() ? nullptr : &trouve->second.saisie, date);
+  const bool suivi = connu && trouve->second.trame + 1 == ImGui::GetFrameCount();
+  std::string texte = texte_champ_date(connu ? &trouve->second.saisie : nullptr, date);
+  // A refused text is kept only while it is the one shown (the date was not changed meanwhile).
+  const bool garde = connu && trouve->second.saisie.date == date;
+  bool refusee = garde && trouve->second.refusee;
+  std::string erreur_ecran = garde ? trouve->second.erreur : std::string();
   const bool invalide = texte_date_invalide(texte);
+  const bool fin_lieu = prise != PriseDate::EnTapant;
 
   const Palette& p = palette();
   AvecPolice police_corps(police(StyleTexte::Corps));
   const float marge_y = std::max(0.f, (28.f - ImGui::GetFontSize()) * 0.5f);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, marge_y));
-  ImGui::PushStyleColor(ImGuiCol_Text, invalide ? p.erreur : p.encre);
+  ImGui::PushStyleColor(ImGuiCol_Text, invalide || !erreur_ecran.empty() ? p.erreur : p.encre);
   ImGui::SetNextItemWidth(124.f);
   ImGui::PushOverrideID(id);
   const ImGuiID element = ImGui::GetID("##date");
@@ -291,38 +312,98 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
   r.reponse = interaction_element(false);
   r.reponse.modifie = r.reponse.modifie || remplace;
   r.id = element;
+  r.cle = id;
+  // Typed again: a refusal made of the text before is answered.
+  if (modifie) {
+    refusee = false;
+    erreur_ecran.clear();
+  }
+  // Asked to end now (a save, a close, a lock, a press elsewhere), the keyboard staying here.
+  const bool forcee = fin_de_saisie_demandee(element);
   std::string refus = prendre_refus();
+  if (refus.empty() && !erreur_ecran.empty()) refus = erreur_ecran;
   if (refus.empty() && invalide) refus = "Forme attendue : " + std::string(FORME_DATE);
   if (!refus.empty()) noter_champ_refuse();
   noter_champ_texte(champ, nom, "jj/mm/aaaa", texte, 0u, false, refus);
   const bool quitte = r.reponse.desactive || (etait_actif && !r.reponse.actif);
-  if (prise == PriseDate::FinDeSaisie) {
+  const std::optional<Date> avant = date;
+  // Left by a click elsewhere (the pointer pressed or released this frame), not by the keyboard.
+  const bool par_clic = quitte && !r.reponse.entree &&
+                        (ImGui::IsAnyMouseDown() || ImGui::IsMouseReleased(ImGuiMouseButton_Left));
+  // The keyboard on the field, being edited or not (after Return it stays on it).
+  const bool focalise = r.reponse.actif || GImGui->NavId == element;
+  if (!erreur_ecran.empty() && (quitte || !focalise) && !r.reponse.entree) {
+    // Left on a text its screen refused, told when it was: the field shows the date again.
+    restaurer_texte_date(texte, date);
+    erreur_ecran.clear();
+    refusee = false;
+  } else if (refusee) {
+    // Refused as a save, a close or a press elsewhere ended it: kept as typed, marked, whatever
+    // takes the keyboard meanwhile (the close's question), until it is typed again.
+    if (invalide) forme_attendue(FORME_DATE);
+  } else if (fin_lieu) {
     if (etait_actif && !suivi && !r.reponse.actif) {
       restaurer_texte_date(texte, date);
+      refusee = false;
+    } else if (forcee && !quitte && texte_date_invalide(texte)) {
+      // Ended by the shell with the keyboard staying here: the text that does not read stays as
+      // typed, marked, to be put right; the shell tells why its action waits.
+      refusee = true;
     } else {
       const std::string tape = texte;
-      const FinSaisieDate fin = apres_saisie_champ_date(texte, quitte || remplace, date);
+      const FinSaisieDate fin = apres_saisie_champ_date(texte, quitte || remplace || forcee, date);
       r.change = fin.change;
+      r.focus_garde = fin.change && !par_clic;
       if (fin.rejete) {
         noter_saisie_rejetee(nom, tape, FORME_DATE);
+        refusee = false;
       } else if (invalide && !quitte && !remplace) {
         forme_attendue(FORME_DATE);
       }
     }
   } else {
-    const std::string tape = invalide && quitte ? texte : std::string();
-    r.change = apres_edition_champ_date(texte, invalide, modifie, quitte, date);
-    if (invalide && quitte) {
-      noter_saisie_rejetee(nom, tape, FORME_DATE);
-    } else if (invalide) {
-      forme_attendue(FORME_DATE);
+    if (forcee && !quitte && texte_date_invalide(texte)) {
+      refusee = true;
+    } else {
+      const std::string tape = invalide && quitte ? texte : std::string();
+      r.change = apres_edition_champ_date(texte, invalide, modifie, quitte, date);
+      if (invalide && quitte) {
+        noter_saisie_rejetee(nom, tape, FORME_DATE);
+        refusee = false;
+      } else if (invalide) {
+        forme_attendue(FORME_DATE);
+      }
     }
   }
-  memoire[id] = MemoireDate{SaisieDate{std::move(texte), date}, r.reponse.actif, ImGui::GetFrameCount()};
+  // What the field shows and the dossier does not hold yet, for the shell.
+  if (texte_pour_la_date(texte, date)) {
+    oublier_saisie(element);
+  } else {
+    noter_saisie(element, nom, texte, refusee || !erreur_ecran.empty() ? EtatSaisie::Refusee : EtatSaisie::EnCours,
+                 prise != PriseDate::FinDeSaisieVue, FORME_DATE);
+  }
+  MemoireDate& m = memoire[id];
+  m.saisie = SaisieDate{std::move(texte), date};
+  m.actif = r.reponse.actif;
+  m.trame = ImGui::GetFrameCount();
+  m.refusee = refusee;
+  m.erreur = std::move(erreur_ecran);
+  m.avant = avant;
   return r;
 }
 
 }  // namespace
+
+void garder_date_refusee(const ResultatChampDate& r, std::string_view erreur) {
+  auto& memoire = memoire_dates();
+  const auto trouve = memoire.find(r.cle);
+  if (trouve == memoire.end()) return;
+  MemoireDate& m = trouve->second;
+  // The caller keeps the date it had: the text typed stays shown over it, refused.
+  m.saisie.date = m.avant;
+  m.refusee = true;
+  m.erreur.assign(erreur);
+}
 
 ResultatChampDate champ_date(std::string_view id, std::optional<Date>& date, std::string_view nom, PriseDate prise) {
   ImGui::PushID(id.data(), id.data() + id.size());
@@ -448,6 +529,19 @@ bool apres_champ_nombre(const AvantChampNombre& a, const Interaction& reponse, S
 
 bool blanc(std::string_view texte) { return sans_espaces_autour(texte).empty(); }
 
+// A number field's typing under way, for the shell: a text not taken yet, while it is edited.
+void noter_saisie_nombre(ImGuiID id, std::string_view nom, std::string_view texte, bool en_suspens, bool refuse,
+                         bool forcee, std::string_view forme) {
+  if (!en_suspens) {
+    oublier_saisie(id);
+    return;
+  }
+  const SaisieEnCours* s = saisie_en_cours();
+  // Refused once its end was asked, until it is typed again.
+  const bool deja_refusee = s != nullptr && s->id == id && s->etat == EtatSaisie::Refusee && s->texte == texte;
+  noter_saisie(id, nom, texte, refuse && (deja_refusee || forcee) ? EtatSaisie::Refusee : EtatSaisie::EnCours, true, forme);
+}
+
 ResultatChampNombre champ_entier_64(std::string_view id, int64_t& valeur, int64_t min, int64_t max, float largeur,
                                     std::string_view nom) {
   const AvantChampNombre a = avant_champ_nombre(id);
@@ -464,6 +558,15 @@ ResultatChampNombre champ_entier_64(std::string_view id, int64_t& valeur, int64_
   r.reponse.desactive = r.reponse.desactive || remplace;
   const Resultat<int64_t> lu = lire_entier(texte, min, max);
   const bool refuse = !blanc(texte) && !lu;
+  // Asked to end now, the keyboard staying here (a save, a close, a lock, a press elsewhere): a
+  // number that reads is taken; one that does not stays as typed, marked.
+  const bool forcee = fin_de_saisie_demandee(a.id);
+  if (forcee && r.reponse.actif && lu && *lu != valeur) {
+    valeur = *lu;
+    r.change = true;
+  }
+  noter_saisie_nombre(a.id, nom, texte, r.reponse.actif && !blanc(texte) && !(lu && *lu == valeur), refuse, forcee,
+                      forme_entier(min, max));
   if (apres_champ_nombre(a, r.reponse, SaisieNombre{texte, 0})) {
     // The typing ends: the number is taken now, or a typed text noted as not taken (a stored
     // value beyond the bounds, left as it was shown, was not typed).
@@ -505,6 +608,12 @@ ResultatChampNombre champ_montant(std::string_view id, double& montant, std::str
   };
   if (modifie && lu) prendre(texte == montre ? avant : *lu);
   const bool refuse = !blanc(texte) && !lu;
+  // Asked to end now, the keyboard staying here: a text that is no amount stays as typed, marked,
+  // and the amount is what it was before the typing (the beginning of the text may have been
+  // taken on the way).
+  const bool forcee = fin_de_saisie_demandee(a.id);
+  if (forcee && r.reponse.actif && !lu) prendre(avant);
+  noter_saisie_nombre(a.id, nom, texte, r.reponse.actif && refuse, refuse, forcee, FORME_MONTANT);
   if (apres_champ_nombre(a, r.reponse, SaisieNombre{texte, avant})) {
     // Left on a text that is no amount, or blank: the amount goes back to what it was before
     // the typing (the beginning of the text, "12,50" of "12,505", may have been taken on the

@@ -54,6 +54,9 @@ enum class PriseDate : uint8_t {
   // date ("10/12/2" is 10 December of the year 2 on the way to "10/12/2026"), which would act
   // and take the field away from under the keys.
   FinDeSaisie,
+  // The same for a date that moves a view and is not kept in the dossier ("Date de la séance"):
+  // its typing under way is nothing unsaved.
+  FinDeSaisieVue,
 };
 
 // What a date field that takes its date at the end of the typing does once the toolkit has
@@ -115,6 +118,10 @@ struct ResultatChampDate {
   bool change = false;  // the date changed this frame
   Interaction reponse;
   ImGuiID id = 0;  // the field's toolkit item (for a focus request)
+  ImGuiID cle = 0;  // the field's identity (what it keeps between frames)
+  // The typing ended with the keyboard staying on the field (Return, a reader's new text, an end
+  // the shell asked for), not moved away by Tab or a click.
+  bool focus_garde = false;
 };
 ResultatChampDate champ_date(std::string_view id, std::optional<Date>& date, std::string_view nom = {},
                              PriseDate prise = PriseDate::EnTapant);
@@ -123,6 +130,11 @@ ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::
 ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::optional<uint32_t> second,
                              std::optional<Date>& date, std::string_view nom = {},
                              PriseDate prise = PriseDate::EnTapant);
+
+// The caller refused the date the field took this frame (a session after today): the field keeps
+// the text typed, marked invalid with `erreur` as its error, over the date the caller kept, until
+// it is typed again or left (then it shows that date again).
+void garder_date_refusee(const ResultatChampDate& r, std::string_view erreur);
 
 // ---- Number fields ----------------------------------------------------------------------
 //

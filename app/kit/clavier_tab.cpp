@@ -316,9 +316,14 @@ void tabuler_depuis(EtatTab& t, const TrameClavier& x, Decision& d, ImGuiID& dep
   } else {
     t.attente = 0;
   }
-  if (sens > 0 && d.cible == nullptr && depuis != 0 && depuis == t.focus_sans_anneau && g.NavDisableHighlight) {
+  // (A text field shows its ring whatever was used last: seen already, Tab goes on from it.)
+  const Controle* discret = sens > 0 && d.cible == nullptr && depuis != 0 && depuis == t.focus_sans_anneau &&
+                                    g.NavDisableHighlight
+                                ? trouver(controles, depuis)
+                                : nullptr;
+  if (discret != nullptr && !discret->champ) {
     // The focus a click's screen or form was given, unseen: Tab shows it there.
-    if ((d.cible = trouver(controles, depuis)) != nullptr) {
+    if ((d.cible = discret) != nullptr) {
       sens = 0;
       d.montrer = true;
       d.defiler = true;

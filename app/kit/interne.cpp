@@ -1,4 +1,5 @@
 #include "app/kit/interne.hpp"
+#include "app/kit/saisie.hpp"
 
 #include <cfloat>
 #include <string>
@@ -29,10 +30,44 @@ Interaction bouton_plein(std::string_view texte, ImFont* police, ImU32 fond, ImU
   return r;
 }
 
+namespace {
+
+// The button pressed by the pointer while a typing was under way: the press ends the typing, whose
+// outcome (a refusal shown under its field, a section shown or hidden) may move the page before
+// the pointer is released.
+struct ClicFinDeSaisie {
+  ImGuiContext* contexte = nullptr;
+  ImGuiID id = 0;
+  ImRect cadre;  // where the button was when pressed
+};
+ClicFinDeSaisie g_clic;
+
+}  // namespace
+
+bool clic_apres_saisie(ImGuiID id, const ImRect& cadre, bool presse) {
+  if (id == 0) return false;
+  if (ImGui::IsItemActivated() && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
+    // (The field may be drawn before the button in the frame, and have ended its typing already.)
+    const bool saisie = saisie_en_cours() != nullptr || saisie_finie_dans_la_trame();
+    g_clic = saisie ? ClicFinDeSaisie{ImGui::GetCurrentContext(), id, cadre} : ClicFinDeSaisie{};
+    return false;
+  }
+  if (g_clic.id != id || g_clic.contexte != ImGui::GetCurrentContext() || !ImGui::IsItemDeactivated()) return false;
+  const ImRect avant = g_clic.cadre;
+  g_clic = {};
+  // Released where the button was aimed at, the page moved under the pointer meanwhile: what the
+  // click does without a typing, it does.
+  const ImVec2 souris = ImGui::GetIO().MousePos;
+  const bool deplace = avant.Min.x != cadre.Min.x || avant.Min.y != cadre.Min.y;
+  return !presse && deplace && ImGui::IsMouseReleased(ImGuiMouseButton_Left) && avant.Contains(souris);
+}
+
 Interaction bouton_toolkit(const char* etiquette, ImVec2 taille, const char* aide, std::string_view nom) {
   const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
   const auto d = demande_accessible(id);
-  const bool presse = ImGui::Button(etiquette, taille);
+  const bool presse = ImGui::Button(etiquette, taille) ||
+                      clic_apres_saisie(ImGui::GetItemID(), ImRect(ImGui::GetItemRectMin(), ImGui::GetItemRectMax()),
+                                        false);
   const bool entree = controle_clavier();
   const bool clique = presse || entree || demande(d, GenreAction::Appuyer);
   Interaction r = interaction_element(clique);
@@ -78,7 +113,8 @@ Interaction lien_dessine(ImGuiID id, std::string_view montre, float largeur, ImU
   }
   bool survole = false;
   bool tenu = false;
-  const bool presse = ImGui::ButtonBehavior(cadre, id, &survole, &tenu);
+  bool presse = ImGui::ButtonBehavior(cadre, id, &survole, &tenu);
+  presse = clic_apres_saisie(id, cadre, presse) || presse;
   const bool clique = controle_clavier() || presse || appuye;
   ImGui::RenderNavHighlight(cadre, id);
   fenetre->DrawList->AddText(f, taille, ImVec2(pos.x, pos.y + style.FramePadding.y), ImGui::GetColorU32(couleur),

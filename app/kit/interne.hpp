@@ -47,6 +47,11 @@ Interaction bouton_plein(std::string_view texte, ImFont* police, ImU32 fond, ImU
 // record of a button and the press of a reader.
 // `nom`, when given, is what readers are told in place of the label (a label of signs, "‹").
 Interaction bouton_toolkit(const char* etiquette, ImVec2 taille, const char* aide, std::string_view nom = {});
+// For a control pressed by the pointer (`id`, at `cadre` this frame; `presse` what the toolkit
+// said): true when the pointer is released where the control stood as it was pressed, the press
+// having ended a typing under way whose outcome moved the page meanwhile. A click that ends a
+// typing does what it does without one.
+bool clic_apres_saisie(ImGuiID id, const ImRect& cadre, bool presse);
 // The record of the button just drawn.
 void noter_bouton(ImGuiID id, const char* etiquette, const char* aide, std::string_view nom = {});
 

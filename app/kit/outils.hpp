@@ -22,4 +22,5 @@
 #include "app/kit/cadres.hpp"
 #include "app/kit/champs.hpp"
 #include "app/kit/grilles.hpp"
+#include "app/kit/saisie.hpp"
 #include "app/kit/textes.hpp"

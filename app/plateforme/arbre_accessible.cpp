@@ -718,3 +718,42 @@ std::optional<DemandeAccessible> prendre(uint32_t id, bool defilement) {
 std::optional<DemandeAccessible> prendre_action(uint32_t id) { return prendre(id, false); }
 
 std::optional<DemandeAccessible> prendre_defilement(uint32_t id) { return prendre(id, true); }
+
+namespace {
+
+bool est_appui(const DemandeAccessible& d, uint32_t sauf) {
+  return d.id != 0 && d.id != sauf && (d.genre == GenreAction::Appuyer || d.genre == GenreAction::Basculer);
+}
+
+}  // namespace
+
+bool appui_dans_la_trame(uint32_t sauf) {
+  const Etat& e = etat();
+  if (e.restantes == 0) return false;
+  return std::any_of(e.trame.begin(), e.trame.end(), [sauf](const DemandeAccessible& d) { return est_appui(d, sauf); });
+}
+
+void reporter_actions_de_la_trame() {
+  Etat& e = etat();
+  std::vector<DemandeAccessible> reportees;
+  for (DemandeAccessible& d : e.trame) {
+    if (d.id != 0) reportees.push_back(std::move(d));
+  }
+  e.trame.clear();
+  e.restantes = 0;
+  if (reportees.empty()) return;
+  {
+    std::lock_guard verrou(e.verrou);
+    e.file.insert(e.file.begin(), std::make_move_iterator(reportees.begin()), std::make_move_iterator(reportees.end()));
+  }
+  if (e.reveil) e.reveil();
+}
+
+void ecarter_appuis_de_la_trame(uint32_t sauf) {
+  Etat& e = etat();
+  for (DemandeAccessible& d : e.trame) {
+    if (!est_appui(d, sauf)) continue;
+    d = DemandeAccessible{};  // its text, if any, wiped as it goes
+    --e.restantes;
+  }
+}

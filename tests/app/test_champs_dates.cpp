@@ -25,7 +25,18 @@
 #include <string_view>
 #include <vector>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+
 #include "app/coquille/ecrans.hpp"
+#include "app/operations/export_excel.hpp"
+#include "app/plateforme/dialogues.hpp"
+#include "app/plateforme/fichiers.hpp"
+#include "noyau/fichier/coffre.hpp"
+#include "noyau/modele/copie.hpp"
+#include "noyau/modele/json.hpp"
 #include "app/ecrans/etat_financeurs.hpp"
 #include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
@@ -99,12 +110,14 @@ class Clavier {
   HoteBanc& hote_;
 };
 
-// A scene (with `retouche` done after it is made) drawn headless with a reader listening.
-void avec_lecteur(const Scene& scene, const std::function<void(Appli&)>& retouche,
-                  const std::function<void(Appli&, Clavier&)>& ensuite) {
+// A scene (with `retouche` done after it is made) drawn headless with a reader listening, the
+// window and the frames at hand.
+void avec_lecteur_et_hote(const Scene& scene, const std::function<void(Appli&)>& retouche,
+                          const std::function<void(Appli&, HoteBanc&, Banc&, Clavier&)>& ensuite,
+                          float hauteur = 860.f) {
   activer_accessibilite(true);
   {
-    Banc banc;
+    Banc banc(false, ImVec2(1320.f, hauteur));
     Scene s = scene;
     s.preparer = [&](Appli& appli) {
       scene.preparer(appli);
@@ -113,10 +126,15 @@ void avec_lecteur(const Scene& scene, const std::function<void(Appli&)>& retouch
     dessiner_scene(banc, s, JOUR, [&](Appli& appli, HoteBanc& hote) {
       Clavier clavier(banc, appli, hote);
       clavier.trames();
-      ensuite(appli, clavier);
+      ensuite(appli, hote, banc, clavier);
     });
   }
   activer_accessibilite(false);
+}
+
+void avec_lecteur(const Scene& scene, const std::function<void(Appli&)>& retouche,
+                  const std::function<void(Appli&, Clavier&)>& ensuite) {
+  avec_lecteur_et_hote(scene, retouche, [&](Appli& appli, HoteBanc&, Banc&, Clavier& clavier) { ensuite(appli, clavier); });
 }
 
 std::string decrire_focus() {
@@ -333,6 +351,23 @@ TEST(ChampsDates, DateDeLaSeance) {
     for (int i = 0; i < 600 && arbre_publie().focus() != controle_focalise(); ++i) clavier.trame();
     EXPECT_NE(champ_focalise("Date de la séance"), nullptr) << decrire_focus();
   });
+  // A click on no control (the field's label) ends the typing: the view moves, the focus in its
+  // field (seen: a field shows its ring whatever was used last), and the next Tab goes on from it.
+  avec_lecteur_et_hote(*scene_nommee("emargement"), nullptr, [&](Appli& appli, HoteBanc&, Banc& banc, Clavier& clavier) {
+    (void)taper_date_seance(clavier, TAPEE);
+    const std::optional<ImRect> r = banc.rectangle_du_texte("Date de la séance");
+    ASSERT_TRUE(r) << banc.texte();
+    banc.deplacer_souris(r->GetCenter());
+    clavier.trame();
+    banc.cliquer_en(r->GetCenter());
+    clavier.trames();
+    EXPECT_EQ(appli.etat_seances.vue, vue_seance(appli, tapee));
+    for (int i = 0; i < 600 && arbre_publie().focus() != controle_focalise(); ++i) clavier.trame();
+    ASSERT_NE(champ_focalise("Date de la séance"), nullptr) << decrire_focus();
+    clavier.touche(GLFW_KEY_TAB);
+    for (int i = 0; i < 600 && arbre_publie().focus() != controle_focalise(); ++i) clavier.trame();
+    EXPECT_EQ(nom_focus(), "Tous présents");
+  });
   // A reader's new text is a typing that ends at once.
   avec_lecteur(*scene_nommee("emargement"), nullptr, [&](Appli& appli, Clavier& clavier) {
     uint32_t id = 0;
@@ -344,13 +379,15 @@ TEST(ChampsDates, DateDeLaSeance) {
     EXPECT_EQ(appli.etat_seances.vue, vue_seance(appli, tapee));
   });
   // A date after today, or one that does not read: refused, told, the view keeps its date and the
-  // field its focus, showing that date again.
+  // field its focus. The date after today stays as typed, marked with its refusal, to be put
+  // right; the text that does not read gives way to the view's date, as any date field left.
   const struct {
     std::string_view tapee;
     std::string message;
-  } refus[] = {{"01/10/2026", std::string(MESSAGE_SEANCE_A_L_AVANCE)},
+    bool garde;
+  } refus[] = {{"01/10/2026", std::string(MESSAGE_SEANCE_A_L_AVANCE), true},
                {"10/13/2026",
-                "Date de la séance : « 10/13/2026 » n'a pas été pris en compte (forme attendue : jj/mm/aaaa)."}};
+                "Date de la séance : « 10/13/2026 » n'a pas été pris en compte (forme attendue : jj/mm/aaaa).", false}};
   for (const auto& r : refus) {
     avec_lecteur(*scene_nommee("emargement"), nullptr, [&](Appli& appli, Clavier& clavier) {
       const VueSeances avant = appli.etat_seances.vue;
@@ -365,9 +402,356 @@ TEST(ChampsDates, DateDeLaSeance) {
       EXPECT_EQ(controle_focalise(), id) << r.tapee;
       const NoeudAccessible* n = arbre_publie().par_id(id);
       ASSERT_NE(n, nullptr);
-      EXPECT_EQ(arbre_publie().valeur(*n), montree) << r.tapee;
+      EXPECT_EQ(arbre_publie().valeur(*n), r.garde ? std::string(r.tapee) : montree) << r.tapee;
+      if (r.garde) {
+        EXPECT_TRUE(n->etats & etat_accessible::Invalide);
+        EXPECT_TRUE(arbre_publie().description(*n).starts_with(r.message)) << arbre_publie().description(*n);
+        // Typed again, valid: taken, the refusal answered.
+        clavier.touche(GLFW_KEY_A, true);
+        for (const char c : TAPEE) clavier.frapper(std::string(1, c));
+        clavier.touche(GLFW_KEY_ENTER);
+        EXPECT_EQ(appli.etat_seances.vue, vue_seance(appli, *Date::depuis_amj(2026, 9, 10)));
+        for (int i = 0; i < 600 && arbre_publie().focus() != controle_focalise(); ++i) clavier.trame();
+        const NoeudAccessible* m = champ_focalise("Date de la séance");
+        ASSERT_NE(m, nullptr) << decrire_focus();
+        EXPECT_FALSE(m->etats & etat_accessible::Invalide);
+        EXPECT_EQ(arbre_publie().valeur(*m), TAPEE);
+      }
     });
   }
 }
 
 }  // namespace
+
+// ---- What a field shows as typed is what a save writes, a close asks about and a lock keeps ----
+//
+// Every date field that takes its date once its typing ends, in the first scene that draws it: a
+// date typed whole and not left (the focus still in the field), then each way the dossier is
+// saved, closed or locked without the keyboard's focus ending the typing first (a shortcut, a
+// click, the window's close request, the end of the session, the inactivity delay, a reader's
+// press on another control): the date is in the dossier (in the file, for a save) or asked about,
+// never lost.
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A date the scenes' dossier holds nowhere, so that finding it tells the typed one.
+constexpr std::string_view DATE_NEUVE = "13/08/2025";
+constexpr std::string_view DATE_NEUVE_ISO = "2025-08-13";
+
+bool contient_la_date(const Dossier& d) {
+  std::string json;
+  ecrire_dossier_json(d, json);
+  return json.find(DATE_NEUVE_ISO) != std::string::npos;
+}
+
+// The dossier read back from its file, with the open dossier's key.
+std::optional<Dossier> relire_fichier(const Appli& appli, const fs::path& fichier) {
+  auto lu = lire_fichier(fichier);
+  if (!lu) return std::nullopt;
+  std::vector<uint8_t> octets = std::move(*lu);
+  const auto entete = lire_entete_coffre(octets);
+  if (!entete || !appli.cle_dossier) return std::nullopt;
+  auto d = dechiffrer_avec_cle(octets, *entete, *appli.cle_dossier);
+  if (!d) return std::nullopt;
+  return std::move(*d);
+}
+
+uint32_t controle_nomme(std::string_view nom) {
+  const ArbreAccessible& a = arbre_publie();
+  for (const NoeudAccessible& n : a.noeuds()) {
+    if (a.nom(n) == nom && (n.role == RoleAccessible::Bouton || n.role == RoleAccessible::Lien)) return n.id;
+  }
+  return 0;
+}
+
+// Focuses the field and types the date whole, one key a frame, without leaving it.
+bool taper_sans_quitter(const ChampVu& vu, Clavier& clavier, std::string_view date) {
+  const std::vector<ChampVu> champs = champs_dates(arbre_publie());
+  const ChampVu* c = retrouver(champs, vu);
+  if (c == nullptr) {
+    ADD_FAILURE() << "champ introuvable";
+    return false;
+  }
+  for (int essai = 0; essai < 3 && arbre_publie().focus() != c->id; ++essai) {
+    if (!demander_action(c->id, GenreAction::Focaliser)) {
+      ADD_FAILURE() << "pas de focus demandé";
+      return false;
+    }
+    clavier.trames();
+  }
+  if (controle_focalise() != c->id) {
+    ADD_FAILURE() << "focus pas dans le champ : " << decrire_focus();
+    return false;
+  }
+  clavier.touche(GLFW_KEY_A, true);
+  for (const char k : date) clavier.frapper(std::string(1, k));
+  if (controle_focalise() != c->id) ADD_FAILURE() << "focus parti : " << decrire_focus();
+  return controle_focalise() == c->id;
+}
+
+enum class Evenement { CtrlS, Clic, Copie, Fermeture, FinSession, Verrouiller, Inactivite, Export, AppuiLecteur };
+
+struct CasEvenement {
+  Evenement evenement;
+  const char* nom;
+};
+
+constexpr CasEvenement EVENEMENTS[] = {
+    {Evenement::CtrlS, "Ctrl+S"},
+    {Evenement::Clic, "« Enregistrer » cliqué"},
+    {Evenement::Copie, "« Enregistrer une copie… » pressé par un lecteur"},
+    {Evenement::Fermeture, "la fenêtre fermée"},
+    {Evenement::FinSession, "la fin de la session"},
+    {Evenement::Verrouiller, "« Verrouiller » pressé par un lecteur"},
+    {Evenement::Inactivite, "le délai d'inactivité"},
+    {Evenement::Export, "« Exporter vers Excel… » pressé par un lecteur"},
+    {Evenement::AppuiLecteur, "« Enregistrer » pressé par un lecteur"},
+};
+
+// What went wrong with the date typed in `vu` once `e` happened.
+std::string apres_evenement(Evenement e, const fs::path& fichier, const fs::path& copie, Appli& appli,
+                            HoteBanc& hote, Banc& banc, Clavier& clavier) {
+  std::optional<bool> vue_par_dialogue;  // the dossier held the date when the dialog was shown
+  definir_dialogues([&](const DemandeDialogue& d) {
+    vue_par_dialogue = contient_la_date(appli.dossier);
+    ReponseDialogue r;
+    // (The export is cancelled at its dialog: what it would start from is what counts.)
+    if (d.genre == GenreDialogue::Enregistrer && e == Evenement::Copie) r.chemin = copie;
+    return r;
+  });
+  const auto fichier_tient = [&](const fs::path& f) {
+    const std::optional<Dossier> d = relire_fichier(appli, f);
+    return d && contient_la_date(*d);
+  };
+  const auto presser = [&](std::string_view nom) {
+    const uint32_t id = controle_nomme(nom);
+    return id != 0 && demander_action(id, GenreAction::Appuyer);
+  };
+  std::string faute;
+  switch (e) {
+    case Evenement::CtrlS:
+      clavier.touche(GLFW_KEY_S, true);
+      if (!fichier_tient(fichier)) faute = "le fichier n'a pas la date";
+      break;
+    case Evenement::Clic: {
+      const std::optional<ImRect> r = banc.rectangle_du_texte("Enregistrer");
+      if (!r) return "« Enregistrer » n'est pas à l'écran";
+      banc.deplacer_souris(r->GetCenter());
+      clavier.trame();
+      banc.cliquer_en(r->GetCenter());
+      clavier.trames();
+      if (!fichier_tient(fichier)) faute = "le fichier n'a pas la date";
+      break;
+    }
+    case Evenement::Copie:
+      if (!presser("Enregistrer une copie…")) return "« Enregistrer une copie… » introuvable";
+      clavier.trames();
+      if (!fichier_tient(copie)) faute = "la copie n'a pas la date";
+      break;
+    case Evenement::Fermeture:
+      hote.fermeture_a_la_prochaine = true;
+      clavier.trames();
+      if (hote.fermee) faute = "la fenêtre s'est fermée sans rien demander";
+      else if (appli.confirmation != Confirmation::Quitter) faute = "la fermeture ne demande rien";
+      else if (!contient_la_date(appli.dossier)) faute = "le dossier n'a pas la date";
+      break;
+    case Evenement::FinSession:
+      appli.partage->fin_de_session_demandee = true;
+      clavier.trames();
+      if (!fichier_tient(fichier)) faute = "le fichier n'a pas la date";
+      else if (!hote.fermee) faute = "la fenêtre ne s'est pas fermée";
+      break;
+    case Evenement::Verrouiller:
+      if (!presser("Verrouiller")) return "« Verrouiller » introuvable";
+      clavier.trames();
+      if (!appli.verrouille) faute = "le dossier n'est pas verrouillé";
+      else if (!contient_la_date(appli.dossier)) faute = "le dossier n'a pas la date";
+      break;
+    case Evenement::Inactivite:
+      appli.derniere_activite = 1;
+      clavier.trames();
+      if (!appli.verrouille) faute = "le dossier n'est pas verrouillé";
+      else if (!contient_la_date(appli.dossier)) faute = "le dossier n'a pas la date";
+      break;
+    case Evenement::Export:
+      if (!presser(LIBELLE_EXPORT_EXCEL)) return "« Exporter vers Excel… » introuvable";
+      clavier.trames();
+      if (vue_par_dialogue != true) faute = "l'export est parti d'un dossier sans la date";
+      break;
+    case Evenement::AppuiLecteur:
+      if (!presser("Enregistrer")) return "« Enregistrer » introuvable";
+      clavier.trames();
+      if (!fichier_tient(fichier)) faute = "le fichier n'a pas la date";
+      break;
+  }
+  if ((e == Evenement::Copie) && vue_par_dialogue != true && faute.empty())
+    faute = "la copie est partie d'un dossier sans la date";
+  definir_dialogues({});
+  return faute;
+}
+
+}  // namespace
+
+TEST(ChampsDates, UneSaisieEnCoursEstCeQueLeDossierTient) {
+  const fs::path dossier_essai = fs::temp_directory_path() / ("dk-saisie-en-cours-" + std::to_string(::getpid()));
+  fs::create_directories(dossier_essai);
+  const fs::path fichier = dossier_essai / "Centre.kvld";
+  const fs::path copie = dossier_essai / "Copie.kvld";
+  const auto retouche = [&](Appli& appli) {
+    appli.chemin_dossier = fichier;
+    appli.dossier_enregistre = cloner_dossier(appli.dossier);
+  };
+  // The first scene that draws each of these fields: those whose date is taken once typed whole.
+  std::vector<std::pair<const Scene*, ChampVu>> champs;
+  std::set<std::string> noms;
+  for (const Scene& s : scenes()) {
+    std::vector<ChampVu> vus;
+    avec_lecteur(s, retouche, [&](Appli&, Clavier&) { vus = champs_dates(arbre_publie()); });
+    for (const ChampVu& c : vus) {
+      static const std::set<std::string> A_LA_FIN{"Date de sortie", "Date d'accueil", "Date retenue",
+                                                  "Fin de l'habilitation", "Compte rendu dû le"};
+      if (!A_LA_FIN.contains(c.nom) || !noms.insert(c.nom + "#" + std::to_string(c.rang)).second) continue;
+      champs.emplace_back(&s, c);
+    }
+  }
+  EXPECT_GE(champs.size(), 5u);
+  for (const auto& [scene, vu] : champs) {
+    for (const CasEvenement& cas : EVENEMENTS) {
+      fs::remove(fichier);
+      fs::remove(copie);
+      avec_lecteur_et_hote(*scene, retouche, [&](Appli& appli, HoteBanc& hote, Banc& banc, Clavier& clavier) {
+        const std::string ou = std::string("scène « ") + scene->nom + " », « " + vu.nom + " », " + cas.nom + " : ";
+        if (contient_la_date(appli.dossier)) {
+          ADD_FAILURE() << ou << "le dossier tient déjà " << DATE_NEUVE;
+          return;
+        }
+        if (!taper_sans_quitter(vu, clavier, DATE_NEUVE)) {
+          ADD_FAILURE() << ou << "la date n'a pas pu être tapée";
+          return;
+        }
+        // What the field shows and the dossier does not hold yet is unsaved.
+        EXPECT_TRUE(hote.titre.ends_with(" \u2022")) << ou << "le titre « " << hote.titre << " »";
+        const std::string faute = apres_evenement(cas.evenement, fichier, copie, appli, hote, banc, clavier);
+        if (!faute.empty()) ADD_FAILURE() << ou << faute;
+      });
+    }
+  }
+  std::error_code ec;
+  fs::remove_all(dossier_essai, ec);
+}
+
+// A text that does not read, typed and not left, then a save, a press elsewhere, a close: the
+// text stays in its field, marked with its error; the save and the press wait, and say why; the
+// close asks. Nothing is written nor replaced by a date nobody typed.
+TEST(ChampsDates, UneSaisieRefuseeArreteLEnregistrementEtResteDansSonChamp) {
+  const fs::path dossier_essai = fs::temp_directory_path() / ("dk-saisie-refusee-" + std::to_string(::getpid()));
+  fs::create_directories(dossier_essai);
+  const fs::path fichier = dossier_essai / "Centre.kvld";
+  const auto retouche = [&](Appli& appli) {
+    appli.chemin_dossier = fichier;
+    appli.dossier_enregistre = cloner_dossier(appli.dossier);
+  };
+  const Scene* scene = nullptr;
+  ChampVu vu;
+  for (const Scene& s : scenes()) {
+    if (scene != nullptr) break;
+    avec_lecteur(s, retouche, [&](Appli&, Clavier&) {
+      for (const ChampVu& c : champs_dates(arbre_publie())) {
+        if (c.nom == "Date de sortie") {
+          scene = &s;
+          vu = c;
+        }
+      }
+    });
+  }
+  ASSERT_NE(scene, nullptr);
+  constexpr std::string_view REFUS = "« 31/13/2026 » ne se lit pas dans « Date de sortie » (forme attendue : jj/mm/aaaa).";
+  avec_lecteur_et_hote(*scene, retouche, [&](Appli& appli, HoteBanc& hote, Banc&, Clavier& clavier) {
+    ASSERT_TRUE(taper_sans_quitter(vu, clavier, "31/13/2026"));
+    const auto champ_tient = [&](bool focalise) {
+      const std::vector<ChampVu> champs = champs_dates(arbre_publie());
+      const ChampVu* c = retrouver(champs, vu);
+      const NoeudAccessible* n = c != nullptr ? arbre_publie().par_id(c->id) : nullptr;
+      return n != nullptr && arbre_publie().valeur(*n) == "31/13/2026" && (n->etats & etat_accessible::Invalide) &&
+             (!focalise || controle_focalise() == c->id);
+    };
+    for (const bool lecteur : {false, true}) {
+      SCOPED_TRACE(lecteur ? "« Enregistrer » pressé par un lecteur" : "Ctrl+S");
+      appli.avis.reset();
+      if (lecteur) {
+        ASSERT_TRUE(demander_action(controle_nomme("Enregistrer"), GenreAction::Appuyer));
+        clavier.trames();
+      } else {
+        clavier.touche(GLFW_KEY_S, true);
+      }
+      EXPECT_FALSE(fs::exists(fichier));
+      ASSERT_TRUE(appli.avis);
+      EXPECT_EQ(appli.avis->genre, Avis::Erreur);
+      EXPECT_NE(appli.avis->texte.find(REFUS), std::string::npos) << appli.avis->texte;
+      EXPECT_EQ(appli.avis->texte.starts_with("Enregistrement impossible : "), !lecteur) << appli.avis->texte;
+      EXPECT_TRUE(champ_tient(true)) << decrire_focus();
+    }
+    hote.fermeture_a_la_prochaine = true;
+    clavier.trames();
+    EXPECT_FALSE(hote.fermee);
+    EXPECT_EQ(appli.confirmation, Confirmation::Quitter);
+    // Escape: back to the field, which holds the text as typed, marked.
+    clavier.touche(GLFW_KEY_ESCAPE);
+    EXPECT_FALSE(appli.confirmation);
+    EXPECT_TRUE(champ_tient(false));
+  });
+  std::error_code ec;
+  fs::remove_all(dossier_essai, ec);
+}
+
+// A whole number is taken when its field is left: typed and not left, it is what a save by Ctrl+S
+// writes; one beyond its bounds stays typed, marked, and the save waits.
+TEST(ChampsDates, UnNombreTapeSansQuitterLeChampEstEnregistre) {
+  const fs::path dossier_essai = fs::temp_directory_path() / ("dk-nombre-en-cours-" + std::to_string(::getpid()));
+  fs::create_directories(dossier_essai);
+  const fs::path fichier = dossier_essai / "Centre.kvld";
+  const auto retouche = [&](Appli& appli) {
+    appli.chemin_dossier = fichier;
+    appli.dossier_enregistre = cloner_dossier(appli.dossier);
+  };
+  avec_lecteur_et_hote(*scene_nommee("parametres"), retouche, [&](Appli& appli, HoteBanc& hote, Banc&, Clavier& clavier) {
+    uint32_t id = 0;
+    for (const NoeudAccessible& n : arbre_publie().noeuds()) {
+      if (n.role == RoleAccessible::ChampTexte && arbre_publie().nom(n).starts_with("Durée du parcours")) id = n.id;
+    }
+    ASSERT_NE(id, 0u);
+    ASSERT_TRUE(demander_action(id, GenreAction::Focaliser));
+    clavier.trames();
+    ASSERT_EQ(controle_focalise(), id);
+    const auto taper = [&](std::string_view texte) {
+      clavier.touche(GLFW_KEY_A, true);
+      for (const char c : texte) clavier.frapper(std::string(1, c));
+    };
+    const uint32_t avant = appli.dossier.reglages.duree_parcours_semaines;
+    taper("37");
+    EXPECT_EQ(appli.dossier.reglages.duree_parcours_semaines, avant);  // not taken while typed
+    EXPECT_TRUE(hote.titre.ends_with(" \u2022")) << hote.titre;
+    clavier.touche(GLFW_KEY_S, true);
+    const std::optional<Dossier> lu = relire_fichier(appli, fichier);
+    ASSERT_TRUE(lu);
+    EXPECT_EQ(lu->reglages.duree_parcours_semaines, 37u);
+    EXPECT_EQ(controle_focalise(), id);
+    // Beyond its bounds: kept, the save refused and told.
+    fs::remove(fichier);
+    taper("999");
+    clavier.touche(GLFW_KEY_S, true);
+    EXPECT_FALSE(fs::exists(fichier));
+    ASSERT_TRUE(appli.avis);
+    EXPECT_TRUE(appli.avis->texte.starts_with("Enregistrement impossible : « 999 » ne se lit pas dans « Durée du parcours »"))
+        << appli.avis->texte;
+    EXPECT_EQ(appli.dossier.reglages.duree_parcours_semaines, 37u);
+    const NoeudAccessible* n = arbre_publie().par_id(id);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(arbre_publie().valeur(*n), "999");
+    EXPECT_TRUE(n->etats & etat_accessible::Invalide);
+  }, 2300.f);  // the whole screen
+  std::error_code ec;
+  fs::remove_all(dossier_essai, ec);
+}

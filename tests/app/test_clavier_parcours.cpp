@@ -916,8 +916,13 @@ TEST(ClavierPagesRouvertes, UnePageLaisseeASaFinMontreSonFocusQuandElleEstRouver
                 " pour " + std::to_string(static_cast<int>(laissee)) + ")");
         }
         if (clic) {
+          // A field shows its ring whatever was used last: seen already, the first Tab goes on from
+          // it; any other control is shown by it, where it is.
+          const NoeudAccessible* n = arbre_publie().par_id(focus);
+          const bool champ = n != nullptr && n->role == RoleAccessible::ChampTexte;
           x.appui(GLFW_KEY_TAB);
-          if (controle_focalise() != focus) faute("le premier Tab après le clic quitte le focus donné à la page");
+          if (!champ && controle_focalise() != focus) faute("le premier Tab après le clic quitte le focus donné à la page");
+          if (champ && controle_focalise() == focus) faute("le premier Tab après le clic reste dans le champ focalisé");
           if (const std::string h = Parcours::hors_vue(); !h.empty()) faute("après le premier Tab : " + h);
         }
       }

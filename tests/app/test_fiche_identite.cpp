@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "app/ecrans/fiche.hpp"
+#include "app/kit/clavier.hpp"
+#include "noyau/suivi/fiche.hpp"
 #include "tests/app/banc_ecrans.hpp"
 
 namespace {
@@ -230,7 +232,8 @@ TEST_F(FicheAppli, AccueilSexeEtNaissanceEffacee) {
   trame();
   const Personne& jeanne = appli.dossier.personnes[0];
 
-  // Erasing the intake date leaves it as it was; a date typed replaces it.
+  // Erasing the intake date leaves it as it was; a date typed replaces it once its typing ends
+  // (the header says the intake date: never a date on its way, "12/01/2" being the year 2).
   const Chemin accueil = grille(3) / "accueil" / 3 / "champ-date" / "##date";
   banc.activer(accueil);
   trame(2);
@@ -239,7 +242,14 @@ TEST_F(FicheAppli, AccueilSexeEtNaissanceEffacee) {
   banc.appuyer(GLFW_KEY_BACKSPACE);
   trame(2);
   EXPECT_EQ(jeanne.date_accueil, d(2026, 1, 5));
-  banc.taper("12/01/2026");
+  banc.taper("12/01/2");
+  trame(2);
+  EXPECT_EQ(jeanne.date_accueil, d(2026, 1, 5));
+  EXPECT_TRUE(banc.affiche("accueil le 05/01/2026"));
+  banc.taper("026");
+  trame(2);
+  EXPECT_EQ(jeanne.date_accueil, d(2026, 1, 5));
+  banc.appuyer(GLFW_KEY_ENTER);
   trame(2);
   EXPECT_EQ(jeanne.date_accueil, d(2026, 1, 12));
   EXPECT_TRUE(banc.affiche("accueil le 12/01/2026"));
@@ -344,3 +354,55 @@ TEST_F(FicheAppli, UneNaissanceIllisibleEstNommeeQuandLaPersonneEstAjouteeSansEl
 }
 
 }  // namespace
+
+namespace {
+
+// The record of that name and role in the tree published last.
+uint32_t noeud_nomme(std::string_view nom, RoleAccessible role) {
+  const ArbreAccessible& a = arbre_publie();
+  for (const NoeudAccessible& n : a.noeuds()) {
+    if (n.role == role && a.nom(n) == nom) return n.id;
+  }
+  return 0;
+}
+
+}  // namespace
+
+// A new person's exit typed before the intake and not left, then "Ajouter au suivi" pressed at
+// once, by a reader (the keyboard's focus staying in the field) or by one click (whose press ends
+// the typing, and whose refusal shows under the field and moves the button down before the
+// release): refused with its message at the first press, the date typed kept, nothing added; never
+// the person added with a date nobody typed.
+TEST_F(FicheAppli, UneSortieAvantLAccueilEstRefuseeAuPremierAppui) {
+  activer_accessibilite(true);
+  for (const bool lecteur : {true, false}) {
+    SCOPED_TRACE(lecteur ? "pressé par un lecteur" : "un clic");
+    appli.avis.reset();
+    appliquer_navigation(appli, Aller{Aller::NouvellePersonne{}});
+    trame(2);
+    saisir(grille(0) / "##code", "B-0100");
+    cliquer_sur("La personne a quitté le parcours");
+    const uint32_t champ = noeud_nomme("Date de sortie", RoleAccessible::ChampTexte);
+    ASSERT_NE(champ, 0u) << banc.texte();
+    banc.activer(champ);
+    trame(2);
+    banc.appuyer(GLFW_KEY_A, true);
+    trame();
+    banc.taper("01/01/2020");
+    trame();
+    ASSERT_EQ(controle_focalise(), champ);
+    if (lecteur) {
+      ASSERT_TRUE(demander_action(noeud_nomme("Ajouter au suivi", RoleAccessible::Bouton), GenreAction::Appuyer));
+      trames_d_une_entree();
+    } else {
+      cliquer_sur("Ajouter au suivi");
+    }
+    EXPECT_EQ(appli.dossier.personnes.size(), 2u);
+    ASSERT_TRUE(appli.avis) << banc.texte();
+    EXPECT_EQ(appli.avis->texte, MESSAGE_SORTIE_AVANT_ACCUEIL);
+    ASSERT_TRUE(appli.personne_nouvelle);
+    EXPECT_EQ(appli.personne_nouvelle->date_sortie, Date::depuis_amj(2020, 1, 1));
+    appli.personne_nouvelle.reset();
+  }
+  activer_accessibilite(false);
+}

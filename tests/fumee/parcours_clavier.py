@@ -684,6 +684,98 @@ def date_de_seance(fenetre):
           "champ, qui la tient" % ", ".join(lus))
 
 
+# ---- A date typed and not left, then saved or the window closed -------------------------------
+
+def demander_fermeture(fenetre_id):
+    """The window's close request as a window manager sends it: a WM_DELETE_WINDOW message."""
+    import ctypes
+
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+
+    class ClientMessage(ctypes.Structure):
+        _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                    ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                    ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+
+    class Evenement(ctypes.Union):
+        _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+    affichage = x11.XOpenDisplay(None)
+    if not affichage:
+        raise Echec("pas d'accès à l'affichage pour demander la fermeture")
+    try:
+        e = Evenement()
+        e.client.type = 33  # ClientMessage
+        e.client.window = int(str(fenetre_id), 0)
+        e.client.message_type = x11.XInternAtom(affichage, b"WM_PROTOCOLS", 0)
+        e.client.format = 32
+        e.client.data[0] = x11.XInternAtom(affichage, b"WM_DELETE_WINDOW", 0)
+        e.client.data[1] = 0  # CurrentTime
+        x11.XSendEvent(affichage, int(str(fenetre_id), 0), 0, 0, ctypes.byref(e))
+        x11.XFlush(affichage)
+    finally:
+        x11.XCloseDisplay(affichage)
+
+
+def sortie_tapee_sans_quitter_le_champ(fenetre, dossier, nom_fichier):
+    """On the card, the exit ticked and a date typed in "Date de sortie", the focus left in the
+    field: the title shows it unsaved; Ctrl+S writes that date in the file; another typed, then the
+    window's close request: the program asks before quitting, the date in the dossier. Escape, the
+    exit unticked and saved: the card as it was."""
+    fen = fenetre_accessible[0]
+    titre = "Dozar Kavel — " + nom_fichier
+    tab_jusqua("check box", "La personne a quitté le parcours", maximum=60)
+    touches("space")
+    fenetre.attendre_titre(titre + " \u2022")
+    touches("ctrl+s")
+    fenetre.attendre_titre(titre)
+    tab_jusqua("entry", "Date de sortie", maximum=3)
+    champ = trouver(fen, "entry", "Date de sortie")
+    jours = [datetime.date.today() + datetime.timedelta(days=n) for n in (3, 5)]
+    textes = [j.strftime("%d/%m/%Y") for j in jours]
+    touches("ctrl+a")
+    taper(textes[0], champ, textes[0])
+    fenetre.attendre_titre(titre + " \u2022")
+    touches("ctrl+s")
+    fenetre.attendre_titre(titre)
+    albane = [p for p in dossier.lire()["personnes"] if p.get("prenom") == "Albane"][0]
+    if albane.get("date_sortie") != jours[0].isoformat():
+        raise Echec("Ctrl+S dans « Date de sortie » : le fichier tient %r au lieu de %s"
+                    % (albane.get("date_sortie"), jours[0].isoformat()))
+    controle_focalise(fen, ("entry", "Date de sortie")) or attendre(
+        lambda: controle_focalise(fen, ("entry", "Date de sortie")), "le focus resté dans « Date de sortie »")
+    touches("ctrl+a")
+    taper(textes[1], champ, textes[1])
+    demander_fermeture(fenetre.id)
+    attendre(lambda: trouver_role(fen, "dialog"), "la question avant de quitter, la date tapée en attente",
+             delai=ATTENTE)
+    fenetre.image("sortie-tapee-fermeture")
+    touches("Escape")
+    attendre(lambda: trouver_role(fen, "dialog") is None, "la question fermée par Échap")
+    fenetre.attendre_titre(titre + " \u2022")
+    attendre(lambda: texte_de(champ) == textes[1], lambda: "« Date de sortie » après Échap (lu : « %s »)" % texte_de(champ),
+             delai=ATTENTE)
+    # Back as the walk found it: the exit unticked, saved.
+    touches("shift+Tab", focus_bouge=True)
+    attendre(lambda: focus[0] == ("check box", "La personne a quitté le parcours"),
+             lambda: "Maj+Tab vers la case de sortie (%r)" % (focus[0],), delai=ATTENTE)
+    touches("space")
+    touches("ctrl+s")
+    fenetre.attendre_titre(titre)
+    albane = [p for p in dossier.lire()["personnes"] if p.get("prenom") == "Albane"][0]
+    if albane.get("date_sortie") is not None:
+        raise Echec("la sortie décochée est encore dans le fichier : %r" % albane.get("date_sortie"))
+    print("4 bis. « Date de sortie » tapée sans quitter le champ : Ctrl+S l'enregistre (%s dans le fichier) ; une "
+          "autre tapée, la demande de fermeture de la fenêtre demande avant de quitter" % textes[0])
+
+
 def main():
     outil, chemin_dossier, sortie = sys.argv[1], sys.argv[2], sys.argv[3]
     chemin_grand = os.path.join(sortie, "Grand centre.kvld")
@@ -792,6 +884,7 @@ def main():
         raise Echec("la case « Diabète » n'est pas dans le dossier : %r" % albane)
     fenetre.image("case-cochee")
     print("4. case « Diabète » cochée à la barre d'espace, enregistrée")
+    sortie_tapee_sans_quitter_le_champ(fenetre, dossier, nom_fichier)
 
     # 5. A confirmation opened from the keyboard (the removal of the person) and closed with
     #    Escape: the window dims behind it, then comes back as it was; nothing is removed.
