@@ -130,10 +130,15 @@ void noter_saisie_rejetee(std::string_view champ, std::string_view texte, std::s
 
 namespace {
 
-// The message of the last notes taken, and each of their date fields with the date it showed
-// then, for the toolkit context in use: followed until it is answered.
+// The message of the last notes taken, the frame they were taken in, and each of their date
+// fields with the date it showed then, for the toolkit context in use: followed until it is
+// answered.
 struct SaisiesSignalees {
   std::string message;
+  int trame = 0;
+  // Ended by a click (which may act in a frame or two, and leave the form): the form left is no
+  // answer then.
+  bool clic = false;
   std::vector<std::pair<ImGuiID, std::optional<Date>>> champs;
 };
 
@@ -164,6 +169,8 @@ std::vector<SaisieRejetee> prendre_saisies_rejetees() {
   const bool suivies = std::all_of(notes.begin(), notes.end(), [](const SaisieRejetee& n) { return n.id != 0; });
   if (!suivies) return notes;
   s.message = message_saisies_rejetees(notes);
+  s.trame = ImGui::GetFrameCount();
+  s.clic = ImGui::IsAnyMouseDown() || ImGui::GetIO().MouseReleased[ImGuiMouseButton_Left];
   for (const SaisieRejetee& n : notes) {
     const std::optional<DateMontree> d = date_montree(n.id);
     s.champs.emplace_back(n.id, d ? d->date : std::nullopt);
@@ -176,11 +183,15 @@ bool retirer_saisies_repondues(std::string& avis) {
   if (s.message.empty()) return false;
   const std::size_t debut = avis.find(s.message);
   if (debut == std::string::npos) return false;
-  // Answered: another date taken, or the field gone (not drawn in the last frame).
+  // Answered: another date taken, or the form left after the refusal (the field drawn since, then
+  // no longer). A refusal made by the click that leaves the form (on a link, a button that adds the
+  // person being typed) is what the user is told of then: it stays until replaced.
   const int trame = ImGui::GetFrameCount();
   for (const auto& [id, date] : s.champs) {
     const std::optional<DateMontree> d = date_montree(id);
-    if (d && d->trame + 1 >= trame && d->date == date) return false;
+    const bool quitte = !s.clic && d && d->trame > s.trame && d->trame + 1 < trame;
+    const bool repondue = d && (d->date != date || quitte);
+    if (!repondue) return false;
   }
   std::size_t fin = debut + s.message.size();
   if (debut > 0 && avis[debut - 1] == ' ') {

@@ -99,9 +99,11 @@ void noter_saisie_rejetee(std::string_view champ, std::string_view texte, std::s
 // The notes since the last call, in order, for the toolkit context in use.
 std::vector<SaisieRejetee> prendre_saisies_rejetees();
 // The message (`message_saisies_rejetees`) of the last notes taken, once answered: each of their
-// date fields took another date since, or is no longer drawn (its form was left). It is taken out
-// of `avis`, the message shown (what it was joined to stays); true when it was. Notes of fields
-// not followed are never answered so.
+// date fields took another date since, or was drawn after the refusal and is no longer (its form
+// was left; a refusal made by the click that leaves the form stays, the news of a typing dropped).
+// It is taken
+// out of `avis`, the message shown (what it was joined to stays); true when it was. Notes of
+// fields not followed are never answered so.
 bool retirer_saisies_repondues(std::string& avis);
 // "Naissance : « 2027 » n'a pas été pris en compte (forme attendue : jj/mm/aaaa, ou l'année
 // seule)." for each note, joined by a blank; "(écriture ambiguë : tapez 3)" for a note with a

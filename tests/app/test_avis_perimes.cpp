@@ -190,7 +190,8 @@ TEST(AvisPerimes, UneErreurResteQuandLesLecteursChangent) {
 
 // A refusal in the message bar lasts until it is answered or its form is left: a new person's
 // refused (its form left for another screen, or its fault put right), a date of the attendance view
-// that does not read (another date taken, or the view left). While neither, it stays.
+// that does not read (another date taken, or the view left). While neither, it stays; and so does
+// one made by the click that leaves the form, which tells of the typing dropped.
 class RefusDansLaBarre : public EcranSeances {};
 
 TEST_F(RefusDansLaBarre, DureJusquALaReponseOuAuDepartDuFormulaire) {
@@ -232,6 +233,18 @@ TEST_F(RefusDansLaBarre, DureJusquALaReponseOuAuDepartDuFormulaire) {
       {"émargement : la page du programme", date_refusee, date, [&] { aller_(Aller{Aller::Programme{10}}); },
        false},
       {"émargement : rien de répondu", date_refusee, date, [&] { trame(3); }, true},
+      // The click that ends the typing leaves the view: the refusal is the news of it.
+      {"émargement : refusée par le clic qui quitte la vue",
+       [&] {
+         aller_(Aller{Aller::Seance{10, appli.aujourdhui}});
+         banc.activer(centre() / "date-emargement" / "champ-date" / "##date");
+         trame(2);
+         banc.taper("31/02/2026");
+         trame();
+         cliquer_sur("‹ Gym douce");
+         ASSERT_EQ(appli.etat_seances.vue, (VueSeances{VueSeances::Programme{10}}));
+       },
+       date, [&] { trame(3); }, true},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
