@@ -507,6 +507,13 @@ TEST_F(CodesRefuses, ChaqueRefusEstDitUneFoisAvecSonChamp) {
          banc.appuyer(GLFW_KEY_ENTER);
        },
        "Code, une seconde fois", std::string(MESSAGE_CODES_DIFFERENTS)},
+      {"création : deux codes différents, « Créer le dossier… » pressé",
+       [&] {
+         creation("Maison du Lac", "un code assez long", "un code assez lent");
+         sur_le_bouton("Créer le dossier…");
+         banc.appuyer(GLFW_KEY_ENTER);
+       },
+       "Code, une seconde fois", std::string(MESSAGE_CODES_DIFFERENTS)},
       {"création : le nom vide, « Créer le dossier… » pressé",
        [&] {
          creation("", "un code assez long", "un code assez long");
