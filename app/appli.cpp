@@ -10,6 +10,7 @@
 #include "app/plateforme/memoire.hpp"
 #include "noyau/documents/classeur.hpp"
 #include "noyau/modele/copie.hpp"
+#include "noyau/suivi/fiche.hpp"
 
 void afficher_info(Appli& appli, std::string texte, std::optional<ConstatAvis> constat) {
   appli.avis = Avis{Avis::Info, std::move(texte), constat};
@@ -32,6 +33,12 @@ bool avis_tient(const Avis& avis, const Dossier& dossier) {
 
 void afficher_erreur(Appli& appli, std::string texte) {
   appli.avis = Avis{Avis::Erreur, std::move(texte)};
+}
+
+bool refus_tient(const Appli& appli) {
+  if (!appli.avis || !appli.avis->refus_nouvelle_personne) return true;
+  if (appli.ecran != Ecran::Fiche || !appli.personne_nouvelle) return false;
+  return refus_nouvelle_personne(*appli.personne_nouvelle) == appli.avis->texte;
 }
 
 void afficher_resultat(Appli& appli, std::string texte, std::optional<std::string> extra) {

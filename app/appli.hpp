@@ -59,6 +59,9 @@ struct Avis {
   Genre genre = Info;
   std::string texte;
   std::optional<ConstatAvis> constat = std::nullopt;
+  // The refusal of the new person's form, its first fault (`refus_nouvelle_personne`): it lasts
+  // while that form is shown and the fault stands.
+  bool refus_nouvelle_personne = false;
   friend bool operator==(const Avis&, const Avis&) = default;
 };
 // Whether what the message says still holds in the dossier (always, for one without a `constat`).
@@ -198,6 +201,9 @@ struct Appli {
 
 void afficher_info(Appli& appli, std::string texte, std::optional<ConstatAvis> constat = std::nullopt);
 void afficher_erreur(Appli& appli, std::string texte);
+// Whether the message bar's refusal of a form still stands: its form shown, its fault not put
+// right (always, for a message that is no form's refusal).
+bool refus_tient(const Appli& appli);
 // Without an extra message: information. With one: an error made of the extra message, one
 // blank, then the text (an operation that succeeded but whose follow-up failed).
 void afficher_resultat(Appli& appli, std::string texte, std::optional<std::string> extra);

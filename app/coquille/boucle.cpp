@@ -265,10 +265,10 @@ void signaler_touches_ecartees(Appli& appli, const std::vector<std::string>& eca
   std::string texte = touches;
   if (lecteur_lent) texte += (texte.empty() ? "" : " ") + std::string(MESSAGE_LECTEUR_LENT);
   if (texte.empty()) return;
-  // Keys dropped are an error of their own, shown; the readers passed by alone give way to
-  // another error.
+  // Keys dropped are an error of their own, shown where nothing else is; another error (a save
+  // refused) stays until it is answered, and readers alone are told of the keys and the readers.
   const std::string* erreur = erreur_montree(appli);
-  const bool garder = touches.empty() && erreur != nullptr && !avis_des_lecteurs(*erreur);
+  const bool garder = erreur != nullptr && !avis_des_lecteurs(*erreur);
   montrer_avis_des_lecteurs(appli, texte, Avis::Erreur, garder);
 }
 

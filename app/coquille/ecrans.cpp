@@ -174,7 +174,12 @@ bool ajouter_personne_nouvelle(Appli& appli, Personne personne) {
     focaliser_champ_refuse();
     return false;
   };
-  if (const std::optional<std::string_view> message = refus_nouvelle_personne(personne)) return refuser(*message);
+  if (const std::optional<std::string_view> message = refus_nouvelle_personne(personne)) {
+    refuser(*message);
+    // It goes with the form, or once its fault is put right.
+    appli.avis->refus_nouvelle_personne = true;
+    return false;
+  }
   // One more than the largest id; at the top of the range it would wrap to 0 and collide.
   const Resultat<uint32_t> id = numero_suivant(appli.dossier.personnes, MESSAGE_IDENTIFIANTS_EPUISES);
   if (!id.ok()) return refuser(id.erreur());

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/operations/dossier_fichier.hpp"
+#include "app/kit/clavier.hpp"
 #include "app/kit/disposition.hpp"
 #include "app/coquille/ecrans.hpp"
 #include "app/operations/export_excel.hpp"
@@ -290,6 +291,11 @@ float hauteur_message(const Appli& appli, float largeur) {
 }  // namespace
 
 void dessiner_panneaux(Appli& appli, bool modifie) {
+  // A refusal on the bar lasts until it is answered or its form is left: the new person's once its
+  // form is gone or its fault put right, a typing not taken once its field took another date or
+  // went.
+  if (appli.avis && !refus_tient(appli)) appli.avis.reset();
+  if (appli.avis && retirer_saisies_repondues(appli.avis->texte) && appli.avis->texte.empty()) appli.avis.reset();
   const ImGuiViewport* vue = ImGui::GetMainViewport();
   const Palette& p = palette();
   const ImVec2 origine = vue->Pos;
@@ -346,10 +352,10 @@ void dessiner_panneaux(Appli& appli, bool modifie) {
   if (avec_message && appli.avis) {
     if (debut_panneau("##message", ImVec2(origine.x + LARGEUR_NAVIGATION, origine.y + hauteur - bas), ImVec2(droite, bas),
                       p.fond, ImVec2(24.f, 8.f))) {
-      // A message heard before the dossier was locked is not announced again at the unlock: the
-      // bar is then a plain region (under another id, so that the next message's bar is a new
-      // one, announced).
-      const bool entendu = avis_deja_entendu(appli);
+      // A message heard before the dossier was locked is not announced again at the unlock, nor a
+      // refusal its field says as the focus reaches it: the bar is then a plain region (under
+      // another id, so that the next message's bar is a new one, announced).
+      const bool entendu = avis_deja_entendu(appli) || refus_dit_par_son_champ(appli.avis->texte);
       GroupeAccessible groupe(entendu ? RoleAccessible::Panneau : RoleAccessible::BarreMessage, "Message",
                               ImGui::GetCurrentWindow()->ID ^ (entendu ? 1u : 0u));
       barre_message(appli);

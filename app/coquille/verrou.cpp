@@ -1,5 +1,7 @@
 #include "app/coquille/verrou.hpp"
 
+#include <optional>
+
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -204,8 +206,11 @@ bool ecran_verrouillage(Appli& appli) {
     texte_centre(TEXTE_VERIFICATION_CODE, police(Famille::Proportionnelle, 13.f), p.encre_douce, x0, disponible);
   } else if (appli.erreur_deverrouillage) {
     espace_en_plus(4.f);
-    // Told to readers as it shows (again after each check, which hides it meanwhile).
-    GroupeAccessible annonce(RoleAccessible::BarreMessage, *appli.erreur_deverrouillage);
+    // Told to readers as it shows (again after each check, which hides it meanwhile), unless its
+    // field says it as the focus reaches it.
+    std::optional<GroupeAccessible> annonce;
+    if (!refus_dit_par_son_champ(*appli.erreur_deverrouillage))
+      annonce.emplace(RoleAccessible::BarreMessage, *appli.erreur_deverrouillage);
     texte_centre(appli.erreur_deverrouillage->c_str(), police(StyleTexte::Corps), p.erreur, x0, disponible);
   }
   espace_en_plus(10.f);

@@ -124,12 +124,86 @@ std::vector<SaisieRejetee>& saisies_rejetees() {
 }  // namespace
 
 void noter_saisie_rejetee(std::string_view champ, std::string_view texte, std::string_view forme,
-                          std::string_view raison) {
+                          std::string_view raison, ImGuiID id) {
   saisies_rejetees().push_back(SaisieRejetee{std::string(champ), std::string(sans_espaces_autour(texte)),
-                                             std::string(forme), std::string(raison)});
+                                             std::string(forme), std::string(raison), id});
 }
 
-std::vector<SaisieRejetee> prendre_saisies_rejetees() { return std::exchange(saisies_rejetees(), {}); }
+namespace {
+
+// The message of the last notes taken, the frame they were taken in, and each of their date
+// fields with the date it showed then, for the toolkit context in use: followed until it is
+// answered.
+struct SaisiesSignalees {
+  std::string message;
+  int trame = 0;
+  // Ended by a click (which may act in a frame or two, and leave the form): the form left is no
+  // answer then.
+  bool clic = false;
+  std::vector<std::pair<ImGuiID, std::optional<Date>>> champs;
+};
+
+SaisiesSignalees& saisies_signalees() {
+  thread_local Travail<SaisiesSignalees> travail;  // what was typed and refused
+  static ImGuiContext* contexte = nullptr;
+  if (contexte != ImGui::GetCurrentContext()) {
+    *travail = {};
+    contexte = ImGui::GetCurrentContext();
+  }
+  return *travail;
+}
+
+// A date field's date and the frame it was drawn in last (none: never drawn in this context).
+struct DateMontree {
+  std::optional<Date> date;
+  int trame = 0;
+};
+std::optional<DateMontree> date_montree(ImGuiID id);
+
+}  // namespace
+
+std::vector<SaisieRejetee> prendre_saisies_rejetees() {
+  std::vector<SaisieRejetee> notes = std::exchange(saisies_rejetees(), {});
+  if (notes.empty()) return notes;
+  SaisiesSignalees& s = saisies_signalees();
+  s = {};
+  const bool suivies = std::all_of(notes.begin(), notes.end(), [](const SaisieRejetee& n) { return n.id != 0; });
+  if (!suivies) return notes;
+  s.message = message_saisies_rejetees(notes);
+  s.trame = ImGui::GetFrameCount();
+  s.clic = ImGui::IsAnyMouseDown() || ImGui::GetIO().MouseReleased[ImGuiMouseButton_Left];
+  for (const SaisieRejetee& n : notes) {
+    const std::optional<DateMontree> d = date_montree(n.id);
+    s.champs.emplace_back(n.id, d ? d->date : std::nullopt);
+  }
+  return notes;
+}
+
+bool retirer_saisies_repondues(std::string& avis) {
+  SaisiesSignalees& s = saisies_signalees();
+  if (s.message.empty()) return false;
+  const std::size_t debut = avis.find(s.message);
+  if (debut == std::string::npos) return false;
+  // Answered: another date taken, or the form left after the refusal (the field drawn since, then
+  // no longer). A refusal made by the click that leaves the form (on a link, a button that adds the
+  // person being typed) is what the user is told of then: it stays until replaced.
+  const int trame = ImGui::GetFrameCount();
+  for (const auto& [id, date] : s.champs) {
+    const std::optional<DateMontree> d = date_montree(id);
+    const bool quitte = !s.clic && d && d->trame > s.trame && d->trame + 1 < trame;
+    const bool repondue = d && (d->date != date || quitte);
+    if (!repondue) return false;
+  }
+  std::size_t fin = debut + s.message.size();
+  if (debut > 0 && avis[debut - 1] == ' ') {
+    avis.erase(debut - 1, fin - debut + 1);
+  } else {
+    if (fin < avis.size() && avis[fin] == ' ') ++fin;
+    avis.erase(debut, fin - debut);
+  }
+  s = {};
+  return true;
+}
 
 std::string message_saisies_rejetees(const std::vector<SaisieRejetee>& saisies) {
   std::string message;
@@ -143,6 +217,11 @@ std::string message_saisies_rejetees(const std::vector<SaisieRejetee>& saisies) 
 }
 
 void message_refus(std::string_view texte, ImFont* police) {
+  // Said by its field as the focus reaches it: a line of text.
+  if (refus_dit_par_son_champ(texte)) {
+    texte_colore(texte, palette().erreur, police);
+    return;
+  }
   // A notification named by its text: readers say it once as it shows, its line in view or
   // scrolled out of it (they read the lines of a notification only while they show).
   GroupeAccessible annonce(RoleAccessible::BarreMessage, texte);
@@ -193,7 +272,11 @@ std::string& refus_en_attente() {
   return refus;
 }
 
-std::string prendre_refus() { return std::exchange(refus_en_attente(), {}); }
+std::string prendre_refus() {
+  std::string refus = std::exchange(refus_en_attente(), {});
+  kit_interne::noter_erreur_du_champ(refus);
+  return refus;
+}
 
 // The record of a text field just drawn: named by `nom` when given, else by the label before
 // it on its line, else by its hint; its value is its text, its hint said apart from it. A
@@ -271,6 +354,13 @@ bool texte_pour_la_date(std::string_view texte, const std::optional<Date>& date)
   if (t.empty()) return !date;
   const std::optional<Date> lue = lire_date(t);
   return lue && lue == date;
+}
+
+std::optional<DateMontree> date_montree(ImGuiID id) {
+  const auto& memoire = memoire_dates();
+  const auto trouve = memoire.find(id);
+  if (trouve == memoire.end()) return std::nullopt;
+  return DateMontree{trouve->second.saisie.date, trouve->second.trame};
 }
 
 ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::string_view nom, PriseDate prise) {
@@ -355,7 +445,7 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
       r.change = fin.change;
       r.focus_garde = fin.change && !par_clic;
       if (fin.rejete) {
-        noter_saisie_rejetee(nom, tape, FORME_DATE);
+        noter_saisie_rejetee(nom, tape, FORME_DATE, {}, id);
         refusee = false;
       } else if (invalide && !quitte && !remplace) {
         forme_attendue(FORME_DATE);
@@ -368,7 +458,7 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
       const std::string tape = invalide && quitte ? texte : std::string();
       r.change = apres_edition_champ_date(texte, invalide, modifie, quitte, date);
       if (invalide && quitte) {
-        noter_saisie_rejetee(nom, tape, FORME_DATE);
+        noter_saisie_rejetee(nom, tape, FORME_DATE, {}, id);
         refusee = false;
       } else if (invalide) {
         forme_attendue(FORME_DATE);

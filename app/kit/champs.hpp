@@ -95,11 +95,19 @@ struct SaisieRejetee {
   // Why it was not taken when the form alone would not tell (an ambiguous writing: "écriture
   // ambiguë : tapez 3"), said instead of the form.
   std::string raison;
+  ImGuiID id = 0;  // the date field's own key, by which its answer is followed (0: not followed)
 };
 void noter_saisie_rejetee(std::string_view champ, std::string_view texte, std::string_view forme,
-                          std::string_view raison = {});
+                          std::string_view raison = {}, ImGuiID id = 0);
 // The notes since the last call, in order, for the toolkit context in use.
 std::vector<SaisieRejetee> prendre_saisies_rejetees();
+// The message (`message_saisies_rejetees`) of the last notes taken, once answered: each of their
+// date fields took another date since, or was drawn after the refusal and is no longer (its form
+// was left; a refusal made by the click that leaves the form stays, the news of a typing dropped).
+// It is taken
+// out of `avis`, the message shown (what it was joined to stays); true when it was. Notes of
+// fields not followed are never answered so.
+bool retirer_saisies_repondues(std::string& avis);
 // "Naissance : « 2027 » n'a pas été pris en compte (forme attendue : jj/mm/aaaa, ou l'année
 // seule)." for each note, joined by a blank; "(écriture ambiguë : tapez 3)" for a note with a
 // reason.

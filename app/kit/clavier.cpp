@@ -8,6 +8,7 @@
 #include "app/kit/clavier_pages.hpp"
 #include "app/kit/clavier_tab.hpp"
 #include "app/kit/infobulles.hpp"
+#include "app/kit/interne.hpp"
 #include "app/kit/tableaux.hpp"
 
 #include <algorithm>
@@ -61,6 +62,11 @@ struct EtatClavier {
   // The same for `ecarter_entrees`.
   bool ecart_demande = false;
   bool entrees_ecartees = false;
+  // The error the field being drawn took (`prendre_refus_suivant`), for its note as refused.
+  std::string erreur_du_champ;
+  // The refusals' messages shown as plain text, said by their fields, and the frame each was last
+  // shown in (`refus_dit_par_son_champ`).
+  std::vector<std::pair<std::string, int>> refus_dits;
 };
 
 // One state per toolkit context (the program has one; tests make and drop many), dropped with
@@ -550,8 +556,33 @@ void focaliser_champ_refuse() {
 
 void noter_champ_refuse() {
   const ImGuiContext& g = *GImGui;
+  EtatClavier& e = etat();
+  std::string erreur = std::exchange(e.erreur_du_champ, {});
   if (g.CurrentWindow == nullptr || g.CurrentWindow->SkipItems) return;
-  noter_refus(etat().actions, g.LastItemData.ID);
+  noter_refus(e.actions, g.LastItemData.ID, std::move(erreur));
+}
+
+void kit_interne::noter_erreur_du_champ(std::string_view erreur) {
+  if (GImGui != nullptr) etat().erreur_du_champ.assign(erreur);
+}
+
+bool refus_dit_par_son_champ(std::string_view message) {
+  if (GImGui == nullptr || message.empty()) return false;
+  EtatClavier& e = etat();
+  const int trame = GImGui->FrameCount;
+  std::erase_if(e.refus_dits, [&](const auto& r) { return r.second < trame - 1; });
+  for (auto& [texte, vu] : e.refus_dits) {
+    if (texte != message) continue;
+    vu = trame;
+    return true;
+  }
+  const int i = refus_vise(e.actions, controles_de_la_trame(e));
+  if (i < 0) return false;
+  // Where the focus is already, nothing moves it there: the message is all it hears of the press.
+  if (e.actions.refuses[static_cast<std::size_t>(i)] == focus_actuel()) return false;
+  if (e.actions.erreurs[static_cast<std::size_t>(i)].find(message) == std::string::npos) return false;
+  e.refus_dits.emplace_back(std::string(message), trame);
+  return true;
 }
 
 void montrer_anneau() {

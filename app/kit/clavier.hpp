@@ -165,6 +165,12 @@ void focaliser_champ_refuse();
 // `refuser_champ_suivant` (text, date and code fields) and the dates and numbers that do not read
 // are noted by themselves.
 void noter_champ_refuse();
+// A refusal's message shown now (under its form, in the message bar) that readers are to hear
+// from its field: the focus is on its way from another control to a field drawn refused in this
+// frame with that error (`focaliser_champ_refuse`, or a zone asked for whose first control it
+// is). Told as a notification too, the error would be said twice: the message is then shown as
+// plain text. Once so, a message stays so while it is shown frame after frame.
+bool refus_dit_par_son_champ(std::string_view message);
 
 // The item just drawn, when it has the keyboard's focus, shows its ring even when the pointer was
 // used last: a field the keyboard is expected in (the lock screen's code).

@@ -222,13 +222,26 @@ const Controle* suite_du_retour(EtatActions& a, const std::vector<Controle>& con
   return a_la_place(controles, a.retour, w != nullptr && w->Active ? w : nullptr);
 }
 
-void noter_refus(EtatActions& a, ImGuiID id) {
+void noter_refus(EtatActions& a, ImGuiID id, std::string erreur) {
   const int trame = GImGui->FrameCount;
   if (a.trame_refus != trame) {
     a.refuses.clear();
+    a.erreurs.clear();
     a.trame_refus = trame;
   }
-  if (id != 0) a.refuses.push_back(id);
+  if (id == 0) return;
+  a.refuses.push_back(id);
+  a.erreurs.push_back(std::move(erreur));
+}
+
+int refus_vise(const EtatActions& a, const std::vector<Controle>& controles) {
+  if (a.trame_refus != GImGui->FrameCount || a.refuses.empty()) return -1;
+  if (a.attente_refus > 0) return 0;
+  if (a.zone_demandee == 0) return -1;
+  const ZoneDessinee* z = zone_de(a.zones, a.zone_demandee);
+  if (z == nullptr || z->fin <= z->debut || z->fin > controles.size()) return -1;
+  const auto it = std::find(a.refuses.begin(), a.refuses.end(), controles[z->debut].id);
+  return it == a.refuses.end() ? -1 : static_cast<int>(it - a.refuses.begin());
 }
 
 void demander_champ_refuse(EtatActions& a) {

@@ -68,6 +68,7 @@ struct EtatActions {
   // refused asks for the first of them, from the frame after the request (`refus_demande`, the
   // frame it was made in) and for the frames `attente_refus` still.
   std::vector<ImGuiID> refuses;
+  std::vector<std::string> erreurs;  // the error each of them was given (`refuser_champ_suivant`)
   int trame_refus = -1;
   int refus_demande = -1;
   int attente_refus = 0;
@@ -114,8 +115,12 @@ void rendre_touches_retenues(EtatActions& a);
 void demander_zone(EtatActions& a, std::string_view nom, ImGuiID focus);
 // A field drawn refused in this frame (`refuser_champ_suivant`, a date or number that does not
 // read), and a save refused that asks for the first of them (`focaliser_champ_refuse`).
-void noter_refus(EtatActions& a, ImGuiID id);
+void noter_refus(EtatActions& a, ImGuiID id, std::string erreur = {});
 void demander_champ_refuse(EtatActions& a);
+// The field refused that the focus is on its way to, drawn in this frame so far with its error:
+// the first field refused of a save refused, or the first control of a zone asked for when it is
+// a field refused (a code refused by the work on it): its index in `refuses`, or -1.
+int refus_vise(const EtatActions& a, const std::vector<Controle>& controles);
 // The first control the zone `nom` drew in `controles`, the last frame's (0: none).
 ImGuiID premier_de_la_zone(const EtatActions& a, std::string_view nom, const std::vector<Controle>& controles);
 

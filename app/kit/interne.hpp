@@ -108,6 +108,9 @@ float largeur_texte(ImFont* f, float taille, std::string_view texte);
 // The refusal given for the next field drawn (`refuser_champ_suivant`), taken by the field that
 // draws itself now (empty: none).
 std::string prendre_refus_suivant();
+// The error the field drawn now took (empty: none), noted with it as it is noted refused
+// (`noter_champ_refuse`).
+void noter_erreur_du_champ(std::string_view erreur);
 
 // A tooltip holding the whole text, then the hover text of the widget when it has one.
 void infobulle_texte_entier(std::string_view texte, const char* infobulle);

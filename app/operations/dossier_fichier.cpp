@@ -365,15 +365,25 @@ void installer_dossier(Appli& appli, Dossier dossier) {
   appli.erreur_deverrouillage.reset();
   appli.code_deverrouillage.effacer();
   appli.derniere_activite = temps_systeme_100ns();
+  // The opening screen was left: its refusals went with it (shown again once this dossier is
+  // closed, they would tell of typings no longer there, their fields still marked refused).
+  EtatOuverture& o = appli.ouverture;
+  o.erreur_ouverture.reset();
+  o.erreur_creation.reset();
+  o.erreur_restauration.reset();
+  o.erreur_reprise_web.reset();
+  o.erreur_reprise_excel.reset();
 }
 
 void changer_code(Appli& appli) {
   if (!appli.changement_code) return;
   ChangementCode& fenetre = *appli.changement_code;
-  // The three texts leave the window now; they are wiped when this function returns.
-  const TexteSecret actuel = std::move(fenetre.code_actuel);
-  const TexteSecret nouveau = std::move(fenetre.nouveau_code);
-  const TexteSecret confirmation = std::move(fenetre.confirmation_code);
+  // The three codes are read where they were typed: a refusal leaves each field as it was typed,
+  // the one refused included (as the new-dossier form does); the window closed on success wipes
+  // them.
+  const TexteSecret& actuel = fenetre.code_actuel;
+  const TexteSecret& nouveau = fenetre.nouveau_code;
+  const TexteSecret& confirmation = fenetre.confirmation_code;
 
   auto refus = [&](std::string message) { appli.changement_code->erreur = std::move(message); };
   if (!appli.chemin_dossier || !appli.cle_dossier) return refus("Aucun dossier ouvert.");

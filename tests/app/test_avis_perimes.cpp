@@ -1,7 +1,9 @@
 // A message of the message bar that an opposite action makes untrue leaves the bar: "« … » est
 // archivé" once the programme is reactivated (or deleted), "… est inscrit(e) à « … »" once the
-// enrolment is withdrawn; a message that says nothing of the dossier stays until replaced. An
-// error stays until it is answered: a notice of the screen readers' state does not replace it.
+// enrolment is withdrawn; a message that says nothing of the dossier stays until replaced. A
+// refusal stays until it is answered or its form is left. An
+// error stays until it is answered: a notice of the screen readers' state or of keys dropped does
+// not replace it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,8 +12,11 @@
 
 #include "app/coquille/boucle.hpp"
 #include "app/coquille/clavier.hpp"
+#include "app/coquille/navigation.hpp"
 #include "app/plateforme/arbre_accessible.hpp"
+#include "noyau/suivi/fiche.hpp"
 #include "tests/app/banc.hpp"
+#include "tests/app/banc_seances.hpp"
 #include "tests/app/rien_coupe.hpp"
 #include "tests/app/scenes.hpp"
 
@@ -98,11 +103,10 @@ TEST(AvisPerimes, UnMessageQuiNeTientPlusQuitteLaBarre) {
   }
 }
 
-// The notices of the screen readers' state (passed by for being slow, heard again) in the message
-// bar, or on the lock screen in its line of errors: they take the place of one another, of the
-// keys dropped with them and of a message that is no error, never of another error (a save
-// refused, a code incorrect), which stays; readers are told the notice then, once. Keys dropped
-// are an error of their own, shown.
+// The notices of the screen readers' state (passed by for being slow, heard again) and of the keys
+// dropped with them, in the message bar, or on the lock screen in its line of errors: they take the
+// place of one another and of a message that is no error, never of another error (a save refused,
+// a code incorrect), which stays until it is answered; readers are told the notice then, once.
 TEST(AvisPerimes, UneErreurResteQuandLesLecteursChangent) {
   const std::string enregistrement = "Le dossier n'a pas pu être enregistré : disque plein.";
   const std::string touche = message_touches_ecartees({"Entrée"});
@@ -136,8 +140,15 @@ TEST(AvisPerimes, UneErreurResteQuandLesLecteursChangent) {
       {"lents : après leur retour", false, Avis{Avis::Info, revenu}, ralentit, lent, lent},
       {"lents : le code incorrect reste au verrouillage", true, Avis{Avis::Erreur, "Code incorrect."}, ralentit,
        "Code incorrect.", lent},
-      {"touche ignorée : une erreur à elle", false, Avis{Avis::Erreur, enregistrement}, ecarte, touche_lent,
+      {"touche ignorée : l'enregistrement refusé reste", false, Avis{Avis::Erreur, enregistrement}, ecarte,
+       enregistrement, touche_lent},
+      {"touche ignorée : le code incorrect reste au verrouillage", true, Avis{Avis::Erreur, "Code incorrect."}, ecarte,
+       "Code incorrect.", touche_lent},
+      {"touche ignorée : elle remplace l'avis des lecteurs lents", false, Avis{Avis::Erreur, lent}, ecarte, touche_lent,
        touche_lent},
+      {"touche ignorée : barre vide, montrée", false, std::nullopt, ecarte, touche_lent, touche_lent},
+      {"touche ignorée : une information s'efface", false, Avis{Avis::Info, "Enregistré : Centre.kvld"}, ecarte,
+       touche_lent, touche_lent},
   };
   activer_accessibilite(true);
   for (const Cas& c : cas) {
@@ -175,6 +186,78 @@ TEST(AvisPerimes, UneErreurResteQuandLesLecteursChangent) {
     });
   }
   activer_accessibilite(false);
+}
+
+// A refusal in the message bar lasts until it is answered or its form is left: a new person's
+// refused (its form left for another screen, or its fault put right), a date of the attendance view
+// that does not read (another date taken, or the view left). While neither, it stays; and so does
+// one made by the click that leaves the form, which tells of the typing dropped.
+class RefusDansLaBarre : public EcranSeances {};
+
+TEST_F(RefusDansLaBarre, DureJusquALaReponseOuAuDepartDuFormulaire) {
+  struct Cas {
+    const char* nom;
+    std::function<void()> refuser;  // brings the refusal to the bar
+    std::string refus;               // what the bar says of it (the start of it)
+    std::function<void()> ensuite;
+    bool reste;
+  };
+  const auto aller_ = [&](const Aller& a) { aller(a); };
+  const auto personne_refusee = [&] {
+    aller_(Aller{Aller::NouvellePersonne{}});
+    appli.personne_nouvelle->code.clear();
+    appli.personne_nouvelle->prenom = "Inès";
+    trame();
+    cliquer(centre() / "Ajouter au suivi");
+    trame();
+  };
+  const auto date_refusee = [&] {
+    aller_(Aller{Aller::Seance{10, appli.aujourdhui}});
+    retaper(centre() / "date-emargement" / "champ-date" / "##date", "31/02/2026");
+  };
+  const auto date_tapee = [&](const char* texte) {
+    return [&, texte] { retaper(centre() / "date-emargement" / "champ-date" / "##date", texte); };
+  };
+  const std::string identifiant(MESSAGE_IDENTIFIANT_VIDE);
+  const std::string date = "Date de la séance : « 31/02/2026 » n'a pas été pris en compte";
+  const Cas cas[] = {
+      {"nouvelle personne : une autre page", personne_refusee, identifiant,
+       [&] { aller_(Aller{Aller::Prescripteur{std::nullopt}}); }, false},
+      {"nouvelle personne : une entrée de la navigation", personne_refusee, identifiant,
+       [&] { choisir_entree(appli, Ecran::Financeurs); }, false},
+      {"nouvelle personne : l'identifiant tapé", personne_refusee, identifiant,
+       [&] { retaper(centre() / "identite" / "personne-0" / "grille" / "##code", "B-0100"); }, false},
+      {"nouvelle personne : un autre champ tapé, la faute reste", personne_refusee, identifiant,
+       [&] { retaper(centre() / "identite" / "personne-0" / "grille" / "##nom", "Morel"); }, true},
+      {"émargement : une date prise", date_refusee, date, date_tapee("02/03/2026"), false},
+      {"émargement : la page du programme", date_refusee, date, [&] { aller_(Aller{Aller::Programme{10}}); },
+       false},
+      {"émargement : rien de répondu", date_refusee, date, [&] { trame(3); }, true},
+      // The click that ends the typing leaves the view: the refusal is the news of it.
+      {"émargement : refusée par le clic qui quitte la vue",
+       [&] {
+         aller_(Aller{Aller::Seance{10, appli.aujourdhui}});
+         banc.activer(centre() / "date-emargement" / "champ-date" / "##date");
+         trame(2);
+         banc.taper("31/02/2026");
+         trame();
+         cliquer_sur("‹ Gym douce");
+         ASSERT_EQ(appli.etat_seances.vue, (VueSeances{VueSeances::Programme{10}}));
+       },
+       date, [&] { trame(3); }, true},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    appli.avis.reset();
+    c.refuser();
+    ASSERT_TRUE(appli.avis);
+    ASSERT_TRUE(appli.avis->texte.starts_with(c.refus)) << appli.avis->texte;
+    c.ensuite();
+    trame(2);
+    EXPECT_EQ(appli.avis.has_value(), c.reste) << (appli.avis ? appli.avis->texte : "");
+    EXPECT_EQ(banc.affiche(c.refus), c.reste);
+    appli.avis.reset();
+  }
 }
 
 }  // namespace

@@ -309,13 +309,67 @@ TEST_F(CodesRefuses, LeChampDuCodeRefuseALeFocusEtSonErreur) {
   }
 }
 
-// An error that shows while the focus stays where it was typed (a code checked, an exit date
-// typed before the intake, an identifier erased) is said once: what a reader says of the signals the frames give it
-// (a notification shown, the focused field's new description), the error counted in them.
-TEST_F(CodesRefuses, UneErreurQuiParaitSousLeFocusEstDiteUneFois) {
+// The opening screen's refusals go once a dossier is opened: back on that screen after the close,
+// none of them is shown, and no field is marked refused.
+TEST_F(CodesRefuses, UnDossierOuvertEmporteLesRefusDeLEcranDOuverture) {
+  const fs::path fichier = poser("Centre.kvld", "Centre", "code-du-centre");
+  fs::create_directories(racine / "Sauvegardes");
+  poser_dossier(racine / "Sauvegardes" / "Centre 2026-03-04.kvld", dossier_nomme("Ancien"), cle_essai("code-du-centre"));
+  reinitialiser(appli);
+  appli.dernier_chemin = fichier;
+  trame();
+  cliquer(centre() / 0 / "mercredi 4 mars 2026");
+  trames_d_une_entree();
+  struct Cas {
+    const char* nom;
+    std::function<void()> refuser;
+    std::string message;
+  };
+  const Cas cas[] = {
+      {"création", [&] { appuyer("Créer le dossier…"); }, "Indiquez le nom de la structure."},
+      {"sauvegarde",
+       [&] {
+         taper_code("Code de cette sauvegarde", "pas-le-bon-code");
+         appuyer("Restaurer");
+       },
+       std::string(MESSAGE_CODE_INCORRECT)},
+      {"ouverture",
+       [&] {
+         taper_code("Code de la structure", "pas-le-bon-code");
+         appuyer("Ouvrir");
+       },
+       std::string(MESSAGE_CODE_INCORRECT)},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    c.refuser();
+    EXPECT_TRUE(banc.affiche(c.message));
+  }
+  taper_code("Code de la structure", "code-du-centre");
+  appuyer("Ouvrir");
+  ASSERT_TRUE(appli.dossier_ouvert);
+  fermer_dossier(appli);
+  trames_d_une_entree();
+  ASSERT_FALSE(appli.dossier_ouvert);
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.nom);
+    EXPECT_FALSE(banc.affiche(c.message));
+  }
+  for (const NoeudAccessible& n : arbre_publie().noeuds()) {
+    EXPECT_FALSE(n.etats & etat_accessible::Invalide) << arbre_publie().nom(n);
+  }
+}
+
+// Each refusal is heard once, with its field: what a reader says of the signals the frames give
+// it (a notification shown; the focus reaching a control, said with its description; the focused
+// field's new description), the error counted in them, whether the focus stays where the error
+// was typed (a code checked on Enter, an exit date typed before the intake, an identifier erased)
+// or goes to its field from the button pressed (a form refused, a code refused by its check).
+TEST_F(CodesRefuses, ChaqueRefusEstDitUneFoisAvecSonChamp) {
   std::vector<std::string> dites;
   MemoireSignaux memoire;
   std::vector<SignalAtk> signaux;
+  uint32_t tenu = 0;  // the focus the reader holds
   definir_recepteur_accessible([&](const ArbreAccessible& avant, const ArbreAccessible& apres,
                                    std::span<const EvenementAccessible> ev) {
     signaux_atk(avant, apres, ev, [](uint32_t) { return true; }, memoire, signaux);
@@ -323,11 +377,17 @@ TEST_F(CodesRefuses, UneErreurQuiParaitSousLeFocusEstDiteUneFois) {
       const NoeudAccessible* n = apres.par_id(x.id);
       if (n == nullptr) continue;
       if (x.genre == GenreSignal::Montre) dites.push_back(apres.texte_annonce(*n));
+      if (x.genre == GenreSignal::Focus && x.id != tenu) {
+        tenu = x.id;
+        dites.push_back(nom_atk(apres, *n) + " | " + std::string(description_atk(apres, *n)));
+      }
       if (x.genre == GenreSignal::DescriptionChangee && x.id == apres.focus())
         dites.push_back(std::string(description_atk(apres, *n)));
     }
   });
   const fs::path fichier = poser("Centre.kvld", "Centre", "code-du-centre");
+  fs::create_directories(racine / "Sauvegardes");
+  poser_dossier(racine / "Sauvegardes" / "Centre 2026-03-04.kvld", dossier_nomme("Ancien"), cle_essai("code-du-centre"));
   // The focus put in a field as a reader puts it, and a text typed there.
   const auto dans_le_champ = [&](RoleAccessible role, std::string_view champ, std::string_view texte) {
     const NoeudAccessible* n = noeud(role, champ);
@@ -339,11 +399,51 @@ TEST_F(CodesRefuses, UneErreurQuiParaitSousLeFocusEstDiteUneFois) {
     trames_d_une_entree();
     ASSERT_EQ(arbre_publie().focus(), id) << champ;
   };
+  // A button given the focus, Enter not pressed yet.
+  const auto sur_le_bouton = [&](std::string_view bouton) {
+    const NoeudAccessible* n = noeud(RoleAccessible::Bouton, bouton);
+    ASSERT_NE(n, nullptr) << bouton;
+    const uint32_t id = n->id;
+    ASSERT_TRUE(demander_action(id, GenreAction::Focaliser)) << bouton;
+    trames_d_une_entree();
+    ASSERT_EQ(controle_focalise(), id) << bouton;
+  };
+  const auto ouvert = [&] {
+    reinitialiser(appli);
+    appli.changement_code.reset();
+    ouvrir(fichier, "code-du-centre");
+  };
+  const auto nouvelle_personne = [&] {
+    ouvert();
+    appliquer_navigation(appli, Aller{Aller::NouvellePersonne{}});
+    trames_d_une_entree();
+  };
+  const auto creation = [&](const char* nom, const char* code, const char* confirmation) {
+    reinitialiser(appli);
+    appli.ouverture = EtatOuverture{};
+    appli.dernier_chemin.reset();  // the creation form alone: its code field is the only one so named
+    trames_d_une_entree();
+    dans_le_champ(RoleAccessible::ChampTexte, "Nom de la structure", nom);
+    dans_le_champ(RoleAccessible::ChampCode, "Code de la structure", code);
+    dans_le_champ(RoleAccessible::ChampCode, "Code, une seconde fois", confirmation);
+  };
+  const auto changement = [&](const char* actuel, const char* nouveau, const char* confirmation) {
+    ouvert();
+    appli.ecran = Ecran::Parametres;
+    appli.changement_code = ChangementCode{};
+    trames_d_une_entree();
+    taper_code("Code actuel", actuel);
+    taper_code("Nouveau code", nouveau);
+    taper_code("Nouveau code, une seconde fois", confirmation);
+    sur_le_bouton("Changer le code");
+  };
   struct Cas {
     const char* nom;
-    std::function<void()> faire;
+    std::function<void()> faire;  // ends with the key that brings the refusal
+    std::string champ;             // the field refused, with the focus at the end
     std::string erreur;
   };
+  const std::string trop_court = afficher_erreur_coffre({ErreurCoffre::CodeTropCourt});
   const Cas cas[] = {
       {"un code incorrect à l'ouverture, Entrée dans son champ",
        [&] {
@@ -353,43 +453,129 @@ TEST_F(CodesRefuses, UneErreurQuiParaitSousLeFocusEstDiteUneFois) {
          dans_le_champ(RoleAccessible::ChampCode, "Code de la structure", "pas-le-bon-code");
          banc.appuyer(GLFW_KEY_ENTER);
        },
-       std::string(MESSAGE_CODE_INCORRECT)},
-      {"un code incorrect au verrouillage, Entrée dans son champ",
+       "Code de la structure", std::string(MESSAGE_CODE_INCORRECT)},
+      {"un code incorrect à l'ouverture, « Ouvrir » pressé",
        [&] {
          reinitialiser(appli);
-         ouvrir(fichier, "code-du-centre");
+         appli.dernier_chemin = fichier;
+         trames_d_une_entree();
+         taper_code("Code de la structure", "pas-le-bon-code");
+         sur_le_bouton("Ouvrir");
+         banc.appuyer(GLFW_KEY_ENTER);
+       },
+       "Code de la structure", std::string(MESSAGE_CODE_INCORRECT)},
+      {"le code incorrect d'une sauvegarde, « Restaurer » pressé",
+       [&] {
+         reinitialiser(appli);
+         appli.dernier_chemin = fichier;
+         trame();
+         cliquer(centre() / 0 / "mercredi 4 mars 2026");
+         trames_d_une_entree();
+         taper_code("Code de cette sauvegarde", "pas-le-bon-code");
+         sur_le_bouton("Restaurer");
+         banc.appuyer(GLFW_KEY_ENTER);
+       },
+       "Code de cette sauvegarde", std::string(MESSAGE_CODE_INCORRECT)},
+      {"un code incorrect au verrouillage, Entrée dans son champ",
+       [&] {
+         ouvert();
          verrouiller(appli);
          trames_d_une_entree();
          dans_le_champ(RoleAccessible::ChampCode, "Code de la structure", "pas-le-bon-code");
          banc.appuyer(GLFW_KEY_ENTER);
        },
-       std::string(MESSAGE_CODE_INCORRECT)},
+       "Code de la structure", std::string(MESSAGE_CODE_INCORRECT)},
+      {"un code incorrect au verrouillage, « Déverrouiller » pressé",
+       [&] {
+         ouvert();
+         verrouiller(appli);
+         trames_d_une_entree();
+         taper_code("Code de la structure", "pas-le-bon-code");
+         sur_le_bouton("Déverrouiller");
+         banc.appuyer(GLFW_KEY_ENTER);
+       },
+       "Code de la structure", std::string(MESSAGE_CODE_INCORRECT)},
+      {"création : un code trop court, Entrée dans la seconde saisie",
+       [&] {
+         creation("Maison du Lac", "court", "court");
+         banc.appuyer(GLFW_KEY_ENTER);
+       },
+       "Code de la structure", trop_court},
+      {"création : deux codes différents, Entrée dans la seconde saisie",
+       [&] {
+         creation("Maison du Lac", "un code assez long", "un code assez lent");
+         banc.appuyer(GLFW_KEY_ENTER);
+       },
+       "Code, une seconde fois", std::string(MESSAGE_CODES_DIFFERENTS)},
+      {"création : deux codes différents, « Créer le dossier… » pressé",
+       [&] {
+         creation("Maison du Lac", "un code assez long", "un code assez lent");
+         sur_le_bouton("Créer le dossier…");
+         banc.appuyer(GLFW_KEY_ENTER);
+       },
+       "Code, une seconde fois", std::string(MESSAGE_CODES_DIFFERENTS)},
+      {"création : le nom vide, « Créer le dossier… » pressé",
+       [&] {
+         creation("", "un code assez long", "un code assez long");
+         sur_le_bouton("Créer le dossier…");
+         banc.appuyer(GLFW_KEY_ENTER);
+       },
+       "Nom de la structure", "Indiquez le nom de la structure."},
+      {"changement de code : l'ancien incorrect",
+       [&] {
+         changement("pas-le-bon-code", "nouveau-code-1", "nouveau-code-1");
+         banc.appuyer(GLFW_KEY_ENTER);
+       },
+       "Code actuel", std::string(MESSAGE_ANCIEN_CODE_INCORRECT)},
+      {"changement de code : le nouveau trop court",
+       [&] {
+         changement("code-du-centre", "court", "court");
+         banc.appuyer(GLFW_KEY_ENTER);
+       },
+       "Nouveau code", trop_court},
+      {"changement de code : deux codes différents",
+       [&] {
+         changement("code-du-centre", "nouveau-code-1", "nouveau-code-2");
+         banc.appuyer(GLFW_KEY_ENTER);
+       },
+       "Nouveau code, une seconde fois", std::string(MESSAGE_CODES_DIFFERENTS)},
       {"une date de sortie avant l'accueil",
        [&] {
-         reinitialiser(appli);
-         ouvrir(fichier, "code-du-centre");
-         appliquer_navigation(appli, Aller{Aller::NouvellePersonne{}});
-         trames_d_une_entree();
+         nouvelle_personne();
          const NoeudAccessible* sortie = noeud(RoleAccessible::CaseACocher, "La personne a quitté le parcours");
          ASSERT_NE(sortie, nullptr);
          ASSERT_TRUE(demander_action(sortie->id, GenreAction::Basculer));
          trames_d_une_entree();
          dans_le_champ(RoleAccessible::ChampTexte, "Date de sortie", "01/01/2020");
        },
-       std::string(MESSAGE_SORTIE_AVANT_ACCUEIL)},
+       "Date de sortie", std::string(MESSAGE_SORTIE_AVANT_ACCUEIL)},
       {"un identifiant effacé",
        [&] {
-         reinitialiser(appli);
-         ouvrir(fichier, "code-du-centre");
-         appliquer_navigation(appli, Aller{Aller::NouvellePersonne{}});
-         trames_d_une_entree();
+         nouvelle_personne();
          dans_le_champ(RoleAccessible::ChampTexte, "Identifiant", "");
        },
-       std::string(MESSAGE_IDENTIFIANT_VIDE)},
+       "Identifiant", std::string(MESSAGE_IDENTIFIANT_VIDE)},
+      // Said as it was erased; pressed, the bar's refusal is the field's, heard as the focus
+      // reaches it.
+      {"une nouvelle personne sans identifiant, sortie avant l'accueil, « Ajouter au suivi » pressé",
+       [&] {
+         nouvelle_personne();
+         const NoeudAccessible* sortie = noeud(RoleAccessible::CaseACocher, "La personne a quitté le parcours");
+         ASSERT_NE(sortie, nullptr);
+         ASSERT_TRUE(demander_action(sortie->id, GenreAction::Basculer));
+         trames_d_une_entree();
+         dans_le_champ(RoleAccessible::ChampTexte, "Date de sortie", "01/01/2020");
+         dans_le_champ(RoleAccessible::ChampTexte, "Identifiant", "");
+         sur_le_bouton("Ajouter au suivi");
+         dites.clear();
+         banc.appuyer(GLFW_KEY_ENTER);
+       },
+       "Identifiant", std::string(MESSAGE_IDENTIFIANT_VIDE)},
   };
   for (const Cas& c : cas) {
     SCOPED_TRACE(c.nom);
     appli.ouverture.erreur_ouverture.reset();
+    appli.ouverture.erreur_restauration.reset();
     dites.clear();
     c.faire();
     trames_d_une_entree();
@@ -399,9 +585,10 @@ TEST_F(CodesRefuses, UneErreurQuiParaitSousLeFocusEstDiteUneFois) {
                             [&](const std::string& d) { return d.find(c.erreur) != std::string::npos; }),
               1)
         << ::testing::PrintToString(dites);
-    // Still where it was typed, the field refused with its error.
+    // The focus on the field refused, with its error.
     const NoeudAccessible* n = focalise(arbre_publie());
     ASSERT_NE(n, nullptr);
+    EXPECT_EQ(std::string(arbre_publie().nom(*n)).rfind(c.champ, 0), 0u) << arbre_publie().nom(*n);
     EXPECT_TRUE(n->etats & etat_accessible::Invalide) << arbre_publie().nom(*n);
     EXPECT_NE(std::string(arbre_publie().description(*n)).find(c.erreur), std::string::npos);
   }

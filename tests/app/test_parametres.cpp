@@ -262,21 +262,33 @@ TEST_F(EcranParametres, ChangerLeCode) {
   trame(2);  // the window sizes itself
   const Chemin codes = fenetre("##changement-code") / "champs-codes";
 
-  // A wrong current code: refused, and the three fields are emptied.
+  // A wrong current code: refused, and the three fields keep what was typed.
   saisir(codes / "##code-actuel", "pas-le-bon-code");
   saisir(codes / "##nouveau-code", "nouveau-code-1");
   saisir(codes / "##confirmation-code", "nouveau-code-1");
   cliquer(fenetre("##changement-code") / "Changer le code");
   ASSERT_TRUE(appli.changement_code);
   EXPECT_EQ(appli.changement_code->erreur, "Ancien code incorrect.");
-  EXPECT_TRUE(appli.changement_code->code_actuel.empty());
-  EXPECT_TRUE(appli.changement_code->nouveau_code.empty());
-  EXPECT_TRUE(appli.changement_code->confirmation_code.empty());
+  EXPECT_EQ(appli.changement_code->code_actuel.view(), "pas-le-bon-code");
+  EXPECT_EQ(appli.changement_code->nouveau_code.view(), "nouveau-code-1");
+  EXPECT_EQ(appli.changement_code->confirmation_code.view(), "nouveau-code-1");
   trame();
   EXPECT_TRUE(banc.affiche("Ancien code incorrect."));
+  // The toolkit's copy of the last field edited holds none of them.
+  const ImGuiInputTextState& etat = banc.contexte()->InputTextState;
+  EXPECT_EQ(std::string_view(etat.TextA.Data ? etat.TextA.Data : "").find("code"), std::string_view::npos);
+
+  // The current code put right, a new code too short; then the two new codes alone typed again
+  // go through, the current code kept.
+  saisir(codes / "##code-actuel", "code-du-centre");
+  saisir(codes / "##nouveau-code", "court");
+  saisir(codes / "##confirmation-code", "court");
+  cliquer(fenetre("##changement-code") / "Changer le code");
+  ASSERT_TRUE(appli.changement_code);
+  EXPECT_EQ(appli.changement_code->erreur, "Le code doit compter au moins 8 caractères.");
+  EXPECT_EQ(appli.changement_code->code_actuel.view(), "code-du-centre");
 
   appli.dossier.structure.commune = "Annecy";  // an unsaved edit, saved by the change
-  saisir(codes / "##code-actuel", "code-du-centre");
   saisir(codes / "##nouveau-code", "nouveau-code-1");
   saisir(codes / "##confirmation-code", "nouveau-code-1");
   cliquer(fenetre("##changement-code") / "Changer le code");
@@ -286,7 +298,6 @@ TEST_F(EcranParametres, ChangerLeCode) {
   EXPECT_FALSE(a_des_modifications(appli));
   EXPECT_EQ(nom_dans(fichier, "nouveau-code-1"), "Centre");
   EXPECT_NE(nom_dans(fichier, "code-du-centre"), "Centre");
-  const ImGuiInputTextState& etat = banc.contexte()->InputTextState;
   EXPECT_EQ(std::string_view(etat.TextA.Data ? etat.TextA.Data : "").find("nouveau-code"), std::string_view::npos);
 }
 
@@ -309,9 +320,10 @@ TEST_F(EcranParametres, UnDossierQuiNePeutEtreReecritGardeSonCode) {
   const std::string message = appli.changement_code->erreur.value_or("");
   EXPECT_TRUE(message.starts_with("Le dossier n'a pas pu être réécrit : ")) << message;
   EXPECT_TRUE(message.ends_with(". Le code n'a pas changé.")) << message;
-  EXPECT_TRUE(appli.changement_code->code_actuel.empty());
-  EXPECT_TRUE(appli.changement_code->nouveau_code.empty());
-  EXPECT_TRUE(appli.changement_code->confirmation_code.empty());
+  // The codes typed stay, to try again once the file can be written.
+  EXPECT_EQ(appli.changement_code->code_actuel.view(), "code-du-centre");
+  EXPECT_EQ(appli.changement_code->nouveau_code.view(), "nouveau-code-1");
+  EXPECT_EQ(appli.changement_code->confirmation_code.view(), "nouveau-code-1");
   EXPECT_EQ(appli.cle_dossier, cle);
   EXPECT_TRUE(a_des_modifications(appli));
   EXPECT_EQ(nom_dans(fichier, "code-du-centre"), "Centre");

@@ -462,9 +462,10 @@ TEST_F(ChangementDeCode, RefusLaissentToutEnPlace) {
     demander(c.actuel, c.nouveau, c.confirmation);
     ASSERT_TRUE(appli.changement_code);
     EXPECT_EQ(appli.changement_code->erreur, c.message);
-    EXPECT_TRUE(appli.changement_code->code_actuel.empty());
-    EXPECT_TRUE(appli.changement_code->nouveau_code.empty());
-    EXPECT_TRUE(appli.changement_code->confirmation_code.empty());
+    // Each field keeps what was typed, the one refused included.
+    EXPECT_EQ(appli.changement_code->code_actuel.view(), c.actuel);
+    EXPECT_EQ(appli.changement_code->nouveau_code.view(), c.nouveau);
+    EXPECT_EQ(appli.changement_code->confirmation_code.view(), c.confirmation);
     EXPECT_EQ(appli.cle_dossier, cle);
     EXPECT_EQ(lire_texte(dossier), contenu);
   }

@@ -300,6 +300,11 @@ def entendu_dans(dites, motif):
     return any(re.search(motif, d, re.S) for d in dites)
 
 
+def fois_dit(dites, motif):
+    """How many times Orca said `motif` in `dites`."""
+    return sum(len(re.findall(motif, d, re.S)) for d in dites)
+
+
 def fenetre_racine():
     """The X server's root window, which takes the focus when no window has it."""
     r = subprocess.run(["xwininfo", "-root"], capture_output=True, text=True, check=True)
@@ -397,8 +402,8 @@ def aller(m, depuis, entree, ecran):
 
 
 def code_refuse(m, fen):
-    """The creation asked by Enter in the second code field, with a code too short: the message
-    heard, the focus on the first code field, heard with the message as its error, and invalid
+    """The creation asked by Enter in the second code field, with a code too short: the focus on
+    the first code field, heard with the message as its error, the error said once, and invalid
     (Orca 43 says the invalid state of an entry, never of a password text: the state is read in
     the tree); the code typed again in both fields."""
     trop_court = r"Le code doit compter au moins 8 caractères\."
@@ -410,16 +415,45 @@ def code_refuse(m, fen):
     def invalide():
         o = bus.trouver(fen, "password text", "Code de la structure")
         return o is not None and bus.etats(o).contains(pyatspi.STATE_INVALID_ENTRY)
-    m.resultat("le code trop court refusé : le focus sur son champ, invalide, entendu avec son erreur",
+    m.resultat("le code trop court refusé : le focus sur son champ, invalide, entendu avec son erreur, une fois",
                m.focus == ("password text", "Code de la structure") and vrai_dans(invalide)
-               and re.search(r"%s.*\| %s" % (champ, trop_court), entendu) is not None,
+               and re.search(r"%s.*\| %s" % (champ, trop_court), entendu) is not None
+               and fois_dit(dites, trop_court) == 1,
                "« Code de la structure password text », puis « Le code doit compter au moins 8 caractères. », "
-               "le champ invalide")
+               "une fois, le champ invalide")
     for i, nom in enumerate(("Code de la structure", "Code, une seconde fois")):
         if i > 0 and m.jusqu_a(re.escape(nom) + " password text", maximum=1) is None:
             return
         m.touche("ctrl+a", focus=False)
         m.taper(CODE, "<le code>")
+
+
+def identifiant_refuse(m, fen):
+    """On a new person's form, the identifier erased: refused as it is, its error said once; Tab
+    to "Ajouter au suivi" and Return: refused, the focus back on the identifier, heard with its
+    error, said once (the message bar says it too, for the eye); the identifier typed again."""
+    m.etape("5b. Un identifiant effacé, puis « Ajouter au suivi » refusé")
+    vide = r"L'identifiant est vide\."
+    if m.jusqu_a(r"Identifiant entry", maximum=2) is None:
+        m.resultat("Tab jusqu'au champ « Identifiant »", False, "« Identifiant entry »")
+        return
+    identifiant = lire_texte(bus.trouver(fen, "entry", "Identifiant"))
+    m.touche("ctrl+a", focus=False)
+    dites = m.touche("BackSpace", attendu=vide, focus=False)
+    m.resultat("l'identifiant effacé : refusé, son erreur dite une fois", fois_dit(dites, vide) == 1,
+               "« L'identifiant est vide. », une fois")
+    if m.jusqu_a(r"Ajouter au suivi push button", maximum=30) is None:
+        m.resultat("Tab jusqu'à « Ajouter au suivi »", False, "« Ajouter au suivi push button »")
+        return
+    dites = m.touche("Return", attendu=[r"Identifiant entry", vide])
+    m.resultat("« Ajouter au suivi » refusé : le focus sur l'identifiant, son erreur dite une fois, avec lui",
+               m.focus == ("entry", "Identifiant") and fois_dit(dites, vide) == 1,
+               "« Identifiant entry », « L'identifiant est vide. », une fois")
+    if m.focus == ("entry", "Identifiant"):
+        m.taper(identifiant)
+    champ = lambda: bus.trouver(fen, "entry", "Identifiant")  # noqa: E731
+    assurer(m, lambda: lire_texte(champ()) == identifiant, "l'identifiant tapé de nouveau",
+            lambda: bus.saisir(champ(), identifiant))
 
 
 def sauvegarde_choisie(m, fen, deja):
@@ -1427,6 +1461,7 @@ def main():
     assurer(m, lambda: bus.trouver(fen, "entry", "Prénom"), "la fiche d'une nouvelle personne ouverte",
             lambda: bus.agir(bus.trouver(fen, "push button", "Ajouter une personne"), "click"))
     remplir(m, fen, [("entry", "Prénom", PRENOM, None), ("entry", "Nom", NOM, None)], dites)
+    identifiant_refuse(m, fen)
     ajoute = r"%s %s est ajouté\(e\) au suivi" % (PRENOM, NOM)
     ok = m.jusqu_a(r"Ajouter au suivi push button", maximum=30) is not None
     m.resultat("Tab jusqu'à « Ajouter au suivi »", ok, "« Ajouter au suivi push button »")
