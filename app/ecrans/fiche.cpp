@@ -146,7 +146,7 @@ bool champ_naissance(uint32_t personne, std::optional<Naissance>& naissance, con
   const bool quitte = ImGui::IsItemDeactivated();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
-  if (invalide && !quitte) forme_attendue(FORME_NAISSANCE);
+  if (invalide && !quitte) ligne_sous_champ(ligne_date_refusee(texte, FORME_NAISSANCE));
   ImGui::PopID();
   ImGui::PopID();
   ImGui::SameLine();
@@ -158,7 +158,7 @@ bool champ_naissance(uint32_t personne, std::optional<Naissance>& naissance, con
   const std::optional<Naissance> avant = naissance;
   const std::string tape = texte;
   apres_edition_naissance(texte, invalide, modifie, quitte, naissance, annee_max);
-  if (invalide && quitte) noter_saisie_rejetee("Naissance", tape, FORME_NAISSANCE);
+  if (invalide && quitte) noter_saisie_rejetee("Naissance", tape, FORME_NAISSANCE, raison_date_refusee(tape));
   memoire[id] = SaisieNaissance{std::move(texte), naissance};
   return !(avant == naissance);
 }

@@ -151,6 +151,15 @@ void message_refus(std::string_view texte, ImFont* police) {
 
 void forme_attendue(std::string_view forme) { ligne_sous_champ("Forme attendue : " + std::string(forme)); }
 
+std::string ligne_date_refusee(std::string_view texte, std::string_view forme) {
+  if (date_inexistante(sans_espaces_autour(texte))) return "Cette date n'existe pas";
+  return "Forme attendue : " + std::string(forme);
+}
+
+std::string raison_date_refusee(std::string_view texte) {
+  return date_inexistante(sans_espaces_autour(texte)) ? "cette date n'existe pas" : std::string();
+}
+
 void ligne_sous_champ(std::string_view texte) {
   // A line floating over what lies under the field rather than a line of the layout: the page
   // does not move when it comes and goes, so a click on a button below, which leaves the
@@ -267,6 +276,7 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
   const bool suivi = etait_actif && trouve->second.trame + 1 == ImGui::GetFrameCount();
   std::string texte = texte_champ_date(trouve == memoire.end() ? nullptr : &trouve->second.saisie, date);
   const bool invalide = texte_date_invalide(texte);
+  const std::string ligne_refus = invalide ? ligne_date_refusee(texte, FORME_DATE) : std::string();
 
   const Palette& p = palette();
   AvecPolice police_corps(police(StyleTexte::Corps));
@@ -292,7 +302,7 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
   r.reponse.modifie = r.reponse.modifie || remplace;
   r.id = element;
   std::string refus = prendre_refus();
-  if (refus.empty() && invalide) refus = "Forme attendue : " + std::string(FORME_DATE);
+  if (refus.empty() && invalide) refus = ligne_refus;
   if (!refus.empty()) noter_champ_refuse();
   noter_champ_texte(champ, nom, "jj/mm/aaaa", texte, 0u, false, refus);
   const bool quitte = r.reponse.desactive || (etait_actif && !r.reponse.actif);
@@ -304,18 +314,18 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
       const FinSaisieDate fin = apres_saisie_champ_date(texte, quitte || remplace, date);
       r.change = fin.change;
       if (fin.rejete) {
-        noter_saisie_rejetee(nom, tape, FORME_DATE);
+        noter_saisie_rejetee(nom, tape, FORME_DATE, raison_date_refusee(tape));
       } else if (invalide && !quitte && !remplace) {
-        forme_attendue(FORME_DATE);
+        ligne_sous_champ(ligne_refus);
       }
     }
   } else {
     const std::string tape = invalide && quitte ? texte : std::string();
     r.change = apres_edition_champ_date(texte, invalide, modifie, quitte, date);
     if (invalide && quitte) {
-      noter_saisie_rejetee(nom, tape, FORME_DATE);
+      noter_saisie_rejetee(nom, tape, FORME_DATE, raison_date_refusee(tape));
     } else if (invalide) {
-      forme_attendue(FORME_DATE);
+      ligne_sous_champ(ligne_refus);
     }
   }
   memoire[id] = MemoireDate{SaisieDate{std::move(texte), date}, r.reponse.actif, ImGui::GetFrameCount()};

@@ -350,7 +350,8 @@ TEST(ChampsDates, DateDeLaSeance) {
     std::string message;
   } refus[] = {{"01/10/2026", std::string(MESSAGE_SEANCE_A_L_AVANCE)},
                {"10/13/2026",
-                "Date de la séance : « 10/13/2026 » n'a pas été pris en compte (forme attendue : jj/mm/aaaa)."}};
+                "Date de la séance : « 10/13/2026 » n'a pas été pris en compte (cette date n'existe pas)."},
+               {"10/2026", "Date de la séance : « 10/2026 » n'a pas été pris en compte (forme attendue : jj/mm/aaaa)."}};
   for (const auto& r : refus) {
     avec_lecteur(*scene_nommee("emargement"), nullptr, [&](Appli& appli, Clavier& clavier) {
       const VueSeances avant = appli.etat_seances.vue;
