@@ -64,7 +64,7 @@ void verrouiller(Appli& appli) {
   // A typing still under way (refused as it ended, or not ended: the button pressed with it) is
   // wiped with what the fields keep: told in the message bar found at the unlock.
   if (const SaisieEnCours* s = saisie_en_cours(); s != nullptr && s->donnee) {
-    noter_saisie_rejetee(s->champ, s->texte, s->forme);
+    noter_saisie_rejetee(s->champ, s->texte, s->forme, s->raison);
   }
   effacer_saisie_en_cours();
   g_avis_au_verrou = {&appli, appli.avis};

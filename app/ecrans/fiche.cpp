@@ -146,7 +146,7 @@ bool champ_naissance(uint32_t personne, std::optional<Naissance>& naissance, con
   const bool quitte = ImGui::IsItemDeactivated();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
-  if (invalide && !quitte) forme_attendue(FORME_NAISSANCE);
+  if (invalide && !quitte) ligne_sous_champ(ligne_date_refusee(texte, FORME_NAISSANCE));
   ImGui::PopID();
   ImGui::PopID();
   ImGui::SameLine();
@@ -158,7 +158,7 @@ bool champ_naissance(uint32_t personne, std::optional<Naissance>& naissance, con
   const std::optional<Naissance> avant = naissance;
   const std::string tape = texte;
   apres_edition_naissance(texte, invalide, modifie, quitte, naissance, annee_max);
-  if (invalide && quitte) noter_saisie_rejetee("Naissance", tape, FORME_NAISSANCE);
+  if (invalide && quitte) noter_saisie_rejetee("Naissance", tape, FORME_NAISSANCE, raison_date_refusee(tape));
   // A text that does not read is a typing under way, which a save, a close or a lock asks to end:
   // it stays as typed, refused, the birth as it was.
   const bool forcee = fin_de_saisie_demandee(id);

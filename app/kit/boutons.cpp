@@ -1,6 +1,7 @@
 #include "app/kit/boutons.hpp"
 
 #include <cstdio>
+#include <optional>
 
 #include <imgui_internal.h>
 #include <string>
@@ -62,16 +63,45 @@ bool bouton(const char* etiquette, ImVec2 taille, const char* aide) {
 bool petit_bouton(const char* etiquette) {
   const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
   const auto d = demande_accessible(id);
-  const bool presse = ImGui::SmallButton(etiquette);
+  bool presse = false;
+  {
+    SansAnneauDuToolkit sans_anneau;
+    presse = ImGui::SmallButton(etiquette);
+  }
+  // Its frame hugs its text above and below: the ring keeps its distance from the letters.
+  const ImRect& cadre = GImGui->LastItemData.Rect;
+  const float marge = ImGui::GetStyle().FramePadding.x;
+  dessiner_anneau(GImGui->LastItemData.ID, cadre, ImGui::GetStyle().FrameRounding,
+                  ImRect(cadre.Min.x + marge, cadre.Min.y, cadre.Max.x - marge, cadre.Max.y));
   const bool clique = controle_clavier() || presse || demande(d, GenreAction::Appuyer);
   noter_bouton(id, etiquette, nullptr);
   return clique;
 }
 
+namespace {
+
+// The focus ring of the check box or radio button just drawn (the toolkit's, nearer its label,
+// left out): around the box and its label, clear of the label's last letter.
+void anneau_case(const char* etiquette) {
+  const ImGuiLastItemData& d = GImGui->LastItemData;
+  const ImVec2 taille = ImGui::CalcTextSize(etiquette, nullptr, true);
+  const float haut = d.Rect.Min.y + ImGui::GetStyle().FramePadding.y;
+  std::optional<ImRect> texte;
+  if (taille.x > 0.f) texte = ImRect(d.Rect.Max.x - taille.x, haut, d.Rect.Max.x, haut + taille.y);
+  dessiner_anneau(d.ID, d.Rect, ImGui::GetStyle().FrameRounding, texte);
+}
+
+}  // namespace
+
 bool case_a_cocher(const char* etiquette, bool* coche, std::string_view nom) {
   const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
   const auto d = demande_accessible(id);
-  bool change = ImGui::Checkbox(etiquette, coche);
+  bool change = false;
+  {
+    SansAnneauDuToolkit sans_anneau;
+    change = ImGui::Checkbox(etiquette, coche);
+  }
+  anneau_case(etiquette);
   // Enter toggles it as Space does, and as a reader's toggle: what a click does.
   if (controle_clavier() || demande(d, GenreAction::Basculer)) {
     // What a click does: a field being edited is left, the box changes, and the toolkit tells
@@ -117,7 +147,12 @@ ImGuiID groupe_radio_courant() { return g_groupe_radio; }
 bool bouton_radio(const char* etiquette, bool choisi) {
   const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
   const auto d = demande_accessible(id);
-  const bool presse = ImGui::RadioButton(etiquette, choisi);
+  bool presse = false;
+  {
+    SansAnneauDuToolkit sans_anneau;
+    presse = ImGui::RadioButton(etiquette, choisi);
+  }
+  anneau_case(etiquette);
   const bool clavier = g_groupe_radio != 0 ? controle_de_groupe(g_groupe_radio, choisi, true) : controle_clavier();
   const bool clique = clavier || presse || demande(d, GenreAction::Appuyer);
   if (enregistrement_accessible()) {

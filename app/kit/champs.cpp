@@ -231,6 +231,15 @@ void message_refus(std::string_view texte, ImFont* police) {
 
 void forme_attendue(std::string_view forme) { ligne_sous_champ("Forme attendue : " + std::string(forme)); }
 
+std::string ligne_date_refusee(std::string_view texte, std::string_view forme) {
+  if (date_inexistante(sans_espaces_autour(texte))) return "Cette date n'existe pas";
+  return "Forme attendue : " + std::string(forme);
+}
+
+std::string raison_date_refusee(std::string_view texte) {
+  return date_inexistante(sans_espaces_autour(texte)) ? "cette date n'existe pas" : std::string();
+}
+
 void ligne_sous_champ(std::string_view texte) {
   // A line floating over what lies under the field rather than a line of the layout: the page
   // does not move when it comes and goes, so a click on a button below, which leaves the
@@ -378,6 +387,7 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
   std::string erreur_ecran = garde ? trouve->second.erreur : std::string();
   const bool invalide = texte_date_invalide(texte);
   const bool fin_lieu = prise != PriseDate::EnTapant;
+  const std::string ligne_refus = invalide ? ligne_date_refusee(texte, FORME_DATE) : std::string();
 
   const Palette& p = palette();
   AvecPolice police_corps(police(StyleTexte::Corps));
@@ -412,7 +422,7 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
   const bool forcee = fin_de_saisie_demandee(element);
   std::string refus = prendre_refus();
   if (refus.empty() && !erreur_ecran.empty()) refus = erreur_ecran;
-  if (refus.empty() && invalide) refus = "Forme attendue : " + std::string(FORME_DATE);
+  if (refus.empty() && invalide) refus = ligne_refus;
   if (!refus.empty()) noter_champ_refuse();
   noter_champ_texte(champ, nom, "jj/mm/aaaa", texte, 0u, false, refus);
   const bool quitte = r.reponse.desactive || (etait_actif && !r.reponse.actif);
@@ -430,7 +440,7 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
   } else if (refusee) {
     // Refused as a save, a close or a press elsewhere ended it: kept as typed, marked, whatever
     // takes the keyboard meanwhile (the close's question), until it is typed again.
-    if (invalide) forme_attendue(FORME_DATE);
+    if (invalide) ligne_sous_champ(ligne_refus);
   } else if (fin_lieu) {
     if (etait_actif && !suivi && !r.reponse.actif) {
       restaurer_texte_date(texte, date);
@@ -445,10 +455,10 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
       r.change = fin.change;
       r.focus_garde = fin.change && !par_clic;
       if (fin.rejete) {
-        noter_saisie_rejetee(nom, tape, FORME_DATE, {}, id);
+        noter_saisie_rejetee(nom, tape, FORME_DATE, raison_date_refusee(tape), id);
         refusee = false;
       } else if (invalide && !quitte && !remplace) {
-        forme_attendue(FORME_DATE);
+        ligne_sous_champ(ligne_refus);
       }
     }
   } else {
@@ -458,10 +468,10 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
       const std::string tape = invalide && quitte ? texte : std::string();
       r.change = apres_edition_champ_date(texte, invalide, modifie, quitte, date);
       if (invalide && quitte) {
-        noter_saisie_rejetee(nom, tape, FORME_DATE, {}, id);
+        noter_saisie_rejetee(nom, tape, FORME_DATE, raison_date_refusee(tape), id);
         refusee = false;
       } else if (invalide) {
-        forme_attendue(FORME_DATE);
+        ligne_sous_champ(ligne_refus);
       }
     }
   }
@@ -470,7 +480,7 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
     oublier_saisie(element);
   } else {
     noter_saisie(element, nom, texte, refusee || !erreur_ecran.empty() ? EtatSaisie::Refusee : EtatSaisie::EnCours,
-                 prise != PriseDate::FinDeSaisieVue, FORME_DATE);
+                 prise != PriseDate::FinDeSaisieVue, FORME_DATE, raison_date_refusee(texte));
   }
   MemoireDate& m = memoire[id];
   m.saisie = SaisieDate{std::move(texte), date};

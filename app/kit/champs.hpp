@@ -184,6 +184,12 @@ inline constexpr std::string_view FORME_NAISSANCE = "jj/mm/aaaa, ou l'année seu
 // The red line "Forme attendue : {}" under the field just drawn, floating over what lies
 // below it (the page does not move when it comes and goes).
 void forme_attendue(std::string_view forme);
+// A date's text that does not read, as a field says it: a text that already has a date's form
+// but whose day or month does not exist (`date_inexistante`: "31/02/2026") is told so, under
+// the field ("Cette date n'existe pas") and as why the message bar says it was not taken
+// ("cette date n'existe pas"); any other text, by the form expected (`forme`, and no reason).
+std::string ligne_date_refusee(std::string_view texte, std::string_view forme);
+std::string raison_date_refusee(std::string_view texte);
 // Any such red line under the field just drawn ("Montant non reconnu : …").
 void ligne_sous_champ(std::string_view texte);
 

@@ -617,29 +617,78 @@ bool controle_clavier(bool champ_texte) {
   return !champ_texte && entree_sur(id);
 }
 
-void dessiner_anneau(ImGuiID id, const ImRect& cadre, float arrondi, bool dedans) {
-  ImGuiContext& g = *GImGui;
-  ImGuiWindow* w = g.CurrentWindow;
-  if (id == 0 || id != g.NavId || w == nullptr || w->SkipItems || w->DC.NavHideHighlightOneFrame) return;
-  if (g.NavDisableHighlight && !edite(id)) return;
+ImRect bord_anneau(const ImRect& cadre, const std::optional<ImRect>& texte) {
+  // As the toolkit draws its own: two points of space around the frame, then the ring.
+  ImRect r = cadre;
+  r.Expand(2.f + EPAISSEUR_ANNEAU);
+  if (texte) {
+    ImRect t = *texte;
+    t.Expand(ECART_ANNEAU_TEXTE + EPAISSEUR_ANNEAU);
+    r.Add(t);
+  }
+  return r;
+}
+
+ImRect bord_anneau_cellule(float haut, float bas, float texte_gauche, float texte_droite) {
+  // (The toolkit draws a rectangle's lines half a point inside the edges it is given.)
+  const float dehors = EPAISSEUR_ANNEAU * 0.5f + 0.5f;
+  return ImRect(texte_gauche - ECART_ANNEAU_TEXTE - EPAISSEUR_ANNEAU, haut - dehors,
+                texte_droite + ECART_ANNEAU_TEXTE + EPAISSEUR_ANNEAU, bas + dehors);
+}
+
+namespace {
+
+bool anneau_montre(ImGuiID id) {
+  const ImGuiContext& g = *GImGui;
+  const ImGuiWindow* w = g.CurrentWindow;
+  if (id == 0 || id != g.NavId || w == nullptr || w->SkipItems || w->DC.NavHideHighlightOneFrame) return false;
+  return !g.NavDisableHighlight || edite(id);
+}
+
+// The ring whose outer edge is `bord`, shown within `visible` (which may reach past what the
+// window shows).
+void tracer_anneau(const ImRect& bord, float arrondi, const ImRect& visible) {
+  ImGuiWindow* w = GImGui->CurrentWindow;
   const ImU32 couleur = ImGui::GetColorU32(ImGuiCol_NavHighlight);
   const float demi = EPAISSEUR_ANNEAU * 0.5f;
-  ImRect r = cadre;
-  r.ClipWith(w->ClipRect);
-  if (dedans) {
-    w->DrawList->AddRect(ImVec2(r.Min.x + demi, r.Min.y + demi), ImVec2(r.Max.x - demi, r.Max.y - demi), couleur, arrondi,
-                         0, EPAISSEUR_ANNEAU);
-    return;
+  const bool entier = w->ClipRect.Contains(bord) && visible.Contains(bord);
+  if (!entier) {
+    ImRect clip = bord;
+    clip.ClipWithFull(visible);
+    w->DrawList->PushClipRect(clip.Min, clip.Max);
   }
-  // As the toolkit draws its own: two points of space, then the ring, which may reach past what
-  // the window shows.
-  const float distance = 3.f + demi;
-  r.Expand(distance);
-  const bool entier = w->ClipRect.Contains(r);
-  if (!entier) w->DrawList->PushClipRect(r.Min, r.Max);
-  w->DrawList->AddRect(ImVec2(r.Min.x + demi, r.Min.y + demi), ImVec2(r.Max.x - demi, r.Max.y - demi), couleur, arrondi, 0,
-                       EPAISSEUR_ANNEAU);
+  w->DrawList->AddRect(ImVec2(bord.Min.x + demi, bord.Min.y + demi), ImVec2(bord.Max.x - demi, bord.Max.y - demi), couleur,
+                       arrondi, 0, EPAISSEUR_ANNEAU);
   if (!entier) w->DrawList->PopClipRect();
+}
+
+}  // namespace
+
+void dessiner_anneau(ImGuiID id, const ImRect& cadre, float arrondi, const std::optional<ImRect>& texte) {
+  if (!anneau_montre(id)) return;
+  const ImRect& clip = GImGui->CurrentWindow->ClipRect;
+  // Around what shows of the control.
+  ImRect r = cadre;
+  r.ClipWith(clip);
+  std::optional<ImRect> t = texte;
+  if (t) t->ClipWith(clip);
+  const ImRect bord = bord_anneau(r, t);
+  tracer_anneau(bord, arrondi, bord);
+}
+
+void dessiner_anneau_cellule(ImGuiID id, const ImGuiTable& t, const ImRect& rangee) {
+  if (!anneau_montre(id) || t.CurrentColumn < 0) return;
+  const ImGuiTableColumn& c = t.Columns[t.CurrentColumn];
+  const ImGuiWindow* w = GImGui->CurrentWindow;
+  // Around what shows of the text, up to the room around the columns in view (the table's
+  // outer spacing, another window's part of the page, when its first or last column has none).
+  const float gauche = std::max(c.WorkMinX, t.InnerClipRect.Min.x);
+  const float droite = std::min(c.WorkMaxX, t.InnerClipRect.Max.x);
+  if (droite <= gauche) return;
+  const ImRect bord = bord_anneau_cellule(rangee.Min.y, rangee.Max.y, gauche, droite);
+  const float marge = ECART_ANNEAU_TEXTE + EPAISSEUR_ANNEAU;
+  const ImRect visible(t.InnerClipRect.Min.x - marge, w->ClipRect.Min.y, t.InnerClipRect.Max.x + marge, w->ClipRect.Max.y);
+  tracer_anneau(bord, 0.f, visible);
 }
 
 bool entree_sur(ImGuiID id) {

@@ -46,6 +46,7 @@
 #include <imgui_internal.h>
 
 #include <cstddef>
+#include <optional>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -239,11 +240,28 @@ void noter_controle_clavier(ImGuiID id, ImGuiWindow* fenetre, const ImRect& rect
 bool entree_sur(ImGuiID id);
 // The thickness of every focus ring, in points: the toolkit's own.
 inline constexpr float EPAISSEUR_ANNEAU = 2.f;
+// The space every focus ring leaves between itself and its control's text, in points (a text's
+// last letter may reach a little past its advance, the letters being drawn closer than the
+// font's spacing).
+inline constexpr float ECART_ANNEAU_TEXTE = 4.f;
+// The outer edge of the ring around a control whose frame, as it shows, is `cadre`: two points
+// of space around it as the toolkit's own ring leaves, and `ECART_ANNEAU_TEXTE` around the text
+// it shows (`texte`: a frame that hugs its text, as a link's or a check box's with its label).
+ImRect bord_anneau(const ImRect& cadre, const std::optional<ImRect>& texte);
+// The outer edge of a table cell's ring, from the row's top and bottom and the left and right
+// of the cell's text: the middle of its line on the row's edges (a ring leaves as much room to
+// the text of the rows beside it as to its own), `ECART_ANNEAU_TEXTE` to the left and right of
+// the text, in the spacing between the columns.
+ImRect bord_anneau_cellule(float haut, float bas, float texte_gauche, float texte_droite);
 // The focus ring of the control `id` just drawn in the current window, whose frame is `cadre`
-// (corners rounded by `arrondi`), when it has the focus and the keyboard is in use, or it is a
-// field that takes what is typed: around the frame as the toolkit draws it, or along its inside
-// (`dedans`: a line whose rectangle already takes the spacing around it, a cell beside others).
-void dessiner_anneau(ImGuiID id, const ImRect& cadre, float arrondi, bool dedans = false);
+// (corners rounded by `arrondi`), showing `texte` (see `bord_anneau`), when it has the focus and
+// the keyboard is in use, or it is a field that takes what is typed. It may reach past what the
+// window shows, as the toolkit's.
+void dessiner_anneau(ImGuiID id, const ImRect& cadre, float arrondi, const std::optional<ImRect>& texte = {});
+// The same for the cell `id` of the table `t` being drawn, whose row spans `rangee`: along the
+// row's edges and around the cell's text (`bord_anneau_cellule`), never past the table's
+// columns in view by more than its own room.
+void dessiner_anneau_cellule(ImGuiID id, const ImGuiTable& t, const ImRect& rangee);
 // Colours pushed for the toolkit's widget drawn in its scope, so that it draws no ring of its own
 // (a thinner one than the kit's): the kit draws it after (`dessiner_anneau`).
 class SansAnneauDuToolkit {

@@ -96,9 +96,9 @@ bool cellule_focalisable() {
   rect.Max.y = std::max({rect.Max.y, t->RowPosY1 + t->RowMinHeight,
                          t->RowPosY1 + ImGui::GetTextLineHeight() + 2.f * t->CellPaddingY});
   // An item of the toolkit over the cell: its navigation moves to it with the arrows; the focus
-  // ring goes along the inside of the cell (the cells beside it keep theirs clear).
+  // ring goes along the row's edges, clear of the text of the cell and of the cells beside it.
   const ImVec2 curseur = ImGui::GetCursorScreenPos();
-  if (ImGui::ItemAdd(rect, id)) dessiner_anneau(id, rect, 0.f, true);
+  if (ImGui::ItemAdd(rect, id)) dessiner_anneau_cellule(id, *t, rect);
   ImGui::SetCursorScreenPos(curseur);
   noter_controle_clavier(id, w, rect, false, t->ID);
   cellule_focalisable_accessible(id);

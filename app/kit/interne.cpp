@@ -116,8 +116,10 @@ Interaction lien_dessine(ImGuiID id, std::string_view montre, float largeur, ImU
   bool presse = ImGui::ButtonBehavior(cadre, id, &survole, &tenu);
   presse = clic_apres_saisie(id, cadre, presse) || presse;
   const bool clique = controle_clavier() || presse || appuye;
-  ImGui::RenderNavHighlight(cadre, id);
-  fenetre->DrawList->AddText(f, taille, ImVec2(pos.x, pos.y + style.FramePadding.y), ImGui::GetColorU32(couleur),
+  // The frame hugs the text sideways: the ring keeps its distance from the letters.
+  const ImVec2 texte(pos.x, pos.y + style.FramePadding.y);
+  dessiner_anneau(id, cadre, style.FrameRounding, ImRect(texte, ImVec2(texte.x + largeur, texte.y + taille)));
+  fenetre->DrawList->AddText(f, taille, texte, ImGui::GetColorU32(couleur),
                              montre.data(), montre.data() + montre.size());
   Interaction r = interaction_element(clique);
   if (r.survole) ImGui::SetMouseCursor(ImGuiMouseCursor_Hand);

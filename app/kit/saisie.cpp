@@ -26,7 +26,7 @@ bool recente(const SaisieEnCours& s) {
 }  // namespace
 
 void noter_saisie(ImGuiID id, std::string_view champ, std::string_view texte, EtatSaisie etat_saisie, bool donnee,
-                  std::string_view forme) {
+                  std::string_view forme, std::string_view raison) {
   if (etat_saisie == EtatSaisie::Aucune) {
     oublier_saisie(id);
     return;
@@ -36,6 +36,7 @@ void noter_saisie(ImGuiID id, std::string_view champ, std::string_view texte, Et
   s.champ.assign(champ);
   s.texte.assign(texte);
   s.forme.assign(forme);
+  s.raison.assign(raison);
   s.etat = etat_saisie;
   s.donnee = donnee;
   s.trame = ImGui::GetFrameCount();
@@ -89,6 +90,10 @@ void effacer_saisie_en_cours() {
 std::string texte_saisie_refusee(const SaisieEnCours& saisie) {
   std::string texte = "« " + saisie.texte + " » ne se lit pas";
   if (!saisie.champ.empty()) texte += " dans « " + saisie.champ + " »";
-  if (!saisie.forme.empty()) texte += " (forme attendue : " + saisie.forme + ")";
+  if (!saisie.raison.empty()) {
+    texte += " (" + saisie.raison + ")";
+  } else if (!saisie.forme.empty()) {
+    texte += " (forme attendue : " + saisie.forme + ")";
+  }
   return texte;
 }

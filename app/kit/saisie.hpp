@@ -29,6 +29,7 @@ struct SaisieEnCours {
   std::string champ;  // its caption ("Date de sortie"), for the messages
   std::string texte;  // what is typed
   std::string forme;  // the form it was expected in, when refused
+  std::string raison;  // why it does not read when the form alone would not tell ("cette date n'existe pas")
   EtatSaisie etat = EtatSaisie::Aucune;
   // The text stands for what the dossier holds (a date that moves a view is not: nothing unsaved).
   bool donnee = true;
@@ -41,7 +42,7 @@ struct SaisieEnCours {
 // or Refusee); a field noted so that draws a text matching its value again forgets it
 // (`oublier_saisie`).
 void noter_saisie(ImGuiID id, std::string_view champ, std::string_view texte, EtatSaisie etat, bool donnee = true,
-                  std::string_view forme = {});
+                  std::string_view forme = {}, std::string_view raison = {});
 void oublier_saisie(ImGuiID id);
 // Whether the field `id` must end its typing now, as Tab would, keeping the keyboard: taken once.
 bool fin_de_saisie_demandee(ImGuiID id);

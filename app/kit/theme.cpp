@@ -45,6 +45,9 @@ void style_application(ImGuiStyle& style) {
   // body text gives the 30-point interactive height.
   style.FramePadding = ImVec2(14.f, (HAUTEUR_WIDGET - 15.f) / 2.f);
   style.WindowPadding = ImVec2(20.f, 20.f);
+  // Three points above and below a table cell's text: the focus ring of a cell runs along the
+  // row's edges, between its text and the rows' around it, with room on either side.
+  style.CellPadding = ImVec2(4.f, 3.f);
 }
 
 ImGuiStyle visuels(bool sombre) {

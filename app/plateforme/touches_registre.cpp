@@ -52,6 +52,12 @@ bool keysym_modificateur(unsigned keysym) {
   return (keysym >= 0xffe1 && keysym <= 0xffee) || (keysym >= 0xfe01 && keysym <= 0xfe0f);
 }
 
+uint16_t modificateurs_atspi(unsigned etat) {
+  unsigned m = etat & 0xFFFF;
+  if ((etat & masque_x::VerrNum) != 0) m |= VERR_NUM_ATSPI;
+  return static_cast<uint16_t>(m);
+}
+
 bool commande_lecteur(unsigned keysym, unsigned etat, bool modificateur_tenu) {
   if (modificateur_tenu || modificateur_lecteur(keysym)) return true;
   // With Num Lock on, the reader leaves the whole keypad to the program.
@@ -273,13 +279,14 @@ void sonder() {
 
 // The key as the bridge tells it to the registry: (type, keysym, keycode, modifiers, time, text,
 // whether the text is printable).
+static_assert(VERR_NUM_ATSPI == 1u << ATSPI_MODIFIER_NUMLOCK);
 DBusMessage* message_touche(const ToucheLecteur& touche) {
   DBusMessage* m = dbus_message_new_method_call(REGISTRE, CHEMIN_CONTROLEUR, INTERFACE_CONTROLEUR, "NotifyListenersSync");
   if (m == nullptr) return nullptr;
   const dbus_uint32_t genre = touche.appui ? 0 : 1;  // pressed, released
   const dbus_int32_t keysym = static_cast<dbus_int32_t>(touche.keysym);
   const dbus_int16_t code = static_cast<dbus_int16_t>(touche.code_materiel);
-  const dbus_int16_t modificateurs = static_cast<dbus_int16_t>(touche.etat & 0xFFFF);
+  const dbus_int16_t modificateurs = static_cast<dbus_int16_t>(modificateurs_atspi(touche.etat));
   const dbus_int32_t horodatage = static_cast<dbus_int32_t>(touche.horodatage);
   const char* texte = touche.texte.c_str();
   const gunichar c = g_utf8_validate(texte, -1, nullptr) ? g_utf8_get_char(texte) : 0;

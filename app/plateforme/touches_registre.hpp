@@ -136,8 +136,8 @@ bool keysym_modificateur(unsigned keysym);
 // modifiers it comes with (X masks, of which only Num Lock counts here) and whether the reader's
 // modifier is held: the reader's modifier itself, any key pressed with it held, and the keypad's
 // keys that Orca 43's desktop layout binds. That layout binds the keypad by the key (its
-// keycode), and Orca finds no command for a keypad key that comes with Num Lock: the registry
-// adds its own Num Lock flag to a key that carries X's (Mod2, as the window tells its keys). So
+// keycode), and Orca finds no command for a keypad key that comes with AT-SPI's Num Lock flag,
+// which the program sets from X's (Mod2) in every key it tells (`modificateurs_atspi`). So
 // with Num Lock off, the keypad's Enter, its signs (+ − × ÷), what its digits 1 to 9 give (the
 // arrows, Home, End, the pages, Begin) and its decimal key (Delete) are commands; with Num Lock
 // on, none is: its digits, its decimal point or separator, its signs and its Enter type or act in
@@ -145,6 +145,15 @@ bool keysym_modificateur(unsigned keysym);
 // are never commands. Its 0 is the reader's modifier as Insert (Num Lock off, or Shift held with
 // it) and a digit otherwise; its Equal, Space, Tab and F1 to F4 are bound to nothing.
 bool commande_lecteur(unsigned keysym, unsigned etat, bool modificateur_tenu);
+
+// AT-SPI's own Num Lock flag in a key's modifiers (`ATSPI_MODIFIER_NUMLOCK`), which Orca reads
+// rather than X's Mod2.
+inline constexpr unsigned VERR_NUM_ATSPI = 1u << 14;
+// The modifiers a key is told to the registry with: its X masks, and AT-SPI's Num Lock flag
+// when Num Lock is on (Mod2). at-spi2-core's registry adds that flag itself, but another
+// registry may not; without it a reader would take the keypad's keys with Num Lock on for its
+// commands while the program acts on them (`commande_lecteur`).
+uint16_t modificateurs_atspi(unsigned etat);
 
 // The readers as the program follows them, key after key. Time is the keys' own
 // (`ToucheLecteur::horodatage`).

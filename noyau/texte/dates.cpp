@@ -247,3 +247,35 @@ Resultat<Date, ErreurAnalyseDate> lire_date_jma(std::string_view s) {
   if (!lire_annee(s, annee, e)) return Echec<Err>{e};
   return finir(s, annee, mois, jour);
 }
+
+namespace {
+
+// The year, month and day of a text of the display form (`jma`) or the exchange form written
+// whole (a year of four digits), read as `lire_date_jma` and `lire_date_iso` read them but with a
+// month and a day of any value.
+bool lire_forme_date(std::string_view s, bool jma, int64_t& annee, int64_t& mois, int64_t& jour) {
+  Err e{};
+  const auto nombre = [&](int64_t& v, std::size_t chiffres_min, std::size_t chiffres_max) {
+    s = sans_espaces_debut(s);
+    return lire_nombre(s, chiffres_min, chiffres_max, v, e);
+  };
+  const auto signe = [&](char c) {
+    s = sans_espaces_debut(s);
+    return lire_litteral(s, c, e);
+  };
+  const bool lu = jma ? nombre(jour, 1, 2) && signe('/') && nombre(mois, 1, 2) && signe('/') && nombre(annee, 4, 4)
+                      : nombre(annee, 4, 4) && signe('-') && nombre(mois, 1, 2) && signe('-') && nombre(jour, 1, 2);
+  return lu && sans_espaces_debut(s).empty();
+}
+
+}  // namespace
+
+bool date_inexistante(std::string_view texte) {
+  int64_t annee = 0, mois = 0, jour = 0;
+  for (const bool jma : {true, false}) {
+    if (!lire_forme_date(texte, jma, annee, mois, jour)) continue;
+    if (mois < 1 || mois > 12 || jour < 1) return true;
+    return jour > static_cast<int64_t>(jours_dans_mois(static_cast<int32_t>(annee), static_cast<uint32_t>(mois)));
+  }
+  return false;
+}

@@ -91,3 +91,8 @@ std::string date_iso(Date d);
 Resultat<Date, ErreurAnalyseDate> lire_date_iso(std::string_view texte);
 // The display form "%d/%m/%Y", read by the same rules (day and month of one or two digits).
 Resultat<Date, ErreurAnalyseDate> lire_date_jma(std::string_view texte);
+// A text of either of these forms written whole (a year of four digits), read by the same rules
+// but whatever its day and month, whose day or month does not exist in its year: "31/02/2026",
+// "29/02/2025", "31/04/2026", "00/01/2026", "12/13/2026", "2026-02-30". False for a day that
+// exists and for any other text (one still being typed: "29/02/202").
+bool date_inexistante(std::string_view texte);

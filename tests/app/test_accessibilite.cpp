@@ -1259,12 +1259,12 @@ TEST_F(AccessibiliteFormulaires, BilanRefuseEtEnregistreAnnonces) {
   // The measure's help (its label's hover text) describes it; refused, its error comes first.
   EXPECT_EQ(arbre_publie().description(*poids()), "Poids en kilogrammes.");
   EXPECT_FALSE(poids()->etats & etat_accessible::Invalide);
-  // A date that does not read: invalid while it is there, with the form expected.
+  // A date that does not read: invalid while it is there, with why (a day that does not exist).
   ASSERT_TRUE(demander(RoleAccessible::ChampTexte, "Date du bilan", GenreAction::SaisirTexte, "31/02/2026"));
   const NoeudAccessible* date = Lecture{}.trouver(RoleAccessible::ChampTexte, "Date du bilan");
   ASSERT_NE(date, nullptr);
   EXPECT_TRUE(date->etats & etat_accessible::Invalide);
-  EXPECT_EQ(arbre_publie().description(*date), "Forme attendue : jj/mm/aaaa");
+  EXPECT_EQ(arbre_publie().description(*date), "Cette date n'existe pas");
   ASSERT_TRUE(demander(RoleAccessible::ChampTexte, "Date du bilan", GenreAction::SaisirTexte, "06/03/2026"));
   EXPECT_FALSE(Lecture{}.trouver(RoleAccessible::ChampTexte, "Date du bilan")->etats & etat_accessible::Invalide);
 

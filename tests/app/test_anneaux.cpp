@@ -2,7 +2,8 @@
 // from the draw data around the focused control (the lines the toolkit draws, with their
 // thickness). Each scene of the program (scenes.hpp) is drawn headless with a reader listening
 // and walked round by Tab: after each key, the focused control is framed on its four sides by a
-// ring of the standard thickness in the ring's colour. A scene that opens with a field taking
+// ring of the standard thickness in the ring's colour, which leaves room between itself and every
+// letter it frames (read back from the glyphs drawn). A scene that opens with a field taking
 // what is typed (the opening screen's code) shows that field's ring at once, whatever was used
 // last. Then the lines to choose: the line chosen keeps its fill with the focus on it, a line
 // that only has the focus does not take the look of the choice.
@@ -11,7 +12,10 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <optional>
@@ -19,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/kit/accessible.hpp"
 #include "app/kit/champ_code.hpp"
 #include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
@@ -64,8 +69,7 @@ std::vector<Trait> traits_couleur_anneau() {
 }
 
 // The thickness of the ring around `r`: the thinnest of its four sides (0: a side without one).
-// Around or along the inside of the control, a few points away at most (a cell of a table's
-// first or last column reaches 8 points into the table's outer spacing, where its ring is cut).
+// Around the control, a few points away at most.
 int epaisseur_autour(const std::vector<Trait>& traits, const ImRect& r) {
   constexpr float ECART = 10.f;
   int cotes[4] = {0, 0, 0, 0};
@@ -80,6 +84,118 @@ int epaisseur_autour(const std::vector<Trait>& traits, const ImRect& r) {
   return *std::min_element(std::begin(cotes), std::end(cotes));
 }
 
+// ---- The space between a ring and its control's text ----------------------------------------
+
+// The least space between the focused control's ring and its text, in points: between the ring's
+// lines (with their one point of smoothing on either side) and the glyphs' boxes (their bitmaps,
+// smoothing included), so that the ring's ink stands two points or more from the letters'.
+constexpr float ECART_TEXTE_MIN = 1.f;
+
+struct Triangle {
+  ImVec2 p[3];
+  ImRect clip;  // what its command lets show
+};
+
+float produit_scalaire(ImVec2 a, ImVec2 b) { return a.x * b.x + a.y * b.y; }
+
+// The space between a triangle and a rectangle along the axis that separates them best (a
+// rectangle's sides, the triangle's edges); negative when they overlap.
+float separation(const Triangle& t, const ImRect& r) {
+  std::vector<ImVec2> axes = {ImVec2(1.f, 0.f), ImVec2(0.f, 1.f)};
+  for (int i = 0; i < 3; ++i) {
+    const ImVec2 a = t.p[i], b = t.p[(i + 1) % 3];
+    const float l = std::hypot(b.x - a.x, b.y - a.y);
+    if (l > 1e-4f) axes.push_back(ImVec2(-(b.y - a.y) / l, (b.x - a.x) / l));
+  }
+  const ImVec2 coins[4] = {r.Min, ImVec2(r.Max.x, r.Min.y), r.Max, ImVec2(r.Min.x, r.Max.y)};
+  float meilleure = -FLT_MAX;
+  for (const ImVec2 axe : axes) {
+    float t0 = FLT_MAX, t1 = -FLT_MAX, r0 = FLT_MAX, r1 = -FLT_MAX;
+    for (const ImVec2 p : t.p) {
+      t0 = std::min(t0, produit_scalaire(p, axe));
+      t1 = std::max(t1, produit_scalaire(p, axe));
+    }
+    for (const ImVec2 p : coins) {
+      r0 = std::min(r0, produit_scalaire(p, axe));
+      r1 = std::max(r1, produit_scalaire(p, axe));
+    }
+    meilleure = std::max(meilleure, std::max(r0 - t1, t0 - r1));
+  }
+  return meilleure;
+}
+
+ImRect boite(const Triangle& t) {
+  ImRect b(t.p[0], t.p[0]);
+  b.Add(t.p[1]);
+  b.Add(t.p[2]);
+  return b;
+}
+
+// The focused control's ring (the lines in the ring's colour around `r`, as `epaisseur_autour`
+// finds them) and every glyph that shows inside it, in the last frame: the glyphs too close to
+// the ring, each said with the space it leaves (empty when none is).
+std::vector<std::string> textes_serres(const ImRect& r) {
+  std::vector<std::string> fautes;
+  const ImDrawData* d = ImGui::GetDrawData();
+  const ImDrawListSharedData& partage = GImGui->DrawListSharedData;
+  if (d == nullptr || partage.TexUvLines == nullptr) return fautes;
+  std::vector<float> rangs_lignes;
+  for (int k = 1; k <= IM_DRAWLIST_TEX_LINES_WIDTH_MAX; ++k) rangs_lignes.push_back(partage.TexUvLines[k].y);
+  const ImVec2 blanc = partage.TexUvWhitePixel;
+  const ImU32 couleur = ImGui::GetColorU32(ImGuiCol_NavHighlight);
+  constexpr float ECART = 10.f;
+  ImRect pres = r;
+  pres.Expand(ECART);
+  std::vector<Triangle> anneau;
+  std::vector<ImRect> glyphes;
+  for (int l = 0; l < d->CmdListsCount; ++l) {
+    const ImDrawList& liste = *d->CmdLists[l];
+    for (const ImDrawCmd& c : liste.CmdBuffer) {
+      if (c.UserCallback != nullptr) continue;
+      const ImRect clip(c.ClipRect.x, c.ClipRect.y, c.ClipRect.z, c.ClipRect.w);
+      for (unsigned i = c.IdxOffset; i + 2 < c.IdxOffset + c.ElemCount; i += 3) {
+        const ImDrawVert* v[3];
+        for (int k = 0; k < 3; ++k) v[k] = &liste.VtxBuffer[static_cast<int>(c.VtxOffset + liste.IdxBuffer[static_cast<int>(i) + k])];
+        const Triangle t{{v[0]->pos, v[1]->pos, v[2]->pos}, clip};
+        ImRect montre = boite(t);
+        montre.ClipWithFull(clip);
+        if (montre.GetWidth() <= 0.f || montre.GetHeight() <= 0.f || (v[0]->col & IM_COL32_A_MASK) == 0) continue;
+        const bool ligne = std::find(rangs_lignes.begin(), rangs_lignes.end(), v[0]->uv.y) != rangs_lignes.end();
+        if (ligne) {
+          if (meme_teinte(v[0]->col, couleur) && pres.Contains(boite(t))) anneau.push_back(t);
+        } else if ((v[0]->uv.x != blanc.x || v[0]->uv.y != blanc.y) &&
+                   (glyphes.empty() || std::memcmp(&glyphes.back(), &montre, sizeof montre) != 0)) {
+          // A glyph's quad, of two triangles that both span it.
+          glyphes.push_back(montre);
+        }
+      }
+    }
+  }
+  if (anneau.empty()) return fautes;
+  ImRect tour = boite(anneau.front());
+  for (const Triangle& t : anneau) tour.Add(boite(t));
+  for (const ImRect& g : glyphes) {
+    if (!tour.Contains(g.GetCenter())) continue;
+    // (What the ring's command clips away of it is no ring.)
+    float ecart = FLT_MAX;
+    for (const Triangle& t : anneau) {
+      ImRect autour = g;
+      autour.Expand(ECART_TEXTE_MIN);
+      autour.ClipWithFull(t.clip);
+      if (autour.GetWidth() > 0.f && autour.GetHeight() > 0.f && separation(t, autour) < 0.f) {
+        ecart = std::min(ecart, separation(t, g));
+      }
+    }
+    if (ecart < ECART_TEXTE_MIN) {
+      char tampon[96];
+      std::snprintf(tampon, sizeof tampon, "glyphe en (%.1f, %.1f) à %.1f point(s) de l'anneau", g.Min.x, g.Min.y,
+                    std::max(ecart, 0.f));
+      fautes.push_back(tampon);
+    }
+  }
+  return fautes;
+}
+
 std::string nom_du_focus() {
   const ArbreAccessible& a = arbre_publie();
   const NoeudAccessible* n = a.par_id(a.focus());
@@ -88,16 +204,17 @@ std::string nom_du_focus() {
 }
 
 // The ring of the focused control in the last frame: a fault when it is missing or thinner than
-// the standard one.
+// the standard one, or that runs through its text or touches it.
 void verifier_anneau(const Banc& banc, const std::string& quand, std::vector<std::string>& fautes) {
   const std::optional<ImRect> r = banc.rectangle_focalise();
   if (!r) return;
   const int e = epaisseur_autour(traits_couleur_anneau(), *r);
-  if (e >= EPAISSEUR_STANDARD) return;
-  if (fautes.size() < 20) {
+  if (e < EPAISSEUR_STANDARD && fautes.size() < 20) {
     fautes.push_back(quand + " : " + nom_du_focus() +
                      (e == 0 ? " sans anneau" : " sous un anneau de " + std::to_string(e) + " point(s)"));
   }
+  const std::vector<std::string> serres = textes_serres(*r);
+  if (!serres.empty() && fautes.size() < 20) fautes.push_back(quand + " : " + nom_du_focus() + " : " + serres.front());
 }
 
 class Marche {
@@ -188,7 +305,9 @@ ImU32 fond_sous(ImVec2 p) {
 }
 
 // Tab through one control of each kind the kit draws: each shows the ring of the standard
-// thickness; a field left by the pointer (clicked) that takes what is typed shows it too.
+// thickness, clear of its text (a table without borders or outer spacing too, in its first and
+// last columns, whose texts reach the table's edges); a field left by the pointer (clicked) that
+// takes what is typed shows it too.
 TEST_F(AnneauxKit, ChaqueGenreDeControleMontreLAnneau) {
   std::string texte, lignes;
   TexteSecret code;
@@ -197,6 +316,7 @@ TEST_F(AnneauxKit, ChaqueGenreDeControleMontreLAnneau) {
   contenu = [&] {
     bouton("Bouton");
     bouton_lien("Lien");
+    petit_bouton("Petit");
     bouton_onglet("Onglet", true);
     entree_navigation("Entrée", true);
     case_a_cocher("Case", &coche);
@@ -232,16 +352,47 @@ TEST_F(AnneauxKit, ChaqueGenreDeControleMontreLAnneau) {
       }
       fin_tableau();
     }
+    // Accents and descenders, a text against the table's right edge.
+    if (debut_tableau("##nu", 3, ImGuiTableFlags_RowBg)) {
+      for (int r = 0; r < 3; ++r) {
+        ImGui::TableNextRow();
+        for (const char* t : {"À 3 mois", "Équipage", "09/03/2021"}) {
+          ImGui::TableNextColumn();
+          (void)cellule_focalisable();
+          ImGui::SetCursorPosX(ImGui::GetCursorPosX() + ImGui::GetContentRegionAvail().x - ImGui::CalcTextSize(t).x);
+          texte_simple(t);
+        }
+      }
+      fin_tableau();
+    }
     bouton("Fin");
+  };
+  const auto serre = [&](const std::string& quand) {
+    const std::optional<ImRect> r = banc.rectangle_focalise();
+    ASSERT_TRUE(r) << quand;
+    for (const std::string& f : textes_serres(*r)) ADD_FAILURE() << quand << " : " << f;
   };
   trame(3);
   std::vector<std::string> vus;
-  for (int i = 0; i < 20; ++i) {
+  const ImGuiID nu = Banc::id({"##w", "##nu"});
+  bool derniere_colonne = false;
+  for (int i = 0; i < 30; ++i) {
     touche(GLFW_KEY_TAB);
     const ImGuiID f = controle_focalise();
-    EXPECT_GE(epaisseur(), EPAISSEUR_STANDARD) << "Tab " << i + 1 << " (contrôle " << f << ")";
+    const std::string quand = "Tab " + std::to_string(i + 1) + " (contrôle " + std::to_string(f) + ")";
+    EXPECT_GE(epaisseur(), EPAISSEUR_STANDARD) << quand;
+    serre(quand);
+    if (f == id_cellule_focalisable(nu, 0, 0)) {
+      // Down a row, then along it to the last column.
+      for (const int t : {GLFW_KEY_DOWN, GLFW_KEY_RIGHT, GLFW_KEY_RIGHT}) {
+        touche(t);
+        serre(quand + " puis une flèche");
+      }
+      derniere_colonne = controle_focalise() == id_cellule_focalisable(nu, 1, 2);
+    }
     if (f == Banc::id({"##w", "Fin"})) break;
   }
+  EXPECT_TRUE(derniere_colonne);
   EXPECT_EQ(controle_focalise(), Banc::id({"##w", "Fin"}));
   // The pointer used last: a field clicked takes what is typed, its ring shows.
   trame();

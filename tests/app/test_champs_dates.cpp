@@ -387,7 +387,8 @@ TEST(ChampsDates, DateDeLaSeance) {
     bool garde;
   } refus[] = {{"01/10/2026", std::string(MESSAGE_SEANCE_A_L_AVANCE), true},
                {"10/13/2026",
-                "Date de la séance : « 10/13/2026 » n'a pas été pris en compte (forme attendue : jj/mm/aaaa).", false}};
+                "Date de la séance : « 10/13/2026 » n'a pas été pris en compte (cette date n'existe pas).", false},
+               {"10/2026", "Date de la séance : « 10/2026 » n'a pas été pris en compte (forme attendue : jj/mm/aaaa).", false}};
   for (const auto& r : refus) {
     avec_lecteur(*scene_nommee("emargement"), nullptr, [&](Appli& appli, Clavier& clavier) {
       const VueSeances avant = appli.etat_seances.vue;
@@ -667,7 +668,7 @@ TEST(ChampsDates, UneSaisieRefuseeArreteLEnregistrementEtResteDansSonChamp) {
     });
   }
   ASSERT_NE(scene, nullptr);
-  constexpr std::string_view REFUS = "« 31/13/2026 » ne se lit pas dans « Date de sortie » (forme attendue : jj/mm/aaaa).";
+  constexpr std::string_view REFUS = "« 31/13/2026 » ne se lit pas dans « Date de sortie » (cette date n'existe pas).";
   avec_lecteur_et_hote(*scene, retouche, [&](Appli& appli, HoteBanc& hote, Banc&, Clavier& clavier) {
     ASSERT_TRUE(taper_sans_quitter(vu, clavier, "31/13/2026"));
     const auto champ_tient = [&](bool focalise) {

@@ -330,15 +330,15 @@ TEST_F(FicheAppli, UneNaissanceIllisibleEstNommeeQuandLaPersonneEstAjouteeSansEl
   saisir(grille(0) / "##nom", "Dupont");
   saisir(grille(0) / "naissance" / "personne-0" / "##naissance", "31/02/1957");
   trame();
-  EXPECT_TRUE(banc.affiche("Forme attendue : jj/mm/aaaa, ou l'année seule")) << banc.texte();
+  EXPECT_TRUE(banc.affiche("Cette date n'existe pas")) << banc.texte();
   // The click on the button leaves the field (its text goes back) then adds the person.
   cliquer_sur("Ajouter au suivi");
   ASSERT_EQ(appli.dossier.personnes.size(), 3u) << banc.texte();
   EXPECT_FALSE(appli.dossier.personnes.back().naissance);
   ASSERT_TRUE(appli.avis);
   EXPECT_EQ(appli.avis->texte,
-            "Léa Dupont est ajouté(e) au suivi. Naissance : « 31/02/1957 » n'a pas été pris en compte (forme "
-            "attendue : jj/mm/aaaa, ou l'année seule).");
+            "Léa Dupont est ajouté(e) au suivi. Naissance : « 31/02/1957 » n'a pas été pris en compte (cette "
+            "date n'existe pas).");
 
   // On an existing card, leaving the field says so at once.
   appliquer_navigation(appli, Aller{Aller::Fiche{3}});

@@ -560,44 +560,59 @@ TEST(GrilleDefilante, DefileDeCoteSeulementQuandLesMinimumsNeTiennentPas) {
   }
 }
 
+// A text that does not read warns under the field while it is typed and is told in the message
+// bar once the field is left, the date kept: by the form expected, or, for a text of that form
+// whose day does not exist, by saying so.
 TEST(ChampDateDessine, UnTexteIlliblePrevientPuisEstSignaleEnPartant) {
-  Banc banc;
-  std::optional<Date> date = d(2026, 1, 5);
-  std::optional<Date> autre;
-  const auto dessiner = [&] {
-    dessiner_dans_fenetre("##t", [&] {
-      champ_date("accueil", 5, date, "Date d'accueil");
-      champ_date("autre", autre);
-    });
+  const struct {
+    const char* tape;
+    const char* sous_le_champ;
+    const char* raison;
+  } cas[] = {
+      {"31/02/2026", "Cette date n'existe pas", "cette date n'existe pas"},
+      {"29/02/2025", "Cette date n'existe pas", "cette date n'existe pas"},
+      {"31/02", "Forme attendue : jj/mm/aaaa", "forme attendue : jj/mm/aaaa"},
   };
-  const Chemin fenetre(ImHashStr("##t", 0, 0));
-  (void)prendre_saisies_rejetees();
-  banc.trame(dessiner);
-  EXPECT_FALSE(banc.affiche("Forme attendue"));
-  banc.activer(fenetre / "accueil" / 5 / "champ-date" / "##date");
-  banc.trame(dessiner);
-  banc.trame(dessiner);
-  banc.appuyer(GLFW_KEY_A, true);
-  banc.trame(dessiner);
-  banc.taper("31/02/2026");
-  banc.trame(dessiner);
-  banc.trame(dessiner);
-  EXPECT_TRUE(banc.affiche("Forme attendue : jj/mm/aaaa")) << banc.texte();
-  EXPECT_TRUE(prendre_saisies_rejetees().empty());  // still being typed
+  for (const auto& c : cas) {
+    SCOPED_TRACE(c.tape);
+    Banc banc;
+    std::optional<Date> date = d(2026, 1, 5);
+    std::optional<Date> autre;
+    const auto dessiner = [&] {
+      dessiner_dans_fenetre("##t", [&] {
+        champ_date("accueil", 5, date, "Date d'accueil");
+        champ_date("autre", autre);
+      });
+    };
+    const Chemin fenetre(ImHashStr("##t", 0, 0));
+    (void)prendre_saisies_rejetees();
+    banc.trame(dessiner);
+    EXPECT_FALSE(banc.affiche(c.sous_le_champ));
+    banc.activer(fenetre / "accueil" / 5 / "champ-date" / "##date");
+    banc.trame(dessiner);
+    banc.trame(dessiner);
+    banc.appuyer(GLFW_KEY_A, true);
+    banc.trame(dessiner);
+    banc.taper(c.tape);
+    banc.trame(dessiner);
+    banc.trame(dessiner);
+    EXPECT_TRUE(banc.affiche(c.sous_le_champ)) << banc.texte();
+    EXPECT_TRUE(prendre_saisies_rejetees().empty());  // still being typed
 
-  banc.activer(fenetre / "autre" / "champ-date" / "##date");
-  banc.trame(dessiner);
-  banc.trame(dessiner);
-  const std::vector<SaisieRejetee> notes = prendre_saisies_rejetees();
-  ASSERT_EQ(notes.size(), 1u);
-  EXPECT_EQ(notes[0].champ, "Date d'accueil");
-  EXPECT_EQ(notes[0].texte, "31/02/2026");
-  EXPECT_EQ(message_saisies_rejetees(notes),
-            "Date d'accueil : « 31/02/2026 » n'a pas été pris en compte (forme attendue : jj/mm/aaaa).");
-  banc.trame(dessiner);
-  EXPECT_FALSE(banc.affiche("Forme attendue"));
-  EXPECT_TRUE(banc.affiche("05/01/2026"));
-  EXPECT_EQ(date, d(2026, 1, 5));
+    banc.activer(fenetre / "autre" / "champ-date" / "##date");
+    banc.trame(dessiner);
+    banc.trame(dessiner);
+    const std::vector<SaisieRejetee> notes = prendre_saisies_rejetees();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].champ, "Date d'accueil");
+    EXPECT_EQ(notes[0].texte, c.tape);
+    EXPECT_EQ(message_saisies_rejetees(notes),
+              "Date d'accueil : « " + std::string(c.tape) + " » n'a pas été pris en compte (" + c.raison + ").");
+    banc.trame(dessiner);
+    EXPECT_FALSE(banc.affiche(c.sous_le_champ));
+    EXPECT_TRUE(banc.affiche("05/01/2026"));
+    EXPECT_EQ(date, d(2026, 1, 5));
+  }
 }
 
 }  // namespace

@@ -115,7 +115,8 @@ constexpr unsigned XK_M = 0x6d, XK_X = 0x78, XK_N = 0x6e, XK_KP_ENTER = 0xff8d, 
                    XK_KP_ADD = 0xffab, XK_KP_DECIMAL = 0xffae, XK_KP_SEPARATOR = 0xffac;
 
 // What a screen reader takes as its own command, by the keysym the window gives the key, whether
-// Num Lock is on (for the keypad) and whether the reader's modifier is held.
+// Num Lock is on (for the keypad) and whether the reader's modifier is held; and the reader told
+// Num Lock as the rule sees it.
 TEST(TouchesRegistre, UneCommandeDuLecteurSeReconnaitASaToucheEtASonModificateur) {
   struct Cas {
     const char* nom;
@@ -180,8 +181,22 @@ TEST(TouchesRegistre, UneCommandeDuLecteurSeReconnaitASaToucheEtASonModificateur
       {"+", 0x2b, false, false, false},
   };
   for (const Cas& c : cas) {
-    EXPECT_EQ(commande_lecteur(c.keysym, c.verr_num ? masque_x::VerrNum : 0u, c.tenu), c.commande) << c.nom;
+    const unsigned etat = c.verr_num ? masque_x::VerrNum : 0u;
+    EXPECT_EQ(commande_lecteur(c.keysym, etat, c.tenu), c.commande) << c.nom;
+    // The reader is told Num Lock exactly when the rule takes it as on, whichever registry runs:
+    // else it would take a keypad key for its command while the program acts on it.
+    EXPECT_EQ((modificateurs_atspi(etat) & VERR_NUM_ATSPI) != 0, c.verr_num) << c.nom;
   }
+  // The other modifiers are told as X gives them.
+  const std::vector<std::pair<unsigned, unsigned>> etats = {
+      {0, 0},
+      {masque_x::Maj, masque_x::Maj},
+      {masque_x::Maj | masque_x::VerrNum, masque_x::Maj | masque_x::VerrNum | VERR_NUM_ATSPI},
+      {masque_x::Ctrl | masque_x::Alt | masque_x::VerrNum | masque_x::AltGr,
+       masque_x::Ctrl | masque_x::Alt | masque_x::VerrNum | masque_x::AltGr | VERR_NUM_ATSPI},
+      {masque_x::Verrou | masque_x::Super, masque_x::Verrou | masque_x::Super},
+  };
+  for (const auto& [x, atspi] : etats) EXPECT_EQ(modificateurs_atspi(x), atspi) << x;
 }
 
 // "mxn" with a reader that keeps "x", answering each key a little before the registry's 3 s

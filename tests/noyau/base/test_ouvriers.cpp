@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <mutex>
 #include <set>
 #include <span>
@@ -286,6 +287,33 @@ TEST(Ouvriers, UnFilDeMoinsQuandIlNeFaitPasGagnerPuisEssayeDeNouveau) {
   gain = false;
   calcul_vide(pool, 2);
   EXPECT_EQ(pool.nombre(), 2u);
+}
+
+// A computation calls no more of the pool's threads than its tasks leave to others than the
+// caller, and none the rule put to sleep: counted on a pool that has threads to spare, where one
+// called too many is seen (it may take no task at all: its answer to the call is what shows it).
+TEST(Ouvriers, UnCalculNAppelleQueLesFilsQuiLuiManquent) {
+  bool gain = true;
+  PoolDeCalcul pool(4, [&](std::size_t, std::size_t, std::chrono::nanoseconds, std::chrono::nanoseconds) {
+    return gain;
+  });
+  ASSERT_EQ(pool.nombre(), 4u);
+  struct Cas {
+    std::size_t taches, attendus;  // the tasks, the threads that should share them (the caller's included)
+  };
+  const auto verifier = [&](std::initializer_list<Cas> cas) {
+    for (const Cas& c : cas) {
+      SCOPED_TRACE(testing::Message() << c.taches << " tâches sur " << pool.nombre() << " fils");
+      EXPECT_EQ(prennent_part(pool, c.taches, c.attendus), c.attendus);
+    }
+  };
+  verifier({{2, 2}, {3, 3}, {4, 4}, {9, 4}});
+  // One thread put to sleep after a run without gain stays asleep, however many the tasks.
+  gain = false;
+  for (unsigned i = 0; i < RegleDesFils::SANS_GAIN_AVANT_RETRAIT; ++i) calcul_vide(pool, 4);
+  ASSERT_EQ(pool.nombre(), 3u);
+  gain = true;
+  verifier({{9, 3}, {3, 3}, {2, 2}});
 }
 
 // The measure is given the caller's tasks and the woken threads' ones as they ran (an odd number

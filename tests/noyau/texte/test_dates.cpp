@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "noyau/texte/dates.hpp"
 
 namespace {
@@ -64,6 +66,50 @@ TEST(Dates, FormeEchange) {
     const std::string obtenu = r ? date_iso(*r) : message_erreur_date(r.erreur());
     EXPECT_EQ(obtenu, c.attendu) << c.texte;
   }
+}
+
+// A text of a date's written form whose day or month does not exist, told apart from a date that
+// exists and from a text of another form.
+TEST(Dates, UneDateQuiNExistePas) {
+  const std::pair<const char*, bool> cas[] = {
+      {"31/02/2026", true},
+      {"30/02/2024", true},
+      {"29/02/2025", true},   // not a leap year
+      {"29/02/1900", true},   // a century not divisible by 400
+      {"29/02/2024", false},  // a leap year
+      {"29/02/2000", false},
+      {"31/04/2026", true},
+      {"30/04/2026", false},
+      {"31/12/2026", false},
+      {"32/01/2026", true},
+      {"00/01/2026", true},
+      {"01/00/2026", true},
+      {"12/13/2026", true},
+      {"99/99/2026", true},
+      {"5/3/2024", false},
+      {" 31 / 2 / 2026 ", true},
+      {"2026-02-30", true},
+      {"2026-13-01", true},
+      {"2026-00-10", true},
+      {"2026-04-31", true},
+      {"2026-02-28", false},
+      // Another form, or not finished: nothing said of its day.
+      {"31/02", false},
+      {"31/02/", false},
+      {"31.02.2026", false},
+      {"31/02/2026x", false},
+      {"310/02/2026", false},
+      {"31/002/2026", false},
+      {"2026/02/31", false},
+      {"février", false},
+      {"", false},
+      {"31/02/26", false},
+      {"29/02/202", false},  // still being typed
+      {"31/02/20260", false},
+      {"31/02/+2026", false},
+      {"+2026-02-31", false},
+  };
+  for (const auto& [texte, inexistante] : cas) EXPECT_EQ(date_inexistante(texte), inexistante) << texte;
 }
 
 }  // namespace
