@@ -53,7 +53,7 @@ struct EtatClavier {
   EtatActions actions;
   EtatTab tab;
   // The parts of windows left undrawn in the frame `trame_non_dessines` (`noter_non_dessine`).
-  std::vector<std::pair<ImGuiWindow*, ImRect>> non_dessines;
+  std::vector<PartieNonDessinee> non_dessines;
   int trame_non_dessines = -1;
   SuiviDeplacement deplacement;
   // `retenir_entrees` asked in the frame, and what the frame's end made of it for the next.
@@ -744,7 +744,7 @@ void noter_non_dessine(const ImRect& rect) {
     e.non_dessines.clear();
     e.trame_non_dessines = g.FrameCount;
   }
-  e.non_dessines.emplace_back(g.CurrentWindow, rect);
+  e.non_dessines.push_back({g.CurrentWindow, rect, controles_de_la_trame(e).size()});
 }
 
 std::vector<std::pair<ImRect, ImGuiWindow*>> rectangles_des_controles() {

@@ -293,9 +293,10 @@ void rejoindre_groupe(ImGuiID groupe);
 void tableau_hors_vue(ImGuiID tableau, int ligne, const ImRect& rect);
 // The part `rect` of the current window is left undrawn in this frame (rows of a long list out of
 // view, stood for by blank space): controls may lie there that the keyboard does not know of, so
-// Tab past the last control drawn on that side scrolls the window to draw them. Where nothing is
-// left undrawn on that side (nor an area the toolkit skips out of view), Tab goes on at once,
-// the page staying where it is.
+// Tab past the last control drawn on that side, or toward a control drawn beyond the part (a
+// capped list's link under its rows out of view, the next list), scrolls the window to draw them.
+// Where nothing is left undrawn on that side (nor an area the toolkit skips out of view), Tab goes
+// on at once, the page staying where it is.
 void noter_non_dessine(const ImRect& rect);
 // The rectangles of the controls drawn in this frame, each cut to what its window shows, with the
 // panel (root window) it is in: a hover text shown on the keyboard's focus covers none of them.

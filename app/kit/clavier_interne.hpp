@@ -120,6 +120,14 @@ void rendre(ToucheTenue (&tenues)[N], const ImGuiKey (&touches)[N]) {
   }
 }
 
+// A part of a window left undrawn in a frame (`noter_non_dessine`): where it lies, and where it
+// comes in reading order (`rang`: the number of controls drawn in the frame before it).
+struct PartieNonDessinee {
+  ImGuiWindow* fenetre = nullptr;
+  ImRect rect;
+  std::size_t rang = 0;
+};
+
 // ---- Where the focus goes at a frame's end ----------------------------------------------------
 
 // The frame as the rules see it once everything of it is drawn.
@@ -141,8 +149,8 @@ struct TrameClavier {
   const Controle* bord = nullptr;
   bool attente_bord = false;
   bool bord_hors_vue = false;  // no control lies whole in view at that edge: the page stays there
-  // The parts of windows left undrawn in this frame (`noter_non_dessine`), with their window.
-  const std::vector<std::pair<ImGuiWindow*, ImRect>>* non_dessines = nullptr;
+  // The parts of windows left undrawn in this frame (`noter_non_dessine`).
+  const std::vector<PartieNonDessinee>* non_dessines = nullptr;
 };
 
 // Where a rule puts the focus: on `cible` (null: it stays where it is), with its ring

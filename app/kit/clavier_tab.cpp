@@ -53,8 +53,8 @@ const Controle* suivant(const std::vector<Controle>& controles, const ImGuiWindo
 bool reste_a_dessiner(const TrameClavier& x, const ImRect& ici, ImGuiWindow* w, int sens) {
   const auto au_dela = [&](const ImRect& r) { return sens > 0 ? r.Max.y > ici.Max.y : r.Min.y < ici.Min.y; };
   if (x.non_dessines != nullptr) {
-    for (const auto& [f, r] : *x.non_dessines) {
-      if (ImGui::IsWindowChildOf(f, w, false) && au_dela(r)) return true;
+    for (const PartieNonDessinee& p : *x.non_dessines) {
+      if (ImGui::IsWindowChildOf(p.fenetre, w, false) && au_dela(p.rect)) return true;
     }
   }
   for (ImGuiWindow* f : GImGui->Windows) {
@@ -62,6 +62,31 @@ bool reste_a_dessiner(const TrameClavier& x, const ImRect& ici, ImGuiWindow* w, 
   }
   for (const ImGuiWindow* f = w; f != nullptr; f = (f->Flags & ImGuiWindowFlags_ChildWindow) ? f->ParentWindow : nullptr) {
     if (f->Flags & ImGuiWindowFlags_Popup) return true;
+  }
+  return false;
+}
+
+// A part of the window `w` left undrawn in this frame comes between `ici` and the next stop
+// `cible` in reading order (drawn after the one and before the other; a group's stop spans its
+// members, the parts drawn among them its own): the rows of a list drawn only in view, out of
+// view between the row left and what the page draws after the list (a capped list's link, the
+// next list), which Tab would pass over.
+bool non_dessine_entre(const TrameClavier& x, const Controle& ici, const Controle& cible, ImGuiWindow* w, int sens) {
+  if (x.non_dessines == nullptr || x.non_dessines->empty()) return false;
+  const std::vector<Controle>& controles = x.controles;
+  const auto rang = [&](const Controle& c) { return static_cast<std::size_t>(&c - controles.data()); };
+  const std::size_t depuis = rang(ici);
+  std::size_t debut = rang(cible), fin = debut;
+  if (cible.groupe != 0) {
+    for (std::size_t i = 0; i < controles.size(); ++i) {
+      if (controles[i].groupe != cible.groupe) continue;
+      debut = std::min(debut, i);
+      fin = std::max(fin, i);
+    }
+  }
+  for (const PartieNonDessinee& p : *x.non_dessines) {
+    if (!ImGui::IsWindowChildOf(p.fenetre, w, false)) continue;
+    if (sens > 0 ? depuis < p.rang && p.rang <= debut : fin < p.rang && p.rang <= depuis) return true;
   }
   return false;
 }
@@ -338,13 +363,14 @@ void tabuler_depuis(EtatTab& t, const TrameClavier& x, Decision& d, ImGuiID& dep
     d.cible = suivant(controles, x.dedans, depuis, sens, &autour);
     d.montrer = true;
     d.defiler = true;
-    // Past the last control drawn of a window that goes on (or around to the first): the rest
-    // of that window first, a page at a time (a few pages at most for one press, in case
-    // nothing further takes the focus).
+    // Past the last control drawn of a window that goes on (or around to the first), or over a
+    // part of it left undrawn before the next stop: the rest of that window first, a page at a
+    // time (a few pages at most for one press, in case nothing further takes the focus).
     ImGuiWindow* w = ici != nullptr && !x.modale ? defilable_autour(*ici, sens, x.zone) : nullptr;
     const bool sort = d.cible == nullptr || d.cible == ici || !dans(*d.cible, w) || autour;
-    if (w != nullptr && sort && reste_a_dessiner(x, ici->rect, w, sens) &&
-        (t.pages = t.fenetre == w && t.depuis == ici->id ? t.pages + 1 : 0) < 50) {
+    const bool cherche = w != nullptr && (sort ? reste_a_dessiner(x, ici->rect, w, sens)
+                                               : non_dessine_entre(x, *ici, *d.cible, w, sens));
+    if (cherche && (t.pages = t.fenetre == w && t.depuis == ici->id ? t.pages + 1 : 0) < 50) {
       noter_avant_defilement(t, x, w);
       ImGui::SetScrollY(w, std::clamp(w->Scroll.y + sens * w->InnerRect.GetHeight() * 0.8f, 0.f, w->ScrollMax.y));
       // The field left by Tab lets the keyboard go, as it would to the next control.

@@ -80,7 +80,8 @@ bool suite_de_sortie(EtatTab& t, const TrameClavier& x, bool possible, Decision&
 // control the rules chose, else from the last click on no control (the control at or after the
 // point clicked, a table entered on the cell clicked), else from the focus, the next control in
 // reading order, a group one stop; past the last control drawn of a window that goes on and left
-// part of itself undrawn there, the rest of that window first, and the window back where it stood
+// part of itself undrawn there, or toward a control drawn beyond such a part (a capped list's link
+// under rows out of view), the rest of that window first, and the window back where it stood
 // when that held nothing new and the move lands on a control that was in view. A move toward a
 // control in view scrolls nothing. `depuis` is set to the control the move went from.
 void tabuler(EtatTab& t, const TrameClavier& x, Decision& d, ImGuiID& depuis);

@@ -30,5 +30,6 @@ void pousser_id(const char* prefixe, uint64_t numero);
 // Draws rows 0 to n − 1 one under the other, but only those in view: the others stand as blank
 // space of the height of the first row, as the toolkit's list clipper does (which cannot be
 // used inside a grid or a frame drawn behind its content). For long lists of rows of one height.
-// The keyboard is told what is left undrawn: Tab past the last control drawn scrolls the rows in.
+// The keyboard is told what is left undrawn: Tab from the last row drawn scrolls the next rows in,
+// whatever the page draws after the list.
 void lignes_en_vue(std::size_t n, const std::function<void(std::size_t)>& dessiner);

@@ -1519,7 +1519,8 @@ TEST_F(ClavierActions, LeChampDuVerrouillageMontreSonAnneau) {
   trames_d_une_entree();
   const ImGuiID verrouiller = fenetre("##haut") / "Verrouiller";
   const ImGuiID champ = fenetre("##verrou") / "##code-deverrouillage";
-  ASSERT_TRUE(tabuler_jusqu_a(verrouiller));
+  // (Through every row of "À faire", those below the fold included.)
+  ASSERT_TRUE(tabuler_jusqu_a(verrouiller, 80));
   touche(GLFW_KEY_ENTER);
   trames_d_une_entree();
   ASSERT_TRUE(appli.verrouille);
