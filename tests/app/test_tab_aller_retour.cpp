@@ -34,6 +34,10 @@ constexpr std::size_t PERSONNES = 300;
 #else
 constexpr std::size_t PERSONNES = 10000;
 #endif
+// The report's points to verify, each a stop of Tab (some 650 at 10,000 persons, each key drawing
+// the report anew): a smaller dossier gives them past the window all the same, at a tenth of the
+// keys.
+constexpr std::size_t PERSONNES_QUALITE = PERSONNES < 1000 ? PERSONNES : 1000;
 // More keys than any page has stops (the report's points to verify: some 650 at 10,000 persons):
 // a round that has not come back by then never will.
 constexpr int ARRETS_MAX = 1500;
@@ -93,10 +97,11 @@ class Tour {
 // The scene with the generated dossier in place of the one it opened.
 Scene au_grand_dossier(const Scene& s) {
   Scene g = s;
-  g.preparer = [preparer = s.preparer](Appli& appli) {
+  const std::size_t personnes = std::string_view(s.nom) == "rapport-qualite" ? PERSONNES_QUALITE : PERSONNES;
+  g.preparer = [preparer = s.preparer, personnes](Appli& appli) {
     preparer(appli);
     if (!appli.dossier_ouvert) return;
-    const Dossier& grand = dossier_genere(PERSONNES);
+    const Dossier& grand = dossier_genere(personnes);
     appli.dossier = cloner_dossier(grand);
     appli.dossier_enregistre = cloner_dossier(grand);
   };
