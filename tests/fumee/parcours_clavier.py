@@ -273,11 +273,16 @@ def anneau_visible(fenetre, o, nom):
     return anneau_sur(image_xwd.lire(fenetre.image(nom)), o)
 
 
-def anneau_sur(image, o):
-    """The same in a screen read (`Fenetre.capture`)."""
+def anneau_sur(image, o, dehors=False):
+    """The same in a screen read (`Fenetre.capture`). `dehors`: only just outside `o` (a control
+    filled with the accent's blue, such as a main button, shows it on its border anyway)."""
     e = o.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     x = e.x + e.width // 2
-    for y in list(range(e.y - 4, e.y + 3)) + list(range(e.y + e.height - 3, e.y + e.height + 4)):
+    if dehors:
+        rangees = list(range(e.y - 7, e.y - 1)) + list(range(e.y + e.height + 1, e.y + e.height + 7))
+    else:
+        rangees = list(range(e.y - 4, e.y + 3)) + list(range(e.y + e.height - 3, e.y + e.height + 4))
+    for y in rangees:
         r, g, b = image_xwd.couleur(image, x, y)
         if b > 150 and b > r + 80:
             return True
@@ -404,8 +409,8 @@ def code_retape_pendant_la_verification(fenetre, nom_fichier, rondes=10):
     sharing one processor with two busy loops: a wrong code ("abc" after what the field holds),
     Return, then "xyz" 50 ms later, as a user retypes at once; the check (the key's derivation)
     holds the window meanwhile. Each round leaves the field with the focus and its caret, showing
-    three stars. Then three Backspaces empty it and the right code opens the dossier: the field
-    held what it showed."""
+    three stars. Then three Backspaces empty it and the right code and Return open the dossier (the
+    field held what it showed), where Return alone acts at once (`entree_apres_l_ouverture`)."""
     champ = attendre(lambda: controle_focalise(fenetre_accessible[0], ("password text", "Code de la structure")),
                      "le focus sur le code de l'écran d'ouverture", delai=ATTENTE)
     pid = int(os.environ["PID_PROGRAMME"])
@@ -428,9 +433,30 @@ def code_retape_pendant_la_verification(fenetre, nom_fichier, rondes=10):
     taper(CODE)
     touches("Return", focus_bouge=True)
     fenetre.attendre_titre("Dozar Kavel — " + nom_fichier, delai=120.0)
+    entree_apres_l_ouverture(fenetre)
     tab_jusqua("push button", "Fermer le dossier", maximum=60)
     touches("Return", focus_bouge=True)
     fenetre.attendre_titre("Dozar Kavel — Aucun dossier ouvert")
+
+
+def entree_apres_l_ouverture(fenetre):
+    """The dossier just opened by its code and Return shows "À faire", the focus on its first
+    control, "Faire l'émargement", with its ring; Return alone, the first key since, opens
+    "Séances"."""
+    fen = fenetre_accessible[0]
+    attendre(lambda: titre_commence(fen, "À faire"), "l'écran « À faire » à l'ouverture", delai=ATTENTE)
+    bouton = attendre(lambda: controle_focalise(fen, ("push button", "Faire l'émargement")),
+                      lambda: "le focus sur « Faire l'émargement » à l'ouverture (focus : %r)" % (focalise(fen),),
+                      delai=ATTENTE)
+    try:
+        attendre(lambda: anneau_sur(fenetre.capture(), bouton, dehors=True),
+                 "l'anneau de focus de « Faire l'émargement » à l'ouverture", delai=ATTENTE)
+    finally:
+        fenetre.image("a-faire-ouvert")
+    touches("Return", focus_bouge=True)
+    attendre(lambda: titre_commence(fen, "Séances"), "« Séances » ouvert par Entrée, la première touche après "
+             "l'ouverture", delai=ATTENTE)
+    fenetre.image("seances-par-entree")
 
 
 # ---- Tables ------------------------------------------------------------------------------
@@ -879,7 +905,8 @@ def main():
     code_retape_pendant_la_verification(fenetre, nom_fichier)
     print("9. « abc », Entrée, « xyz » 50 ms après, la fenêtre partageant un processeur avec deux boucles : "
           "dix fois sur dix « xyz » dans le champ du code, qui garde le focus et montre trois étoiles ; le bon "
-          "code tapé après trois retours arrière ouvre le dossier")
+          "code tapé après trois retours arrière et Entrée ouvre le dossier sur « À faire », où « Faire "
+          "l'émargement » a le focus et son anneau, et Entrée seule ouvre « Séances »")
     attendre(lambda: ecriture_grand.poll() is not None, "le grand dossier écrit", delai=300.0)
     sortie_grand = ecriture_grand.stdout.read()
     if ecriture_grand.returncode != 0:
