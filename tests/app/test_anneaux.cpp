@@ -6,9 +6,11 @@
 // what is typed (the opening screen's code) shows that field's ring at once, whatever was used
 // last. Then the lines to choose: the line chosen keeps its fill with the focus on it, a line
 // that only has the focus does not take the look of the choice. And however a screen opens from
-// the keyboard (a dossier opened, created, restored, taken over, unlocked, a screen of the
-// navigation or of a link), the control it gives the focus to shows the ring and takes the first
-// Return or Space.
+// the keyboard (a dossier opened, created, restored, taken over from a workbook or a web backup,
+// unlocked, another dossier opened, a screen of the navigation or of a link), the control it
+// gives the focus to shows the ring and takes the first Return or Space: also when the code that
+// opens it was typed in a field the keyboard came to without the toolkit's ring (focused at start,
+// or clicked).
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
