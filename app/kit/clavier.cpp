@@ -428,7 +428,12 @@ void fin_trame_clavier() {
   t.non_dessines = &e.non_dessines;
 
   Decision d;
-  d.montrer = !g.NavDisableHighlight;
+  // The focus a rule gives shows its ring when the keyboard is in use: the toolkit's ring shows,
+  // or the keyboard was used last. (A field being typed in shows the kit's ring, not the
+  // toolkit's, which the toolkit keeps hidden until a move of its own: a focus given without it
+  // would take neither Return nor Space, as the first control of the screen that Return in a
+  // code field opens.)
+  d.montrer = !g.NavDisableHighlight || e.tab.clavier;
   decider(e, t, d);
   // Tab (which goes on from what the rules decided), then into a table where it was left.
   (void)suite_de_sortie(e.tab, t, d.cible == nullptr && !t.saisie && t.sens_tab == 0, d);

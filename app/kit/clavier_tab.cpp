@@ -196,14 +196,17 @@ void suivre_pointeur(EtatTab& t) {
   for (int i = 0; i < IM_ARRAYSIZE(io.MouseDown); ++i) {
     if (io.MouseDown[i] && io.MouseDownDuration[i] < 0.f) t.pointeur = true;
   }
+  if (t.pointeur) t.clavier = false;
   for (int i = 0; i < IM_ARRAYSIZE(io.KeysDown); ++i) {
     if (!io.KeysDown[i] || io.KeysDownDuration[i] >= 0.f) continue;
     t.pointeur = false;
+    t.clavier = true;
     // (Tab goes on from a click; any other key acts from the focus, and the click is forgotten.)
     if (i != io.KeyMap[ImGuiKey_Tab]) t.clic_fenetre = 0;
   }
   if (io.InputQueueCharacters.Size > 0) {
     t.pointeur = false;
+    t.clavier = true;
     t.focus_sans_anneau = 0;
   }
 }

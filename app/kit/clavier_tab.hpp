@@ -42,6 +42,9 @@ struct EtatTab {
   bool defilement_rendu = false;
   // The pointer was used last (a button pressed), not the keyboard.
   bool pointeur = false;
+  // The keyboard was used last (a key pressed, a character typed), not the pointer; neither at
+  // first.
+  bool clavier = false;
   // The control the kit gave the focus to without its ring after a click (the first of a screen
   // or a form the click opened): nobody sees it there, so the first Tab lands on it rather than
   // past it. Forgotten once the focus moves, shows its ring or something is typed.

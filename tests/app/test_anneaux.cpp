@@ -6,7 +6,12 @@
 // letter it frames (read back from the glyphs drawn). A scene that opens with a field taking
 // what is typed (the opening screen's code) shows that field's ring at once, whatever was used
 // last. Then the lines to choose: the line chosen keeps its fill with the focus on it, a line
-// that only has the focus does not take the look of the choice.
+// that only has the focus does not take the look of the choice. And however a screen opens from
+// the keyboard (a dossier opened, created, restored, taken over from a workbook or a web backup,
+// unlocked, another dossier opened, a screen of the navigation or of a link), the control it
+// gives the focus to shows the ring and takes the first Return or Space: also when the code that
+// opens it was typed in a field the keyboard came to without the toolkit's ring (focused at start,
+// or clicked).
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
@@ -21,15 +26,20 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "app/coquille/verrou.hpp"
 #include "app/kit/accessible.hpp"
 #include "app/kit/champ_code.hpp"
 #include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"
 #include "app/plateforme/arbre_accessible.hpp"
+#include "sources_essai.hpp"
 #include "tests/app/banc.hpp"
+#include "tests/app/banc_ecrans.hpp"
+#include "tests/app/dossier_exemple.hpp"
 #include "tests/app/rien_coupe.hpp"
 #include "tests/app/scenes.hpp"
 
@@ -441,5 +451,216 @@ TEST_F(AnneauxKit, LaLigneChoisieGardeSonFondSousLeFocus) {
 
 INSTANTIATE_TEST_SUITE_P(Scenes, AnneauxFocus, ::testing::ValuesIn(noms_des_scenes()),
                          [](const auto& i) { return nom_de_test(i.param); });
+
+// ---- The first control of a screen as it opens -------------------------------------------------
+
+constexpr const char* CODE = "code-du-lac-2026";
+
+// The application with its dossier files, driven as the window gives it input.
+class PremierControle : public BancEcrans {
+ public:
+  using BancEcrans::appli;
+  using BancEcrans::banc;
+  using BancEcrans::centre;
+  using BancEcrans::cliquer_sur;
+  using BancEcrans::fenetre;
+  using BancEcrans::racine;
+  using BancEcrans::repondre;
+  using BancEcrans::trames_d_une_entree;
+
+  void touche(int t) {
+    banc.appuyer(t);
+    trames_d_une_entree();
+  }
+  // Tab until the focus is on `id`.
+  void tabuler_jusqu_a(ImGuiID id) {
+    for (int i = 0; i < 60 && controle_focalise() != id; ++i) touche(GLFW_KEY_TAB);
+    ASSERT_EQ(controle_focalise(), id);
+  }
+  // Tab until the focus is on a control readers are told is a link.
+  void tabuler_jusqu_a_un_lien() {
+    const auto lien = [] {
+      const NoeudAccessible* n = arbre_publie().par_id(controle_focalise());
+      return n != nullptr && n->role == RoleAccessible::Lien;
+    };
+    for (int i = 0; i < 60 && !lien(); ++i) touche(GLFW_KEY_TAB);
+    ASSERT_TRUE(lien());
+  }
+  // Typed on the keys into the field `champ`, which has the focus as the screen gave it or, with
+  // `clic`, once clicked: never by Tab, which would show the toolkit's ring before the typing.
+  void frapper_dans(ImGuiID champ, std::string_view texte, bool clic = false) {
+    if (clic) {
+      const NoeudAccessible* n = arbre_publie().par_id(champ);
+      ASSERT_NE(n, nullptr);
+      const ImVec2 milieu(n->x + n->largeur / 2.f, n->y + n->hauteur / 2.f);
+      banc.deplacer_souris(milieu);
+      trames_d_une_entree();
+      banc.cliquer_en(milieu);
+      trames_d_une_entree();
+    }
+    ASSERT_EQ(controle_focalise(), champ);
+    banc.frapper(texte);
+    trames_d_une_entree();
+    ASSERT_EQ(banc.id_actif(), champ);
+  }
+  // The sample dossier (persons, programmes: it opens on "À faire") in a file sealed under CODE.
+  fs::path exemple(std::string_view nom) {
+    const fs::path p = racine / nom;
+    poser_dossier(p, dossier_exemple(appli.aujourdhui), cle_essai(CODE));
+    return p;
+  }
+  // The new dossier's form (`grille`): its name in the field that has the keyboard, then its code
+  // in the next two, each clicked; the save dialog answered.
+  void formulaire_de_creation(const Chemin& grille) {
+    frapper_dans(grille / "##nom-structure", "Maison du Lac", appli.ouverture.reprise_excel || appli.ouverture.reprise_web);
+    frapper_dans(grille / "##nouveau-code", CODE, true);
+    frapper_dans(grille / "##confirmation-code", CODE, true);
+    repondre(racine / "Maison du Lac");
+  }
+  // A file chosen through a dialog the button `bouton` of the opening screen opens, clicked.
+  void choisir_par(std::string_view bouton, const fs::path& fichier) {
+    repondre(fichier);
+    cliquer_sur(bouton);
+    trames_d_une_entree();
+  }
+  // The sample dossier opened at start, by its code and Return.
+  void ouvrir_au_clavier() {
+    appli.dernier_chemin = exemple("Lac.kvld");
+    trames_d_une_entree();
+    frapper_dans(centre() / "##code-structure", CODE);
+    touche(GLFW_KEY_ENTER);
+    ASSERT_TRUE(appli.dossier_ouvert);
+  }
+
+ protected:
+  void SetUp() override {
+    BancEcrans::SetUp();
+    activer_accessibilite(true);
+  }
+  void TearDown() override {
+    activer_accessibilite(false);
+    BancEcrans::TearDown();
+  }
+};
+
+// A way a screen opens: what leads up to the Return that opens it (typed last, in a code field or
+// on a control), the screen opened, and what its focused control does when pressed.
+struct FaconDOuvrir {
+  const char* nom;
+  void (*amener)(PremierControle&);
+  Ecran ecran;
+  bool (*agi)(const PremierControle&);
+};
+
+void PrintTo(const FaconDOuvrir& f, std::ostream* os) { *os << f.nom; }
+
+bool seances(const PremierControle& f) { return f.appli.ecran == Ecran::Seances; }
+bool nouvelle_personne(const PremierControle& f) { return f.appli.personne_nouvelle.has_value(); }
+
+const FaconDOuvrir FACONS[] = {
+    {"Ouvert",
+     [](PremierControle& f) {
+       f.appli.dernier_chemin = f.exemple("Lac.kvld");
+       f.trames_d_une_entree();
+       f.frapper_dans(f.centre() / "##code-structure", CODE);
+     },
+     Ecran::AFaire, seances},
+    {"Cree",
+     [](PremierControle& f) {
+       f.trames_d_une_entree();
+       f.formulaire_de_creation(f.centre() / "creation");
+     },
+     Ecran::Beneficiaires, nouvelle_personne},
+    {"Restaure",
+     [](PremierControle& f) {
+       f.appli.dernier_chemin = f.exemple("Lac.kvld");
+       fs::create_directories(f.racine / "Sauvegardes");
+       (void)f.exemple("Sauvegardes/Lac 2026-03-04.kvld");
+       f.trames_d_une_entree();
+       f.cliquer_sur("mercredi 4 mars 2026");
+       f.trames_d_une_entree();
+       f.frapper_dans(f.centre() / "##code-sauvegarde", CODE, true);
+     },
+     Ecran::AFaire, seances},
+    {"RepriseClasseur",
+     [](PremierControle& f) {
+       f.trames_d_une_entree();
+       f.choisir_par("Choisir le fichier Excel\u2026",
+                     fs::path(DK_SOURCE_DIR) / "tests" / "donnees" / "classeurs" / "reprise-modele.xlsx");
+       f.formulaire_de_creation(f.centre() / "reprise-excel");
+     },
+     Ecran::AFaire, seances},
+    {"RepriseWeb",
+     [](PremierControle& f) {
+       f.trames_d_une_entree();
+       f.choisir_par("Choisir la sauvegarde\u2026",
+                     fs::path(DK_SOURCE_DIR) / "tests" / "donnees" / "sauvegardes-web" / "sauvegarde-essai.json");
+       f.formulaire_de_creation(f.centre() / "reprise");
+     },
+     Ecran::AFaire, seances},
+    {"Deverrouille",
+     [](PremierControle& f) {
+       f.ouvrir_au_clavier();
+       verrouiller(f.appli);
+       f.trames_d_une_entree();
+       f.frapper_dans(f.fenetre("##verrou") / "##code-deverrouillage", CODE);
+     },
+     Ecran::AFaire, seances},
+    {"AutreDossier",
+     [](PremierControle& f) {
+       f.ouvrir_au_clavier();
+       f.cliquer_sur("Fermer le dossier");
+       f.trames_d_une_entree();
+       ASSERT_FALSE(f.appli.dossier_ouvert);
+       f.choisir_par("Ouvrir un autre fichier\u2026", f.exemple("Rive.kvld"));
+       f.frapper_dans(f.centre() / "##code-structure", CODE);
+     },
+     Ecran::AFaire, seances},
+    {"Navigation",
+     [](PremierControle& f) {
+       f.ouvrir_au_clavier();
+       f.tabuler_jusqu_a(f.fenetre("##navigation") / "À faire");
+       f.touche(GLFW_KEY_DOWN);
+       ASSERT_EQ(controle_focalise(), f.fenetre("##navigation") / "Bénéficiaires");
+     },
+     Ecran::Beneficiaires, nouvelle_personne},
+    {"Lien",
+     [](PremierControle& f) {
+       f.ouvrir_au_clavier();
+       f.tabuler_jusqu_a_un_lien();
+     },
+     Ecran::Fiche, [](const PremierControle& f) { return f.appli.ecran != Ecran::Fiche; }},
+};
+
+class PremierControleALOuverture : public PremierControle,
+                                   public ::testing::WithParamInterface<std::tuple<FaconDOuvrir, int>> {};
+
+// The screen opened by Return, the focused control shows a ring of the standard thickness and the
+// first key pressed (Return or Space) acts on it.
+TEST_P(PremierControleALOuverture, MontreSonAnneauEtPrendLaPremiereTouche) {
+  const auto& [facon, premiere] = GetParam();
+  facon.amener(*this);
+  if (HasFatalFailure()) return;
+  touche(GLFW_KEY_ENTER);
+  finir_travail_code();
+  trames_d_une_entree();
+  ASSERT_TRUE(appli.dossier_ouvert && !appli.verrouille)
+      << appli.ouverture.erreur_ouverture.value_or(appli.ouverture.erreur_creation.value_or(""));
+  ASSERT_EQ(appli.ecran, facon.ecran);
+  const std::optional<ImRect> r = banc.rectangle_focalise();
+  ASSERT_TRUE(r) << "aucun contrôle focalisé";
+  const NoeudAccessible* n = arbre_publie().par_id(controle_focalise());
+  const std::string focalise = n != nullptr ? "« " + std::string(arbre_publie().nom(*n)) + " »" : "le focus";
+  EXPECT_GE(epaisseur_autour(traits_couleur_anneau(), *r), EPAISSEUR_STANDARD) << focalise << " sans anneau";
+  touche(premiere);
+  EXPECT_TRUE(facon.agi(*this)) << focalise << " n'a pas agi";
+}
+
+INSTANTIATE_TEST_SUITE_P(Facons, PremierControleALOuverture,
+                         ::testing::Combine(::testing::ValuesIn(FACONS), ::testing::Values(GLFW_KEY_ENTER, GLFW_KEY_SPACE)),
+                         [](const auto& i) {
+                           return std::string(std::get<0>(i.param).nom) +
+                                  (std::get<1>(i.param) == GLFW_KEY_ENTER ? "_Entree" : "_Espace");
+                         });
 
 }  // namespace

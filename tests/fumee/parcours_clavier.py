@@ -11,13 +11,17 @@ colour of the screen) and is checked in the dossier file (the program's own read
 `outil-dossier lire`), in the window's title or on the screen, and leaves a picture of the
 screen in the output folder.
   parcours_clavier.py <outil-dossier> <dossier file the save dialog answers> <output folder>
-The program's process id is in the environment's PID_PROGRAMME: a step pins it to one processor.
+The program's process id is in the environment's PID_PROGRAMME (a step pins it to one processor), its
+path in PROGRAMME: a step ends it as a session ends and starts it again, as first thing in a day,
+writing the new process's id in pid-programme in the output folder (the walk ends that process as it
+finishes, the script if the walk was cut short).
 Exit status 0 when every step holds; the first failure is printed and ends the walk.
 """
 
 import datetime
 import json
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -273,11 +277,16 @@ def anneau_visible(fenetre, o, nom):
     return anneau_sur(image_xwd.lire(fenetre.image(nom)), o)
 
 
-def anneau_sur(image, o):
-    """The same in a screen read (`Fenetre.capture`)."""
+def anneau_sur(image, o, dehors=False):
+    """The same in a screen read (`Fenetre.capture`). `dehors`: only just outside `o` (a control
+    filled with the accent's blue, such as a main button, shows it on its border anyway)."""
     e = o.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
     x = e.x + e.width // 2
-    for y in list(range(e.y - 4, e.y + 3)) + list(range(e.y + e.height - 3, e.y + e.height + 4)):
+    if dehors:
+        rangees = list(range(e.y - 7, e.y - 1)) + list(range(e.y + e.height + 1, e.y + e.height + 7))
+    else:
+        rangees = list(range(e.y - 4, e.y + 3)) + list(range(e.y + e.height - 3, e.y + e.height + 4))
+    for y in rangees:
         r, g, b = image_xwd.couleur(image, x, y)
         if b > 150 and b > r + 80:
             return True
@@ -408,9 +417,8 @@ def code_retape_pendant_la_verification(fenetre, nom_fichier, rondes=10):
     held what it showed."""
     champ = attendre(lambda: controle_focalise(fenetre_accessible[0], ("password text", "Code de la structure")),
                      "le focus sur le code de l'écran d'ouverture", delai=ATTENTE)
-    pid = int(os.environ["PID_PROGRAMME"])
     tenus = 0
-    with Charge(pid) as charge:
+    with Charge(programme[0]) as charge:
         noter("charge : le programme et deux boucles sur le processeur %d" % charge.processeur)
         for ronde in range(1, rondes + 1):
             taper("abc")
@@ -428,9 +436,94 @@ def code_retape_pendant_la_verification(fenetre, nom_fichier, rondes=10):
     taper(CODE)
     touches("Return", focus_bouge=True)
     fenetre.attendre_titre("Dozar Kavel — " + nom_fichier, delai=120.0)
+
+
+# ---- The program started again ---------------------------------------------------------------
+
+# The program's process id, and the process the walk started in its place (None before).
+programme = [int(os.environ["PID_PROGRAMME"]), None]
+
+
+def vivant(pid):
+    """The process runs (neither gone nor a zombie waiting for its parent)."""
+    try:
+        with open("/proc/%d/stat" % pid, encoding="utf-8") as f:
+            return f.read().rsplit(")", 1)[1].split()[0] != "Z"
+    except (OSError, IndexError):
+        return False
+
+
+def relancer(fenetre):
+    """The program ended as a session ends (SIGTERM: it saves what it must and quits), then
+    started again with the same environment; its window given the keyboard, as a desktop does.
+    Returns the new window's accessible object."""
+    os.kill(programme[0], signal.SIGTERM)
+    attendre(lambda: not vivant(programme[0]), "la fin du programme", delai=ATTENTE)
+    with open(os.path.join(sortie_du_parcours[0], "programme.log"), "a", encoding="utf-8") as journal:
+        nouveau = subprocess.Popen([os.environ["PROGRAMME"]], stdout=journal, stderr=subprocess.STDOUT)
+    programme[:] = [nouveau.pid, nouveau]
+    with open(os.path.join(sortie_du_parcours[0], "pid-programme"), "w", encoding="utf-8") as f:
+        f.write("%d\n" % nouveau.pid)
+    noter("programme relancé : processus %d" % nouveau.pid)
+    app = attendre(lambda: (lambda a: a if a is not None and a.get_process_id() == nouveau.pid else None)(
+        application()), "le programme relancé sur le bus", delai=ATTENTE)
+    fen = attendre(lambda: app.getChildAtIndex(0) if app.childCount else None, "la fenêtre du programme relancé",
+                   delai=ATTENTE)
+    fenetre_accessible[0] = fen
+    fenetre.id = harnais.fenetre_x()
+    executer("xdotool", "windowfocus", "--sync", fenetre.id)
+    return fen
+
+
+def arreter_le_programme_relance():
+    p = programme[1]
+    if p is None or p.poll() is not None:
+        return
+    p.terminate()
+    try:
+        p.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        p.kill()
+        p.wait()
+
+
+def premier_matin(fenetre, nom_fichier):
+    """The program, ended with the dossier open, started again as first thing in a day: the opening
+    screen offers that dossier, its code field focused from the start (the keyboard used nowhere
+    yet); the code typed and Return open it (`entree_apres_l_ouverture`: then Return alone acts);
+    then the dossier is closed. Returns the new window's accessible object."""
+    fen = relancer(fenetre)
+    fenetre.attendre_titre("Dozar Kavel — Aucun dossier ouvert", delai=ATTENTE)
+    champ = ("password text", "Code de la structure")
+    focus[0] = attendre(lambda: focalise(fen) == champ and champ, "le focus sur le code au départ", delai=ATTENTE)
+    taper(CODE)
+    touches("Return", focus_bouge=True)
+    fenetre.attendre_titre("Dozar Kavel — " + nom_fichier, delai=120.0)
+    entree_apres_l_ouverture(fenetre)
     tab_jusqua("push button", "Fermer le dossier", maximum=60)
     touches("Return", focus_bouge=True)
     fenetre.attendre_titre("Dozar Kavel — Aucun dossier ouvert")
+    return fen
+
+
+def entree_apres_l_ouverture(fenetre):
+    """The dossier just opened by its code and Return shows "À faire", the focus on its first
+    control, "Faire l'émargement", with its ring; Return alone, the first key since, opens
+    "Séances"."""
+    fen = fenetre_accessible[0]
+    attendre(lambda: titre_commence(fen, "À faire"), "l'écran « À faire » à l'ouverture", delai=ATTENTE)
+    bouton = attendre(lambda: controle_focalise(fen, ("push button", "Faire l'émargement")),
+                      lambda: "le focus sur « Faire l'émargement » à l'ouverture (focus : %r)" % (focalise(fen),),
+                      delai=ATTENTE)
+    try:
+        attendre(lambda: anneau_sur(fenetre.capture(), bouton, dehors=True),
+                 "l'anneau de focus de « Faire l'émargement » à l'ouverture", delai=ATTENTE)
+    finally:
+        fenetre.image("a-faire-ouvert")
+    touches("Return", focus_bouge=True)
+    attendre(lambda: titre_commence(fen, "Séances"), "« Séances » ouvert par Entrée, la première touche après "
+             "l'ouverture", delai=ATTENTE)
+    fenetre.image("seances-par-entree")
 
 
 # ---- Tables ------------------------------------------------------------------------------
@@ -973,6 +1066,10 @@ def main():
     print("9. « abc », Entrée, « xyz » 50 ms après, la fenêtre partageant un processeur avec deux boucles : "
           "dix fois sur dix « xyz » dans le champ du code, qui garde le focus et montre trois étoiles ; le bon "
           "code tapé après trois retours arrière ouvre le dossier")
+    # The program ended and started again, the dossier opened by its code and Return at once.
+    fen_accessible = premier_matin(fenetre, nom_fichier)
+    print("9. le programme relancé, le dossier ouvert par son code et Entrée : « À faire », « Faire "
+          "l'émargement » focalisé avec son anneau, et Entrée seule ouvre « Séances »")
     attendre(lambda: ecriture_grand.poll() is not None, "le grand dossier écrit", delai=300.0)
     sortie_grand = ecriture_grand.stdout.read()
     if ecriture_grand.returncode != 0:
@@ -1069,7 +1166,10 @@ def main():
 
 if __name__ == "__main__":
     try:
-        main()
+        try:
+            main()
+        finally:
+            arreter_le_programme_relance()
     except Saute as e:
         print("%s : parcours au clavier sauté." % e)
         sys.exit(77)
