@@ -285,7 +285,9 @@ def anneau_sur(image, o, dehors=False):
     if dehors:
         rangees = list(range(e.y - 7, e.y - 1)) + list(range(e.y + e.height + 1, e.y + e.height + 7))
     else:
-        rangees = list(range(e.y - 4, e.y + 3)) + list(range(e.y + e.height - 3, e.y + e.height + 4))
+        # (A table cell's ring runs along its row's edges, a few points above and below the text
+        # the cell's record spans.)
+        rangees = list(range(e.y - 9, e.y + 3)) + list(range(e.y + e.height - 3, e.y + e.height + 9))
     for y in rangees:
         r, g, b = image_xwd.couleur(image, x, y)
         if b > 150 and b > r + 80:
