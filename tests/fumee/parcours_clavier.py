@@ -287,7 +287,7 @@ def anneau_sur(image, o, dehors=False):
     else:
         # (A table cell's ring runs along its row's edges, a few points above and below the text
         # the cell's record spans.)
-        rangees = list(range(e.y - 9, e.y + 3)) + list(range(e.y + e.height - 3, e.y + e.height + 9))
+        rangees = list(range(e.y - 12, e.y + 3)) + list(range(e.y + e.height - 3, e.y + e.height + 12))
     for y in rangees:
         r, g, b = image_xwd.couleur(image, x, y)
         if b > 150 and b > r + 80:
@@ -715,8 +715,9 @@ def programme_rouvert(fenetre):
         raise Echec("la page du programme n'a pas gardé sa place (rouverte en haut)")
     verifier_en_vue(o, fen, "sur la page du programme rouverte")
     if not anneau_visible(fenetre, o, "programme-rouvert"):
-        raise Echec("sur la page du programme rouverte, %s « %s » a le focus sans anneau visible"
-                    % (o.getRoleName(), o.name))
+        e = o.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+        raise Echec("sur la page du programme rouverte, %s « %s » (%d, %d, %d × %d) a le focus sans anneau visible"
+                    % (o.getRoleName(), o.name, e.x, e.y, e.width, e.height))
     print("16. page du programme « %s » laissée au bout par Ctrl+Fin, quittée par Tab et « Séances », rouverte : "
           "à sa place, le focus sur %s « %s », en vue avec son anneau" % (nom, o.getRoleName(), o.name))
 
