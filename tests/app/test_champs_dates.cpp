@@ -492,6 +492,28 @@ bool taper_sans_quitter(const ChampVu& vu, Clavier& clavier, std::string_view da
   return controle_focalise() == c->id;
 }
 
+// A folder of the test's own, removed at its end, and the scenes' dossier saved in it: its file
+// (`retouche`, done after a scene is made) in place of the one they name.
+struct DossierDEssai {
+  explicit DossierDEssai(std::string_view nom)
+      : dossier(fs::temp_directory_path() / (std::string(nom) + "-" + std::to_string(::getpid()))),
+        fichier(dossier / "Centre.kvld") {
+    fs::create_directories(dossier);
+  }
+  ~DossierDEssai() {
+    std::error_code ec;
+    fs::remove_all(dossier, ec);
+  }
+  std::function<void(Appli&)> retouche() const {
+    return [f = fichier](Appli& appli) {
+      appli.chemin_dossier = f;
+      appli.dossier_enregistre = cloner_dossier(appli.dossier);
+    };
+  }
+  fs::path dossier;
+  fs::path fichier;
+};
+
 enum class Evenement { CtrlS, Clic, Copie, Fermeture, FinSession, Verrouiller, Inactivite, Export, AppuiLecteur };
 
 struct CasEvenement {
@@ -596,14 +618,10 @@ std::string apres_evenement(Evenement e, const fs::path& fichier, const fs::path
 }  // namespace
 
 TEST(ChampsDates, UneSaisieEnCoursEstCeQueLeDossierTient) {
-  const fs::path dossier_essai = fs::temp_directory_path() / ("dk-saisie-en-cours-" + std::to_string(::getpid()));
-  fs::create_directories(dossier_essai);
-  const fs::path fichier = dossier_essai / "Centre.kvld";
-  const fs::path copie = dossier_essai / "Copie.kvld";
-  const auto retouche = [&](Appli& appli) {
-    appli.chemin_dossier = fichier;
-    appli.dossier_enregistre = cloner_dossier(appli.dossier);
-  };
+  const DossierDEssai essai("dk-saisie-en-cours");
+  const fs::path& fichier = essai.fichier;
+  const fs::path copie = essai.dossier / "Copie.kvld";
+  const auto retouche = essai.retouche();
   // The first scene that draws each of these fields: those whose date is taken once typed whole.
   std::vector<std::pair<const Scene*, ChampVu>> champs;
   std::set<std::string> noms;
@@ -639,21 +657,15 @@ TEST(ChampsDates, UneSaisieEnCoursEstCeQueLeDossierTient) {
       });
     }
   }
-  std::error_code ec;
-  fs::remove_all(dossier_essai, ec);
 }
 
 // A text that does not read, typed and not left, then a save, a press elsewhere, a close: the
 // text stays in its field, marked with its error; the save and the press wait, and say why; the
 // close asks. Nothing is written nor replaced by a date nobody typed.
 TEST(ChampsDates, UneSaisieRefuseeArreteLEnregistrementEtResteDansSonChamp) {
-  const fs::path dossier_essai = fs::temp_directory_path() / ("dk-saisie-refusee-" + std::to_string(::getpid()));
-  fs::create_directories(dossier_essai);
-  const fs::path fichier = dossier_essai / "Centre.kvld";
-  const auto retouche = [&](Appli& appli) {
-    appli.chemin_dossier = fichier;
-    appli.dossier_enregistre = cloner_dossier(appli.dossier);
-  };
+  const DossierDEssai essai("dk-saisie-refusee");
+  const fs::path& fichier = essai.fichier;
+  const auto retouche = essai.retouche();
   const Scene* scene = nullptr;
   ChampVu vu;
   for (const Scene& s : scenes()) {
@@ -703,20 +715,14 @@ TEST(ChampsDates, UneSaisieRefuseeArreteLEnregistrementEtResteDansSonChamp) {
     EXPECT_FALSE(appli.confirmation);
     EXPECT_TRUE(champ_tient(false));
   });
-  std::error_code ec;
-  fs::remove_all(dossier_essai, ec);
 }
 
 // A whole number is taken when its field is left: typed and not left, it is what a save by Ctrl+S
 // writes; one beyond its bounds stays typed, marked, and the save waits.
 TEST(ChampsDates, UnNombreTapeSansQuitterLeChampEstEnregistre) {
-  const fs::path dossier_essai = fs::temp_directory_path() / ("dk-nombre-en-cours-" + std::to_string(::getpid()));
-  fs::create_directories(dossier_essai);
-  const fs::path fichier = dossier_essai / "Centre.kvld";
-  const auto retouche = [&](Appli& appli) {
-    appli.chemin_dossier = fichier;
-    appli.dossier_enregistre = cloner_dossier(appli.dossier);
-  };
+  const DossierDEssai essai("dk-nombre-en-cours");
+  const fs::path& fichier = essai.fichier;
+  const auto retouche = essai.retouche();
   avec_lecteur_et_hote(*scene_nommee("parametres"), retouche, [&](Appli& appli, HoteBanc& hote, Banc&, Clavier& clavier) {
     uint32_t id = 0;
     for (const NoeudAccessible& n : arbre_publie().noeuds()) {
@@ -753,6 +759,4 @@ TEST(ChampsDates, UnNombreTapeSansQuitterLeChampEstEnregistre) {
     EXPECT_EQ(arbre_publie().valeur(*n), "999");
     EXPECT_TRUE(n->etats & etat_accessible::Invalide);
   }, 2300.f);  // the whole screen
-  std::error_code ec;
-  fs::remove_all(dossier_essai, ec);
 }
