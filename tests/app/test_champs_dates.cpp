@@ -745,11 +745,15 @@ TEST(ChampsDates, UnNombreTapeSansQuitterLeChampEstEnregistre) {
     ASSERT_TRUE(lu);
     EXPECT_EQ(lu->reglages.duree_parcours_semaines, 37u);
     EXPECT_EQ(controle_focalise(), id);
-    // Beyond its bounds: kept, the save refused and told.
-    fs::remove(fichier);
+    // Beyond its bounds: kept, the save refused and told, the file as it was (compared byte for
+    // byte: a file removed while the program holds it stays in place on Windows).
+    const auto ecrit = lire_fichier(fichier);
+    ASSERT_TRUE(ecrit);
     taper("999");
     clavier.touche(GLFW_KEY_S, true);
-    EXPECT_FALSE(fs::exists(fichier));
+    const auto apres = lire_fichier(fichier);
+    ASSERT_TRUE(apres);
+    EXPECT_TRUE(*apres == *ecrit) << "le fichier a été réécrit";
     ASSERT_TRUE(appli.avis);
     EXPECT_TRUE(appli.avis->texte.starts_with("Enregistrement impossible : « 999 » ne se lit pas dans « Durée du parcours »"))
         << appli.avis->texte;
