@@ -24,11 +24,37 @@ inline std::vector<uint8_t> masquer(std::string_view texte) {
   return m;
 }
 
+// The texts sought, by their first two bytes (unmasked): a bit for each pair of bytes.
+using FiltreDebuts = std::vector<uint64_t>;
+
+inline FiltreDebuts filtre_vide() { return FiltreDebuts(1 << 10, 0); }
+
+inline void ajouter_au_filtre(FiltreDebuts& filtre, std::span<const uint8_t> masque) {
+  const unsigned cle = (masque[0] ^ MASQUE_MEMOIRE) | (masque[1] ^ MASQUE_MEMOIRE) << 8;
+  filtre[cle >> 6] |= uint64_t{1} << (cle & 63);
+}
+
+// The places in `t[0, jusque)` (and before `n - 1`) where a sought text may start. This loop reads
+// the whole process byte by byte: it is optimised and left unchecked even in the sanitizers' build,
+// which compiles the tests unoptimised and would take minutes for each scan otherwise.
+__attribute__((optimize("O2"), no_sanitize("address", "undefined"))) inline void reperer_debuts(
+    const uint8_t* t, std::size_t n, std::size_t jusque, const uint64_t* filtre, std::vector<std::size_t>& places) {
+  places.clear();
+  const std::size_t fin = std::min(jusque, n == 0 ? 0 : n - 1);
+  for (std::size_t i = 0; i < fin; ++i) {
+    const unsigned cle = t[i] | unsigned{t[i + 1]} << 8;
+    if ((filtre[cle >> 6] >> (cle & 63)) & 1) places.push_back(i);
+  }
+}
+
 // The places where the bytes occur in the writable mappings of the process; -1 when its memory
 // cannot be read.
 inline int occurrences_en_memoire(std::span<const uint8_t> masque) {
   const std::size_t n = masque.size();
-  if (n == 0) return 0;
+  if (n < 2) return -1;  // (not a text any scan seeks)
+  FiltreDebuts filtre = filtre_vide();
+  ajouter_au_filtre(filtre, masque);
+  std::vector<std::size_t> places;
   std::ifstream cartes("/proc/self/maps");
   const int mem = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
   if (mem < 0) return -1;
@@ -51,10 +77,10 @@ inline int occurrences_en_memoire(std::span<const uint8_t> masque) {
       const std::size_t voulu = static_cast<std::size_t>(std::min<uint64_t>(tampon.size(), fin - debut));
       const ssize_t lu = ::pread(mem, tampon.data(), voulu, static_cast<off_t>(debut));
       if (lu <= 0) break;
-      const uint8_t premier = masque[0] ^ MASQUE_MEMOIRE;
-      for (std::size_t i = 0; i + n <= static_cast<std::size_t>(lu); ++i) {
-        if (tampon[i] != premier) continue;
-        std::size_t k = 1;
+      reperer_debuts(tampon.data(), static_cast<std::size_t>(lu), static_cast<std::size_t>(lu), filtre.data(), places);
+      for (const std::size_t i : places) {
+        if (i + n > static_cast<std::size_t>(lu)) continue;
+        std::size_t k = 2;
         while (k < n && tampon[i + k] == (masque[k] ^ MASQUE_MEMOIRE)) ++k;
         if (k == n) ++trouvees;
       }
@@ -85,11 +111,14 @@ inline std::vector<Trouvaille> trouver_en_memoire(const std::vector<std::vector<
   if (lisible) *lisible = false;
   // The texts by their first two bytes: most places of memory are passed over at one look.
   std::vector<std::vector<std::size_t>> par_debut(1 << 16);
+  FiltreDebuts filtre = filtre_vide();
+  std::vector<std::size_t> places;
   std::size_t plus_long = 0;
   for (std::size_t m = 0; m < masques.size(); ++m) {
     if (masques[m].size() < 2) continue;
     const uint16_t cle = static_cast<uint16_t>((masques[m][0] ^ MASQUE_MEMOIRE) | (masques[m][1] ^ MASQUE_MEMOIRE) << 8);
     par_debut[cle].push_back(m);
+    ajouter_au_filtre(filtre, masques[m]);
     plus_long = std::max(plus_long, masques[m].size());
   }
   std::ifstream cartes("/proc/self/maps");
@@ -117,7 +146,8 @@ inline std::vector<Trouvaille> trouver_en_memoire(const std::vector<std::vector<
       // starts there.
       const bool dernier = n < voulu || debut + n >= fin;
       const std::size_t jusque = dernier ? n : n - (plus_long - 1);
-      for (std::size_t i = 0; i + 1 < n && i < jusque; ++i) {
+      reperer_debuts(tampon.data(), n, jusque, filtre.data(), places);
+      for (const std::size_t i : places) {
         const auto& candidats = par_debut[static_cast<uint16_t>(tampon[i] | tampon[i + 1] << 8)];
         for (const std::size_t m : candidats) {
           const auto& masque = masques[m];

@@ -1304,7 +1304,7 @@ def tableaux_dits(m, fen):
     dites = m.jusqu_a(r"Année suivante push button", maximum=20, deja=dites or ())
     annee = re.search(r"Échéances (\d{4})", dites or "")
     suivante = r"Échéances %d" % (int(annee.group(1)) + 1) if annee else r"(?!)"
-    dites = m.touche("Return", attendu=suivante) if annee else []
+    dites = m.touche("Return", attendu=suivante, focus=False) if annee else []
     m.resultat("« Année suivante » : la nouvelle année entendue", entendu_dans(dites, suivante),
                "« %s »" % suivante.replace("\\", ""))
     lignes_du_tableau(m, fen, "Subventions", 5)
