@@ -774,13 +774,21 @@ bool faire(Parcours& x, const Appli& appli, const Etape& e) {
 }
 
 // A page of a large dossier, beside the scenes: thousands of persons in the list (drawn only in
-// view), a programme with thousands of sessions, a card among them.
+// view), a programme with thousands of sessions, a card among them. Under the sanitizers, where
+// each frame compares and draws some fifteen times slower, a fifth of it: its lists and its
+// programme still run far past the window.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr std::size_t PERSONNES_DU_GRAND = 1000;
+#else
+constexpr std::size_t PERSONNES_DU_GRAND = 5000;
+#endif
+
 std::vector<Scene> pages_d_un_grand_dossier() {
   const auto grand = [](Appli& appli) {
     static const Dossier modele = [] {
-      TailleDossier t = taille_pour(5000);
+      TailleDossier t = taille_pour(PERSONNES_DU_GRAND);
       t.programmes = 2;
-      t.seances = 4000;
+      t.seances = PERSONNES_DU_GRAND * 4 / 5;
       return generer_dossier(t);
     }();
     // (Opened as the scenes open theirs.)
