@@ -61,8 +61,8 @@ std::optional<Avis> reinitialiser(Appli& appli) {
   // being emptied.
   std::optional<Avis> issue_export = arreter_export_excel(appli);
   // Nothing typed of the dossier outlives it.
-  effacer_saisie_en_cours();
-  appli.apres_saisie.reset();
+  effacer_saisies();
+  appli.actions_en_attente.clear();
   appli.dossier = Dossier{};
   appli.dossier_enregistre = cloner_dossier(appli.dossier);
   appli.dossier_ouvert = false;
@@ -146,8 +146,18 @@ bool compter_trame_travail_code(Appli& appli) {
   return true;
 }
 
+void demander_action(Appli& appli, ActionDossier action) {
+  if (std::find(appli.actions_en_attente.begin(), appli.actions_en_attente.end(), action) ==
+      appli.actions_en_attente.end())
+    appli.actions_en_attente.push_back(action);
+}
+
+bool modifications_ou_saisie(const Appli& appli) {
+  return appli.dossier_ouvert && (saisie_a_enregistrer() || a_des_modifications(appli));
+}
+
 void fermer_dossier(Appli& appli) {
-  if (a_des_modifications(appli)) {
+  if (modifications_ou_saisie(appli)) {
     appli.confirmation = Confirmation::FermerDossier;
     return;
   }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/ecrans/etat_bilans.hpp"
+#include "app/kit/actions_saisie.hpp"
 #include "app/ecrans/etat_financeurs.hpp"
 #include "app/ecrans/etat_prescripteurs.hpp"
 #include "app/ecrans/etat_rapport.hpp"
@@ -62,6 +63,9 @@ struct Avis {
   // The refusal of the new person's form, its first fault (`refus_nouvelle_personne`): it lasts
   // while that form is shown and the fault stands.
   bool refus_nouvelle_personne = false;
+  // The refusal of a typed text (an action refused for a text that does not read, a date the screen
+  // does not take): it lasts while that field's typing (its toolkit item's) goes on.
+  uint32_t champ_refuse = 0;
   friend bool operator==(const Avis&, const Avis&) = default;
 };
 // Whether what the message says still holds in the dossier (always, for one without a `constat`).
@@ -146,10 +150,6 @@ struct CacheSauvegardes {
   std::vector<SauvegardeTrouvee> liste;            // newest first
 };
 
-// What the typing under way (app/kit/saisie.hpp) made wait a frame, to end first: a save by the
-// shortcut, the window's close request, the end of the session.
-enum class ApresSaisie : uint8_t { Enregistrer, FermerFenetre, FinSession };
-
 struct Appli {
   Dossier dossier;
   Dossier dossier_enregistre;
@@ -175,7 +175,9 @@ struct Appli {
   EtatRapport etat_rapport;
   std::optional<TravailCode> travail_code;
   std::optional<Confirmation> confirmation;
-  std::optional<ApresSaisie> apres_saisie;
+  // The actions asked for and not served yet, in the order asked, each once: they wait for the
+  // typings under way to end first (app/coquille/actions.hpp).
+  std::vector<ActionDossier> actions_en_attente;
   uint32_t cible_confirmation = 0;
   EtatAFaire etat_a_faire;
   EtatFinanceurs etat_financeurs;
@@ -232,10 +234,17 @@ bool faire_travail_code(Appli& appli);
 // must come at once (to show it, or to run it).
 bool compter_trame_travail_code(Appli& appli);
 
-// Closes the dossier, or only asks for confirmation when it has unsaved changes.
+// Closes the dossier, or only asks for confirmation when it has unsaved changes (a typing under
+// way included).
 void fermer_dossier(Appli& appli);
+// Asks for an action that waits for the typings under way to end (app/coquille/actions.hpp): it is
+// served at the start of the next frame, once.
+void demander_action(Appli& appli, ActionDossier action);
 // A dossier is open and differs from its last saved copy (a reordered list counts as changed).
 bool a_des_modifications(const Appli& appli);
+// Unsaved changes, or a typing under way that the dossier does not hold yet (app/kit/saisie.hpp):
+// what the unsaved mark shows and a close asks about.
+bool modifications_ou_saisie(const Appli& appli);
 // "Aucun dossier ouvert" without a path, else the dossier's file name, extension included.
 std::string titre_dossier(const Appli& appli);
 // The window title: "Dozar Kavel — {}" with the dossier's title, followed by " •" when the

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/coquille/actions.hpp"
 #include "app/coquille/changement_code.hpp"
 #include "app/coquille/clavier.hpp"
 #include "app/coquille/confirmation.hpp"
@@ -121,31 +122,6 @@ bool modifications_de_la_trame(const Appli& appli) {
   return modifications_ou_saisie(appli);
 }
 
-bool modifications_ou_saisie(const Appli& appli) {
-  return appli.dossier_ouvert && (saisie_a_enregistrer() || a_des_modifications(appli));
-}
-
-bool attendre_fin_de_saisie(Appli& appli, Hote& hote, ApresSaisie action) {
-  const SaisieEnCours* s = saisie_en_cours();
-  if (s == nullptr || s->etat != EtatSaisie::EnCours || !appli.dossier_ouvert) return false;
-  terminer_saisie_en_cours();
-  appli.apres_saisie = action;
-  hote.demander_repeinte_dans(0.0);
-  return true;
-}
-
-namespace {
-
-// The typing refused as a save ended it: the text stays in its field, marked, and the save waits.
-bool saisie_refusee_avant_enregistrement(Appli& appli) {
-  const SaisieEnCours* s = saisie_en_cours();
-  if (s == nullptr || s->etat != EtatSaisie::Refusee || !s->donnee) return false;
-  afficher_erreur(appli, "Enregistrement impossible : " + texte_saisie_refusee(*s) +
-                             ". Corrigez ou effacez ce texte, puis enregistrez.");
-  return true;
-}
-
-}  // namespace
 
 namespace {
 
@@ -194,41 +170,21 @@ void avant_affichage(Appli& appli, Hote& hote) {
     hote.demander_repeinte_dans(std::min(*reste, REVEIL_MAXIMAL_SECONDES));
   if (appli.dossier_ouvert && appli.cle_dossier) traiter_fermeture_verrouille(appli, hote);
 
-  // A close or the end of the session that found a typing under way: ended in the frame before,
-  // taken or refused, they go on now.
-  const std::optional<ApresSaisie> apres = appli.apres_saisie;
-  if (apres == ApresSaisie::FermerFenetre || apres == ApresSaisie::FinSession) appli.apres_saisie.reset();
-  bool modifie = modifications_ou_saisie(appli);
-  if (apres == ApresSaisie::FermerFenetre && !appli.verrouille && !hote.fermeture_demandee()) {
-    if (modifie && !appli.quitter_confirme) {
-      hote.restaurer_et_focaliser();
-      appli.confirmation = Confirmation::Quitter;
-    } else {
-      hote.demander_fermeture();
-    }
-  }
+  // The window's close request goes at once when nothing is unsaved, typed or waiting; else it
+  // waits as an action (app/coquille/actions.hpp), which asks once the typings have ended.
   if (!appli.verrouille && hote.fermeture_demandee() && !appli.quitter_confirme &&
-      attendre_fin_de_saisie(appli, hote, ApresSaisie::FermerFenetre)) {
+      (modifications_ou_saisie(appli) || !appli.actions_en_attente.empty())) {
     hote.annuler_fermeture();
-  } else if (!appli.verrouille && hote.fermeture_demandee() && modifie && !appli.quitter_confirme) {
-    hote.annuler_fermeture();
-    hote.restaurer_et_focaliser();
-    appli.confirmation = Confirmation::Quitter;
+    demander_action(appli, ActionDossier::FermerFenetre);
   }
+  if (appli.partage->fin_de_session_demandee.exchange(false)) demander_action(appli, ActionDossier::FinSession);
+  servir_actions_en_attente(appli, hote);
 
-  const bool fin_de_session = appli.partage->fin_de_session_demandee.exchange(false) || apres == ApresSaisie::FinSession;
-  if (fin_de_session && !attendre_fin_de_saisie(appli, hote, ApresSaisie::FinSession)) {
-    // A typing refused as it ended is not a date nor a number: what reads is saved.
-    if (a_des_modifications(appli) && !appli.quitter_confirme && enregistrer_dossier(appli, false))
-      appli.quitter_confirme = true;
-    // Closed whatever the outcome: a failed save brings the quit confirmation (or, locked, a
-    // new silent attempt) at the next frame.
-    hote.demander_fermeture();
-    modifie = modifications_ou_saisie(appli);
-  }
-
-  publier_blocage(*appli.partage, modifie && !appli.quitter_confirme);
-  g_test_trame = {&appli, ImGui::GetFrameCount(), modifie};
+  // The end of the session waits while something that reads is not saved: a text that does not
+  // read is nothing a save could keep, and blocks nothing.
+  publier_blocage(*appli.partage,
+                  !appli.quitter_confirme && (a_des_modifications(appli) || saisie_lisible_a_enregistrer()));
+  g_test_trame = {&appli, ImGui::GetFrameCount(), modifications_ou_saisie(appli)};
 }
 
 namespace {
@@ -313,8 +269,12 @@ void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur
 #endif
   signaler_touches_ecartees(appli, prendre_touches_ecartees(), lecteur_lent);
   if (lecteur_revenu) signaler_lecteurs_revenus(appli);
-  // 1. A frame never draws the dossier once its delay has run out.
+  // 1. A frame never draws the dossier once its delay has run out (but the one in which the fields
+  // end their typings, taken into the dossier before it locks).
   (void)tester_verrouillage(appli);
+  servir_actions_en_attente(appli, hote);
+  // What the fields left unseen (their screen gone) was not taken: told with the texts not taken.
+  balayer_saisies();
   // Work on a code (opening, creating, restoring, unlocking) whose frame showing it under way
   // has been drawn: it runs now, and this frame shows its outcome.
   (void)faire_travail_code(appli);
@@ -323,19 +283,14 @@ void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur
     trame_verrouillee(appli, hote);
     return;
   }
-  // 3. Save shortcut; without an open dossier and its key there is nothing to save.
-  // A typing under way ends first (a frame), as Tab would end it: taken, the save goes on; refused,
-  // it waits, and the message says why.
-  bool enregistre = false;
-  const bool apres_saisie = appli.apres_saisie == ApresSaisie::Enregistrer;
-  if (apres_saisie) appli.apres_saisie.reset();
-  if ((raccourci_enregistrer() || apres_saisie) && appli.dossier_ouvert && appli.cle_dossier &&
-      !attendre_fin_de_saisie(appli, hote, ApresSaisie::Enregistrer) && !saisie_refusee_avant_enregistrement(appli)) {
-    (void)enregistrer_dossier(appli, false);
-    enregistre = true;
+  // 3. Save shortcut; without an open dossier and its key there is nothing to save. The typings
+  // under way end first (a frame), as Tab would end them: taken, the save goes on; a text that
+  // does not read refuses it, told (app/coquille/actions.hpp).
+  if (raccourci_enregistrer() && appli.dossier_ouvert && appli.cle_dossier) {
+    demander_action_dossier(appli, hote, ActionDossier::Enregistrer);
+    g_test_trame.trame = -1;
   }
   // 4. Window title, with the modified marker (a save made just above already shows).
-  if (enregistre) g_test_trame.trame = -1;
   const bool modifie = modifications_de_la_trame(appli);
   g_test_trame = {&appli, ImGui::GetFrameCount(), modifie};
   envoyer_titre_fenetre(appli, hote, titre_fenetre(appli, modifie));
@@ -343,14 +298,24 @@ void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur
   // An Excel export writing on its own thread: its progress, then its outcome, in the message
   // bar; frames keep coming while it runs so that the progress moves.
   if (suivre_export_excel(appli)) hote.demander_repeinte_dans(appli.export_excel.copie_en_cours() ? 0.05 : 0.25);
-  // A message the dossier no longer bears out (a programme reactivated after "archivé") goes.
+  // A message the dossier no longer bears out (a programme reactivated after "archivé") goes, and a
+  // refusal of a typed text once its typing is over (its text taken, or the field left).
   if (appli.avis && !avis_tient(*appli.avis, appli.dossier)) appli.avis.reset();
+  if (appli.avis && appli.avis->champ_refuse != 0 && !refus_de_saisie_tient(appli.avis->champ_refuse))
+    appli.avis.reset();
   const std::optional<Avis> avis_avant = appli.avis;
   const bool dossier_montre = appli.dossier_ouvert && !appli.verrouille;
   dessiner_panneaux(appli, modifie);
+  // What the bars and the screen asked for (a save, a lock, a close), served now when no typing
+  // has to end first.
+  servir_actions_en_attente(appli, hote);
   annoncer_saisies_rejetees(appli, avis_avant);
-  // A reader's press that a typing refused as it ended stopped: why, in the message bar.
-  if (const auto ecarte = prendre_appui_ecarte()) afficher_erreur(appli, *ecarte + ". Corrigez ou effacez ce texte d'abord.");
+  // A reader's press that a typing refused as it ended stopped: why, in the message bar, until
+  // the typing is answered.
+  if (auto ecarte = prendre_appui_ecarte()) {
+    afficher_erreur(appli, std::move(ecarte->message));
+    appli.avis->champ_refuse = ecarte->champ;
+  }
   // 7. The confirmation window, when one is pending; it waits, as the screens do, while an
   // export copies the dossier (what it confirms would change the dossier).
   if (!appli.export_excel.copie_en_cours()) fenetre_confirmation(appli, hote);

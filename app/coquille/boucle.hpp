@@ -60,14 +60,6 @@ void annoncer_saisies_rejetees(Appli& appli, const std::optional<Avis>& avant);
 // Valid only until something in the frame edits or saves the dossier: the frame loop hands it
 // to the panels before their buttons, never after a screen has been drawn.
 bool modifications_de_la_trame(const Appli& appli);
-// Unsaved changes, or a typing under way that the dossier does not hold yet (app/kit/saisie.hpp):
-// what the unsaved mark shows and a close asks about.
-bool modifications_ou_saisie(const Appli& appli);
-// Before an action that reads or lets go of the dossier without the keyboard's focus bringing it
-// about (the save shortcut, the close request, the end of the session): with a typing under way,
-// its field is asked to end it in this frame and `action` waits in `appli.apres_saisie` for the
-// next (true); else false, and the action goes on now.
-bool attendre_fin_de_saisie(Appli& appli, Hote& hote, ApresSaisie action);
 
 // Sends the title to the window only when it differs from the last one sent.
 void envoyer_titre_fenetre(Appli& appli, Hote& hote, const std::string& titre);

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "app/coquille/actions.hpp"
 #include "app/operations/dossier_fichier.hpp"
 #include "app/coquille/fenetre.hpp"
 #include "app/kit/clavier.hpp"
@@ -175,15 +176,22 @@ FenetreModale::~FenetreModale() {
 
 namespace {
 
+// The answer of the window's first button: for a close, the save first, by the rule of a save
+// (app/coquille/actions.hpp): a text typed that does not read refuses it, and the window goes so
+// that its field can be put right; a failed save leaves the window open, its error in the message
+// bar.
+ReponseConfirmation reponse_premier_bouton(Appli& appli, bool enregistre) {
+  if (!enregistre) return ReponseConfirmation::Confirmee;
+  if (refuser_pour_saisie(appli, ActionDossier::Enregistrer)) return ReponseConfirmation::Annulee;
+  return enregistrer_dossier(appli, false) ? ReponseConfirmation::Confirmee : ReponseConfirmation::Aucune;
+}
+
 // The buttons of the window, left to right, and the answer of this frame.
 ReponseConfirmation boutons_enregistrer_quitter(Appli& appli, Confirmation confirmation,
                                                 const TextesConfirmation& textes) {
   ReponseConfirmation reponse = ReponseConfirmation::Aucune;
   const bool enregistre = confirmation == Confirmation::Quitter || confirmation == Confirmation::FermerDossier;
-  if (bouton_principal(textes.bouton).clique) {
-    // Saving first: a failed save leaves the window open, its error in the message bar.
-    if (!enregistre || enregistrer_dossier(appli, false)) reponse = ReponseConfirmation::Confirmee;
-  }
+  if (bouton_principal(textes.bouton).clique) reponse = reponse_premier_bouton(appli, enregistre);
   if (textes.second) {
     ImGui::SameLine();
     if (bouton_secondaire(*textes.second).clique) reponse = ReponseConfirmation::NonEnregistree;
@@ -195,9 +203,7 @@ ReponseConfirmation boutons_enregistrer_quitter(Appli& appli, Confirmation confi
   // From the keyboard: Escape answers as "Annuler", Enter as the first button (unless the focus
   // is on another button, which Enter presses).
   if (reponse == ReponseConfirmation::Aucune && echap_modale()) reponse = ReponseConfirmation::Annulee;
-  if (reponse == ReponseConfirmation::Aucune && entree_modale()) {
-    if (!enregistre || enregistrer_dossier(appli, false)) reponse = ReponseConfirmation::Confirmee;
-  }
+  if (reponse == ReponseConfirmation::Aucune && entree_modale()) reponse = reponse_premier_bouton(appli, enregistre);
   return reponse;
 }
 

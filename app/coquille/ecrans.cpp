@@ -296,7 +296,10 @@ void seances(Appli& appli, const Droits& droits) {
             demander_confirmation(appli, Confirmation::SupprimerSeance, s.seance);
           },
           [&](const ActionSeances::Info& i) { afficher_info(appli, i.texte, i.constat); },
-          [&](const ActionSeances::Erreur& e) { afficher_erreur(appli, e.texte); },
+          [&](const ActionSeances::Erreur& e) {
+            afficher_erreur(appli, e.texte);
+            appli.avis->champ_refuse = e.champ;
+          },
           [&](const ActionSeances::PreparerFeuille& f) { enregistrer_feuille_emargement(appli, f.programme, f.demande); },
       },
       action->requete);

@@ -176,15 +176,24 @@ void menu_dossier(Appli& appli) {
   ImGui::SetCursorPosX(std::max(ImGui::GetCursorPosX(), droite - largeur_menu_dossier(marge)));
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(marge, ImGui::GetStyle().FramePadding.y));
   ImGui::PushFont(police(StyleTexte::Bouton));
-  if (bouton_enregistrer()) enregistrer_dossier(appli, false);
+  // Each asks its action, served by the frame loop by the action's own rule once the typings under
+  // way have ended (app/coquille/actions.hpp); a reader's press on them is not held for the typings.
+  if (bouton_enregistrer()) demander_action(appli, ActionDossier::Enregistrer);
+  appui_servi_par_son_action();
   ImGui::SameLine();
-  if (bouton_menu("Enregistrer une copie…")) enregistrer_dossier(appli, true);
+  if (bouton_menu("Enregistrer une copie…")) demander_action(appli, ActionDossier::EnregistrerCopie);
+  appui_servi_par_son_action();
   ImGui::SameLine();
-  if (bouton_menu(LIBELLE_EXPORT_EXCEL, AIDE_EXPORT_EXCEL)) exporter_vers_excel(appli);
+  if (bouton_menu(LIBELLE_EXPORT_EXCEL, AIDE_EXPORT_EXCEL)) demander_action(appli, ActionDossier::Exporter);
+  appui_servi_par_son_action();
   ImGui::SameLine();
-  if (bouton_menu("Verrouiller", "Masque le dossier ; le code sera redemandé") && appli.cle_dossier) verrouiller(appli);
+  if (bouton_menu("Verrouiller", "Masque le dossier ; le code sera redemandé") && appli.cle_dossier)
+    demander_action(appli, ActionDossier::Verrouiller);
+  appui_servi_par_son_action();
   ImGui::SameLine();
-  if (bouton_menu("Fermer le dossier", "Efface la clé de la mémoire ; le code sera redemandé")) fermer_dossier(appli);
+  if (bouton_menu("Fermer le dossier", "Efface la clé de la mémoire ; le code sera redemandé"))
+    demander_action(appli, ActionDossier::FermerDossier);
+  appui_servi_par_son_action();
   ImGui::PopFont();
   ImGui::PopStyleVar();
 }
@@ -355,7 +364,8 @@ void dessiner_panneaux(Appli& appli, bool modifie) {
       // A message heard before the dossier was locked is not announced again at the unlock, nor a
       // refusal its field says as the focus reaches it: the bar is then a plain region (under
       // another id, so that the next message's bar is a new one, announced).
-      const bool entendu = avis_deja_entendu(appli) || refus_dit_par_son_champ(appli.avis->texte);
+      const bool entendu = avis_deja_entendu(appli) || refus_dit_par_son_champ(appli.avis->texte) ||
+                           refus_dit_par_le_champ_focalise(appli.avis->champ_refuse, appli.avis->texte);
       GroupeAccessible groupe(entendu ? RoleAccessible::Panneau : RoleAccessible::BarreMessage, "Message",
                               ImGui::GetCurrentWindow()->ID ^ (entendu ? 1u : 0u));
       barre_message(appli);

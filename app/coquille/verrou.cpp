@@ -61,21 +61,35 @@ bool avis_deja_entendu(const Appli& appli) {
 }
 
 void verrouiller(Appli& appli) {
-  // A typing still under way (refused as it ended, or not ended: the button pressed with it) is
-  // wiped with what the fields keep: told in the message bar found at the unlock.
-  if (const SaisieEnCours* s = saisie_en_cours(); s != nullptr && s->donnee) {
-    noter_saisie_rejetee(s->champ, s->texte, s->forme, s->raison);
+  // The typings still under way (a text that did not read as the lock ended them) are wiped with
+  // what the fields keep: what was not kept is the message found at the unlock, told then.
+  std::vector<SaisieRejetee> non_gardees;
+  for (const SaisieEnCours* s : saisies_en_cours()) {
+    if (s->donnee) non_gardees.push_back(SaisieRejetee{s->champ, s->texte, s->forme, s->raison});
   }
-  effacer_saisie_en_cours();
+  effacer_saisies();
   g_avis_au_verrou = {&appli, appli.avis};
   // An export still running is stopped: the dossier's data are hidden from now on. What became
   // of it is the message found at the unlock.
   if (auto issue = arreter_export_excel(appli)) appli.avis = std::move(*issue);
+  if (!non_gardees.empty()) {
+    std::string texte = message_saisies_rejetees(non_gardees);
+    if (appli.avis && appli.avis != g_avis_au_verrou.avis) texte = appli.avis->texte + " " + texte;
+    afficher_erreur(appli, std::move(texte));
+    for (SaisieRejetee& n : non_gardees) std::fill(n.texte.begin(), n.texte.end(), '\0');
+  }
   appli.verrouille = true;
   appli.erreur_deverrouillage.reset();
   appli.code_deverrouillage.effacer();
-  // A code being typed in a window that the lock hides (the change of code) leaves the
-  // toolkit's copy behind: the window's own secret texts keep it for after the unlock.
+  // The codes typed in the change-of-code window are wiped: none stays in memory while the dossier
+  // is locked; the window is there again, empty, at the unlock.
+  if (appli.changement_code) {
+    appli.changement_code->code_actuel.effacer();
+    appli.changement_code->nouveau_code.effacer();
+    appli.changement_code->confirmation_code.effacer();
+    appli.changement_code->erreur.reset();
+  }
+  // What the toolkit kept of a field typed in (a code among them) goes too.
   effacer_saisie_boite_a_outils();
   // The dossier stays, hidden; what the screens and the checks kept of it between frames goes.
   oublier_donnees_dossier();
@@ -86,18 +100,10 @@ std::optional<double> tester_verrouillage(Appli& appli) {
   const uint64_t maintenant = temps_systeme_100ns();
   const uint32_t minutes = appli.dossier.parametres.verrouillage_minutes;
   if (delai_ecoule(maintenant, appli.derniere_activite, minutes)) {
-    // A typing under way ends first, in a frame drawn at once, as Tab would end it: taken into the
-    // dossier, which the lock keeps; refused, it is told once the dossier is unlocked (the lock
-    // wipes what the fields keep).
-    // (Asked already in this frame, its field not drawn yet: it waits for it.)
-    const SaisieEnCours* s = saisie_en_cours();
-    if (fin_de_saisie_en_attente()) return 0.0;
-    if (s != nullptr && s->etat == EtatSaisie::EnCours) {
-      terminer_saisie_en_cours();
-      return 0.0;
-    }
-    verrouiller(appli);
-    return std::nullopt;
+    // Served as every lock is, by the frame loop (app/coquille/actions.hpp): the typings under way
+    // end first, in a frame drawn at once, taken into the dossier, which the lock keeps.
+    demander_action(appli, ActionDossier::Verrouiller);
+    return 0.0;
   }
   return secondes_avant_verrouillage(maintenant, appli.derniere_activite, minutes);
 }

@@ -27,8 +27,9 @@ void champ_date_seance(const Programme& programme, Date date, Date aujourdhui, E
   if (r.change && saisie && *saisie != date) {
     if (*saisie > aujourdhui) {
       // Refused: the date typed stays in the field, marked with the refusal, to be put right.
+      // The message holds while the field keeps that date, refused.
       garder_date_refusee(r, MESSAGE_SEANCE_A_L_AVANCE);
-      requete = ActionSeances{ActionSeances::Erreur{std::string(MESSAGE_SEANCE_A_L_AVANCE)}};
+      requete = ActionSeances{ActionSeances::Erreur{std::string(MESSAGE_SEANCE_A_L_AVANCE), r.id}};
     } else {
       montrer_seance(etat, programme.id, *saisie);
       etat.date_seance_focalisee = *saisie;

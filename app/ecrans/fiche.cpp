@@ -7,6 +7,7 @@
 #include <span>
 #include <unordered_map>
 
+#include "app/kit/clavier.hpp"
 #include "app/kit/disposition.hpp"
 #include "app/ecrans/fiche_orientations.hpp"
 #include "app/ecrans/fiche_prescriptions.hpp"
@@ -134,7 +135,9 @@ bool champ_naissance(uint32_t personne, std::optional<Naissance>& naissance, con
   auto& memoire = memoire_naissances();
   const auto trouve = memoire.find(id);
   const int32_t annee_max = droits.aujourdhui.annee();
-  std::string texte = texte_champ_naissance(trouve == memoire.end() ? nullptr : &trouve->second, naissance);
+  // A typing kept while the card was not drawn (another screen shown meanwhile) is over.
+  const bool suivi = trouve != memoire.end() && trouve->second.trame + 1 == ImGui::GetFrameCount();
+  std::string texte = texte_champ_naissance(suivi ? &trouve->second : nullptr, naissance);
   const bool invalide = texte_naissance_invalide(texte, annee_max);
 
   const Palette& p = palette();
@@ -143,7 +146,8 @@ bool champ_naissance(uint32_t personne, std::optional<Naissance>& naissance, con
   ImGui::PushStyleColor(ImGuiCol_Text, invalide ? p.erreur : p.encre);
   ImGui::SetNextItemWidth(124.f);
   const bool modifie = champ_saisie_indice("##naissance", "jj/mm/aaaa", texte);
-  const bool quitte = ImGui::IsItemDeactivated();
+  // Left by the user: a question that takes the keyboard leaves the typing as it was.
+  const bool quitte = ImGui::IsItemDeactivated() && !modale_tient_le_clavier();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
   if (invalide && !quitte) ligne_sous_champ(ligne_date_refusee(texte, FORME_NAISSANCE));
@@ -162,14 +166,17 @@ bool champ_naissance(uint32_t personne, std::optional<Naissance>& naissance, con
   // A text that does not read is a typing under way, which a save, a close or a lock asks to end:
   // it stays as typed, refused, the birth as it was.
   const bool forcee = fin_de_saisie_demandee(id);
-  const SaisieEnCours* s = saisie_en_cours();
-  const bool refusee = forcee || (s != nullptr && s->id == id && s->etat == EtatSaisie::Refusee && s->texte == texte);
+  const SaisieEnCours* s = saisie_du_champ(id);
+  const bool refusee = forcee || (s != nullptr && s->etat == EtatSaisie::Refusee && s->texte == texte);
   if (texte_naissance_invalide(texte, annee_max)) {
-    noter_saisie(id, "Naissance", texte, refusee ? EtatSaisie::Refusee : EtatSaisie::EnCours, true, FORME_NAISSANCE);
+    noter_saisie(id, "Naissance", texte, refusee ? EtatSaisie::Refusee : EtatSaisie::EnCours, false, true,
+                 FORME_NAISSANCE, raison_date_refusee(texte));
   } else {
     oublier_saisie(id);
   }
-  memoire[id] = SaisieNaissance{std::move(texte), naissance};
+  SaisieNaissance garde{std::move(texte), naissance};
+  garde.trame = ImGui::GetFrameCount();
+  memoire[id] = std::move(garde);
   return !(avant == naissance);
 }
 

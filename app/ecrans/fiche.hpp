@@ -49,6 +49,7 @@ std::string texte_entete_fiche(const Personne& personne, Date aujourdhui);
 struct SaisieNaissance {
   std::string texte;
   std::optional<Naissance> naissance;
+  int trame = 0;  // the frame the field was drawn in
 };
 
 // The birth as the field shows it: empty, the year, or "%d/%m/%Y".

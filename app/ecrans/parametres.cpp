@@ -364,6 +364,7 @@ DemandesDossier carte_dossier(Appli& appli, const std::filesystem::path& chemin,
     texte_discret("Pour restaurer une sauvegarde, fermez le dossier : la restauration se fait depuis l'écran d'ouverture.");
     espace(8);
     if (bouton_secondaire("Fermer le dossier").clique) demandes.fermer = true;
+    appui_servi_par_son_action();
   });
   return demandes;
 }
@@ -391,7 +392,8 @@ void appliquer_demandes_dossier(Appli& appli, const DemandesDossier& demandes) {
     afficher_info(appli,
                   "Les prochaines sauvegardes iront dans le dossier « Sauvegardes » à côté du dossier de suivi.");
   }
-  if (demandes.fermer) fermer_dossier(appli);
+  // Served by the frame loop once the typings under way have ended, as the top bar's.
+  if (demandes.fermer) demander_action(appli, ActionDossier::FermerDossier);
 }
 
 // ---- Help ----

@@ -29,6 +29,9 @@ struct ActionSeances {
   };
   struct Erreur {
     std::string texte;
+    // The field whose typed text it refuses (its toolkit item): the message holds while its typing
+    // goes on.
+    uint32_t champ = 0;
   };
   // "Préparer la feuille": the attendance sheet of a programme, saved by the dispatcher.
   struct PreparerFeuille {

@@ -1,4 +1,5 @@
 #include "app/kit/accessible.hpp"
+#include "app/kit/actions_saisie.hpp"
 #include "app/kit/saisie.hpp"
 
 #include "app/kit/clavier.hpp"
@@ -680,39 +681,60 @@ bool fenetre_ignoree() {
 
 namespace {
 
-// Whether the frame's presses were held back a frame for the typing under way to end.
+// Whether the frame's presses were held back a frame for the typings under way to end.
 bool g_appuis_reportes = false;
 // What the last press dropped for a refused typing was told as.
-std::string g_appui_ecarte;
+std::optional<RefusDeSaisie> g_appui_ecarte;
+// The controls whose press is an action that serves the typings by its own rule, and the frame
+// each was drawn in.
+std::vector<std::pair<uint32_t, int>> g_actions_servies;
 
-// A reader's press acts where the keyboard's focus is not: the typing under way in the field
-// that has it ends first, as Tab would end it, and the press waits a frame for it. Taken, the
-// press goes on; refused, it is dropped and the refusal told.
+// A reader's press acts where the keyboard's focus is not: the typings under way end first, as
+// Tab would end them, and the press waits a frame for them. Then it goes on by the rule of a
+// press (app/kit/actions_saisie.hpp): taken, the press goes on; a text that did not read drops it,
+// told. A press on a field typed in, or on a control whose action has a rule of its own (a save,
+// a lock), does not wait: that action ends the typings itself.
 void appuis_apres_la_saisie() {
-  const SaisieEnCours* s = saisie_en_cours();
-  if (s == nullptr || !appui_dans_la_trame(s->id)) {
+  const std::vector<const SaisieEnCours*> saisies = saisies_en_cours();
+  std::vector<uint32_t> sauf;
+  for (const SaisieEnCours* s : saisies) sauf.push_back(s->id);
+  const int trame = ImGui::GetFrameCount();
+  std::erase_if(g_actions_servies, [trame](const auto& a) { return a.second + 1 < trame; });
+  for (const auto& a : g_actions_servies) sauf.push_back(a.first);
+  if (saisies.empty() || !appui_dans_la_trame(sauf)) {
     g_appuis_reportes = false;
     return;
   }
-  if (s->etat == EtatSaisie::EnCours && !g_appuis_reportes) {
+  const RegleAction& regle = regle_action(ActionDossier::AppuiLecteur);
+  if (!g_appuis_reportes && terminer_saisies(regle.donnees_seules)) {
     reporter_actions_de_la_trame();
-    terminer_saisie_en_cours();
     g_appuis_reportes = true;
     return;
   }
   g_appuis_reportes = false;
-  if (s->etat == EtatSaisie::Refusee && s->donnee) {
-    ecarter_appuis_de_la_trame(s->id);
-    g_appui_ecarte = texte_saisie_refusee(*s);
+  const SaisieEnCours* refusee = saisie_refusee();
+  if (regle.si_illisible == SiIllisible::Refuser && refusee != nullptr) {
+    ecarter_appuis_de_la_trame(sauf);
+    g_appui_ecarte = refus_de_saisie(*refusee, regle.refus, regle.conseil);
   }
 }
 
 }  // namespace
 
-std::optional<std::string> prendre_appui_ecarte() {
-  if (g_appui_ecarte.empty()) return std::nullopt;
-  return std::exchange(g_appui_ecarte, {});
+void appui_servi_par_son_action() {
+  const ImGuiID id = ImGui::GetItemID();
+  if (id == 0) return;
+  const int trame = ImGui::GetFrameCount();
+  for (auto& a : g_actions_servies) {
+    if (a.first == id) {
+      a.second = trame;
+      return;
+    }
+  }
+  g_actions_servies.emplace_back(id, trame);
 }
+
+std::optional<RefusDeSaisie> prendre_appui_ecarte() { return std::exchange(g_appui_ecarte, std::nullopt); }
 
 std::size_t debut_trame_accessible() {
   // A reader's next request applies once the focus moved by the keyboard or by its last request

@@ -29,6 +29,7 @@
 #include <string_view>
 #include <type_traits>
 
+#include "app/kit/saisie.hpp"
 #include "app/plateforme/arbre_accessible.hpp"
 
 // ---- The frame ------------------------------------------------------------------------------
@@ -36,9 +37,13 @@
 // Starts a frame's records (when a reader listens) and takes the requests queued for this
 // frame; returns how many it took (each counts as use of the program).
 std::size_t debut_trame_accessible();
-// A reader's press dropped in this frame because the typing under way was refused as it ended:
+// A reader's press dropped in this frame because a typing under way did not read as it ended:
 // what the message bar says of it (taken once).
-std::optional<std::string> prendre_appui_ecarte();
+std::optional<RefusDeSaisie> prendre_appui_ecarte();
+// The item just drawn carries an action that serves the typings under way by its own rule
+// (app/kit/actions_saisie.hpp: a save, a lock, a close): a reader's press on it is not held for
+// them nor dropped, its action ends them.
+void appui_servi_par_son_action();
 // The window's name: its title.
 void nommer_fenetre_accessible(std::string_view titre);
 // Marks the frame's tree as the lock screen's: only its field and button accept requests.

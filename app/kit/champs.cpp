@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "app/kit/clavier.hpp"
 #include "app/kit/interne.hpp"
 #include "app/kit/saisie.hpp"
 #include "app/kit/textes.hpp"
@@ -380,9 +381,11 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
   // Edited in the frame before: not drawn since (another screen shown meanwhile), a typing that
   // never ended is not taken when the field shows again.
   const bool suivi = connu && trouve->second.trame + 1 == ImGui::GetFrameCount();
-  std::string texte = texte_champ_date(connu ? &trouve->second.saisie : nullptr, date);
+  // A typing kept while the field was not drawn (its screen left, then shown again) is over: the
+  // field shows the date (the user was told the text was not taken as it went).
+  std::string texte = texte_champ_date(suivi ? &trouve->second.saisie : nullptr, date);
   // A refused text is kept only while it is the one shown (the date was not changed meanwhile).
-  const bool garde = connu && trouve->second.saisie.date == date;
+  const bool garde = suivi && trouve->second.saisie.date == date;
   bool refusee = garde && trouve->second.refusee;
   std::string erreur_ecran = garde ? trouve->second.erreur : std::string();
   const bool invalide = texte_date_invalide(texte);
@@ -423,29 +426,39 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
   std::string refus = prendre_refus();
   if (refus.empty() && !erreur_ecran.empty()) refus = erreur_ecran;
   if (refus.empty() && invalide) refus = ligne_refus;
-  if (!refus.empty()) noter_champ_refuse();
+  if (!refus.empty()) {
+    kit_interne::noter_erreur_du_champ(refus);
+    noter_champ_refuse();
+  }
   noter_champ_texte(champ, nom, "jj/mm/aaaa", texte, 0u, false, refus);
-  const bool quitte = r.reponse.desactive || (etait_actif && !r.reponse.actif);
+  // Left by the user: a question or the lock screen that takes the keyboard leaves the typing as
+  // it was, for when it goes.
+  const bool quitte = (r.reponse.desactive || (etait_actif && !r.reponse.actif)) && !modale_tient_le_clavier();
   const std::optional<Date> avant = date;
   // Left by a click elsewhere (the pointer pressed or released this frame), not by the keyboard.
   const bool par_clic = quitte && !r.reponse.entree &&
                         (ImGui::IsAnyMouseDown() || ImGui::IsMouseReleased(ImGuiMouseButton_Left));
   // The keyboard on the field, being edited or not (after Return it stays on it).
   const bool focalise = r.reponse.actif || GImGui->NavId == element;
-  if (!erreur_ecran.empty() && (quitte || !focalise) && !r.reponse.entree) {
+  if (!erreur_ecran.empty() && (quitte || (!focalise && !modale_tient_le_clavier())) && !r.reponse.entree) {
     // Left on a text its screen refused, told when it was: the field shows the date again.
     restaurer_texte_date(texte, date);
     erreur_ecran.clear();
     refusee = false;
   } else if (refusee) {
     // Refused as a save, a close or a press elsewhere ended it: kept as typed, marked, whatever
-    // takes the keyboard meanwhile (the close's question), until it is typed again.
-    if (invalide) ligne_sous_champ(ligne_refus);
-  } else if (fin_lieu) {
-    if (etait_actif && !suivi && !r.reponse.actif) {
+    // window takes the keyboard meanwhile (the close's question), until it is typed again; left,
+    // it goes back to the date, noted as not taken, as a text left by Tab does.
+    if (quitte) {
+      const std::string tape = texte;
       restaurer_texte_date(texte, date);
+      noter_saisie_rejetee(nom, tape, FORME_DATE, raison_date_refusee(tape), id);
       refusee = false;
-    } else if (forcee && !quitte && texte_date_invalide(texte)) {
+    } else if (invalide) {
+      ligne_sous_champ(ligne_refus);
+    }
+  } else if (fin_lieu) {
+    if (forcee && !quitte && texte_date_invalide(texte)) {
       // Ended by the shell with the keyboard staying here: the text that does not read stays as
       // typed, marked, to be put right; the shell tells why its action waits.
       refusee = true;
@@ -480,7 +493,8 @@ ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::stri
     oublier_saisie(element);
   } else {
     noter_saisie(element, nom, texte, refusee || !erreur_ecran.empty() ? EtatSaisie::Refusee : EtatSaisie::EnCours,
-                 prise != PriseDate::FinDeSaisieVue, FORME_DATE, raison_date_refusee(texte));
+                 erreur_ecran.empty() && !texte_date_invalide(texte), prise != PriseDate::FinDeSaisieVue, FORME_DATE,
+                 raison_date_refusee(texte));
   }
   MemoireDate& m = memoire[id];
   m.saisie = SaisieDate{std::move(texte), date};
@@ -503,6 +517,9 @@ void garder_date_refusee(const ResultatChampDate& r, std::string_view erreur) {
   m.saisie.date = m.avant;
   m.refusee = true;
   m.erreur.assign(erreur);
+  // Refused from now, before its field is drawn again: a message that holds while the typing goes
+  // on holds from this frame on.
+  noter_saisie(r.id, {}, m.saisie.texte, EtatSaisie::Refusee, false, false, FORME_DATE);
 }
 
 ResultatChampDate champ_date(std::string_view id, std::optional<Date>& date, std::string_view nom, PriseDate prise) {
@@ -555,7 +572,15 @@ std::string raison_du_refus(std::string_view erreur) {
 // the same frame (Tab), which the toolkit does not report as the field being left.
 struct SaisieNombre {
   std::string texte;
+  // The amount when this typing began: put back when it ends on a text that does not read (its
+  // beginning may have been taken on the way). An action that ends the typings (a save, a close)
+  // starts a new one from what it took.
   double avant = 0;
+  int trame = 0;  // the frame it was drawn in
+  // The keyboard went to a question or the lock screen: the typing stays as it was, the field no
+  // longer edited, until it is edited again or an action ends it.
+  bool suspendue = false;
+  uint32_t fins = 0;  // the ends of typings seen (`fin_de_saisies_depuis`)
 };
 
 std::unordered_map<ImGuiID, SaisieNombre>& memoire_nombres() {
@@ -611,35 +636,60 @@ AvantChampNombre avant_champ_nombre(std::string_view id) {
   a.id = ImGui::GetID(a.etiquette.c_str());
   auto& memoire = memoire_nombres();
   const auto trouve = memoire.find(a.id);
-  if (trouve != memoire.end()) a.saisie = &trouve->second;
+  if (trouve == memoire.end()) return a;
+  // Not drawn in the last frame (its screen left meanwhile): the typing is over, the value shown.
+  if (trouve->second.trame + 1 != ImGui::GetFrameCount()) {
+    memoire.erase(trouve);
+    return a;
+  }
+  a.saisie = &trouve->second;
   return a;
 }
 
-// After the drawing: whether the field was left this frame; keeps what the next frame needs
-// while the field is being edited.
-bool apres_champ_nombre(const AvantChampNombre& a, const Interaction& reponse, SaisieNombre saisie) {
-  const bool quitte = reponse.desactive || (a.saisie && !reponse.actif);
-  if (reponse.actif) {
+// Where the field's typing stands this frame: in hand (edited, or kept while a question has the
+// keyboard), or left by the user.
+struct TenueNombre {
+  bool tenu = false;
+  bool quitte = false;
+  bool suspendue = false;  // kept as typed while the keyboard is elsewhere than the user put it
+};
+
+TenueNombre tenue_nombre(const AvantChampNombre& a, const Interaction& reponse) {
+  TenueNombre t;
+  const bool suspendue_avant = a.saisie != nullptr && a.saisie->suspendue;
+  const bool lache = reponse.desactive || (a.saisie != nullptr && !suspendue_avant && !reponse.actif);
+  // Not left: the keyboard went to a window over the page (a question, the lock screen).
+  t.suspendue = (suspendue_avant && !reponse.actif && !reponse.desactive) || (lache && modale_tient_le_clavier());
+  t.quitte = lache && !t.suspendue;
+  t.tenu = reponse.actif || t.suspendue;
+  return t;
+}
+
+// After the drawing: keeps what the next frame needs while the typing is in hand.
+void apres_champ_nombre(const AvantChampNombre& a, const TenueNombre& t, SaisieNombre saisie) {
+  saisie.trame = ImGui::GetFrameCount();
+  saisie.suspendue = t.suspendue;
+  if (t.tenu) {
     memoire_nombres()[a.id] = std::move(saisie);
   } else if (a.saisie) {
     memoire_nombres().erase(a.id);
   }
-  return quitte;
 }
 
 bool blanc(std::string_view texte) { return sans_espaces_autour(texte).empty(); }
 
 // A number field's typing under way, for the shell: a text not taken yet, while it is edited.
 void noter_saisie_nombre(ImGuiID id, std::string_view nom, std::string_view texte, bool en_suspens, bool refuse,
-                         bool forcee, std::string_view forme) {
+                         bool forcee, std::string_view forme, std::string_view raison) {
   if (!en_suspens) {
     oublier_saisie(id);
     return;
   }
-  const SaisieEnCours* s = saisie_en_cours();
+  const SaisieEnCours* s = saisie_du_champ(id);
   // Refused once its end was asked, until it is typed again.
-  const bool deja_refusee = s != nullptr && s->id == id && s->etat == EtatSaisie::Refusee && s->texte == texte;
-  noter_saisie(id, nom, texte, refuse && (deja_refusee || forcee) ? EtatSaisie::Refusee : EtatSaisie::EnCours, true, forme);
+  const bool deja_refusee = s != nullptr && s->etat == EtatSaisie::Refusee && s->texte == texte;
+  noter_saisie(id, nom, texte, refuse && (deja_refusee || forcee) ? EtatSaisie::Refusee : EtatSaisie::EnCours, !refuse,
+               true, forme, raison);
 }
 
 ResultatChampNombre champ_entier_64(std::string_view id, int64_t& valeur, int64_t min, int64_t max, float largeur,
@@ -661,13 +711,16 @@ ResultatChampNombre champ_entier_64(std::string_view id, int64_t& valeur, int64_
   // Asked to end now, the keyboard staying here (a save, a close, a lock, a press elsewhere): a
   // number that reads is taken; one that does not stays as typed, marked.
   const bool forcee = fin_de_saisie_demandee(a.id);
-  if (forcee && r.reponse.actif && lu && *lu != valeur) {
+  const TenueNombre t = tenue_nombre(a, r.reponse);
+  const bool tenu = t.tenu;
+  if (forcee && tenu && lu && *lu != valeur) {
     valeur = *lu;
     r.change = true;
   }
-  noter_saisie_nombre(a.id, nom, texte, r.reponse.actif && !blanc(texte) && !(lu && *lu == valeur), refuse, forcee,
-                      forme_entier(min, max));
-  if (apres_champ_nombre(a, r.reponse, SaisieNombre{texte, 0})) {
+  noter_saisie_nombre(a.id, nom, texte, tenu && !blanc(texte) && !(lu && *lu == valeur), refuse, forcee,
+                      forme_entier(min, max), refuse ? raison_du_refus(lu.erreur()) : std::string());
+  apres_champ_nombre(a, t, SaisieNombre{texte, 0});
+  if (t.quitte) {
     // The typing ends: the number is taken now, or a typed text noted as not taken (a stored
     // value beyond the bounds, left as it was shown, was not typed).
     if (lu && *lu != valeur) {
@@ -676,7 +729,7 @@ ResultatChampNombre champ_entier_64(std::string_view id, int64_t& valeur, int64_
     } else if (refuse && texte != stocke) {
       noter_saisie_rejetee(nom, texte, forme_entier(min, max), raison_du_refus(lu.erreur()));
     }
-  } else if (refuse && r.reponse.actif) {
+  } else if (refuse && tenu) {
     ligne_sous_champ(lu.erreur());
   }
   return r;
@@ -687,8 +740,11 @@ ResultatChampNombre champ_entier_64(std::string_view id, int64_t& valeur, int64_
 ResultatChampNombre champ_montant(std::string_view id, double& montant, std::string_view nom, float largeur) {
   // A stored amount is shown as it is, within the range or not: nothing changes it but a typed one.
   const AvantChampNombre a = avant_champ_nombre(id);
-  const double avant = a.saisie ? a.saisie->avant : montant;  // when the editing began
+  const double avant = a.saisie ? a.saisie->avant : montant;  // when the typing began
   const std::string montre = texte_montant(avant);             // the text it was shown with
+  // An action ended the typings since the last frame (a save, a close, a lock).
+  uint32_t fins = a.saisie ? a.saisie->fins : 0;
+  const bool fin_action = fin_de_saisies_depuis(fins) && a.saisie != nullptr;
   std::string texte = a.saisie ? a.saisie->texte : montre;
   const Resultat<double> lu_avant = lire_montant(texte);
   const std::string refus = !blanc(texte) && !lu_avant ? std::string(lu_avant.erreur()) : std::string();
@@ -712,16 +768,31 @@ ResultatChampNombre champ_montant(std::string_view id, double& montant, std::str
   // and the amount is what it was before the typing (the beginning of the text may have been
   // taken on the way).
   const bool forcee = fin_de_saisie_demandee(a.id);
-  if (forcee && r.reponse.actif && !lu) prendre(avant);
-  noter_saisie_nombre(a.id, nom, texte, r.reponse.actif && refuse, refuse, forcee, FORME_MONTANT);
-  if (apres_champ_nombre(a, r.reponse, SaisieNombre{texte, avant})) {
+  const TenueNombre t = tenue_nombre(a, r.reponse);
+  const bool tenu = t.tenu;
+  // Ended by an action: what reads was taken as typed and is this typing's new starting point, so
+  // that nothing put back later is older than what the action took (a save of 555, then a text
+  // that does not read, goes back to 555).
+  double depart = avant;
+  if ((forcee || fin_action) && tenu) {
+    if (lu)
+      depart = montant;
+    else
+      prendre(avant);
+  }
+  noter_saisie_nombre(a.id, nom, texte, tenu && refuse, refuse, forcee, FORME_MONTANT,
+                      refuse ? raison_du_refus(lu.erreur()) : std::string());
+  SaisieNombre garde{texte, depart};
+  garde.fins = fins;
+  apres_champ_nombre(a, t, std::move(garde));
+  if (t.quitte) {
     // Left on a text that is no amount, or blank: the amount goes back to what it was before
     // the typing (the beginning of the text, "12,50" of "12,505", may have been taken on the
     // way). A stored amount out of range, left as it was shown, was not typed.
-    if (!lu) prendre(avant);
+    if (!lu) prendre(depart);
     if (refuse && texte != montre)
       noter_saisie_rejetee(nom, texte, FORME_MONTANT, raison_du_refus(lu.erreur()));
-  } else if (refuse && r.reponse.actif) {
+  } else if (refuse && tenu) {
     ligne_sous_champ(lu.erreur());
   }
   return r;

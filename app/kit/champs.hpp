@@ -141,7 +141,8 @@ ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::
 
 // The caller refused the date the field took this frame (a session after today): the field keeps
 // the text typed, marked invalid with `erreur` as its error, over the date the caller kept, until
-// it is typed again or left (then it shows that date again).
+// it is typed again or left (then it shows that date again). Noted from now as its field's typing,
+// refused (app/kit/saisie.hpp).
 void garder_date_refusee(const ResultatChampDate& r, std::string_view erreur);
 
 // ---- Number fields ----------------------------------------------------------------------

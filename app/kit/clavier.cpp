@@ -514,6 +514,12 @@ double attente_annonce_ecran() { return attente_annonce(etat().actions, DUREE_AN
 
 void fenetre_modale_clavier() { noter_modale(etat().modales); }
 
+bool modale_tient_le_clavier() {
+  if (GImGui == nullptr) return false;
+  const int trame = etat().modales.trame;
+  return trame >= 0 && trame + 1 >= GImGui->FrameCount;
+}
+
 bool echap_modale() { return echap_dans_la_modale(etat().modales); }
 
 bool entree_modale() {
@@ -588,6 +594,16 @@ bool refus_dit_par_son_champ(std::string_view message) {
   if (e.actions.erreurs[static_cast<std::size_t>(i)].find(message) == std::string::npos) return false;
   e.refus_dits.emplace_back(std::string(message), trame);
   return true;
+}
+
+bool refus_dit_par_le_champ_focalise(ImGuiID champ, std::string_view message) {
+  if (GImGui == nullptr || champ == 0 || message.empty() || focus_actuel() != champ) return false;
+  const EtatActions& a = etat().actions;
+  if (a.trame_refus != GImGui->FrameCount) return false;
+  for (std::size_t i = 0; i < a.refuses.size(); ++i) {
+    if (a.refuses[i] == champ && a.erreurs[i] == message) return true;
+  }
+  return false;
 }
 
 void montrer_anneau() {

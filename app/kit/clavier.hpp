@@ -92,6 +92,10 @@ bool tab_en_attente();
 // contents): Tab stays inside it, and it takes the focus when it appears. The focus before it is
 // kept, and given back the first frame without it.
 void fenetre_modale_clavier();
+// A modal window (a question, the lock screen) was drawn in this frame or the last: a field that
+// lost the keyboard now lost it to that window, not to the user, and keeps its typing as it was
+// (app/kit/saisie.hpp) for when the window goes.
+bool modale_tient_le_clavier();
 // Escape pressed in this frame in a modal window (no drop-down list open in it): the window
 // closes as its cancel button does.
 bool echap_modale();
@@ -172,6 +176,10 @@ void noter_champ_refuse();
 // is). Told as a notification too, the error would be said twice: the message is then shown as
 // plain text. Once so, a message stays so while it is shown frame after frame.
 bool refus_dit_par_son_champ(std::string_view message);
+// The field `champ` has the focus and is drawn in this frame refused with `message` itself as its
+// error: readers hear it from the field (its new description), and a notification of the same
+// words would say it twice.
+bool refus_dit_par_le_champ_focalise(ImGuiID champ, std::string_view message);
 
 // The item just drawn, when it has the keyboard's focus, shows its ring even when the pointer was
 // used last: a field the keyboard is expected in (the lock screen's code).

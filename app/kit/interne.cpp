@@ -48,7 +48,7 @@ bool clic_apres_saisie(ImGuiID id, const ImRect& cadre, bool presse) {
   if (id == 0) return false;
   if (ImGui::IsItemActivated() && ImGui::IsMouseClicked(ImGuiMouseButton_Left)) {
     // (The field may be drawn before the button in the frame, and have ended its typing already.)
-    const bool saisie = saisie_en_cours() != nullptr || saisie_finie_dans_la_trame();
+    const bool saisie = saisie_sous_la_main();
     g_clic = saisie ? ClicFinDeSaisie{ImGui::GetCurrentContext(), id, cadre} : ClicFinDeSaisie{};
     return false;
   }

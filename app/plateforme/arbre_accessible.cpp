@@ -721,13 +721,14 @@ std::optional<DemandeAccessible> prendre_defilement(uint32_t id) { return prendr
 
 namespace {
 
-bool est_appui(const DemandeAccessible& d, uint32_t sauf) {
-  return d.id != 0 && d.id != sauf && (d.genre == GenreAction::Appuyer || d.genre == GenreAction::Basculer);
+bool est_appui(const DemandeAccessible& d, std::span<const uint32_t> sauf) {
+  return d.id != 0 && std::find(sauf.begin(), sauf.end(), d.id) == sauf.end() &&
+         (d.genre == GenreAction::Appuyer || d.genre == GenreAction::Basculer);
 }
 
 }  // namespace
 
-bool appui_dans_la_trame(uint32_t sauf) {
+bool appui_dans_la_trame(std::span<const uint32_t> sauf) {
   const Etat& e = etat();
   if (e.restantes == 0) return false;
   return std::any_of(e.trame.begin(), e.trame.end(), [sauf](const DemandeAccessible& d) { return est_appui(d, sauf); });
@@ -749,7 +750,7 @@ void reporter_actions_de_la_trame() {
   if (e.reveil) e.reveil();
 }
 
-void ecarter_appuis_de_la_trame(uint32_t sauf) {
+void ecarter_appuis_de_la_trame(std::span<const uint32_t> sauf) {
   Etat& e = etat();
   for (DemandeAccessible& d : e.trame) {
     if (!est_appui(d, sauf)) continue;

@@ -398,10 +398,10 @@ bool actions_dans_la_trame();
 // known.
 std::optional<DemandeAccessible> prendre_action(uint32_t id);
 std::optional<DemandeAccessible> prendre_defilement(uint32_t id);
-// Whether the frame holds a press (a button's, a box's, a line's) on any record but `sauf`.
-bool appui_dans_la_trame(uint32_t sauf);
+// Whether the frame holds a press (a button's, a box's, a line's) on any record but those of `sauf`.
+bool appui_dans_la_trame(std::span<const uint32_t> sauf);
 // The frame's requests not taken yet go back to the head of the queue, for the next frame (a
 // press that waits for a typing under way to end first).
 void reporter_actions_de_la_trame();
-// The frame's presses on any record but `sauf` are dropped (a typing refused stops them).
-void ecarter_appuis_de_la_trame(uint32_t sauf);
+// The frame's presses on any record but those of `sauf` are dropped (a typing refused stops them).
+void ecarter_appuis_de_la_trame(std::span<const uint32_t> sauf);

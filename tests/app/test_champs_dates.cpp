@@ -31,6 +31,7 @@
 #include <optional>
 
 #include "app/coquille/ecrans.hpp"
+#include "app/coquille/verrou.hpp"
 #include "app/operations/export_excel.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
@@ -167,6 +168,19 @@ Entendu entendu(const NoeudAccessible& champ) {
   }
   if (champ.etats & etat_accessible::Invalide) e.erreur = a.description(champ);
   return e;
+}
+
+// Whether readers are told `texte` as a notification: a message bar (the window's, or a form's
+// refusal) that says it, by its name or by a text inside it.
+bool notifie(std::string_view texte) {
+  const ArbreAccessible& a = arbre_publie();
+  for (const NoeudAccessible& n : a.noeuds()) {
+    if (a.nom(n).find(texte) == std::string_view::npos) continue;
+    for (uint32_t p = a.trouver(n.id); p != AUCUN_NOEUD; p = a[p].parent) {
+      if (a[p].role == RoleAccessible::BarreMessage) return true;
+    }
+  }
+  return false;
 }
 
 // How far down its page a record lies (the page's scroll added back).
@@ -407,11 +421,15 @@ TEST(ChampsDates, DateDeLaSeance) {
       if (r.garde) {
         EXPECT_TRUE(n->etats & etat_accessible::Invalide);
         EXPECT_TRUE(arbre_publie().description(*n).starts_with(r.message)) << arbre_publie().description(*n);
+        // Said once: by the field that has the focus, its new description, not by a notification too.
+        EXPECT_FALSE(notifie(r.message));
         // Typed again, valid: taken, the refusal answered.
         clavier.touche(GLFW_KEY_A, true);
         for (const char c : TAPEE) clavier.frapper(std::string(1, c));
         clavier.touche(GLFW_KEY_ENTER);
         EXPECT_EQ(appli.etat_seances.vue, vue_seance(appli, *Date::depuis_amj(2026, 9, 10)));
+        // Its refusal answered, the message goes.
+        EXPECT_FALSE(appli.avis) << appli.avis->texte;
         for (int i = 0; i < 600 && arbre_publie().focus() != controle_focalise(); ++i) clavier.trame();
         const NoeudAccessible* m = champ_focalise("Date de la séance");
         ASSERT_NE(m, nullptr) << decrire_focus();
@@ -703,7 +721,8 @@ TEST(ChampsDates, UneSaisieRefuseeArreteLEnregistrementEtResteDansSonChamp) {
       ASSERT_TRUE(appli.avis);
       EXPECT_EQ(appli.avis->genre, Avis::Erreur);
       EXPECT_NE(appli.avis->texte.find(REFUS), std::string::npos) << appli.avis->texte;
-      EXPECT_EQ(appli.avis->texte.starts_with("Enregistrement impossible : "), !lecteur) << appli.avis->texte;
+      // The same rule whoever asks the save.
+      EXPECT_TRUE(appli.avis->texte.starts_with("Enregistrement impossible : ")) << appli.avis->texte;
       EXPECT_TRUE(champ_tient(true)) << decrire_focus();
     }
     hote.fermeture_a_la_prochaine = true;
@@ -763,4 +782,338 @@ TEST(ChampsDates, UnNombreTapeSansQuitterLeChampEstEnregistre) {
     EXPECT_EQ(arbre_publie().valeur(*n), "999");
     EXPECT_TRUE(n->etats & etat_accessible::Invalide);
   }, 2300.f);  // the whole screen
+}
+
+// ---- One rule for each action, over every kind of typing under way ----
+//
+// Each action that reads or lets go of the dossier, after each kind of typing left under way (a
+// text that reads; one that does not; a refused text left and another typed elsewhere; an amount
+// typed again after a save): the file, the
+// dossier, the question or the unlock's message are what the action's rule says
+// (app/kit/actions_saisie.hpp), and a cancelled question leaves every field as it was.
+
+namespace {
+
+// A text left typed in a field, not taken by leaving it.
+struct Tape {
+  std::string champ;  // the field's name for readers
+  std::string texte;
+  bool lisible;
+};
+
+struct CasTypage {
+  const char* nom;
+  const char* scene;
+  std::vector<Tape> tapes;  // under way when the action comes
+  // What the dossier must hold whatever the action (the texts that read taken, an amount never put
+  // back to a value nobody typed last).
+  std::function<bool(const Dossier&)> tient;
+};
+
+uint32_t champ_nomme(std::string_view nom) {
+  const ArbreAccessible& a = arbre_publie();
+  for (const NoeudAccessible& n : a.noeuds()) {
+    if (n.role == RoleAccessible::ChampTexte && a.nom(n) == nom) return n.id;
+  }
+  return 0;
+}
+
+std::string valeur_du_champ(std::string_view nom) {
+  const NoeudAccessible* n = arbre_publie().par_id(champ_nomme(nom));
+  return n != nullptr ? std::string(arbre_publie().valeur(*n)) : std::string("(introuvable)");
+}
+
+// Focuses the field of that name and types `texte` over its text, one key a frame, not leaving it.
+bool taper_dans(std::string_view nom, std::string_view texte, Clavier& clavier) {
+  const uint32_t id = champ_nomme(nom);
+  for (int essai = 0; id != 0 && essai < 3 && controle_focalise() != id; ++essai) {
+    if (!demander_action(id, GenreAction::Focaliser)) break;
+    clavier.trames();
+  }
+  if (id == 0 || controle_focalise() != id) return false;
+  clavier.touche(GLFW_KEY_A, true);
+  for (const char k : texte) clavier.frapper(std::string(1, k));
+  return controle_focalise() == id;
+}
+
+double montant_accorde(const Dossier& d) {
+  for (const Subvention& s : d.financeurs.subventions) {
+    if (s.id == 1) return s.montant_accorde;
+  }
+  return -1;
+}
+
+enum class Action {
+  CtrlS, ClicEnregistrer, LecteurEnregistrer, Copie, Export, QuestionEnregistrer, Fermeture, FermerDossier,
+  FinSession, Verrouiller, Inactivite, AppuiAilleurs
+};
+
+constexpr std::pair<Action, const char*> ACTIONS[] = {
+    {Action::CtrlS, "Ctrl+S"},
+    {Action::ClicEnregistrer, "« Enregistrer » cliqué"},
+    {Action::LecteurEnregistrer, "« Enregistrer » pressé par un lecteur"},
+    {Action::Copie, "« Enregistrer une copie… » pressé par un lecteur"},
+    {Action::Export, "« Exporter vers Excel… » pressé par un lecteur"},
+    {Action::QuestionEnregistrer, "la fenêtre fermée, « Enregistrer » répondu"},
+    {Action::Fermeture, "la fenêtre fermée, la question annulée"},
+    {Action::FermerDossier, "« Fermer le dossier » pressé par un lecteur, la question annulée"},
+    {Action::FinSession, "la fin de la session"},
+    {Action::Verrouiller, "« Verrouiller » pressé par un lecteur"},
+    {Action::Inactivite, "le délai d'inactivité"},
+    {Action::AppuiAilleurs, "« Séances » pressé par un lecteur"},
+};
+
+// What went wrong once `action` came after the case's typings.
+std::string apres_action(Action action, const CasTypage& cas, const fs::path& fichier, const fs::path& copie,
+                         Appli& appli, HoteBanc& hote, Banc& banc, Clavier& clavier) {
+  const Tape* illisible = nullptr;
+  for (const Tape& t : cas.tapes) {
+    if (!t.lisible && illisible == nullptr) illisible = &t;
+  }
+  const bool lisible = std::any_of(cas.tapes.begin(), cas.tapes.end(), [](const Tape& t) { return t.lisible; });
+  // The file as it was (absent: none), compared byte for byte: a file removed while the program
+  // holds it stays in place on Windows.
+  const auto octets = [](const fs::path& f) {
+    auto lu = lire_fichier(f);
+    return lu ? std::optional<std::vector<uint8_t>>(std::move(*lu)) : std::nullopt;
+  };
+  const std::optional<std::vector<uint8_t>> avant = octets(fichier);
+  std::optional<bool> dialogue;  // the dossier held what reads when the dialog was shown
+  definir_dialogues([&](const DemandeDialogue& d) {
+    dialogue = cas.tient(appli.dossier);
+    ReponseDialogue r;
+    if (d.genre == GenreDialogue::Enregistrer && action == Action::Copie) r.chemin = copie;
+    return r;
+  });
+  const auto presser = [&](std::string_view nom) {
+    uint32_t id = controle_nomme(nom);
+    for (const NoeudAccessible& n : arbre_publie().noeuds()) {  // an entry of the navigation
+      if (id == 0 && n.role == RoleAccessible::ElementListe && arbre_publie().nom(n) == nom) id = n.id;
+    }
+    if (id == 0 || !demander_action(id, GenreAction::Appuyer)) return false;
+    clavier.trames();
+    return true;
+  };
+  const auto fichier_inchange = [&] { return octets(fichier) == avant; };
+  const auto fichier_tient = [&](const fs::path& f) {
+    const std::optional<Dossier> d = relire_fichier(appli, f);
+    return d && cas.tient(*d);
+  };
+  // A refusal for the text that does not read: told, nothing written, the text still in its field,
+  // marked, the focus on it.
+  const auto refus = [&](std::string_view debut) -> std::string {
+    if (!fichier_inchange()) return "le fichier a été réécrit";
+    if (!appli.avis || !appli.avis->texte.starts_with(std::string(debut) + "« " + illisible->texte + " »"))
+      return "le refus n'est pas dit : « " + (appli.avis ? appli.avis->texte : std::string()) + " »";
+    const uint32_t id = champ_nomme(illisible->champ);
+    const NoeudAccessible* n = arbre_publie().par_id(id);
+    if (n == nullptr || arbre_publie().valeur(*n) != illisible->texte || !(n->etats & etat_accessible::Invalide))
+      return "le champ ne tient plus « " + illisible->texte + " », marqué";
+    if (controle_focalise() != id) return "le focus n'est pas sur le champ refusé mais sur " + decrire_focus();
+    return {};
+  };
+  // A question cancelled: every field as it was before the request.
+  const auto annuler = [&](Confirmation attendue) -> std::string {
+    if (appli.confirmation != attendue) return "la question n'est pas posée";
+    if (hote.fermee || !appli.dossier_ouvert) return "fermé sans rien demander";
+    if (!cas.tient(appli.dossier)) return "le dossier ne tient pas ce qui se lit";
+    clavier.touche(GLFW_KEY_ESCAPE);
+    if (appli.confirmation) return "la question ne s'annule pas";
+    for (const Tape& t : cas.tapes) {
+      if (valeur_du_champ(t.champ) != t.texte) return "après l'annulation, « " + t.champ + " » tient « " + valeur_du_champ(t.champ) + " »";
+    }
+    if (!cas.tient(appli.dossier)) return "après l'annulation, le dossier ne tient plus ce qui se lit";
+    return {};
+  };
+  // Locked: what reads is in the dossier; at the unlock, the message says what was not kept.
+  const auto verrou = [&]() -> std::string {
+    if (!appli.verrouille) return "le dossier n'est pas verrouillé";
+    if (!cas.tient(appli.dossier)) return "le dossier ne tient pas ce qui se lit";
+    appli.code_deverrouillage = TexteSecret("code-de-demonstration");
+    tenter_deverrouillage(appli);
+    clavier.trames();
+    if (appli.verrouille) return "le déverrouillage a échoué";
+    const std::string dit = illisible ? "« " + illisible->texte + " » n'a pas été pris en compte" : std::string();
+    const bool entendu = appli.avis && appli.avis->texte.find(dit) != std::string::npos;
+    if (illisible && !entendu) return "au déverrouillage, rien ne dit « " + dit + " »";
+    return {};
+  };
+
+  std::string faute;
+  switch (action) {
+    case Action::CtrlS:
+    case Action::ClicEnregistrer:
+    case Action::LecteurEnregistrer:
+      if (action == Action::CtrlS) {
+        clavier.touche(GLFW_KEY_S, true);
+      } else if (action == Action::LecteurEnregistrer) {
+        if (!presser("Enregistrer")) return "« Enregistrer » introuvable";
+      } else {
+        const std::optional<ImRect> r = banc.rectangle_du_texte("Enregistrer");
+        if (!r) return "« Enregistrer » n'est pas à l'écran";
+        banc.deplacer_souris(r->GetCenter());
+        clavier.trame();
+        banc.cliquer_en(r->GetCenter());
+        clavier.trames();
+      }
+      // (A click leaves the field first: a text that does not read goes back, told, as by Tab.)
+      if (illisible && action != Action::ClicEnregistrer) faute = refus("Enregistrement impossible : ");
+      else if (lisible && !fichier_tient(fichier)) faute = "le fichier ne tient pas ce qui se lit";
+      break;
+    case Action::Copie:
+      if (!presser("Enregistrer une copie…")) return "« Enregistrer une copie… » introuvable";
+      if (illisible) {
+        faute = refus("Enregistrement impossible : ");
+        if (faute.empty() && (dialogue || fs::exists(copie))) faute = "la copie est partie";
+      } else if (!fichier_tient(copie)) {
+        faute = "la copie ne tient pas ce qui se lit";
+      }
+      break;
+    case Action::Export:
+      if (!presser(LIBELLE_EXPORT_EXCEL)) return "« Exporter vers Excel… » introuvable";
+      if (illisible) {
+        faute = refus("Export impossible : ");
+        if (faute.empty() && dialogue) faute = "l'export est parti";
+      } else if (dialogue != true) {
+        faute = "l'export est parti d'un dossier sans ce qui se lit";
+      }
+      break;
+    case Action::QuestionEnregistrer:
+      hote.fermeture_a_la_prochaine = true;
+      clavier.trames();
+      if (appli.confirmation != Confirmation::Quitter) return "la fermeture ne demande rien";
+      clavier.touche(GLFW_KEY_ENTER);
+      if (illisible) {
+        if (appli.confirmation) faute = "la question reste";
+        else if (hote.fermee) faute = "la fenêtre s'est fermée";
+        else faute = refus("Enregistrement impossible : ");
+      } else if (!fichier_tient(fichier)) {
+        faute = "le fichier ne tient pas ce qui se lit";
+      } else if (!hote.fermee) {
+        faute = "la fenêtre ne s'est pas fermée";
+      }
+      break;
+    case Action::Fermeture:
+      hote.fermeture_a_la_prochaine = true;
+      clavier.trames();
+      faute = annuler(Confirmation::Quitter);
+      break;
+    case Action::FermerDossier:
+      if (!presser("Fermer le dossier")) return "« Fermer le dossier » introuvable";
+      faute = annuler(Confirmation::FermerDossier);
+      break;
+    case Action::FinSession: {
+      // Only what reads holds the end of the session back.
+      const bool bloque = appli.partage->bloquer_fin_de_session;
+      if (bloque != (lisible || a_des_modifications(appli))) return "la fin de la session bloquée : " + std::to_string(bloque);
+      appli.partage->fin_de_session_demandee = true;
+      clavier.trames();
+      if (!hote.fermee) faute = "la fenêtre ne s'est pas fermée";
+      else if (lisible && !fichier_tient(fichier)) faute = "le fichier ne tient pas ce qui se lit";
+      else if (!lisible && !fichier_inchange() && !fichier_tient(fichier)) faute = "le fichier a été réécrit";
+      else if (appli.partage->bloquer_fin_de_session) faute = "la fin de la session reste bloquée";
+      break;
+    }
+    case Action::Verrouiller:
+      if (!presser("Verrouiller")) return "« Verrouiller » introuvable";
+      faute = verrou();
+      break;
+    case Action::Inactivite:
+      appli.derniere_activite = 1;
+      clavier.trames();
+      faute = verrou();
+      break;
+    case Action::AppuiAilleurs:
+      if (!presser("Séances")) return "« Séances » introuvable";
+      if (illisible) {
+        if (appli.ecran == Ecran::Seances) faute = "l'appui est passé";
+        else if (!appli.avis || appli.avis->texte.find("« " + illisible->texte + " » ne se lit pas") == std::string::npos ||
+                 !appli.avis->texte.ends_with("Corrigez ou effacez ce texte d'abord."))
+          faute = "l'appui écarté n'est pas dit : « " + (appli.avis ? appli.avis->texte : std::string()) + " »";
+      } else if (appli.ecran != Ecran::Seances) {
+        faute = "l'appui n'est pas passé";
+      }
+      if (faute.empty() && !cas.tient(appli.dossier)) faute = "le dossier ne tient pas ce qui se lit";
+      break;
+  }
+  definir_dialogues({});
+  return faute;
+}
+
+}  // namespace
+
+TEST(ChampsDates, ChaqueActionSuitSaRegleSurLesSaisiesEnCours) {
+  const DossierDEssai essai("dk-actions-saisies");
+  const fs::path copie = essai.dossier / "Copie.kvld";
+  const auto retouche = essai.retouche();
+  const auto date_neuve = [](const Dossier& d) { return contient_la_date(d); };
+  const auto rien = [](const Dossier&) { return true; };
+  const CasTypage CAS[] = {
+      {"une date qui se lit", "fiche", {{"Date de sortie", std::string(DATE_NEUVE), true}}, date_neuve},
+      {"une date qui ne se lit pas", "fiche", {{"Date de sortie", "31/13/2026", false}}, rien},
+      {"une date refusée quittée, une autre tapée", "fiche", {{"Date d'accueil", std::string(DATE_NEUVE), true}}, date_neuve},
+      {"un montant tapé après un enregistrement", "financeurs-subvention", {{"Montant accordé", "12,,5", false}},
+       [](const Dossier& d) { return montant_accorde(d) == 555.0; }},
+  };
+  for (const CasTypage& cas : CAS) {
+    for (const auto& [action, nom_action] : ACTIONS) {
+      fs::remove(essai.fichier);
+      fs::remove(copie);
+      avec_lecteur_et_hote(*scene_nommee(cas.scene), retouche, [&](Appli& appli, HoteBanc& hote, Banc& banc, Clavier& clavier) {
+        const std::string ou = std::string(cas.nom) + ", " + nom_action + " : ";
+        // The case's typings, left under way.
+        const std::string nom_cas = cas.nom;
+        if (nom_cas == "une date refusée quittée, une autre tapée") {
+          const std::string sortie = valeur_du_champ("Date de sortie");
+          ASSERT_TRUE(taper_dans("Date de sortie", "31/13/2026", clavier)) << ou;
+          clavier.touche(GLFW_KEY_S, true);  // refused, the text kept
+          ASSERT_TRUE(taper_dans("Date d'accueil", DATE_NEUVE, clavier)) << ou;
+          // Left, the refused text went back to the date, told as a text not taken.
+          ASSERT_EQ(valeur_du_champ("Date de sortie"), sortie) << ou;
+          ASSERT_TRUE(appli.avis && appli.avis->texte.find("« 31/13/2026 » n'a pas été pris en compte") != std::string::npos)
+              << ou << (appli.avis ? appli.avis->texte : "");
+        } else if (nom_cas == "un montant tapé après un enregistrement") {
+          ASSERT_TRUE(taper_dans("Montant accordé", "555", clavier)) << ou;
+          clavier.touche(GLFW_KEY_S, true);
+          const std::optional<Dossier> lu = relire_fichier(appli, essai.fichier);
+          ASSERT_TRUE(lu && montant_accorde(*lu) == 555.0) << ou;
+          ASSERT_TRUE(taper_dans("Montant accordé", "12,,5", clavier)) << ou;
+        } else {
+          ASSERT_TRUE(taper_dans(cas.tapes[0].champ, cas.tapes[0].texte, clavier)) << ou;
+        }
+        // What a field shows and the dossier does not hold is unsaved.
+        EXPECT_TRUE(hote.titre.ends_with(" \u2022")) << ou << "le titre « " << hote.titre << " »";
+        const std::string faute = apres_action(action, cas, essai.fichier, copie, appli, hote, banc, clavier);
+        if (!faute.empty()) ADD_FAILURE() << ou << faute;
+      });
+    }
+  }
+}
+
+// A refusal told for a typed text goes once the text is answered, and says why the field says.
+TEST(ChampsDates, UnRefusDeSaisiePartUneFoisRepondu) {
+  const DossierDEssai essai("dk-refus-repondu");
+  avec_lecteur_et_hote(*scene_nommee("fiche"), essai.retouche(), [&](Appli& appli, HoteBanc&, Banc&, Clavier& clavier) {
+    // A birth that does not exist: the bar says why as its field does.
+    ASSERT_TRUE(taper_dans("Naissance", "31/02/1980", clavier));
+    clavier.touche(GLFW_KEY_S, true);
+    ASSERT_TRUE(appli.avis);
+    EXPECT_NE(appli.avis->texte.find("« 31/02/1980 » ne se lit pas dans « Naissance » (cette date n'existe pas)"),
+              std::string::npos)
+        << appli.avis->texte;
+    // An exit that does not read, refused, then put right and taken: the refusal goes.
+    ASSERT_TRUE(taper_dans("Date de sortie", "31/13/2026", clavier));
+    clavier.touche(GLFW_KEY_S, true);
+    ASSERT_TRUE(appli.avis);
+    ASSERT_TRUE(appli.avis->texte.starts_with("Enregistrement impossible : « 31/13/2026 »")) << appli.avis->texte;
+    // (Told as a notification: the field's own error is not those words.)
+    EXPECT_TRUE(notifie(appli.avis->texte));
+    clavier.touche(GLFW_KEY_A, true);
+    for (const char k : DATE_NEUVE) clavier.frapper(std::string(1, k));
+    // Being put right, it stays; taken, it goes.
+    EXPECT_TRUE(appli.avis) << "parti avant que la date soit prise";
+    clavier.touche(GLFW_KEY_ENTER);
+    EXPECT_TRUE(contient_la_date(appli.dossier));
+    EXPECT_FALSE(appli.avis && appli.avis->texte.find("31/13/2026") != std::string::npos) << appli.avis->texte;
+  });
 }
