@@ -468,10 +468,21 @@ TEST_F(MemoireDossier, LeVerrouillageEffaceLaMemoireDeTravail) {
   *tampon = std::string(40, 'x') + "reste d'une trame";
   const std::vector<uint8_t> motif = masquer("reste d'une trame");
   ASSERT_GE(occurrences_en_memoire(motif), 1);
+  // The codes typed in the change-of-code window (the right current code among them) go too: the
+  // window is there again at the unlock, empty.
+  appli.changement_code.emplace();
+  appli.changement_code->code_actuel = TexteSecret(std::string(12, 'c') + "code actuel du changement");
+  appli.changement_code->nouveau_code = TexteSecret(std::string(12, 'n') + "code actuel du changement");
+  const std::vector<uint8_t> code = masquer("code actuel du changement");
+  ASSERT_GE(occurrences_en_memoire(code), 1);
   appli.dossier_ouvert = true;
   verrouiller(appli);
   EXPECT_TRUE(tampon->empty());
   EXPECT_EQ(occurrences_en_memoire(motif), 0);
+  ASSERT_TRUE(appli.changement_code);
+  EXPECT_TRUE(appli.changement_code->code_actuel.empty() && appli.changement_code->nouveau_code.empty());
+  EXPECT_EQ(occurrences_en_memoire(code), 0);
+  appli.changement_code.reset();
   appli.verrouille = false;
   appli.dossier_ouvert = false;
 }
