@@ -845,7 +845,7 @@ double montant_accorde(const Dossier& d) {
 
 enum class Action {
   CtrlS, ClicEnregistrer, LecteurEnregistrer, Copie, Export, QuestionEnregistrer, Fermeture, FermerDossier,
-  FinSession, Verrouiller, Inactivite, AppuiAilleurs
+  FinSession, FinSessionEtCtrlS, Verrouiller, Inactivite, AppuiAilleurs
 };
 
 constexpr std::pair<Action, const char*> ACTIONS[] = {
@@ -858,6 +858,7 @@ constexpr std::pair<Action, const char*> ACTIONS[] = {
     {Action::Fermeture, "la fenêtre fermée, la question annulée"},
     {Action::FermerDossier, "« Fermer le dossier » pressé par un lecteur, la question annulée"},
     {Action::FinSession, "la fin de la session"},
+    {Action::FinSessionEtCtrlS, "la fin de la session et Ctrl+S dans la même trame"},
     {Action::Verrouiller, "« Verrouiller » pressé par un lecteur"},
     {Action::Inactivite, "le délai d'inactivité"},
     {Action::AppuiAilleurs, "« Séances » pressé par un lecteur"},
@@ -1002,12 +1003,17 @@ std::string apres_action(Action action, const CasTypage& cas, const fs::path& fi
       if (!presser("Fermer le dossier")) return "« Fermer le dossier » introuvable";
       faute = annuler(Confirmation::FermerDossier);
       break;
-    case Action::FinSession: {
+    case Action::FinSession:
+    case Action::FinSessionEtCtrlS: {
       // Only what reads holds the end of the session back.
       const bool bloque = appli.partage->bloquer_fin_de_session;
       if (bloque != (lisible || a_des_modifications(appli))) return "la fin de la session bloquée : " + std::to_string(bloque);
       appli.partage->fin_de_session_demandee = true;
-      clavier.trames();
+      // (Ctrl+S in the frame that sees the end of the session: neither takes the other's place.)
+      if (action == Action::FinSessionEtCtrlS)
+        clavier.touche(GLFW_KEY_S, true);
+      else
+        clavier.trames();
       if (!hote.fermee) faute = "la fenêtre ne s'est pas fermée";
       else if (lisible && !fichier_tient(fichier)) faute = "le fichier ne tient pas ce qui se lit";
       else if (!lisible && !fichier_inchange() && !fichier_tient(fichier)) faute = "le fichier a été réécrit";
@@ -1115,5 +1121,48 @@ TEST(ChampsDates, UnRefusDeSaisiePartUneFoisRepondu) {
     clavier.touche(GLFW_KEY_ENTER);
     EXPECT_TRUE(contient_la_date(appli.dossier));
     EXPECT_FALSE(appli.avis && appli.avis->texte.find("31/13/2026") != std::string::npos) << appli.avis->texte;
+  });
+}
+
+// A text a field shows and the dossier does not hold lasts no longer than its screen: a refused date
+// left by a click on another screen, or a date typed whose screen went without it being left, goes
+// back to the stored date, told as not taken; nothing of it stays unsaved nor comes back.
+TEST(ChampsDates, UnTexteQuitteAvecSonEcranRevientALaValeur) {
+  const DossierDEssai essai("dk-saisie-ecran-quitte");
+  avec_lecteur_et_hote(*scene_nommee("fiche"), essai.retouche(), [&](Appli& appli, HoteBanc& hote, Banc& banc, Clavier& clavier) {
+    const std::string sortie = valeur_du_champ("Date de sortie");
+    const auto revenir = [&] {
+      appli.ecran = Ecran::Fiche;
+      clavier.trames();
+      clavier.trames();
+    };
+    // Refused by a save, then the navigation clicked.
+    ASSERT_TRUE(taper_dans("Date de sortie", "31/13/2026", clavier));
+    clavier.touche(GLFW_KEY_S, true);
+    ASSERT_EQ(valeur_du_champ("Date de sortie"), "31/13/2026");
+    const std::optional<ImRect> r = banc.rectangle_du_texte("Séances");
+    ASSERT_TRUE(r);
+    banc.cliquer_en(r->GetCenter());
+    clavier.trames();
+    ASSERT_EQ(appli.ecran, Ecran::Seances);
+    ASSERT_TRUE(appli.avis);
+    EXPECT_NE(appli.avis->texte.find("« 31/13/2026 » n'a pas été pris en compte"), std::string::npos) << appli.avis->texte;
+    EXPECT_FALSE(hote.titre.ends_with(" \u2022")) << hote.titre;
+    revenir();
+    EXPECT_EQ(valeur_du_champ("Date de sortie"), sortie);
+    EXPECT_FALSE(hote.titre.ends_with(" \u2022")) << hote.titre;
+    // Typed, not left, and its screen gone without a click (the screen changed by the program).
+    ASSERT_TRUE(taper_dans("Date de sortie", DATE_NEUVE, clavier));
+    appli.ecran = Ecran::Seances;
+    clavier.trames();
+    clavier.trames();
+    ASSERT_TRUE(appli.avis);
+    EXPECT_NE(appli.avis->texte.find("« 13/08/2025 » n'a pas été pris en compte (la saisie a été interrompue)"),
+              std::string::npos)
+        << appli.avis->texte;
+    EXPECT_FALSE(hote.titre.ends_with(" \u2022")) << hote.titre;
+    revenir();
+    EXPECT_EQ(valeur_du_champ("Date de sortie"), sortie);
+    EXPECT_FALSE(hote.titre.ends_with(" \u2022")) << hote.titre;
   });
 }

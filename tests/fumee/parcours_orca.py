@@ -456,6 +456,34 @@ def identifiant_refuse(m, fen):
             lambda: bus.saisir(champ(), identifiant))
 
 
+def refus_repondu(m, fen):
+    """On the card, a date that does not read typed in "Date d'accueil" and not left, Ctrl+S: the save
+    refused, said once; the date typed back as it was and taken with Return: the refusal gone from
+    the message bar, not said again."""
+    m.etape("6a. Une date illisible refusée par Ctrl+S, dite une fois, puis répondue")
+    champ = lambda: bus.trouver(fen, "entry", "Date d'accueil")  # noqa: E731
+    if m.jusqu_a(r"Date d.accueil entry", maximum=20) is None or champ() is None:
+        m.resultat("Tab jusqu'au champ « Date d'accueil »", False, "« Date d'accueil entry »")
+        return
+    avant = lire_texte(champ())
+    m.touche("ctrl+a", focus=False)
+    m.taper("31/13/2026")
+    refus = r"Enregistrement impossible"
+    dites = m.touche("ctrl+s", attendu=refus, focus=False)
+    m.resultat("le refus de l'enregistrement dit une fois", fois_dit(dites, refus) == 1,
+               "« Enregistrement impossible : « 31/13/2026 » ne se lit pas dans « Date d'accueil » … », une fois")
+    affiche = lambda: any("Enregistrement impossible" in (o.name or "") for o in bus.parcourir(fen))  # noqa: E731
+    m.resultat("le refus dans la barre des messages", affiche(), "« Enregistrement impossible … » affiché")
+    m.touche("ctrl+a", focus=False)
+    m.taper(avant)
+    dites = m.touche("Return", focus=False)
+    parti = vrai_dans(lambda: not affiche())
+    m.resultat("la date reprise : le refus parti, pas redit", parti and fois_dit(dites, refus) == 0,
+               "plus de « Enregistrement impossible » dans la fenêtre ni dans ce qu'Orca dit")
+    assurer(m, lambda: lire_texte(champ()) == avant, "la date d'accueil telle qu'elle était",
+            lambda: bus.saisir(champ(), avant))
+
+
 def sauvegarde_choisie(m, fen, deja):
     """The dossier saved (Ctrl+S), then closed from the top bar: the opening screen offers its one
     backup of the day in "Sauvegarde à restaurer", none chosen; Tab into the group, Down chooses it,
@@ -1489,8 +1517,10 @@ def main():
     m.resultat("la revue à plat d'Orca lit la ligne du champ", entendu_dans(dites, PRENOM),
                "la ligne lue, avec « %s »" % PRENOM)
 
-    # 6b–6e. The card's radio group, an assessment refused then saved, the persons' list, the
-    #    new-programme form (from which on Orca must never hold an object the program removed).
+    # 6a–6e. A typed date refused by a save, then answered; the card's radio group, an assessment
+    #    refused then saved, the persons' list, the new-programme form (from which on Orca must
+    #    never hold an object the program removed).
+    refus_repondu(m, fen)
     groupe_radio(m, fen)
     bilan_refuse(m, fen)
     dites = aller(m, "Bilans", "Bénéficiaires", [r"Bénéficiaires.*panel", r"Ajouter une personne push button"])
