@@ -181,10 +181,10 @@ void avant_affichage(Appli& appli, Hote& hote) {
   servir_actions_en_attente(appli, hote);
 
   // The end of the session waits while something that reads is not saved: a text that does not
-  // read is nothing a save could keep, and blocks nothing.
-  publier_blocage(*appli.partage,
-                  !appli.quitter_confirme && (a_des_modifications(appli) || saisie_lisible_a_enregistrer()));
-  g_test_trame = {&appli, ImGui::GetFrameCount(), modifications_ou_saisie(appli)};
+  // read is nothing a save could keep, and blocks nothing. (One comparison of the whole dossier.)
+  const bool modifications = a_des_modifications(appli);
+  publier_blocage(*appli.partage, !appli.quitter_confirme && (modifications || saisie_lisible_a_enregistrer()));
+  g_test_trame = {&appli, ImGui::GetFrameCount(), appli.dossier_ouvert && (modifications || saisie_a_enregistrer())};
 }
 
 namespace {
