@@ -844,7 +844,7 @@ double montant_accorde(const Dossier& d) {
 }
 
 enum class Action {
-  CtrlS, ClicEnregistrer, LecteurEnregistrer, Copie, Export, QuestionEnregistrer, Fermeture, FermerDossier,
+  CtrlS, ClicEnregistrer, LecteurEnregistrer, Copie, Export, QuestionEnregistrer, QuestionQuitter, Fermeture, FermerDossier,
   FinSession, FinSessionEtCtrlS, Verrouiller, Inactivite, AppuiAilleurs
 };
 
@@ -855,6 +855,7 @@ constexpr std::pair<Action, const char*> ACTIONS[] = {
     {Action::Copie, "« Enregistrer une copie… » pressé par un lecteur"},
     {Action::Export, "« Exporter vers Excel… » pressé par un lecteur"},
     {Action::QuestionEnregistrer, "la fenêtre fermée, « Enregistrer » répondu"},
+    {Action::QuestionQuitter, "la fenêtre fermée, « Quitter sans enregistrer » pressé par un lecteur"},
     {Action::Fermeture, "la fenêtre fermée, la question annulée"},
     {Action::FermerDossier, "« Fermer le dossier » pressé par un lecteur, la question annulée"},
     {Action::FinSession, "la fin de la session"},
@@ -993,6 +994,16 @@ std::string apres_action(Action action, const CasTypage& cas, const fs::path& fi
       } else if (!hote.fermee) {
         faute = "la fenêtre ne s'est pas fermée";
       }
+      break;
+    case Action::QuestionQuitter:
+      // The answer goes, whatever the question left typed.
+      hote.fermeture_a_la_prochaine = true;
+      clavier.trames();
+      if (appli.confirmation != Confirmation::Quitter) return "la fermeture ne demande rien";
+      if (!presser("Quitter sans enregistrer")) return "« Quitter sans enregistrer » introuvable";
+      clavier.trames();
+      if (!hote.fermee) faute = "la fenêtre ne s'est pas fermée";
+      else if (!fichier_inchange()) faute = "le fichier a été écrit";
       break;
     case Action::Fermeture:
       hote.fermeture_a_la_prochaine = true;
