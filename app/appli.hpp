@@ -52,6 +52,10 @@ struct ConstatAvis {
   friend bool operator==(const ConstatAvis&, const ConstatAvis&) = default;
 };
 
+// A number no message made before has: each message made is news, its text the same as the one
+// before it or not (a second save's "Enregistré : …").
+uint32_t numero_avis_suivant();
+
 // The status message of the message bar: at most one; setting one replaces the previous one.
 // One that says a `constat` leaves the bar as soon as the dossier no longer bears it out.
 struct Avis {
@@ -62,7 +66,14 @@ struct Avis {
   // The refusal of the new person's form, its first fault (`refus_nouvelle_personne`): it lasts
   // while that form is shown and the fault stands.
   bool refus_nouvelle_personne = false;
-  friend bool operator==(const Avis&, const Avis&) = default;
+  // Which message this is: a copy keeps it, a message made anew (the same text set again) has
+  // its own, so that readers are told it again. Two messages that say the same are equal all the
+  // same.
+  uint32_t numero = numero_avis_suivant();
+  friend bool operator==(const Avis& a, const Avis& b) {
+    return a.genre == b.genre && a.texte == b.texte && a.constat == b.constat &&
+           a.refus_nouvelle_personne == b.refus_nouvelle_personne;
+  }
 };
 // Whether what the message says still holds in the dossier (always, for one without a `constat`).
 bool avis_tient(const Avis& avis, const Dossier& dossier);
