@@ -12,6 +12,11 @@
 #include "noyau/modele/copie.hpp"
 #include "noyau/suivi/fiche.hpp"
 
+uint32_t numero_avis_suivant() {
+  static uint32_t numero = 0;
+  return ++numero;
+}
+
 void afficher_info(Appli& appli, std::string texte, std::optional<ConstatAvis> constat) {
   appli.avis = Avis{Avis::Info, std::move(texte), constat};
 }

@@ -53,6 +53,10 @@ struct ConstatAvis {
   friend bool operator==(const ConstatAvis&, const ConstatAvis&) = default;
 };
 
+// A number no message made before has: each message made is news, its text the same as the one
+// before it or not (a second save's "Enregistré : …").
+uint32_t numero_avis_suivant();
+
 // The status message of the message bar: at most one; setting one replaces the previous one.
 // One that says a `constat` leaves the bar as soon as the dossier no longer bears it out.
 struct Avis {
@@ -66,7 +70,14 @@ struct Avis {
   // The refusal of a typed text (an action refused for a text that does not read, a date the screen
   // does not take): it lasts while that field's typing (its toolkit item's) goes on.
   uint32_t champ_refuse = 0;
-  friend bool operator==(const Avis&, const Avis&) = default;
+  // Which message this is: a copy keeps it, a message made anew (the same text set again) has
+  // its own, so that readers are told it again. Two messages that say the same are equal all the
+  // same.
+  uint32_t numero = numero_avis_suivant();
+  friend bool operator==(const Avis& a, const Avis& b) {
+    return a.genre == b.genre && a.texte == b.texte && a.constat == b.constat &&
+           a.refus_nouvelle_personne == b.refus_nouvelle_personne && a.champ_refuse == b.champ_refuse;
+  }
 };
 // Whether what the message says still holds in the dossier (always, for one without a `constat`).
 bool avis_tient(const Avis& avis, const Dossier& dossier);

@@ -191,14 +191,19 @@ ReponseConfirmation boutons_enregistrer_quitter(Appli& appli, Confirmation confi
                                                 const TextesConfirmation& textes) {
   ReponseConfirmation reponse = ReponseConfirmation::Aucune;
   const bool enregistre = confirmation == Confirmation::Quitter || confirmation == Confirmation::FermerDossier;
+  // A reader's press on them is the answer itself: it is not held for a typing the question left
+  // as it was (the first button's save has its own rule, above).
   if (bouton_principal(textes.bouton).clique) reponse = reponse_premier_bouton(appli, enregistre);
+  appui_servi_par_son_action();
   if (textes.second) {
     ImGui::SameLine();
     if (bouton_secondaire(*textes.second).clique) reponse = ReponseConfirmation::NonEnregistree;
+    appui_servi_par_son_action();
   }
   ImGui::SameLine();
   ImGui::PushFont(police(StyleTexte::Bouton));
   if (bouton("Annuler")) reponse = ReponseConfirmation::Annulee;
+  appui_servi_par_son_action();
   ImGui::PopFont();
   // From the keyboard: Escape answers as "Annuler", Enter as the first button (unless the focus
   // is on another button, which Enter presses).

@@ -297,6 +297,27 @@ float hauteur_message(const Appli& appli, float largeur) {
   return 16.f + std::max(cadre, ImGui::GetStyle().FramePadding.y + texte);
 }
 
+// The message bar's record for readers: it goes on while its message does, and while a new message
+// replaces it with another text (readers are told the new text); a new message that says what the
+// one before it said is a new record, told as it appears (a second save's "Enregistré : …").
+struct RecordBarre {
+  const Appli* appli = nullptr;
+  uint32_t numero = 0;
+  std::string texte;
+  uint32_t identite = 0;
+};
+RecordBarre g_record_barre;
+
+ImGuiID identite_barre(const Appli& appli, ImGuiID fenetre) {
+  RecordBarre& r = g_record_barre;
+  const Avis& avis = *appli.avis;
+  if (r.appli != &appli) r = {&appli, avis.numero, avis.texte, avis.numero};
+  if (avis.numero != r.numero && avis.texte == r.texte) r.identite = avis.numero;
+  r.numero = avis.numero;
+  if (r.texte != avis.texte) r.texte = avis.texte;
+  return ImHashData(&r.identite, sizeof r.identite, fenetre);
+}
+
 }  // namespace
 
 void dessiner_panneaux(Appli& appli, bool modifie) {
@@ -367,7 +388,7 @@ void dessiner_panneaux(Appli& appli, bool modifie) {
       const bool entendu = avis_deja_entendu(appli) || refus_dit_par_son_champ(appli.avis->texte) ||
                            refus_dit_par_le_champ_focalise(appli.avis->champ_refuse, appli.avis->texte);
       GroupeAccessible groupe(entendu ? RoleAccessible::Panneau : RoleAccessible::BarreMessage, "Message",
-                              ImGui::GetCurrentWindow()->ID ^ (entendu ? 1u : 0u));
+                              identite_barre(appli, ImGui::GetCurrentWindow()->ID) ^ (entendu ? 1u : 0u));
       barre_message(appli);
       fermer_panneau(groupe);
     }

@@ -55,7 +55,8 @@ AvisAuVerrou g_avis_au_verrou;
 
 bool avis_deja_entendu(const Appli& appli) {
   if (g_avis_au_verrou.appli != &appli || !appli.avis) return false;
-  if (g_avis_au_verrou.avis == appli.avis) return true;
+  // The same message, not another one saying the same (a save made again since the unlock).
+  if (g_avis_au_verrou.avis == appli.avis && g_avis_au_verrou.avis->numero == appli.avis->numero) return true;
   g_avis_au_verrou = {};  // another message since: it, and those after it, are announced
   return false;
 }

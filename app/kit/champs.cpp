@@ -242,34 +242,10 @@ std::string raison_date_refusee(std::string_view texte) {
 }
 
 void ligne_sous_champ(std::string_view texte) {
-  // A line floating over what lies under the field rather than a line of the layout: the page
-  // does not move when it comes and goes, so a click on a button below, which leaves the
-  // field, lands where it was aimed. Its size is given, so that it shows from its first frame.
-  const ImVec2 champ_bas(ImGui::GetItemRectMin().x, ImGui::GetItemRectMax().y);
-  char nom[32];
-  std::snprintf(nom, sizeof nom, "##forme-%08X", ImGui::GetItemID());
-  ImFont* f = police(StyleTexte::Petit);
-  const ImVec2 taille = f->CalcTextSizeA(f->FontSize, FLT_MAX, 0.f, texte.data(), texte.data() + texte.size());
-  const ImVec2 marge(8.f, 4.f);
-  ImGui::SetNextWindowPos(ImVec2(champ_bas.x, champ_bas.y + 2.f));
-  ImGui::SetNextWindowSize(ImVec2(std::ceil(taille.x) + 2.f * marge.x, std::ceil(taille.y) + 2.f * marge.y));
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, marge);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6.f);
-  ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1.f, 1.f));
-  ImGui::PushStyleColor(ImGuiCol_WindowBg, palette().fond);
-  constexpr ImGuiWindowFlags options = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
-                                       ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
-                                       ImGuiWindowFlags_NoNav;
-  if (ImGui::Begin(nom, nullptr, options)) {
-    ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
-    AvecPolice avec(f);
-    ImGui::PushStyleColor(ImGuiCol_Text, palette().erreur);
-    texte_brut(texte);
-    ImGui::PopStyleColor();
-  }
-  ImGui::End();
-  ImGui::PopStyleColor();
-  ImGui::PopStyleVar(3);
+  // A line floating over the page rather than a line of the layout: the page does not move when it
+  // comes and goes, so a click on a button below, which leaves the field, lands where it was aimed.
+  // Placed once the frame is drawn, where it covers nothing (the next row of a form).
+  kit_interne::montrer_ligne_sous_champ(texte, police(StyleTexte::Petit), palette().erreur, palette().fond);
 }
 
 // ---- Fields -----------------------------------------------------------------------------

@@ -182,8 +182,9 @@ ResultatChampNombre champ_entier(std::string_view id, uint32_t& valeur, uint32_t
 // The expected forms said under a field whose text does not read.
 inline constexpr std::string_view FORME_DATE = "jj/mm/aaaa";
 inline constexpr std::string_view FORME_NAISSANCE = "jj/mm/aaaa, ou l'année seule";
-// The red line "Forme attendue : {}" under the field just drawn, floating over what lies
-// below it (the page does not move when it comes and goes).
+// The red line "Forme attendue : {}" of the field just drawn, floating over the page (which does
+// not move when it comes and goes): under the field, or beside it where something lies under it
+// (the next row of a form), never over another text or control (`place_ligne_sous_champ`).
 void forme_attendue(std::string_view forme);
 // A date's text that does not read, as a field says it: a text that already has a date's form
 // but whose day or month does not exist (`date_inexistante`: "31/02/2026") is told so, under
@@ -191,7 +192,7 @@ void forme_attendue(std::string_view forme);
 // ("cette date n'existe pas"); any other text, by the form expected (`forme`, and no reason).
 std::string ligne_date_refusee(std::string_view texte, std::string_view forme);
 std::string raison_date_refusee(std::string_view texte);
-// Any such red line under the field just drawn ("Montant non reconnu : …").
+// Any such red line of the field just drawn ("Montant non reconnu : …").
 void ligne_sous_champ(std::string_view texte);
 
 // A single-line field of the given width, 28 high (or `hauteur`), showing the hint while it is

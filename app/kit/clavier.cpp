@@ -376,6 +376,7 @@ void activer_navigation_clavier() {
   crochet(ImGuiContextHookType_NewFramePre, [](ImGuiContext*, ImGuiContextHook*) { debut_trame_clavier(); });
   crochet(ImGuiContextHookType_EndFramePre, [](ImGuiContext*, ImGuiContextHook*) {
     fin_trame_clavier();
+    kit_interne::dessiner_lignes_sous_champs();
     kit_interne::dessiner_infobulle_clavier();
   });
   crochet(ImGuiContextHookType_Shutdown, [](ImGuiContext* c, ImGuiContextHook*) { etats().erase(c); });

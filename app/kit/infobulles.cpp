@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,24 +32,49 @@ float couverture(const ImRect& r, const std::vector<Occupe>& occupe, const ImRec
   return s;
 }
 
+// Past each thing drawn right of `depuis` in the rows [haut, haut + hauteur), the nearest first:
+// where a hover text may stand further along a line, `ecart` after it.
+std::vector<float> bords_apres(const std::vector<Occupe>& occupe, float haut, float hauteur, float depuis,
+                               float ecart) {
+  std::vector<float> bords;
+  for (const Occupe& o : occupe) {
+    if (o.rect.Max.x > depuis && o.rect.Max.y > haut && o.rect.Min.y < haut + hauteur) {
+      bords.push_back(o.rect.Max.x + ecart);
+    }
+  }
+  std::sort(bords.begin(), bords.end());
+  bords.erase(std::unique(bords.begin(), bords.end()), bords.end());
+  return bords;
+}
+
+// The first of `places` that covers nothing; else the first that covers nothing of the control's
+// panel; else the one that covers least; where none lies inside the screen, `repli` moved inside
+// as far as it goes.
+PlaceInfobulle choisir_place(const std::vector<ImVec2>& places, const ImRect& controle, ImVec2 taille,
+                             const std::vector<Occupe>& occupe, const ImRect& ecran, ImVec2 repli) {
+  std::optional<PlaceInfobulle> hors_panneau, moindre;
+  for (const ImVec2& p : places) {
+    const ImRect r(p, ImVec2(p.x + taille.x, p.y + taille.y));
+    if (!ecran.Contains(r) || r.Overlaps(controle)) continue;
+    bool panneau = false;
+    const float s = couverture(r, occupe, controle, panneau);
+    if (s <= 0.f) return {p, true, 0.f};
+    if (!panneau && !hors_panneau) hors_panneau = PlaceInfobulle{p, false, s};
+    if (!moindre || s < moindre->couvert) moindre = PlaceInfobulle{p, false, s};
+  }
+  if (hors_panneau) return *hors_panneau;
+  if (moindre) return *moindre;
+  const ImVec2 dedans(std::clamp(repli.x, ecran.Min.x, std::max(ecran.Min.x, ecran.Max.x - taille.x)),
+                      std::clamp(repli.y, ecran.Min.y, std::max(ecran.Min.y, ecran.Max.y - taille.y)));
+  return {dedans, false, FLT_MAX};
+}
+
 }  // namespace
 
 PlaceInfobulle place_infobulle(const ImRect& controle, bool champ, ImVec2 taille, const std::vector<Occupe>& occupe,
                                const ImRect& ecran, ImVec2 ecart) {
   std::vector<ImVec2> places;
-  // Past each thing drawn right of `depuis` in the rows [haut, haut + taille.y), the nearest
-  // first: where a hover text may stand further along a line.
-  const auto apres = [&](float haut, float depuis) {
-    std::vector<float> bords;
-    for (const Occupe& o : occupe) {
-      if (o.rect.Max.x > depuis && o.rect.Max.y > haut && o.rect.Min.y < haut + taille.y) {
-        bords.push_back(o.rect.Max.x + ecart.x);
-      }
-    }
-    std::sort(bords.begin(), bords.end());
-    bords.erase(std::unique(bords.begin(), bords.end()), bords.end());
-    return bords;
-  };
+  const auto apres = [&](float haut, float depuis) { return bords_apres(occupe, haut, taille.y, depuis, ecart.x); };
   // Under the control from its left edge, or from its right edge in the right half of the
   // screen, so that it stays inside; then further right on the line under it.
   const bool a_droite = controle.GetCenter().x > ecran.GetCenter().x;
@@ -80,25 +106,30 @@ PlaceInfobulle place_infobulle(const ImRect& controle, bool champ, ImVec2 taille
   for (const float b : apres(y_dessus, x)) places.emplace_back(b, y_dessus);
   places.emplace_back(controle.Min.x - ecart.x - taille.x, milieu);
   places.emplace_back(controle.Min.x - ecart.x - taille.x, controle.Min.y);
-
-  // The first place that covers nothing; else the first that covers nothing of the control's
-  // panel; else the one that covers least.
-  std::optional<PlaceInfobulle> hors_panneau, moindre;
-  for (const ImVec2& p : places) {
-    const ImRect r(p, ImVec2(p.x + taille.x, p.y + taille.y));
-    if (!ecran.Contains(r) || r.Overlaps(controle)) continue;
-    bool panneau = false;
-    const float s = couverture(r, occupe, controle, panneau);
-    if (s <= 0.f) return {p, true, 0.f};
-    if (!panneau && !hors_panneau) hors_panneau = PlaceInfobulle{p, false, s};
-    if (!moindre || s < moindre->couvert) moindre = PlaceInfobulle{p, false, s};
-  }
-  if (hors_panneau) return *hors_panneau;
-  if (moindre) return *moindre;
   // Nowhere inside the screen: under the control, moved inside as far as it goes.
-  const ImVec2 dedans(std::clamp(x, ecran.Min.x, std::max(ecran.Min.x, ecran.Max.x - taille.x)),
-                      std::clamp(y_sous, ecran.Min.y, std::max(ecran.Min.y, ecran.Max.y - taille.y)));
-  return {dedans, false, FLT_MAX};
+  return choisir_place(places, controle, taille, occupe, ecran, ImVec2(x, y_sous));
+}
+
+PlaceInfobulle place_ligne_sous_champ(const ImRect& champ, ImVec2 taille, const std::vector<Occupe>& occupe,
+                                      const ImRect& ecran, ImVec2 ecart) {
+  std::vector<ImVec2> places;
+  const auto apres = [&](float haut, float depuis) { return bords_apres(occupe, haut, taille.y, depuis, ecart.x); };
+  const float y_sous = champ.Max.y + ecart.y;
+  const float y_dessus = champ.Min.y - ecart.y - taille.y;
+  const float milieu = champ.GetCenter().y - taille.y * 0.5f;
+  // Under the field from its left edge, where it reads as the field's, or ending where the field
+  // ends (clear of a taller button beside it); on its right, level with its middle, then further
+  // along its line (past the unit or the hint drawn after it); under it further right; above it,
+  // then further right there; on its left.
+  places.emplace_back(champ.Min.x, y_sous);
+  places.emplace_back(champ.Max.x - taille.x, y_sous);
+  places.emplace_back(champ.Max.x + ecart.x, milieu);
+  for (const float b : apres(milieu, champ.Max.x)) places.emplace_back(b, milieu);
+  for (const float b : apres(y_sous, champ.Min.x)) places.emplace_back(b, y_sous);
+  places.emplace_back(champ.Min.x, y_dessus);
+  for (const float b : apres(y_dessus, champ.Min.x)) places.emplace_back(b, y_dessus);
+  places.emplace_back(champ.Min.x - ecart.x - taille.x, milieu);
+  return choisir_place(places, champ, taille, occupe, ecran, ImVec2(champ.Min.x, y_sous));
 }
 
 // ---- In the frame ----------------------------------------------------------------------------
@@ -183,9 +214,109 @@ void contenu_infobulle(std::string_view texte, std::string_view suite, float lar
   if (largeur > 0.f) ImGui::PopTextWrapPos();
 }
 
+// The red lines of the fields whose text does not read asked in this frame (`ligne_sous_champ`),
+// drawn at its end.
+struct LigneSousChamp {
+  ImGuiID champ_id = 0;
+  ImRect champ;
+  ImGuiWindow* fenetre = nullptr;  // the field's
+  const ImGuiWindow* panneau = nullptr;
+  std::string texte;
+  ImFont* police = nullptr;
+  ImU32 encre = 0;
+  ImU32 fond = 0;
+};
+
+struct LignesSousChamps {
+  int trame = -1;
+  std::vector<LigneSousChamp> lignes;
+};
+
+LignesSousChamps& lignes_en_attente() {
+  thread_local LignesSousChamps l;
+  static thread_local ImGuiContext* contexte = nullptr;
+  if (contexte != ImGui::GetCurrentContext()) {
+    l = {};
+    contexte = ImGui::GetCurrentContext();
+  }
+  return l;
+}
+
+// A red line's margins around its text, and its distance from its field.
+const ImVec2 MARGE_LIGNE(8.f, 4.f);
+constexpr float ECART_LIGNE = 2.f;
+
 }  // namespace
 
 namespace kit_interne {
+
+void montrer_ligne_sous_champ(std::string_view texte, ImFont* police, ImU32 encre, ImU32 fond) {
+  const ImGuiContext& g = *GImGui;
+  // A field scrolled out of view shows none (it would float over the bars around the page).
+  if (!ImGui::IsItemVisible()) return;
+  LignesSousChamps& l = lignes_en_attente();
+  if (l.trame != g.FrameCount) {
+    l.lignes.clear();
+    l.trame = g.FrameCount;
+  }
+  l.lignes.push_back({g.LastItemData.ID, g.LastItemData.Rect, g.CurrentWindow, g.CurrentWindow->RootWindow,
+                      std::string(texte), police, encre, fond});
+}
+
+void dessiner_lignes_sous_champs() {
+  const ImGuiContext& g = *GImGui;
+  LignesSousChamps& l = lignes_en_attente();
+  if (l.trame != g.FrameCount) return;
+  l.trame = -1;
+  const ImGuiViewport* vue = ImGui::GetMainViewport();
+  const ImRect ecran(vue->Pos, ImVec2(vue->Pos.x + vue->Size.x, vue->Pos.y + vue->Size.y));
+  const ImVec2 ecart(g.Style.ItemSpacing.x, ECART_LIGNE);
+  for (const LigneSousChamp& ligne : l.lignes) {
+    const char* texte = ligne.texte.data();
+    const ImVec2 mesure =
+        ligne.police->CalcTextSizeA(ligne.police->FontSize, FLT_MAX, 0.f, texte, texte + ligne.texte.size());
+    // Its size is given, so that it shows from its first frame.
+    const ImVec2 taille(std::ceil(mesure.x) + 2.f * MARGE_LIGNE.x, std::ceil(mesure.y) + 2.f * MARGE_LIGNE.y);
+    const ImRect bande(ecran.Min.x, ligne.champ.Min.y - ecart.y - taille.y - 1.f, ecran.Max.x,
+                       ligne.champ.Max.y + ecart.y + taille.y + 1.f);
+    // (The lines drawn before it are windows of the frame: it stands clear of them too.)
+    const PlaceInfobulle place =
+        place_ligne_sous_champ(ligne.champ, taille, occupe_dans(bande, ligne.panneau), ecran, ecart);
+    if (!place.libre) {
+      // No room for it: a field at the bottom edge of its page has the page scrolled up the height
+      // of the line, which then shows under it from the next frame.
+      for (ImGuiWindow* w = ligne.fenetre; w != nullptr; w = w->ParentWindow) {
+        if (w->ScrollMax.y <= 0.f) continue;
+        const float manque = ligne.champ.Max.y + ecart.y + taille.y - w->InnerClipRect.Max.y;
+        if (manque > 0.f) ImGui::SetScrollY(w, std::min(w->ScrollMax.y, w->Scroll.y + std::ceil(manque)));
+        break;
+      }
+    }
+    char nom[32];
+    std::snprintf(nom, sizeof nom, "##forme-%08X", ligne.champ_id);
+    ImGui::SetNextWindowPos(place.coin);
+    ImGui::SetNextWindowSize(taille);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowPadding, MARGE_LIGNE);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowRounding, 6.f);
+    ImGui::PushStyleVar(ImGuiStyleVar_WindowMinSize, ImVec2(1.f, 1.f));
+    ImGui::PushStyleColor(ImGuiCol_WindowBg, ligne.fond);
+    constexpr ImGuiWindowFlags options = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoInputs |
+                                         ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
+                                         ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove;
+    if (ImGui::Begin(nom, nullptr, options)) {
+      ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+      ImGui::PushFont(ligne.police);
+      ImGui::PushStyleColor(ImGuiCol_Text, ligne.encre);
+      ImGui::TextUnformatted(ligne.texte.data(), ligne.texte.data() + ligne.texte.size());
+      ImGui::PopStyleColor();
+      ImGui::PopFont();
+    }
+    ImGui::End();
+    ImGui::PopStyleColor();
+    ImGui::PopStyleVar(3);
+  }
+  l.lignes.clear();
+}
 
 void montrer_infobulle(std::string_view texte, std::string_view suite, float largeur) {
   const ImGuiContext& g = *GImGui;

@@ -1,5 +1,6 @@
 #pragma once
-// Hover texts (tooltips) of the kit's controls. Shown for the pointer, a hover text follows the
+// Hover texts (tooltips) of the kit's controls, and the red lines of fields whose text does not
+// read, placed alike. Shown for the pointer, a hover text follows the
 // pointer as the toolkit places it. Shown because its control has the keyboard's focus, it is
 // drawn once every window of the frame is drawn, where it covers nothing else of the screen (no
 // text, no control): under its control (on the right of a field, whose next field is under
@@ -25,6 +26,13 @@ void montrer_infobulle(std::string_view texte, std::string_view suite = {}, floa
 void dessiner_infobulle_clavier();
 inline constexpr const char* NOM_INFOBULLE_CLAVIER = "##infobulle-clavier";
 
+// The red line of a field whose text does not read (`ligne_sous_champ`), for the item just drawn
+// when it is in view: drawn at the end of the frame, every window drawn, where it covers nothing
+// (`place_ligne_sous_champ`), in a window of its own named "##forme-" and the field's id, before
+// the keyboard's hover text, which keeps clear of it.
+void montrer_ligne_sous_champ(std::string_view texte, ImFont* police, ImU32 encre, ImU32 fond);
+void dessiner_lignes_sous_champs();
+
 }  // namespace kit_interne
 
 // ---- The rule, without a window --------------------------------------------------------------
@@ -47,3 +55,13 @@ struct PlaceInfobulle {
 // `champ`), inside `ecran`, among `occupe`, `ecart` away from its control (above).
 PlaceInfobulle place_infobulle(const ImRect& controle, bool champ, ImVec2 taille, const std::vector<Occupe>& occupe,
                                const ImRect& ecran, ImVec2 ecart);
+
+// Where the red line of a field whose text does not read goes, of size `taille`, for the field
+// `champ`, inside `ecran`, among `occupe`: under the field from its left edge, `ecart.y` below it,
+// as the field's own line; where that covers something (the next row of a form), on its right
+// level with its middle, `ecart.x` away, or further along its line; else under it further right;
+// else above it; else on its left; where every place covers something, as a hover text does (and
+// a field at the bottom edge of its page has the page scrolled up for it, the line under the field
+// from the next frame).
+PlaceInfobulle place_ligne_sous_champ(const ImRect& champ, ImVec2 taille, const std::vector<Occupe>& occupe,
+                                      const ImRect& ecran, ImVec2 ecart);

@@ -1302,6 +1302,54 @@ TEST_F(AccessibiliteFormulaires, BilanRefuseEtEnregistreAnnonces) {
       << ::testing::PrintToString(annonces);
 }
 
+// Each save is told, though its message says what the bar shows already ("Enregistré : …"): twice
+// in a row, after a date typed and not left, after an unlock; a frame drawn again without a new
+// message tells nothing, and the message shown as the dossier was locked is not told again at the
+// unlock.
+TEST_F(AccessibiliteFormulaires, ChaqueEnregistrementEstAnnonce) {
+  std::vector<std::string> annonces;
+  definir_recepteur_accessible([&](const ArbreAccessible&, const ArbreAccessible& apres,
+                                   std::span<const EvenementAccessible> ev) {
+    for (const EvenementAccessible& e : ev) {
+      if (e.genre == GenreEvenement::Annonce) annonces.push_back(apres.texte_annonce(*apres.par_id(e.id)));
+    }
+  });
+  const std::vector<std::string> enregistre{"Enregistré : " + fichier.string()};
+  const auto enregistrer = [&](const char* quand) {
+    SCOPED_TRACE(quand);
+    annonces.clear();
+    banc.appuyer(GLFW_KEY_S, true);
+    trames_d_une_entree();
+    trame(3);
+    EXPECT_EQ(annonces, enregistre);
+    annonces.clear();
+    trame(30);
+    EXPECT_TRUE(annonces.empty()) << ::testing::PrintToString(annonces);
+  };
+  appli.dossier.structure.nom = "Maison du Port";
+  enregistrer("un changement");
+  enregistrer("rien de changé");
+  // A date typed, not left: the save takes it first.
+  ASSERT_TRUE(demander(RoleAccessible::ChampTexte, "Date d'accueil", GenreAction::Focaliser));
+  banc.appuyer(GLFW_KEY_A, true);
+  trames_d_une_entree();
+  banc.taper("02/01/2026");
+  trames_d_une_entree();
+  enregistrer("une date tapée");
+  EXPECT_EQ(personne().date_accueil, jour(2026, 1, 2));
+  EXPECT_FALSE(a_des_modifications(appli));
+
+  annonces.clear();
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Verrouiller", GenreAction::Appuyer));
+  ASSERT_TRUE(demander(RoleAccessible::ChampCode, "Code de la structure", GenreAction::SaisirTexte, "code-du-centre"));
+  ASSERT_TRUE(demander(RoleAccessible::Bouton, "Déverrouiller", GenreAction::Appuyer));
+  for (int i = 0; i < 50 && appli.verrouille; ++i) trame();
+  ASSERT_FALSE(appli.verrouille);
+  trame(3);
+  EXPECT_TRUE(annonces.empty()) << ::testing::PrintToString(annonces);
+  enregistrer("après le déverrouillage");
+}
+
 // Nothing of a dossier stays in what readers are given once it is closed, locked or another is
 // put in its place, however that comes: not in the tree published in the very frame it happens
 // (a panel drawn before the button that closes it), not the focus a reader held a moment before

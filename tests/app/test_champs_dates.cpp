@@ -1002,8 +1002,10 @@ std::string apres_action(Action action, const CasTypage& cas, const fs::path& fi
       if (appli.confirmation != Confirmation::Quitter) return "la fermeture ne demande rien";
       if (!presser("Quitter sans enregistrer")) return "« Quitter sans enregistrer » introuvable";
       clavier.trames();
-      if (!hote.fermee) faute = "la fenêtre ne s'est pas fermée";
-      else if (!fichier_inchange()) faute = "le fichier a été écrit";
+      if (!hote.fermee)
+        faute = "la fenêtre ne s'est pas fermée (" + (appli.avis ? appli.avis->texte : std::string()) + ")";
+      else if (!fichier_inchange())
+        faute = "le fichier a été écrit";
       break;
     case Action::Fermeture:
       hote.fermeture_a_la_prochaine = true;

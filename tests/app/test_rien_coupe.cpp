@@ -14,7 +14,9 @@
 #include "app/ecrans/rapport_onglets.hpp"
 #include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
+#include "app/kit/infobulles.hpp"
 #include "app/kit/theme.hpp"
+#include "app/plateforme/arbre_accessible.hpp"
 #include "noyau/rapport/document.hpp"
 #include "tests/app/banc.hpp"
 #include "tests/app/rien_coupe.hpp"
@@ -48,6 +50,11 @@ struct Taille {
   ImVec2 taille;
 };
 const Taille TAILLES[] = {{"1320 × 980", ImVec2(1320.f, 980.f)}, {"980 × 640", ImVec2(980.f, 640.f)}};
+
+std::string caractere_de(const GlypheDessine& g) {
+  char tampon[8] = {};
+  return ImTextCharToUtf8(tampon, g.caractere);
+}
 
 // ---- The check itself --------------------------------------------------------------------
 
@@ -284,6 +291,100 @@ TEST_P(RienCoupe, InfobullesAuClavier) {
       }
     });
   }
+}
+
+// The red line under a field whose text does not read (a date, a number, a birth) covers no other
+// text nor control: in every single-line field of the scene, in a large window and in the smallest
+// one, a text that reads as nothing is typed, and the line it shows is looked at.
+TEST_P(RienCoupe, LaLigneSousUnChampNeCouvreRien) {
+  const Scene* scene = scene_nommee(GetParam());
+  ASSERT_NE(scene, nullptr);
+  // A field as the tree holds it: its name, and its rank among the fields of that name.
+  struct Champ {
+    std::string nom;
+    int rang = 0;
+    bool date = false;  // a date field, which always says what it expects
+  };
+  const auto champs = [] {
+    std::vector<std::pair<Champ, uint32_t>> r;
+    const ArbreAccessible& a = arbre_publie();
+    // (Behind a modal window, none takes the focus.)
+    const uint32_t portee = a.modal();
+    for (uint32_t i = 0; i < a.taille(); ++i) {
+      const NoeudAccessible& n = a[i];
+      if (n.role != RoleAccessible::ChampTexte || (portee != AUCUN_NOEUD && !a.dans(i, portee)) ||
+          (n.etats & (etat_accessible::MultiLigne | etat_accessible::LectureSeule | etat_accessible::Desactive |
+                      etat_accessible::Parti)))
+        continue;
+      Champ c{std::string(a.nom(n)), 0, a.indice(n) == "jj/mm/aaaa"};
+      for (const auto& [autre, id] : r) c.rang += autre.nom == c.nom;
+      r.emplace_back(std::move(c), n.id);
+    }
+    return r;
+  };
+  activer_accessibilite(true);
+  for (const Taille& t : TAILLES) {
+    std::vector<Champ> liste;
+    {
+      Banc banc(false, t.taille);
+      dessiner_scene(banc, *scene, JOUR, [&](Appli&, HoteBanc&) {
+        for (auto& [c, id] : champs()) liste.push_back(c);
+      });
+    }
+    for (const Champ& c : liste) {
+      Banc banc(false, t.taille);
+      dessiner_scene(banc, *scene, JOUR, [&](Appli& appli, HoteBanc& hote) {
+        const auto trames = [&] {
+          for (int n = 0; n < 3 || (n < 12 && (banc.a_redessiner() || (hote.repeinte && *hote.repeinte <= 0.0))); ++n)
+            banc.trame_appli(appli, hote);
+        };
+        uint32_t id = 0;
+        for (auto& [autre, i] : champs()) {
+          if (autre.nom == c.nom && autre.rang == c.rang) id = i;
+        }
+        if (id == 0) return;
+        // (As a reader moves the focus: the field brought into view.)
+        ASSERT_TRUE(demander_action(id, GenreAction::Focaliser)) << c.nom;
+        trames();
+        banc.appuyer(GLFW_KEY_A, true);
+        trames();
+        banc.taper("x?");
+        trames();
+        const ImGuiContext& g = *ImGui::GetCurrentContext();
+        const ImGuiViewport* vue = ImGui::GetMainViewport();
+        const ImRect ecran(vue->Pos, ImVec2(vue->Pos.x + vue->Size.x, vue->Pos.y + vue->Size.y));
+        const std::string ou = std::string(t.nom) + ", « " + c.nom + " » (" + std::to_string(c.rang) + ") : ";
+        int lignes = 0;
+        for (const ImGuiWindow* ligne : g.Windows) {
+          if (!ligne->Active || ligne->Hidden || !std::string_view(ligne->Name).starts_with("##forme-")) continue;
+          ++lignes;
+          const ImRect zone = ligne->Rect();
+          EXPECT_TRUE(ecran.Contains(zone)) << ou << "la ligne sort de la fenêtre";
+          std::string couvert;
+          for (const ImGuiWindow* w : g.Windows) {
+            if (w == ligne || !w->Active || w->Hidden || (w->Flags & ImGuiWindowFlags_Tooltip) ||
+                std::string_view(w->Name) == kit_interne::NOM_INFOBULLE_CLAVIER)
+              continue;
+            for (const GlypheDessine& gl : glyphes_dessines(*w->DrawList)) {
+              if (gl.commande < 0) continue;
+              const ImVec4& r = w->DrawList->CmdBuffer[gl.commande].ClipRect;
+              ImRect vu = gl.quad;
+              vu.ClipWithFull(ImRect(r.x, r.y, r.z, r.w));
+              if (vu.GetWidth() > 0.f && vu.GetHeight() > 0.f && vu.Overlaps(zone)) couvert += caractere_de(gl);
+            }
+          }
+          for (const auto& [r, racine] : kit_interne::rectangles_des_controles()) {
+            if (r.Overlaps(zone)) couvert += " (un contrôle)";
+          }
+          EXPECT_TRUE(couvert.empty()) << ou << "la ligne couvre « " << couvert << " »";
+        }
+        if (c.date) {
+          EXPECT_EQ(lignes, 1) << ou << "aucune ligne sous le champ de date";
+        }
+      });
+    }
+  }
+  activer_accessibilite(false);
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, RienCoupe, ::testing::ValuesIn(noms_des_scenes()),

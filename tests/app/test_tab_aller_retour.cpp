@@ -4,7 +4,9 @@
 // pages scroll, with a reader listening (its tree names the controls and their tables). From the
 // first stop of Tab, a round of Tab back to it, then a round of Shift+Tab: the second goes through
 // the stops of the first backwards. A table is one stop (entered where it was left, whichever cell
-// that is).
+// that is), and so is a group of radio buttons or the navigation's entries. The round reaches every
+// control the page showed on its way, the rows of a long list drawn only in view among them, as
+// Tab scrolled them in: a fault that skips the same rows both ways is caught there.
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
@@ -42,19 +44,44 @@ constexpr std::size_t PERSONNES_QUALITE = PERSONNES < 1000 ? PERSONNES : 1000;
 // a round that has not come back by then never will.
 constexpr int ARRETS_MAX = 1500;
 
-// A stop of Tab: the control with the focus, or its table (one stop whatever its cell).
+// A stop of Tab: the control with the focus, or the group it is one stop of: its table (whatever
+// its cell), its group of radio buttons or the navigation's entries (whichever member).
 struct Arret {
   uint32_t cle = 0;
   std::string nom;
   bool operator==(const Arret& a) const { return cle == a.cle; }
 };
 
+Arret arret_de(const ArbreAccessible& a, uint32_t i) {
+  if (const uint32_t t = a.tableau_de(a[i]); t != AUCUN_NOEUD) return {a[t].id, "le tableau « " + std::string(a.nom(a[t])) + " »"};
+  for (uint32_t p = a[i].parent; p != AUCUN_NOEUD; p = a[p].parent) {
+    if (a[p].role == RoleAccessible::GroupeRadio || a[p].role == RoleAccessible::Liste)
+      return {a[p].id, "le groupe « " + std::string(a.nom(a[p])) + " »"};
+  }
+  return {a[i].id, "« " + std::string(a.nom(a[i])) + " »"};
+}
+
 Arret arret() {
   const ArbreAccessible& a = arbre_publie();
   const uint32_t i = a.focus() != 0 ? a.trouver(a.focus()) : AUCUN_NOEUD;
   if (i == AUCUN_NOEUD) return {0, "rien"};
-  if (const uint32_t t = a.tableau_de(a[i]); t != AUCUN_NOEUD) return {a[t].id, "le tableau « " + std::string(a.nom(a[t])) + " »"};
-  return {a[i].id, "« " + std::string(a.nom(a[i])) + " »"};
+  return arret_de(a, i);
+}
+
+// The stops the page shows: every control that takes the focus in the tree of the frame (a long
+// list's rows as they are drawn, scrolled in), by the stop it is part of; inside a modal window,
+// its own.
+void noter_montres(std::vector<Arret>& montres, std::set<uint32_t>& vus) {
+  const ArbreAccessible& a = arbre_publie();
+  const uint32_t portee = a.modal();
+  for (uint32_t i = 0; i < a.taille(); ++i) {
+    const uint32_t etats = a[i].etats;
+    if (!(etats & etat_accessible::Focalisable) || (etats & (etat_accessible::Desactive | etat_accessible::Parti)) ||
+        (portee != AUCUN_NOEUD && !a.dans(i, portee)))
+      continue;
+    Arret x = arret_de(a, i);
+    if (vus.insert(x.cle).second) montres.push_back(std::move(x));
+  }
 }
 
 class Tour {
@@ -73,7 +100,11 @@ class Tour {
   void touche(bool maj) {
     banc_.appuyer(GLFW_KEY_TAB, false, maj);
     trames();
+    noter_montres(montres, vus_);
   }
+
+  // Every stop the page showed meanwhile, in the order first shown.
+  std::vector<Arret> montres;
 
   // The stops of a round from the focus back to it (the focus itself left out); false when it
   // never came back.
@@ -92,6 +123,7 @@ class Tour {
   Banc& banc_;
   Appli& appli_;
   HoteBanc& hote_;
+  std::set<uint32_t> vus_;
 };
 
 // The scene with the generated dossier in place of the one it opened.
@@ -133,8 +165,9 @@ TEST_P(TabAllerRetour, TabEtMajTabAtteignentLesMemesControlesEnOrdreInverse) {
   ASSERT_NE(s, nullptr);
   Banc banc(false, TAILLE);
   activer_accessibilite(true);
-  std::vector<Arret> tab, maj_tab;
+  std::vector<Arret> tab, maj_tab, montres;
   bool tab_revenu = false, maj_tab_revenu = false;
+  bool retenu = false;  // a code being checked: no key acts meanwhile
   Arret depart;
   dessiner_scene(banc, au_grand_dossier(*s), JOUR, [&](Appli& appli, HoteBanc& hote) {
     Tour t(banc, appli, hote);
@@ -144,6 +177,8 @@ TEST_P(TabAllerRetour, TabEtMajTabAtteignentLesMemesControlesEnOrdreInverse) {
     depart = arret();
     tab_revenu = t.faire(false, tab);
     if (tab_revenu) maj_tab_revenu = t.faire(true, maj_tab);
+    montres = t.montres;
+    retenu = appli.travail_code.has_value();
   });
   activer_accessibilite(false);
   ASSERT_TRUE(tab_revenu) << "Tab ne revient pas à " << depart.nom << " : " << liste(tab);
@@ -151,6 +186,13 @@ TEST_P(TabAllerRetour, TabEtMajTabAtteignentLesMemesControlesEnOrdreInverse) {
   std::vector<Arret> inverse(maj_tab.rbegin(), maj_tab.rend());
   EXPECT_TRUE(sans(tab, maj_tab).empty()) << "atteints par Tab seul : " << liste(sans(tab, maj_tab));
   EXPECT_TRUE(sans(maj_tab, tab).empty()) << "atteints par Maj+Tab seul : " << liste(sans(maj_tab, tab));
+  // A fault that skips the same controls both ways: what the page shows that Tab never reaches.
+  std::vector<Arret> atteints = tab;
+  atteints.push_back(depart);
+  if (!retenu) {
+    EXPECT_TRUE(sans(montres, atteints).empty())
+        << "montrés, jamais atteints par Tab : " << liste(sans(montres, atteints));
+  }
   if (inverse != tab) {
     std::size_t i = 0;
     while (i < std::min(tab.size(), inverse.size()) && tab[i] == inverse[i]) ++i;

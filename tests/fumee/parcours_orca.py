@@ -485,13 +485,16 @@ def refus_repondu(m, fen):
 
 
 def sauvegarde_choisie(m, fen, deja):
-    """The dossier saved (Ctrl+S), then closed from the top bar: the opening screen offers its one
+    """The dossier saved (Ctrl+S), twice, each save told, then closed from the top bar: the opening screen offers its one
     backup of the day in "Sauvegarde à restaurer", none chosen; Tab into the group, Down chooses it,
     heard chosen, as the arrows' choice is in any group. `deja`: what Orca said last."""
     m.etape("8b. La seule sauvegarde choisie par la flèche Bas")
     enregistre = r"Enregistré"
     dites = m.touche("ctrl+s", attendu=enregistre, focus=False)
     m.resultat("Ctrl+S : le dossier enregistré", entendu_dans(dites, enregistre), "« Enregistré : … »")
+    # Saved again: the message is the one the bar shows already, and each save is told.
+    dites = m.touche("ctrl+s", attendu=enregistre, focus=False)
+    m.resultat("Ctrl+S encore : dit de nouveau", entendu_dans(dites, enregistre), "« Enregistré : … » une seconde fois")
     ok = m.jusqu_a(r"Fermer le dossier push button", touche="shift+Tab", maximum=60, deja=deja) is not None
     m.resultat("jusqu'à « Fermer le dossier »", ok, "« Fermer le dossier push button »")
     if ok:
