@@ -941,6 +941,13 @@ std::string apres_action(Action action, const CasTypage& cas, const fs::path& fi
     return {};
   };
 
+  // The window's close request: the question comes.
+  const auto fermer_la_fenetre = [&] {
+    hote.fermeture_a_la_prochaine = true;
+    clavier.trames();
+    return appli.confirmation == Confirmation::Quitter;
+  };
+
   std::string faute;
   switch (action) {
     case Action::CtrlS:
@@ -981,9 +988,7 @@ std::string apres_action(Action action, const CasTypage& cas, const fs::path& fi
       }
       break;
     case Action::QuestionEnregistrer:
-      hote.fermeture_a_la_prochaine = true;
-      clavier.trames();
-      if (appli.confirmation != Confirmation::Quitter) return "la fermeture ne demande rien";
+      if (!fermer_la_fenetre()) return "la fermeture ne demande rien";
       clavier.touche(GLFW_KEY_ENTER);
       if (illisible) {
         if (appli.confirmation) faute = "la question reste";
@@ -997,9 +1002,7 @@ std::string apres_action(Action action, const CasTypage& cas, const fs::path& fi
       break;
     case Action::QuestionQuitter:
       // The answer goes, whatever the question left typed.
-      hote.fermeture_a_la_prochaine = true;
-      clavier.trames();
-      if (appli.confirmation != Confirmation::Quitter) return "la fermeture ne demande rien";
+      if (!fermer_la_fenetre()) return "la fermeture ne demande rien";
       if (!presser("Quitter sans enregistrer")) return "« Quitter sans enregistrer » introuvable";
       clavier.trames();
       if (!hote.fermee)
@@ -1008,8 +1011,7 @@ std::string apres_action(Action action, const CasTypage& cas, const fs::path& fi
         faute = "le fichier a été écrit";
       break;
     case Action::Fermeture:
-      hote.fermeture_a_la_prochaine = true;
-      clavier.trames();
+      (void)fermer_la_fenetre();
       faute = annuler(Confirmation::Quitter);
       break;
     case Action::FermerDossier:
