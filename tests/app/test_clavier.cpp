@@ -1537,6 +1537,99 @@ TEST_F(ClavierActions, LeChampDuVerrouillageMontreSonAnneau) {
   EXPECT_TRUE(en_vue_avec_anneau());
 }
 
+// The lock screen, whatever locked the dossier: its code field has the keyboard (the caret in it)
+// with its ring, readers are told it focused inside the lock's panel, and the first Tab goes to
+// "Déverrouiller" alone. The inactivity delay gets only the frames the real window draws once its
+// timer wakes it: one, then one more each time a frame asks to be drawn again at once.
+TEST_F(ClavierActions, LEcranDuVerrouillageDonneLeFocusASonChampQuoiQuiAitVerrouille) {
+  std::vector<uint32_t>& focus_entendus = ecouter(GenreEvenement::Focus);
+  const ImGuiID verrouiller = fenetre("##haut") / "Verrouiller";
+  const ImGuiID champ = fenetre("##verrou") / "##code-deverrouillage";
+  const ImGuiID bouton = fenetre("##verrou") / "Déverrouiller";
+  const auto sans_entree = [&] {
+    trame();
+    for (int i = 0; i < 20 && hote.repeinte && *hote.repeinte <= 0.0; ++i) trame();
+    EXPECT_FALSE(hote.repeinte && *hote.repeinte <= 0.0) << "la fenêtre ne se repose jamais";
+  };
+  const auto delai = [&] {
+    appli.derniere_activite = 1;
+    sans_entree();
+  };
+  // A text typed in a field and not left: the persons' search, being edited; a date on its way.
+  const auto recherche_en_cours = [&] {
+    saisir(centre() / "##recherche-beneficiaires", "Mor");
+    ASSERT_EQ(banc.id_actif(), centre() / "##recherche-beneficiaires");
+  };
+  const auto date_en_cours = [&] {
+    cliquer_sur("Ajouter une personne");
+    trames_d_une_entree();
+    const NoeudAccessible* n = nullptr;
+    for (const NoeudAccessible& m : arbre_publie().noeuds()) {
+      if (m.role == RoleAccessible::ChampTexte && arbre_publie().nom(m) == "Date d'accueil") n = &m;
+    }
+    ASSERT_NE(n, nullptr);
+    const ImVec2 milieu(n->x + n->largeur / 2.f, n->y + n->hauteur / 2.f);
+    banc.deplacer_souris(milieu);
+    trames_d_une_entree();
+    banc.cliquer_en(milieu);
+    trames_d_une_entree();
+    banc.frapper("13/08/20");
+    trames_d_une_entree();
+    ASSERT_NE(saisie_en_cours(), nullptr);
+  };
+  const struct Cas {
+    const char* quoi;
+    std::function<void()> preparer;
+    std::function<void()> verrouiller;
+  } cas[] = {
+      {"« Verrouiller » cliqué", [] {}, [&] {
+         cliquer_sur("Verrouiller");
+         trames_d_une_entree();
+       }},
+      {"« Verrouiller » pressé par un lecteur", [] {}, [&] {
+         ASSERT_TRUE(demander_action(verrouiller, GenreAction::Appuyer));
+         trames_d_une_entree();
+       }},
+      {"« Verrouiller » au clavier", [] {}, [&] {
+         ASSERT_TRUE(tabuler_jusqu_a(verrouiller, 80));
+         touche(GLFW_KEY_ENTER);
+       }},
+      {"le délai sans activité", [] {}, delai},
+      {"le délai, une recherche tapée", recherche_en_cours, delai},
+      {"le délai, une date en cours de saisie", date_en_cours, delai},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    reprendre();
+    appli.ecran = Ecran::Beneficiaires;
+    appli.verrouille = false;
+    appli.derniere_activite = temps_systeme_100ns();
+    trames_d_une_entree();
+    c.preparer();
+    if (HasFatalFailure()) return;
+    focus_entendus.clear();
+    c.verrouiller();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(appli.verrouille);
+    EXPECT_EQ(controle_focalise(), champ);
+    EXPECT_EQ(banc.id_actif(), champ) << "pas de curseur dans le champ";
+    EXPECT_TRUE(en_vue_avec_anneau());
+    // Readers: the field focused, in the lock's panel, and told so.
+    const ArbreAccessible& a = arbre_publie();
+    EXPECT_EQ(a.focus(), champ);
+    const NoeudAccessible* n = a.par_id(champ);
+    uint32_t p = n != nullptr ? n->parent : AUCUN_NOEUD;
+    while (p != AUCUN_NOEUD && a[p].role != RoleAccessible::Panneau) p = a[p].parent;
+    EXPECT_TRUE(p != AUCUN_NOEUD && a.nom(a[p]) == "Dossier verrouillé") << "le champ hors du panneau du verrou";
+    EXPECT_TRUE(!focus_entendus.empty() && focus_entendus.back() == champ) << "le focus du champ n'est pas dit";
+    // The first Tab: "Déverrouiller", and readers told that alone.
+    focus_entendus.clear();
+    touche(GLFW_KEY_TAB);
+    EXPECT_EQ(controle_focalise(), bouton);
+    EXPECT_EQ(focus_entendus, std::vector<uint32_t>{bouton});
+  }
+}
+
 // A way a navigation entry is pressed.
 enum class Appui { Clic, Lecteur, Clavier };
 
