@@ -153,15 +153,16 @@ void trame_verrouillee(Appli& appli, Hote& hote) {
   // keyboard too, and the focus returns where it was once the dossier is unlocked.
   verrouiller_arbre_accessible();
   fenetre_modale_clavier();
-  bool soumis = false;
+  ReponseVerrouillage reponse;
   {
     GroupeAccessible groupe(RoleAccessible::Panneau, "Dossier verrouillé", ImGui::GetCurrentWindow()->ID);
-    soumis = panneau_verrouille(appli);
+    reponse = panneau_verrouille(appli);
   }
   ImGui::End();
   ImGui::PopStyleColor();
   ImGui::PopStyleVar(3);
-  if (soumis) demander_deverrouillage(appli);
+  if (reponse.soumis) demander_deverrouillage(appli);
+  if (reponse.focus_en_route) hote.demander_repeinte_dans(0.0);
   attendre_travail_code(appli, hote);
 }
 

@@ -168,7 +168,7 @@ float largeur_bouton_principal(const char* texte) {
 
 }  // namespace
 
-bool ecran_verrouillage(Appli& appli) {
+ReponseVerrouillage ecran_verrouillage(Appli& appli) {
   const Palette& p = palette();
   const float x0 = ImGui::GetCursorPosX();
   const float disponible = ImGui::GetContentRegionAvail().x;
@@ -190,9 +190,10 @@ bool ecran_verrouillage(Appli& appli) {
   ImGuiStorage* memoire = ImGui::GetStateStorage();
   const ImGuiID cle_focus = ImGui::GetID("##focus-code");
   const ImGuiID id_bouton = ImGui::GetID("Déverrouiller");
-  if (memoire->GetBool(cle_focus, true) && !ImGui::IsAnyItemActive() && !ImGui::IsAnyMouseDown() &&
-      ImGui::GetFocusID() != id_bouton)
-    ImGui::SetKeyboardFocusHere();
+  ReponseVerrouillage reponse;
+  reponse.focus_en_route = memoire->GetBool(cle_focus, true) && !ImGui::IsAnyItemActive() &&
+                           !ImGui::IsAnyMouseDown() && ImGui::GetFocusID() != id_bouton;
+  if (reponse.focus_en_route) ImGui::SetKeyboardFocusHere();
   centrer(280.f, x0, disponible);
   // A code refused: the field says so too (the error line under it says it as it shows).
   const bool verification = appli.travail_code.has_value();
@@ -205,7 +206,8 @@ bool ecran_verrouillage(Appli& appli) {
   // The keyboard is what the screen asks for: its field shows the focus ring, whatever was used
   // last.
   montrer_anneau();
-  bool soumis = champ.entree;
+  bool& soumis = reponse.soumis;
+  soumis = champ.entree;
   // While a code is checked: the progress in place of the error line, the button disabled, and
   // nothing submitted again.
   if (verification) {
@@ -227,12 +229,13 @@ bool ecran_verrouillage(Appli& appli) {
   ImGui::EndDisabled();
   if (verification) soumis = false;
   memoire->SetBool(cle_focus, !champ.actif && !soumis);
-  return soumis;
+  return reponse;
 }
 
-bool panneau_verrouille(Appli& appli) {
-  const bool soumis = ecran_verrouillage(appli);
-  return soumis && !appli.code_deverrouillage.empty();
+ReponseVerrouillage panneau_verrouille(Appli& appli) {
+  ReponseVerrouillage reponse = ecran_verrouillage(appli);
+  reponse.soumis = reponse.soumis && !appli.code_deverrouillage.empty();
+  return reponse;
 }
 
 namespace {

@@ -45,9 +45,17 @@ std::optional<double> tester_verrouillage(Appli& appli);
 // screen.
 void traiter_fermeture_verrouille(Appli& appli, Hote& hote);
 
-// The lock screen: draws it and reports whether a non-empty code was submitted.
-bool ecran_verrouillage(Appli& appli);
-bool panneau_verrouille(Appli& appli);
+// What a frame of the lock screen did.
+struct ReponseVerrouillage {
+  bool soumis = false;  // a code was submitted (`panneau_verrouille`: a non-empty one)
+  // The code field asked for the keyboard, which reaches it at the next frame: that frame must
+  // be drawn at once, even without input (the frame the inactivity delay wakes is the last until
+  // a key comes, and the field would have neither the caret nor the focus readers are told).
+  bool focus_en_route = false;
+};
+// The lock screen: draws it and reports whether a code was submitted.
+ReponseVerrouillage ecran_verrouillage(Appli& appli);
+ReponseVerrouillage panneau_verrouille(Appli& appli);
 
 // The unlock attempt after a submission: the typed code is taken out of the field and wiped
 // after the check; a wrong code (or no key) gives "Code incorrect.".

@@ -179,6 +179,32 @@ void prendre_touches_du_kit(EtatClavier& e) {
   touches_de_page(e.pages, ici, tableau.tableau, tableau.page, e.actions.zone, modale);
 }
 
+// At the frame's start, before the toolkit reads the keys: Return, the keypad's Enter or Space
+// pressed on the focus readers are told while it shows no ring (given after a click or a reader's
+// press: a new screen's first control, what an action opened, the control clicked). The toolkit
+// takes them only on a focus with its ring: the ring shows now, and the key acts on it at once,
+// as on a focus the keyboard brought. A field of one line being typed in (the kit's ring on it)
+// keeps the toolkit's once Return has left it; Space is a character there.
+void montrer_focus_presse(const EtatClavier& e) {
+  ImGuiContext& g = *GImGui;
+  const ImGuiIO& io = g.IO;
+  if (!g.NavDisableHighlight || g.NavId == 0 || g.NavId != e.focus || io.KeyCtrl || io.KeyAlt || io.KeySuper) return;
+  const std::vector<Controle>& avant = e.trame == g.FrameCount ? e.controles : e.precedents;
+  const Controle* c = trouver(avant, g.NavId);
+  if (c == nullptr) return;
+  const bool ligne_tapee = edite(g.NavId) && (g.InputTextState.Flags & ImGuiInputTextFlags_Multiline) == 0;
+  if (g.ActiveId != 0 && !ligne_tapee) return;
+  // (Down now and not in the frame before: the durations are still the frame before's.)
+  const auto presse = [&io](ImGuiKey k) {
+    const int i = index_touche(k);
+    return i >= 0 && io.KeysDown[i] && io.KeysDownDuration[i] < 0.f;
+  };
+  if (!presse(ImGuiKey_Enter) && !presse(ImGuiKey_KeyPadEnter) && (c->champ || !presse(ImGuiKey_Space))) return;
+  g.NavDisableHighlight = false;
+  g.NavDisableMouseHover = true;
+  g.NavInputSource = ImGuiInputSource_Keyboard;
+}
+
 void rendre_touches_du_kit(EtatClavier& e) {
   rendre(e.fleches, FLECHES);
   rendre_touches_de_tableau();
@@ -386,6 +412,7 @@ void debut_trame_clavier() {
   EtatClavier& e = etat();
   suivre_pointeur(e.tab);
   prendre_touches_du_kit(e);
+  montrer_focus_presse(e);
   prendre_tab(e.tab);
 }
 

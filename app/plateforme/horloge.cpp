@@ -1,5 +1,8 @@
 #include "app/plateforme/horloge.hpp"
 
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <utility>
 
@@ -12,6 +15,25 @@ Horloge& horloge_active() {
 
 // Seconds between 1601-01-01 and 1970-01-01.
 constexpr uint64_t ECART_1601_1970_S = 11644473600ULL;
+
+// For the walks through the real window: the whole seconds written in the file that
+// DOZAR_KAVEL_AVANCE_HORLOGE names are added to the wall clock, as if the machine had slept that
+// long, so that the inactivity lock runs out without its minutes of waiting. Read at each call (the
+// walk writes it while the program runs); nothing, or anything else than a number, adds nothing.
+// It only adds: the lock can come sooner, never later.
+uint64_t avance_horloge_100ns() {
+  static const char* const chemin = std::getenv("DOZAR_KAVEL_AVANCE_HORLOGE");
+  if (chemin == nullptr || *chemin == '\0') return 0;
+  std::FILE* f = std::fopen(chemin, "rb");
+  if (f == nullptr) return 0;
+  char texte[24] = {};
+  const std::size_t n = std::fread(texte, 1, sizeof texte - 1, f);
+  std::fclose(f);
+  uint64_t secondes = 0;
+  constexpr uint64_t DIX_ANS_S = 10ULL * 366 * 24 * 3600;
+  if (std::from_chars(texte, texte + n, secondes).ec != std::errc() || secondes > DIX_ANS_S) return 0;
+  return secondes * 10'000'000ULL;
+}
 
 }  // namespace
 
@@ -42,7 +64,7 @@ uint64_t temps_systeme_100ns() {
   const auto depuis_1970 = std::chrono::duration_cast<std::chrono::duration<int64_t, std::ratio<1, 10000000>>>(
       std::chrono::system_clock::now().time_since_epoch());
   const int64_t n = depuis_1970.count() + static_cast<int64_t>(ECART_1601_1970_S * 10000000ULL);
-  return n < 0 ? 0 : static_cast<uint64_t>(n);
+  return n < 0 ? 0 : static_cast<uint64_t>(n) + avance_horloge_100ns();
 }
 
 Instant instant_monotone() {

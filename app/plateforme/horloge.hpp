@@ -2,7 +2,8 @@
 // Clocks, behind plain functions so that tests set the day, the time and the passing of time.
 //  - the local date, and the local date and time to the minute (backup names);
 //  - the wall clock in 100-nanosecond units since 1 January 1601 UTC (the inactivity lock
-//    counts with it: unlike a monotonic clock it keeps running while the machine sleeps);
+//    counts with it: unlike a monotonic clock it keeps running while the machine sleeps; the
+//    walks through the real window move it on through DOZAR_KAVEL_AVANCE_HORLOGE, horloge.cpp);
 //  - a monotonic instant (short-lived caches).
 #include <chrono>
 #include <cstdint>

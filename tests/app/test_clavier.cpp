@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "app/coquille/confirmation.hpp"
+#include "app/coquille/navigation.hpp"
 #include "app/coquille/verrou.hpp"
 #include "app/ecrans/bilans.hpp"
 #include "app/ecrans/subventions.hpp"
@@ -1536,6 +1537,210 @@ TEST_F(ClavierActions, LeChampDuVerrouillageMontreSonAnneau) {
   EXPECT_TRUE(en_vue_avec_anneau());
 }
 
+// The lock screen, whatever locked the dossier: its code field has the keyboard (the caret in it)
+// with its ring, readers are told it focused inside the lock's panel, and the first Tab goes to
+// "Déverrouiller" alone. The inactivity delay gets only the frames the real window draws once its
+// timer wakes it: one, then one more each time a frame asks to be drawn again at once.
+TEST_F(ClavierActions, LEcranDuVerrouillageDonneLeFocusASonChampQuoiQuiAitVerrouille) {
+  std::vector<uint32_t>& focus_entendus = ecouter(GenreEvenement::Focus);
+  const ImGuiID verrouiller = fenetre("##haut") / "Verrouiller";
+  const ImGuiID champ = fenetre("##verrou") / "##code-deverrouillage";
+  const ImGuiID bouton = fenetre("##verrou") / "Déverrouiller";
+  const auto sans_entree = [&] {
+    trame();
+    for (int i = 0; i < 20 && hote.repeinte && *hote.repeinte <= 0.0; ++i) trame();
+    EXPECT_FALSE(hote.repeinte && *hote.repeinte <= 0.0) << "la fenêtre ne se repose jamais";
+  };
+  const auto delai = [&] {
+    appli.derniere_activite = 1;
+    sans_entree();
+  };
+  // A text typed in a field and not left: the persons' search, being edited; a date on its way.
+  const auto recherche_en_cours = [&] {
+    saisir(centre() / "##recherche-beneficiaires", "Mor");
+    ASSERT_EQ(banc.id_actif(), centre() / "##recherche-beneficiaires");
+  };
+  const auto date_en_cours = [&] {
+    cliquer_sur("Ajouter une personne");
+    trames_d_une_entree();
+    const NoeudAccessible* n = nullptr;
+    for (const NoeudAccessible& m : arbre_publie().noeuds()) {
+      if (m.role == RoleAccessible::ChampTexte && arbre_publie().nom(m) == "Date d'accueil") n = &m;
+    }
+    ASSERT_NE(n, nullptr);
+    const ImVec2 milieu(n->x + n->largeur / 2.f, n->y + n->hauteur / 2.f);
+    banc.deplacer_souris(milieu);
+    trames_d_une_entree();
+    banc.cliquer_en(milieu);
+    trames_d_une_entree();
+    banc.frapper("13/08/20");
+    trames_d_une_entree();
+    ASSERT_NE(saisie_en_cours(), nullptr);
+  };
+  const struct Cas {
+    const char* quoi;
+    std::function<void()> preparer;
+    std::function<void()> verrouiller;
+  } cas[] = {
+      {"« Verrouiller » cliqué", [] {}, [&] {
+         cliquer_sur("Verrouiller");
+         trames_d_une_entree();
+       }},
+      {"« Verrouiller » pressé par un lecteur", [] {}, [&] {
+         ASSERT_TRUE(demander_action(verrouiller, GenreAction::Appuyer));
+         trames_d_une_entree();
+       }},
+      {"« Verrouiller » au clavier", [] {}, [&] {
+         ASSERT_TRUE(tabuler_jusqu_a(verrouiller, 80));
+         touche(GLFW_KEY_ENTER);
+       }},
+      {"le délai sans activité", [] {}, delai},
+      {"le délai, une recherche tapée", recherche_en_cours, delai},
+      {"le délai, une date en cours de saisie", date_en_cours, delai},
+  };
+  for (const Cas& c : cas) {
+    SCOPED_TRACE(c.quoi);
+    reprendre();
+    appli.ecran = Ecran::Beneficiaires;
+    appli.verrouille = false;
+    appli.derniere_activite = temps_systeme_100ns();
+    trames_d_une_entree();
+    c.preparer();
+    if (HasFatalFailure()) return;
+    focus_entendus.clear();
+    c.verrouiller();
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(appli.verrouille);
+    EXPECT_EQ(controle_focalise(), champ);
+    EXPECT_EQ(banc.id_actif(), champ) << "pas de curseur dans le champ";
+    EXPECT_TRUE(en_vue_avec_anneau());
+    // Readers: the field focused, in the lock's panel, and told so.
+    const ArbreAccessible& a = arbre_publie();
+    EXPECT_EQ(a.focus(), champ);
+    const NoeudAccessible* n = a.par_id(champ);
+    uint32_t p = n != nullptr ? n->parent : AUCUN_NOEUD;
+    while (p != AUCUN_NOEUD && a[p].role != RoleAccessible::Panneau) p = a[p].parent;
+    EXPECT_TRUE(p != AUCUN_NOEUD && a.nom(a[p]) == "Dossier verrouillé") << "le champ hors du panneau du verrou";
+    EXPECT_TRUE(!focus_entendus.empty() && focus_entendus.back() == champ) << "le focus du champ n'est pas dit";
+    // The first Tab: "Déverrouiller", and readers told that alone.
+    focus_entendus.clear();
+    touche(GLFW_KEY_TAB);
+    EXPECT_EQ(controle_focalise(), bouton);
+    EXPECT_EQ(focus_entendus, std::vector<uint32_t>{bouton});
+  }
+}
+
+// A way a navigation entry is pressed.
+enum class Appui { Clic, Lecteur, Clavier };
+
+std::string nom_appui(Appui a) {
+  switch (a) {
+    case Appui::Clic: return "un clic";
+    case Appui::Lecteur: return "l'appui d'un lecteur";
+    case Appui::Clavier: return "le clavier";
+  }
+  return {};
+}
+
+// What the window shows readers: the screen, the field being typed in, and each record's role,
+// name, value and states (not those kept a moment after they went); what a key did changes it.
+std::string vu_des_lecteurs(const Appli& appli, ImGuiID edite) {
+  const ArbreAccessible& a = arbre_publie();
+  std::string vu = std::to_string(static_cast<int>(appli.ecran)) + " " + cle_defilement(appli) + " " +
+                   std::to_string(edite) + "\n";
+  for (const NoeudAccessible& n : a.noeuds()) {
+    if (n.etats & etat_accessible::Parti) continue;
+    vu += std::to_string(static_cast<int>(n.role)) + " " + std::to_string(n.etats) + " " + std::string(a.nom(n)) + " = " +
+          std::string(a.valeur(n)) + "\n";
+  }
+  return vu;
+}
+
+// The control readers are told has the focus as a screen of the navigation opens takes the first
+// Return or Space, and shows its ring, however the screen was reached: a click on its entry, a
+// reader's press on it with the pointer used last (both give that focus without a ring), or the
+// keyboard (the arrows in the navigation, then Return).
+TEST_F(ClavierActions, LeFocusDitALOuvertureDUnEcranPrendLaPremiereTouche) {
+  activer_accessibilite(true);
+  trames_d_une_entree();
+  std::vector<std::pair<std::string, Ecran>> entrees;
+  for (const EntreeNavigation& e : entrees_navigation(appli)) entrees.emplace_back(e.texte, e.ecran);
+  EXPECT_GE(entrees.size(), 8u);
+  const auto entree = [&](std::string_view nom) -> const NoeudAccessible* {
+    for (const NoeudAccessible& n : arbre_publie().noeuds()) {
+      if (n.role == RoleAccessible::ElementListe && arbre_publie().nom(n) == nom) return &n;
+    }
+    return nullptr;
+  };
+  const auto cliquer_l_entree = [&](std::string_view nom) {
+    const NoeudAccessible* n = entree(nom);
+    ASSERT_NE(n, nullptr) << nom;
+    const ImVec2 milieu(n->x + n->largeur / 2.f, n->y + n->hauteur / 2.f);
+    banc.deplacer_souris(milieu);
+    trames_d_une_entree();
+    banc.cliquer_en(milieu);
+    trames_d_une_entree();
+  };
+  for (const auto& [appui, premiere] : {std::pair{Appui::Clic, GLFW_KEY_ENTER}, {Appui::Clic, GLFW_KEY_SPACE},
+                                         {Appui::Lecteur, GLFW_KEY_ENTER}, {Appui::Lecteur, GLFW_KEY_SPACE},
+                                         {Appui::Clavier, GLFW_KEY_ENTER}, {Appui::Clavier, GLFW_KEY_SPACE}}) {
+    const char* touche_nom = premiere == GLFW_KEY_ENTER ? "Entrée" : "Espace";
+    for (const auto& [nom, ecran] : entrees) {
+      SCOPED_TRACE(nom + " par " + nom_appui(appui) + ", puis " + touche_nom);
+      reprendre();
+      appli.ecran = ecran == Ecran::AFaire ? Ecran::Parametres : Ecran::AFaire;
+      trames_d_une_entree();
+      const std::string depart(texte_ecran(appli.ecran));
+      switch (appui) {
+        case Appui::Clic:
+          cliquer_l_entree(nom);
+          break;
+        case Appui::Lecteur:
+          cliquer_l_entree(depart);
+          ASSERT_NE(entree(nom), nullptr);
+          ASSERT_TRUE(demander_action(entree(nom)->id, GenreAction::Appuyer));
+          trames_d_une_entree();
+          break;
+        case Appui::Clavier: {
+          const Chemin navigation = fenetre("##navigation");
+          ASSERT_TRUE(tabuler_jusqu_a(navigation / depart, 80));
+          const int sens = ecran == Ecran::AFaire ? GLFW_KEY_UP : GLFW_KEY_DOWN;
+          for (int i = 0; i < 12 && controle_focalise() != navigation / nom; ++i) touche(sens);
+          ASSERT_EQ(controle_focalise(), navigation / nom);
+          touche(GLFW_KEY_ENTER);
+          break;
+        }
+      }
+      if (HasFatalFailure()) return;
+      ASSERT_EQ(appli.ecran, ecran);
+      // (Readers are told the screen a moment, then its control.)
+      for (int i = 0; i < 200 && arbre_publie().focus() != controle_focalise(); ++i) trame();
+      const ImGuiID focus = controle_focalise();
+      ASSERT_NE(focus, 0u);
+      ASSERT_EQ(arbre_publie().focus(), focus);
+      const NoeudAccessible* n = arbre_publie().par_id(focus);
+      ASSERT_NE(n, nullptr);
+      const std::string dit(arbre_publie().nom(*n));
+      EXPECT_NE(entree(dit), n) << "le focus est resté dans la navigation";
+      const std::string avant = vu_des_lecteurs(appli, banc.id_actif());
+      // (Space as the window gives it: its key and its character.)
+      if (premiere == GLFW_KEY_SPACE) {
+        banc.frapper(" ");
+        trames_d_une_entree();
+      } else {
+        touche(premiere);
+      }
+      EXPECT_TRUE(vu_des_lecteurs(appli, banc.id_actif()) != avant) << touche_nom << " sur « " << dit << " » n'a rien fait";
+      // (A field being typed in shows the kit's ring, whatever was used last.)
+      if (banc.id_actif() == 0 || banc.id_actif() != controle_focalise()) {
+        EXPECT_TRUE(en_vue_avec_anneau()) << "après " << touche_nom << " sur « " << dit << " »";
+      }
+      // A list the key opened closes.
+      if (banc.contexte()->OpenPopupStack.Size > 0) touche(GLFW_KEY_ESCAPE);
+    }
+  }
+}
+
 // The same on the lock screen: what is typed while a wrong code is checked stays in its field.
 // Once the right code is accepted, what was typed during its check goes with the code: never into
 // the field the focus returns to (the persons' search, had before the lock).
@@ -2027,3 +2232,4 @@ TEST(ClavierScenes, CtrlFinEtCtrlDebutLaissentLeFocusEnVue) {
 }
 
 }  // namespace
+

@@ -780,6 +780,40 @@ def date_de_seance(fenetre):
           "champ, qui la tient" % ", ".join(lus))
 
 
+# ---- The inactivity lock -----------------------------------------------------------------------
+
+def verrou_par_inactivite(fenetre, nom_fichier):
+    """No key pressed, the wall clock moved on as if the machine had slept an hour (the program adds
+    the seconds written in the file that DOZAR_KAVEL_AVANCE_HORLOGE names; never lowered, since a
+    clock that goes back locks too): the lock screen comes at the program's next wake-up, its code
+    field has the focus on the bus, with its ring, and the first Tab brings "Déverrouiller" alone
+    (not the field first). Shift+Tab back, the code and Return open the dossier again."""
+    fen = fenetre_accessible[0]
+    with open(os.environ["DOZAR_KAVEL_AVANCE_HORLOGE"], "w", encoding="utf-8") as f:
+        f.write("3600\n")
+    noter("horloge avancée d'une heure")
+    champ = attendre(lambda: controle_focalise(fen, ("password text", "Code de la structure")),
+                     lambda: "le focus sur le code de l'écran de verrouillage après le délai (focus : %r)"
+                     % (focalise(fen),), delai=ATTENTE)
+    focus[0] = ("password text", "Code de la structure")
+    attendre(lambda: anneau_sur(fenetre.capture(), champ), "l'anneau du code de l'écran de verrouillage après le délai",
+             delai=ATTENTE)
+    fenetre.image("verrou-inactivite")
+    avant = focus.numero
+    touches("Tab", focus_bouge=True)
+    arrive = focus.attendre(ATTENTE)
+    if arrive != ("push button", "Déverrouiller") or focus.numero != avant + 1:
+        raise Echec("le premier Tab après le délai : %d focus dits, le dernier %r (attendu : « Déverrouiller » seul)"
+                    % (focus.numero - avant, arrive))
+    touches("shift+Tab", focus_bouge=True)
+    if focus.attendre(ATTENTE) != ("password text", "Code de la structure"):
+        raise Echec("Maj+Tab ne revient pas au code de l'écran de verrouillage")
+    taper(CODE)
+    touches("Return", focus_bouge=True)
+    fenetre.attendre_titre("Dozar Kavel — " + nom_fichier, delai=120.0)
+    attendre(lambda: trouver_role(fen, "password text") is None, "le dossier rouvert après le délai", delai=120.0)
+
+
 # ---- A date typed and not left, then saved or the window closed -------------------------------
 
 def demander_fermeture(fenetre_id):
@@ -1057,6 +1091,9 @@ def main():
     fenetre.attendre_titre("Dozar Kavel — " + nom_fichier, delai=120.0)
     attendre(lambda: trouver(fen_accessible, "heading", "Prescripteurs"), "le dossier rouvert", delai=120.0)
     print("8. verrouillé au clavier : le code a le focus et son anneau ; déverrouillé par le code et Entrée")
+    verrou_par_inactivite(fenetre, nom_fichier)
+    print("8. verrouillé par le délai sans activité : le code a le focus sur le bus et son anneau, le premier Tab "
+          "va à « Déverrouiller » seul ; déverrouillé par le code et Entrée")
 
     # 9. The dossier closed, its code retyped at once after a wrong one on a loaded machine
     #    (`code_retape_pendant_la_verification`); then the large one opened from the opening

@@ -484,6 +484,49 @@ def refus_repondu(m, fen):
             lambda: bus.saisir(champ(), avant))
 
 
+def verrou_par_inactivite(m, fen, deja):
+    """No key pressed, the program's wall clock moved on an hour (it adds the seconds written in the
+    file DOZAR_KAVEL_AVANCE_HORLOGE names; never lowered, since a clock that goes back locks too):
+    at its next wake-up the dossier locks, and Orca is told the code field focused, in the lock
+    screen's panel; the first Tab says "Déverrouiller" alone (not the field first); Shift+Tab, the
+    code and Return open the dossier again. `deja`: what Orca said last. Returns what Orca said
+    last."""
+    m.etape("8a. Verrouillé par le délai sans activité")
+    with open(os.environ["DOZAR_KAVEL_AVANCE_HORLOGE"], "w", encoding="utf-8") as f:
+        f.write("3600\n")
+    m.t.ecrire("  (l'horloge du programme avancée d'une heure, sans une touche)")
+    champ = r"Code de la structure password text"
+    dites = m.reponse(attendu=champ)
+    code = lambda: bus.trouver(fen, "password text", "Code de la structure")  # noqa: E731
+
+    def dans_le_verrou():
+        o = code()
+        while o is not None and bus.role(o) != "panel":
+            o = o.parent
+        return o is not None and o.name == "Dossier verrouillé"
+    m.resultat("le verrou : le champ du code focalisé, dit, dans le panneau « Dossier verrouillé »",
+               m.focus == ("password text", "Code de la structure") and entendu_dans(dites, champ) and dans_le_verrou(),
+               "« Code de la structure password text », le champ dans « Dossier verrouillé »")
+    assurer(m, code, "l'écran de verrouillage", lambda: None)
+    if code() is None:
+        return deja
+    dites = m.touche("Tab", attendu=r"Déverrouiller push button")
+    m.resultat("le premier Tab : « Déverrouiller » seul",
+               entendu_dans(dites, r"Déverrouiller push button") and not entendu_dans(dites, champ),
+               "« Déverrouiller push button », sans le champ du code avant")
+    if m.jusqu_a(champ, touche="shift+Tab", maximum=2) is not None:
+        m.taper(CODE, "<le code>")
+        dites = m.touche("Return", attendu=r"Fermer le dossier push button", delai=120.0)
+        m.resultat("déverrouillé par le code et Entrée, le focus rendu", entendu_dans(dites, r"Fermer le dossier push button"),
+                   "« Fermer le dossier push button »")
+
+    def deverrouiller():
+        bus.saisir(code(), CODE)
+        bus.agir(bus.trouver(fen, "push button", "Déverrouiller"), "click")
+    assurer(m, lambda: code() is None, "le dossier déverrouillé (le code saisi, « Déverrouiller » pressé)", deverrouiller)
+    return dites
+
+
 def sauvegarde_choisie(m, fen, deja):
     """The dossier saved (Ctrl+S), twice, each save told, then closed from the top bar: the opening screen offers its one
     backup of the day in "Sauvegarde à restaurer", none chosen; Tab into the group, Down chooses it,
@@ -1578,6 +1621,7 @@ def main():
                "« Fermer le dossier push button »")
     assurer(m, lambda: ouverte() is None, "la confirmation fermée (« Annuler » pressé)",
             lambda: bus.agir(bus.trouver(fen, "push button", "Annuler"), "click"))
+    dites = verrou_par_inactivite(m, fen, dites)
     sauvegarde_choisie(m, fen, dites)
 
     if os.environ.get("PARCOURS_ORCA_TOUR"):
