@@ -1575,7 +1575,7 @@ TEST_F(ClavierActions, LEcranDuVerrouillageDonneLeFocusASonChampQuoiQuiAitVerrou
     trames_d_une_entree();
     banc.frapper("13/08/20");
     trames_d_une_entree();
-    ASSERT_NE(saisie_en_cours(), nullptr);
+    ASSERT_FALSE(saisies_en_cours().empty());
   };
   const struct Cas {
     const char* quoi;
