@@ -44,6 +44,10 @@ double secondes_avant_verrouillage(uint64_t maintenant, uint64_t derniere_activi
 
 namespace {
 
+// Readers are told the lock by the first frame of the lock screen: the field the focus goes to is
+// all they would hear else, the control that had it gone with the dossier.
+bool g_verrou_a_annoncer = false;
+
 // The message shown when the dossier was last locked.
 struct AvisAuVerrou {
   const Appli* appli = nullptr;
@@ -80,6 +84,7 @@ void verrouiller(Appli& appli) {
     for (SaisieRejetee& n : non_gardees) std::fill(n.texte.begin(), n.texte.end(), '\0');
   }
   appli.verrouille = true;
+  g_verrou_a_annoncer = true;
   appli.erreur_deverrouillage.reset();
   appli.code_deverrouillage.effacer();
   // The codes typed in the change-of-code window are wiped: none stays in memory while the dossier
@@ -173,6 +178,7 @@ ReponseVerrouillage ecran_verrouillage(Appli& appli) {
   const float x0 = ImGui::GetCursorPosX();
   const float disponible = ImGui::GetContentRegionAvail().x;
   espace_en_plus(90.f);
+  if (std::exchange(g_verrou_a_annoncer, false)) annoncer_accessible("Dossier verrouillé");
   texte_centre("( maison sport-santé )", police(Famille::Proportionnelle, 12.5f), p.lien, x0, disponible);
   texte_centre("Dozar Kavel", police(Famille::Affiche, 26.f, 0.6f), p.encre, x0, disponible);
   espace_en_plus(22.f);

@@ -1622,6 +1622,9 @@ TEST_F(ClavierActions, LEcranDuVerrouillageDonneLeFocusASonChampQuoiQuiAitVerrou
     while (p != AUCUN_NOEUD && a[p].role != RoleAccessible::Panneau) p = a[p].parent;
     EXPECT_TRUE(p != AUCUN_NOEUD && a.nom(a[p]) == "Dossier verrouillé") << "le champ hors du panneau du verrou";
     EXPECT_TRUE(!focus_entendus.empty() && focus_entendus.back() == champ) << "le focus du champ n'est pas dit";
+    bool verrou_dit = false;  // the lock itself, as a notification: the field alone says nothing of it
+    for (const NoeudAccessible& m : a.noeuds()) verrou_dit = verrou_dit || (m.role == RoleAccessible::BarreMessage && a.nom(m) == "Dossier verrouillé");
+    EXPECT_TRUE(verrou_dit) << "le verrou n'est pas dit";
     // The first Tab: "Déverrouiller", and readers told that alone.
     focus_entendus.clear();
     touche(GLFW_KEY_TAB);

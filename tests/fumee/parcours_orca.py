@@ -496,7 +496,7 @@ def verrou_par_inactivite(m, fen, deja):
         f.write("3600\n")
     m.t.ecrire("  (l'horloge du programme avancée d'une heure, sans une touche)")
     champ = r"Code de la structure password text"
-    dites = m.reponse(attendu=champ)
+    dites = m.reponse(attendu=[champ, r"Dossier verrouillé"])
     code = lambda: bus.trouver(fen, "password text", "Code de la structure")  # noqa: E731
 
     def dans_le_verrou():
@@ -504,9 +504,10 @@ def verrou_par_inactivite(m, fen, deja):
         while o is not None and bus.role(o) != "panel":
             o = o.parent
         return o is not None and o.name == "Dossier verrouillé"
-    m.resultat("le verrou : le champ du code focalisé, dit, dans le panneau « Dossier verrouillé »",
-               m.focus == ("password text", "Code de la structure") and entendu_dans(dites, champ) and dans_le_verrou(),
-               "« Code de la structure password text », le champ dans « Dossier verrouillé »")
+    m.resultat("le verrou dit : « Dossier verrouillé », le champ du code focalisé, dit, dans son panneau",
+               m.focus == ("password text", "Code de la structure") and entendu_dans(dites, champ) and dans_le_verrou()
+               and entendu_dans(dites, r"Dossier verrouillé"),
+               "« Dossier verrouillé », « Code de la structure password text », le champ dans « Dossier verrouillé »")
     assurer(m, code, "l'écran de verrouillage", lambda: None)
     if code() is None:
         return deja
