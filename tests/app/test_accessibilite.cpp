@@ -1346,7 +1346,8 @@ TEST_F(AccessibiliteFormulaires, ChaqueEnregistrementEstAnnonce) {
   for (int i = 0; i < 50 && appli.verrouille; ++i) trame();
   ASSERT_FALSE(appli.verrouille);
   trame(3);
-  EXPECT_TRUE(annonces.empty()) << ::testing::PrintToString(annonces);
+  // The lock itself is told; the message shown before it is not told again at the unlock.
+  EXPECT_EQ(annonces, std::vector<std::string>{"Dossier verrouillé"}) << ::testing::PrintToString(annonces);
   enregistrer("après le déverrouillage");
 }
 

@@ -2093,14 +2093,15 @@ TEST_F(ClavierActions, ApresLeDeverrouillageLAncienMessageNEstPasRedit) {
   EXPECT_EQ(annonces.size(), 1u);
   verrouiller(appli);
   trames_d_une_entree();
+  EXPECT_EQ(annonces.size(), 2u);  // the lock itself, told as its screen appears
   appli.verrouille = false;
   trames_d_une_entree();
   trames_d_une_entree();
   EXPECT_TRUE(banc.affiche("Albane Dupont est ajouté(e) au suivi."));
-  EXPECT_EQ(annonces.size(), 1u);
+  EXPECT_EQ(annonces.size(), 2u);
   afficher_info(appli, "Dossier enregistré.");
   trames_d_une_entree();
-  EXPECT_EQ(annonces.size(), 2u);
+  EXPECT_EQ(annonces.size(), 3u);
 }
 
 }  // namespace
