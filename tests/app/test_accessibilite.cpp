@@ -21,7 +21,7 @@
 #include "app/plateforme/signaux_atk.hpp"
 #include "tests/app/banc_fiche.hpp"
 
-namespace {
+namespace test_accessibilite {
 
 // ---- The tree and its differences -----------------------------------------------------------
 
@@ -1782,4 +1782,4 @@ TEST_F(Accessibilite, RapportTitresEtChiffresCles) {
   EXPECT_TRUE(autour == nullptr || autour->id != tableau);
 }
 
-}  // namespace
+}  // namespace test_accessibilite

@@ -22,7 +22,7 @@
 #include "tests/app/banc_fiche.hpp"
 #endif
 
-namespace {
+namespace test_accessibilite_uia {
 
 NoeudAccessible noeud(RoleAccessible role, uint32_t id, uint8_t actions = 0, uint32_t etats = 0) {
   NoeudAccessible n;
@@ -818,4 +818,4 @@ TEST_F(ProviderUia, FocusGardeEtRienDuDossierFerme) {
 
 #endif
 
-}  // namespace
+}  // namespace test_accessibilite_uia

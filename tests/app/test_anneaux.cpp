@@ -43,7 +43,7 @@
 #include "tests/app/rien_coupe.hpp"
 #include "tests/app/scenes.hpp"
 
-namespace {
+namespace test_anneaux {
 
 // Pages scroll at this size (a little above the smallest window).
 const ImVec2 TAILLE{1100.f, 620.f};
@@ -663,4 +663,4 @@ INSTANTIATE_TEST_SUITE_P(Facons, PremierControleALOuverture,
                                   (std::get<1>(i.param) == GLFW_KEY_ENTER ? "_Entree" : "_Espace");
                          });
 
-}  // namespace
+}  // namespace test_anneaux

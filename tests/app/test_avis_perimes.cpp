@@ -20,7 +20,7 @@
 #include "tests/app/rien_coupe.hpp"
 #include "tests/app/scenes.hpp"
 
-namespace {
+namespace test_avis_perimes {
 
 const Date JOUR = *Date::depuis_amj(2026, 9, 30);
 
@@ -260,4 +260,4 @@ TEST_F(RefusDansLaBarre, DureJusquALaReponseOuAuDepartDuFormulaire) {
   }
 }
 
-}  // namespace
+}  // namespace test_avis_perimes

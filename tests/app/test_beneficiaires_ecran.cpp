@@ -5,7 +5,7 @@
 #include "app/ecrans/beneficiaires.hpp"
 #include "tests/app/banc_ecrans.hpp"
 
-namespace {
+namespace test_beneficiaires_ecran {
 
 Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -102,9 +102,9 @@ TEST_F(ListeBeneficiaires, VersLaFicheOuUneNouvellePersonne) {
   EXPECT_EQ(appli.personne_nouvelle->date_accueil, appli.aujourdhui);
 }
 
-}  // namespace
+}  // namespace test_beneficiaires_ecran
 
-namespace {
+namespace test_beneficiaires_ecran {
 
 TEST_F(ListeBeneficiaires, NomsSaisisEntiersEtDistincts) {
   // Two persons with the same typed name, "##" included: both names are drawn whole, and a
@@ -140,4 +140,4 @@ TEST_F(ListeBeneficiaires, ALaLargeurMinimaleRienNeDebordeSurLaColonneSuivante) 
   EXPECT_TRUE(banc.affiche(entier)) << banc.texte();
 }
 
-}  // namespace
+}  // namespace test_beneficiaires_ecran

@@ -10,7 +10,7 @@
 #include "tests/app/banc.hpp"
 #include "tests/app/banc_ecrans.hpp"
 
-namespace {
+namespace test_bilans_ecran {
 
 Date jour(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -318,4 +318,4 @@ TEST_F(BilansDansAppli, NavigationEtSuppressionDeLaPersonne) {
   EXPECT_FALSE(appli.etat_bilans.personne || appli.etat_bilans.formulaire);
 }
 
-}  // namespace
+}  // namespace test_bilans_ecran

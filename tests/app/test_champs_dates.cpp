@@ -47,7 +47,7 @@
 #include "tests/app/rien_coupe.hpp"
 #include "tests/app/scenes.hpp"
 
-namespace {
+namespace test_champs_dates {
 
 const Date JOUR = *Date::depuis_amj(2026, 9, 30);
 // Not after the day, so that a session's date is accepted; a date no field of the scenes holds.
@@ -440,8 +440,6 @@ TEST(ChampsDates, DateDeLaSeance) {
   }
 }
 
-}  // namespace
-
 // ---- What a field shows as typed is what a save writes, a close asks about and a lock keeps ----
 //
 // Every date field that takes its date once its typing ends, in the first scene that draws it: a
@@ -450,8 +448,6 @@ TEST(ChampsDates, DateDeLaSeance) {
 // click, the window's close request, the end of the session, the inactivity delay, a reader's
 // press on another control): the date is in the dossier (in the file, for a save) or asked about,
 // never lost.
-
-namespace {
 
 namespace fs = std::filesystem;
 
@@ -633,8 +629,6 @@ std::string apres_evenement(Evenement e, const fs::path& fichier, const fs::path
   return faute;
 }
 
-}  // namespace
-
 TEST(ChampsDates, UneSaisieEnCoursEstCeQueLeDossierTient) {
   const DossierDEssai essai("dk-saisie-en-cours");
   const fs::path& fichier = essai.fichier;
@@ -791,8 +785,6 @@ TEST(ChampsDates, UnNombreTapeSansQuitterLeChampEstEnregistre) {
 // typed again after a save): the file, the
 // dossier, the question or the unlock's message are what the action's rule says
 // (app/kit/actions_saisie.hpp), and a cancelled question leaves every field as it was.
-
-namespace {
 
 // A text left typed in a field, not taken by leaving it.
 struct Tape {
@@ -1061,8 +1053,6 @@ std::string apres_action(Action action, const CasTypage& cas, const fs::path& fi
   return faute;
 }
 
-}  // namespace
-
 TEST(ChampsDates, ChaqueActionSuitSaRegleSurLesSaisiesEnCours) {
   const DossierDEssai essai("dk-actions-saisies");
   const fs::path copie = essai.dossier / "Copie.kvld";
@@ -1181,3 +1171,5 @@ TEST(ChampsDates, UnTexteQuitteAvecSonEcranRevientALaValeur) {
     EXPECT_FALSE(hote.titre.ends_with(" \u2022")) << hote.titre;
   });
 }
+
+}  // namespace test_champs_dates

@@ -36,7 +36,7 @@
 #include "tests/app/rien_coupe.hpp"
 #include "tests/app/scenes.hpp"
 
-namespace {
+namespace test_clavier {
 
 // ---- Widgets ------------------------------------------------------------------------------
 
@@ -520,9 +520,9 @@ TEST_F(Clavier, EntreeDansUneConfirmationPresseSonPremierBouton) {
   EXPECT_EQ(appli.avis->texte, "Dossier enregistré et fermé.");
 }
 
-}  // namespace
+}  // namespace test_clavier
 
-namespace {
+namespace test_clavier {
 // Shift+Tab out of a field being edited goes to the control before it, and stays there.
 TEST_F(Clavier, MajTabQuitteUnChampPourLeControlePrecedent) {
   const fs::path p = poser("Lac.kvld", "Maison du Lac", "code-du-lac-2026");
@@ -546,11 +546,11 @@ TEST_F(Clavier, MajTabQuitteUnChampPourLeControlePrecedent) {
   trames_d_une_entree();
   EXPECT_EQ(controle_focalise(), avant);
 }
-}  // namespace
+}  // namespace test_clavier
 
 // ---- Slow frames: everything typed between two frames, in its order ---------------------------
 
-namespace {
+namespace test_clavier {
 
 // A large dossier draws slowly: a person's keys come several between two frames. Each key acts
 // on the control that has the focus once every earlier key has acted, and a field with the
@@ -676,11 +676,11 @@ TEST_F(ClavierTramesLentes, UneNouvellePersonneRecoitSonPrenomTapeDAvance) {
   EXPECT_EQ(appli.personne_nouvelle->prenom, "Albane");
 }
 
-}  // namespace
+}  // namespace test_clavier
 
 // ---- Groups, what an action opens, PageDown, tooltips (the kit alone) ---------------------
 
-namespace {
+namespace test_clavier {
 
 class ClavierKit : public ::testing::Test {
  protected:
@@ -1206,11 +1206,11 @@ TEST_F(ClavierKit, EchapLaisseLeTexteTapeDansChaqueChamp) {
   }
 }
 
-}  // namespace
+}  // namespace test_clavier
 
 // ---- The focus after an action, in the application ------------------------------------------
 
-namespace {
+namespace test_clavier {
 
 // The sample dossier open, in a window of the program's size (pages scroll: "in view" means
 // something).
@@ -1347,9 +1347,9 @@ TEST_F(ClavierActions, LeFocusApresChaqueActionEstDansCeQuElleOuvreEnVueAvecSonA
   }
 }
 
-}  // namespace
+}  // namespace test_clavier
 
-namespace {
+namespace test_clavier {
 
 // A form opened by its button gives the focus back to that button when it closes, by its own
 // "Annuler" or by a save.
@@ -2038,9 +2038,9 @@ TEST_F(ClavierActions, LaNavigationSEntreSurLEcranCourant) {
   EXPECT_NE(std::string_view(banc.contexte()->NavWindow->Name), "##navigation");
 }
 
-}  // namespace
+}  // namespace test_clavier
 
-namespace {
+namespace test_clavier {
 
 // A screen opened by an action in the screen before (a button that is gone with it): readers are
 // given the new screen's region as the focus first, then the control that has the keyboard's
@@ -2079,9 +2079,9 @@ TEST_F(ClavierActions, UnEcranOuvertParEntreeEstAnnonceAvantSonPremierChamp) {
   EXPECT_EQ(arbre.nom(*champ), "Prénom");
 }
 
-}  // namespace
+}  // namespace test_clavier
 
-namespace {
+namespace test_clavier {
 
 // After the unlock, the message shown before the lock is not announced a second time; a new one
 // is.
@@ -2104,9 +2104,9 @@ TEST_F(ClavierActions, ApresLeDeverrouillageLAncienMessageNEstPasRedit) {
   EXPECT_EQ(annonces.size(), 3u);
 }
 
-}  // namespace
+}  // namespace test_clavier
 
-namespace {
+namespace test_clavier {
 
 // "Ajouter le bilan" of the to-do list opens the assessments screen on a new form: its first
 // control has the focus, as "Nouveau bilan" gives it.
@@ -2133,9 +2133,9 @@ TEST_F(ClavierActions, UnBilanAjouteDepuisLaListeAFaireOuvreSurLeFormulaire) {
   EXPECT_TRUE(en_vue_avec_anneau());
 }
 
-}  // namespace
+}  // namespace test_clavier
 
-namespace {
+namespace test_clavier {
 
 // "Inscrire" for the last person left to enrol: the choice goes with the form, and the focus
 // stays where the form was (not back at the top of the page), in view.
@@ -2163,9 +2163,9 @@ TEST_F(ClavierActions, InscrireLaDernierePersonneGardeLeFocusALaPlaceDuFormulair
   EXPECT_TRUE(en_vue_avec_anneau());
 }
 
-}  // namespace
+}  // namespace test_clavier
 
-namespace {
+namespace test_clavier {
 
 // ---- Home and End on every screen ------------------------------------------------------------
 
@@ -2235,5 +2235,5 @@ TEST(ClavierScenes, CtrlFinEtCtrlDebutLaissentLeFocusEnVue) {
   }
 }
 
-}  // namespace
+}  // namespace test_clavier
 

@@ -43,7 +43,7 @@
 #include "tests/app/rien_coupe.hpp"
 #include "tests/app/scenes.hpp"
 
-namespace {
+namespace test_clavier_parcours {
 
 // Tables and pages scroll at this size (a little above the smallest window).
 const ImVec2 TAILLE{1100.f, 620.f};
@@ -606,7 +606,6 @@ TEST_P(ClavierParcours, ChaqueTableauEtChaquePageAuClavier) {
 INSTANTIATE_TEST_SUITE_P(Scenes, ClavierParcours, ::testing::ValuesIn(noms_des_scenes()),
                          [](const auto& i) { return nom_de_test(i.param); });
 
-
 // ---- A page opened again -----------------------------------------------------------------------
 
 // A step of the way back to a page, as a person takes it: a control reached by Tab and pressed
@@ -956,8 +955,6 @@ TEST(ClavierPagesRouvertes, UnePageLaisseeASaFinMontreSonFocusQuandElleEstRouver
   EXPECT_LE(sans_defilement.size(), 3u) << bilan;
 }
 
-}  // namespace
-
 // A row removed once its removal is confirmed (a session of a programme's long page, far from the
 // page's top): the modal window goes, the control that opened it went with its row, and the focus
 // lands where the row was, in view: on the same control of the row drawn in its place, never on
@@ -1008,3 +1005,5 @@ TEST(ClavierRetraits, UneLigneSupprimeeApresConfirmationLaisseLeFocusASaPlaceEnV
     EXPECT_EQ(nom_focalise(), "Supprimer");
   });
 }
+
+}  // namespace test_clavier_parcours

@@ -25,7 +25,7 @@
 #include "tests/app/banc_ecrans.hpp"
 #include "tests/app/dossier_exemple.hpp"
 
-namespace {
+namespace test_clavier_tableaux {
 
 class ClavierTableaux : public BancEcrans {
  protected:
@@ -850,4 +850,4 @@ TEST_F(ClavierTableaux, UneListeDeSoixanteDixMillePersonnesCompteChaqueLigne) {
   EXPECT_TRUE(en_vue_avec_anneau());
 }
 
-}  // namespace
+}  // namespace test_clavier_tableaux

@@ -9,7 +9,7 @@
 #include "app/plateforme/fichiers.hpp"
 #include "tests/app/banc_ecrans.hpp"
 
-namespace {
+namespace test_confirmation {
 
 Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -289,4 +289,4 @@ TEST_F(FenetreConfirmation, FermerLeDossierEnEnregistrant) {
   EXPECT_EQ(lu->dossier.structure.commune, "Annecy");
 }
 
-}  // namespace
+}  // namespace test_confirmation

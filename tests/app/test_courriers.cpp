@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/appli.hpp"
 #include "app/operations/courriers.hpp"
 #include "app/operations/documents.hpp"
 #include "app/plateforme/dialogues.hpp"
@@ -14,10 +15,13 @@
 #include "tests/noyau/documents/analyse_html.hpp"
 #include "tests/noyau/documents/fixtures_courriers.hpp"
 
-namespace {
+namespace test_courriers {
 
 namespace fs = std::filesystem;
 using namespace courriers_essai;
+// The letters' own `jour`, not the card bench's of the same name that a unit of several test
+// files may also hold.
+using courriers_essai::jour;
 
 // Every dossier text a page prints holds the characters that would break markup printed raw.
 const std::string PIEGE = "<i>\"l'a&b\"</i>";
@@ -165,4 +169,4 @@ TEST_F(EnregistrementCourriers, LettreDePresentationSansAvertissement) {
   EXPECT_EQ((*r)["fichier"], "presentation-kavel-2026-03-12");
 }
 
-}  // namespace
+}  // namespace test_courriers

@@ -16,7 +16,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace test_dialogues {
 
 #ifndef _WIN32
 // The dialog programs of Linux (zenity, kdialog), replaced by stand-ins.
@@ -244,4 +244,4 @@ TEST(Horloge, TempsSystemeDepuis1601) {
   definir_horloge({});
 }
 
-}  // namespace
+}  // namespace test_dialogues

@@ -15,13 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "app/appli.hpp"
 #include "app/operations/documents.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/navigateur.hpp"
 #include "tests/app/erreurs_systeme.hpp"
 
-namespace {
+namespace test_documents {
 
 namespace fs = std::filesystem;
 
@@ -369,4 +370,4 @@ TEST_F(OuvertureSysteme, OuvreurAbsentOuNonExecutableEchoue) {
 }
 #endif
 
-}  // namespace
+}  // namespace test_documents

@@ -19,7 +19,7 @@
 #include "tests/app/erreurs_systeme.hpp"
 #include "tests/app/memoire_processus.hpp"
 
-namespace {
+namespace test_dossier_fichier {
 
 using EcritureAtomique = BancCoffre;
 
@@ -771,4 +771,4 @@ TEST_F(EnregistrerDossier, ATraversDUnLien) {
 }
 #endif
 
-}  // namespace
+}  // namespace test_dossier_fichier

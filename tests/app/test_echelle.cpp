@@ -39,7 +39,7 @@
 #include "tests/app/banc_ecrans.hpp"
 #include "tests/app/dossier_exemple.hpp"
 
-namespace {
+namespace test_echelle {
 
 constexpr float ECHELLES[] = {1.f, 1.25f, 1.5f, 2.f};
 
@@ -330,4 +330,4 @@ TEST(EchelleWindows, LaFenetreSuitLeRectangleProposeParWindows) {
 }
 #endif
 
-}  // namespace
+}  // namespace test_echelle

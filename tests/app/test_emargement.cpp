@@ -9,7 +9,7 @@
 #include "noyau/suivi/inscriptions.hpp"
 #include "tests/app/banc_seances.hpp"
 
-namespace {
+namespace test_emargement {
 
 class PageProgramme : public EcranSeances {
  protected:
@@ -317,4 +317,4 @@ TEST_F(PageProgramme, ProgrammeArchive) {
   EXPECT_EQ(appli.etat_seances.vue, seance(30, jour(2026, 3, 2)));
 }
 
-}  // namespace
+}  // namespace test_emargement

@@ -19,7 +19,7 @@
 #include "app/plateforme/touches_x11.hpp"
 #include "tests/app/banc.hpp"
 
-namespace {
+namespace test_entrees {
 
 // ---- The queue alone ---------------------------------------------------------------------
 
@@ -519,4 +519,4 @@ TEST(EntreesDansLaTrame, RaccourcisSelonLaLettreDeLaTouche) {
   }
 }
 
-}  // namespace
+}  // namespace test_entrees

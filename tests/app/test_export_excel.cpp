@@ -41,7 +41,7 @@
 #include "tests/app/erreurs_systeme.hpp"
 #include "tests/noyau/documents/lecteur_classeur.hpp"
 
-namespace {
+namespace test_export_excel {
 
 namespace fs = std::filesystem;
 
@@ -615,9 +615,9 @@ TEST_F(MenuExport, LeBoutonDuMenuExporteLeDossierEnMemoireSansToucherSonFichier)
   }
 }
 
-}  // namespace
+}  // namespace test_export_excel
 
-namespace {
+namespace test_export_excel {
 
 // The frame that starts the export copies nothing: the export's thread copies the dossier, held
 // here before its copy while frames go on. Until the copy is made the frames draw neither the
@@ -671,4 +671,4 @@ TEST_F(MenuExport, LaCopieDuDossierSeFaitHorsDeLaTrame) {
   }
 }
 
-}  // namespace
+}  // namespace test_export_excel

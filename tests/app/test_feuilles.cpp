@@ -13,7 +13,7 @@
 #include "app/plateforme/navigateur.hpp"
 #include "tests/app/banc_seances.hpp"
 
-namespace {
+namespace test_feuilles {
 
 namespace fs = std::filesystem;
 
@@ -145,4 +145,4 @@ TEST_F(FeuilleDepuisLaPage, CompteRenduDeSubventionSansAvertissement) {
   EXPECT_NE(contenu(chemin).find("Compte rendu de subvention"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace test_feuilles

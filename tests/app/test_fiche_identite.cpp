@@ -6,7 +6,7 @@
 #include "noyau/suivi/fiche.hpp"
 #include "tests/app/banc_ecrans.hpp"
 
-namespace {
+namespace test_fiche_identite {
 
 Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -108,12 +108,7 @@ TEST(FicheIdentite, EtatRemisAZeroQuandLaPersonneChange) {
   EXPECT_TRUE(etat.courrier_texte.empty());
 }
 
-}  // namespace
-
 // ---- Drawn in the application -----------------------------------------------------------
-
-
-namespace {
 
 class FicheAppli : public BancEcrans {
  protected:
@@ -302,10 +297,6 @@ TEST_F(FicheAppli, SupprimerAvecConfirmation) {
   EXPECT_FALSE(appli.etat_fiche.personne);  // the card's state went with the person
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(FicheAppli, LaPremiereTrameMontreLaGrilleDIdentiteEntiere) {
   // A card opened from the list: the toolkit sizes the identity grid from the frames after
   // its first one; the window draws them at once, so the card the user sees has its widths.
@@ -353,10 +344,6 @@ TEST_F(FicheAppli, UneNaissanceIllisibleEstNommeeQuandLaPersonneEstAjouteeSansEl
   EXPECT_FALSE(appli.dossier.personnes[0].naissance);
 }
 
-}  // namespace
-
-namespace {
-
 // The record of that name and role in the tree published last.
 uint32_t noeud_nomme(std::string_view nom, RoleAccessible role) {
   const ArbreAccessible& a = arbre_publie();
@@ -365,8 +352,6 @@ uint32_t noeud_nomme(std::string_view nom, RoleAccessible role) {
   }
   return 0;
 }
-
-}  // namespace
 
 // A new person's exit typed before the intake and not left, then "Ajouter au suivi" pressed at
 // once, by a reader (the keyboard's focus staying in the field) or by one click (whose press ends
@@ -406,3 +391,5 @@ TEST_F(FicheAppli, UneSortieAvantLAccueilEstRefuseeAuPremierAppui) {
   }
   activer_accessibilite(false);
 }
+
+}  // namespace test_fiche_identite

@@ -1,7 +1,7 @@
 // The card's block "Orientations", driven through the application's frames.
 #include "tests/app/banc_fiche.hpp"
 
-namespace {
+namespace test_fiche_orientations {
 
 Orientation orientation(uint32_t id, uint32_t personne, Date date, std::string partenaire = "") {
   Orientation o;
@@ -104,4 +104,4 @@ TEST_F(FicheOrientations, TableauReponseEtRetrait) {
   EXPECT_FALSE(banc.affiche("Aviron"));
 }
 
-}  // namespace
+}  // namespace test_fiche_orientations

@@ -2,7 +2,7 @@
 // dossier reopened from its file.
 #include "tests/app/banc_fiche.hpp"
 
-namespace {
+namespace test_fiche_parcours {
 
 class FicheParcours : public BancFiche {};
 
@@ -65,4 +65,4 @@ TEST_F(FicheParcours, RempliEnregistrePuisRouvert) {
   }
 }
 
-}  // namespace
+}  // namespace test_fiche_parcours

@@ -8,7 +8,7 @@
 #include "app/plateforme/navigateur.hpp"
 #include "tests/app/banc_fiche.hpp"
 
-namespace {
+namespace test_fiche_prescriptions {
 
 class FichePrescriptions : public BancFiche {
  protected:
@@ -263,4 +263,4 @@ TEST_F(FichePrescriptions, ModuleDesactiveSansBloc) {
   EXPECT_TRUE(banc.affiche("Orientations"));
 }
 
-}  // namespace
+}  // namespace test_fiche_prescriptions

@@ -1,7 +1,7 @@
 // The card's block "Programmes et assiduité", driven through the application's frames.
 #include "tests/app/banc_fiche.hpp"
 
-namespace {
+namespace test_fiche_programmes {
 
 Inscription inscription(uint32_t id, uint32_t personne, uint32_t programme, Date debut,
                         std::optional<Date> fin = std::nullopt) {
@@ -132,4 +132,4 @@ TEST_F(FicheProgrammes, SansProgrammeActif) {
   EXPECT_EQ(appli.etat_seances.vue, VueSeances{VueSeances::Liste{}});
 }
 
-}  // namespace
+}  // namespace test_fiche_programmes

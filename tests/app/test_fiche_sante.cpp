@@ -2,7 +2,7 @@
 // "Bilans", driven through the application's frames.
 #include "tests/app/banc_fiche.hpp"
 
-namespace {
+namespace test_fiche_sante {
 
 class FicheSante : public BancFiche {
  protected:
@@ -153,4 +153,4 @@ TEST_F(FicheSante, PersonneEnCreation) {
   EXPECT_EQ(appli.personne_nouvelle->date_sortie, appli.aujourdhui);
 }
 
-}  // namespace
+}  // namespace test_fiche_sante

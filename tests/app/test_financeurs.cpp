@@ -17,7 +17,7 @@
 #include "noyau/suivi/financeurs.hpp"
 #include "tests/app/banc_ecrans.hpp"
 
-namespace {
+namespace test_financeurs {
 
 using G = EtatEcheance::Genre;
 
@@ -309,9 +309,9 @@ TEST_F(EcranFinanceurs, FinDHabilitationDeplaceLeRenouvellement) {
   EXPECT_FALSE(banc.affiche("habilitation Maison Sport-Santé"));
 }
 
-}  // namespace
+}  // namespace test_financeurs
 
-namespace {
+namespace test_financeurs {
 
 TEST_F(EcranFinanceurs, AutresEcheancesAjoutEtRetrait) {
   const Chemin formulaire = centre() / "formulaire-echeance";
@@ -711,4 +711,4 @@ TEST_F(EcranFinanceurs, AccesDepuisAFaireEtModuleDesactive) {
   EXPECT_FALSE(banc.affiche("Échéances 2026"));
 }
 
-}  // namespace
+}  // namespace test_financeurs

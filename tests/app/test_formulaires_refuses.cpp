@@ -26,7 +26,7 @@
 #include "tests/app/rien_coupe.hpp"
 #include "tests/app/scenes.hpp"
 
-namespace {
+namespace test_formulaires_refuses {
 
 const Date JOUR = *Date::depuis_amj(2026, 9, 30);
 
@@ -595,4 +595,4 @@ TEST_F(CodesRefuses, ChaqueRefusEstDitUneFoisAvecSonChamp) {
   definir_recepteur_accessible({});
 }
 
-}  // namespace
+}  // namespace test_formulaires_refuses

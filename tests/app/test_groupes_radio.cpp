@@ -28,7 +28,7 @@
 #include "tests/app/rien_coupe.hpp"
 #include "tests/app/scenes.hpp"
 
-namespace {
+namespace test_groupes_radio {
 
 const Date JOUR = *Date::depuis_amj(2026, 9, 30);
 // Tall enough for every screen to be drawn whole.
@@ -393,4 +393,4 @@ TEST_F(GroupeRadioSeul, LaFlecheQuiChoisitLeSeulChoixLeDit) {
   activer_accessibilite(false);
 }
 
-}  // namespace
+}  // namespace test_groupes_radio

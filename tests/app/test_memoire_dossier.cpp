@@ -38,7 +38,7 @@
 #include "tests/app/memoire_processus.hpp"
 #include "tests/noyau/reprise/ecrivain_zip.hpp"
 
-namespace {
+namespace test_memoire_dossier {
 
 #ifndef _WIN32
 
@@ -570,4 +570,4 @@ TEST(MemoireProcessus, ProcessusNonVidable) {
 
 #endif
 
-}  // namespace
+}  // namespace test_memoire_dossier

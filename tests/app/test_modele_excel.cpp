@@ -17,7 +17,7 @@
 #include "tests/app/erreurs_systeme.hpp"
 #include "tests/noyau/documents/lecteur_classeur.hpp"
 
-namespace {
+namespace test_modele_excel {
 
 namespace fs = std::filesystem;
 
@@ -212,4 +212,4 @@ TEST_F(CarteModeleExcel, LeLienDeLaCarteEnregistreLeModeleQuiSeReprendTelQuel) {
   EXPECT_TRUE(banc.affiche("Orientations — feuille « Orientations », 5 colonnes sur 5"));
 }
 
-}  // namespace
+}  // namespace test_modele_excel

@@ -9,7 +9,7 @@
 #include "noyau/affichage/format.hpp"
 #include "tests/app/banc_ecrans.hpp"
 
-namespace {
+namespace test_navigation {
 
 Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -306,4 +306,4 @@ TEST_F(Panneaux, VerrouillerEffaceCeQuiAvaitEteTape) {
   EXPECT_FALSE(appli.erreur_deverrouillage);
 }
 
-}  // namespace
+}  // namespace test_navigation

@@ -23,7 +23,7 @@
 #include "tests/app/rien_coupe.hpp"
 #include "tests/app/scenes.hpp"
 
-namespace {
+namespace test_noms_lecteur {
 
 const Date JOUR = *Date::depuis_amj(2026, 9, 30);
 
@@ -504,4 +504,4 @@ TEST(NomsLecteur, ActionsPortantSurEtTableauNommeParSonTitre) {
   activer_accessibilite(false);
 }
 
-}  // namespace
+}  // namespace test_noms_lecteur

@@ -12,7 +12,7 @@
 #include "app/kit/theme.hpp"
 #include "tests/app/banc_ecrans.hpp"
 
-namespace {
+namespace test_outils {
 
 Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -242,9 +242,9 @@ TEST(AvertirTexteLibre, LignesEtOrdre) {
   }
 }
 
-}  // namespace
+}  // namespace test_outils
 
-namespace {
+namespace test_outils {
 
 TEST(PastilleRelance, Textes) {
   using G = EtatEcheance::Genre;
@@ -273,12 +273,12 @@ TEST(PastilleRelance, Textes) {
   }
 }
 
-}  // namespace
+}  // namespace test_outils
 
 // ---- Widgets, through headless frames ---------------------------------------------------
 
 
-namespace {
+namespace test_outils {
 
 TEST(ChampDateDessine, DeuxEnregistrementsGardentChacunLeurTexte) {
   Banc banc;
@@ -327,9 +327,9 @@ TEST(ChampDateDessine, DeuxEnregistrementsGardentChacunLeurTexte) {
   EXPECT_EQ(premiere, d(2024, 3, 5));
 }
 
-}  // namespace
+}  // namespace test_outils
 
-namespace {
+namespace test_outils {
 
 // Taken once typed whole, in a window: Return takes the date, once; a typing the field stopped
 // being drawn in the middle of (another screen shown meanwhile) is dropped when it shows again,
@@ -385,11 +385,11 @@ TEST(ChampDateDessine, PriseEnFinDeSaisie) {
   EXPECT_TRUE(banc.affiche("10/12/2026")) << banc.texte();
 }
 
-}  // namespace
+}  // namespace test_outils
 
 // ---- Typed texts, cut texts and the sideways grid ---------------------------------------
 
-namespace {
+namespace test_outils {
 
 TEST(TexteCoupe, FinitParPointsDeSuspensionSansCouperUnCaractere) {
   Banc banc;
@@ -615,4 +615,4 @@ TEST(ChampDateDessine, UnTexteIlliblePrevientPuisEstSignaleEnPartant) {
   }
 }
 
-}  // namespace
+}  // namespace test_outils

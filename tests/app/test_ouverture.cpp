@@ -10,7 +10,7 @@
 #include "noyau/texte/unicode.hpp"
 #include "tests/app/banc_ecrans.hpp"
 
-namespace {
+namespace test_ouverture {
 
 TEST(ValiderCreation, MessagesEtResultat) {
   struct Cas {
@@ -257,4 +257,4 @@ TEST_F(EcranOuverture, UnMauvaisCodeDeSauvegardeLaisseToutEnPlace) {
   EXPECT_EQ(nom_dans(fichier, "code-du-centre"), "Centre");
 }
 
-}  // namespace
+}  // namespace test_ouverture

@@ -9,7 +9,7 @@
 #include "noyau/modele/copie.hpp"
 #include "noyau/modele/json.hpp"
 
-namespace {
+namespace test_ouverture_en_parties {
 
 TEST(OuvertureEnParties, GrandDossierGenereLuCommeEnUnePasse) {
   const Dossier d = generer_dossier(taille_pour(5000));
@@ -48,4 +48,4 @@ TEST(OuvertureEnParties, GrandDossierGenereLuCommeEnUnePasse) {
   EXPECT_TRUE(egalite_dossier(*ouvert, d));
 }
 
-}  // namespace
+}  // namespace test_ouverture_en_parties

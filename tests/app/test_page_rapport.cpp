@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/appli.hpp"
 #include "app/operations/documents.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/navigateur.hpp"
@@ -18,7 +19,7 @@
 #include "tests/app/dossier_exemple.hpp"
 #include "tests/noyau/documents/analyse_html.hpp"
 
-namespace {
+namespace test_page_rapport {
 
 namespace fs = std::filesystem;
 
@@ -95,4 +96,4 @@ TEST_F(PageDuRapport, GrandDossierSansErreurHtml5) {
   EXPECT_NE(article.find("Journée « Sport-Santé » en septembre."), std::string::npos);
 }
 
-}  // namespace
+}  // namespace test_page_rapport

@@ -14,7 +14,7 @@
 #include "app/version.hpp"
 #include "tests/app/banc_ecrans.hpp"
 
-namespace {
+namespace test_parametres {
 
 // One drawing of the Parcours card as the screen does it: a model click comes first, then the
 // values are noted, the fields' bounds applied, the user's edit made, and the card's rule run.
@@ -141,12 +141,12 @@ TEST(Structure, IndiceDuLieuDeSignature) {
   EXPECT_EQ(indice_lieu_signature(s), "Brest");
 }
 
-}  // namespace
+}  // namespace test_parametres
 
 // ---- The screen, through headless frames ------------------------------------------------
 
 
-namespace {
+namespace test_parametres {
 
 TEST(CompteSauvegardes, Lignes) {
   const Date d = *Date::depuis_amj(2026, 3, 3);
@@ -351,9 +351,9 @@ TEST_F(EcranParametres, FermerLeDossierAvecDesModificationsDemandeConfirmation) 
   EXPECT_TRUE(appli.dossier_ouvert);
 }
 
-}  // namespace
+}  // namespace test_parametres
 
-namespace {
+namespace test_parametres {
 
 TEST(ChampEntier, UneValeurTapeeNeCompteQueQuandLaSaisieSeTermine) {
   Banc banc;
@@ -437,4 +437,4 @@ TEST(ChampEntier, UneValeurTapeeNeCompteQueQuandLaSaisieSeTermine) {
   EXPECT_TRUE(prendre_saisies_rejetees().empty());
 }
 
-}  // namespace
+}  // namespace test_parametres

@@ -33,7 +33,7 @@
 #include "noyau/documents/export_excel.hpp"
 #include "noyau/reprise/modele_excel.hpp"
 
-namespace {
+namespace test_partages {
 
 ContenuVerrou contenu_exemple() {
   ContenuVerrou c;
@@ -850,4 +850,4 @@ TEST(PartageSansVerrou, IgnoreSansFuse) { GTEST_SKIP() << "libfuse3-dev was not 
 #endif  // DK_PARTAGE_FUSE
 #endif  // _WIN32
 
-}  // namespace
+}  // namespace test_partages

@@ -23,7 +23,7 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace test_plateforme_windows {
 
 std::span<const uint8_t> octets_de(std::string_view t) { return {reinterpret_cast<const uint8_t*>(t.data()), t.size()}; }
 
@@ -393,5 +393,5 @@ TEST_F(DialoguesWindows, EnregistrerOuvrirAnnulerChoisirUnDossier) {
   }
 }
 
-}  // namespace
+}  // namespace test_plateforme_windows
 #endif

@@ -11,7 +11,7 @@
 #include "app/plateforme/navigateur.hpp"
 #include "tests/app/banc_fiche.hpp"
 
-namespace {
+namespace test_prescripteurs {
 
 class EcranPrescripteurs : public BancFiche {
  protected:
@@ -247,4 +247,4 @@ TEST_F(EcranPrescripteurs, PrescripteurDisparuEtNavigation) {
   EXPECT_FALSE(banc.affiche("Annuaire"));
 }
 
-}  // namespace
+}  // namespace test_prescripteurs

@@ -9,7 +9,7 @@
 #include <sched.h>
 #endif
 
-namespace {
+namespace test_processeurs {
 
 TEST(Processeurs, EnsembleDuProcessusEtNonDeLaMachine) {
   const std::size_t tous = processeurs_du_processus();
@@ -43,4 +43,4 @@ TEST(Processeurs, EnsembleDuProcessusEtNonDeLaMachine) {
 #endif
 }
 
-}  // namespace
+}  // namespace test_processeurs

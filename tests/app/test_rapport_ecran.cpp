@@ -13,7 +13,7 @@
 #include "app/plateforme/navigateur.hpp"
 #include "tests/app/banc_ecrans.hpp"
 
-namespace {
+namespace test_rapport_ecran {
 
 // ---- Rules ------------------------------------------------------------------------------
 
@@ -458,4 +458,4 @@ TEST_F(EcranRapportVide, SansDonnees) {
   EXPECT_FALSE(banc.affiche("2025"));
 }
 
-}  // namespace
+}  // namespace test_rapport_ecran

@@ -8,7 +8,7 @@
 #include "noyau/reprise/reconnaissance.hpp"
 #include "tests/noyau/reprise/feuilles_essai.hpp"
 
-namespace {
+namespace test_reprise_excel {
 
 using namespace essai_feuilles;
 
@@ -230,4 +230,4 @@ TEST(LienSupport, SujetEtCorpsEncodes) {
   EXPECT_EQ(lien_support_reprise(), attendu);
 }
 
-}  // namespace
+}  // namespace test_reprise_excel

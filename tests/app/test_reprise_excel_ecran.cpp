@@ -14,7 +14,7 @@
 #include "tests/noyau/reprise/feuilles_essai.hpp"
 #include "sources_essai.hpp"
 
-namespace {
+namespace test_reprise_excel_ecran {
 
 const fs::path MODELE = fs::path(DK_SOURCE_DIR) / "tests" / "donnees" / "classeurs" / "reprise-modele.xlsx";
 
@@ -246,4 +246,4 @@ TEST_F(CarteRepriseExcel, FichierIlisibleEtSansFeuilleDeBeneficiaires) {
   EXPECT_TRUE(liens[0].starts_with("mailto:reprise@velbrune.fr?subject=Reprise%20de%20donn%C3%A9es"));
 }
 
-}  // namespace
+}  // namespace test_reprise_excel_ecran

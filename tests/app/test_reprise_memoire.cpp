@@ -23,7 +23,7 @@
 #include "app/operations/reprise.hpp"
 #include "tests/noyau/reprise/ecrivain_zip.hpp"
 
-namespace {
+namespace test_reprise_memoire {
 
 #if !defined(_WIN32) && !defined(__SANITIZE_ADDRESS__)
 
@@ -154,4 +154,4 @@ TEST_F(RepriseSansMemoire, ClasseurEtChangementDeCorrespondance) {
 
 #endif
 
-}  // namespace
+}  // namespace test_reprise_memoire

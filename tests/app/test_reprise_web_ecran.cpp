@@ -13,7 +13,7 @@
 #include "tests/app/banc_ecrans.hpp"
 #include "sources_essai.hpp"
 
-namespace {
+namespace test_reprise_web_ecran {
 
 const fs::path SAUVEGARDE =
     fs::path(DK_SOURCE_DIR) / "tests" / "donnees" / "sauvegardes-web" / "sauvegarde-essai.json";
@@ -267,4 +267,4 @@ TEST_F(CarteRepriseWeb, SoixanteAvertissementsSansPersonneEtAbandonner) {
   EXPECT_TRUE(banc.affiche("Choisir la sauvegarde…"));
 }
 
-}  // namespace
+}  // namespace test_reprise_web_ecran

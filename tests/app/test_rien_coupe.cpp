@@ -22,7 +22,7 @@
 #include "tests/app/rien_coupe.hpp"
 #include "tests/app/scenes.hpp"
 
-namespace {
+namespace test_rien_coupe {
 
 // A fixed day: what is drawn (long dates, counts of days) does not depend on the day the tests run.
 const Date JOUR = *Date::depuis_amj(2026, 9, 30);
@@ -390,4 +390,4 @@ TEST_P(RienCoupe, LaLigneSousUnChampNeCouvreRien) {
 INSTANTIATE_TEST_SUITE_P(Scenes, RienCoupe, ::testing::ValuesIn(noms_des_scenes()),
                          [](const auto& i) { return nom_de_test(i.param); });
 
-}  // namespace
+}  // namespace test_rien_coupe

@@ -4,7 +4,7 @@
 
 #include "banc_coffre.hpp"
 
-namespace {
+namespace test_sauvegardes {
 
 Date jour(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -744,4 +744,4 @@ TEST(MessageRechiffrement, SingulierEtPluriel) {
   for (const Cas& c : cas) EXPECT_EQ(formuler_message_rechiffrement(c.r, c.e), c.debut + fin);
 }
 
-}  // namespace
+}  // namespace test_sauvegardes

@@ -10,7 +10,7 @@
 #include "noyau/affichage/format.hpp"
 #include "tests/app/banc_seances.hpp"
 
-namespace {
+namespace test_seances {
 
 // ---- State ------------------------------------------------------------------------------
 
@@ -379,4 +379,4 @@ TEST_F(EcranSeances, PageAtteinteDepuisLaFicheEtAFaire) {
   EXPECT_TRUE(banc.affiche("Gym douce"));
 }
 
-}  // namespace
+}  // namespace test_seances

@@ -21,7 +21,7 @@
 #include "noyau/modele/copie.hpp"
 #include "tests/app/banc.hpp"
 
-namespace {
+namespace test_shell {
 
 constexpr const char* CODE = "code-de-la-structure";
 constexpr uint64_t SECONDE = UNITES_PAR_SECONDE;
@@ -581,4 +581,4 @@ TEST_F(Shell, SigtermAvecDesModificationsEnregistrePuisQuitte) {
 }
 #endif
 
-}  // namespace
+}  // namespace test_shell

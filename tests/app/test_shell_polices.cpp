@@ -14,7 +14,7 @@
 #include "tests/app/banc_ecrans.hpp"
 #include "tests/app/dossier_exemple.hpp"
 
-namespace {
+namespace test_shell_polices {
 
 // Every character beyond ASCII that the program's texts use, as they are written in them.
 constexpr std::string_view TEXTES =
@@ -216,4 +216,4 @@ TEST_F(ToutesLesPolices, ChaqueEcranDessineAvecDesTaillesCuites) {
   }
 }
 
-}  // namespace
+}  // namespace test_shell_polices

@@ -12,7 +12,7 @@
 #include "app/plateforme/fichiers.hpp"
 #include "app/coquille/prefs.hpp"
 
-namespace {
+namespace test_shell_prefs {
 
 Prefs prefs(std::optional<std::string> fichier, std::optional<std::string> sauvegardes) {
   Prefs p;
@@ -146,9 +146,9 @@ TEST_F(StockagePrefs, LesAutresClesDuStockageSontGardees) {
   EXPECT_EQ(lire_preferences(&relu), appli.prefs);
 }
 
-}  // namespace
+}  // namespace test_shell_prefs
 
-namespace {
+namespace test_shell_prefs {
 
 TEST_F(StockagePrefs, LeDernierDossierNEstProposeQueSiSonFichierExisteEncore) {
   std::filesystem::create_directories(dossier_);
@@ -184,4 +184,4 @@ TEST_F(StockagePrefs, LeDernierDossierNEstProposeQueSiSonFichierExisteEncore) {
   EXPECT_FALSE(premier->dernier_chemin.has_value());
 }
 
-}  // namespace
+}  // namespace test_shell_prefs

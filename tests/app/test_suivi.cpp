@@ -6,7 +6,7 @@
 #include "tests/app/banc_ecrans.hpp"
 #include "tests/app/dossier_exemple.hpp"
 
-namespace {
+namespace test_suivi {
 
 Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -117,12 +117,12 @@ TEST(EcranSuivi, EcheancesEnRetardOuProches) {
   EXPECT_TRUE(echeances_a_signaler(Dossier{}, auj).empty());
 }
 
-}  // namespace
+}  // namespace test_suivi
 
 // ---- Drawn ------------------------------------------------------------------------------
 
 
-namespace {
+namespace test_suivi {
 
 TEST(EcranSuiviDessin, DossierVide) {
   Banc banc(false, ImVec2(1320.f, 2000.f));
@@ -299,4 +299,4 @@ TEST_F(EcranSuiviAppli, SectionDeplieePuisReduite) {
   EXPECT_TRUE(appli.etat_a_faire.sections_depliees.empty());
 }
 
-}  // namespace
+}  // namespace test_suivi

@@ -23,7 +23,7 @@
 #include "tests/app/rien_coupe.hpp"
 #include "tests/app/scenes.hpp"
 
-namespace {
+namespace test_tab_aller_retour {
 
 // Pages scroll at this size (a little above the smallest window).
 const ImVec2 TAILLE{1100.f, 620.f};
@@ -206,4 +206,4 @@ TEST_P(TabAllerRetour, TabEtMajTabAtteignentLesMemesControlesEnOrdreInverse) {
 INSTANTIATE_TEST_SUITE_P(Scenes, TabAllerRetour, ::testing::ValuesIn(noms_des_scenes()),
                          [](const auto& i) { return nom_de_test(i.param); });
 
-}  // namespace
+}  // namespace test_tab_aller_retour

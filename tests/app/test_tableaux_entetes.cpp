@@ -15,7 +15,7 @@
 #include "tests/app/rien_coupe.hpp"
 #include "tests/app/scenes.hpp"
 
-namespace {
+namespace test_tableaux_entetes {
 
 const Date JOUR = *Date::depuis_amj(2026, 9, 30);
 
@@ -90,4 +90,4 @@ TEST(TableauxEntetes, UnTableauAmeneEnVueMontreSaLigneDEntete) {
   activer_accessibilite(false);
 }
 
-}  // namespace
+}  // namespace test_tableaux_entetes

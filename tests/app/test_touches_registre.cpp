@@ -28,7 +28,7 @@
 #include "tests/app/banc.hpp"
 #include "tests/app/banc_ecrans.hpp"
 
-namespace {
+namespace test_touches_registre {
 
 using std::chrono::milliseconds;
 using Genre = ReponseRegistre::Genre;
@@ -767,4 +767,4 @@ TEST_F(ToucheIncertaine, ChaqueToucheIgnoreeEstDiteDeNouveau) {
   activer_accessibilite(false);
 }
 
-}  // namespace
+}  // namespace test_touches_registre

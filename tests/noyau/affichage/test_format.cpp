@@ -10,7 +10,7 @@
 #include "noyau/modele/modele.hpp"
 #include "noyau/fichier/sauvegarde.hpp"
 
-namespace {
+namespace test_format {
 
 Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -264,7 +264,7 @@ TEST(Format, AjouterJours) {
   EXPECT_TRUE(ajouter_jours(Date::min(), 100000000));
 }
 
-}  // namespace
+}  // namespace test_format
 
 // Half up on the exact value, towards +∞ for negatives too.
 TEST(Format, ArrondiDemiHaut) {

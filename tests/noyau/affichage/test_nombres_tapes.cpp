@@ -12,7 +12,7 @@
 
 #include "noyau/affichage/nombres_tapes.hpp"
 
-namespace {
+namespace test_nombres_tapes {
 
 TEST(NombresTapes, EntierDansSesBornes) {
   struct Cas {
@@ -264,4 +264,4 @@ TEST(NombresTapes, GraphieDesCellules) {
   }
 }
 
-}  // namespace
+}  // namespace test_nombres_tapes

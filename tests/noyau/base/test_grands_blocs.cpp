@@ -14,7 +14,7 @@
 #include <unistd.h>
 #endif
 
-namespace {
+namespace test_grands_blocs {
 
 #ifdef __linux__
 
@@ -87,4 +87,4 @@ TEST(GrandsBlocs, RenduEntierApresUnUsagePlusPetit) {
 
 #endif
 
-}  // namespace
+}  // namespace test_grands_blocs

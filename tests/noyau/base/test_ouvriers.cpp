@@ -15,6 +15,8 @@
 #include "noyau/base/memoire_travail.hpp"
 #include "noyau/base/ouvriers.hpp"
 
+namespace test_ouvriers {
+
 TEST(Ouvriers, ChaqueTacheUneFoisEtLesTranchesCouvrentToutUneFois) {
   for (const std::size_t n : {0u, 1u, 3u, 7u, 1000u}) {
     std::vector<std::atomic<int>> vues(n);
@@ -49,14 +51,12 @@ TEST(Ouvriers, LErreurDeLaPremiereTacheEnEchecApresLaFinDeToutes) {
 
 // Closing a dossier wipes the working memory of every thread that worked on it, not only the
 // caller's.
-namespace {
 // Reached through a function, as the program's buffers are: a lambda that names a thread-local
 // variable directly may reach the creating thread's copy with this compiler.
 std::vector<int>& memoire_du_fil() {
   thread_local Travail<std::vector<int>> memoire;
   return *memoire;
 }
-}  // namespace
 
 TEST(Ouvriers, OublierLaMemoireDeTravailAtteintChaqueFil) {
   // Every thread the processors allow, whatever the computations before left woken.
@@ -94,8 +94,6 @@ TEST(Ouvriers, OublierLaMemoireDeTravailAtteintChaqueFil) {
   EXPECT_EQ(non_vides.load(), 0);
   EXPECT_EQ(fils.size(), nombre_fils_de_calcul());
 }
-
-namespace {
 
 using Executer = std::function<void(std::span<const std::function<void()>>)>;
 
@@ -136,8 +134,6 @@ std::size_t fils_du_processus() {
   return 0;
 #endif
 }
-
-}  // namespace
 
 // As many threads as the processors the process may use, up to four: on one, the caller's alone
 // and no thread of the pool is made.
@@ -224,8 +220,6 @@ TEST(Ouvriers, LaRegleRetireUnFilApresUneSerieSansGainEtLEssaieDeNouveau) {
   EXPECT_EQ(r.actifs, 2u);
 }
 
-namespace {
-
 // `taches` tasks that do nothing, run on `pool`.
 void calcul_vide(PoolDeCalcul& pool, std::size_t taches) {
   const std::vector<std::function<void()>> vides(taches, [] {});
@@ -257,8 +251,6 @@ std::size_t calculs_seuls_jusqu_a_deux_fils(PoolDeCalcul& pool) {
   }
   return calculs;
 }
-
-}  // namespace
 
 // A pool follows the rule from the outcomes its measure gives its computations, here set by the
 // test: one fewer thread after a run without gain (the caller then does everything), tried again
@@ -369,3 +361,5 @@ TEST(Ouvriers, MesureReelleQuelQueSoitLOrdonnancement) {
   const std::size_t annonces = pool.nombre();
   EXPECT_EQ(prennent_part(pool, 16, annonces), annonces);
 }
+
+}  // namespace test_ouvriers

@@ -7,7 +7,7 @@
 #include "noyau/documents/compte_rendu.hpp"
 #include "tests/noyau/documents/fixtures_courriers.hpp"
 
-namespace {
+namespace test_compte_rendu {
 
 using namespace courriers_essai;
 using Lignes = std::vector<std::string>;
@@ -305,4 +305,4 @@ TEST(CompteRendu, OrientationsApresLeParcoursObservationsEtSignature) {
             "Anne Roux, Kavel Lyon (Lyon), le 12 mars 2026.");
 }
 
-}  // namespace
+}  // namespace test_compte_rendu

@@ -14,7 +14,7 @@
 #include "tests/noyau/documents/analyse_html.hpp"
 #include "tests/noyau/documents/fixtures_courriers.hpp"
 
-namespace {
+namespace test_compte_rendu_subvention {
 
 namespace fs = std::filesystem;
 using courriers_essai::douze_points;
@@ -283,4 +283,4 @@ TEST_F(CompteRenduSubvention, PageHtml5SansErreurEtTextesInertes) {
   EXPECT_GE(n, 13u) << corps;
 }
 
-}  // namespace
+}  // namespace test_compte_rendu_subvention

@@ -8,7 +8,7 @@
 #include "noyau/documents/courriers.hpp"
 #include "tests/noyau/documents/fixtures_courriers.hpp"
 
-namespace {
+namespace test_courriers {
 
 using namespace courriers_essai;
 using Lignes = std::vector<std::string>;
@@ -354,4 +354,4 @@ TEST_F(Presentation, IdentifiantsInconnusEtNomDuFichier) {
   EXPECT_EQ(plusieurs->lettres[1].destinataire.front(), "Docteur Jean Martin");
 }
 
-}  // namespace
+}  // namespace test_courriers

@@ -24,7 +24,7 @@ bool operator==(const LignesExport& a, const std::vector<std::vector<CelluleExpo
   return true;
 }
 
-namespace {
+namespace test_export_excel {
 
 namespace fs = std::filesystem;
 
@@ -601,4 +601,4 @@ TEST_F(ClasseurFichier, UneErreurNEcritRien) {
   EXPECT_FALSE(r);
 }
 
-}  // namespace
+}  // namespace test_export_excel

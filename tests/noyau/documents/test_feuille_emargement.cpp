@@ -12,7 +12,7 @@
 #include "tests/noyau/documents/analyse_html.hpp"
 #include "tests/noyau/documents/fixtures_courriers.hpp"
 
-namespace {
+namespace test_feuille_emargement {
 
 namespace fs = std::filesystem;
 using courriers_essai::inscription;
@@ -253,4 +253,4 @@ TEST_F(Feuille, PageHtml5SansErreur) {
   EXPECT_NE((*r)["corps"].get<std::string>().find("Jeanne " + PIEGE), std::string::npos);
 }
 
-}  // namespace
+}  // namespace test_feuille_emargement

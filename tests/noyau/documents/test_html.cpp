@@ -15,7 +15,7 @@
 #include "tests/noyau/documents/analyse_html.hpp"
 #include "sources_essai.hpp"
 
-namespace {
+namespace test_html {
 
 namespace fs = std::filesystem;
 
@@ -413,4 +413,4 @@ TEST_F(PageAnalysee, ChaqueGenreDeBlocSansErreurHtml5EtTextesRendusTelsQuels) {
   EXPECT_EQ(occurrences((*r)["article"].get<std::string>(), PIEGE), 21u);
 }
 
-}  // namespace
+}  // namespace test_html

@@ -7,7 +7,7 @@
 #include "noyau/documents/lettres.hpp"
 #include "tests/noyau/documents/fixtures_courriers.hpp"
 
-namespace {
+namespace test_lettres {
 
 using namespace courriers_essai;
 using Lignes = std::vector<std::string>;
@@ -159,4 +159,4 @@ TEST(RenduLettre, PageDeLettresPuisRapportEtTextesEchappes) {
   EXPECT_NE(html.find("data-fichier=\"" + echappe + "\""), std::string::npos);
 }
 
-}  // namespace
+}  // namespace test_lettres

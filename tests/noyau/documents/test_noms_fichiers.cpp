@@ -4,7 +4,7 @@
 
 #include "noyau/documents/noms_fichiers.hpp"
 
-namespace {
+namespace test_noms_fichiers {
 
 TEST(NomsFichiers, SegmentsDeNomDeFichier) {
   const std::string lettres59(59, 'a');
@@ -32,4 +32,4 @@ TEST(NomsFichiers, SegmentsDeNomDeFichier) {
   }
 }
 
-}  // namespace
+}  // namespace test_noms_fichiers

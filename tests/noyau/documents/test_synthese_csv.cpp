@@ -13,7 +13,9 @@
 #include "tests/noyau/documents/python.hpp"
 #include "tests/noyau/rapport/dossier_essai.hpp"
 
-namespace {
+namespace test_synthese_csv {
+
+using namespace dossier_essai;
 
 namespace fs = std::filesystem;
 
@@ -120,4 +122,4 @@ TEST(SyntheseCsv, FichierDUnPetitDossier) {
   EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& x) { return x.starts_with("MAI_3M_"); }), 6);
 }
 
-}  // namespace
+}  // namespace test_synthese_csv

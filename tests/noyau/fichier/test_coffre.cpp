@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace test_coffre {
 
 constexpr std::string_view CODE = "code-de-test";
 constexpr ParametresDerivation PETITS_COUTS{8, 1, 1};
@@ -250,12 +250,12 @@ TEST(DerivationCoffre, TextesDesErreurs) {
             "la dernière sauvegarde.");
 }
 
-}  // namespace
+}  // namespace test_coffre
 
 #include "noyau/modele/copie.hpp"
 #include "noyau/modele/json.hpp"
 
-namespace {
+namespace test_coffre {
 
 class DossierDansLeFichier : public ::testing::Test {
  protected:
@@ -534,7 +534,7 @@ TEST(Utf8Valide, GrandTexteCoupeEnPartiesAuMilieuDesCaracteres) {
   EXPECT_FALSE(est_utf8_valide(vue(t)));
 }
 
-}  // namespace
+}  // namespace test_coffre
 
 TEST(VerifierCodeConfirme, LongueurPuisEgalite) {
   const std::string court = "abcdefg";

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
+namespace test_rechiffrement {
 
 // A key with every byte drawn from `graine`: no derivation is needed to seal and open.
 CleDossier cle(uint8_t graine) {
@@ -57,4 +57,4 @@ TEST(ReleveDeRechiffrement, LesClesRemplaceesNeSOuvrentQuAvecLaNouvelle) {
   EXPECT_EQ(ouvrir_rechiffrement(fichier, nouvelle).erreur(), ErreurCoffre{ErreurCoffre::PasUnDossier});
 }
 
-}  // namespace
+}  // namespace test_rechiffrement

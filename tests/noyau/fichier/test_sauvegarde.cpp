@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace {
+namespace test_sauvegarde {
 
 Date jour(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -65,4 +65,4 @@ TEST(NomSauvegarde, NomsEcritsSeRelisent) {
   }
 }
 
-}  // namespace
+}  // namespace test_sauvegarde

@@ -5,7 +5,7 @@
 
 #include "noyau/modele/copie.hpp"
 
-namespace {
+namespace test_copie {
 
 Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -246,4 +246,4 @@ TEST(Copie, NombresCommeNombres) {
   EXPECT_TRUE(egalite_personne(p, q));
 }
 
-}  // namespace
+}  // namespace test_copie

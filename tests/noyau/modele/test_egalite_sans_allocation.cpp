@@ -9,29 +9,33 @@
 
 #include "noyau/modele/copie.hpp"
 
-namespace {
+namespace test_egalite_sans_allocation {
 std::atomic<uint64_t> allocations{0};
 }
 
 // Every form that pairs with the `operator delete` below is replaced, so that a sanitizer's own
 // `operator new` never hands out a block this `free` would release.
-namespace {
+namespace test_egalite_sans_allocation {
 void* compter_et_allouer(std::size_t n) noexcept {
   allocations.fetch_add(1, std::memory_order_relaxed);
   return std::malloc(n == 0 ? 1 : n);
 }
-}  // namespace
+}  // namespace test_egalite_sans_allocation
 
 [[gnu::noinline]] void* operator new(std::size_t n) {
-  if (void* p = compter_et_allouer(n)) return p;
+  if (void* p = test_egalite_sans_allocation::compter_et_allouer(n)) return p;
   throw std::bad_alloc();
 }
 [[gnu::noinline]] void* operator new[](std::size_t n) {
-  if (void* p = compter_et_allouer(n)) return p;
+  if (void* p = test_egalite_sans_allocation::compter_et_allouer(n)) return p;
   throw std::bad_alloc();
 }
-[[gnu::noinline]] void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return compter_et_allouer(n); }
-[[gnu::noinline]] void* operator new[](std::size_t n, const std::nothrow_t&) noexcept { return compter_et_allouer(n); }
+[[gnu::noinline]] void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+  return test_egalite_sans_allocation::compter_et_allouer(n);
+}
+[[gnu::noinline]] void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+  return test_egalite_sans_allocation::compter_et_allouer(n);
+}
 [[gnu::noinline]] void operator delete(void* p) noexcept { std::free(p); }
 [[gnu::noinline]] void operator delete[](void* p) noexcept { std::free(p); }
 [[gnu::noinline]] void operator delete(void* p, std::size_t) noexcept { std::free(p); }
@@ -39,7 +43,7 @@ void* compter_et_allouer(std::size_t n) noexcept {
 [[gnu::noinline]] void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 [[gnu::noinline]] void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
-namespace {
+namespace test_egalite_sans_allocation {
 
 Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -111,4 +115,4 @@ TEST(EgaliteSansAllocation, DossierEgalOuDifferent) {
   EXPECT_TRUE(egalite_dossier(a, c));
 }
 
-}  // namespace
+}  // namespace test_egalite_sans_allocation

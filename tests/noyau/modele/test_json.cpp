@@ -13,7 +13,7 @@
 #include "noyau/modele/json.hpp"
 #include "noyau/modele/json_nombres.hpp"
 
-namespace {
+namespace test_json {
 
 std::string ecrire(const Dossier& d) {
   std::string s;
@@ -95,8 +95,6 @@ Dossier dossier_complet() {
                                          *Date::depuis_amj(2024, 12, 31)});
   return d;
 }
-
-}  // namespace
 
 TEST(EcritureJson, DossierVideEnUneLigneDe378Octets) {
   EXPECT_EQ(ecrire(Dossier{}), DOSSIER_VIDE);
@@ -753,8 +751,6 @@ TEST(LectureJson, ProfondeurLimiteeA127Niveaux) {
 
 // ---- Reading in parts side by side
 
-namespace {
-
 // A dossier whose lists hold several elements, some of whose texts hold what looks like a
 // boundary between elements or the start of a list, so that guessed cuts fall in strings.
 Dossier dossier_a_decouper() {
@@ -797,8 +793,6 @@ void comparer_lectures(std::string_view texte, std::size_t octets_par_tranche, s
     EXPECT_EQ(seq.erreur(), par.erreur()) << cas << " (" << octets_par_tranche << ")";
   }
 }
-
-}  // namespace
 
 TEST(LectureJsonEnParties, MemeDossierQueLaLectureEnUnePasse) {
   const Dossier d = dossier_a_decouper();
@@ -851,3 +845,5 @@ TEST(LectureJsonEnParties, RefusIdentiquesALaLectureEnUnePasse) {
   EXPECT_TRUE(lire_dossier_json_en_parties(imbrique(124), position, 1));
   EXPECT_FALSE(lire_dossier_json_en_parties(imbrique(125), position, 1));
 }
+
+}  // namespace test_json

@@ -4,7 +4,7 @@
 
 #include "noyau/modele/modele.hpp"
 
-namespace {
+namespace test_modele {
 
 Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -327,4 +327,4 @@ TEST(Modele, ResumeDossier) {
   EXPECT_EQ(resume_dossier(autre), "1 personne, 1 programme, 12 inscriptions, 1 séance émargée, 1 orientation");
 }
 
-}  // namespace
+}  // namespace test_modele

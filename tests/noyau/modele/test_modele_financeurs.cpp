@@ -4,7 +4,7 @@
 
 #include "noyau/modele/modele.hpp"
 
-namespace {
+namespace test_modele_financeurs {
 
 Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -71,4 +71,4 @@ TEST(Financeurs, CleSubventionEtZones) {
   EXPECT_EQ(ZONES_COMPTE_RENDU.back().titre, "Écarts et explications");
 }
 
-}  // namespace
+}  // namespace test_modele_financeurs

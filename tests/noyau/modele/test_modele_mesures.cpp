@@ -7,7 +7,7 @@
 
 #include "noyau/modele/modele.hpp"
 
-namespace {
+namespace test_modele_mesures {
 
 // Both sequences work with the standard range algorithms, not only with range-for.
 static_assert(std::ranges::input_range<MesuresResultats>);
@@ -152,4 +152,4 @@ TEST(Mesures, IndiceMasseCorporelle) {
   }
 }
 
-}  // namespace
+}  // namespace test_modele_mesures

@@ -4,7 +4,7 @@
 
 #include <initializer_list>
 
-namespace {
+namespace test_noms {
 
 Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -232,4 +232,4 @@ TEST(Noms, Relances) {
   EXPECT_EQ(bout[2].etat, E::SansReponse);
 }
 
-}  // namespace
+}  // namespace test_noms

@@ -10,6 +10,10 @@
 #include "noyau/modele/modele.hpp"
 #include "noyau/rapport/controles.hpp"
 
+// In a namespace of their own: the short names (`d`, `personne`, `bilan`…) would meet the same
+// names of other test files when the tests are compiled several files to a unit.
+namespace dossier_essai {
+
 inline Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
 inline Personne personne(uint32_t id, Date accueil, std::string code = {}) {
@@ -82,3 +86,5 @@ inline std::ostream& operator<<(std::ostream& o, const Attendu& a) {
            << (a.gravite == Gravite::Erreur ? "Erreur" : "Alerte") << ", \"" << a.message << "\", "
            << (a.champ ? "\"" + *a.champ + "\"" : "-") << ", " << (a.valeur ? "\"" + *a.valeur + "\"" : "-") << "}";
 }
+
+}  // namespace dossier_essai

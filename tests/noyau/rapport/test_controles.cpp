@@ -5,7 +5,9 @@
 #include "noyau/rapport/indicateurs.hpp"
 #include "tests/noyau/rapport/dossier_essai.hpp"
 
-namespace {
+namespace test_controles {
+
+using namespace dossier_essai;
 
 const Date AUJOURDHUI = d(2026, 3, 10);
 
@@ -287,4 +289,4 @@ TEST(Controles, MemeResultatSurPlusieursFilsQueSurUn) {
   EXPECT_TRUE(figures_sur_un_fil == figures);
 }
 
-}  // namespace
+}  // namespace test_controles

@@ -3,7 +3,9 @@
 #include "noyau/rapport/controles.hpp"
 #include "tests/noyau/rapport/dossier_essai.hpp"
 
-namespace {
+namespace test_controles_bilans {
+
+using namespace dossier_essai;
 
 constexpr auto B = NatureLigne::Bilan;
 constexpr auto A = Gravite::Alerte;
@@ -162,4 +164,4 @@ TEST(ControlesBilans, ValeursEloigneesDesAutres) {
   for (const Cas& c : cas) EXPECT_EQ(anomalies(c.dossier), c.attendus) << c.nom;
 }
 
-}  // namespace
+}  // namespace test_controles_bilans

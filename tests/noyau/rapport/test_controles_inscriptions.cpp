@@ -3,7 +3,9 @@
 #include "noyau/rapport/controles.hpp"
 #include "tests/noyau/rapport/dossier_essai.hpp"
 
-namespace {
+namespace test_controles_inscriptions {
+
+using namespace dossier_essai;
 
 constexpr auto N = NatureLigne::Inscription;
 constexpr auto O = NatureLigne::Orientation;
@@ -93,4 +95,4 @@ TEST(ControlesInscriptionsOrientations, ChaqueControleSonMessage) {
   }
 }
 
-}  // namespace
+}  // namespace test_controles_inscriptions

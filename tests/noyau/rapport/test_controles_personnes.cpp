@@ -6,7 +6,9 @@
 #include "noyau/rapport/controles.hpp"
 #include "tests/noyau/rapport/dossier_essai.hpp"
 
-namespace {
+namespace test_controles_personnes {
+
+using namespace dossier_essai;
 
 constexpr auto P = NatureLigne::Personne;
 constexpr auto E = Gravite::Erreur;
@@ -165,4 +167,4 @@ TEST(ControlesPersonnes, EffetsSurLesLignes) {
   EXPECT_EQ(c.personnes[3].naissance, Naissance::annee_seule(1950));
 }
 
-}  // namespace
+}  // namespace test_controles_personnes

@@ -7,7 +7,9 @@
 #include "noyau/rapport/indicateurs.hpp"
 #include "tests/noyau/rapport/dossier_essai.hpp"
 
-namespace {
+namespace test_indicateurs {
+
+using namespace dossier_essai;
 
 // The rows refer to texts, pathologies and values that outlive them, as the dossier's records do
 // in the pass: those of these tests are kept here until the tests end.
@@ -521,4 +523,4 @@ TEST(Indicateurs, SurLesLignesControlees) {
   EXPECT_EQ(r.inscriptions_actives, 0u);
 }
 
-}  // namespace
+}  // namespace test_indicateurs

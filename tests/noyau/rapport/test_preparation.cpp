@@ -6,7 +6,9 @@
 #include "noyau/rapport/preparation.hpp"
 #include "tests/noyau/rapport/dossier_essai.hpp"
 
-namespace {
+namespace test_preparation {
+
+using namespace dossier_essai;
 
 // Persons received in 2023 and 2025, one of them with a date of birth in the future (an
 // error of the pass); today is in 2026.
@@ -61,4 +63,4 @@ TEST(EnteteRapport, CopiesDeLaStructureEtDesFaitsMarquantsDeLAnnee) {
   EXPECT_EQ(entete_rapport(dos, 2024, d(2026, 5, 4)).faits_marquants, "");
 }
 
-}  // namespace
+}  // namespace test_preparation

@@ -6,7 +6,7 @@
 #include "noyau/rapport/rapport_activite.hpp"
 #include "tests/noyau/rapport/fixture_indicateurs.hpp"
 
-namespace {
+namespace test_rapport_activite {
 
 Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -330,4 +330,4 @@ TEST(RapportActivite, CompletudeSansLesLignesDesTests) {
   EXPECT_EQ(position, completude.size());
 }
 
-}  // namespace
+}  // namespace test_rapport_activite

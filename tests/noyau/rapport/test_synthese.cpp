@@ -8,7 +8,7 @@
 #include "noyau/rapport/synthese.hpp"
 #include "tests/noyau/rapport/fixture_indicateurs.hpp"
 
-namespace {
+namespace test_synthese {
 
 const LigneSynthese* trouver(const std::vector<LigneSynthese>& lignes, std::string_view code) {
   for (const LigneSynthese& l : lignes)
@@ -185,4 +185,4 @@ TEST(SyntheseCodee, TableDesCodes) {
   EXPECT_EQ(l[13].code, "ACT_ACCUEILS_M12");
 }
 
-}  // namespace
+}  // namespace test_synthese

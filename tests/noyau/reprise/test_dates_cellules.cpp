@@ -5,7 +5,7 @@
 
 #include "noyau/reprise/dates_cellules.hpp"
 
-namespace {
+namespace test_dates_cellules {
 
 Date jour(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 LectureDate mois(int32_t a, uint32_t m) { return MoisAnnee{jour(a, m, 1)}; }
@@ -159,4 +159,4 @@ TEST(DatesCellules, Mois) {
   EXPECT_EQ(chercher_mois(""), std::nullopt);
 }
 
-}  // namespace
+}  // namespace test_dates_cellules

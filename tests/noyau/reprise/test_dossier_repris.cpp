@@ -16,7 +16,7 @@
 #include "tests/noyau/reprise/ecrivain_zip.hpp"
 #include "tests/noyau/reprise/feuilles_essai.hpp"
 
-namespace {
+namespace test_dossier_repris {
 
 using namespace essai_feuilles;
 
@@ -432,4 +432,4 @@ TEST(ReprendreClasseur, ValeurEgareeLoinDesDonnees) {
   EXPECT_NE(r.erreur().find("plus de 5\u202F000\u202F000 cellules"), std::string::npos);
 }
 
-}  // namespace
+}  // namespace test_dossier_repris

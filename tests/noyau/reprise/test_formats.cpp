@@ -8,7 +8,7 @@
 #include "noyau/reprise/formats.hpp"
 #include "noyau/reprise/normalisation.hpp"
 
-namespace {
+namespace test_formats {
 
 std::vector<std::string> libelles_si(const FormatTable& f, bool (*garder)(const FormatColonne&)) {
   std::vector<std::string> l;
@@ -158,4 +158,4 @@ TEST(FormatsImport, ListesDeValeurs) {
   }
 }
 
-}  // namespace
+}  // namespace test_formats

@@ -13,7 +13,7 @@
 #include "noyau/suivi/bilans.hpp"
 #include "noyau/suivi/financeurs.hpp"
 
-namespace {
+namespace test_lecture {
 
 Date jour(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 ValeurCellule texte(std::string t) { return ValeurCellule(std::move(t)); }
@@ -647,4 +647,4 @@ TEST(Lecture, ListesDejaNormalisees) {
   EXPECT_EQ(valeurs_liste(ListeValeurs::Pathologie)[7].libelle, "Maladie ostéo-articulaire / douleurs chroniques");
 }
 
-}  // namespace
+}  // namespace test_lecture

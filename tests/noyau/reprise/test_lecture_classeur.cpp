@@ -12,7 +12,7 @@
 #include "tests/noyau/reprise/ecrivain_zip.hpp"
 #include "tests/noyau/reprise/outils_classeur.hpp"
 
-namespace {
+namespace test_lecture_classeur {
 
 using namespace essai_classeur;
 
@@ -313,4 +313,4 @@ TEST(LireClasseurOctets, TextesPartagesBornesParLesCellules) {
   }
 }
 
-}  // namespace
+}  // namespace test_lecture_classeur

@@ -7,7 +7,7 @@
 #include "noyau/reprise/lecture_commune.hpp"
 #include "noyau/reprise/lecture_formats.hpp"
 
-namespace {
+namespace test_lecture_commune {
 
 Date jour(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -285,4 +285,4 @@ TEST(LectureNombres, FormesDesFichiers) {
   EXPECT_FALSE(lire_entier("-1"));
 }
 
-}  // namespace
+}  // namespace test_lecture_commune

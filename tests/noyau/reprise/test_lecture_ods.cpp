@@ -7,7 +7,7 @@
 #include "tests/noyau/reprise/ecrivain_zip.hpp"
 #include "tests/noyau/reprise/outils_classeur.hpp"
 
-namespace {
+namespace test_lecture_ods {
 
 using essai_classeur::texte;
 using essai_classeur::valeur;
@@ -204,4 +204,4 @@ TEST(LectureOds, CeQuiNEstPasUnTableur) {
   EXPECT_FALSE(lire_classeur_octets("vide.ods", ods("")));
 }
 
-}  // namespace
+}  // namespace test_lecture_ods

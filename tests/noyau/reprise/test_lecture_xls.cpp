@@ -9,7 +9,7 @@
 #include "tests/noyau/reprise/ecrivain_xls.hpp"
 #include "tests/noyau/reprise/outils_classeur.hpp"
 
-namespace {
+namespace test_lecture_xls {
 
 using namespace essai_xls;
 using essai_classeur::date;
@@ -291,4 +291,4 @@ TEST(LectureXls, BorneDesCellules) {
   EXPECT_EQ(r->feuilles.size(), 1u);
 }
 
-}  // namespace
+}  // namespace test_lecture_xls

@@ -12,7 +12,7 @@
 #include <freexl.h>
 #endif
 
-namespace {
+namespace test_lecture_xls_freexl {
 
 using essai_classeur::fixture;
 using essai_classeur::valeur;
@@ -108,4 +108,4 @@ TEST(LectureXlsFreexl, MemesValeursQueLeLecteurIndependant) {
 #endif
 }
 
-}  // namespace
+}  // namespace test_lecture_xls_freexl

@@ -5,7 +5,7 @@
 #include "tests/noyau/reprise/ecrivain_xlsb.hpp"
 #include "tests/noyau/reprise/outils_classeur.hpp"
 
-namespace {
+namespace test_lecture_xlsb {
 
 using essai_classeur::date;
 using essai_classeur::texte;
@@ -204,4 +204,4 @@ TEST(LectureXlsb, ClasseurXmlRefuse) {
   EXPECT_FALSE(lire_xlsb(o, {}));
 }
 
-}  // namespace
+}  // namespace test_lecture_xlsb

@@ -8,7 +8,7 @@
 #include "tests/noyau/reprise/ecrivain_zip.hpp"
 #include "tests/noyau/reprise/outils_classeur.hpp"
 
-namespace {
+namespace test_lecture_xlsx {
 
 using essai_classeur::date;
 using essai_classeur::texte;
@@ -305,4 +305,4 @@ TEST(LectureXlsx, TaillesDeclareesMensongeres) {
   }
 }
 
-}  // namespace
+}  // namespace test_lecture_xlsx

@@ -7,7 +7,7 @@
 #include "noyau/reprise/libelles.hpp"
 #include "noyau/texte/unicode.hpp"
 
-namespace {
+namespace test_libelles {
 
 TEST(Libelles, CasseEtEspacesSeulement) {
   EXPECT_EQ(lire_sexe(" femme \t"), Sexe::Femme);
@@ -74,4 +74,4 @@ TEST(Libelles, RelanceWeb) {
   EXPECT_EQ(avertissements[1], "B-0012 : relance à 12 mois inconnu(e), laissé(e) vide.");
 }
 
-}  // namespace
+}  // namespace test_libelles

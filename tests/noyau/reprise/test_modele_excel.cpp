@@ -16,7 +16,7 @@
 #include "noyau/reprise/valeurs.hpp"
 #include "tests/noyau/documents/lecteur_classeur.hpp"
 
-namespace {
+namespace test_modele_excel {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -363,8 +363,6 @@ TEST_F(ModeleFabrique, UneErreurDeLEcrivainNEcritRien) {
   }
 }
 
-}  // namespace
-
 // ---- Read back by the program's own reader -----------------------------------------------
 
 // Fills a copy of the template the way a structure would, with a spreadsheet library: a few
@@ -489,3 +487,5 @@ TEST_F(ModeleLuParLeProgramme, UneCopieRemplieEstReprise) {
   EXPECT_EQ(x.orientations[0].type_orientation, TypeOrientation::Club);
   EXPECT_EQ(x.orientations[0].retour, true);
 }
+
+}  // namespace test_modele_excel

@@ -6,7 +6,7 @@
 
 #include "noyau/reprise/normalisation.hpp"
 
-namespace {
+namespace test_normalisation {
 
 TEST(Normalisation, Normaliser) {
   struct Cas {
@@ -36,9 +36,9 @@ TEST(Normalisation, Normaliser) {
   for (const Cas& c : cas) EXPECT_EQ(normaliser(c.texte), c.attendu) << c.texte;
 }
 
-}  // namespace
+}  // namespace test_normalisation
 
-namespace {
+namespace test_normalisation {
 
 using Mots = std::vector<std::string>;
 
@@ -111,4 +111,4 @@ TEST(Normalisation, Ressemblance) {
   EXPECT_EQ(ressemblance(Mots{"naissance"}, Mots{"date", "naissance"}), 70u);
 }
 
-}  // namespace
+}  // namespace test_normalisation

@@ -9,7 +9,7 @@
 #include "noyau/reprise/reconnaissance.hpp"
 #include "tests/noyau/reprise/feuilles_essai.hpp"
 
-namespace {
+namespace test_reconnaissance {
 
 using namespace essai_feuilles;
 
@@ -233,4 +233,4 @@ TEST(VerifierCorrespondance, MessagesBloquantsDansLOrdre) {
                   .empty());
 }
 
-}  // namespace
+}  // namespace test_reconnaissance

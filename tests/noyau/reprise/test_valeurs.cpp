@@ -8,7 +8,7 @@
 
 #include "noyau/reprise/valeurs.hpp"
 
-namespace {
+namespace test_valeurs {
 
 Date jour(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -140,4 +140,4 @@ TEST(ValeursCellules, LettreColonne) {
   for (const Cas& c : cas) EXPECT_EQ(lettre_colonne(c.index), c.attendu) << c.index;
 }
 
-}  // namespace
+}  // namespace test_valeurs

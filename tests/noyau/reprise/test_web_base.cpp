@@ -7,7 +7,7 @@
 
 #include "noyau/reprise/web_base.hpp"
 
-namespace {
+namespace test_web_base {
 
 ValeurJson analyser(std::string_view texte) {
   auto v = lire_valeur_json(texte);
@@ -33,8 +33,6 @@ R lu(Lecteur<R> lire, std::string_view texte) {
 }
 
 std::string profondeur(int niveaux) { return std::string(niveaux, '[') + std::string(niveaux, ']'); }
-
-}  // namespace
 
 TEST(ValeurJsonWeb, NombresGardentLeurFormeEntiere) {
   struct Cas {
@@ -327,3 +325,5 @@ TEST(LectureBaseWeb, ValeursHistoriqueReglagesEtRelances) {
   EXPECT_EQ(lu(lire_programme_web_json, R"({"actif":null})").actif, std::nullopt);
   EXPECT_EQ(lu(lire_programme_web_json, R"({"actif":false})").actif, false);
 }
+
+}  // namespace test_web_base

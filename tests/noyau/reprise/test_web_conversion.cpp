@@ -12,7 +12,7 @@
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 
-namespace {
+namespace test_web_conversion {
 
 // A valid social-security number (its key is right).
 const std::string SECU = "1 85 05 78 006 084 91";
@@ -40,8 +40,6 @@ std::vector<uint32_t> ids_personnes(const Dossier& dossier) {
   for (const Personne& p : dossier.personnes) ids.push_back(p.id);
   return ids;
 }
-
-}  // namespace
 
 TEST(ConversionWeb, PersonnesNumeroteesDansLOrdreEtDateDAccueilLisible) {
   const ConversionWeb c = convertir(R"({"personnes":[
@@ -444,3 +442,5 @@ TEST(LectureSauvegardeWeb, MemoireBorneeParLaTailleDuFichier) {
             "de 214\u00A0Mo de mémoire.");
   EXPECT_EQ(memoire_lecture_sauvegarde_web(50u << 20), (150u << 20) + (64u << 20));
 }
+
+}  // namespace test_web_conversion

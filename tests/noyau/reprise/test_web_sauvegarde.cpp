@@ -5,7 +5,7 @@
 
 #include "noyau/reprise/web_sauvegarde.hpp"
 
-namespace {
+namespace test_web_sauvegarde {
 
 const char* const ILLISIBLE = "Ce fichier n'est pas une sauvegarde de Dozar Kavel (JSON illisible).";
 const char* const PAS_WEB = "Ce fichier n'est pas une sauvegarde de la version web de Dozar Kavel.";
@@ -26,8 +26,6 @@ std::string enveloppe(std::string_view version, std::string_view base) {
 }
 
 const char* const BASE = R"({"format":"rapport-kavel/suivi"})";
-
-}  // namespace
 
 TEST(DecodageSauvegardeWeb, MessagesDansLOrdreDesControles) {
   struct Cas {
@@ -89,3 +87,5 @@ TEST(DecodageSauvegardeWeb, LaBaseDeLEnveloppeEstCelleQuiEstLue) {
   ASSERT_EQ(r->personnes.size(), 1u);
   EXPECT_EQ(r->personnes[0].id, "p1");
 }
+
+}  // namespace test_web_sauvegarde

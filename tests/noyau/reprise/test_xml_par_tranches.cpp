@@ -6,7 +6,7 @@
 
 #include "noyau/reprise/xml_par_tranches.hpp"
 
-namespace {
+namespace test_xml_par_tranches {
 
 using Genre = DecoupeurXml::Genre;
 
@@ -249,4 +249,4 @@ TEST(ArbreElement, VariantesAuHasardCommePugixml) {
   EXPECT_GT(acceptes, 2000);
 }
 
-}  // namespace
+}  // namespace test_xml_par_tranches

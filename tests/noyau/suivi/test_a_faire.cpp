@@ -4,7 +4,7 @@
 
 #include "noyau/suivi/a_faire.hpp"
 
-namespace {
+namespace test_a_faire {
 
 Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -459,4 +459,4 @@ TEST(ChiffresSuivi, FenetresEtAssiduite) {
   EXPECT_EQ(taux_assiduite_30_jours(c), 13);  // 12.5 rounded away from zero
 }
 
-}  // namespace
+}  // namespace test_a_faire

@@ -6,7 +6,7 @@
 #include "noyau/suivi/beneficiaires.hpp"
 #include "noyau/suivi/presences.hpp"
 
-namespace {
+namespace test_beneficiaires {
 
 Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -244,4 +244,4 @@ TEST(Beneficiaires, AssiduiteEgaleALaRequeteParInscription) {
   }
 }
 
-}  // namespace
+}  // namespace test_beneficiaires

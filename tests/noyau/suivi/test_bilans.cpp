@@ -8,7 +8,7 @@
 #include "noyau/suivi/bilans.hpp"
 #include "noyau/affichage/format.hpp"
 
-namespace {
+namespace test_bilans {
 
 Date jour(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -499,4 +499,4 @@ TEST(Evolution, LigneImc) {
   EXPECT_FALSE(ligne_imc_evolution(a, sans_poids, 180.0));
 }
 
-}  // namespace
+}  // namespace test_bilans

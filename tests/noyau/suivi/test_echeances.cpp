@@ -4,7 +4,7 @@
 
 #include "noyau/suivi/echeances.hpp"
 
-namespace {
+namespace test_echeances {
 
 using G = EtatEcheance::Genre;
 
@@ -254,4 +254,4 @@ TEST(Echeances, BoutsDuCalendrier) {
   EXPECT_EQ(trouver(fin, "echeance-1-" + std::to_string(Date::ANNEE_MAX))->etat.genre, G::Proche);
 }
 
-}  // namespace
+}  // namespace test_echeances

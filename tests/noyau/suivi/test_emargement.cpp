@@ -6,7 +6,7 @@
 #include "noyau/suivi/presences.hpp"
 #include "tests/app/dossier_exemple.hpp"
 
-namespace {
+namespace test_emargement {
 
 Date mars(uint32_t j) { return *Date::depuis_amj(2026, 3, j); }
 
@@ -123,4 +123,4 @@ TEST(Emargement, InscritsDesSeancesCommeLaListeDuJour) {
   }
 }
 
-}  // namespace
+}  // namespace test_emargement

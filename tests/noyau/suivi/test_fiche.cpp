@@ -4,7 +4,7 @@
 
 #include "noyau/suivi/fiche.hpp"
 
-namespace {
+namespace test_fiche {
 
 Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -220,4 +220,4 @@ TEST(Fiche, Orientations) {
   EXPECT_FALSE(orientation_dans_le_futur(orientation(1, 1, auj), auj));
 }
 
-}  // namespace
+}  // namespace test_fiche

@@ -10,7 +10,7 @@
 
 #include "noyau/suivi/financeurs.hpp"
 
-namespace {
+namespace test_financeurs {
 
 Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -269,4 +269,4 @@ TEST(FinanceursSubventions, LectureDUnMontantTape) {
   }
 }
 
-}  // namespace
+}  // namespace test_financeurs

@@ -4,7 +4,7 @@
 
 #include "noyau/suivi/inscriptions.hpp"
 
-namespace {
+namespace test_inscriptions {
 
 Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -251,4 +251,4 @@ TEST(Inscriptions, OrdresDesDocuments) {
   EXPECT_EQ(ids(trier_inscriptions_par_debut), (std::vector<uint32_t>{9, 7, 5}));
 }
 
-}  // namespace
+}  // namespace test_inscriptions

@@ -8,7 +8,7 @@
 #include "noyau/suivi/prescripteurs.hpp"
 #include "noyau/texte/unicode.hpp"
 
-namespace {
+namespace test_prescripteurs {
 
 Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -220,4 +220,4 @@ TEST(PatientsPrescripteur, PremiereDeCePrescripteurDerniereDeTousEtOrdre) {
   EXPECT_TRUE(patients_prescripteur(dossier, 42).empty());
 }
 
-}  // namespace
+}  // namespace test_prescripteurs

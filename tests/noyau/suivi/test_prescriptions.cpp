@@ -9,7 +9,7 @@
 #include "noyau/suivi/prescripteurs.hpp"
 #include "noyau/suivi/prescriptions.hpp"
 
-namespace {
+namespace test_prescriptions {
 
 Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -251,4 +251,4 @@ TEST(ChoixDuCourrier, DestinataireEtSignataireParDefaut) {
   EXPECT_EQ(libelle_choix_courrier(TypeCourrier::CourrierRenouvellement), "Demande de renouvellement");
 }
 
-}  // namespace
+}  // namespace test_prescriptions

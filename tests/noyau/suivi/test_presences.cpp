@@ -5,7 +5,7 @@
 
 #include "noyau/suivi/presences.hpp"
 
-namespace {
+namespace test_presences {
 
 Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 Date mars(uint32_t j) { return d(2026, 3, j); }
@@ -195,4 +195,4 @@ TEST(Presences, OrdresDeLExport) {
   EXPECT_EQ(ordre_c, ordre_f);
 }
 
-}  // namespace
+}  // namespace test_presences

@@ -7,7 +7,7 @@
 #include "noyau/suivi/suppressions.hpp"
 #include "tests/app/dossier_exemple.hpp"
 
-namespace {
+namespace test_programmes {
 
 constexpr uint32_t MAX = std::numeric_limits<uint32_t>::max();
 
@@ -196,4 +196,4 @@ TEST(Programmes, ChiffresCommeLesReglesDeBase) {
   }
 }
 
-}  // namespace
+}  // namespace test_programmes

@@ -4,7 +4,7 @@
 
 #include "noyau/suivi/suppressions.hpp"
 
-namespace {
+namespace test_suppressions {
 
 template <class T>
 std::vector<uint32_t> ids(const std::vector<T>& v) {
@@ -107,4 +107,4 @@ TEST(Suppressions, CibleDisparueNeRetireRien) {
   for (std::size_t i = 0; i < d.seances.size(); ++i) EXPECT_EQ(d.seances[i].presents, avant.seances[i].presents);
 }
 
-}  // namespace
+}  // namespace test_suppressions

@@ -4,7 +4,7 @@
 
 #include "noyau/texte/dates.hpp"
 
-namespace {
+namespace test_dates {
 
 Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
@@ -112,4 +112,4 @@ TEST(Dates, UneDateQuiNExistePas) {
   for (const auto& [texte, inexistante] : cas) EXPECT_EQ(date_inexistante(texte), inexistante) << texte;
 }
 
-}  // namespace
+}  // namespace test_dates

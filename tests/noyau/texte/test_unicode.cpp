@@ -4,7 +4,7 @@
 
 #include "noyau/texte/unicode.hpp"
 
-namespace {
+namespace test_unicode {
 
 TEST(Unicode, Minuscules) {
   struct Cas {
@@ -90,4 +90,4 @@ TEST(Unicode, EspacesBlancs) {
   EXPECT_EQ(sans_espaces_autour(" \t "), "");
 }
 
-}  // namespace
+}  // namespace test_unicode
