@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/ecrans/etat_bilans.hpp"
+#include "app/ecrans/etat_ecran.hpp"
 #include "app/kit/actions_saisie.hpp"
 #include "app/ecrans/etat_financeurs.hpp"
 #include "app/ecrans/etat_prescripteurs.hpp"
@@ -28,20 +29,6 @@
 #include "noyau/modele/modele.hpp"
 #include "noyau/fichier/sauvegarde.hpp"
 #include "noyau/base/secret.hpp"
-
-// The current screen, one byte.
-enum class Ecran : uint8_t {
-  Ouverture = 0,      // "Ouvrir le suivi", only without an open dossier
-  AFaire = 1,         // "À faire"
-  Beneficiaires = 2,  // "Bénéficiaires", the list
-  Fiche = 3,          // "Bénéficiaires", the person card
-  Seances = 4,        // "Séances"
-  Bilans = 5,         // "Bilans"
-  Rapport = 6,        // "Rapport"
-  Prescripteurs = 7,  // "Prescripteurs"
-  Financeurs = 8,     // "Financeurs"
-  Parametres = 9,     // "Paramètres", always
-};
 
 // What an information says of the dossier that an opposite action makes untrue: a programme
 // archived (then reactivated, or deleted), a person enrolled in a programme (then withdrawn).

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/appli.hpp"
 #include "app/ecrans/reprise_excel.hpp"
 #include "app/kit/outils.hpp"
 #include "app/kit/theme.hpp"

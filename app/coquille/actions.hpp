@@ -4,7 +4,10 @@
 // wherever one is asked (a shortcut, a button, a reader, the window, the inactivity delay), it
 // waits in `Appli::actions_en_attente` until the fields of the typings under way have ended them,
 // then is served here, in the order asked.
-#include "app/appli.hpp"
+#include "app/kit/actions_saisie.hpp"
+
+// Declared only: the state itself is in app/appli.hpp, for the sources that reach into it.
+struct Appli;
 
 class Hote;
 

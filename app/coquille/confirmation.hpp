@@ -8,8 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/appli.hpp"
 #include "app/kit/accessible.hpp"
+
+// Declared only: the state itself is in app/appli.hpp, for the sources that reach into it.
+struct Appli;
+enum class Confirmation : uint8_t;
 
 class Hote;
 

@@ -20,10 +20,12 @@
 #include <string_view>
 #include <vector>
 
-#include "app/appli.hpp"
 #include "app/ecrans/commun.hpp"
 #include "noyau/texte/dates.hpp"
 #include "noyau/modele/modele.hpp"
+
+// Declared only: the state itself is in app/appli.hpp, for the sources that reach into it.
+struct Appli;
 
 // The rights of the frame, computed once per frame.
 Droits calculer_droits(const Appli& appli);

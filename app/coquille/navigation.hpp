@@ -6,8 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/appli.hpp"
 #include "app/coquille/ecrans.hpp"
+
+// Declared only: the state itself is in app/appli.hpp, for the sources that reach into it.
+struct Appli;
 
 // An entry of the navigation panel.
 struct EntreeNavigation {

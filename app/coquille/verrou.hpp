@@ -9,7 +9,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/appli.hpp"
+// Declared only: the state itself is in app/appli.hpp, for the sources that reach into it.
+struct Appli;
 
 class Hote;
 

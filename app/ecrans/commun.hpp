@@ -6,7 +6,7 @@
 #include <optional>
 #include <variant>
 
-#include "app/appli.hpp"
+#include "app/ecrans/etat_ecran.hpp"
 #include "noyau/texte/dates.hpp"
 #include "noyau/modele/modele.hpp"
 

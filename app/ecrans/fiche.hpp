@@ -13,6 +13,7 @@
 #include <string_view>
 #include <variant>
 
+#include "app/appli.hpp"
 #include "app/ecrans/commun.hpp"
 #include "app/ecrans/etats_suivi.hpp"
 #include "noyau/documents/courriers.hpp"

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "app/appli.hpp"
 #include "app/kit/champ_code.hpp"
 #include "app/ecrans/reprise_excel.hpp"
 #include "app/ecrans/reprise_web.hpp"

@@ -13,9 +13,13 @@
 
 #include <imgui.h>
 
-#include "app/appli.hpp"
 #include "noyau/fichier/sauvegarde.hpp"
 #include "noyau/base/secret.hpp"
+
+// Declared only: the state itself is in app/appli.hpp, for the sources that reach into it.
+struct Appli;
+struct EtatOuverture;
+enum class TravailOuverture : uint8_t;
 
 // The request of one frame. The codes travel as owned secret texts; the operation that
 // receives one wipes it after use.

@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "app/appli.hpp"
 #include "app/ecrans/ouverture.hpp"
 #include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"

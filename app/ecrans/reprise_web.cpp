@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/appli.hpp"
 #include "app/ecrans/ouverture.hpp"
 #include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"

@@ -10,6 +10,7 @@
 #include <string>
 #include <variant>
 
+#include "app/appli.hpp"
 #include "app/ecrans/commun.hpp"
 #include "app/ecrans/etat_seances.hpp"
 #include "noyau/documents/feuille_emargement.hpp"

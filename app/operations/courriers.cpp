@@ -4,6 +4,7 @@
 #include <utility>
 #include <variant>
 
+#include "app/appli.hpp"
 #include "app/operations/documents.hpp"
 #include "noyau/documents/html.hpp"
 #include "noyau/documents/lettres.hpp"

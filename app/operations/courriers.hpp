@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "app/appli.hpp"
 #include "noyau/documents/courriers.hpp"
+
+// Declared only: the state itself is in app/appli.hpp, for the sources that reach into it.
+struct Appli;
 
 // A refusal shows its reason as an error and writes nothing; the report of a person no longer
 // in the dossier ends silently. Both kinds of page end their message with the health-data

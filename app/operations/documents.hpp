@@ -9,9 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/appli.hpp"
 #include "app/plateforme/dialogues.hpp"
 #include "noyau/rapport/preparation.hpp"
+
+// Declared only: the state itself is in app/appli.hpp, for the sources that reach into it.
+struct Appli;
 
 // The warning that ends the message of a page holding personal health data (leading blank
 // included).

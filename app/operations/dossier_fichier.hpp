@@ -11,11 +11,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/appli.hpp"
 #include "app/operations/sauvegardes.hpp"
 #include "noyau/fichier/coffre.hpp"
 #include "noyau/base/resultat.hpp"
 #include "noyau/base/secret.hpp"
+
+// Declared only: the state itself is in app/appli.hpp, for the sources that reach into it.
+struct Appli;
 
 inline constexpr const char* NOM_FILTRE_DOSSIER = "Dossier Dozar Kavel";
 

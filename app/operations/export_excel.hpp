@@ -10,7 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "app/appli.hpp"
+#include "app/travail_export.hpp"
+
+// Declared only: the state itself is in app/appli.hpp, for the sources that reach into it.
+struct Appli;
 #include "noyau/texte/dates.hpp"
 #include "noyau/documents/classeur.hpp"
 #include "noyau/documents/export_excel.hpp"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "app/appli.hpp"
 #include "app/operations/documents.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "noyau/documents/compte_rendu_subvention.hpp"

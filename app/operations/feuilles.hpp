@@ -6,8 +6,10 @@
 // bar. Neither changes the dossier.
 #include <cstdint>
 
-#include "app/appli.hpp"
 #include "noyau/documents/feuille_emargement.hpp"
+
+// Declared only: the state itself is in app/appli.hpp, for the sources that reach into it.
+struct Appli;
 
 // The sheet of the programme with that id; nothing at all when the dossier no longer has it,
 // or when the dialog is cancelled. The success message says the page holds names.

@@ -7,11 +7,13 @@
 #include <string>
 #include <string_view>
 
-#include "app/appli.hpp"
 #include "app/ecrans/etat_reprise.hpp"
 #include "noyau/base/resultat.hpp"
 #include "noyau/base/secret.hpp"
 #include "noyau/reprise/web_conversion.hpp"
+
+// Declared only: the state itself is in app/appli.hpp, for the sources that reach into it.
+struct Appli;
 
 // The workbook read whole, its plan recognised and the takeover read once; or the reader's
 // message, or `TEXTE_MEMOIRE_REPRISE_EXCEL` when the memory runs out on the way.

@@ -4,8 +4,10 @@
 // opens it.
 #include <filesystem>
 
-#include "app/appli.hpp"
 #include "noyau/base/secret.hpp"
+
+// Declared only: the state itself is in app/appli.hpp, for the sources that reach into it.
+struct Appli;
 
 // "Sauvegarde à restaurer": records the file picked for a restore.
 void dialogue_choisir_sauvegarde(Appli& appli);
