@@ -15,7 +15,7 @@ LANCEUR := $(if $(shell command -v ccache 2>/dev/null),-DCMAKE_C_COMPILER_LAUNCH
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all run test test-asan fuzz fuzz-ci fuzz-build bench configure build deps-test deps-run clean deps-windows windows test-windows
+.PHONY: all run test test-asan test-asan-build fuzz fuzz-ci fuzz-build bench configure build deps-test deps-run clean deps-windows windows-libs windows test-windows
 
 all: build
 
@@ -44,12 +44,15 @@ test: deps-test
 
 # The core and program tests under AddressSanitizer and UndefinedBehaviorSanitizer: only their two
 # programs are built and run, not the program itself, the real window's tests nor the benchmarks.
-test-asan: deps-test
-	cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDK_SANITIZE=ON $(LANCEUR)
-	cmake --build $(BUILD_ASAN) -j $(JOBS) --target tests_noyau tests_app
+test-asan: test-asan-build
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/fuites-connues.supp:print_suppressions=0 \
 	  ctest --test-dir $(BUILD_ASAN) --output-on-failure -j $(JOBS) -L suites
+
+# The build alone, which CI runs while the plain build's tests wait on the real window.
+test-asan-build: deps-test
+	cmake -S . -B $(BUILD_ASAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DDK_SANITIZE=ON $(LANCEUR)
+	cmake --build $(BUILD_ASAN) -j $(JOBS) --target tests_noyau tests_app
 
 # Every fuzz target for FUZZ_SECONDS seconds each (libFuzzer, clang).
 fuzz: fuzz-build
@@ -76,6 +79,12 @@ bench: deps-test
 # packages (kept in the user's cache, outside the clone): $(BUILD_WINDOWS)/app/dozar-kavel.exe.
 deps-windows:
 	@scripts/installer-dependances windows
+
+# The libraries alone, built once into the user's cache (`make windows` finds them there, or
+# waits for a build of them under way); CI starts them first, beside the plain build, since
+# their configure scripts run mostly one process at a time.
+windows-libs: deps-windows
+	@JOBS=$(JOBS) scripts/dependances-windows
 
 # Optimised like the Linux build but without debugging information, which no Windows debugger
 # here would read and which makes the cross-build half as slow again.
