@@ -1129,13 +1129,25 @@ TEST(ChampsDates, UnRefusDeSaisiePartUneFoisRepondu) {
     ASSERT_TRUE(appli.avis->texte.starts_with("Enregistrement impossible : « 31/13/2026 »")) << appli.avis->texte;
     // (Told as a notification: the field's own error is not those words.)
     EXPECT_TRUE(notifie(appli.avis->texte));
+    // Typed over, it no longer names what the field shows: it goes at the first key ("32/13/2026"
+    // does not read either, and is refused anew by the next save, by its own text).
+    clavier.touche(GLFW_KEY_HOME);
+    clavier.frapper("3");
+    clavier.touche(GLFW_KEY_DELETE);
+    clavier.touche(GLFW_KEY_DELETE);
+    clavier.frapper("2");
+    ASSERT_EQ(valeur_du_champ("Date de sortie"), "32/13/2026");
+    EXPECT_FALSE(appli.avis && appli.avis->texte.find("31/13/2026") != std::string::npos) << appli.avis->texte;
+    clavier.touche(GLFW_KEY_S, true);
+    ASSERT_TRUE(appli.avis);
+    EXPECT_TRUE(appli.avis->texte.starts_with("Enregistrement impossible : « 32/13/2026 »")) << appli.avis->texte;
+    // Put right and taken: the refusal goes.
     clavier.touche(GLFW_KEY_A, true);
     for (const char k : DATE_NEUVE) clavier.frapper(std::string(1, k));
-    // Being put right, it stays; taken, it goes.
-    EXPECT_TRUE(appli.avis) << "parti avant que la date soit prise";
+    EXPECT_FALSE(appli.avis && appli.avis->texte.find("32/13/2026") != std::string::npos) << appli.avis->texte;
     clavier.touche(GLFW_KEY_ENTER);
     EXPECT_TRUE(contient_la_date(appli.dossier));
-    EXPECT_FALSE(appli.avis && appli.avis->texte.find("31/13/2026") != std::string::npos) << appli.avis->texte;
+    EXPECT_FALSE(appli.avis && appli.avis->genre == Avis::Erreur) << appli.avis->texte;
   });
 }
 
