@@ -144,7 +144,8 @@ FenetreModale::FenetreModale(const char* id, float largeur, std::string_view nom
   ImGui::Begin(fond.c_str(), nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBringToFrontOnFocus);
-  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  ImGuiWindow* voile = ImGui::GetCurrentWindow();
+  ImGui::BringWindowToDisplayFront(voile);
   ImGui::End();
   ImGui::PopStyleVar(2);
   ImGui::PopStyleColor();
@@ -161,8 +162,9 @@ FenetreModale::FenetreModale(const char* id, float largeur, std::string_view nom
   ImGui::BringWindowToDisplayFront(fenetre);
   if (ImGui::GetCurrentContext()->NavWindow != fenetre) ImGui::FocusWindow(fenetre);
   // The keyboard stays inside: Tab goes around its controls, and when it goes the focus returns
-  // to the control that opened it.
-  fenetre_modale_clavier();
+  // to the control that opened it. What the page draws last (a field's red line) stays under the
+  // backdrop.
+  fenetre_modale_clavier(voile);
   groupe_.emplace(RoleAccessible::Dialogue, nom, fenetre->ID, etat_accessible::Modal);
 }
 

@@ -404,6 +404,7 @@ void activer_navigation_clavier() {
     fin_trame_clavier();
     kit_interne::dessiner_lignes_sous_champs();
     kit_interne::dessiner_infobulle_clavier();
+    kit_interne::cacher_infobulles_sous_question();
   });
   crochet(ImGuiContextHookType_Shutdown, [](ImGuiContext* c, ImGuiContextHook*) { etats().erase(c); });
 }
@@ -540,7 +541,7 @@ ImGuiID ecran_a_annoncer() {
 
 double attente_annonce_ecran() { return attente_annonce(etat().actions, DUREE_ANNONCE_ECRAN); }
 
-void fenetre_modale_clavier() { noter_modale(etat().modales); }
+void fenetre_modale_clavier(ImGuiWindow* fond) { noter_modale(etat().modales, fond); }
 
 bool modale_tient_le_clavier() {
   if (GImGui == nullptr) return false;
@@ -795,6 +796,8 @@ void noter_non_dessine(const ImRect& rect) {
   }
   e.non_dessines.push_back({g.CurrentWindow, rect, controles_de_la_trame(e).size()});
 }
+
+ImGuiWindow* question_devant(const ImGuiWindow* panneau) { return question_devant(etat().modales, panneau); }
 
 std::vector<std::pair<ImRect, ImGuiWindow*>> rectangles_des_controles() {
   std::vector<std::pair<ImRect, ImGuiWindow*>> r;
