@@ -86,12 +86,16 @@ TestDeLaTrame g_test_trame;
 
 namespace {
 
-// The message bar's notice of typed texts not taken, while it is the message shown.
+// The message bar's notice of typed texts not taken, while it is the message shown, and whether a
+// click of the pointer made it (the field left as the pointer pressed a button).
 struct AvisSaisies {
   const Appli* appli = nullptr;
   std::string texte;
+  bool clic = false;
 };
 AvisSaisies g_avis_saisies;
+
+bool clic_en_cours() { return ImGui::IsAnyMouseDown() || ImGui::IsMouseReleased(ImGuiMouseButton_Left); }
 
 }  // namespace
 
@@ -99,10 +103,12 @@ void annoncer_saisies_rejetees(Appli& appli, const std::optional<Avis>& avant) {
   const std::string notes = message_saisies_rejetees(prendre_saisies_rejetees());
   const bool nouveau = appli.avis && appli.avis != avant;
   // A click on a button leaves the field when pressed and acts when released, a frame or more
-  // later: the notice still shown then stays after the message that replaces it ("… est
-  // ajouté(e) au suivi." for a person added without the birth typed).
+  // later: the notice made by that press, still shown then, stays after the message its release
+  // brings ("… est ajouté(e) au suivi." for a person added without the birth typed). No other
+  // message carries an older notice (the unlock tells what the lock did not keep, nothing older).
   std::string texte;
-  if (nouveau && avant && g_avis_saisies.appli == &appli && avant->texte == g_avis_saisies.texte) {
+  if (nouveau && avant && g_avis_saisies.appli == &appli && g_avis_saisies.clic && clic_en_cours() &&
+      avant->texte == g_avis_saisies.texte) {
     texte = g_avis_saisies.texte;
   }
   if (!notes.empty()) texte += (texte.empty() ? "" : " ") + notes;
@@ -114,7 +120,7 @@ void annoncer_saisies_rejetees(Appli& appli, const std::optional<Avis>& avant) {
     return;
   }
   afficher_erreur(appli, texte);
-  g_avis_saisies = {&appli, texte};
+  g_avis_saisies = {&appli, texte, clic_en_cours()};
 }
 
 bool modifications_de_la_trame(const Appli& appli) {

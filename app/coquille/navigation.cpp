@@ -380,6 +380,11 @@ void dessiner_panneaux(Appli& appli, bool modifie) {
   }
   ImGui::End();
 
+  // A refusal of a typed text whose field, drawn just above, no longer shows that text (the first
+  // key of its correction) goes now: told once, it is not shown again to be told anew.
+  if (appli.avis && appli.avis->champ_refuse != 0 &&
+      !refus_de_saisie_tient(appli.avis->champ_refuse, appli.avis->texte_refuse))
+    appli.avis.reset();
   if (avec_message && appli.avis) {
     if (debut_panneau("##message", ImVec2(origine.x + LARGEUR_NAVIGATION, origine.y + hauteur - bas), ImVec2(droite, bas),
                       p.fond, ImVec2(24.f, 8.f))) {
