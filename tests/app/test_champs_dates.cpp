@@ -421,11 +421,24 @@ TEST(ChampsDates, DateDeLaSeance) {
       if (r.garde) {
         EXPECT_TRUE(n->etats & etat_accessible::Invalide);
         EXPECT_TRUE(arbre_publie().description(*n).starts_with(r.message)) << arbre_publie().description(*n);
-        // Said once: by the field that has the focus, its new description, not by a notification too.
+        // Said once: by the field that has the focus, its new description, not by a notification too,
+        // neither now nor as it is put right (the bar does not keep a refusal of a text the field
+        // no longer shows, to be told anew).
         EXPECT_FALSE(notifie(r.message));
+        std::vector<std::string> annonces;
+        definir_recepteur_accessible([&](const ArbreAccessible&, const ArbreAccessible& apres,
+                                         std::span<const EvenementAccessible> ev) {
+          for (const EvenementAccessible& e : ev) {
+            if (e.genre == GenreEvenement::Annonce) annonces.push_back(apres.texte_annonce(*apres.par_id(e.id)));
+          }
+        });
         // Typed again, valid: taken, the refusal answered.
         clavier.touche(GLFW_KEY_A, true);
-        for (const char c : TAPEE) clavier.frapper(std::string(1, c));
+        clavier.frapper(std::string(1, TAPEE[0]));
+        EXPECT_FALSE(appli.avis) << "le refus reste sur la barre pendant la correction : " << appli.avis->texte;
+        for (const char c : TAPEE.substr(1)) clavier.frapper(std::string(1, c));
+        definir_recepteur_accessible({});
+        for (const std::string& a : annonces) EXPECT_EQ(a.find(r.message), std::string::npos) << "redit : " << a;
         clavier.touche(GLFW_KEY_ENTER);
         EXPECT_EQ(appli.etat_seances.vue, vue_seance(appli, *Date::depuis_amj(2026, 9, 10)));
         // Its refusal answered, the message goes.
@@ -1248,6 +1261,38 @@ TEST(ChampsDates, UnRefusDeSaisiePartUneFoisRepondu) {
     EXPECT_TRUE(contient_la_date(appli.dossier));
     EXPECT_FALSE(appli.avis && appli.avis->genre == Avis::Erreur) << appli.avis->texte;
   });
+}
+
+// The unlock tells what the lock did not keep, nothing older: a text left by Tab and told before
+// the lock is not told again with it, however the dossier locked.
+TEST(ChampsDates, LeDeverrouillageNeDitQueCeQueLeVerrouNAPasGarde) {
+  const DossierDEssai essai("dk-deverrouillage-dit");
+  for (const bool inactivite : {false, true}) {
+    avec_lecteur_et_hote(*scene_nommee("fiche"), essai.retouche(), [&](Appli& appli, HoteBanc&, Banc&, Clavier& clavier) {
+      const std::string ou = inactivite ? "le délai d'inactivité : " : "« Verrouiller » pressé par un lecteur : ";
+      ASSERT_TRUE(taper_dans("Date de sortie", "30/02/2026", clavier));
+      clavier.touche(GLFW_KEY_TAB);
+      ASSERT_TRUE(appli.avis && appli.avis->texte.find("« 30/02/2026 » n'a pas été pris en compte") != std::string::npos)
+          << ou << (appli.avis ? appli.avis->texte : "");
+      ASSERT_TRUE(taper_dans("Date de sortie", "31/13/2026", clavier));
+      if (inactivite) {
+        appli.derniere_activite = 1;
+        clavier.trames();
+      } else {
+        const uint32_t id = controle_nomme("Verrouiller");
+        ASSERT_TRUE(id != 0 && demander_action(id, GenreAction::Appuyer));
+        clavier.trames();
+      }
+      ASSERT_TRUE(appli.verrouille) << ou;
+      appli.code_deverrouillage = TexteSecret("code-de-demonstration");
+      tenter_deverrouillage(appli);
+      clavier.trames();
+      ASSERT_FALSE(appli.verrouille) << ou;
+      ASSERT_TRUE(appli.avis) << ou;
+      EXPECT_NE(appli.avis->texte.find("« 31/13/2026 » n'a pas été pris en compte"), std::string::npos) << ou << appli.avis->texte;
+      EXPECT_EQ(appli.avis->texte.find("30/02/2026"), std::string::npos) << ou << appli.avis->texte;
+    });
+  }
 }
 
 // A text a field shows and the dossier does not hold lasts no longer than its screen: a refused date
