@@ -10,6 +10,7 @@
 #include "app/coquille/ecrans.hpp"
 #include "app/kit/clavier.hpp"
 #include "app/kit/infobulles.hpp"
+#include "app/plateforme/arbre_accessible.hpp"
 #include "app/plateforme/horloge.hpp"
 #include "tests/app/banc.hpp"
 #include "tests/app/scenes.hpp"
@@ -385,4 +386,31 @@ std::vector<Defaut> verifier_scene(Banc& banc, const Scene& scene, Date aujourdh
     }
   });
   return defauts;
+}
+
+// ---- The single-line fields of a scene --------------------------------------------------
+
+std::vector<std::pair<ChampDeScene, uint32_t>> champs_de_la_scene() {
+  std::vector<std::pair<ChampDeScene, uint32_t>> r;
+  const ArbreAccessible& a = arbre_publie();
+  // (Behind a modal window, none takes the focus.)
+  const uint32_t portee = a.modal();
+  for (uint32_t i = 0; i < a.taille(); ++i) {
+    const NoeudAccessible& n = a[i];
+    if (n.role != RoleAccessible::ChampTexte || (portee != AUCUN_NOEUD && !a.dans(i, portee)) ||
+        (n.etats & (etat_accessible::MultiLigne | etat_accessible::LectureSeule | etat_accessible::Desactive |
+                    etat_accessible::Parti)))
+      continue;
+    ChampDeScene c{std::string(a.nom(n)), 0, a.indice(n) == "jj/mm/aaaa"};
+    for (const auto& [autre, id] : r) c.rang += autre.nom == c.nom;
+    r.emplace_back(std::move(c), n.id);
+  }
+  return r;
+}
+
+void trames_d_une_saisie_de_scene(Banc& banc, Appli& appli, HoteBanc& hote, const std::function<void()>& chaque) {
+  for (int n = 0; n < 3 || (n < 12 && (banc.a_redessiner() || (hote.repeinte && *hote.repeinte <= 0.0))); ++n) {
+    banc.trame_appli(appli, hote);
+    if (chaque) chaque();
+  }
 }

@@ -20,9 +20,11 @@
 #include <imgui.h>
 #include <imgui_internal.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "noyau/texte/dates.hpp"
@@ -69,3 +71,17 @@ void dessiner_scene(Banc& banc, const Scene& scene, Date aujourdhui,
 // screenful at a time, and checks every frame it looks at. Each fault is given once. The
 // dossier's "today" is `aujourdhui`, so that what is drawn does not depend on the day.
 std::vector<Defaut> verifier_scene(Banc& banc, const Scene& scene, Date aujourdhui);
+
+// A single-line field of the scene, as readers get it: its name, which of the fields of that name
+// it is, and whether it is a date field (its hint "jj/mm/aaaa").
+struct ChampDeScene {
+  std::string nom;
+  int rang = 0;
+  bool date = false;  // a date field, which always says what it expects
+};
+// The single-line fields the last published tree holds that take a typed text (behind a modal
+// window, those of the window alone), with their records' ids.
+std::vector<std::pair<ChampDeScene, uint32_t>> champs_de_la_scene();
+// The frames an input gives in the window: three, and those asked at once after them (up to
+// twelve); each one handed to `chaque` once drawn.
+void trames_d_une_saisie_de_scene(Banc& banc, Appli& appli, HoteBanc& hote, const std::function<void()>& chaque = {});

@@ -298,40 +298,6 @@ TEST_P(RienCoupe, InfobullesAuClavier) {
 
 // A single-line field of a scene that takes the keyboard, as the tree holds it: its name, and its
 // rank among the fields of that name.
-struct ChampDeScene {
-  std::string nom;
-  int rang = 0;
-  bool date = false;  // a date field, which always says what it expects
-};
-
-std::vector<std::pair<ChampDeScene, uint32_t>> champs_de_la_scene() {
-  std::vector<std::pair<ChampDeScene, uint32_t>> r;
-  const ArbreAccessible& a = arbre_publie();
-  // (Behind a modal window, none takes the focus.)
-  const uint32_t portee = a.modal();
-  for (uint32_t i = 0; i < a.taille(); ++i) {
-    const NoeudAccessible& n = a[i];
-    if (n.role != RoleAccessible::ChampTexte || (portee != AUCUN_NOEUD && !a.dans(i, portee)) ||
-        (n.etats & (etat_accessible::MultiLigne | etat_accessible::LectureSeule | etat_accessible::Desactive |
-                    etat_accessible::Parti)))
-      continue;
-    ChampDeScene c{std::string(a.nom(n)), 0, a.indice(n) == "jj/mm/aaaa"};
-    for (const auto& [autre, id] : r) c.rang += autre.nom == c.nom;
-    r.emplace_back(std::move(c), n.id);
-  }
-  return r;
-}
-
-// The frames an input gives in the window: three, and those asked at once after them (up to
-// twelve); each one handed to `chaque` once drawn.
-void trames_d_une_saisie_de_scene(Banc& banc, Appli& appli, HoteBanc& hote,
-                                  const std::function<void()>& chaque = {}) {
-  for (int n = 0; n < 3 || (n < 12 && (banc.a_redessiner() || (hote.repeinte && *hote.repeinte <= 0.0))); ++n) {
-    banc.trame_appli(appli, hote);
-    if (chaque) chaque();
-  }
-}
-
 // In every single-line field of the scene, in a large window and in the smallest one, the scene
 // drawn anew each time: the field given the focus as a reader gives it (brought into view), a
 // text that reads as nothing typed in it, then `ensuite` with its frames still to be drawn;
