@@ -445,7 +445,11 @@ void fin_trame_clavier() {
   t.dedans = portee(e.modales);
   t.modale = modale_dans_la_trame(e.modales);
   t.avant = e.focus;
-  t.saisie = edite(g.ActiveId);
+  // A field being edited that this frame did not draw (gone with its screen, its form, its
+  // window) keeps nothing: the toolkit lets its editing go as the next frame begins, and the
+  // focus goes where the rules put it (the new screen's control, what took the field's place)
+  // instead of nowhere.
+  t.saisie = edite(g.ActiveId) && g.ActiveIdIsAlive == g.ActiveId;
   t.sens_tab = e.tab.sens;
   // The moves under way go on, whichever rule decides.
   changement_d_ecran(e.actions, t);

@@ -138,7 +138,7 @@ struct TrameClavier {
   ImGuiWindow* dedans = nullptr;  // the window the focus is kept in (a modal window, an open list)
   bool modale = false;            // a modal window is drawn in this frame
   ImGuiID avant = 0;              // the focus the frame before left
-  bool saisie = false;            // a field takes what is typed
+  bool saisie = false;            // a field drawn in this frame takes what is typed
   int sens_tab = 0;               // Tab (+1) or Shift+Tab (-1) pressed in this frame, else 0
   // What the moves under way came to in this frame (each goes on whichever rule decides): the
   // control a closed screen's opener is, found again (or still looked for); a table key's place

@@ -1744,6 +1744,112 @@ TEST_F(ClavierActions, LeFocusDitALOuvertureDUnEcranPrendLaPremiereTouche) {
   }
 }
 
+// A navigation entry pressed opens its screen with a focus of its own, told to readers, wherever
+// the focus stood: in a text field being typed in (a new person's first field, empty; the name of
+// a new programme, typed), on a button, a drop-down list or a radio button of the screen; pressed
+// by a reader or clicked. (A field being typed in went with its screen: it kept the keyboard for
+// nothing, and the new screen had no focus at all.)
+TEST_F(ClavierActions, UnEcranDeLaNavigationAUnFocusDitQuelQueSoitLeFocusDeDepart) {
+  std::vector<uint32_t>& focus_entendus = ecouter(GenreEvenement::Focus);
+  trames_d_une_entree();
+  const auto noeud = [](RoleAccessible role, std::string_view nom, bool coche = false) -> const NoeudAccessible* {
+    for (const NoeudAccessible& n : arbre_publie().noeuds()) {
+      if (n.role == role && arbre_publie().nom(n) == nom && (!coche || (n.etats & etat_accessible::Coche))) return &n;
+    }
+    return nullptr;
+  };
+  // The focus reached with Tab on a control of the screen.
+  const auto tabuler_vers = [&](RoleAccessible role, std::string_view nom, bool coche = false) {
+    const NoeudAccessible* n = noeud(role, nom, coche);
+    ASSERT_NE(n, nullptr) << nom;
+    ASSERT_TRUE(tabuler_jusqu_a(n->id, 80)) << nom;
+  };
+  const auto champ_tape = [&](std::string_view nom) {
+    const NoeudAccessible* n = noeud(RoleAccessible::ChampTexte, nom);
+    ASSERT_NE(n, nullptr) << nom;
+    ASSERT_EQ(banc.id_actif(), n->id) << nom << " ne prend pas la frappe";
+  };
+  const struct Depart {
+    const char* quoi;
+    std::function<void()> preparer;
+  } departs[] = {
+      {"« Prénom » d'une nouvelle personne", [&] {
+         appli.ecran = Ecran::Beneficiaires;
+         trames_d_une_entree();
+         cliquer_sur("Ajouter une personne");
+         trames_d_une_entree();
+         champ_tape("Prénom");
+       }},
+      {"« Nom du programme » tapé", [&] {
+         appliquer_navigation(appli, Aller{Aller::Seances{}});
+         trames_d_une_entree();
+         cliquer_sur("Nouveau programme");
+         trames_d_une_entree();
+         banc.frapper("Marche");
+         trames_d_une_entree();
+         champ_tape("Nom du programme");
+       }},
+      {"le bouton « Ajouter une personne »", [&] {
+         appli.ecran = Ecran::Beneficiaires;
+         trames_d_une_entree();
+         tabuler_vers(RoleAccessible::Bouton, "Ajouter une personne");
+       }},
+      {"la liste « Personne » des bilans", [&] {
+         appli.ecran = Ecran::Bilans;
+         trames_d_une_entree();
+         tabuler_vers(RoleAccessible::ListeDeroulante, "Personne");
+       }},
+      {"le bouton radio du modèle de parcours", [&] {
+         appli.ecran = Ecran::Parametres;
+         trames_d_une_entree();
+         tabuler_vers(RoleAccessible::BoutonRadio, "Standard", true);
+       }},
+  };
+  std::vector<std::string> entrees;
+  for (const EntreeNavigation& e : entrees_navigation(appli)) entrees.emplace_back(e.texte);
+  ASSERT_GE(entrees.size(), 8u);
+  for (const Appui appui : {Appui::Lecteur, Appui::Clic}) {
+    for (const Depart& depart : departs) {
+      for (const std::string& nom : entrees) {
+        SCOPED_TRACE(nom + " par " + nom_appui(appui) + " depuis " + depart.quoi);
+        reprendre();
+        depart.preparer();
+        if (HasFatalFailure()) return;
+        const ImGuiID origine = controle_focalise();
+        ASSERT_NE(origine, 0u);
+        const std::string ecran_avant = cle_defilement(appli);
+        const NoeudAccessible* entree = noeud(RoleAccessible::ElementListe, nom);
+        ASSERT_NE(entree, nullptr);
+        focus_entendus.clear();
+        if (appui == Appui::Lecteur) {
+          ASSERT_TRUE(demander_action(entree->id, GenreAction::Appuyer));
+          trames_d_une_entree();
+        } else {
+          const ImVec2 milieu(entree->x + entree->largeur / 2.f, entree->y + entree->hauteur / 2.f);
+          banc.deplacer_souris(milieu);
+          trames_d_une_entree();
+          banc.cliquer_en(milieu);
+          trames_d_une_entree();
+        }
+        // (Readers are told the screen a moment, then its control.)
+        for (int i = 0; i < 200 && arbre_publie().focus() != controle_focalise(); ++i) trame();
+        const ImGuiID focus = controle_focalise();
+        const NoeudAccessible* n = arbre_publie().par_id(focus);
+        if (focus == 0 || n == nullptr) {
+          ADD_FAILURE() << "aucun focus";
+          continue;
+        }
+        EXPECT_EQ(arbre_publie().focus(), focus) << "le focus n'est pas publié";
+        // (The entry of the screen it stands on opens none: the focus stays, or is on the entry.)
+        if (cle_defilement(appli) == ecran_avant) continue;
+        EXPECT_TRUE(!focus_entendus.empty() && focus_entendus.back() == focus) << "le focus n'est pas dit";
+        EXPECT_NE(n->role, RoleAccessible::ElementListe) << "le focus est resté dans la navigation";
+        EXPECT_NE(focus, origine);
+      }
+    }
+  }
+}
+
 // The same on the lock screen: what is typed while a wrong code is checked stays in its field.
 // Once the right code is accepted, what was typed during its check goes with the code: never into
 // the field the focus returns to (the persons' search, had before the lock).
