@@ -1662,13 +1662,32 @@ std::string vu_des_lecteurs(const Appli& appli, ImGuiID edite) {
 // The control readers are told has the focus as a screen of the navigation opens takes the first
 // Return or Space, and shows its ring, however the screen was reached: a click on its entry, a
 // reader's press on it with the pointer used last (both give that focus without a ring), or the
-// keyboard (the arrows in the navigation, then Return).
+// keyboard (the arrows in the navigation, then Return). That key, meant for the screen's focus,
+// changes nothing in the dossier (the settings' first control, a module's box, was unticked by
+// it, the module gone from the navigation), also where the page was left on a field holding a
+// text (the settings at the structure's name, which Space would have replaced).
 TEST_F(ClavierActions, LeFocusDitALOuvertureDUnEcranPrendLaPremiereTouche) {
   activer_accessibilite(true);
   trames_d_une_entree();
   std::vector<std::pair<std::string, Ecran>> entrees;
   for (const EntreeNavigation& e : entrees_navigation(appli)) entrees.emplace_back(e.texte, e.ecran);
   EXPECT_GE(entrees.size(), 8u);
+  // Each entry, its page where the cases before left it; then the settings left with the
+  // structure's name at the top of their page.
+  struct OuvertureParLaNavigation {
+    std::string nom;
+    Ecran ecran;
+    std::string champ_en_haut;
+  };
+  std::vector<OuvertureParLaNavigation> ouvertures;
+  for (const auto& [nom, ecran] : entrees) ouvertures.push_back({nom, ecran, {}});
+  ouvertures.push_back({std::string(texte_ecran(Ecran::Parametres)), Ecran::Parametres, "Nom de la structure"});
+  const auto champ_nomme = [](std::string_view nom) -> const NoeudAccessible* {
+    for (const NoeudAccessible& n : arbre_publie().noeuds()) {
+      if (n.role == RoleAccessible::ChampTexte && arbre_publie().nom(n) == nom) return &n;
+    }
+    return nullptr;
+  };
   const auto entree = [&](std::string_view nom) -> const NoeudAccessible* {
     for (const NoeudAccessible& n : arbre_publie().noeuds()) {
       if (n.role == RoleAccessible::ElementListe && arbre_publie().nom(n) == nom) return &n;
@@ -1688,9 +1707,19 @@ TEST_F(ClavierActions, LeFocusDitALOuvertureDUnEcranPrendLaPremiereTouche) {
                                          {Appui::Lecteur, GLFW_KEY_ENTER}, {Appui::Lecteur, GLFW_KEY_SPACE},
                                          {Appui::Clavier, GLFW_KEY_ENTER}, {Appui::Clavier, GLFW_KEY_SPACE}}) {
     const char* touche_nom = premiere == GLFW_KEY_ENTER ? "Entrée" : "Espace";
-    for (const auto& [nom, ecran] : entrees) {
-      SCOPED_TRACE(nom + " par " + nom_appui(appui) + ", puis " + touche_nom);
+    for (const auto& [nom, ecran, champ_en_haut] : ouvertures) {
+      SCOPED_TRACE(nom + " par " + nom_appui(appui) + ", puis " + touche_nom +
+                   (champ_en_haut.empty() ? "" : ", la page laissée à « " + champ_en_haut + " »"));
       reprendre();
+      if (!champ_en_haut.empty()) {
+        appli.ecran = ecran;
+        trames_d_une_entree();
+        const NoeudAccessible* c = champ_nomme(champ_en_haut);
+        ImGuiWindow* page = fenetre_centrale();
+        ASSERT_TRUE(c != nullptr && page != nullptr);
+        ImGui::SetScrollY(page, page->Scroll.y + c->y - page->InnerRect.Min.y - 8.f);
+        trames_d_une_entree();
+      }
       appli.ecran = ecran == Ecran::AFaire ? Ecran::Parametres : Ecran::AFaire;
       trames_d_une_entree();
       const std::string depart(texte_ecran(appli.ecran));
@@ -1725,7 +1754,12 @@ TEST_F(ClavierActions, LeFocusDitALOuvertureDUnEcranPrendLaPremiereTouche) {
       ASSERT_NE(n, nullptr);
       const std::string dit(arbre_publie().nom(*n));
       EXPECT_NE(entree(dit), n) << "le focus est resté dans la navigation";
+      if (!champ_en_haut.empty()) {
+        ASSERT_EQ(dit, champ_en_haut);
+        ASSERT_FALSE(arbre_publie().valeur(*n).empty());
+      }
       const std::string avant = vu_des_lecteurs(appli, banc.id_actif());
+      ASSERT_FALSE(modifications_ou_saisie(appli));
       // (Space as the window gives it: its key and its character.)
       if (premiere == GLFW_KEY_SPACE) {
         banc.frapper(" ");
@@ -1734,6 +1768,8 @@ TEST_F(ClavierActions, LeFocusDitALOuvertureDUnEcranPrendLaPremiereTouche) {
         touche(premiere);
       }
       EXPECT_TRUE(vu_des_lecteurs(appli, banc.id_actif()) != avant) << touche_nom << " sur « " << dit << " » n'a rien fait";
+      EXPECT_FALSE(modifications_ou_saisie(appli)) << touche_nom << " sur « " << dit << " » a modifié le dossier";
+      EXPECT_EQ(entrees_navigation(appli).size(), entrees.size()) << touche_nom << " sur « " << dit << " » a retiré un module";
       // (A field being typed in shows the kit's ring, whatever was used last.)
       if (banc.id_actif() == 0 || banc.id_actif() != controle_focalise()) {
         EXPECT_TRUE(en_vue_avec_anneau()) << "après " << touche_nom << " sur « " << dit << " »";
@@ -2308,8 +2344,10 @@ TEST(ClavierScenes, CtrlFinEtCtrlDebutLaissentLeFocusEnVue) {
           banc.trame_appli(appli, hote);
       };
       const ImGuiContext& g = *banc.contexte();
-      // From a control that is not a field being edited (Home and End are the field's).
-      const auto saisie = [&] { return g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID; };
+      // From a control that is not a field, being edited or at rest (Home and End are the field's).
+      const auto saisie = [&] {
+        return (g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID) || focus_entree_trame().champ_en_repos;
+      };
       for (int i = 0; i < 30 && (saisie() || controle_focalise() == 0); ++i) touche(GLFW_KEY_TAB, false);
       if (saisie()) return;  // a field alone (the lock screen's code)
       // The focus in view, or no control whole in view in the page at all.
@@ -2338,6 +2376,45 @@ TEST(ClavierScenes, CtrlFinEtCtrlDebutLaissentLeFocusEnVue) {
       }
       EXPECT_TRUE(en_vue(page)) << "Ctrl+Début";
     });
+  }
+}
+
+// Every scene of the program, each a screen as it opens: the first Return and the first Space on
+// the focus it gives change nothing in the dossier, neither what it holds nor a typing to save (a
+// module's box, the settings' first control, was unticked by it). A question asked in a modal
+// window is left out: Return answers it, as the user asked it.
+TEST(ClavierScenes, LaPremiereToucheSurUnEcranOuvertNeChangeRienAuDossier) {
+  const Date jour = *Date::depuis_amj(2026, 9, 30);
+  activer_accessibilite(true);
+  struct Fin {
+    ~Fin() { activer_accessibilite(false); }
+  } fin;
+  for (const int premiere : {GLFW_KEY_ENTER, GLFW_KEY_SPACE}) {
+    for (const Scene& s : scenes()) {
+      SCOPED_TRACE(std::string(s.nom) + (premiere == GLFW_KEY_ENTER ? ", Entrée" : ", Espace"));
+      Banc banc(false, ImVec2(1320.f, 860.f));
+      dessiner_scene(banc, s, jour, [&](Appli& appli, HoteBanc& hote) {
+        // (Readers are told the screen a moment, then its control.)
+        for (int i = 0; i < 200 && arbre_publie().focus() != controle_focalise(); ++i) banc.trame_appli(appli, hote);
+        if (modale_tient_le_clavier()) return;
+        const NoeudAccessible* n = arbre_publie().par_id(controle_focalise());
+        const std::string dit = n != nullptr ? std::string(arbre_publie().nom(*n)) : std::string();
+        const Dossier avant = cloner_dossier(appli.dossier);
+        const bool saisie_avant = saisie_a_enregistrer();
+        // (Space as the window gives it: its key and its character.)
+        if (premiere == GLFW_KEY_SPACE) {
+          banc.frapper(" ");
+        } else {
+          banc.appuyer(premiere);
+        }
+        banc.trame_appli(appli, hote);
+        banc.trame_appli(appli, hote);
+        for (int i = 2; i < 40 && (banc.a_redessiner() || (hote.repeinte && *hote.repeinte <= 0.0)); ++i)
+          banc.trame_appli(appli, hote);
+        EXPECT_TRUE(egalite_dossier(avant, appli.dossier)) << "la touche sur « " << dit << " » a changé le dossier";
+        EXPECT_FALSE(saisie_a_enregistrer() && !saisie_avant) << "la touche sur « " << dit << " » a tapé dans le dossier";
+      });
+    }
   }
 }
 
