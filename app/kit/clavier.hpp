@@ -288,6 +288,9 @@ class SansAnneauDuToolkit {
 // Down the next, around at the ends): true when the arrows or Enter chose this control in this
 // frame. The toolkit's last item is the control.
 bool controle_de_groupe(ImGuiID groupe, bool choisi, bool fleches);
+// The toolkit's last item (a control already in the Tab order: a check box, a radio button) is a
+// choice, which Return or Space changes: a screen just opened gives its focus past it.
+void noter_choix_clavier();
 // The toolkit's last item (a control already in the Tab order) joins the group `groupe`: the
 // link that opens a row of a table whose cells take the focus is one with them.
 // A control of the group of a table, drawn in it, has its place there (its row among all the

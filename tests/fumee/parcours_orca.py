@@ -914,6 +914,34 @@ def nouveau_programme(m, fen, deja):
 
 
 
+def appui_depuis_un_champ(m, fen):
+    """A reader's press on an entry of the navigation (the accessibility interface's action, as a
+    reader's command to press an object) while a field is typed in, the name of a new programme:
+    the new screen has a focus, its first control, which Orca says after the screen's name. The
+    walk is left on that screen ("Bilans"); the entry it is on is returned."""
+    m.etape("6g. Un appui de lecteur sur « Bilans » depuis le champ « Nom du programme »")
+    ok = m.jusqu_a(r"Nouveau programme push button", touche="shift+Tab", maximum=15) is not None
+    dites = m.touche("Return", attendu=r"Nom du programme entry") if ok else []
+    ok = entendu_dans(dites, r"Nom du programme entry")
+    m.resultat("le champ « Nom du programme » atteint au clavier", ok, "« Nom du programme entry »")
+    if not ok:
+        m.t.ecrire("  [secours par l'interface d'accessibilité : le formulaire ouvert, son champ focalisé]")
+        bus.agir(bus.attendre(lambda: bus.trouver(fen, "push button", "Nouveau programme"), "« Nouveau programme »"), "click")
+        bus.attendre(lambda: bus.trouver(fen, "entry", "Nom du programme"), "le champ « Nom du programme »") \
+            .queryComponent().grabFocus()
+        m.reponse()
+    m.taper("Yoga")
+    m.t.ecrire("  appui du lecteur sur l'entrée « Bilans »")
+    bus.agir(bus.trouver(fen, "list item", "Bilans"), "click")
+    dites = m.reponse(attendu=[r"Bilans.*panel", r"Personne combo box"])
+    focus = focus_actuel(fen)
+    m.resultat("l'écran « Bilans » nommé, puis son premier contrôle, qui a le focus",
+               entendu_dans(dites, r"Bilans.*panel") and entendu_dans(dites, r"Personne combo box")
+               and focus is not None and focus.name == "Personne",
+               "« Bilans panel », puis « Personne combo box », focalisé")
+    return ecran_courant(fen) or "Séances"
+
+
 # The programmes the walk creates for the cards of the sessions' screen, in their order.
 PROGRAMMES = ["Gym douce", "Marche active"]
 
@@ -1578,10 +1606,11 @@ def main():
     zombies = len(m.zombies)
     nouveau_programme(m, fen, dites or ())
     boutons_des_programmes(m, fen)
+    depuis = appui_depuis_un_champ(m, fen)
 
     # 7. A cell of a table of the report, with its column header.
     m.etape("7. Une cellule d'un tableau du rapport, avec l'en-tête de sa colonne")
-    aller(m, "Séances", "Rapport", [r"Rapport.*panel", r"Année combo box"])
+    aller(m, depuis, "Rapport", [r"Rapport.*panel", r"Année combo box"])
     # The report's titles are found by name whatever their role.
     assurer(m, lambda: any(o.name == "Bilans réalisés" for o in bus.parcourir(fen)), "l'écran « Rapport »",
             lambda: bus.agir(bus.trouver(fen, "list item", "Rapport"), "click"))
