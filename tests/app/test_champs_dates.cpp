@@ -1263,6 +1263,32 @@ TEST(ChampsDates, UnRefusDeSaisiePartUneFoisRepondu) {
   });
 }
 
+// An amount taken as it is typed never leaves in the dossier what a text that does not read began
+// with: "12,,5" typed after a save of 555 holds 555 while it is typed, and still when its screen
+// goes without the field being left (told as not taken), not the 12 of "12,".
+TEST(ChampsDates, UnMontantQuitteAvecSonEcranNeLaissePasLeDebutDeSonTexte) {
+  const DossierDEssai essai("dk-montant-ecran-quitte");
+  avec_lecteur_et_hote(*scene_nommee("financeurs-subvention"), essai.retouche(),
+                       [&](Appli& appli, HoteBanc& hote, Banc&, Clavier& clavier) {
+    ASSERT_TRUE(taper_dans("Montant accordé", "555", clavier));
+    clavier.touche(GLFW_KEY_S, true);
+    ASSERT_EQ(montant_accorde(appli.dossier), 555.0);
+    ASSERT_TRUE(taper_dans("Montant accordé", "12,", clavier));
+    EXPECT_EQ(montant_accorde(appli.dossier), 12.0);  // taken as typed
+    clavier.frapper(",");
+    clavier.frapper("5");
+    ASSERT_EQ(valeur_du_champ("Montant accordé"), "12,,5");
+    EXPECT_EQ(montant_accorde(appli.dossier), 555.0) << "le début d'un texte illisible reste dans le dossier";
+    appli.ecran = Ecran::Seances;
+    clavier.trames();
+    clavier.trames();
+    EXPECT_EQ(montant_accorde(appli.dossier), 555.0);
+    ASSERT_TRUE(appli.avis);
+    EXPECT_NE(appli.avis->texte.find("« 12,,5 » n'a pas été pris en compte"), std::string::npos) << appli.avis->texte;
+    EXPECT_FALSE(hote.titre.ends_with(" \u2022")) << hote.titre;
+  });
+}
+
 // The unlock tells what the lock did not keep, nothing older: a text left by Tab and told before
 // the lock is not told again with it, however the dossier locked.
 TEST(ChampsDates, LeDeverrouillageNeDitQueCeQueLeVerrouNAPasGarde) {
