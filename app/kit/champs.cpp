@@ -200,6 +200,42 @@ std::string raison_du_refus(std::string_view erreur) {
   return "écriture ambiguë" + std::string(erreur.substr(AMBIGUE.size()));
 }
 
+// A date's or a birth's text: blank (no value), the value, or why it does not read (a day that
+// does not exist, else the form expected).
+template <class V, class Lire>
+TexteLu<std::optional<V>> lire_comme_date(std::string_view texte, std::string_view forme, Lire lire) {
+  TexteLu<std::optional<V>> r;
+  const std::string_view t = sans_espaces_autour(texte);
+  if (t.empty()) return r;
+  if (std::optional<V> v = lire(t)) {
+    r.lecture = Lecture::Valeur;
+    r.valeur = std::move(v);
+    return r;
+  }
+  r.lecture = Lecture::Illisible;
+  r.ligne = ligne_date_refusee(t, forme);
+  r.raison = raison_date_refusee(t);
+  return r;
+}
+
+// A number's text: blank, the number, or the reader's error (an ambiguous writing's readings said
+// in the message bar too).
+template <class V, class Lire>
+TexteLu<V> lire_comme_nombre(std::string_view texte, Lire lire) {
+  TexteLu<V> r;
+  if (blanc(texte)) return r;
+  const Resultat<V> lu = lire(texte);
+  if (lu) {
+    r.lecture = Lecture::Valeur;
+    r.valeur = *lu;
+    return r;
+  }
+  r.lecture = Lecture::Illisible;
+  r.ligne = lu.erreur();
+  r.raison = raison_du_refus(lu.erreur());
+  return r;
+}
+
 struct SorteDate {
   using Valeur = std::optional<Date>;
   bool blanc_efface = true;  // a blank text clears the date (a date always present: dropped)
@@ -207,20 +243,7 @@ struct SorteDate {
   static constexpr bool ECRIT_AU_REPOS = false;
   std::string_view forme = FORME_DATE;
   std::string ecrire(const Valeur& v) const { return v ? format_date(*v) : std::string(); }
-  TexteLu<Valeur> lire(std::string_view texte) const {
-    TexteLu<Valeur> r;
-    const std::string_view t = sans_espaces_autour(texte);
-    if (t.empty()) return r;
-    if (const std::optional<Date> d = lire_date(t)) {
-      r.lecture = Lecture::Valeur;
-      r.valeur = d;
-      return r;
-    }
-    r.lecture = Lecture::Illisible;
-    r.ligne = ligne_date_refusee(t, forme);
-    r.raison = raison_date_refusee(t);
-    return r;
-  }
+  TexteLu<Valeur> lire(std::string_view texte) const { return lire_comme_date<Date>(texte, forme, lire_date); }
 };
 
 struct SorteNaissance {
@@ -234,18 +257,7 @@ struct SorteNaissance {
     return v->genre == GenreNaissance::Annee ? std::to_string(v->annee) : format_date(v->date);
   }
   TexteLu<Valeur> lire(std::string_view texte) const {
-    TexteLu<Valeur> r;
-    const std::string_view t = sans_espaces_autour(texte);
-    if (t.empty()) return r;
-    if (const std::optional<Naissance> n = lire_naissance(t, annee_max)) {
-      r.lecture = Lecture::Valeur;
-      r.valeur = n;
-      return r;
-    }
-    r.lecture = Lecture::Illisible;
-    r.ligne = ligne_date_refusee(t, forme);
-    r.raison = raison_date_refusee(t);
-    return r;
+    return lire_comme_date<Naissance>(texte, forme, [this](std::string_view t) { return lire_naissance(t, annee_max); });
   }
 };
 
@@ -259,18 +271,7 @@ struct SorteEntier {
   std::string forme;
   std::string ecrire(const Valeur& v) const { return std::to_string(v); }
   TexteLu<Valeur> lire(std::string_view texte) const {
-    TexteLu<Valeur> r;
-    if (blanc(texte)) return r;
-    const Resultat<int64_t> lu = lire_entier(texte, min, max);
-    if (lu) {
-      r.lecture = Lecture::Valeur;
-      r.valeur = *lu;
-      return r;
-    }
-    r.lecture = Lecture::Illisible;
-    r.ligne = lu.erreur();
-    r.raison = raison_du_refus(lu.erreur());
-    return r;
+    return lire_comme_nombre<int64_t>(texte, [this](std::string_view t) { return lire_entier(t, min, max); });
   }
 };
 
@@ -280,20 +281,7 @@ struct SorteMontant {
   static constexpr bool ECRIT_AU_REPOS = true;
   std::string_view forme = FORME_MONTANT;
   std::string ecrire(const Valeur& v) const { return texte_montant(v); }
-  TexteLu<Valeur> lire(std::string_view texte) const {
-    TexteLu<Valeur> r;
-    if (blanc(texte)) return r;
-    const Resultat<double> lu = lire_montant(texte);
-    if (lu) {
-      r.lecture = Lecture::Valeur;
-      r.valeur = *lu;
-      return r;
-    }
-    r.lecture = Lecture::Illisible;
-    r.ligne = lu.erreur();
-    r.raison = raison_du_refus(lu.erreur());
-    return r;
-  }
+  TexteLu<Valeur> lire(std::string_view texte) const { return lire_comme_nombre<double>(texte, lire_montant); }
 };
 
 template <class V>
