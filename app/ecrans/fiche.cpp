@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <span>
-#include <unordered_map>
 
 #include "app/kit/clavier.hpp"
 #include "app/kit/disposition.hpp"
@@ -18,7 +17,6 @@
 #include "noyau/suivi/beneficiaires.hpp"
 #include "noyau/suivi/fiche.hpp"
 #include "noyau/affichage/format.hpp"
-#include "noyau/base/memoire_travail.hpp"
 #include "noyau/modele/noms.hpp"
 #include "noyau/texte/unicode.hpp"
 
