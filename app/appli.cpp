@@ -68,6 +68,8 @@ std::optional<Avis> reinitialiser(Appli& appli) {
   // Nothing typed of the dossier outlives it.
   effacer_saisies();
   appli.actions_en_attente.clear();
+  appli.fin_des_saisies.reset();
+  appli.question_enregistre = false;
   appli.dossier = Dossier{};
   appli.dossier_enregistre = cloner_dossier(appli.dossier);
   appli.dossier_ouvert = false;

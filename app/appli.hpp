@@ -57,6 +57,7 @@ struct Avis {
   // The refusal of a typed text (an action refused for a text that does not read, a date the screen
   // does not take): it lasts while that field's typing (its toolkit item's) goes on.
   uint32_t champ_refuse = 0;
+  std::string texte_refuse;  // … and while that field shows this text
   // Which message this is: a copy keeps it, a message made anew (the same text set again) has
   // its own, so that readers are told it again. Two messages that say the same are equal all the
   // same.
@@ -176,6 +177,10 @@ struct Appli {
   // The actions asked for and not served yet, in the order asked, each once: they wait for the
   // typings under way to end first (app/coquille/actions.hpp).
   std::vector<ActionDossier> actions_en_attente;
+  // The save waiting was asked by the close's question ("Enregistrer"): saved, it answers it.
+  bool question_enregistre = false;
+  // The end of the typings asked for the actions waiting (of the dossier's data alone, or all).
+  std::optional<bool> fin_des_saisies;
   uint32_t cible_confirmation = 0;
   EtatAFaire etat_a_faire;
   EtatFinanceurs etat_financeurs;

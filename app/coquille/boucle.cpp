@@ -86,12 +86,16 @@ TestDeLaTrame g_test_trame;
 
 namespace {
 
-// The message bar's notice of typed texts not taken, while it is the message shown.
+// The message bar's notice of typed texts not taken, while it is the message shown, and whether a
+// click of the pointer made it (the field left as the pointer pressed a button).
 struct AvisSaisies {
   const Appli* appli = nullptr;
   std::string texte;
+  bool clic = false;
 };
 AvisSaisies g_avis_saisies;
+
+bool clic_en_cours() { return ImGui::IsAnyMouseDown() || ImGui::IsMouseReleased(ImGuiMouseButton_Left); }
 
 }  // namespace
 
@@ -99,10 +103,12 @@ void annoncer_saisies_rejetees(Appli& appli, const std::optional<Avis>& avant) {
   const std::string notes = message_saisies_rejetees(prendre_saisies_rejetees());
   const bool nouveau = appli.avis && appli.avis != avant;
   // A click on a button leaves the field when pressed and acts when released, a frame or more
-  // later: the notice still shown then stays after the message that replaces it ("… est
-  // ajouté(e) au suivi." for a person added without the birth typed).
+  // later: the notice made by that press, still shown then, stays after the message its release
+  // brings ("… est ajouté(e) au suivi." for a person added without the birth typed). No other
+  // message carries an older notice (the unlock tells what the lock did not keep, nothing older).
   std::string texte;
-  if (nouveau && avant && g_avis_saisies.appli == &appli && avant->texte == g_avis_saisies.texte) {
+  if (nouveau && avant && g_avis_saisies.appli == &appli && g_avis_saisies.clic && clic_en_cours() &&
+      avant->texte == g_avis_saisies.texte) {
     texte = g_avis_saisies.texte;
   }
   if (!notes.empty()) texte += (texte.empty() ? "" : " ") + notes;
@@ -114,7 +120,7 @@ void annoncer_saisies_rejetees(Appli& appli, const std::optional<Avis>& avant) {
     return;
   }
   afficher_erreur(appli, texte);
-  g_avis_saisies = {&appli, texte};
+  g_avis_saisies = {&appli, texte, clic_en_cours()};
 }
 
 bool modifications_de_la_trame(const Appli& appli) {
@@ -270,6 +276,8 @@ void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur
 #endif
   signaler_touches_ecartees(appli, prendre_touches_ecartees(), lecteur_lent);
   if (lecteur_revenu) signaler_lecteurs_revenus(appli);
+  // A reader's presses held for the typings under way wait as an action, served by its rule.
+  if (appuis_retenus()) demander_action(appli, ActionDossier::AppuiLecteur);
   // 1. A frame never draws the dossier once its delay has run out (but the one in which the fields
   // end their typings, taken into the dossier before it locks).
   (void)tester_verrouillage(appli);
@@ -302,7 +310,8 @@ void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur
   // A message the dossier no longer bears out (a programme reactivated after "archivé") goes, and a
   // refusal of a typed text once its typing is over (its text taken, or the field left).
   if (appli.avis && !avis_tient(*appli.avis, appli.dossier)) appli.avis.reset();
-  if (appli.avis && appli.avis->champ_refuse != 0 && !refus_de_saisie_tient(appli.avis->champ_refuse))
+  if (appli.avis && appli.avis->champ_refuse != 0 &&
+      !refus_de_saisie_tient(appli.avis->champ_refuse, appli.avis->texte_refuse))
     appli.avis.reset();
   const std::optional<Avis> avis_avant = appli.avis;
   const bool dossier_montre = appli.dossier_ouvert && !appli.verrouille;
@@ -311,12 +320,6 @@ void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur
   // has to end first.
   servir_actions_en_attente(appli, hote);
   annoncer_saisies_rejetees(appli, avis_avant);
-  // A reader's press that a typing refused as it ended stopped: why, in the message bar, until
-  // the typing is answered.
-  if (auto ecarte = prendre_appui_ecarte()) {
-    afficher_erreur(appli, std::move(ecarte->message));
-    appli.avis->champ_refuse = ecarte->champ;
-  }
   // 7. The confirmation window, when one is pending; it waits, as the screens do, while an
   // export copies the dossier (what it confirms would change the dossier).
   if (!appli.export_excel.copie_en_cours()) fenetre_confirmation(appli, hote);

@@ -1,8 +1,8 @@
 #pragma once
 // The frame loop and the hooks it calls on `Appli`, in this order:
-//   - `avant_affichage` at the start of every frame: inactivity lock, a close request (asks
-//     the quit confirmation when changes are unsaved), the save asked by the end of the
-//     session, and the flag the end-of-session guard reads;
+//   - `avant_affichage` at the start of every frame: the inactivity delay, a close request and the
+//     end of the session asked as actions, the actions waiting served (see below), and the flag the
+//     end-of-session guard reads;
 //   - `mise_a_jour` right after: draws the whole window (see its steps below);
 //   - `sauver_preferences` (app/coquille/prefs.hpp) every 30 seconds and when the program ends;
 //   - `en_sortie` once, after the window has closed: saves unsaved changes unless quitting
@@ -10,6 +10,20 @@
 // The loop waits for input with a deadline, so an idle window costs no processor time: it
 // wakes for input, for the repaint requests of the hooks (the inactivity lock asks for one at
 // most every 5 seconds while a dossier is open) and for the system side of the guard.
+//
+// The actions that read or let go of the dossier (a save, a copy, an export, a close, the end of
+// the session, a lock) and a reader's presses held for the typings under way wait in
+// `Appli::actions_en_attente`, whoever asked them (a shortcut, a button pressed by the pointer,
+// the keyboard or a reader, the close's question, the window, the session, the delay). They are
+// served at three points of a frame (`servir_actions_en_attente`, app/coquille/actions.hpp): in
+// `avant_affichage`, before the screens are drawn, and right after the panels; each time, the
+// fields of the typings under way are first asked to end them (they answer as they are drawn, and
+// the actions wait a frame, drawn at once), then each action is served by its rule.
+//
+// Once a frame, before the screens are drawn, the typings whose field was not drawn in the last
+// frame (their screen gone) are swept (`balayer_saisies`, app/kit/saisie.hpp): forgotten, the
+// texts of the dossier's data that did not end told as not taken with the texts the fields did
+// not take, in the message bar (`annoncer_saisies_rejetees`).
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,11 +38,14 @@ struct GLFWwindow;
 
 void avant_affichage(Appli& appli, Hote& hote);
 
-// In this order: the lock test; the locked frame alone while locked; Ctrl+S; the window title;
-// the panels (navigation, top bar, message bar while a message exists, central panel with the
-// current screen) and the typed texts they did not take; the confirmation window; the
-// change-of-code window; the user activity of the frame; the repaint request for the lock; an
-// immediate repaint while a grid is still fitting its columns.
+// In this order: a reader's presses held for the typings asked as an action; the lock test; the
+// actions waiting served; the sweep of the typings left unseen; the work on a code; the locked
+// frame alone while locked; Ctrl+S (an action); the window title; the panels (navigation, top bar,
+// central panel with the current screen, message bar while a message exists); the actions the
+// panels asked, served; the typed texts not taken told; the confirmation window (its
+// "Enregistrer" a save asked as any); the change-of-code window; the user activity of the frame;
+// the repaint request for the lock; an immediate repaint while a grid is still fitting its
+// columns.
 void mise_a_jour(Appli& appli, Hote& hote);
 
 // The whole frame while locked: the close request, the title without the modified marker, one

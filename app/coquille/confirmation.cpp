@@ -144,7 +144,8 @@ FenetreModale::FenetreModale(const char* id, float largeur, std::string_view nom
   ImGui::Begin(fond.c_str(), nullptr,
                ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
                    ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoBringToFrontOnFocus);
-  ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+  ImGuiWindow* voile = ImGui::GetCurrentWindow();
+  ImGui::BringWindowToDisplayFront(voile);
   ImGui::End();
   ImGui::PopStyleVar(2);
   ImGui::PopStyleColor();
@@ -161,8 +162,9 @@ FenetreModale::FenetreModale(const char* id, float largeur, std::string_view nom
   ImGui::BringWindowToDisplayFront(fenetre);
   if (ImGui::GetCurrentContext()->NavWindow != fenetre) ImGui::FocusWindow(fenetre);
   // The keyboard stays inside: Tab goes around its controls, and when it goes the focus returns
-  // to the control that opened it.
-  fenetre_modale_clavier();
+  // to the control that opened it. What the page draws last (a field's red line) stays under the
+  // backdrop.
+  fenetre_modale_clavier(voile);
   groupe_.emplace(RoleAccessible::Dialogue, nom, fenetre->ID, etat_accessible::Modal);
 }
 
@@ -176,14 +178,15 @@ FenetreModale::~FenetreModale() {
 
 namespace {
 
-// The answer of the window's first button: for a close, the save first, by the rule of a save
-// (app/coquille/actions.hpp): a text typed that does not read refuses it, and the window goes so
-// that its field can be put right; a failed save leaves the window open, its error in the message
-// bar.
+// The answer of the window's first button: for a close, the save first, asked as every save is
+// and served by its rule (app/coquille/actions.hpp): a text typed that does not read refuses it,
+// and the window goes so that its field can be put right; saved, the close goes on; a failed save
+// leaves the window open, its error in the message bar.
 ReponseConfirmation reponse_premier_bouton(Appli& appli, bool enregistre) {
   if (!enregistre) return ReponseConfirmation::Confirmee;
-  if (refuser_pour_saisie(appli, ActionDossier::Enregistrer)) return ReponseConfirmation::Annulee;
-  return enregistrer_dossier(appli, false) ? ReponseConfirmation::Confirmee : ReponseConfirmation::Aucune;
+  appli.question_enregistre = true;
+  demander_action(appli, ActionDossier::Enregistrer);
+  return ReponseConfirmation::Aucune;
 }
 
 // The buttons of the window, left to right, and the answer of this frame.
@@ -194,16 +197,19 @@ ReponseConfirmation boutons_enregistrer_quitter(Appli& appli, Confirmation confi
   // A reader's press on them is the answer itself: it is not held for a typing the question left
   // as it was (the first button's save has its own rule, above).
   if (bouton_principal(textes.bouton).clique) reponse = reponse_premier_bouton(appli, enregistre);
-  appui_servi_par_son_action();
+  if (enregistre)
+    controle_d_action(ActionDossier::Enregistrer);
+  else
+    reponse_de_question();
   if (textes.second) {
     ImGui::SameLine();
     if (bouton_secondaire(*textes.second).clique) reponse = ReponseConfirmation::NonEnregistree;
-    appui_servi_par_son_action();
+    reponse_de_question();
   }
   ImGui::SameLine();
   ImGui::PushFont(police(StyleTexte::Bouton));
   if (bouton("Annuler")) reponse = ReponseConfirmation::Annulee;
-  appui_servi_par_son_action();
+  reponse_de_question();
   ImGui::PopFont();
   // From the keyboard: Escape answers as "Annuler", Enter as the first button (unless the focus
   // is on another button, which Enter presses).
@@ -224,6 +230,8 @@ void dialogue_modifications_non_enregistrees(Appli& appli, Hote& hote) {
     reponse = boutons_enregistrer_quitter(appli, confirmation, textes);
   }
   if (repondre_confirmation(appli, reponse)) hote.demander_fermeture();
+  // Its save, asked, served now when no typing has to end first.
+  servir_actions_en_attente(appli, hote);
 }
 
 }  // namespace

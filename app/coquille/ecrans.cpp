@@ -299,6 +299,8 @@ void seances(Appli& appli, const Droits& droits) {
           [&](const ActionSeances::Erreur& e) {
             afficher_erreur(appli, e.texte);
             appli.avis->champ_refuse = e.champ;
+            // (It holds while the field shows the text refused.)
+            if (e.champ != 0) appli.avis->texte_refuse = texte_du_champ(e.champ).value_or(std::string());
           },
           [&](const ActionSeances::PreparerFeuille& f) { enregistrer_feuille_emargement(appli, f.programme, f.demande); },
       },

@@ -177,23 +177,24 @@ void menu_dossier(Appli& appli) {
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(marge, ImGui::GetStyle().FramePadding.y));
   ImGui::PushFont(police(StyleTexte::Bouton));
   // Each asks its action, served by the frame loop by the action's own rule once the typings under
-  // way have ended (app/coquille/actions.hpp); a reader's press on them is not held for the typings.
+  // way have ended (app/coquille/actions.hpp), however it is pressed: the pointer's press leaves a
+  // field typed in waiting for that action, a reader's press is not held for the typings.
   if (bouton_enregistrer()) demander_action(appli, ActionDossier::Enregistrer);
-  appui_servi_par_son_action();
+  controle_d_action(ActionDossier::Enregistrer);
   ImGui::SameLine();
   if (bouton_menu("Enregistrer une copie…")) demander_action(appli, ActionDossier::EnregistrerCopie);
-  appui_servi_par_son_action();
+  controle_d_action(ActionDossier::EnregistrerCopie);
   ImGui::SameLine();
   if (bouton_menu(LIBELLE_EXPORT_EXCEL, AIDE_EXPORT_EXCEL)) demander_action(appli, ActionDossier::Exporter);
-  appui_servi_par_son_action();
+  controle_d_action(ActionDossier::Exporter);
   ImGui::SameLine();
   if (bouton_menu("Verrouiller", "Masque le dossier ; le code sera redemandé") && appli.cle_dossier)
     demander_action(appli, ActionDossier::Verrouiller);
-  appui_servi_par_son_action();
+  controle_d_action(ActionDossier::Verrouiller);
   ImGui::SameLine();
   if (bouton_menu("Fermer le dossier", "Efface la clé de la mémoire ; le code sera redemandé"))
     demander_action(appli, ActionDossier::FermerDossier);
-  appui_servi_par_son_action();
+  controle_d_action(ActionDossier::FermerDossier);
   ImGui::PopFont();
   ImGui::PopStyleVar();
 }
@@ -379,6 +380,11 @@ void dessiner_panneaux(Appli& appli, bool modifie) {
   }
   ImGui::End();
 
+  // A refusal of a typed text whose field, drawn just above, no longer shows that text (the first
+  // key of its correction) goes now: told once, it is not shown again to be told anew.
+  if (appli.avis && appli.avis->champ_refuse != 0 &&
+      !refus_de_saisie_tient(appli.avis->champ_refuse, appli.avis->texte_refuse))
+    appli.avis.reset();
   if (avec_message && appli.avis) {
     if (debut_panneau("##message", ImVec2(origine.x + LARGEUR_NAVIGATION, origine.y + hauteur - bas), ImVec2(droite, bas),
                       p.fond, ImVec2(24.f, 8.f))) {

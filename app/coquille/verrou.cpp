@@ -65,23 +65,18 @@ bool avis_deja_entendu(const Appli& appli) {
   return false;
 }
 
-void verrouiller(Appli& appli) {
-  // The typings still under way (a text that did not read as the lock ended them) are wiped with
-  // what the fields keep: what was not kept is the message found at the unlock, told then.
-  std::vector<SaisieRejetee> non_gardees;
-  for (const SaisieEnCours* s : saisies_en_cours()) {
-    if (s->donnee) non_gardees.push_back(SaisieRejetee{s->champ, s->texte, s->forme, s->raison});
-  }
+void verrouiller(Appli& appli, std::string non_gardes) {
+  // What the fields kept of the typings still under way is wiped: what was not kept is the
+  // message found at the unlock, told then (and nothing told before the lock).
   effacer_saisies();
   g_avis_au_verrou = {&appli, appli.avis};
   // An export still running is stopped: the dossier's data are hidden from now on. What became
   // of it is the message found at the unlock.
   if (auto issue = arreter_export_excel(appli)) appli.avis = std::move(*issue);
-  if (!non_gardees.empty()) {
-    std::string texte = message_saisies_rejetees(non_gardees);
+  if (!non_gardes.empty()) {
+    std::string texte = std::move(non_gardes);
     if (appli.avis && appli.avis != g_avis_au_verrou.avis) texte = appli.avis->texte + " " + texte;
     afficher_erreur(appli, std::move(texte));
-    for (SaisieRejetee& n : non_gardees) std::fill(n.texte.begin(), n.texte.end(), '\0');
   }
   appli.verrouille = true;
   g_verrou_a_annoncer = true;

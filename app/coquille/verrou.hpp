@@ -8,6 +8,7 @@
 // with the dossier open must find it locked on waking.
 #include <cstdint>
 #include <optional>
+#include <string>
 
 // Declared only: the state itself is in app/appli.hpp, for the sources that reach into it.
 struct Appli;
@@ -27,9 +28,10 @@ bool delai_ecoule(uint64_t maintenant, uint64_t derniere_activite, uint32_t verr
 // Seconds left before the lock, to the sub-second, never below zero.
 double secondes_avant_verrouillage(uint64_t maintenant, uint64_t derniere_activite, uint32_t verrouillage_minutes);
 
-// Locks the open dossier: the lock screen shows, its error line and typed code are wiped. The
-// key, the dossier and the screen states stay.
-void verrouiller(Appli& appli);
+// Locks the open dossier: the lock screen shows, its error line and typed code are wiped, and
+// the typings under way with what the fields kept. The key, the dossier and the screen states
+// stay. `non_gardes`: what the user is told at the unlock of the texts the lock did not keep.
+void verrouiller(Appli& appli, std::string non_gardes = {});
 // Whether the message shown is still the one the window showed when the dossier was locked:
 // readers heard it then, so the message bar drawn again after the unlock does not announce it
 // a second time (a new message is announced as ever).

@@ -289,10 +289,8 @@ void formulaire_bilan(FormulaireBilan& f) {
   libelle_simple("Date");
   ImGui::TableNextColumn();
   // Keyed by the assessment edited, so a text typed in one form never shows in another.
-  std::optional<Date> date = f.date;
   if (f.message == MESSAGE_DATE_FUTURE) refuser_champ_suivant(*f.message);
-  champ_date("date-bilan", f.personne, f.bilan_modifie, date, "Date du bilan");
-  if (date) f.date = *date;
+  champ_date("date-bilan", f.personne, f.bilan_modifie, f.date, "Date du bilan", PriseDate::EnTapant, Portee::Ecran);
   ImGui::TableNextColumn();
   ImGui::AlignTextToFramePadding();
   libelle_simple("Intervenant");

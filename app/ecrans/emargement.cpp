@@ -20,7 +20,7 @@ void champ_date_seance(const Programme& programme, Date date, Date aujourdhui, E
   ImGui::SameLine();
   std::optional<Date> saisie = date;
   // Taken once typed whole: the date moves the view, which is another screen.
-  const ResultatChampDate r = champ_date("date-emargement", saisie, "Date de la séance", PriseDate::FinDeSaisieVue);
+  const ResultatChampDate r = champ_date("date-emargement", saisie, "Date de la séance", PriseDate::FinDeSaisie, Portee::Ecran);
   // The view this field moved to: the focus stays in the field, now that view's.
   if (etat.date_seance_focalisee == date) focaliser_controle_en_vue(r.id);
   etat.date_seance_focalisee.reset();

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <span>
-#include <unordered_map>
 
 #include "app/kit/clavier.hpp"
 #include "app/kit/disposition.hpp"
@@ -18,7 +17,6 @@
 #include "noyau/suivi/beneficiaires.hpp"
 #include "noyau/suivi/fiche.hpp"
 #include "noyau/affichage/format.hpp"
-#include "noyau/base/memoire_travail.hpp"
 #include "noyau/modele/noms.hpp"
 #include "noyau/texte/unicode.hpp"
 
@@ -45,49 +43,9 @@ std::string texte_entete_fiche(const Personne& p, Date aujourdhui) {
   return texte;
 }
 
-std::string texte_naissance(const std::optional<Naissance>& n) {
-  if (!n) return {};
-  if (n->genre == GenreNaissance::Annee) return std::to_string(n->annee);
-  return format_date(n->date);
-}
-
-std::string texte_champ_naissance(const SaisieNaissance* memoire, const std::optional<Naissance>& naissance) {
-  if (memoire && memoire->naissance == naissance) return memoire->texte;
-  return texte_naissance(naissance);
-}
-
-bool texte_naissance_invalide(std::string_view texte, int32_t annee_max) {
-  return !sans_espaces_autour(texte).empty() && !lire_naissance(texte, annee_max);
-}
-
-void apres_edition_naissance(std::string& texte, bool invalide_avant, bool texte_modifie, bool focus_perdu,
-                             std::optional<Naissance>& naissance, int32_t annee_max) {
-  if (texte_modifie) {
-    if (sans_espaces_autour(texte).empty()) {
-      naissance.reset();
-    } else if (std::optional<Naissance> lue = lire_naissance(texte, annee_max)) {
-      naissance = lue;
-    }
-  }
-  if (focus_perdu && invalide_avant) texte = texte_naissance(naissance);
-}
-
 // ---- Drawing ----------------------------------------------------------------------------
 
 namespace {
-
-// The remembered texts of the birth fields, per field identity, for the toolkit context in
-// use (a new context starts afresh).
-std::unordered_map<ImGuiID, SaisieNaissance>& memoire_naissances() {
-  thread_local Travail<std::unordered_map<ImGuiID, SaisieNaissance>> travail;
-  std::unordered_map<ImGuiID, SaisieNaissance>& memoire = *travail;
-  static ImGuiContext* contexte = nullptr;
-  if (contexte != ImGui::GetCurrentContext()) {
-    memoire.clear();
-    contexte = ImGui::GetCurrentContext();
-  }
-  return memoire;
-}
 
 template <class E>
 void liste_enumeration(std::optional<E>& valeur, const char* vide, std::string_view (*libelle)(E)) {
@@ -129,55 +87,15 @@ void choix_origine(std::optional<Origine>& valeur, const char* vide) {
 }
 
 bool champ_naissance(uint32_t personne, std::optional<Naissance>& naissance, const Droits& droits) {
-  ImGui::PushID("naissance");
-  pousser_id("personne-", personne);
-  const ImGuiID id = ImGui::GetID("##naissance");
-  auto& memoire = memoire_naissances();
-  const auto trouve = memoire.find(id);
-  const int32_t annee_max = droits.aujourdhui.annee();
-  // A typing kept while the card was not drawn (another screen shown meanwhile) is over.
-  const bool suivi = trouve != memoire.end() && trouve->second.trame + 1 == ImGui::GetFrameCount();
-  std::string texte = texte_champ_naissance(suivi ? &trouve->second : nullptr, naissance);
-  const bool invalide = texte_naissance_invalide(texte, annee_max);
-
-  const Palette& p = palette();
-  const float marge_y = std::max(0.f, (28.f - ImGui::GetFontSize()) * 0.5f);
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, marge_y));
-  ImGui::PushStyleColor(ImGuiCol_Text, invalide ? p.erreur : p.encre);
-  ImGui::SetNextItemWidth(124.f);
-  const bool modifie = champ_saisie_indice("##naissance", "jj/mm/aaaa", texte);
-  // Left by the user: a question that takes the keyboard leaves the typing as it was.
-  const bool quitte = ImGui::IsItemDeactivated() && !modale_tient_le_clavier();
-  ImGui::PopStyleColor();
-  ImGui::PopStyleVar();
-  if (invalide && !quitte) ligne_sous_champ(ligne_date_refusee(texte, FORME_NAISSANCE));
-  ImGui::PopID();
-  ImGui::PopID();
+  // A person being created is not in the dossier until added: its birth is the form's.
+  const bool change = ::champ_naissance(personne, naissance, droits.aujourdhui.annee(),
+                                        personne == 0 ? Portee::Ecran : Portee::Dossier);
   ImGui::SameLine();
   ImGui::AlignTextToFramePadding();
   // What to type there, for readers the field's description.
   rattacher_texte_suivant(SuiteDuControle::Description);
-  texte_sur_une_ligne("jj/mm/aaaa ou année", police(Famille::Proportionnelle, 13.f), p.encre_douce);
-
-  const std::optional<Naissance> avant = naissance;
-  const std::string tape = texte;
-  apres_edition_naissance(texte, invalide, modifie, quitte, naissance, annee_max);
-  if (invalide && quitte) noter_saisie_rejetee("Naissance", tape, FORME_NAISSANCE, raison_date_refusee(tape));
-  // A text that does not read is a typing under way, which a save, a close or a lock asks to end:
-  // it stays as typed, refused, the birth as it was.
-  const bool forcee = fin_de_saisie_demandee(id);
-  const SaisieEnCours* s = saisie_du_champ(id);
-  const bool refusee = forcee || (s != nullptr && s->etat == EtatSaisie::Refusee && s->texte == texte);
-  if (texte_naissance_invalide(texte, annee_max)) {
-    noter_saisie(id, "Naissance", texte, refusee ? EtatSaisie::Refusee : EtatSaisie::EnCours, false, true,
-                 FORME_NAISSANCE, raison_date_refusee(texte));
-  } else {
-    oublier_saisie(id);
-  }
-  SaisieNaissance garde{std::move(texte), naissance};
-  garde.trame = ImGui::GetFrameCount();
-  memoire[id] = std::move(garde);
-  return !(avant == naissance);
+  texte_sur_une_ligne("jj/mm/aaaa ou année", police(Famille::Proportionnelle, 13.f), palette().encre_douce);
+  return change;
 }
 
 void grille_identite_personne(Personne& personne, const Droits& droits) {
@@ -208,9 +126,8 @@ void grille_identite_personne(Personne& personne, const Droits& droits) {
     // A copy, so that erasing the text leaves the intake date as it was.
     // Taken once typed whole: the card's header says the intake date ("10/09/2" is the year 2 on
     // its way to "10/09/2026").
-    std::optional<Date> accueil = personne.date_accueil;
-    if (champ_date("accueil", id, accueil, "Date d'accueil", PriseDate::FinDeSaisie).change && accueil)
-      personne.date_accueil = *accueil;
+    champ_date("accueil", id, personne.date_accueil, "Date d'accueil", PriseDate::FinDeSaisie,
+               id == 0 ? Portee::Ecran : Portee::Dossier);
 
     grille.paire("Origine");
     combo_enumeration("origine", id, 260.f, personne.origine, choix_origine, libelle_origine);

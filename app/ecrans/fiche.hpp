@@ -43,29 +43,6 @@ void preparer_etat_fiche(EtatFiche& etat, const Personne& personne, bool nouvell
 // The header line of an existing person: "69 ans · accueil le 05/01/2026 · en parcours".
 std::string texte_entete_fiche(const Personne& personne, Date aujourdhui);
 
-// ---- Birth entry ------------------------------------------------------------------------
-
-// What the birth field keeps between frames, per person: the text as typed and the birth it
-// was last synchronised with.
-struct SaisieNaissance {
-  std::string texte;
-  std::optional<Naissance> naissance;
-  int trame = 0;  // the frame the field was drawn in
-};
-
-// The birth as the field shows it: empty, the year, or "%d/%m/%Y".
-std::string texte_naissance(const std::optional<Naissance>& naissance);
-// The text to show this frame: the remembered one while the birth is still the one it was
-// synchronised with, else the rendering of the current birth.
-std::string texte_champ_naissance(const SaisieNaissance* memoire, const std::optional<Naissance>& naissance);
-// A text that is not blank and does not read as a birth up to the given year.
-bool texte_naissance_invalide(std::string_view texte, int32_t annee_max);
-// What the field does once the toolkit has edited `texte`: a blank text clears the birth, a
-// readable one replaces it, an unreadable one changes nothing; leaving the field while the
-// text (as shown before the edit) did not read puts back the rendering of the birth.
-void apres_edition_naissance(std::string& texte, bool invalide_avant, bool texte_modifie, bool focus_perdu,
-                             std::optional<Naissance>& naissance, int32_t annee_max);
-
 // ---- Drawing ----------------------------------------------------------------------------
 
 // The whole card, for the working copy of an existing person or for the person being

@@ -111,8 +111,8 @@ void formulaire_orientation(uint32_t personne, Orientation& formulaire) {
   pousser_id("personne-", personne);
   if (debut_grille("grille")) {
     ligne_grille("Date");
-    std::optional<Date> date = formulaire.date;
-    if (champ_date("orientation-date", personne, date, "Date de l'orientation").change && date) formulaire.date = *date;
+    champ_date("orientation-date", personne, formulaire.date, "Date de l'orientation", PriseDate::EnTapant,
+               Portee::Ecran);
 
     ligne_grille("Orientation vers");
     ImGui::PushID("orientation-type");

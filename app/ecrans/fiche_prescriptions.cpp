@@ -179,15 +179,16 @@ void formulaire_prescription(const Dossier& dossier, FormulairePrescription& f, 
   }
   // Both dates are always present: a field emptied keeps the stored date.
   ligne_grille("Date de la prescription");
-  std::optional<Date> date = f.date;
-  if (champ_date("prescription-date", personne, f.modifiee, date, "Date de la prescription").change && date) {
-    changer_date_prescription(f, *date);
+  Date date = f.date;
+  if (champ_date("prescription-date", personne, f.modifiee, date, "Date de la prescription", PriseDate::EnTapant,
+                 Portee::Ecran).change) {
+    changer_date_prescription(f, date);
   }
   ligne_grille("Fin de validité");
-  std::optional<Date> fin = f.fin;
+  Date fin = f.fin;
   if (refus == MESSAGE_FIN_AVANT_DATE) refuser_champ_suivant(*refus);
-  if (champ_date("prescription-fin", personne, f.modifiee, fin, "Fin de validité").change && fin) {
-    changer_fin_prescription(f, *fin);
+  if (champ_date("prescription-fin", personne, f.modifiee, fin, "Fin de validité", PriseDate::EnTapant, Portee::Ecran).change) {
+    changer_fin_prescription(f, fin);
   }
 }
 

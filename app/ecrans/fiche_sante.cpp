@@ -90,7 +90,8 @@ void section_sortie(uint32_t personne, std::optional<Date>& date_sortie, std::op
     // on its way ("10/12/2" of "10/12/2026") would fall before the intake, refused and told, and
     // move the follow-up calls' deadlines.
     if (date_refusee) refuser_champ_suivant(MESSAGE_SORTIE_AVANT_ACCUEIL);
-    champ_date("sortie", personne, date_sortie, "Date de sortie", PriseDate::FinDeSaisie);
+    champ_date("sortie", personne, date_sortie, "Date de sortie", PriseDate::FinDeSaisie,
+               personne == 0 ? Portee::Ecran : Portee::Dossier);
     ligne_grille("Motif de sortie");
     ImGui::PushID("motif");
     pousser_id("personne-", personne);

@@ -265,9 +265,8 @@ void formulaire_echeance(Financeurs& financeurs, EtatFinanceurs& etat, ActionFin
   const ImGuiID champ_libelle = ImGui::GetItemID();
   meme_ligne_si_place(124.f);
   // An emptied field leaves the date as it was: a deadline always has one.
-  std::optional<Date> date = nouvelle.date;
   // Named apart from the deadline's text beside it, whose hint is "Échéance".
-  if (champ_date("nouvelle-echeance", date, "Date de l'échéance").change && date) nouvelle.date = *date;
+  champ_date("nouvelle-echeance", nouvelle.date, "Date de l'échéance", PriseDate::EnTapant, Portee::Ecran);
   meme_ligne_si_place(180.f);
   champ_texte_indice("pour", nouvelle.pour, 180.f, "Pour (facultatif)");
   const ImGuiStyle& style = ImGui::GetStyle();

@@ -24,9 +24,8 @@ void champ_debut_inscription(std::string_view id, uint32_t enregistrement, Date&
   ImGui::AlignTextToFramePadding();
   libelle("à partir du");
   ImGui::SameLine();
-  // A copy: an erased or unreadable text leaves the start as it was.
-  std::optional<Date> saisie = debut;
-  if (champ_date(id, enregistrement, saisie, "Début de l'inscription").change && saisie) debut = *saisie;
+  // An erased or unreadable text leaves the start as it was.
+  champ_date(id, enregistrement, debut, "Début de l'inscription", PriseDate::EnTapant, Portee::Ecran);
 }
 
 void options_par_identifiant(std::span<const OptionChoix> options, std::optional<uint32_t>& choix) {

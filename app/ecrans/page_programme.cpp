@@ -240,8 +240,7 @@ void choix_date_emargement(uint32_t programme, EtatSeances& etat, Date aujourdhu
   ImGui::AlignTextToFramePadding();
   libelle("Émarger la séance du");
   ImGui::SameLine();
-  std::optional<Date> saisie = etat.date_autre;
-  if (champ_date("autre-date", saisie).change && saisie) etat.date_autre = *saisie;
+  champ_date("autre-date", etat.date_autre, {}, PriseDate::EnTapant, Portee::Ecran);
   meme_ligne_si_place(largeur_bouton(police(StyleTexte::Bouton), "Émarger cette séance"));
   if (!bouton_secondaire("Émarger cette séance").clique) return;
   if (etat.date_autre > aujourdhui) {
@@ -265,21 +264,20 @@ void seances_programme(const Dossier& dossier, const Programme& programme, Date 
 void case_premiere_seance(uint32_t programme, bool& dates, Date& premiere) {
   if (bouton_radio("Une séance par semaine à partir du", dates)) dates = true;
   ImGui::SameLine();
-  // A copy: an erased or unreadable text leaves the first date as it was.
-  std::optional<Date> saisie = premiere;
-  if (champ_date("premiere", programme, saisie, "Première séance").change && saisie) premiere = *saisie;
+  // An erased or unreadable text leaves the first date as it was.
+  champ_date("premiere", programme, premiere, "Première séance", PriseDate::EnTapant, Portee::Ecran);
 }
 
 void options_feuille_emargement(uint32_t& seances, uint32_t& lignes_vides) {
   ImGui::AlignTextToFramePadding();
   libelle("Séances");
   ImGui::SameLine();
-  champ_entier("seances", seances, 0, SEANCES_FEUILLE_MAX, 80.f, "Séances");
+  champ_entier("seances", seances, 0, SEANCES_FEUILLE_MAX, 80.f, "Séances", Portee::Ecran);
   ImGui::SameLine(0.f, 12.f);
   ImGui::AlignTextToFramePadding();
   libelle("Lignes vides");
   ImGui::SameLine();
-  champ_entier("lignes-vides", lignes_vides, 0, LIGNES_VIDES_FEUILLE_MAX, 80.f, "Lignes vides");
+  champ_entier("lignes-vides", lignes_vides, 0, LIGNES_VIDES_FEUILLE_MAX, 80.f, "Lignes vides", Portee::Ecran);
   constexpr std::string_view RAPPEL = "pour les personnes qui arrivent en cours de route";
   meme_ligne_si_place(taille_texte(police(Famille::Proportionnelle, 13.f), 13.f, RAPPEL).x);
   ImGui::AlignTextToFramePadding();

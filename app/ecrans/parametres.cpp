@@ -364,7 +364,7 @@ DemandesDossier carte_dossier(Appli& appli, const std::filesystem::path& chemin,
     texte_discret("Pour restaurer une sauvegarde, fermez le dossier : la restauration se fait depuis l'écran d'ouverture.");
     espace(8);
     if (bouton_secondaire("Fermer le dossier").clique) demandes.fermer = true;
-    appui_servi_par_son_action();
+    controle_d_action(ActionDossier::FermerDossier);
   });
   return demandes;
 }

@@ -681,60 +681,46 @@ bool fenetre_ignoree() {
 
 namespace {
 
-// Whether the frame's presses were held back a frame for the typings under way to end.
-bool g_appuis_reportes = false;
-// What the last press dropped for a refused typing was told as.
-std::optional<RefusDeSaisie> g_appui_ecarte;
-// The controls whose press is an action that serves the typings by its own rule, and the frame
-// each was drawn in.
-std::vector<std::pair<uint32_t, int>> g_actions_servies;
+// The frame's presses held back for the typings under way, and the shell's answer.
+enum class AppuisRetenus : uint8_t { Aucun, Retenus, Passent, Ecartes };
+AppuisRetenus g_appuis = AppuisRetenus::Aucun;
 
-// A reader's press acts where the keyboard's focus is not: the typings under way end first, as
-// Tab would end them, and the press waits a frame for them. Then it goes on by the rule of a
-// press (app/kit/actions_saisie.hpp): taken, the press goes on; a text that did not read drops it,
-// told. A press on a field typed in, or on a control whose action has a rule of its own (a save,
-// a lock), does not wait: that action ends the typings itself.
+// At the start of a frame, once its presses are taken: those that wait for the typings are held
+// back (`appuis_retenus`), or go on, or are dropped, by what the shell answered.
 void appuis_apres_la_saisie() {
-  const std::vector<const SaisieEnCours*> saisies = saisies_en_cours();
   std::vector<uint32_t> sauf;
+  const std::vector<const SaisieEnCours*> saisies = saisies_en_cours();
   for (const SaisieEnCours* s : saisies) sauf.push_back(s->id);
-  const int trame = ImGui::GetFrameCount();
-  std::erase_if(g_actions_servies, [trame](const auto& a) { return a.second + 1 < trame; });
-  for (const auto& a : g_actions_servies) sauf.push_back(a.first);
-  if (saisies.empty() || !appui_dans_la_trame(sauf)) {
-    g_appuis_reportes = false;
+  controles_hors_saisies(sauf);
+  if (!appui_dans_la_trame(sauf)) {
+    g_appuis = AppuisRetenus::Aucun;
     return;
   }
-  const RegleAction& regle = regle_action(ActionDossier::AppuiLecteur);
-  if (!g_appuis_reportes && terminer_saisies(regle.donnees_seules)) {
-    reporter_actions_de_la_trame();
-    g_appuis_reportes = true;
-    return;
-  }
-  g_appuis_reportes = false;
-  const SaisieEnCours* refusee = saisie_refusee();
-  if (regle.si_illisible == SiIllisible::Refuser && refusee != nullptr) {
-    ecarter_appuis_de_la_trame(sauf);
-    g_appui_ecarte = refus_de_saisie(*refusee, regle.refus, regle.conseil);
+  switch (g_appuis) {
+    case AppuisRetenus::Passent:
+      g_appuis = AppuisRetenus::Aucun;
+      return;
+    case AppuisRetenus::Ecartes:
+      ecarter_appuis_de_la_trame(sauf);
+      g_appuis = AppuisRetenus::Aucun;
+      return;
+    case AppuisRetenus::Aucun:
+      if (saisies.empty()) return;
+      [[fallthrough]];
+    case AppuisRetenus::Retenus:
+      reporter_actions_de_la_trame();
+      g_appuis = AppuisRetenus::Retenus;
+      return;
   }
 }
 
 }  // namespace
 
-void appui_servi_par_son_action() {
-  const ImGuiID id = ImGui::GetItemID();
-  if (id == 0) return;
-  const int trame = ImGui::GetFrameCount();
-  for (auto& a : g_actions_servies) {
-    if (a.first == id) {
-      a.second = trame;
-      return;
-    }
-  }
-  g_actions_servies.emplace_back(id, trame);
-}
+bool appuis_retenus() { return g_appuis == AppuisRetenus::Retenus; }
 
-std::optional<RefusDeSaisie> prendre_appui_ecarte() { return std::exchange(g_appui_ecarte, std::nullopt); }
+void decider_appuis_retenus(bool passent) {
+  if (g_appuis == AppuisRetenus::Retenus) g_appuis = passent ? AppuisRetenus::Passent : AppuisRetenus::Ecartes;
+}
 
 std::size_t debut_trame_accessible() {
   // A reader's next request applies once the focus moved by the keyboard or by its last request

@@ -37,13 +37,13 @@
 // Starts a frame's records (when a reader listens) and takes the requests queued for this
 // frame; returns how many it took (each counts as use of the program).
 std::size_t debut_trame_accessible();
-// A reader's press dropped in this frame because a typing under way did not read as it ended:
-// what the message bar says of it (taken once).
-std::optional<RefusDeSaisie> prendre_appui_ecarte();
-// The item just drawn carries an action that serves the typings under way by its own rule
-// (app/kit/actions_saisie.hpp: a save, a lock, a close): a reader's press on it is not held for
-// them nor dropped, its action ends them.
-void appui_servi_par_son_action();
+// A reader's press acts where the keyboard's focus is not: while typings are under way, the
+// frame's presses (but on a field typed in, or on a control that asks an action of its own or
+// answers a question: app/kit/actions_saisie.hpp) are held back, frame after frame, until the
+// shell has served their action (`ActionDossier::AppuiLecteur`) by its rule: they go on
+// (`decider_appuis_retenus(true)`, taken by the next frame) or are dropped.
+bool appuis_retenus();
+void decider_appuis_retenus(bool passent);
 // The window's name: its title.
 void nommer_fenetre_accessible(std::string_view titre);
 // Marks the frame's tree as the lock screen's: only its field and button accept requests.

@@ -16,7 +16,11 @@
 // | end of the session                       | what reads is saved, the program ends                |
 // | lock (button, reader, inactivity)        | locks; the unlock says what was not kept             |
 // | a reader's press on another control      | the press is dropped and told                        |
+#include <imgui.h>
+
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 enum class ActionDossier : uint8_t {
   Enregistrer,       // Ctrl+S, "Enregistrer" of the top bar or of the close's question
@@ -69,3 +73,22 @@ constexpr const RegleAction& regle_action(ActionDossier action) {
   }
   return REGLES_ACTIONS[0];
 }
+
+// ---- The controls that ask an action -------------------------------------------------------
+//
+// A press on such a control, by any means, is that action's request, served by its rule: the
+// pointer's press leaves the field typed in only as far as the toolkit goes (its editing stops),
+// the typing waiting for the action to end it (app/kit/champs.cpp); a reader's press on it is not
+// held for the typings nor dropped (app/kit/accessible.cpp).
+
+// The item just drawn asks `action` when pressed.
+void controle_d_action(ActionDossier action);
+// The item just drawn answers a question whatever the question left typed (its buttons): a
+// reader's press on it is not held for the typings.
+void reponse_de_question();
+// The action of the control drawn at `position` (screen coordinates) in this frame or the last.
+std::optional<ActionDossier> controle_d_action_en(ImVec2 position);
+// Whether the control `id`, drawn in this frame or the last, asks an action or answers a question.
+bool controle_hors_saisies(ImGuiID id);
+// The controls of the last two frames, for a reader's press: those `controle_hors_saisies` names.
+void controles_hors_saisies(std::vector<uint32_t>& ids);

@@ -111,6 +111,7 @@ bool case_a_cocher(const char* etiquette, bool* coche, std::string_view nom) {
     change = !change;
     ImGui::MarkItemEdited(ImGui::GetItemID());
   }
+  noter_choix_clavier();
   if (enregistrement_accessible()) {
     ElementAccessible e;
     e.role = RoleAccessible::CaseACocher;
@@ -154,6 +155,7 @@ bool bouton_radio(const char* etiquette, bool choisi) {
   }
   anneau_case(etiquette);
   const bool clavier = g_groupe_radio != 0 ? controle_de_groupe(g_groupe_radio, choisi, true) : controle_clavier();
+  noter_choix_clavier();
   const bool clique = clavier || presse || demande(d, GenreAction::Appuyer);
   if (enregistrement_accessible()) {
     ElementAccessible e;

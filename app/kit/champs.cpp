@@ -8,73 +8,28 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
+#include <type_traits>
 #include <utility>
 
+#include "app/kit/actions_saisie.hpp"
 #include "app/kit/clavier.hpp"
+#include "app/kit/disposition.hpp"
 #include "app/kit/interne.hpp"
 #include "app/kit/saisie.hpp"
 #include "app/kit/textes.hpp"
 #include "app/kit/theme.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/affichage/nombres_tapes.hpp"
-#include "noyau/base/memoire_travail.hpp"
+#include "noyau/modele/modele.hpp"
 #include "noyau/modele/noms.hpp"
 #include "noyau/suivi/financeurs.hpp"
 #include "noyau/texte/unicode.hpp"
 
 using namespace kit_interne;
 
-// ---- Date field -------------------------------------------------------------------------
-
-namespace {
-
-std::string texte_de_date(const std::optional<Date>& date) { return date ? format_date(*date) : std::string(); }
-
-}  // namespace
-
-std::string texte_champ_date(const SaisieDate* memoire, const std::optional<Date>& date) {
-  if (memoire && memoire->date == date) return memoire->texte;
-  return texte_de_date(date);
-}
-
 bool texte_date_invalide(std::string_view texte) {
   const std::string_view t = sans_espaces_autour(texte);
   return !t.empty() && !lire_date(t);
-}
-
-bool lire_texte_date(std::string_view texte, std::optional<Date>& date) {
-  const std::string_view t = sans_espaces_autour(texte);
-  if (t.empty()) {
-    if (!date) return false;
-    date.reset();
-    return true;
-  }
-  const std::optional<Date> lue = lire_date(t);
-  if (!lue || lue == date) return false;
-  date = lue;
-  return true;
-}
-
-void restaurer_texte_date(std::string& texte, const std::optional<Date>& date) { texte = texte_de_date(date); }
-
-bool apres_edition_champ_date(std::string& texte, bool invalide_avant, bool texte_modifie, bool focus_perdu,
-                              std::optional<Date>& date) {
-  const bool change = texte_modifie && lire_texte_date(texte, date);
-  if (invalide_avant && focus_perdu) restaurer_texte_date(texte, date);
-  return change;
-}
-
-FinSaisieDate apres_saisie_champ_date(std::string& texte, bool fin, std::optional<Date>& date) {
-  FinSaisieDate r;
-  if (!fin) return r;
-  if (texte_date_invalide(texte)) {
-    r.rejete = true;
-    restaurer_texte_date(texte, date);
-    return r;
-  }
-  r.change = lire_texte_date(texte, date);
-  return r;
 }
 
 // ---- Free-text warning ------------------------------------------------------------------
@@ -104,117 +59,6 @@ void avertir_texte_libre(std::string_view texte) {
   for (std::string_view ligne : avertissements_texte_libre(texte)) {
     message_refus(ligne, police(Famille::Proportionnelle, 12.5f));
   }
-}
-
-// ---- Typed texts not taken --------------------------------------------------------------
-
-namespace {
-
-// The notes of the texts not taken, for the toolkit context in use.
-std::vector<SaisieRejetee>& saisies_rejetees() {
-  thread_local Travail<std::vector<SaisieRejetee>> travail;  // what was typed and refused
-  std::vector<SaisieRejetee>& notes = *travail;
-  static ImGuiContext* contexte = nullptr;
-  if (contexte != ImGui::GetCurrentContext()) {
-    notes.clear();
-    contexte = ImGui::GetCurrentContext();
-  }
-  return notes;
-}
-
-}  // namespace
-
-void noter_saisie_rejetee(std::string_view champ, std::string_view texte, std::string_view forme,
-                          std::string_view raison, ImGuiID id) {
-  saisies_rejetees().push_back(SaisieRejetee{std::string(champ), std::string(sans_espaces_autour(texte)),
-                                             std::string(forme), std::string(raison), id});
-}
-
-namespace {
-
-// The message of the last notes taken, the frame they were taken in, and each of their date
-// fields with the date it showed then, for the toolkit context in use: followed until it is
-// answered.
-struct SaisiesSignalees {
-  std::string message;
-  int trame = 0;
-  // Ended by a click (which may act in a frame or two, and leave the form): the form left is no
-  // answer then.
-  bool clic = false;
-  std::vector<std::pair<ImGuiID, std::optional<Date>>> champs;
-};
-
-SaisiesSignalees& saisies_signalees() {
-  thread_local Travail<SaisiesSignalees> travail;  // what was typed and refused
-  static ImGuiContext* contexte = nullptr;
-  if (contexte != ImGui::GetCurrentContext()) {
-    *travail = {};
-    contexte = ImGui::GetCurrentContext();
-  }
-  return *travail;
-}
-
-// A date field's date and the frame it was drawn in last (none: never drawn in this context).
-struct DateMontree {
-  std::optional<Date> date;
-  int trame = 0;
-};
-std::optional<DateMontree> date_montree(ImGuiID id);
-
-}  // namespace
-
-std::vector<SaisieRejetee> prendre_saisies_rejetees() {
-  std::vector<SaisieRejetee> notes = std::exchange(saisies_rejetees(), {});
-  if (notes.empty()) return notes;
-  SaisiesSignalees& s = saisies_signalees();
-  s = {};
-  const bool suivies = std::all_of(notes.begin(), notes.end(), [](const SaisieRejetee& n) { return n.id != 0; });
-  if (!suivies) return notes;
-  s.message = message_saisies_rejetees(notes);
-  s.trame = ImGui::GetFrameCount();
-  s.clic = ImGui::IsAnyMouseDown() || ImGui::GetIO().MouseReleased[ImGuiMouseButton_Left];
-  for (const SaisieRejetee& n : notes) {
-    const std::optional<DateMontree> d = date_montree(n.id);
-    s.champs.emplace_back(n.id, d ? d->date : std::nullopt);
-  }
-  return notes;
-}
-
-bool retirer_saisies_repondues(std::string& avis) {
-  SaisiesSignalees& s = saisies_signalees();
-  if (s.message.empty()) return false;
-  const std::size_t debut = avis.find(s.message);
-  if (debut == std::string::npos) return false;
-  // Answered: another date taken, or the form left after the refusal (the field drawn since, then
-  // no longer). A refusal made by the click that leaves the form (on a link, a button that adds the
-  // person being typed) is what the user is told of then: it stays until replaced.
-  const int trame = ImGui::GetFrameCount();
-  for (const auto& [id, date] : s.champs) {
-    const std::optional<DateMontree> d = date_montree(id);
-    const bool quitte = !s.clic && d && d->trame > s.trame && d->trame + 1 < trame;
-    const bool repondue = d && (d->date != date || quitte);
-    if (!repondue) return false;
-  }
-  std::size_t fin = debut + s.message.size();
-  if (debut > 0 && avis[debut - 1] == ' ') {
-    avis.erase(debut - 1, fin - debut + 1);
-  } else {
-    if (fin < avis.size() && avis[fin] == ' ') ++fin;
-    avis.erase(debut, fin - debut);
-  }
-  s = {};
-  return true;
-}
-
-std::string message_saisies_rejetees(const std::vector<SaisieRejetee>& saisies) {
-  std::string message;
-  for (const SaisieRejetee& s : saisies) {
-    if (!message.empty()) message += ' ';
-    if (!s.champ.empty()) message += s.champ + " : ";
-    message += "« " + s.texte + " » n'a pas été pris en compte (" +
-               (s.raison.empty() ? "forme attendue : " + s.forme : s.raison) + ").";
-  }
-  return message;
 }
 
 void message_refus(std::string_view texte, ImFont* police) {
@@ -306,232 +150,46 @@ Interaction champ_toolkit(const char* etiquette, const char* indice, std::string
   return r;
 }
 
-// The remembered texts of the date fields, per field identity, for the toolkit context in
-// use (tests create and drop contexts; a new one starts afresh). Whether the field had the
-// focus at its last drawing is kept too: the focus may leave it for a field drawn after it in
-// the same frame (Tab, or a click handled later in the frame), which the toolkit does not
-// report as the field being left.
-struct MemoireDate {
-  SaisieDate saisie;
-  bool actif = false;
-  int trame = 0;  // the frame it was drawn in
-  // A text whose end was asked while it kept the keyboard (a save, a close, a lock, a reader's
-  // press elsewhere) and did not read, or that its screen refused (`erreur`): it stays as typed,
-  // marked, until it is typed again or the field is left.
-  bool refusee = false;
-  std::string erreur;          // the screen's refusal, said as the field's error
-  std::optional<Date> avant;   // the date before the one taken this frame
-};
-
-std::unordered_map<ImGuiID, MemoireDate>& memoire_dates() {
-  thread_local Travail<std::unordered_map<ImGuiID, MemoireDate>> travail;  // dates being typed
-  std::unordered_map<ImGuiID, MemoireDate>& memoire = *travail;
-  static ImGuiContext* contexte = nullptr;
-  if (contexte != ImGui::GetCurrentContext()) {
-    memoire.clear();
-    contexte = ImGui::GetCurrentContext();
-  }
-  return memoire;
-}
-
-// The date a text stands for: none for a blank text; nothing read for one that does not read.
-bool texte_pour_la_date(std::string_view texte, const std::optional<Date>& date) {
-  const std::string_view t = sans_espaces_autour(texte);
-  if (t.empty()) return !date;
-  const std::optional<Date> lue = lire_date(t);
-  return lue && lue == date;
-}
-
-std::optional<DateMontree> date_montree(ImGuiID id) {
-  const auto& memoire = memoire_dates();
-  const auto trouve = memoire.find(id);
-  if (trouve == memoire.end()) return std::nullopt;
-  return DateMontree{trouve->second.saisie.date, trouve->second.trame};
-}
-
-ResultatChampDate champ_date_id(ImGuiID id, std::optional<Date>& date, std::string_view nom, PriseDate prise) {
-  auto& memoire = memoire_dates();
-  const auto trouve = memoire.find(id);
-  const bool connu = trouve != memoire.end();
-  const bool etait_actif = connu && trouve->second.actif;
-  // Edited in the frame before: not drawn since (another screen shown meanwhile), a typing that
-  // never ended is not taken when the field shows again.
-  const bool suivi = connu && trouve->second.trame + 1 == ImGui::GetFrameCount();
-  // A typing kept while the field was not drawn (its screen left, then shown again) is over: the
-  // field shows the date (the user was told the text was not taken as it went).
-  std::string texte = texte_champ_date(suivi ? &trouve->second.saisie : nullptr, date);
-  // A refused text is kept only while it is the one shown (the date was not changed meanwhile).
-  const bool garde = suivi && trouve->second.saisie.date == date;
-  bool refusee = garde && trouve->second.refusee;
-  std::string erreur_ecran = garde ? trouve->second.erreur : std::string();
-  const bool invalide = texte_date_invalide(texte);
-  const bool fin_lieu = prise != PriseDate::EnTapant;
-  const std::string ligne_refus = invalide ? ligne_date_refusee(texte, FORME_DATE) : std::string();
-
-  const Palette& p = palette();
-  AvecPolice police_corps(police(StyleTexte::Corps));
-  const float marge_y = std::max(0.f, (28.f - ImGui::GetFontSize()) * 0.5f);
-  ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, marge_y));
-  ImGui::PushStyleColor(ImGuiCol_Text, invalide || !erreur_ecran.empty() ? p.erreur : p.encre);
-  ImGui::SetNextItemWidth(124.f);
-  ImGui::PushOverrideID(id);
-  const ImGuiID element = ImGui::GetID("##date");
-  const ImGuiID champ = accessibilite_concernee() ? element : 0;
-  const auto d = demande_accessible(champ);
-  // A reader's new text is taken as typed text.
-  const bool remplace = remplacer_texte_accessible(d, champ);
-  if (remplace) texte.assign(d->texte.view());
-  const bool modifie = ImGui::InputTextWithHint("##date", "jj/mm/aaaa", &texte) || remplace;
-  (void)controle_clavier(true);
-  ImGui::PopID();
-  ImGui::PopStyleColor();
-  ImGui::PopStyleVar();
-
-  ResultatChampDate r;
-  r.reponse = interaction_element(false);
-  r.reponse.modifie = r.reponse.modifie || remplace;
-  r.id = element;
-  r.cle = id;
-  // Typed again: a refusal made of the text before is answered.
-  if (modifie) {
-    refusee = false;
-    erreur_ecran.clear();
-  }
-  // Asked to end now (a save, a close, a lock, a press elsewhere), the keyboard staying here.
-  const bool forcee = fin_de_saisie_demandee(element);
-  std::string refus = prendre_refus();
-  if (refus.empty() && !erreur_ecran.empty()) refus = erreur_ecran;
-  if (refus.empty() && invalide) refus = ligne_refus;
-  if (!refus.empty()) {
-    kit_interne::noter_erreur_du_champ(refus);
-    noter_champ_refuse();
-  }
-  noter_champ_texte(champ, nom, "jj/mm/aaaa", texte, 0u, false, refus);
-  // Left by the user: a question or the lock screen that takes the keyboard leaves the typing as
-  // it was, for when it goes.
-  const bool quitte = (r.reponse.desactive || (etait_actif && !r.reponse.actif)) && !modale_tient_le_clavier();
-  const std::optional<Date> avant = date;
-  // Left by a click elsewhere (the pointer pressed or released this frame), not by the keyboard.
-  const bool par_clic = quitte && !r.reponse.entree &&
-                        (ImGui::IsAnyMouseDown() || ImGui::IsMouseReleased(ImGuiMouseButton_Left));
-  // The keyboard on the field, being edited or not (after Return it stays on it).
-  const bool focalise = r.reponse.actif || GImGui->NavId == element;
-  if (!erreur_ecran.empty() && (quitte || (!focalise && !modale_tient_le_clavier())) && !r.reponse.entree) {
-    // Left on a text its screen refused, told when it was: the field shows the date again.
-    restaurer_texte_date(texte, date);
-    erreur_ecran.clear();
-    refusee = false;
-  } else if (refusee) {
-    // Refused as a save, a close or a press elsewhere ended it: kept as typed, marked, whatever
-    // window takes the keyboard meanwhile (the close's question), until it is typed again; left,
-    // it goes back to the date, noted as not taken, as a text left by Tab does.
-    if (quitte) {
-      const std::string tape = texte;
-      restaurer_texte_date(texte, date);
-      noter_saisie_rejetee(nom, tape, FORME_DATE, raison_date_refusee(tape), id);
-      refusee = false;
-    } else if (invalide) {
-      ligne_sous_champ(ligne_refus);
-    }
-  } else if (fin_lieu) {
-    if (forcee && !quitte && texte_date_invalide(texte)) {
-      // Ended by the shell with the keyboard staying here: the text that does not read stays as
-      // typed, marked, to be put right; the shell tells why its action waits.
-      refusee = true;
-    } else {
-      const std::string tape = texte;
-      const FinSaisieDate fin = apres_saisie_champ_date(texte, quitte || remplace || forcee, date);
-      r.change = fin.change;
-      r.focus_garde = fin.change && !par_clic;
-      if (fin.rejete) {
-        noter_saisie_rejetee(nom, tape, FORME_DATE, raison_date_refusee(tape), id);
-        refusee = false;
-      } else if (invalide && !quitte && !remplace) {
-        ligne_sous_champ(ligne_refus);
-      }
-    }
-  } else {
-    if (forcee && !quitte && texte_date_invalide(texte)) {
-      refusee = true;
-    } else {
-      const std::string tape = invalide && quitte ? texte : std::string();
-      r.change = apres_edition_champ_date(texte, invalide, modifie, quitte, date);
-      if (invalide && quitte) {
-        noter_saisie_rejetee(nom, tape, FORME_DATE, raison_date_refusee(tape), id);
-        refusee = false;
-      } else if (invalide) {
-        ligne_sous_champ(ligne_refus);
-      }
-    }
-  }
-  // What the field shows and the dossier does not hold yet, for the shell.
-  if (texte_pour_la_date(texte, date)) {
-    oublier_saisie(element);
-  } else {
-    noter_saisie(element, nom, texte, refusee || !erreur_ecran.empty() ? EtatSaisie::Refusee : EtatSaisie::EnCours,
-                 erreur_ecran.empty() && !texte_date_invalide(texte), prise != PriseDate::FinDeSaisieVue, FORME_DATE,
-                 raison_date_refusee(texte));
-  }
-  MemoireDate& m = memoire[id];
-  m.saisie = SaisieDate{std::move(texte), date};
-  m.actif = r.reponse.actif;
-  m.trame = ImGui::GetFrameCount();
-  m.refusee = refusee;
-  m.erreur = std::move(erreur_ecran);
-  m.avant = avant;
-  return r;
-}
-
 }  // namespace
 
-void garder_date_refusee(const ResultatChampDate& r, std::string_view erreur) {
-  auto& memoire = memoire_dates();
-  const auto trouve = memoire.find(r.cle);
-  if (trouve == memoire.end()) return;
-  MemoireDate& m = trouve->second;
-  // The caller keeps the date it had: the text typed stays shown over it, refused.
-  m.saisie.date = m.avant;
-  m.refusee = true;
-  m.erreur.assign(erreur);
-  // Refused from now, before its field is drawn again: a message that holds while the typing goes
-  // on holds from this frame on.
-  noter_saisie(r.id, {}, m.saisie.texte, EtatSaisie::Refusee, false, false, FORME_DATE);
-}
-
-ResultatChampDate champ_date(std::string_view id, std::optional<Date>& date, std::string_view nom, PriseDate prise) {
-  ImGui::PushID(id.data(), id.data() + id.size());
-  const ImGuiID cle = ImGui::GetID("champ-date");
-  ImGui::PopID();
-  return champ_date_id(cle, date, nom, prise);
-}
-
-ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::optional<Date>& date,
-                             std::string_view nom, PriseDate prise) {
-  ImGui::PushID(id.data(), id.data() + id.size());
-  ImGui::PushID(static_cast<int>(enregistrement));
-  const ImGuiID cle = ImGui::GetID("champ-date");
-  ImGui::PopID();
-  ImGui::PopID();
-  return champ_date_id(cle, date, nom, prise);
-}
-
-ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::optional<uint32_t> second,
-                             std::optional<Date>& date, std::string_view nom, PriseDate prise) {
-  ImGui::PushID(id.data(), id.data() + id.size());
-  ImGui::PushID(static_cast<int>(enregistrement));
-  ImGui::PushID(second ? static_cast<int>(*second) : -1);
-  ImGui::PushID(second ? 1 : 0);
-  const ImGuiID cle = ImGui::GetID("champ-date");
-  ImGui::PopID();
-  ImGui::PopID();
-  ImGui::PopID();
-  ImGui::PopID();
-  return champ_date_id(cle, date, nom, prise);
-}
-
-// ---- Number fields ----------------------------------------------------------------------
+// ---- Fields that read their text as a value ---------------------------------------------
+//
+// A date, a birth, a whole number and an amount are one kind of field: a text the user types,
+// read as the field's value. One rule serves them all, here, with what each keeps between its
+// drawings in its record (app/kit/saisie.hpp): the text shown, the value it was made for, the
+// value the typing started from, where the keyboard stood, whether it was refused. What differs
+// is said by each kind (`SorteDate`, `SorteNaissance`, `SorteEntier`, `SorteMontant`): how the
+// value is written and read, whether a blank text clears it, and when the value is taken.
 
 namespace {
+
+// What a text reads as, for a kind of field.
+enum class Lecture : uint8_t { Valeur, Blanc, Illisible };
+template <class V>
+struct TexteLu {
+  Lecture lecture = Lecture::Blanc;
+  V valeur{};
+  std::string ligne;   // the red line under the field, when it does not read
+  std::string raison;  // why, for the message bar, when the form alone would not tell
+};
+
+// A value kept in the record, as bytes that only its kind reads back.
+template <class V>
+std::string octets(const V& v) {
+  static_assert(std::is_trivially_copyable_v<V>);
+  std::string s(sizeof(V), '\0');
+  std::memcpy(s.data(), &v, sizeof(V));
+  return s;
+}
+template <class V>
+std::optional<V> depuis_octets(const std::string& s) {
+  if (s.size() != sizeof(V)) return std::nullopt;
+  V v;
+  std::memcpy(&v, s.data(), sizeof(V));
+  return v;
+}
+
+bool blanc(std::string_view texte) { return sans_espaces_autour(texte).empty(); }
 
 // What the message bar says of a number left unread besides its expected form: an ambiguous
 // writing ("3.000" where 0 to 500 is asked) gets its readings, as under the field, since the form
@@ -542,250 +200,531 @@ std::string raison_du_refus(std::string_view erreur) {
   return "écriture ambiguë" + std::string(erreur.substr(AMBIGUE.size()));
 }
 
-// What a number field keeps while it is being edited, per field identity, for the toolkit
-// context in use: the text typed, and the value it held when the editing began. A field found
-// here had the focus at its last drawing: the focus may leave it for a field drawn after it in
-// the same frame (Tab), which the toolkit does not report as the field being left.
-struct SaisieNombre {
-  std::string texte;
-  // The amount when this typing began: put back when it ends on a text that does not read (its
-  // beginning may have been taken on the way). An action that ends the typings (a save, a close)
-  // starts a new one from what it took.
-  double avant = 0;
-  int trame = 0;  // the frame it was drawn in
-  // The keyboard went to a question or the lock screen: the typing stays as it was, the field no
-  // longer edited, until it is edited again or an action ends it.
-  bool suspendue = false;
-  uint32_t fins = 0;  // the ends of typings seen (`fin_de_saisies_depuis`)
-};
-
-std::unordered_map<ImGuiID, SaisieNombre>& memoire_nombres() {
-  thread_local Travail<std::unordered_map<ImGuiID, SaisieNombre>> travail;  // numbers being typed
-  std::unordered_map<ImGuiID, SaisieNombre>& memoire = *travail;
-  static ImGuiContext* contexte = nullptr;
-  if (contexte != ImGui::GetCurrentContext()) {
-    memoire.clear();
-    contexte = ImGui::GetCurrentContext();
+// A date's or a birth's text: blank (no value), the value, or why it does not read (a day that
+// does not exist, else the form expected).
+template <class V, class Lire>
+TexteLu<std::optional<V>> lire_comme_date(std::string_view texte, std::string_view forme, Lire lire) {
+  TexteLu<std::optional<V>> r;
+  const std::string_view t = sans_espaces_autour(texte);
+  if (t.empty()) return r;
+  if (std::optional<V> v = lire(t)) {
+    r.lecture = Lecture::Valeur;
+    r.valeur = std::move(v);
+    return r;
   }
-  return memoire;
+  r.lecture = Lecture::Illisible;
+  r.ligne = ligne_date_refusee(t, forme);
+  r.raison = raison_date_refusee(t);
+  return r;
 }
 
-// The field itself: the toolkit's single-line text field, 28 high, its text red while
-// `invalide`. Activated by a click (or the keyboard), it selects its whole text, so that what is
-// typed replaces the number; the pointer held down then does not move the selection. True when
-// the text changed this frame. A reader's new text is taken as a typing that ends at once
-// (`remplace`). Readers get it named `nom` (its caption), else by the label before it.
-bool texte_de_nombre(const char* etiquette, std::string& texte, std::string_view refus, float largeur, bool& remplace,
-                     std::string_view nom) {
-  const bool invalide = !refus.empty();
-  const ImGuiID id = accessibilite_concernee() ? ImGui::GetID(etiquette) : 0;
-  const auto d = demande_accessible(id);
-  remplace = remplacer_texte_accessible(d, id);
-  if (remplace) texte.assign(d->texte.view());
+// A number's text: blank, the number, or the reader's error (an ambiguous writing's readings said
+// in the message bar too).
+template <class V, class Lire>
+TexteLu<V> lire_comme_nombre(std::string_view texte, Lire lire) {
+  TexteLu<V> r;
+  if (blanc(texte)) return r;
+  const Resultat<V> lu = lire(texte);
+  if (lu) {
+    r.lecture = Lecture::Valeur;
+    r.valeur = *lu;
+    return r;
+  }
+  r.lecture = Lecture::Illisible;
+  r.ligne = lu.erreur();
+  r.raison = raison_du_refus(lu.erreur());
+  return r;
+}
+
+struct SorteDate {
+  using Valeur = std::optional<Date>;
+  bool blanc_efface = true;  // a blank text clears the date (a date always present: dropped)
+  // A text that reads is never reformatted: "2024-03-05" stays as typed until the date changes.
+  static constexpr bool ECRIT_AU_REPOS = false;
+  std::string_view forme = FORME_DATE;
+  std::string ecrire(const Valeur& v) const { return v ? format_date(*v) : std::string(); }
+  TexteLu<Valeur> lire(std::string_view texte) const { return lire_comme_date<Date>(texte, forme, lire_date); }
+};
+
+struct SorteNaissance {
+  using Valeur = std::optional<Naissance>;
+  bool blanc_efface = true;
+  static constexpr bool ECRIT_AU_REPOS = false;
+  int32_t annee_max = 0;
+  std::string_view forme = FORME_NAISSANCE;
+  std::string ecrire(const Valeur& v) const {
+    if (!v) return {};
+    return v->genre == GenreNaissance::Annee ? std::to_string(v->annee) : format_date(v->date);
+  }
+  TexteLu<Valeur> lire(std::string_view texte) const {
+    return lire_comme_date<Naissance>(texte, forme, [this](std::string_view t) { return lire_naissance(t, annee_max); });
+  }
+};
+
+struct SorteEntier {
+  using Valeur = int64_t;
+  bool blanc_efface = false;  // a blank text is dropped: the number stays
+  // At rest (not edited), the value is shown the French way, whatever was typed for it.
+  static constexpr bool ECRIT_AU_REPOS = true;
+  int64_t min = 0;
+  int64_t max = 0;
+  std::string forme;
+  std::string ecrire(const Valeur& v) const { return std::to_string(v); }
+  TexteLu<Valeur> lire(std::string_view texte) const {
+    return lire_comme_nombre<int64_t>(texte, [this](std::string_view t) { return lire_entier(t, min, max); });
+  }
+};
+
+struct SorteMontant {
+  using Valeur = double;
+  bool blanc_efface = false;
+  static constexpr bool ECRIT_AU_REPOS = true;
+  std::string_view forme = FORME_MONTANT;
+  std::string ecrire(const Valeur& v) const { return texte_montant(v); }
+  TexteLu<Valeur> lire(std::string_view texte) const { return lire_comme_nombre<double>(texte, lire_montant); }
+};
+
+template <class V>
+bool meme_valeur(const V& a, const V& b) {
+  if constexpr (std::is_same_v<V, double>) {
+    return a == b || (std::isnan(a) && std::isnan(b));
+  } else {
+    return a == b;
+  }
+}
+
+// How a field of some kind is drawn and when it takes its value.
+struct FormeChamp {
+  ImGuiID element = 0;          // the toolkit item
+  const char* etiquette = "";   // its label, under the current ID stack
+  const char* indice = nullptr; // the hint shown while empty
+  std::string_view indice_lu;   // the hint as readers hear it
+  std::string_view nom;         // its caption: messages, and its name for readers
+  float largeur = 124.f;
+  bool selection_entiere = false;  // a click selects the whole text (numbers)
+  // Taken as typed, or only as the typing ends (Return, Tab, the field left, a reader's new text,
+  // an action that ends it).
+  bool en_tapant = true;
+  // A text that stops reading puts back at once the value the typing started from (an amount
+  // taken as typed: "12,,5" must not leave 12 behind).
+  bool remet_le_depart = false;
+  Portee portee = Portee::Dossier;
+};
+
+struct IssueChamp {
+  bool change = false;
+  Interaction reponse;
+  bool focus_garde = false;  // the typing ended with the keyboard staying on the field
+  std::string avant;         // the value before the one taken this frame (its bytes)
+};
+
+// The pointer was pressed on a control that asks an action of the table (app/kit/actions_saisie.hpp)
+// and is down still or was released in this frame.
+bool pression_sur_une_action() {
+  const ImGuiIO& io = ImGui::GetIO();
+  if (!io.MouseDown[ImGuiMouseButton_Left] && !io.MouseReleased[ImGuiMouseButton_Left]) return false;
+  return controle_d_action_en(io.MouseClickedPos[ImGuiMouseButton_Left]).has_value();
+}
+
+// The one rule of every field that reads its text, at each drawing.
+template <class G>
+IssueChamp champ_lu(const G& sorte, const FormeChamp& f, typename G::Valeur& valeur) {
+  using V = typename G::Valeur;
+  bool suivie = false;
+  SaisieEnCours& s = saisie_a_dessiner(f.element, suivie);
+  // 1. The text: the record's while the value is the one it was made for; a value the caller
+  // changed replaces whatever was typed.
+  const std::optional<V> pour = suivie ? depuis_octets<V>(s.pour) : std::nullopt;
+  const bool garde = pour && meme_valeur(*pour, valeur);
+  if (!garde) {
+    // The toolkit keeps its own copy of a text being edited: it lets it go and takes the new text at
+    // the next frame, the field keeping the keyboard (what was typed gave way, the field did not).
+    if (suivie && GImGui->ActiveId == f.element) {
+      ImGui::ClearActiveID();
+      ImGui::ActivateItem(f.element);
+    }
+    s.texte = sorte.ecrire(valeur);
+    s.depart = octets(valeur);
+    s.erreur.clear();
+    s.etat = EtatSaisie::EnCours;
+    s.tenue = TenueSaisie::Libre;
+  }
+  std::string texte = s.texte;
+  bool refusee = s.etat == EtatSaisie::Refusee && s.erreur.empty();
+  std::string erreur_ecran = s.erreur;
+  TenueSaisie tenue = s.tenue;
+  V depart = depuis_octets<V>(s.depart).value_or(valeur);
+  const bool invalide_avant = sorte.lire(texte).lecture == Lecture::Illisible;
+
+  // 2. The field, red while its text does not read or its screen refused what it took.
   const Palette& p = palette();
   AvecPolice police_corps(police(StyleTexte::Corps));
   const float marge_y = std::max(0.f, (28.f - ImGui::GetFontSize()) * 0.5f);
   ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(ImGui::GetStyle().FramePadding.x, marge_y));
-  ImGui::PushStyleColor(ImGuiCol_Text, invalide ? p.erreur : p.encre);
-  ImGui::SetNextItemWidth(largeur);
-  const bool modifie = ImGui::InputText(etiquette, &texte, ImGuiInputTextFlags_AutoSelectAll) || remplace;
+  ImGui::PushStyleColor(ImGuiCol_Text, invalide_avant || !erreur_ecran.empty() ? p.erreur : p.encre);
+  ImGui::SetNextItemWidth(f.largeur);
+  const ImGuiID champ = accessibilite_concernee() ? f.element : 0;
+  const auto d = demande_accessible(champ);
+  // A reader's new text, typed at once.
+  const bool remplace = remplacer_texte_accessible(d, champ);
+  if (remplace) texte.assign(d->texte.view());
+  const ImGuiInputTextFlags options = f.selection_entiere ? ImGuiInputTextFlags_AutoSelectAll : 0;
+  const bool modifie = (f.indice != nullptr ? ImGui::InputTextWithHint(f.etiquette, f.indice, &texte, options)
+                                            : ImGui::InputText(f.etiquette, &texte, options)) ||
+                       remplace;
   (void)controle_clavier(true);
-  const std::string donne = prendre_refus();
-  if (!donne.empty() || invalide) noter_champ_refuse();
-  noter_champ_texte(id, nom, {}, texte, 0u, false, donne.empty() ? refus : std::string_view(donne));
   ImGui::PopStyleColor();
   ImGui::PopStyleVar();
-  return modifie;
-}
 
-// What a number field knows of itself before it is drawn: its identity, and what it keeps while
-// being edited.
-struct AvantChampNombre {
-  std::string etiquette;
-  ImGuiID id = 0;
-  const SaisieNombre* saisie = nullptr;  // while it was being edited at its last drawing
-};
-
-AvantChampNombre avant_champ_nombre(std::string_view id) {
-  AvantChampNombre a;
-  a.etiquette = "##" + std::string(id);
-  a.id = ImGui::GetID(a.etiquette.c_str());
-  auto& memoire = memoire_nombres();
-  const auto trouve = memoire.find(a.id);
-  if (trouve == memoire.end()) return a;
-  // Not drawn in the last frame (its screen left meanwhile): the typing is over, the value shown.
-  if (trouve->second.trame + 1 != ImGui::GetFrameCount()) {
-    memoire.erase(trouve);
-    return a;
-  }
-  a.saisie = &trouve->second;
-  return a;
-}
-
-// Where the field's typing stands this frame: in hand (edited, or kept while a question has the
-// keyboard), or left by the user.
-struct TenueNombre {
-  bool tenu = false;
-  bool quitte = false;
-  bool suspendue = false;  // kept as typed while the keyboard is elsewhere than the user put it
-};
-
-TenueNombre tenue_nombre(const AvantChampNombre& a, const Interaction& reponse) {
-  TenueNombre t;
-  const bool suspendue_avant = a.saisie != nullptr && a.saisie->suspendue;
-  const bool lache = reponse.desactive || (a.saisie != nullptr && !suspendue_avant && !reponse.actif);
-  // Not left: the keyboard went to a window over the page (a question, the lock screen).
-  t.suspendue = (suspendue_avant && !reponse.actif && !reponse.desactive) || (lache && modale_tient_le_clavier());
-  t.quitte = lache && !t.suspendue;
-  t.tenu = reponse.actif || t.suspendue;
-  return t;
-}
-
-// After the drawing: keeps what the next frame needs while the typing is in hand.
-void apres_champ_nombre(const AvantChampNombre& a, const TenueNombre& t, SaisieNombre saisie) {
-  saisie.trame = ImGui::GetFrameCount();
-  saisie.suspendue = t.suspendue;
-  if (t.tenu) {
-    memoire_nombres()[a.id] = std::move(saisie);
-  } else if (a.saisie) {
-    memoire_nombres().erase(a.id);
-  }
-}
-
-bool blanc(std::string_view texte) { return sans_espaces_autour(texte).empty(); }
-
-// A number field's typing under way, for the shell: a text not taken yet, while it is edited.
-void noter_saisie_nombre(ImGuiID id, std::string_view nom, std::string_view texte, bool en_suspens, bool refuse,
-                         bool forcee, std::string_view forme, std::string_view raison) {
-  if (!en_suspens) {
-    oublier_saisie(id);
-    return;
-  }
-  const SaisieEnCours* s = saisie_du_champ(id);
-  // Refused once its end was asked, until it is typed again.
-  const bool deja_refusee = s != nullptr && s->etat == EtatSaisie::Refusee && s->texte == texte;
-  noter_saisie(id, nom, texte, refuse && (deja_refusee || forcee) ? EtatSaisie::Refusee : EtatSaisie::EnCours, !refuse,
-               true, forme, raison);
-}
-
-ResultatChampNombre champ_entier_64(std::string_view id, int64_t& valeur, int64_t min, int64_t max, float largeur,
-                                    std::string_view nom) {
-  const AvantChampNombre a = avant_champ_nombre(id);
-  // The stored value as it is, within the bounds or not: nothing changes it but a typed number.
-  const std::string stocke = std::to_string(valeur);
-  std::string texte = a.saisie ? a.saisie->texte : stocke;
-  const Resultat<int64_t> lu_avant = lire_entier(texte, min, max);
-  const std::string refus = !blanc(texte) && !lu_avant ? std::string(lu_avant.erreur()) : std::string();
-  bool remplace = false;
-  texte_de_nombre(a.etiquette.c_str(), texte, refus, largeur, remplace, nom);
-
-  ResultatChampNombre r;
+  IssueChamp r;
   r.reponse = interaction_element(false);
-  r.reponse.desactive = r.reponse.desactive || remplace;
-  const Resultat<int64_t> lu = lire_entier(texte, min, max);
-  const bool refuse = !blanc(texte) && !lu;
-  // Asked to end now, the keyboard staying here (a save, a close, a lock, a press elsewhere): a
-  // number that reads is taken; one that does not stays as typed, marked.
-  const bool forcee = fin_de_saisie_demandee(a.id);
-  const TenueNombre t = tenue_nombre(a, r.reponse);
-  const bool tenu = t.tenu;
-  if (forcee && tenu && lu && *lu != valeur) {
-    valeur = *lu;
-    r.change = true;
+  r.reponse.modifie = r.reponse.modifie || remplace;
+  r.avant = octets(valeur);
+  // Typed again: a refusal of the text before is answered.
+  if (modifie) {
+    refusee = false;
+    erreur_ecran.clear();
   }
-  noter_saisie_nombre(a.id, nom, texte, tenu && !blanc(texte) && !(lu && *lu == valeur), refuse, forcee,
-                      forme_entier(min, max), refuse ? raison_du_refus(lu.erreur()) : std::string());
-  apres_champ_nombre(a, t, SaisieNombre{texte, 0});
-  if (t.quitte) {
-    // The typing ends: the number is taken now, or a typed text noted as not taken (a stored
-    // value beyond the bounds, left as it was shown, was not typed).
-    if (lu && *lu != valeur) {
-      valeur = *lu;
-      r.change = true;
-    } else if (refuse && texte != stocke) {
-      noter_saisie_rejetee(nom, texte, forme_entier(min, max), raison_du_refus(lu.erreur()));
+  TexteLu<V> lu = sorte.lire(texte);
+  const bool forcee = fin_de_saisie_demandee(f.element);
+
+  // 3. Where the keyboard stands. The toolkit tells the field left when its editing stops; the
+  // focus may also leave it for a control drawn after it in the same frame (Tab), which the
+  // toolkit tells as nothing: the record's keyboard of the last drawing tells it.
+  const bool actif = r.reponse.actif;
+  const bool focalise = actif || GImGui->NavId == f.element;
+  const bool entree = r.reponse.entree;
+  const bool lache = suivie && ((r.reponse.desactive && !entree) || (s.actif && !actif && !r.reponse.desactive) ||
+                                (s.focalise && !focalise && !entree));
+  bool quitte = false;
+  if (lache) {
+    // Not left: a question or the lock screen took the keyboard, or the pointer pressed a control
+    // whose action ends the typing by its own rule: the typing waits, as it is, for what comes.
+    if (modale_tient_le_clavier())
+      tenue = TenueSaisie::Question;
+    else if (pression_sur_une_action())
+      tenue = TenueSaisie::Action;
+    else
+      quitte = true;
+  } else if (tenue != TenueSaisie::Libre) {
+    const ImGuiIO& io = ImGui::GetIO();
+    if (actif || focalise || forcee) {
+      tenue = TenueSaisie::Libre;  // edited again, focused again, or ended by its action
+    } else if (tenue == TenueSaisie::Question && !modale_tient_le_clavier()) {
+      tenue = TenueSaisie::Libre;  // the question went: the typing stays as it was until left
+    } else if (tenue == TenueSaisie::Action && !io.MouseDown[ImGuiMouseButton_Left] &&
+               !io.MouseReleased[ImGuiMouseButton_Left]) {
+      // The press asked nothing of its control (released elsewhere, or its action not served
+      // here): the field was left by that click.
+      tenue = TenueSaisie::Libre;
+      quitte = true;
     }
-  } else if (refuse && tenu) {
-    ligne_sous_champ(lu.erreur());
+  } else if (s.en_cours && !focalise && !modale_tient_le_clavier() &&
+             ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !ImGui::IsItemHovered() && !pression_sur_une_action()) {
+    // A typing kept while the field lost the keyboard (a question cancelled): a click elsewhere
+    // leaves it.
+    quitte = true;
   }
+  const bool par_clic = quitte && !entree && (ImGui::IsAnyMouseDown() || ImGui::IsMouseReleased(ImGuiMouseButton_Left));
+  const bool tenu = actif || focalise || tenue != TenueSaisie::Libre;
+
+  // The typing's starting point: the value while nothing is typed; an action that ended the
+  // typings since (a save of 555) moves it to what the action took, so that nothing put back later
+  // is older than what was kept.
+  const bool fin_action = s.fins != fins_de_saisies();
+  if (!s.en_cours && !tenu) depart = valeur;
+  const auto prendre = [&](const V& v) {
+    if (meme_valeur(v, valeur)) return;
+    valeur = v;
+    r.change = true;
+  };
+  const auto noter_rejet = [&](const std::string& tape, const TexteLu<V>& l) {
+    noter_saisie_rejetee(f.nom, tape, sorte.forme, l.raison, f.element, sorte.ecrire(valeur));
+  };
+  // Back to the value's text, a text typed noted as not taken (a stored value out of range, left as
+  // it was shown, was not typed).
+  const auto rendre = [&](const TexteLu<V>& l) {
+    const std::string tape = std::exchange(texte, sorte.ecrire(valeur));
+    if (l.lecture == Lecture::Illisible && tape != texte) noter_rejet(tape, l);
+  };
+
+  // 4. What is taken, and what goes back.
+  // (A reader's new text is typed text: it ends a typing whose value is taken at its end.)
+  const bool fin = quitte || entree || forcee || (remplace && !f.en_tapant);
+  std::string ligne;
+  if (!erreur_ecran.empty()) {
+    // What the field took and its screen refused: kept, marked, until typed again or left.
+    if ((quitte || (!focalise && tenue == TenueSaisie::Libre && !modale_tient_le_clavier())) && !entree) {
+      texte = sorte.ecrire(valeur);
+      erreur_ecran.clear();
+    }
+  } else if (refusee) {
+    // Refused as an action ended it: kept as typed, marked, whatever window takes the keyboard
+    // meanwhile, until typed again; left, it goes back, noted as not taken, as a text left by Tab.
+    if (quitte) {
+      rendre(lu);
+      refusee = false;
+    } else if (lu.lecture == Lecture::Illisible) {
+      ligne = lu.ligne;
+    }
+  } else {
+    if (f.en_tapant && modifie) {
+      if (lu.lecture == Lecture::Valeur) {
+        // The text it was shown with at the start (typed back as it was) gives that value, to
+        // the last digit.
+        prendre(texte == sorte.ecrire(depart) ? depart : lu.valeur);
+      } else if (lu.lecture == Lecture::Blanc && sorte.blanc_efface) {
+        prendre(V{});
+      } else if (f.remet_le_depart) {
+        prendre(depart);
+      }
+    }
+    if (fin) {
+      if (lu.lecture == Lecture::Illisible) {
+        if (forcee && !quitte) {
+          // Ended by an action with the keyboard staying here: the text stays as typed, marked, to
+          // be put right; the action's rule says what comes of it.
+          refusee = true;
+          ligne = lu.ligne;
+        } else {
+          if (f.remet_le_depart) prendre(depart);
+          rendre(lu);
+        }
+      } else if (lu.lecture == Lecture::Valeur) {
+        prendre(lu.valeur);
+        r.focus_garde = r.change && !par_clic;
+      } else if (sorte.blanc_efface) {
+        prendre(V{});
+        r.focus_garde = r.change && !par_clic;
+      } else {
+        texte = sorte.ecrire(valeur);  // a blank number is dropped
+      }
+    } else if (lu.lecture == Lecture::Illisible && (tenu || texte != sorte.ecrire(valeur))) {
+      // (A stored value out of range, shown red as it is, says why only while in hand.)
+      ligne = lu.ligne;
+    }
+  }
+  if ((forcee || fin_action) && tenu && lu.lecture == Lecture::Valeur && !refusee) depart = valeur;
+  if (!s.en_cours && !tenu) depart = valeur;
+
+  // 5. What readers get: the field invalid while its text does not read (or its screen refused
+  // it), with the reason as its description, said as the field says it.
+  std::string refus = prendre_refus();
+  if (refus.empty() && !erreur_ecran.empty()) refus = erreur_ecran;
+  lu = sorte.lire(texte);
+  if (refus.empty() && lu.lecture == Lecture::Illisible) refus = lu.ligne;
+  if (!refus.empty()) {
+    kit_interne::noter_erreur_du_champ(refus);
+    noter_champ_refuse();
+  }
+  noter_champ_texte(champ, f.nom, f.indice_lu, texte, 0u, false, refus);
+  if (!ligne.empty()) ligne_sous_champ(ligne);
+
+  // 6. The record: what the field shows and the dossier does not hold yet is a typing under way.
+  const bool tient_la_valeur = texte == sorte.ecrire(valeur) ||
+                               (lu.lecture == Lecture::Valeur && meme_valeur(lu.valeur, valeur)) ||
+                               (lu.lecture == Lecture::Blanc && (!sorte.blanc_efface || meme_valeur(valeur, V{})));
+  const bool en_cours = !tient_la_valeur || !erreur_ecran.empty();
+  if (G::ECRIT_AU_REPOS && !en_cours && !actif && tenue == TenueSaisie::Libre) texte = sorte.ecrire(valeur);
+  s.texte = std::move(texte);
+  s.pour = octets(valeur);
+  s.depart = octets(depart);
+  s.erreur = std::move(erreur_ecran);
+  s.focalise = focalise;
+  s.actif = actif;
+  s.tenue = en_cours ? tenue : TenueSaisie::Libre;
+  s.fins = fins_de_saisies();
+  s.champ.assign(f.nom);
+  s.forme.assign(sorte.forme);
+  s.raison = lu.lecture == Lecture::Illisible ? lu.raison : std::string();
+  s.donnee = f.portee == Portee::Dossier;
+  s.lisible = s.erreur.empty() && lu.lecture != Lecture::Illisible;
+  s.etat = refusee || !s.erreur.empty() ? EtatSaisie::Refusee : EtatSaisie::EnCours;
+  noter_saisie(s, en_cours);
+  champ_montre(f.element, sorte.ecrire(valeur));
+  return r;
+}
+
+ResultatChampDate champ_date_id(ImGuiID cle, std::optional<Date>& date, std::string_view nom, PriseDate prise,
+                                Portee portee, bool obligatoire = false) {
+  ImGui::PushOverrideID(cle);
+  FormeChamp f;
+  f.element = ImGui::GetID("##date");
+  f.etiquette = "##date";
+  f.indice = "jj/mm/aaaa";
+  f.indice_lu = "jj/mm/aaaa";
+  f.nom = nom;
+  f.en_tapant = prise == PriseDate::EnTapant;
+  f.portee = portee;
+  SorteDate sorte;
+  sorte.blanc_efface = !obligatoire;
+  const IssueChamp issue = champ_lu(sorte, f, date);
+  ImGui::PopID();
+  ResultatChampDate r;
+  r.change = issue.change;
+  r.reponse = issue.reponse;
+  r.id = f.element;
+  r.cle = cle;
+  r.focus_garde = issue.focus_garde;
+  r.avant = depuis_octets<std::optional<Date>>(issue.avant).value_or(std::nullopt);
   return r;
 }
 
 }  // namespace
 
-ResultatChampNombre champ_montant(std::string_view id, double& montant, std::string_view nom, float largeur) {
-  // A stored amount is shown as it is, within the range or not: nothing changes it but a typed one.
-  const AvantChampNombre a = avant_champ_nombre(id);
-  const double avant = a.saisie ? a.saisie->avant : montant;  // when the typing began
-  const std::string montre = texte_montant(avant);             // the text it was shown with
-  // An action ended the typings since the last frame (a save, a close, a lock).
-  uint32_t fins = a.saisie ? a.saisie->fins : 0;
-  const bool fin_action = fin_de_saisies_depuis(fins) && a.saisie != nullptr;
-  std::string texte = a.saisie ? a.saisie->texte : montre;
-  const Resultat<double> lu_avant = lire_montant(texte);
-  const std::string refus = !blanc(texte) && !lu_avant ? std::string(lu_avant.erreur()) : std::string();
-  bool remplace = false;
-  const bool modifie = texte_de_nombre(a.etiquette.c_str(), texte, refus, largeur, remplace, nom);
+void garder_date_refusee(const ResultatChampDate& r, std::string_view erreur) {
+  // The caller keeps the date it had: the text typed stays shown over it, refused, from now on (a
+  // message that holds while the field shows that text holds from this frame).
+  garder_saisie_refusee(r.id, octets(r.avant), erreur);
+}
 
+namespace {
+
+ImGuiID cle_date(std::string_view id) {
+  ImGui::PushID(id.data(), id.data() + id.size());
+  const ImGuiID cle = ImGui::GetID("champ-date");
+  ImGui::PopID();
+  return cle;
+}
+
+ImGuiID cle_date(std::string_view id, uint32_t enregistrement) {
+  ImGui::PushID(id.data(), id.data() + id.size());
+  ImGui::PushID(static_cast<int>(enregistrement));
+  const ImGuiID cle = ImGui::GetID("champ-date");
+  ImGui::PopID();
+  ImGui::PopID();
+  return cle;
+}
+
+ImGuiID cle_date(std::string_view id, uint32_t enregistrement, std::optional<uint32_t> second) {
+  ImGui::PushID(id.data(), id.data() + id.size());
+  ImGui::PushID(static_cast<int>(enregistrement));
+  ImGui::PushID(second ? static_cast<int>(*second) : -1);
+  ImGui::PushID(second ? 1 : 0);
+  const ImGuiID cle = ImGui::GetID("champ-date");
+  ImGui::PopID();
+  ImGui::PopID();
+  ImGui::PopID();
+  ImGui::PopID();
+  return cle;
+}
+
+// A date always present: a blank text is dropped, as a number's is.
+ResultatChampDate champ_date_obligatoire(ImGuiID cle, Date& date, std::string_view nom, PriseDate prise,
+                                         Portee portee) {
+  std::optional<Date> saisie = date;
+  ResultatChampDate r = champ_date_id(cle, saisie, nom, prise, portee, true);
+  if (saisie) date = *saisie;
+  return r;
+}
+
+}  // namespace
+
+ResultatChampDate champ_date(std::string_view id, std::optional<Date>& date, std::string_view nom, PriseDate prise,
+                             Portee portee) {
+  return champ_date_id(cle_date(id), date, nom, prise, portee);
+}
+
+ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::optional<Date>& date,
+                             std::string_view nom, PriseDate prise, Portee portee) {
+  return champ_date_id(cle_date(id, enregistrement), date, nom, prise, portee);
+}
+
+ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::optional<uint32_t> second,
+                             std::optional<Date>& date, std::string_view nom, PriseDate prise, Portee portee) {
+  return champ_date_id(cle_date(id, enregistrement, second), date, nom, prise, portee);
+}
+
+ResultatChampDate champ_date(std::string_view id, Date& date, std::string_view nom, PriseDate prise, Portee portee) {
+  return champ_date_obligatoire(cle_date(id), date, nom, prise, portee);
+}
+
+ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, Date& date, std::string_view nom,
+                             PriseDate prise, Portee portee) {
+  return champ_date_obligatoire(cle_date(id, enregistrement), date, nom, prise, portee);
+}
+
+ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::optional<uint32_t> second, Date& date,
+                             std::string_view nom, PriseDate prise, Portee portee) {
+  return champ_date_obligatoire(cle_date(id, enregistrement, second), date, nom, prise, portee);
+}
+
+bool champ_naissance(uint32_t personne, std::optional<Naissance>& naissance, int32_t annee_max, Portee portee) {
+  ImGui::PushID("naissance");
+  pousser_id("personne-", personne);
+  FormeChamp f;
+  f.element = ImGui::GetID("##naissance");
+  f.etiquette = "##naissance";
+  f.indice = "jj/mm/aaaa";
+  f.indice_lu = "jj/mm/aaaa";
+  f.nom = "Naissance";
+  f.portee = portee;
+  SorteNaissance sorte;
+  sorte.annee_max = annee_max;
+  const IssueChamp issue = champ_lu(sorte, f, naissance);
+  ImGui::PopID();
+  ImGui::PopID();
+  return issue.change;
+}
+
+// ---- Number fields ----------------------------------------------------------------------
+
+namespace {
+
+ResultatChampNombre champ_entier_64(std::string_view id, int64_t& valeur, int64_t min, int64_t max, float largeur,
+                                    std::string_view nom, Portee portee) {
+  const std::string etiquette = "##" + std::string(id);
+  FormeChamp f;
+  f.element = ImGui::GetID(etiquette.c_str());
+  f.etiquette = etiquette.c_str();
+  f.nom = nom;
+  f.largeur = largeur;
+  f.selection_entiere = true;
+  f.en_tapant = false;
+  f.portee = portee;
+  SorteEntier sorte;
+  sorte.min = min;
+  sorte.max = max;
+  sorte.forme = forme_entier(min, max);
+  const IssueChamp issue = champ_lu(sorte, f, valeur);
   ResultatChampNombre r;
-  r.reponse = interaction_element(false);
-  r.reponse.desactive = r.reponse.desactive || remplace;
-  // Taken as typed, as a date is: the amount is in the dossier before the field is left. The
-  // text it was shown with (typed back as it was) gives the amount as it was, to the last digit.
-  const Resultat<double> lu = lire_montant(texte);
-  const auto prendre = [&](double v) {
-    if (v == montant || (std::isnan(v) && std::isnan(montant))) return;
-    montant = v;
-    r.change = true;
-  };
-  if (modifie && lu) prendre(texte == montre ? avant : *lu);
-  const bool refuse = !blanc(texte) && !lu;
-  // Asked to end now, the keyboard staying here: a text that is no amount stays as typed, marked,
-  // and the amount is what it was before the typing (the beginning of the text may have been
-  // taken on the way).
-  const bool forcee = fin_de_saisie_demandee(a.id);
-  const TenueNombre t = tenue_nombre(a, r.reponse);
-  const bool tenu = t.tenu;
-  // Ended by an action: what reads was taken as typed and is this typing's new starting point, so
-  // that nothing put back later is older than what the action took (a save of 555, then a text
-  // that does not read, goes back to 555).
-  double depart = avant;
-  if ((forcee || fin_action) && tenu) {
-    if (lu)
-      depart = montant;
-    else
-      prendre(avant);
-  }
-  noter_saisie_nombre(a.id, nom, texte, tenu && refuse, refuse, forcee, FORME_MONTANT,
-                      refuse ? raison_du_refus(lu.erreur()) : std::string());
-  SaisieNombre garde{texte, depart};
-  garde.fins = fins;
-  apres_champ_nombre(a, t, std::move(garde));
-  if (t.quitte) {
-    // Left on a text that is no amount, or blank: the amount goes back to what it was before
-    // the typing (the beginning of the text, "12,50" of "12,505", may have been taken on the
-    // way). A stored amount out of range, left as it was shown, was not typed.
-    if (!lu) prendre(depart);
-    if (refuse && texte != montre)
-      noter_saisie_rejetee(nom, texte, FORME_MONTANT, raison_du_refus(lu.erreur()));
-  } else if (refuse && tenu) {
-    ligne_sous_champ(lu.erreur());
-  }
+  r.change = issue.change;
+  r.reponse = issue.reponse;
+  return r;
+}
+
+}  // namespace
+
+ResultatChampNombre champ_montant(std::string_view id, double& montant, std::string_view nom, float largeur,
+                                  Portee portee) {
+  const std::string etiquette = "##" + std::string(id);
+  FormeChamp f;
+  f.element = ImGui::GetID(etiquette.c_str());
+  f.etiquette = etiquette.c_str();
+  f.nom = nom;
+  f.largeur = largeur;
+  f.selection_entiere = true;
+  f.remet_le_depart = true;
+  f.portee = portee;
+  const IssueChamp issue = champ_lu(SorteMontant{}, f, montant);
+  ResultatChampNombre r;
+  r.change = issue.change;
+  r.reponse = issue.reponse;
   return r;
 }
 
 ResultatChampNombre champ_entier(std::string_view id, int32_t& valeur, int32_t min, int32_t max, float largeur,
-                                 std::string_view nom) {
+                                 std::string_view nom, Portee portee) {
   int64_t v = valeur;
-  const ResultatChampNombre r = champ_entier_64(id, v, min, max, largeur, nom);
+  const ResultatChampNombre r = champ_entier_64(id, v, min, max, largeur, nom, portee);
   valeur = static_cast<int32_t>(v);
   return r;
 }
 
 ResultatChampNombre champ_entier(std::string_view id, uint32_t& valeur, uint32_t min, uint32_t max, float largeur,
-                                 std::string_view nom) {
+                                 std::string_view nom, Portee portee) {
   int64_t v = valeur;
-  const ResultatChampNombre r = champ_entier_64(id, v, min, max, largeur, nom);
+  const ResultatChampNombre r = champ_entier_64(id, v, min, max, largeur, nom, portee);
   valeur = static_cast<uint32_t>(v);
   return r;
 }

@@ -1,7 +1,8 @@
 #pragma once
-// Fields: the date field and its rules, the number fields (amounts and whole numbers), the
-// single-line field with a hint, the free-text warnings, and the typed texts that a field did
-// not take. The code field is in champ_code.hpp.
+// Fields: the date, birth and number fields (amounts and whole numbers) and their one rule, the
+// single-line field with a hint, the free-text warnings. What those fields keep while typed, and
+// the texts they did not take, are their typings' (app/kit/saisie.hpp). The code field is in
+// champ_code.hpp.
 #include <imgui.h>
 
 #include <cstdint>
@@ -13,35 +14,31 @@
 #include "app/kit/base.hpp"
 #include "noyau/texte/dates.hpp"
 
-// ---- Date field -------------------------------------------------------------------------
+struct Naissance;
 
-// What a date field keeps between frames, per field identity: the text as the user left it
-// and the date that text was made for (or last read as).
-struct SaisieDate {
-  std::string texte;
-  std::optional<Date> date;
+// ---- Fields that read their text as a value ---------------------------------------------
+//
+// A date, a birth, a whole number and an amount are typed as text and read as their value, by one
+// rule for all (what each keeps between its drawings is its typing's record, app/kit/saisie.hpp):
+//   - the text shown is the one typed while the value is the one it was made for; a value the
+//     caller changes replaces whatever was being typed;
+//   - a text that reads is taken as it is typed, or once the typing ends (Return, Tab, the field
+//     left, a reader's new text, an action that ends it), as the field's kind says; a text is never
+//     reformatted while the user is on it;
+//   - a text that does not read turns the field red with why under it and for readers; left, it
+//     goes back to the value, noted as not taken (`noter_saisie_rejetee`); ended by an action with
+//     the keyboard staying (a save, a close, a lock), it stays as typed, refused, and the action
+//     follows its rule (app/kit/actions_saisie.hpp);
+//   - a question or the lock screen taking the keyboard, or the pointer pressing a control that
+//     asks an action, does not leave the field: its typing waits as it is.
+//   - a field that is the screen's own (`Portee::Ecran`: a form not added yet, a page's option, a
+//     filter, a view's date) is never unsaved and never stops an action of the dossier.
+
+// Whose value a field edits.
+enum class Portee : uint8_t {
+  Dossier,  // the dossier's, in place: its typing under way is unsaved, and actions wait for it
+  Ecran,    // the screen's own (a form before it is added, an option, a filter, a view)
 };
-
-// The text to show this frame: the remembered text while the date is still the one it was
-// made for, else the date written "%d/%m/%Y" (empty without a date). A date changed by the
-// caller therefore replaces whatever was being typed.
-std::string texte_champ_date(const SaisieDate* memoire, const std::optional<Date>& date);
-
-// A text that is neither empty (once trimmed) nor readable as a date.
-bool texte_date_invalide(std::string_view texte);
-
-// The user changed the text: an empty text clears the date, a readable one replaces it.
-// Returns true when the date changed. A text still being typed leaves the date alone.
-bool lire_texte_date(std::string_view texte, std::optional<Date>& date);
-
-// Leaving a field whose text did not read: the text goes back to the current date.
-void restaurer_texte_date(std::string& texte, const std::optional<Date>& date);
-
-// What a date field does once the toolkit has edited `texte` this frame: reads a changed
-// text, and restores the text of the date when the field is left while its text (as shown
-// before the edit) did not read. Returns true when the date changed.
-bool apres_edition_champ_date(std::string& texte, bool invalide_avant, bool texte_modifie, bool focus_perdu,
-                              std::optional<Date>& date);
 
 // When a date field takes the date typed in it.
 enum class PriseDate : uint8_t {
@@ -54,20 +51,10 @@ enum class PriseDate : uint8_t {
   // date ("10/12/2" is 10 December of the year 2 on the way to "10/12/2026"), which would act
   // and take the field away from under the keys.
   FinDeSaisie,
-  // The same for a date that moves a view and is not kept in the dossier ("Date de la séance"):
-  // its typing under way is nothing unsaved.
-  FinDeSaisieVue,
 };
 
-// What a date field that takes its date at the end of the typing does once the toolkit has
-// edited `texte` this frame: nothing while the typing goes on (`fin` false); when it ends, an
-// empty text clears the date, a readable one replaces it, and one that does not read goes back to
-// the date's text, refused.
-struct FinSaisieDate {
-  bool change = false;  // the date changed
-  bool rejete = false;  // the text typed did not read and was not taken
-};
-FinSaisieDate apres_saisie_champ_date(std::string& texte, bool fin, std::optional<Date>& date);
+// A text that is neither empty (once trimmed) nor readable as a date.
+bool texte_date_invalide(std::string_view texte);
 
 // ---- Free-text warning ------------------------------------------------------------------
 
@@ -81,46 +68,13 @@ inline constexpr std::string_view AVERTISSEMENT_DIAGNOSTIC =
 // then the diagnosis line. The text itself is never changed.
 std::vector<std::string_view> avertissements_texte_libre(std::string_view texte);
 
-// ---- Typed texts not taken --------------------------------------------------------------
-//
-// A date or a birth typed in a form that cannot be read is not taken: the field turns red,
-// says under it the form it expects, and goes back to the stored value when it is left. That
-// moment is noted here with the field's name, and the frame loop puts the notes into the
-// message bar after the screen is drawn, so that the user learns that the text was dropped
-// (joined to the message of the same frame, such as a person just added without it).
-struct SaisieRejetee {
-  std::string champ;  // the field's caption; empty when the caller gave none
-  std::string texte;  // what was typed
-  std::string forme;  // the expected form
-  // Why it was not taken when the form alone would not tell (an ambiguous writing: "écriture
-  // ambiguë : tapez 3"), said instead of the form.
-  std::string raison;
-  ImGuiID id = 0;  // the date field's own key, by which its answer is followed (0: not followed)
-};
-void noter_saisie_rejetee(std::string_view champ, std::string_view texte, std::string_view forme,
-                          std::string_view raison = {}, ImGuiID id = 0);
-// The notes since the last call, in order, for the toolkit context in use.
-std::vector<SaisieRejetee> prendre_saisies_rejetees();
-// The message (`message_saisies_rejetees`) of the last notes taken, once answered: each of their
-// date fields took another date since, or was drawn after the refusal and is no longer (its form
-// was left; a refusal made by the click that leaves the form stays, the news of a typing dropped).
-// It is taken
-// out of `avis`, the message shown (what it was joined to stays); true when it was. Notes of
-// fields not followed are never answered so.
-bool retirer_saisies_repondues(std::string& avis);
-// "Naissance : « 2027 » n'a pas été pris en compte (forme attendue : jj/mm/aaaa, ou l'année
-// seule)." for each note, joined by a blank; "(écriture ambiguë : tapez 3)" for a note with a
-// reason.
-std::string message_saisies_rejetees(const std::vector<SaisieRejetee>& saisies);
-
 // ---- Fields -----------------------------------------------------------------------------
 
 // A date field, 124 × 28, editing an optional date in place. It keeps the text typed per
 // field identity: typing "5/3/2024" or "2024-03-05" sets the date; erasing clears the date, as
 // it is typed or once the typing ends (`prise`). An unreadable text turns red with the expected
 // form under the field, and goes back to the date when the field is left (or the typing ends);
-// `nom` (the field's caption, "Date d'accueil") then names it in the message bar (see "Typed
-// texts not taken" above). Taken at the end of the typing, a typing the field stopped being
+// `nom` (the field's caption, "Date d'accueil") then names it in the message bar (app/kit/saisie.hpp). Taken at the end of the typing, a typing the field stopped being
 // drawn in the middle of (another screen shown) is dropped.
 struct ResultatChampDate {
   bool change = false;  // the date changed this frame
@@ -130,14 +84,31 @@ struct ResultatChampDate {
   // The typing ended with the keyboard staying on the field (Return, a reader's new text, an end
   // the shell asked for), not moved away by Tab or a click.
   bool focus_garde = false;
+  std::optional<Date> avant;  // the date before the one taken this frame
 };
 ResultatChampDate champ_date(std::string_view id, std::optional<Date>& date, std::string_view nom = {},
-                             PriseDate prise = PriseDate::EnTapant);
+                             PriseDate prise = PriseDate::EnTapant, Portee portee = Portee::Dossier);
 ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::optional<Date>& date,
-                             std::string_view nom = {}, PriseDate prise = PriseDate::EnTapant);
+                             std::string_view nom = {}, PriseDate prise = PriseDate::EnTapant,
+                             Portee portee = Portee::Dossier);
 ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::optional<uint32_t> second,
                              std::optional<Date>& date, std::string_view nom = {},
-                             PriseDate prise = PriseDate::EnTapant);
+                             PriseDate prise = PriseDate::EnTapant, Portee portee = Portee::Dossier);
+// The same for a date always present: a blank text is dropped (the field goes back to the date when
+// its typing ends), never taken as no date.
+ResultatChampDate champ_date(std::string_view id, Date& date, std::string_view nom = {},
+                             PriseDate prise = PriseDate::EnTapant, Portee portee = Portee::Dossier);
+ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, Date& date, std::string_view nom = {},
+                             PriseDate prise = PriseDate::EnTapant, Portee portee = Portee::Dossier);
+ResultatChampDate champ_date(std::string_view id, uint32_t enregistrement, std::optional<uint32_t> second, Date& date,
+                             std::string_view nom = {}, PriseDate prise = PriseDate::EnTapant,
+                             Portee portee = Portee::Dossier);
+
+// A birth, as a date or the year alone up to `annee_max`, under "naissance" and the person's
+// number, 124 wide, named "Naissance": taken as typed, by the rule of every date field. True when
+// the birth changed this frame.
+bool champ_naissance(uint32_t personne, std::optional<Naissance>& naissance, int32_t annee_max,
+                     Portee portee = Portee::Dossier);
 
 // The caller refused the date the field took this frame (a session after today): the field keeps
 // the text typed, marked invalid with `erreur` as its error, over the date the caller kept, until
@@ -153,7 +124,7 @@ void garder_date_refusee(const ResultatChampDate& r, std::string_view erreur);
 // assessment form reads a measure ("1 500,50", "1500.5", blanks of any kind); one that does
 // not read keeps the value as it was: the field turns red and says why under it, and when it
 // is left, it shows the value it had before the typing again and notes the text in the message
-// bar with `nom` (see "Typed texts not taken"). A blank text is not judged while typed and is
+// bar with `nom` (app/kit/saisie.hpp). A blank text is not judged while typed and is
 // simply dropped. `nom`, the field's caption, is also its name for readers (without it, the
 // label before it on its line).
 struct ResultatChampNombre {
@@ -167,7 +138,7 @@ struct ResultatChampNombre {
 // "Écriture ambiguë : tapez 1 000 000 ou 1") is not taken. A stored value
 // out of that range is shown as it is, red, and kept until another amount is typed.
 ResultatChampNombre champ_montant(std::string_view id, double& montant, std::string_view nom = {},
-                                  float largeur = 180.f);
+                                  float largeur = 180.f, Portee portee = Portee::Dossier);
 
 // A whole number from `min` to `max`, taken when the typing ends (Enter, Tab or leaving the
 // field), not at each key ("1 000", "1.000"): a number beyond the bounds, a fractional, an
@@ -175,9 +146,9 @@ ResultatChampNombre champ_montant(std::string_view id, double& montant, std::str
 // unreadable one is not taken, and the field says why under it (`lire_entier`). A stored value
 // beyond the bounds is shown as it is, red, and kept until another number is typed.
 ResultatChampNombre champ_entier(std::string_view id, int32_t& valeur, int32_t min, int32_t max, float largeur,
-                                 std::string_view nom = {});
+                                 std::string_view nom = {}, Portee portee = Portee::Dossier);
 ResultatChampNombre champ_entier(std::string_view id, uint32_t& valeur, uint32_t min, uint32_t max, float largeur,
-                                 std::string_view nom = {});
+                                 std::string_view nom = {}, Portee portee = Portee::Dossier);
 
 // The expected forms said under a field whose text does not read.
 inline constexpr std::string_view FORME_DATE = "jj/mm/aaaa";

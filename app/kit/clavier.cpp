@@ -62,6 +62,11 @@ struct EtatClavier {
   // The same for `ecarter_entrees`.
   bool ecart_demande = false;
   bool entrees_ecartees = false;
+  // The field a new screen gave the focus at rest (`Decision::au_repos`) until it takes the
+  // keyboard, and whether a key typed for it made it take it (`reprendre_champ_focalise`), the
+  // key's character to come in the frame after.
+  ImGuiID champ_a_ouvrir = 0;
+  bool champ_repris = false;
   // The error the field being drawn took (`prendre_refus_suivant`), for its note as refused.
   std::string erreur_du_champ;
   // The refusals' messages shown as plain text, said by their fields, and the frame each was last
@@ -97,17 +102,17 @@ int repetitions(float duree) {
 }
 
 // Puts the keyboard focus on a control: a field takes the keyboard (its text selected as a
-// field reached by Tab has it), anything else is the toolkit's focused item, which Space and
-// Enter activate. `montrer` shows the focus ring (the keyboard is in use); `defiler` brings the
-// control into view.
-void focaliser(const Controle& c, bool montrer, bool defiler) {
+// field reached by Tab has it), unless given `au_repos`; anything else is the toolkit's focused
+// item, which Space and Enter activate. `montrer` shows the focus ring (the keyboard is in use);
+// `defiler` brings the control into view.
+void focaliser(const Controle& c, bool montrer, bool defiler, bool au_repos) {
   ImGuiContext& g = *GImGui;
   ImGuiWindow* w = c.fenetre;
   if (g.NavWindow != w) ImGui::FocusWindow(w);
   ImGui::SetFocusID(c.id, w);
   w->NavRectRel[g.NavLayer] = ImGui::WindowRectAbsToRel(w, c.rect);
   if (g.ActiveId != 0 && g.ActiveId != c.id) ImGui::ClearActiveID();
-  if (c.champ && g.ActiveId != c.id) {
+  if (c.champ && g.ActiveId != c.id && !au_repos) {
     g.NavNextActivateId = c.id;
     g.NavNextActivateFlags = ImGuiActivateFlags_PreferInput | ImGuiActivateFlags_TryToPreserveState;
   }
@@ -123,13 +128,13 @@ void focaliser(const Controle& c, bool montrer, bool defiler) {
   }
 }
 
-// At the end of a frame: the move asked in it (`cible`), else whether the one in flight landed
-// (or went: the focus is elsewhere).
-void suivre_deplacement(EtatClavier& e, const Controle* cible) {
+// At the end of a frame: the move asked in it (`cible`, a field given `au_repos` landed at once),
+// else whether the one in flight landed (or went: the focus is elsewhere).
+void suivre_deplacement(EtatClavier& e, const Controle* cible, bool au_repos) {
   const ImGuiContext& g = *GImGui;
   SuiviDeplacement& d = e.deplacement;
   if (cible != nullptr) {
-    d.champ = cible->champ && !edite(cible->id) ? cible->id : 0;
+    d.champ = cible->champ && !edite(cible->id) && !au_repos ? cible->id : 0;
   } else if (d.champ != 0 && (edite(d.champ) || g.NavId != d.champ)) {
     d.champ = 0;
   }
@@ -205,6 +210,31 @@ void montrer_focus_presse(const EtatClavier& e) {
   g.NavInputSource = ImGuiInputSource_Keyboard;
 }
 
+// At the frame's start: the first key typed on a field a new screen gave the focus at rest, which
+// made it take the keyboard in the frame before. Space opens it as Return does, typing nothing: the
+// key meant to act on the screen's focus never replaces what the field holds (its text selected,
+// as a field reached by Tab has it). Any other character goes into it.
+void espace_ouvre_le_champ(EtatClavier& e) {
+  if (e.champ_a_ouvrir == 0 || !e.champ_repris || !edite(e.champ_a_ouvrir)) return;
+  ImVector<ImWchar>& caracteres = GImGui->IO.InputQueueCharacters;
+  if (caracteres.empty()) return;
+  if (caracteres[0] == ' ') caracteres.erase(caracteres.begin());
+  e.champ_a_ouvrir = 0;
+  e.champ_repris = false;
+}
+
+// At the frame's end: a field given the focus at rest waits to be opened until it takes the
+// keyboard otherwise (Return, a click) or the focus leaves it.
+void suivre_champ_a_ouvrir(EtatClavier& e, const Decision& d) {
+  if (d.cible != nullptr) {
+    e.champ_a_ouvrir = d.au_repos ? d.cible->id : 0;
+    e.champ_repris = false;
+  } else if (e.champ_a_ouvrir != 0 && (e.focus != e.champ_a_ouvrir || (edite(e.champ_a_ouvrir) && !e.champ_repris))) {
+    e.champ_a_ouvrir = 0;
+    e.champ_repris = false;
+  }
+}
+
 void rendre_touches_du_kit(EtatClavier& e) {
   rendre(e.fleches, FLECHES);
   rendre_touches_de_tableau();
@@ -255,23 +285,27 @@ const Controle* premier(const std::vector<Controle>& controles, const ImGuiWindo
   return autre;
 }
 
-const Controle* premier_en_vue(const std::vector<Controle>& controles, const ImGuiWindow* zone) {
+const Controle* premier_en_vue(const std::vector<Controle>& controles, const ImGuiWindow* zone, bool sans_choix) {
   if (zone == nullptr) return premier(controles, zone, false);
   const ImRect vue = zone->InnerClipRect;
-  const Controle* proche = nullptr;
-  float ecart = 0.f;
-  for (const Controle& c : controles) {
-    // (A table out of view stands there by a mark of its own; never a focus to keep.)
-    if (!dans(c, zone) || c.hors_vue) continue;
-    if (en_vue(c)) return &c;
-    const float dessus = vue.Min.y - c.rect.Max.y;
-    const float e = std::max({0.f, dessus, c.rect.Min.y - vue.Max.y});
-    if (proche == nullptr || e < ecart || (e == ecart && e > 0.f && dessus > 0.f)) {
-      proche = &c;
-      ecart = e;
+  const auto parmi = [&](bool choix_exclus) -> const Controle* {
+    const Controle* proche = nullptr;
+    float ecart = 0.f;
+    for (const Controle& c : controles) {
+      // (A table out of view stands there by a mark of its own; never a focus to keep.)
+      if (!dans(c, zone) || c.hors_vue || (choix_exclus && c.choix)) continue;
+      if (en_vue(c)) return &c;
+      const float dessus = vue.Min.y - c.rect.Max.y;
+      const float e = std::max({0.f, dessus, c.rect.Min.y - vue.Max.y});
+      if (proche == nullptr || e < ecart || (e == ecart && e > 0.f && dessus > 0.f)) {
+        proche = &c;
+        ecart = e;
+      }
     }
-  }
-  return proche;
+    return proche;
+  };
+  const Controle* c = sans_choix ? parmi(true) : nullptr;
+  return c != nullptr ? c : parmi(false);
 }
 
 const Controle* a_la_place_de(const std::vector<Controle>& controles, const std::vector<Controle>& precedents,
@@ -404,6 +438,7 @@ void activer_navigation_clavier() {
     fin_trame_clavier();
     kit_interne::dessiner_lignes_sous_champs();
     kit_interne::dessiner_infobulle_clavier();
+    kit_interne::cacher_infobulles_sous_question();
   });
   crochet(ImGuiContextHookType_Shutdown, [](ImGuiContext* c, ImGuiContextHook*) { etats().erase(c); });
 }
@@ -412,6 +447,7 @@ void debut_trame_clavier() {
   EtatClavier& e = etat();
   suivre_pointeur(e.tab);
   prendre_touches_du_kit(e);
+  espace_ouvre_le_champ(e);
   montrer_focus_presse(e);
   prendre_tab(e.tab);
 }
@@ -445,7 +481,11 @@ void fin_trame_clavier() {
   t.dedans = portee(e.modales);
   t.modale = modale_dans_la_trame(e.modales);
   t.avant = e.focus;
-  t.saisie = edite(g.ActiveId);
+  // A field being edited that this frame did not draw (gone with its screen, its form, its
+  // window) keeps nothing: the toolkit lets its editing go as the next frame begins, and the
+  // focus goes where the rules put it (the new screen's control, what took the field's place)
+  // instead of nowhere.
+  t.saisie = edite(g.ActiveId) && g.ActiveIdIsAlive == g.ActiveId;
   t.sens_tab = e.tab.sens;
   // The moves under way go on, whichever rule decides.
   changement_d_ecran(e.actions, t);
@@ -473,13 +513,14 @@ void fin_trame_clavier() {
   e.actions.premier_demande = false;
   e.actions.controle_demande = 0;
   fin_modales(e.modales);
-  if (d.cible != nullptr) focaliser(*d.cible, d.montrer, d.defiler);
+  if (d.cible != nullptr) focaliser(*d.cible, d.montrer, d.defiler, d.au_repos);
   e.focus = d.cible != nullptr ? d.cible->id : focus_actuel();
+  suivre_champ_a_ouvrir(e, d);
   fin_tab(e.tab, t, d, e.focus);
   if (const Controle* c = trouver(controles, e.focus); c != nullptr && a_sa_place(*c)) noter_place(controles, *c);
   retenir_ligne_quittee(t.avant, e.focus, controles, e.precedents);
   fin_des_actions(e.actions, t, e.focus);
-  suivre_deplacement(e, d.cible);
+  suivre_deplacement(e, d.cible, d.au_repos);
 }
 
 FocusEntreeTrame focus_entree_trame() {
@@ -522,6 +563,7 @@ void reprendre_champ_focalise() {
   g.NavNextActivateId = id;
   g.NavNextActivateFlags = ImGuiActivateFlags_PreferInput | ImGuiActivateFlags_TryToPreserveState;
   e.deplacement.champ = id;
+  if (id == e.champ_a_ouvrir) e.champ_repris = true;
 }
 
 // ---- Screens, modal windows and requests ---------------------------------------------------------
@@ -540,7 +582,7 @@ ImGuiID ecran_a_annoncer() {
 
 double attente_annonce_ecran() { return attente_annonce(etat().actions, DUREE_ANNONCE_ECRAN); }
 
-void fenetre_modale_clavier() { noter_modale(etat().modales); }
+void fenetre_modale_clavier(ImGuiWindow* fond) { noter_modale(etat().modales, fond); }
 
 bool modale_tient_le_clavier() {
   if (GImGui == nullptr) return false;
@@ -763,6 +805,12 @@ bool controle_de_groupe(ImGuiID groupe, bool choisi, bool fleches) {
   return entree_sur(id) || (fleches && e.tab.choisi_par_fleche == id);
 }
 
+void noter_choix_clavier() {
+  const ImGuiID id = GImGui->LastItemData.ID;
+  std::vector<Controle>& controles = controles_de_la_trame(etat());
+  if (id != 0 && !controles.empty() && controles.back().id == id) controles.back().choix = true;
+}
+
 void rejoindre_groupe(ImGuiID groupe) {
   EtatClavier& e = etat();
   const ImGuiID id = GImGui->LastItemData.ID;
@@ -795,6 +843,8 @@ void noter_non_dessine(const ImRect& rect) {
   }
   e.non_dessines.push_back({g.CurrentWindow, rect, controles_de_la_trame(e).size()});
 }
+
+ImGuiWindow* question_devant(const ImGuiWindow* panneau) { return question_devant(etat().modales, panneau); }
 
 std::vector<std::pair<ImRect, ImGuiWindow*>> rectangles_des_controles() {
   std::vector<std::pair<ImRect, ImGuiWindow*>> r;

@@ -90,8 +90,9 @@ bool tab_en_attente();
 
 // The current window is a modal window for this frame (called just after its Begin, before its
 // contents): Tab stays inside it, and it takes the focus when it appears. The focus before it is
-// kept, and given back the first frame without it.
-void fenetre_modale_clavier();
+// kept, and given back the first frame without it. `fond`: the window under it that dims the page,
+// when it has one; what the page draws at the frame's end stays under it (infobulles.hpp).
+void fenetre_modale_clavier(ImGuiWindow* fond = nullptr);
 // A modal window (a question, the lock screen) was drawn in this frame or the last: a field that
 // lost the keyboard now lost it to that window, not to the user, and keeps its typing as it was
 // (app/kit/saisie.hpp) for when the window goes.
@@ -287,6 +288,9 @@ class SansAnneauDuToolkit {
 // Down the next, around at the ends): true when the arrows or Enter chose this control in this
 // frame. The toolkit's last item is the control.
 bool controle_de_groupe(ImGuiID groupe, bool choisi, bool fleches);
+// The toolkit's last item (a control already in the Tab order: a check box, a radio button) is a
+// choice, which Return or Space changes: a screen just opened gives its focus past it.
+void noter_choix_clavier();
 // The toolkit's last item (a control already in the Tab order) joins the group `groupe`: the
 // link that opens a row of a table whose cells take the focus is one with them.
 // A control of the group of a table, drawn in it, has its place there (its row among all the
@@ -309,5 +313,11 @@ void noter_non_dessine(const ImRect& rect);
 // The rectangles of the controls drawn in this frame, each cut to what its window shows, with the
 // panel (root window) it is in: a hover text shown on the keyboard's focus covers none of them.
 std::vector<std::pair<ImRect, ImGuiWindow*>> rectangles_des_controles();
+// What holds over the panel `panneau` (a root window) in this frame: the lowest, in front of it, of
+// the windows that take the keyboard over what lies under them (a modal window's backdrop, the
+// modal window, an open drop-down list, one opened from `panneau` included), `panneau` itself
+// excepted; none when nothing does. What the frame's end draws for a control of `panneau` (its
+// red line, its hover text) goes under it.
+ImGuiWindow* question_devant(const ImGuiWindow* panneau);
 
 }  // namespace kit_interne

@@ -311,8 +311,14 @@ bool nouvel_ecran(const EtatActions& a, const TrameClavier& t, Decision& d) {
   }
   // The page stays where it was left; the focus goes where the eye is. (A page found shorter
   // than when it was left has its scroll cut down in the next frame: what it drew in view only
-  // moves down into the room left empty under it, and stays in view.)
-  premier_montre(t, d);
+  // moves down into the room left empty under it, and stays in view.) It goes to a control the
+  // first Return or Space cannot harm, however the screen was reached: past the check boxes and
+  // radio buttons, which that key would change (a module's box, the settings' first control, was
+  // unticked by the key meant to act on the screen's focus); and a field there is given the focus
+  // at rest, which that key opens for typing, typing nothing in it, while what is typed goes in.
+  d.cible = premier_en_vue(t.controles, t.zone, true);
+  d.defiler = d.cible != nullptr && !en_vue(*d.cible);
+  d.au_repos = d.cible != nullptr && d.cible->champ;
   return true;
 }
 

@@ -34,6 +34,9 @@ struct Controle {
   bool joint = false;
   // Stands for a table not drawn in this frame (out of view): Tab there brings it into view.
   bool hors_vue = false;
+  // A check box or a radio button: Return or Space on it changes what it holds (or, a radio button
+  // already chosen, does nothing).
+  bool choix = false;
 };
 
 // A control with its place in a table's group, which the table keys and Tab back into the table
@@ -54,8 +57,9 @@ const Controle* premier(const std::vector<Controle>& controles, const ImGuiWindo
 // The first control of the screen's area `zone` whole in view where the page is (its first
 // control when the page is at its top); when none is whole in view (a page that ends with text),
 // the one nearest to the view, to be brought into it (of those above it, the last: the nearest in
-// reading order).
-const Controle* premier_en_vue(const std::vector<Controle>& controles, const ImGuiWindow* zone);
+// reading order). `sans_choix`: of the controls that are no choice (`Controle::choix`) when the
+// screen has one.
+const Controle* premier_en_vue(const std::vector<Controle>& controles, const ImGuiWindow* zone, bool sans_choix = false);
 // The control drawn in place of `parti`, a control of the frame before that is gone (its row
 // removed): in its table, the control of its column and rank in the cell nearest to where it lay;
 // elsewhere, the control after the nearest one before it that is still drawn in `zone`. Null when
@@ -138,7 +142,7 @@ struct TrameClavier {
   ImGuiWindow* dedans = nullptr;  // the window the focus is kept in (a modal window, an open list)
   bool modale = false;            // a modal window is drawn in this frame
   ImGuiID avant = 0;              // the focus the frame before left
-  bool saisie = false;            // a field takes what is typed
+  bool saisie = false;            // a field drawn in this frame takes what is typed
   int sens_tab = 0;               // Tab (+1) or Shift+Tab (-1) pressed in this frame, else 0
   // What the moves under way came to in this frame (each goes on whichever rule decides): the
   // control a closed screen's opener is, found again (or still looked for); a table key's place
@@ -154,11 +158,13 @@ struct TrameClavier {
 };
 
 // Where a rule puts the focus: on `cible` (null: it stays where it is), with its ring
-// (`montrer`), brought into view (`defiler`).
+// (`montrer`), brought into view (`defiler`); a field `au_repos` is focused without taking the
+// keyboard yet: Return or Space opens it, typing nothing (`espace_ouvre_le_champ` in clavier.cpp).
 struct Decision {
   const Controle* cible = nullptr;
   bool montrer = false;
   bool defiler = false;
+  bool au_repos = false;
 };
 
 // Where a rule that has nothing closer to go by puts the focus: the screen's first control whole

@@ -12,8 +12,9 @@ bool entree_pressee() { return touche_pressee(ImGuiKey_Enter) || touche_pressee(
 
 bool modale_dans_la_trame(const EtatModales& m) { return m.trame == GImGui->FrameCount; }
 
-void noter_modale(EtatModales& m) {
+void noter_modale(EtatModales& m, ImGuiWindow* fond) {
   m.modale = ImGui::GetCurrentWindow();
+  m.fond = fond;
   m.trame = GImGui->FrameCount;
 }
 
@@ -25,6 +26,32 @@ ImGuiWindow* portee(const EtatModales& m) {
     if (w != nullptr && w->Active) return w;
   }
   return nullptr;
+}
+
+ImGuiWindow* question_devant(const EtatModales& m, const ImGuiWindow* panneau) {
+  const ImGuiContext& g = *GImGui;
+  // By their root windows (a drop-down list is one of its own), as the toolkit orders them.
+  std::vector<ImGuiWindow*> questions;
+  if (modale_dans_la_trame(m)) {
+    if (m.fond != nullptr && m.fond->Active) questions.push_back(m.fond->RootWindow);
+    questions.push_back(m.modale->RootWindow);
+  }
+  for (const ImGuiPopupData& p : g.OpenPopupStack) {
+    if (p.Window != nullptr && p.Window->Active) questions.push_back(p.Window->RootWindow);
+  }
+  const int rang = panneau != nullptr ? ImGui::FindWindowDisplayIndex(panneau->RootWindow) : -1;
+  ImGuiWindow* devant = nullptr;
+  int rang_devant = 0;
+  // Those behind `panneau`, or `panneau` itself, hold nothing over it: a modal window's own
+  // backdrop, the modal window whose control it is.
+  for (ImGuiWindow* q : questions) {
+    const int r = ImGui::FindWindowDisplayIndex(q);
+    if (r > rang && (devant == nullptr || r < rang_devant)) {
+      devant = q;
+      rang_devant = r;
+    }
+  }
+  return devant;
 }
 
 void prendre_echap(EtatModales& m) {

@@ -16,6 +16,7 @@ struct EtatModales {
   // The modal window of this frame (drawn in `trame`), the one of the frame before (its id), and
   // the focus before the first of them.
   ImGuiWindow* modale = nullptr;
+  ImGuiWindow* fond = nullptr;  // the window under it that dims the page, when it has one
   int trame = -1;
   ImGuiID avant = 0;
   ImGuiID focus_avant = 0;
@@ -29,10 +30,13 @@ struct EtatModales {
 
 // A modal window is drawn in this frame.
 bool modale_dans_la_trame(const EtatModales& m);
-// The current window is this frame's modal window.
-void noter_modale(EtatModales& m);
+// The current window is this frame's modal window, over `fond` when it dims the page.
+void noter_modale(EtatModales& m, ImGuiWindow* fond);
 // The window the focus is kept in this frame: the modal window, else an open drop-down list.
 ImGuiWindow* portee(const EtatModales& m);
+
+// The lowest window holding over `panneau` in this frame (clavier.hpp, `question_devant`).
+ImGuiWindow* question_devant(const EtatModales& m, const ImGuiWindow* panneau);
 
 // At the frame's start: Escape taken from the toolkit (or left to it, closing a list).
 void prendre_echap(EtatModales& m);

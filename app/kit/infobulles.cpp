@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/kit/clavier.hpp"
 
@@ -163,14 +164,22 @@ InfobulleClavier& en_attente() {
   return i;
 }
 
+// A window of the panel `racine` shows in front of `plafond` or is it (never without one).
+bool au_plafond(const ImGuiWindow* racine, const ImGuiWindow* plafond) {
+  if (plafond == nullptr) return false;
+  ImGuiWindow* const r = const_cast<ImGuiWindow*>(racine->RootWindow);
+  return ImGui::FindWindowDisplayIndex(r) >= ImGui::FindWindowDisplayIndex(const_cast<ImGuiWindow*>(plafond));
+}
+
 // What the frame drew in the band `bande` of the screen that a hover text should not cover:
 // every control, and the ink of every text (the glyphs of the font's texture, clipped as
-// drawn). Fills and outlines (backgrounds, cards, rules) are not in the way.
-std::vector<Occupe> occupe_dans(const ImRect& bande, const ImGuiWindow* panneau) {
+// drawn). Fills and outlines (backgrounds, cards, rules) are not in the way, nor what shows in
+// front of `plafond`, the question it goes under (which hides it whole).
+std::vector<Occupe> occupe_dans(const ImRect& bande, const ImGuiWindow* panneau, const ImGuiWindow* plafond) {
   const ImGuiContext& g = *GImGui;
   std::vector<Occupe> occupe;
   for (const auto& [r, racine] : kit_interne::rectangles_des_controles()) {
-    if (r.Overlaps(bande)) occupe.push_back({r, true, racine == panneau});
+    if (r.Overlaps(bande) && !au_plafond(racine, plafond)) occupe.push_back({r, true, racine == panneau});
   }
   ImFontAtlas* atlas = g.IO.Fonts;
   const ImVec2 blanc = g.DrawListSharedData.TexUvWhitePixel;
@@ -181,7 +190,7 @@ std::vector<Occupe> occupe_dans(const ImRect& bande, const ImGuiWindow* panneau)
     lignes = ImRect(a, b);
   }
   for (const ImGuiWindow* w : g.Windows) {
-    if (!w->Active || w->Hidden || (w->Flags & ImGuiWindowFlags_Tooltip)) continue;
+    if (!w->Active || w->Hidden || (w->Flags & ImGuiWindowFlags_Tooltip) || au_plafond(w, plafond)) continue;
     const bool meme_panneau = w->RootWindow == panneau;
     const ImDrawList& dl = *w->DrawList;
     for (const ImDrawCmd& cmd : dl.CmdBuffer) {
@@ -242,6 +251,31 @@ LignesSousChamps& lignes_en_attente() {
   return l;
 }
 
+// The windows drawn at this frame's end for a control, with the panel of that control.
+struct FenetresServies {
+  int trame = -1;
+  std::vector<std::pair<const ImGuiWindow*, const ImGuiWindow*>> fenetres;
+};
+
+FenetresServies& fenetres_servies() {
+  thread_local FenetresServies f;
+  static thread_local ImGuiContext* contexte = nullptr;
+  if (contexte != ImGui::GetCurrentContext()) {
+    f = {};
+    contexte = ImGui::GetCurrentContext();
+  }
+  if (f.trame != GImGui->FrameCount) {
+    f.fenetres.clear();
+    f.trame = GImGui->FrameCount;
+  }
+  return f;
+}
+
+// The current window serves a control of `panneau`.
+void noter_servie(const ImGuiWindow* panneau) {
+  fenetres_servies().fenetres.emplace_back(ImGui::GetCurrentWindow(), panneau);
+}
+
 // A red line's margins around its text, and its distance from its field.
 const ImVec2 MARGE_LIGNE(8.f, 4.f);
 constexpr float ECART_LIGNE = 2.f;
@@ -249,6 +283,13 @@ constexpr float ECART_LIGNE = 2.f;
 }  // namespace
 
 namespace kit_interne {
+
+const ImGuiWindow* panneau_servi(const ImGuiWindow* fenetre) {
+  for (const auto& [w, panneau] : fenetres_servies().fenetres) {
+    if (w == fenetre) return panneau;
+  }
+  return nullptr;
+}
 
 void montrer_ligne_sous_champ(std::string_view texte, ImFont* police, ImU32 encre, ImU32 fond) {
   const ImGuiContext& g = *GImGui;
@@ -279,9 +320,12 @@ void dessiner_lignes_sous_champs() {
     const ImVec2 taille(std::ceil(mesure.x) + 2.f * MARGE_LIGNE.x, std::ceil(mesure.y) + 2.f * MARGE_LIGNE.y);
     const ImRect bande(ecran.Min.x, ligne.champ.Min.y - ecart.y - taille.y - 1.f, ecran.Max.x,
                        ligne.champ.Max.y + ecart.y + taille.y + 1.f);
+    // Under a question that holds over its field (a modal window, a drop-down list), with the rest
+    // of the page: placed as if the question were not there, so that it stays where it was.
+    ImGuiWindow* const plafond = question_devant(ligne.panneau);
     // (The lines drawn before it are windows of the frame: it stands clear of them too.)
     const PlaceInfobulle place =
-        place_ligne_sous_champ(ligne.champ, taille, occupe_dans(bande, ligne.panneau), ecran, ecart);
+        place_ligne_sous_champ(ligne.champ, taille, occupe_dans(bande, ligne.panneau, plafond), ecran, ecart);
     if (!place.libre) {
       // No room for it: a field at the bottom edge of its page has the page scrolled up the height
       // of the line, which then shows under it from the next frame.
@@ -304,7 +348,12 @@ void dessiner_lignes_sous_champs() {
                                          ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                                          ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove;
     if (ImGui::Begin(nom, nullptr, options)) {
-      ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+      noter_servie(ligne.panneau);
+      if (plafond != nullptr) {
+        ImGui::BringWindowToDisplayBehind(ImGui::GetCurrentWindow(), plafond);
+      } else {
+        ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
+      }
       ImGui::PushFont(ligne.police);
       ImGui::PushStyleColor(ImGuiCol_Text, ligne.encre);
       ImGui::TextUnformatted(ligne.texte.data(), ligne.texte.data() + ligne.texte.size());
@@ -345,11 +394,26 @@ void montrer_infobulle(std::string_view texte, std::string_view suite, float lar
   i.couleur = ImGui::GetStyleColorVec4(ImGuiCol_Text);
 }
 
+void cacher_infobulles_sous_question() {
+  const ImGuiContext& g = *GImGui;
+  // The toolkit's hover texts show in front of every window: one for the pointer resting on a
+  // control under a question (the frame the question appears in, drawn after the page, or a hover
+  // text a screen shows itself) is not shown.
+  const ImGuiWindow* survol = g.HoveredWindow != nullptr ? g.HoveredWindow->RootWindow : nullptr;
+  if (question_devant(survol) == nullptr) return;
+  for (ImGuiWindow* w : g.Windows) {
+    if (w->Active && (w->Flags & ImGuiWindowFlags_Tooltip) != 0) w->Hidden = true;
+  }
+}
+
 void dessiner_infobulle_clavier() {
   const ImGuiContext& g = *GImGui;
   InfobulleClavier& i = en_attente();
   if (i.trame != g.FrameCount || i.police == nullptr) return;
   i.trame = -1;
+  // The keyboard went to a question over its control (it takes the focus as it appears, once the
+  // page has drawn): the hover text goes with the focus.
+  if (question_devant(i.panneau) != nullptr) return;
   const ImGuiStyle& style = g.Style;
   // Its size when its text is wrapped at `largeur` (0: as it comes), given to its window so that
   // it shows from its first frame: the text as the toolkit lays it out, and the margins.
@@ -372,7 +436,7 @@ void dessiner_infobulle_clavier() {
   const auto placer = [&](ImVec2 taille) {
     const ImRect bande(ecran.Min.x, i.controle.Min.y - ecart.y - taille.y - 1.f, ecran.Max.x,
                        i.controle.Max.y + ecart.y + taille.y + 1.f);
-    return place_infobulle(i.controle, i.champ, taille, occupe_dans(bande, i.panneau), ecran, ecart);
+    return place_infobulle(i.controle, i.champ, taille, occupe_dans(bande, i.panneau, nullptr), ecran, ecart);
   };
   ImVec2 taille = taille_a(i.largeur);
   PlaceInfobulle place = placer(taille);
@@ -405,6 +469,7 @@ void dessiner_infobulle_clavier() {
                                        ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoFocusOnAppearing |
                                        ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove;
   if (ImGui::Begin(NOM_INFOBULLE_CLAVIER, nullptr, options)) {
+    noter_servie(i.panneau);
     ImGui::BringWindowToDisplayFront(ImGui::GetCurrentWindow());
     ImGui::PushFont(i.police);
     ImGui::PushStyleColor(ImGuiCol_Text, i.couleur);

@@ -22,16 +22,26 @@ namespace kit_interne {
 void montrer_infobulle(std::string_view texte, std::string_view suite = {}, float largeur = 0.f);
 
 // At the end of the frame, every window drawn: the hover text asked for the control with the
-// keyboard's focus (once a frame, from the kit's end of frame), in the window named so.
+// keyboard's focus (once a frame, from the kit's end of frame), in the window named so; none when
+// a question holds over its control (the focus goes to the question as it appears).
 void dessiner_infobulle_clavier();
+// At the end of the frame: the toolkit's hover texts, in front of every window, hidden while the
+// pointer rests under a question (the frame it appears in, drawn after the page).
+void cacher_infobulles_sous_question();
 inline constexpr const char* NOM_INFOBULLE_CLAVIER = "##infobulle-clavier";
 
 // The red line of a field whose text does not read (`ligne_sous_champ`), for the item just drawn
 // when it is in view: drawn at the end of the frame, every window drawn, where it covers nothing
 // (`place_ligne_sous_champ`), in a window of its own named "##forme-" and the field's id, before
-// the keyboard's hover text, which keeps clear of it.
+// the keyboard's hover text, which keeps clear of it. In front of every window, but of a question
+// holding over its field (`question_devant`: a modal window and its backdrop, a drop-down list),
+// which it goes under with the rest of the page, where it was placed without the question.
 void montrer_ligne_sous_champ(std::string_view texte, ImFont* police, ImU32 encre, ImU32 fond);
 void dessiner_lignes_sous_champs();
+
+// The panel (root window) of the control a window drawn in this frame's end serves: a red line's
+// field's, the keyboard's hover text's control's; none for any other window.
+const ImGuiWindow* panneau_servi(const ImGuiWindow* fenetre);
 
 }  // namespace kit_interne
 

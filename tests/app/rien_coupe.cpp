@@ -1,6 +1,7 @@
 #include "tests/app/rien_coupe.hpp"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
@@ -9,6 +10,7 @@
 #include "app/coquille/ecrans.hpp"
 #include "app/kit/clavier.hpp"
 #include "app/kit/infobulles.hpp"
+#include "app/plateforme/arbre_accessible.hpp"
 #include "app/plateforme/horloge.hpp"
 #include "tests/app/banc.hpp"
 #include "tests/app/scenes.hpp"
@@ -95,6 +97,10 @@ std::string rectangle(const ImRect& r) {
 }  // namespace
 
 std::string decrire(const Defaut& d) {
+  if (d.sur_question) {
+    return "scène « " + d.scene + " » : " + d.texte + " " + rectangle(d.rectangle) +
+           " dessiné par-dessus la question " + rectangle(d.coupure) + " et son voile";
+  }
   if (d.infobulle) {
     return "scène « " + d.scene + " » : « " + d.texte + " » " + rectangle(d.rectangle) + " couvert par une infobulle " +
            rectangle(d.coupure);
@@ -250,6 +256,86 @@ std::vector<Defaut> verifier_rien_coupe(const ImDrawData& donnees, std::string_v
   return defauts;
 }
 
+namespace {
+
+// `w` is the question's: its window or one inside it, a drop-down list opened from it.
+bool de_la_question(const ImGuiWindow* w, const ImGuiWindow* question) {
+  for (; w != nullptr; w = w->ParentWindow) {
+    if (w->RootWindow == question) return true;
+  }
+  return false;
+}
+
+// The list fills the whole screen `ecran` with the colour `voile`.
+bool voile_l_ecran(const ImDrawList& liste, const ImRect& ecran, ImU32 voile) {
+  ImRect couvert(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+  for (const ImDrawVert& v : liste.VtxBuffer) {
+    if (v.col == voile) couvert.Add(v.pos);
+  }
+  return couvert.Contains(ecran);
+}
+
+}  // namespace
+
+std::vector<Defaut> verifier_rien_sur_la_question(const ImDrawData& donnees, std::string_view scene,
+                                                  const ImGuiWindow* question) {
+  std::vector<Defaut> defauts;
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  std::unordered_map<const ImDrawList*, const ImGuiWindow*> fenetres;
+  for (const ImGuiWindow* w : g.Windows) fenetres[w->DrawList] = w;
+  const ImRect ecran(donnees.DisplayPos,
+                     ImVec2(donnees.DisplayPos.x + donnees.DisplaySize.x, donnees.DisplayPos.y + donnees.DisplaySize.y));
+  const ImU32 voile = ImGui::GetColorU32(ImGuiCol_ModalWindowDimBg);
+  const auto defaut = [&](std::string texte, const ImRect& r) {
+    Defaut d;
+    d.scene = std::string(scene);
+    d.texte = std::move(texte);
+    d.rectangle = r;
+    d.coupure = question->Rect();
+    d.sur_question = true;
+    defauts.push_back(std::move(d));
+  };
+  int n = 0;
+  while (n < donnees.CmdListsCount && !voile_l_ecran(*donnees.CmdLists[n], ecran, voile)) ++n;
+  if (n == donnees.CmdListsCount) {
+    defaut("rien n'assombrit la page sous la question", ecran);
+    return defauts;
+  }
+  for (++n; n < donnees.CmdListsCount; ++n) {
+    const ImDrawList& liste = *donnees.CmdLists[n];
+    if (liste.VtxBuffer.empty()) continue;
+    const auto trouvee = fenetres.find(&liste);
+    const ImGuiWindow* w = trouvee == fenetres.end() ? nullptr : trouvee->second;
+    if (w != nullptr) {
+      if (de_la_question(w, question)) continue;
+      if (de_la_question(kit_interne::panneau_servi(w), question)) continue;
+      const bool survol = g.HoveredWindow != nullptr && de_la_question(g.HoveredWindow, question);
+      if ((w->Flags & ImGuiWindowFlags_Tooltip) != 0 && survol) continue;
+    }
+    // What it draws: its text, else its window's name.
+    std::string texte;
+    ImRect r(FLT_MAX, FLT_MAX, -FLT_MAX, -FLT_MAX);
+    const GlypheDessine* avant = nullptr;
+    const std::vector<GlypheDessine> glyphes = glyphes_dessines(liste);
+    for (const GlypheDessine& gl : glyphes) {
+      if (avant != nullptr) {
+        const float fin = avant->plume + avant->police->FindGlyph(static_cast<ImWchar>(avant->caractere))->AdvanceX;
+        if (gl.ligne != avant->ligne || gl.plume - fin > 0.3f * avant->police->FindGlyph(' ')->AdvanceX) texte += ' ';
+      }
+      texte += utf8(gl.caractere);
+      r.Add(gl.quad);
+      avant = &gl;
+    }
+    if (texte.empty()) {
+      for (const ImDrawVert& v : liste.VtxBuffer) r.Add(v.pos);
+    }
+    defaut((w != nullptr ? "« " + std::string(w->Name) + " »" : std::string("une liste sans fenêtre")) +
+               (texte.empty() ? std::string() : " : « " + texte + " »"),
+           r);
+  }
+  return defauts;
+}
+
 void dessiner_scene(Banc& banc, const Scene& scene, Date aujourdhui,
                     const std::function<void(Appli&, HoteBanc&)>& ensuite) {
   ImGui::SetCurrentContext(banc.contexte());
@@ -300,4 +386,31 @@ std::vector<Defaut> verifier_scene(Banc& banc, const Scene& scene, Date aujourdh
     }
   });
   return defauts;
+}
+
+// ---- The single-line fields of a scene --------------------------------------------------
+
+std::vector<std::pair<ChampDeScene, uint32_t>> champs_de_la_scene() {
+  std::vector<std::pair<ChampDeScene, uint32_t>> r;
+  const ArbreAccessible& a = arbre_publie();
+  // (Behind a modal window, none takes the focus.)
+  const uint32_t portee = a.modal();
+  for (uint32_t i = 0; i < a.taille(); ++i) {
+    const NoeudAccessible& n = a[i];
+    if (n.role != RoleAccessible::ChampTexte || (portee != AUCUN_NOEUD && !a.dans(i, portee)) ||
+        (n.etats & (etat_accessible::MultiLigne | etat_accessible::LectureSeule | etat_accessible::Desactive |
+                    etat_accessible::Parti)))
+      continue;
+    ChampDeScene c{std::string(a.nom(n)), 0, a.indice(n) == "jj/mm/aaaa"};
+    for (const auto& [autre, id] : r) c.rang += autre.nom == c.nom;
+    r.emplace_back(std::move(c), n.id);
+  }
+  return r;
+}
+
+void trames_d_une_saisie_de_scene(Banc& banc, Appli& appli, HoteBanc& hote, const std::function<void()>& chaque) {
+  for (int n = 0; n < 3 || (n < 12 && (banc.a_redessiner() || (hote.repeinte && *hote.repeinte <= 0.0))); ++n) {
+    banc.trame_appli(appli, hote);
+    if (chaque) chaque();
+  }
 }

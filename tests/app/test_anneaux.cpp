@@ -100,6 +100,15 @@ int epaisseur_autour(const std::vector<Trait>& traits, const ImRect& r) {
 // lines (with their one point of smoothing on either side) and the glyphs' boxes (their bitmaps,
 // smoothing included), so that the ring's ink stands two points or more from the letters'.
 constexpr float ECART_TEXTE_MIN = 1.f;
+// How far the toolkit may draw a line's edges from where they belong: it turns a line's direction
+// into its width with the processor's estimate of a reciprocal square root (within 1.5 × 2⁻¹² of
+// the true value, higher or lower after the maker of the processor and the line's length), which
+// the joins at corners enlarge a few times over. A ring two points wide comes out a few
+// thousandths of a point wider or narrower, so that a ring laid exactly at the least space (a
+// table cell's, along its row's edge, its text three points inside) would be found too close on
+// one machine and not on another. A sixty-fourth of a point is well above that and far below
+// anything that shows (a ring a quarter of a point closer is still found).
+constexpr float BRUIT_DES_TRAITS = 1.f / 64.f;
 
 struct Triangle {
   ImVec2 p[3];
@@ -196,9 +205,9 @@ std::vector<std::string> textes_serres(const ImRect& r) {
         ecart = std::min(ecart, separation(t, g));
       }
     }
-    if (ecart < ECART_TEXTE_MIN) {
+    if (ecart < ECART_TEXTE_MIN - BRUIT_DES_TRAITS) {
       char tampon[96];
-      std::snprintf(tampon, sizeof tampon, "glyphe en (%.1f, %.1f) à %.1f point(s) de l'anneau", g.Min.x, g.Min.y,
+      std::snprintf(tampon, sizeof tampon, "glyphe en (%.1f, %.1f) à %.2f point(s) de l'anneau", g.Min.x, g.Min.y,
                     std::max(ecart, 0.f));
       fautes.push_back(tampon);
     }

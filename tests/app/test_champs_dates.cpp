@@ -421,11 +421,24 @@ TEST(ChampsDates, DateDeLaSeance) {
       if (r.garde) {
         EXPECT_TRUE(n->etats & etat_accessible::Invalide);
         EXPECT_TRUE(arbre_publie().description(*n).starts_with(r.message)) << arbre_publie().description(*n);
-        // Said once: by the field that has the focus, its new description, not by a notification too.
+        // Said once: by the field that has the focus, its new description, not by a notification too,
+        // neither now nor as it is put right (the bar does not keep a refusal of a text the field
+        // no longer shows, to be told anew).
         EXPECT_FALSE(notifie(r.message));
+        std::vector<std::string> annonces;
+        definir_recepteur_accessible([&](const ArbreAccessible&, const ArbreAccessible& apres,
+                                         std::span<const EvenementAccessible> ev) {
+          for (const EvenementAccessible& e : ev) {
+            if (e.genre == GenreEvenement::Annonce) annonces.push_back(apres.texte_annonce(*apres.par_id(e.id)));
+          }
+        });
         // Typed again, valid: taken, the refusal answered.
         clavier.touche(GLFW_KEY_A, true);
-        for (const char c : TAPEE) clavier.frapper(std::string(1, c));
+        clavier.frapper(std::string(1, TAPEE[0]));
+        EXPECT_FALSE(appli.avis) << "le refus reste sur la barre pendant la correction : " << appli.avis->texte;
+        for (const char c : TAPEE.substr(1)) clavier.frapper(std::string(1, c));
+        definir_recepteur_accessible({});
+        for (const std::string& a : annonces) EXPECT_EQ(a.find(r.message), std::string::npos) << "redit : " << a;
         clavier.touche(GLFW_KEY_ENTER);
         EXPECT_EQ(appli.etat_seances.vue, vue_seance(appli, *Date::depuis_amj(2026, 9, 10)));
         // Its refusal answered, the message goes.
@@ -780,15 +793,18 @@ TEST(ChampsDates, UnNombreTapeSansQuitterLeChampEstEnregistre) {
 
 // ---- One rule for each action, over every kind of typing under way ----
 //
-// Each action that reads or lets go of the dossier, after each kind of typing left under way (a
-// text that reads; one that does not; a refused text left and another typed elsewhere; an amount
-// typed again after a save): the file, the
-// dossier, the question or the unlock's message are what the action's rule says
-// (app/kit/actions_saisie.hpp), and a cancelled question leaves every field as it was.
+// Each action that reads or lets go of the dossier, asked by every way a user asks it (the
+// shortcut, a pointer's click on its control, the keyboard's Space or Return on its control once
+// the focus is there, a reader's press; the window, the session and the delay), after each kind of
+// typing left under way (a text that reads; one that does not; a refused text left and another
+// typed elsewhere; an amount typed again after a save; a whole number of the settings): the file,
+// the field, the question and what is told are what the action's rule says
+// (app/kit/actions_saisie.hpp), and a cancelled question leaves every field as it was. A focus
+// moved to the control by the keyboard leaves the field first, by the rule of a field left.
 
 // A text left typed in a field, not taken by leaving it.
 struct Tape {
-  std::string champ;  // the field's name for readers
+  std::string champ;  // the field's name for readers (or the beginning of it, before its unit)
   std::string texte;
   bool lisible;
 };
@@ -800,12 +816,16 @@ struct CasTypage {
   // What the dossier must hold whatever the action (the texts that read taken, an amount never put
   // back to a value nobody typed last).
   std::function<bool(const Dossier&)> tient;
+  float hauteur = 860.f;  // the window's: the field and every control of the actions in view
 };
 
 uint32_t champ_nomme(std::string_view nom) {
   const ArbreAccessible& a = arbre_publie();
   for (const NoeudAccessible& n : a.noeuds()) {
     if (n.role == RoleAccessible::ChampTexte && a.nom(n) == nom) return n.id;
+  }
+  for (const NoeudAccessible& n : a.noeuds()) {
+    if (n.role == RoleAccessible::ChampTexte && a.nom(n).starts_with(std::string(nom) + " ")) return n.id;
   }
   return 0;
 }
@@ -836,30 +856,69 @@ double montant_accorde(const Dossier& d) {
 }
 
 enum class Action {
-  CtrlS, ClicEnregistrer, LecteurEnregistrer, Copie, Export, QuestionEnregistrer, QuestionQuitter, Fermeture, FermerDossier,
-  FinSession, FinSessionEtCtrlS, Verrouiller, Inactivite, AppuiAilleurs
+  Enregistrer, Copie, Export, QuestionEnregistrer, QuestionQuitter, Fermeture, FermerDossier, FinSession,
+  FinSessionEtCtrlS, Verrouiller, Inactivite, AppuiAilleurs
+};
+// How it is asked: the shortcut (Ctrl+S; Return in the question), the pointer's click on its
+// control, Space on its control once the focus is there, a reader's press, or not by the user.
+enum class Moyen { Raccourci, Clic, Clavier, Lecteur, Systeme };
+
+struct ActionEssayee {
+  Action action;
+  Moyen moyen;
+  const char* nom;
 };
 
-constexpr std::pair<Action, const char*> ACTIONS[] = {
-    {Action::CtrlS, "Ctrl+S"},
-    {Action::ClicEnregistrer, "« Enregistrer » cliqué"},
-    {Action::LecteurEnregistrer, "« Enregistrer » pressé par un lecteur"},
-    {Action::Copie, "« Enregistrer une copie… » pressé par un lecteur"},
-    {Action::Export, "« Exporter vers Excel… » pressé par un lecteur"},
-    {Action::QuestionEnregistrer, "la fenêtre fermée, « Enregistrer » répondu"},
-    {Action::QuestionQuitter, "la fenêtre fermée, « Quitter sans enregistrer » pressé par un lecteur"},
-    {Action::Fermeture, "la fenêtre fermée, la question annulée"},
-    {Action::FermerDossier, "« Fermer le dossier » pressé par un lecteur, la question annulée"},
-    {Action::FinSession, "la fin de la session"},
-    {Action::FinSessionEtCtrlS, "la fin de la session et Ctrl+S dans la même trame"},
-    {Action::Verrouiller, "« Verrouiller » pressé par un lecteur"},
-    {Action::Inactivite, "le délai d'inactivité"},
-    {Action::AppuiAilleurs, "« Séances » pressé par un lecteur"},
+constexpr ActionEssayee ACTIONS[] = {
+    {Action::Enregistrer, Moyen::Raccourci, "Ctrl+S"},
+    {Action::Enregistrer, Moyen::Clic, "« Enregistrer » cliqué"},
+    {Action::Enregistrer, Moyen::Clavier, "« Enregistrer » atteint, puis Espace"},
+    {Action::Enregistrer, Moyen::Lecteur, "« Enregistrer » pressé par un lecteur"},
+    {Action::Copie, Moyen::Clic, "« Enregistrer une copie… » cliqué"},
+    {Action::Copie, Moyen::Clavier, "« Enregistrer une copie… » atteint, puis Espace"},
+    {Action::Copie, Moyen::Lecteur, "« Enregistrer une copie… » pressé par un lecteur"},
+    {Action::Export, Moyen::Clic, "« Exporter vers Excel… » cliqué"},
+    {Action::Export, Moyen::Clavier, "« Exporter vers Excel… » atteint, puis Espace"},
+    {Action::Export, Moyen::Lecteur, "« Exporter vers Excel… » pressé par un lecteur"},
+    {Action::QuestionEnregistrer, Moyen::Raccourci, "la fenêtre fermée, Entrée"},
+    {Action::QuestionEnregistrer, Moyen::Clic, "la fenêtre fermée, « Enregistrer » cliqué"},
+    {Action::QuestionEnregistrer, Moyen::Lecteur, "la fenêtre fermée, « Enregistrer » pressé par un lecteur"},
+    {Action::QuestionQuitter, Moyen::Clic, "la fenêtre fermée, « Quitter sans enregistrer » cliqué"},
+    {Action::QuestionQuitter, Moyen::Lecteur, "la fenêtre fermée, « Quitter sans enregistrer » pressé par un lecteur"},
+    {Action::Fermeture, Moyen::Systeme, "la fenêtre fermée, la question annulée"},
+    {Action::FermerDossier, Moyen::Clic, "« Fermer le dossier » cliqué, la question annulée"},
+    {Action::FermerDossier, Moyen::Clavier, "« Fermer le dossier » atteint, puis Espace, la question annulée"},
+    {Action::FermerDossier, Moyen::Lecteur, "« Fermer le dossier » pressé par un lecteur, la question annulée"},
+    {Action::FinSession, Moyen::Systeme, "la fin de la session"},
+    {Action::FinSessionEtCtrlS, Moyen::Systeme, "la fin de la session et Ctrl+S dans la même trame"},
+    {Action::Verrouiller, Moyen::Clic, "« Verrouiller » cliqué"},
+    {Action::Verrouiller, Moyen::Clavier, "« Verrouiller » atteint, puis Espace"},
+    {Action::Verrouiller, Moyen::Lecteur, "« Verrouiller » pressé par un lecteur"},
+    {Action::Inactivite, Moyen::Systeme, "le délai d'inactivité"},
+    {Action::AppuiAilleurs, Moyen::Lecteur, "« Séances » pressé par un lecteur"},
 };
 
-// What went wrong once `action` came after the case's typings.
-std::string apres_action(Action action, const CasTypage& cas, const fs::path& fichier, const fs::path& copie,
+// The control an action is pressed on, and which of the controls of that name (the settings' own
+// "Fermer le dossier" after the top bar's).
+struct ControleDAction {
+  std::string nom;
+  int rang = 0;
+};
+
+// The `rang`-th button or link of that name (0: the first).
+uint32_t controle_nomme_au_rang(std::string_view nom, int rang) {
+  const ArbreAccessible& a = arbre_publie();
+  for (const NoeudAccessible& n : a.noeuds()) {
+    if (a.nom(n) != nom || (n.role != RoleAccessible::Bouton && n.role != RoleAccessible::Lien)) continue;
+    if (rang-- == 0) return n.id;
+  }
+  return 0;
+}
+
+// What went wrong once `essai` came after the case's typings.
+std::string apres_action(const ActionEssayee& essai, const CasTypage& cas, const fs::path& fichier, const fs::path& copie,
                          Appli& appli, HoteBanc& hote, Banc& banc, Clavier& clavier) {
+  const Action action = essai.action;
   const Tape* illisible = nullptr;
   for (const Tape& t : cas.tapes) {
     if (!t.lisible && illisible == nullptr) illisible = &t;
@@ -879,15 +938,65 @@ std::string apres_action(Action action, const CasTypage& cas, const fs::path& fi
     if (d.genre == GenreDialogue::Enregistrer && action == Action::Copie) r.chemin = copie;
     return r;
   });
-  const auto presser = [&](std::string_view nom) {
-    uint32_t id = controle_nomme(nom);
-    for (const NoeudAccessible& n : arbre_publie().noeuds()) {  // an entry of the navigation
-      if (id == 0 && n.role == RoleAccessible::ElementListe && arbre_publie().nom(n) == nom) id = n.id;
-    }
-    if (id == 0 || !demander_action(id, GenreAction::Appuyer)) return false;
-    clavier.trames();
-    return true;
+  // The control's name in the accessible tree, and where the pointer clicks it.
+  const auto controle = [&](std::string_view nom) -> ControleDAction {
+    // The settings' own "Fermer le dossier" when the typing is on the settings.
+    if (nom == "Fermer le dossier" && std::string_view(cas.scene) == "parametres") return {std::string(nom), 1};
+    return {std::string(nom), 0};
   };
+  const auto id_de = [&](const ControleDAction& c) {
+    uint32_t id = controle_nomme_au_rang(c.nom, c.rang);
+    for (const NoeudAccessible& n : arbre_publie().noeuds()) {  // an entry of the navigation
+      if (id == 0 && n.role == RoleAccessible::ElementListe && arbre_publie().nom(n) == c.nom) id = n.id;
+    }
+    return id;
+  };
+  // A press on the control by the case's means; an empty text when it was made.
+  const auto presser_par = [&](Moyen moyen, const ControleDAction& c) -> std::string {
+    switch (moyen) {
+      case Moyen::Clic: {
+        // At the middle of the control, as drawn (its record's rectangle).
+        const NoeudAccessible* n = arbre_publie().par_id(id_de(c));
+        if (n == nullptr || n->largeur <= 0.f) return "« " + c.nom + " » n'est pas à l'écran";
+        const ImVec2 milieu(n->x + n->largeur * 0.5f, n->y + n->hauteur * 0.5f);
+        banc.deplacer_souris(milieu);
+        clavier.trame();
+        banc.cliquer_en(milieu);
+        clavier.trames();
+        return {};
+      }
+      case Moyen::Clavier: {
+        // The focus moved to the control (the field is left), then Space.
+        const uint32_t id = id_de(c);
+        if (id == 0 || !demander_action(id, GenreAction::Focaliser)) return "« " + c.nom + " » introuvable";
+        clavier.trames();
+        if (controle_focalise() != id) return "le focus n'est pas allé sur « " + c.nom + " » : " + decrire_focus();
+        // Left: a text that does not read went back, told; one that reads was taken.
+        for (const Tape& t : cas.tapes) {
+          if (t.lisible || valeur_du_champ(t.champ) != t.texte) continue;
+          return "quitté, « " + t.champ + " » tient encore « " + t.texte + " »";
+        }
+        if (illisible != nullptr &&
+            !(appli.avis && appli.avis->texte.find("« " + illisible->texte + " » n'a pas été pris en compte") != std::string::npos))
+          return "quitté, rien ne dit « " + illisible->texte + " » non pris : « " + (appli.avis ? appli.avis->texte : "") + " »";
+        if (!cas.tient(appli.dossier)) return "quitté, le dossier ne tient pas ce qui se lit";
+        clavier.touche(GLFW_KEY_SPACE);
+        return {};
+      }
+      case Moyen::Lecteur: {
+        const uint32_t id = id_de(c);
+        if (id == 0 || !demander_action(id, GenreAction::Appuyer)) return "« " + c.nom + " » introuvable";
+        clavier.trames();
+        return {};
+      }
+      case Moyen::Raccourci:
+      case Moyen::Systeme:
+        break;
+    }
+    return "pas de moyen";
+  };
+  // By the keyboard, the field was left before the action: nothing that does not read is left.
+  if (essai.moyen == Moyen::Clavier) illisible = nullptr;
   const auto fichier_inchange = [&] { return octets(fichier) == avant; };
   const auto fichier_tient = [&](const fs::path& f) {
     const std::optional<Dossier> d = relire_fichier(appli, f);
@@ -914,12 +1023,14 @@ std::string apres_action(Action action, const CasTypage& cas, const fs::path& fi
     clavier.touche(GLFW_KEY_ESCAPE);
     if (appli.confirmation) return "la question ne s'annule pas";
     for (const Tape& t : cas.tapes) {
-      if (valeur_du_champ(t.champ) != t.texte) return "après l'annulation, « " + t.champ + " » tient « " + valeur_du_champ(t.champ) + " »";
+      if (illisible != nullptr && valeur_du_champ(t.champ) != t.texte)
+        return "après l'annulation, « " + t.champ + " » tient « " + valeur_du_champ(t.champ) + " »";
     }
     if (!cas.tient(appli.dossier)) return "après l'annulation, le dossier ne tient plus ce qui se lit";
     return {};
   };
-  // Locked: what reads is in the dossier; at the unlock, the message says what was not kept.
+  // Locked: what reads is in the dossier; at the unlock, the message says what was not kept, and
+  // nothing told before the lock.
   const auto verrou = [&]() -> std::string {
     if (!appli.verrouille) return "le dossier n'est pas verrouillé";
     if (!cas.tient(appli.dossier)) return "le dossier ne tient pas ce qui se lit";
@@ -930,6 +1041,8 @@ std::string apres_action(Action action, const CasTypage& cas, const fs::path& fi
     const std::string dit = illisible ? "« " + illisible->texte + " » n'a pas été pris en compte" : std::string();
     const bool entendu = appli.avis && appli.avis->texte.find(dit) != std::string::npos;
     if (illisible && !entendu) return "au déverrouillage, rien ne dit « " + dit + " »";
+    if (illisible && appli.avis->texte.find("31/13/2026") != std::string::npos && illisible->texte != "31/13/2026")
+      return "au déverrouillage, un refus d'avant le verrou est redit : « " + appli.avis->texte + " »";
     return {};
   };
 
@@ -942,27 +1055,17 @@ std::string apres_action(Action action, const CasTypage& cas, const fs::path& fi
 
   std::string faute;
   switch (action) {
-    case Action::CtrlS:
-    case Action::ClicEnregistrer:
-    case Action::LecteurEnregistrer:
-      if (action == Action::CtrlS) {
+    case Action::Enregistrer:
+      if (essai.moyen == Moyen::Raccourci) {
         clavier.touche(GLFW_KEY_S, true);
-      } else if (action == Action::LecteurEnregistrer) {
-        if (!presser("Enregistrer")) return "« Enregistrer » introuvable";
-      } else {
-        const std::optional<ImRect> r = banc.rectangle_du_texte("Enregistrer");
-        if (!r) return "« Enregistrer » n'est pas à l'écran";
-        banc.deplacer_souris(r->GetCenter());
-        clavier.trame();
-        banc.cliquer_en(r->GetCenter());
-        clavier.trames();
+      } else if (auto f = presser_par(essai.moyen, controle("Enregistrer")); !f.empty()) {
+        return f;
       }
-      // (A click leaves the field first: a text that does not read goes back, told, as by Tab.)
-      if (illisible && action != Action::ClicEnregistrer) faute = refus("Enregistrement impossible : ");
-      else if (lisible && !fichier_tient(fichier)) faute = "le fichier ne tient pas ce qui se lit";
+      if (illisible) faute = refus("Enregistrement impossible : ");
+      else if (!fichier_tient(fichier)) faute = "le fichier ne tient pas ce qui se lit";
       break;
     case Action::Copie:
-      if (!presser("Enregistrer une copie…")) return "« Enregistrer une copie… » introuvable";
+      if (auto f = presser_par(essai.moyen, controle("Enregistrer une copie…")); !f.empty()) return f;
       if (illisible) {
         faute = refus("Enregistrement impossible : ");
         if (faute.empty() && (dialogue || fs::exists(copie))) faute = "la copie est partie";
@@ -971,7 +1074,7 @@ std::string apres_action(Action action, const CasTypage& cas, const fs::path& fi
       }
       break;
     case Action::Export:
-      if (!presser(LIBELLE_EXPORT_EXCEL)) return "« Exporter vers Excel… » introuvable";
+      if (auto f = presser_par(essai.moyen, controle(LIBELLE_EXPORT_EXCEL)); !f.empty()) return f;
       if (illisible) {
         faute = refus("Export impossible : ");
         if (faute.empty() && dialogue) faute = "l'export est parti";
@@ -981,7 +1084,11 @@ std::string apres_action(Action action, const CasTypage& cas, const fs::path& fi
       break;
     case Action::QuestionEnregistrer:
       if (!fermer_la_fenetre()) return "la fermeture ne demande rien";
-      clavier.touche(GLFW_KEY_ENTER);
+      if (essai.moyen == Moyen::Raccourci) {
+        clavier.touche(GLFW_KEY_ENTER);
+      } else if (auto f = presser_par(essai.moyen, ControleDAction{"Enregistrer", 1}); !f.empty()) {
+        return f;
+      }
       if (illisible) {
         if (appli.confirmation) faute = "la question reste";
         else if (hote.fermee) faute = "la fenêtre s'est fermée";
@@ -995,7 +1102,7 @@ std::string apres_action(Action action, const CasTypage& cas, const fs::path& fi
     case Action::QuestionQuitter:
       // The answer goes, whatever the question left typed.
       if (!fermer_la_fenetre()) return "la fermeture ne demande rien";
-      if (!presser("Quitter sans enregistrer")) return "« Quitter sans enregistrer » introuvable";
+      if (auto f = presser_par(essai.moyen, controle("Quitter sans enregistrer")); !f.empty()) return f;
       clavier.trames();
       if (!hote.fermee)
         faute = "la fenêtre ne s'est pas fermée (" + (appli.avis ? appli.avis->texte : std::string()) + ")";
@@ -1007,7 +1114,9 @@ std::string apres_action(Action action, const CasTypage& cas, const fs::path& fi
       faute = annuler(Confirmation::Quitter);
       break;
     case Action::FermerDossier:
-      if (!presser("Fermer le dossier")) return "« Fermer le dossier » introuvable";
+      if (auto f = presser_par(essai.moyen, controle("Fermer le dossier")); !f.empty()) return f;
+      // Left by the keyboard with nothing unsaved (a text that did not read went back): it closes.
+      if (essai.moyen == Moyen::Clavier && !lisible && !appli.dossier_ouvert) break;
       faute = annuler(Confirmation::FermerDossier);
       break;
     case Action::FinSession:
@@ -1028,7 +1137,7 @@ std::string apres_action(Action action, const CasTypage& cas, const fs::path& fi
       break;
     }
     case Action::Verrouiller:
-      if (!presser("Verrouiller")) return "« Verrouiller » introuvable";
+      if (auto f = presser_par(essai.moyen, controle("Verrouiller")); !f.empty()) return f;
       faute = verrou();
       break;
     case Action::Inactivite:
@@ -1037,7 +1146,7 @@ std::string apres_action(Action action, const CasTypage& cas, const fs::path& fi
       faute = verrou();
       break;
     case Action::AppuiAilleurs:
-      if (!presser("Séances")) return "« Séances » introuvable";
+      if (auto f = presser_par(essai.moyen, controle("Séances")); !f.empty()) return f;
       if (illisible) {
         if (appli.ecran == Ecran::Seances) faute = "l'appui est passé";
         else if (!appli.avis || appli.avis->texte.find("« " + illisible->texte + " » ne se lit pas") == std::string::npos ||
@@ -1065,13 +1174,16 @@ TEST(ChampsDates, ChaqueActionSuitSaRegleSurLesSaisiesEnCours) {
       {"une date refusée quittée, une autre tapée", "fiche", {{"Date d'accueil", std::string(DATE_NEUVE), true}}, date_neuve},
       {"un montant tapé après un enregistrement", "financeurs-subvention", {{"Montant accordé", "12,,5", false}},
        [](const Dossier& d) { return montant_accorde(d) == 555.0; }},
+      // (The settings' own "Fermer le dossier" is pressed on this one.)
+      {"un nombre hors bornes dans les paramètres", "parametres", {{"Durée du parcours", "999", false}},
+       [](const Dossier& d) { return d.reglages.duree_parcours_semaines != 999u; }, 2300.f},
   };
   for (const CasTypage& cas : CAS) {
-    for (const auto& [action, nom_action] : ACTIONS) {
+    for (const ActionEssayee& action : ACTIONS) {
       fs::remove(essai.fichier);
       fs::remove(copie);
       avec_lecteur_et_hote(*scene_nommee(cas.scene), retouche, [&](Appli& appli, HoteBanc& hote, Banc& banc, Clavier& clavier) {
-        const std::string ou = std::string(cas.nom) + ", " + nom_action + " : ";
+        const std::string ou = std::string(cas.nom) + ", " + action.nom + " : ";
         // The case's typings, left under way.
         const std::string nom_cas = cas.nom;
         if (nom_cas == "une date refusée quittée, une autre tapée") {
@@ -1096,7 +1208,7 @@ TEST(ChampsDates, ChaqueActionSuitSaRegleSurLesSaisiesEnCours) {
         EXPECT_TRUE(hote.titre.ends_with(" \u2022")) << ou << "le titre « " << hote.titre << " »";
         const std::string faute = apres_action(action, cas, essai.fichier, copie, appli, hote, banc, clavier);
         if (!faute.empty()) ADD_FAILURE() << ou << faute;
-      });
+      }, cas.hauteur);
     }
   }
 }
@@ -1119,14 +1231,84 @@ TEST(ChampsDates, UnRefusDeSaisiePartUneFoisRepondu) {
     ASSERT_TRUE(appli.avis->texte.starts_with("Enregistrement impossible : « 31/13/2026 »")) << appli.avis->texte;
     // (Told as a notification: the field's own error is not those words.)
     EXPECT_TRUE(notifie(appli.avis->texte));
+    // Typed over, it no longer names what the field shows: it goes at the first key ("32/13/2026"
+    // does not read either, and is refused anew by the next save, by its own text).
+    clavier.touche(GLFW_KEY_HOME);
+    clavier.frapper("3");
+    clavier.touche(GLFW_KEY_DELETE);
+    clavier.touche(GLFW_KEY_DELETE);
+    clavier.frapper("2");
+    ASSERT_EQ(valeur_du_champ("Date de sortie"), "32/13/2026");
+    EXPECT_FALSE(appli.avis && appli.avis->texte.find("31/13/2026") != std::string::npos) << appli.avis->texte;
+    clavier.touche(GLFW_KEY_S, true);
+    ASSERT_TRUE(appli.avis);
+    EXPECT_TRUE(appli.avis->texte.starts_with("Enregistrement impossible : « 32/13/2026 »")) << appli.avis->texte;
+    // Put right and taken: the refusal goes.
     clavier.touche(GLFW_KEY_A, true);
     for (const char k : DATE_NEUVE) clavier.frapper(std::string(1, k));
-    // Being put right, it stays; taken, it goes.
-    EXPECT_TRUE(appli.avis) << "parti avant que la date soit prise";
+    EXPECT_FALSE(appli.avis && appli.avis->texte.find("32/13/2026") != std::string::npos) << appli.avis->texte;
     clavier.touche(GLFW_KEY_ENTER);
     EXPECT_TRUE(contient_la_date(appli.dossier));
-    EXPECT_FALSE(appli.avis && appli.avis->texte.find("31/13/2026") != std::string::npos) << appli.avis->texte;
+    EXPECT_FALSE(appli.avis && appli.avis->genre == Avis::Erreur) << appli.avis->texte;
   });
+}
+
+// An amount taken as it is typed never leaves in the dossier what a text that does not read began
+// with: "12,,5" typed after a save of 555 holds 555 while it is typed, and still when its screen
+// goes without the field being left (told as not taken), not the 12 of "12,".
+TEST(ChampsDates, UnMontantQuitteAvecSonEcranNeLaissePasLeDebutDeSonTexte) {
+  const DossierDEssai essai("dk-montant-ecran-quitte");
+  avec_lecteur_et_hote(*scene_nommee("financeurs-subvention"), essai.retouche(),
+                       [&](Appli& appli, HoteBanc& hote, Banc&, Clavier& clavier) {
+    ASSERT_TRUE(taper_dans("Montant accordé", "555", clavier));
+    clavier.touche(GLFW_KEY_S, true);
+    ASSERT_EQ(montant_accorde(appli.dossier), 555.0);
+    ASSERT_TRUE(taper_dans("Montant accordé", "12,", clavier));
+    EXPECT_EQ(montant_accorde(appli.dossier), 12.0);  // taken as typed
+    clavier.frapper(",");
+    clavier.frapper("5");
+    ASSERT_EQ(valeur_du_champ("Montant accordé"), "12,,5");
+    EXPECT_EQ(montant_accorde(appli.dossier), 555.0) << "le début d'un texte illisible reste dans le dossier";
+    appli.ecran = Ecran::Seances;
+    clavier.trames();
+    clavier.trames();
+    EXPECT_EQ(montant_accorde(appli.dossier), 555.0);
+    ASSERT_TRUE(appli.avis);
+    EXPECT_NE(appli.avis->texte.find("« 12,,5 » n'a pas été pris en compte"), std::string::npos) << appli.avis->texte;
+    EXPECT_FALSE(hote.titre.ends_with(" \u2022")) << hote.titre;
+  });
+}
+
+// The unlock tells what the lock did not keep, nothing older: a text left by Tab and told before
+// the lock is not told again with it, however the dossier locked.
+TEST(ChampsDates, LeDeverrouillageNeDitQueCeQueLeVerrouNAPasGarde) {
+  const DossierDEssai essai("dk-deverrouillage-dit");
+  for (const bool inactivite : {false, true}) {
+    avec_lecteur_et_hote(*scene_nommee("fiche"), essai.retouche(), [&](Appli& appli, HoteBanc&, Banc&, Clavier& clavier) {
+      const std::string ou = inactivite ? "le délai d'inactivité : " : "« Verrouiller » pressé par un lecteur : ";
+      ASSERT_TRUE(taper_dans("Date de sortie", "30/02/2026", clavier));
+      clavier.touche(GLFW_KEY_TAB);
+      ASSERT_TRUE(appli.avis && appli.avis->texte.find("« 30/02/2026 » n'a pas été pris en compte") != std::string::npos)
+          << ou << (appli.avis ? appli.avis->texte : "");
+      ASSERT_TRUE(taper_dans("Date de sortie", "31/13/2026", clavier));
+      if (inactivite) {
+        appli.derniere_activite = 1;
+        clavier.trames();
+      } else {
+        const uint32_t id = controle_nomme("Verrouiller");
+        ASSERT_TRUE(id != 0 && demander_action(id, GenreAction::Appuyer));
+        clavier.trames();
+      }
+      ASSERT_TRUE(appli.verrouille) << ou;
+      appli.code_deverrouillage = TexteSecret("code-de-demonstration");
+      tenter_deverrouillage(appli);
+      clavier.trames();
+      ASSERT_FALSE(appli.verrouille) << ou;
+      ASSERT_TRUE(appli.avis) << ou;
+      EXPECT_NE(appli.avis->texte.find("« 31/13/2026 » n'a pas été pris en compte"), std::string::npos) << ou << appli.avis->texte;
+      EXPECT_EQ(appli.avis->texte.find("30/02/2026"), std::string::npos) << ou << appli.avis->texte;
+    });
+  }
 }
 
 // A text a field shows and the dossier does not hold lasts no longer than its screen: a refused date

@@ -1662,13 +1662,32 @@ std::string vu_des_lecteurs(const Appli& appli, ImGuiID edite) {
 // The control readers are told has the focus as a screen of the navigation opens takes the first
 // Return or Space, and shows its ring, however the screen was reached: a click on its entry, a
 // reader's press on it with the pointer used last (both give that focus without a ring), or the
-// keyboard (the arrows in the navigation, then Return).
+// keyboard (the arrows in the navigation, then Return). That key, meant for the screen's focus,
+// changes nothing in the dossier (the settings' first control, a module's box, was unticked by
+// it, the module gone from the navigation), also where the page was left on a field holding a
+// text (the settings at the structure's name, which Space would have replaced).
 TEST_F(ClavierActions, LeFocusDitALOuvertureDUnEcranPrendLaPremiereTouche) {
   activer_accessibilite(true);
   trames_d_une_entree();
   std::vector<std::pair<std::string, Ecran>> entrees;
   for (const EntreeNavigation& e : entrees_navigation(appli)) entrees.emplace_back(e.texte, e.ecran);
   EXPECT_GE(entrees.size(), 8u);
+  // Each entry, its page where the cases before left it; then the settings left with the
+  // structure's name at the top of their page.
+  struct OuvertureParLaNavigation {
+    std::string nom;
+    Ecran ecran;
+    std::string champ_en_haut;
+  };
+  std::vector<OuvertureParLaNavigation> ouvertures;
+  for (const auto& [nom, ecran] : entrees) ouvertures.push_back({nom, ecran, {}});
+  ouvertures.push_back({std::string(texte_ecran(Ecran::Parametres)), Ecran::Parametres, "Nom de la structure"});
+  const auto champ_nomme = [](std::string_view nom) -> const NoeudAccessible* {
+    for (const NoeudAccessible& n : arbre_publie().noeuds()) {
+      if (n.role == RoleAccessible::ChampTexte && arbre_publie().nom(n) == nom) return &n;
+    }
+    return nullptr;
+  };
   const auto entree = [&](std::string_view nom) -> const NoeudAccessible* {
     for (const NoeudAccessible& n : arbre_publie().noeuds()) {
       if (n.role == RoleAccessible::ElementListe && arbre_publie().nom(n) == nom) return &n;
@@ -1688,9 +1707,19 @@ TEST_F(ClavierActions, LeFocusDitALOuvertureDUnEcranPrendLaPremiereTouche) {
                                          {Appui::Lecteur, GLFW_KEY_ENTER}, {Appui::Lecteur, GLFW_KEY_SPACE},
                                          {Appui::Clavier, GLFW_KEY_ENTER}, {Appui::Clavier, GLFW_KEY_SPACE}}) {
     const char* touche_nom = premiere == GLFW_KEY_ENTER ? "Entrée" : "Espace";
-    for (const auto& [nom, ecran] : entrees) {
-      SCOPED_TRACE(nom + " par " + nom_appui(appui) + ", puis " + touche_nom);
+    for (const auto& [nom, ecran, champ_en_haut] : ouvertures) {
+      SCOPED_TRACE(nom + " par " + nom_appui(appui) + ", puis " + touche_nom +
+                   (champ_en_haut.empty() ? "" : ", la page laissée à « " + champ_en_haut + " »"));
       reprendre();
+      if (!champ_en_haut.empty()) {
+        appli.ecran = ecran;
+        trames_d_une_entree();
+        const NoeudAccessible* c = champ_nomme(champ_en_haut);
+        ImGuiWindow* page = fenetre_centrale();
+        ASSERT_TRUE(c != nullptr && page != nullptr);
+        ImGui::SetScrollY(page, page->Scroll.y + c->y - page->InnerRect.Min.y - 8.f);
+        trames_d_une_entree();
+      }
       appli.ecran = ecran == Ecran::AFaire ? Ecran::Parametres : Ecran::AFaire;
       trames_d_une_entree();
       const std::string depart(texte_ecran(appli.ecran));
@@ -1725,7 +1754,12 @@ TEST_F(ClavierActions, LeFocusDitALOuvertureDUnEcranPrendLaPremiereTouche) {
       ASSERT_NE(n, nullptr);
       const std::string dit(arbre_publie().nom(*n));
       EXPECT_NE(entree(dit), n) << "le focus est resté dans la navigation";
+      if (!champ_en_haut.empty()) {
+        ASSERT_EQ(dit, champ_en_haut);
+        ASSERT_FALSE(arbre_publie().valeur(*n).empty());
+      }
       const std::string avant = vu_des_lecteurs(appli, banc.id_actif());
+      ASSERT_FALSE(modifications_ou_saisie(appli));
       // (Space as the window gives it: its key and its character.)
       if (premiere == GLFW_KEY_SPACE) {
         banc.frapper(" ");
@@ -1734,12 +1768,120 @@ TEST_F(ClavierActions, LeFocusDitALOuvertureDUnEcranPrendLaPremiereTouche) {
         touche(premiere);
       }
       EXPECT_TRUE(vu_des_lecteurs(appli, banc.id_actif()) != avant) << touche_nom << " sur « " << dit << " » n'a rien fait";
+      EXPECT_FALSE(modifications_ou_saisie(appli)) << touche_nom << " sur « " << dit << " » a modifié le dossier";
+      EXPECT_EQ(entrees_navigation(appli).size(), entrees.size()) << touche_nom << " sur « " << dit << " » a retiré un module";
       // (A field being typed in shows the kit's ring, whatever was used last.)
       if (banc.id_actif() == 0 || banc.id_actif() != controle_focalise()) {
         EXPECT_TRUE(en_vue_avec_anneau()) << "après " << touche_nom << " sur « " << dit << " »";
       }
       // A list the key opened closes.
       if (banc.contexte()->OpenPopupStack.Size > 0) touche(GLFW_KEY_ESCAPE);
+    }
+  }
+}
+
+// A navigation entry pressed opens its screen with a focus of its own, told to readers, wherever
+// the focus stood: in a text field being typed in (a new person's first field, empty; the name of
+// a new programme, typed), on a button, a drop-down list or a radio button of the screen; pressed
+// by a reader or clicked. (A field being typed in went with its screen: it kept the keyboard for
+// nothing, and the new screen had no focus at all.)
+TEST_F(ClavierActions, UnEcranDeLaNavigationAUnFocusDitQuelQueSoitLeFocusDeDepart) {
+  std::vector<uint32_t>& focus_entendus = ecouter(GenreEvenement::Focus);
+  trames_d_une_entree();
+  const auto noeud = [](RoleAccessible role, std::string_view nom, bool coche = false) -> const NoeudAccessible* {
+    for (const NoeudAccessible& n : arbre_publie().noeuds()) {
+      if (n.role == role && arbre_publie().nom(n) == nom && (!coche || (n.etats & etat_accessible::Coche))) return &n;
+    }
+    return nullptr;
+  };
+  // The focus reached with Tab on a control of the screen.
+  const auto tabuler_vers = [&](RoleAccessible role, std::string_view nom, bool coche = false) {
+    const NoeudAccessible* n = noeud(role, nom, coche);
+    ASSERT_NE(n, nullptr) << nom;
+    ASSERT_TRUE(tabuler_jusqu_a(n->id, 80)) << nom;
+  };
+  const auto champ_tape = [&](std::string_view nom) {
+    const NoeudAccessible* n = noeud(RoleAccessible::ChampTexte, nom);
+    ASSERT_NE(n, nullptr) << nom;
+    ASSERT_EQ(banc.id_actif(), n->id) << nom << " ne prend pas la frappe";
+  };
+  const struct Depart {
+    const char* quoi;
+    std::function<void()> preparer;
+  } departs[] = {
+      {"« Prénom » d'une nouvelle personne", [&] {
+         appli.ecran = Ecran::Beneficiaires;
+         trames_d_une_entree();
+         cliquer_sur("Ajouter une personne");
+         trames_d_une_entree();
+         champ_tape("Prénom");
+       }},
+      {"« Nom du programme » tapé", [&] {
+         appliquer_navigation(appli, Aller{Aller::Seances{}});
+         trames_d_une_entree();
+         cliquer_sur("Nouveau programme");
+         trames_d_une_entree();
+         banc.frapper("Marche");
+         trames_d_une_entree();
+         champ_tape("Nom du programme");
+       }},
+      {"le bouton « Ajouter une personne »", [&] {
+         appli.ecran = Ecran::Beneficiaires;
+         trames_d_une_entree();
+         tabuler_vers(RoleAccessible::Bouton, "Ajouter une personne");
+       }},
+      {"la liste « Personne » des bilans", [&] {
+         appli.ecran = Ecran::Bilans;
+         trames_d_une_entree();
+         tabuler_vers(RoleAccessible::ListeDeroulante, "Personne");
+       }},
+      {"le bouton radio du modèle de parcours", [&] {
+         appli.ecran = Ecran::Parametres;
+         trames_d_une_entree();
+         tabuler_vers(RoleAccessible::BoutonRadio, "Standard", true);
+       }},
+  };
+  std::vector<std::string> entrees;
+  for (const EntreeNavigation& e : entrees_navigation(appli)) entrees.emplace_back(e.texte);
+  ASSERT_GE(entrees.size(), 8u);
+  for (const Appui appui : {Appui::Lecteur, Appui::Clic}) {
+    for (const Depart& depart : departs) {
+      for (const std::string& nom : entrees) {
+        SCOPED_TRACE(nom + " par " + nom_appui(appui) + " depuis " + depart.quoi);
+        reprendre();
+        depart.preparer();
+        if (HasFatalFailure()) return;
+        const ImGuiID origine = controle_focalise();
+        ASSERT_NE(origine, 0u);
+        const std::string ecran_avant = cle_defilement(appli);
+        const NoeudAccessible* entree = noeud(RoleAccessible::ElementListe, nom);
+        ASSERT_NE(entree, nullptr);
+        focus_entendus.clear();
+        if (appui == Appui::Lecteur) {
+          ASSERT_TRUE(demander_action(entree->id, GenreAction::Appuyer));
+          trames_d_une_entree();
+        } else {
+          const ImVec2 milieu(entree->x + entree->largeur / 2.f, entree->y + entree->hauteur / 2.f);
+          banc.deplacer_souris(milieu);
+          trames_d_une_entree();
+          banc.cliquer_en(milieu);
+          trames_d_une_entree();
+        }
+        // (Readers are told the screen a moment, then its control.)
+        for (int i = 0; i < 200 && arbre_publie().focus() != controle_focalise(); ++i) trame();
+        const ImGuiID focus = controle_focalise();
+        const NoeudAccessible* n = arbre_publie().par_id(focus);
+        if (focus == 0 || n == nullptr) {
+          ADD_FAILURE() << "aucun focus";
+          continue;
+        }
+        EXPECT_EQ(arbre_publie().focus(), focus) << "le focus n'est pas publié";
+        // (The entry of the screen it stands on opens none: the focus stays, or is on the entry.)
+        if (cle_defilement(appli) == ecran_avant) continue;
+        EXPECT_TRUE(!focus_entendus.empty() && focus_entendus.back() == focus) << "le focus n'est pas dit";
+        EXPECT_NE(n->role, RoleAccessible::ElementListe) << "le focus est resté dans la navigation";
+        EXPECT_NE(focus, origine);
+      }
     }
   }
 }
@@ -2202,8 +2344,10 @@ TEST(ClavierScenes, CtrlFinEtCtrlDebutLaissentLeFocusEnVue) {
           banc.trame_appli(appli, hote);
       };
       const ImGuiContext& g = *banc.contexte();
-      // From a control that is not a field being edited (Home and End are the field's).
-      const auto saisie = [&] { return g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID; };
+      // From a control that is not a field, being edited or at rest (Home and End are the field's).
+      const auto saisie = [&] {
+        return (g.ActiveId != 0 && g.ActiveId == g.InputTextState.ID) || focus_entree_trame().champ_en_repos;
+      };
       for (int i = 0; i < 30 && (saisie() || controle_focalise() == 0); ++i) touche(GLFW_KEY_TAB, false);
       if (saisie()) return;  // a field alone (the lock screen's code)
       // The focus in view, or no control whole in view in the page at all.
@@ -2232,6 +2376,45 @@ TEST(ClavierScenes, CtrlFinEtCtrlDebutLaissentLeFocusEnVue) {
       }
       EXPECT_TRUE(en_vue(page)) << "Ctrl+Début";
     });
+  }
+}
+
+// Every scene of the program, each a screen as it opens: the first Return and the first Space on
+// the focus it gives change nothing in the dossier, neither what it holds nor a typing to save (a
+// module's box, the settings' first control, was unticked by it). A question asked in a modal
+// window is left out: Return answers it, as the user asked it.
+TEST(ClavierScenes, LaPremiereToucheSurUnEcranOuvertNeChangeRienAuDossier) {
+  const Date jour = *Date::depuis_amj(2026, 9, 30);
+  activer_accessibilite(true);
+  struct Fin {
+    ~Fin() { activer_accessibilite(false); }
+  } fin;
+  for (const int premiere : {GLFW_KEY_ENTER, GLFW_KEY_SPACE}) {
+    for (const Scene& s : scenes()) {
+      SCOPED_TRACE(std::string(s.nom) + (premiere == GLFW_KEY_ENTER ? ", Entrée" : ", Espace"));
+      Banc banc(false, ImVec2(1320.f, 860.f));
+      dessiner_scene(banc, s, jour, [&](Appli& appli, HoteBanc& hote) {
+        // (Readers are told the screen a moment, then its control.)
+        for (int i = 0; i < 200 && arbre_publie().focus() != controle_focalise(); ++i) banc.trame_appli(appli, hote);
+        if (modale_tient_le_clavier()) return;
+        const NoeudAccessible* n = arbre_publie().par_id(controle_focalise());
+        const std::string dit = n != nullptr ? std::string(arbre_publie().nom(*n)) : std::string();
+        const Dossier avant = cloner_dossier(appli.dossier);
+        const bool saisie_avant = saisie_a_enregistrer();
+        // (Space as the window gives it: its key and its character.)
+        if (premiere == GLFW_KEY_SPACE) {
+          banc.frapper(" ");
+        } else {
+          banc.appuyer(premiere);
+        }
+        banc.trame_appli(appli, hote);
+        banc.trame_appli(appli, hote);
+        for (int i = 2; i < 40 && (banc.a_redessiner() || (hote.repeinte && *hote.repeinte <= 0.0)); ++i)
+          banc.trame_appli(appli, hote);
+        EXPECT_TRUE(egalite_dossier(avant, appli.dossier)) << "la touche sur « " << dit << " » a changé le dossier";
+        EXPECT_FALSE(saisie_a_enregistrer() && !saisie_avant) << "la touche sur « " << dit << " » a tapé dans le dossier";
+      });
+    }
   }
 }
 

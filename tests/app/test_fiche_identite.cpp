@@ -3,6 +3,7 @@
 
 #include "app/ecrans/fiche.hpp"
 #include "app/kit/clavier.hpp"
+#include "app/kit/outils.hpp"
 #include "noyau/suivi/fiche.hpp"
 #include "tests/app/banc_ecrans.hpp"
 
@@ -25,52 +26,91 @@ TEST(FicheIdentite, LigneDEntete) {
   EXPECT_EQ(texte_entete_fiche(p, d(2026, 1, 2)), "69 ans · accueil le 05/01/2026 · sortie le 01/09/2026 (Déménagement)");
 }
 
+// The birth field of the card, typed in as a user types: a date or a year, by the rule of every
+// date field.
 TEST(FicheIdentite, SaisieDeLaNaissance) {
-  const int32_t annee = 2026;
+  Droits droits;
+  droits.aujourdhui = d(2026, 6, 14);
+  Banc banc;
+  std::optional<Naissance> n;
+  const auto trame = [&](int fois = 1) {
+    for (int i = 0; i < fois; ++i) {
+      banc.trame([&] {
+        dessiner_dans_fenetre("##w", [&] {
+          champ_naissance(4, n, droits);
+          bouton("Après");
+        });
+      });
+    }
+  };
+  const ImGuiID champ = Banc::id({"##w", "naissance", "personne-4", "##naissance"});
+  const auto texte = [&] { return texte_du_champ(champ).value_or("(non dessiné)"); };
+  const auto taper = [&](std::string_view t) {
+    if (banc.id_actif() != champ) {
+      banc.activer(champ);
+      trame(2);
+    }
+    banc.appuyer(GLFW_KEY_A, /*ctrl=*/true);
+    trame(2);
+    if (t.empty()) banc.appuyer(GLFW_KEY_DELETE);
+    else banc.frapper(t);
+    trame(2);
+  };
   struct Cas {
     const char* tape;
     std::optional<Naissance> avant;
-    bool focus_perdu;
     std::optional<Naissance> apres;
-    const char* texte_apres;
   };
   const auto n1957 = Naissance::annee_seule(1957);
   const auto date = Naissance::complete(d(1957, 6, 15));
   const Cas cas[] = {
-      {"1957", {}, false, n1957, "1957"},
-      {" 15/06/1957 ", {}, false, date, " 15/06/1957 "},
-      {"1957-06-15", n1957, false, date, "1957-06-15"},
-      {"1899", n1957, false, n1957, "1899"},  // out of range: drawn in red, nothing changes
-      {"2027", n1957, false, n1957, "2027"},
-      {"", n1957, false, std::nullopt, ""},  // erasing clears
-      {"  ", date, false, std::nullopt, "  "},
+      {"1957", {}, n1957},
+      {" 15/06/1957 ", {}, date},
+      {"1957-06-15", n1957, date},
+      {"1899", n1957, n1957},  // out of range: drawn in red, nothing changes
+      {"2027", n1957, n1957},
+      {"31/02/1990", n1957, n1957},  // a date that does not exist, said so
+      {"", n1957, std::nullopt},  // erasing clears
+      {"  ", date, std::nullopt},
   };
   for (const Cas& c : cas) {
-    std::optional<Naissance> n = c.avant;
-    std::string texte = c.tape;
-    apres_edition_naissance(texte, false, true, c.focus_perdu, n, annee);
+    n = c.avant;
+    trame(2);
+    taper(c.tape);
     EXPECT_EQ(n, c.apres) << c.tape;
-    EXPECT_EQ(texte, c.texte_apres) << c.tape;
+    EXPECT_EQ(texte(), c.tape) << c.tape;
+    // A text that does not read is a typing under way, the dossier's, with why it does not read.
+    const SaisieEnCours* s = saisie_du_champ(champ);
+    EXPECT_EQ(s != nullptr, c.apres == c.avant && c.avant.has_value()) << c.tape;
+    if (s != nullptr) {
+      EXPECT_TRUE(s->donnee) << c.tape;
+      if (std::string_view(c.tape) == "31/02/1990") EXPECT_EQ(s->raison, "cette date n'existe pas");
+    }
+    banc.appuyer(GLFW_KEY_TAB);
+    trame(2);
   }
-  EXPECT_TRUE(texte_naissance_invalide("1899", annee));
-  EXPECT_TRUE(texte_naissance_invalide("2027", annee));
-  EXPECT_FALSE(texte_naissance_invalide(" ", annee));
-  EXPECT_FALSE(texte_naissance_invalide("2026", annee));
 
-  // Leaving the field while its text did not read brings back the stored birth.
-  std::optional<Naissance> n = n1957;
-  std::string texte = "1899";
-  apres_edition_naissance(texte, true, false, true, n, annee);
-  EXPECT_EQ(texte, "1957");
+  // Leaving the field while its text did not read brings back the stored birth, told.
+  n = n1957;
+  trame(2);
+  (void)prendre_saisies_rejetees();
+  taper("1899");
+  banc.appuyer(GLFW_KEY_TAB);
+  trame(2);
+  EXPECT_EQ(texte(), "1957");
   EXPECT_EQ(n, n1957);
+  EXPECT_EQ(message_saisies_rejetees(prendre_saisies_rejetees()),
+            "Naissance : « 1899 » n'a pas été pris en compte (forme attendue : jj/mm/aaaa, ou l'année seule).");
 
-  // The remembered text is kept while the birth is the one it was typed for; a birth changed
-  // elsewhere replaces it.
-  const SaisieNaissance memoire{"1957-06-15", date};
-  EXPECT_EQ(texte_champ_naissance(&memoire, date), "1957-06-15");
-  EXPECT_EQ(texte_champ_naissance(&memoire, n1957), "1957");
-  EXPECT_EQ(texte_champ_naissance(nullptr, date), "15/06/1957");
-  EXPECT_EQ(texte_champ_naissance(nullptr, std::nullopt), "");
+  // The typed text is kept while the birth is the one it was typed for; a birth changed elsewhere
+  // replaces it.
+  taper("1957-06-15");
+  EXPECT_EQ(texte(), "1957-06-15");
+  n = n1957;
+  trame(2);
+  EXPECT_EQ(texte(), "1957");
+  EXPECT_TRUE(banc.affiche("1957")) << banc.texte();
+  EXPECT_FALSE(banc.affiche("1957-06-15")) << banc.texte();
 }
 
 TEST(FicheIdentite, EtatRemisAZeroQuandLaPersonneChange) {

@@ -16,26 +16,50 @@ namespace test_outils {
 
 Date d(int32_t a, uint32_t m, uint32_t j) { return *Date::depuis_amj(a, m, j); }
 
-// One date field driven frame by frame through the same rules the widget runs.
-struct ChampSimule {
-  std::optional<SaisieDate> memoire;
+// One date field between two buttons, typed in as a user types: the field's own rule at work.
+class ChampDate : public ::testing::Test {
+ protected:
+  Banc banc;
   std::optional<Date> date;
+  PriseDate prise = PriseDate::EnTapant;
+  bool change = false;  // the field said the date changed, since the last `changement()`
 
-  std::string texte_montre() const { return texte_champ_date(memoire ? &*memoire : nullptr, date); }
-
-  // `saisie`: the text the user leaves in the field this frame (none: untouched).
-  bool image(std::optional<std::string> saisie = std::nullopt, bool quitte = false) {
-    std::string texte = texte_montre();
-    const bool invalide = texte_date_invalide(texte);
-    const bool modifie = saisie && *saisie != texte;
-    if (modifie) texte = *saisie;
-    const bool change = apres_edition_champ_date(texte, invalide, modifie, quitte, date);
-    memoire = SaisieDate{texte, date};
-    return change;
+  void trame(int n = 1) {
+    for (int i = 0; i < n; ++i) {
+      banc.trame([&] {
+        dessiner_dans_fenetre("##w", [&] {
+          bouton("Avant");
+          change = champ_date("date", date, "Date", prise).change || change;
+          bouton("Après");
+        });
+      });
+    }
+  }
+  static ImGuiID champ() { return Banc::id({"##w", "date", "champ-date", "##date"}); }
+  std::string texte() const { return texte_du_champ(champ()).value_or("(non dessiné)"); }
+  bool changement() { return std::exchange(change, false); }
+  // The field focused (its text selected whole), `t` typed over it, the field kept.
+  void taper(std::string_view t) {
+    if (banc.id_actif() != champ()) {
+      banc.activer(champ());
+      trame(2);
+    }
+    banc.appuyer(GLFW_KEY_A, /*ctrl=*/true);
+    trame(2);
+    if (t.empty()) {
+      banc.appuyer(GLFW_KEY_DELETE);
+    } else {
+      banc.frapper(t);
+    }
+    trame(2);
+  }
+  void touche(int t) {
+    banc.appuyer(t);
+    trame(2);
   }
 };
 
-TEST(ChampDate, FormesSaisies) {
+TEST_F(ChampDate, FormesSaisies) {
   struct Cas {
     const char* saisie;
     std::optional<Date> attendue;  // none: the date stays as it was
@@ -52,63 +76,83 @@ TEST(ChampDate, FormesSaisies) {
       {"12/0", std::nullopt},
   };
   for (const Cas& c : cas) {
-    ChampSimule champ{.memoire = std::nullopt, .date = avant};
-    const bool change = champ.image(std::string(c.saisie));
-    EXPECT_EQ(champ.date, c.attendue.value_or(avant)) << c.saisie;
-    EXPECT_EQ(change, c.attendue.has_value()) << c.saisie;
+    date = avant;
+    trame(2);
+    (void)changement();
+    taper(c.saisie);
+    EXPECT_EQ(date, c.attendue.value_or(avant)) << c.saisie;
+    EXPECT_EQ(changement(), c.attendue.has_value()) << c.saisie;
     // A readable text is never reformatted while the user is on it.
-    EXPECT_EQ(champ.texte_montre(), c.saisie) << c.saisie;
+    EXPECT_EQ(texte(), c.saisie) << c.saisie;
     EXPECT_EQ(texte_date_invalide(c.saisie), !c.attendue.has_value()) << c.saisie;
+    // An unreadable text is a typing under way the dossier does not hold; a readable one is not.
+    EXPECT_EQ(saisie_du_champ(champ()) != nullptr, !c.attendue.has_value()) << c.saisie;
+    touche(GLFW_KEY_TAB);
   }
 }
 
-TEST(ChampDate, TexteInvalideRestaureEnQuittant) {
-  ChampSimule champ{.memoire = std::nullopt, .date = d(2024, 3, 5)};
-  EXPECT_EQ(champ.texte_montre(), "05/03/2024");
-  EXPECT_FALSE(champ.image(std::string("31/02/2024")));
-  EXPECT_EQ(champ.texte_montre(), "31/02/2024");
-  EXPECT_FALSE(champ.image(std::nullopt, /*quitte=*/true));
-  EXPECT_EQ(champ.texte_montre(), "05/03/2024");
-  EXPECT_EQ(champ.date, d(2024, 3, 5));
+TEST_F(ChampDate, TexteInvalideRestaureEnQuittant) {
+  date = d(2024, 3, 5);
+  trame(2);
+  EXPECT_EQ(texte(), "05/03/2024");
+  (void)prendre_saisies_rejetees();
+  taper("31/02/2024");
+  EXPECT_EQ(texte(), "31/02/2024");
+  EXPECT_TRUE(prendre_saisies_rejetees().empty());  // still being typed
+  touche(GLFW_KEY_TAB);
+  EXPECT_EQ(texte(), "05/03/2024");
+  EXPECT_EQ(date, d(2024, 3, 5));
+  const std::vector<SaisieRejetee> notes = prendre_saisies_rejetees();
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(message_saisies_rejetees(notes), "Date : « 31/02/2024 » n'a pas été pris en compte (cette date n'existe pas).");
+  EXPECT_EQ(saisie_du_champ(champ()), nullptr);
 
   // Leaving a field whose text reads keeps the text as typed.
-  EXPECT_TRUE(champ.image(std::string("2024-03-06")));
-  champ.image(std::nullopt, true);
-  EXPECT_EQ(champ.texte_montre(), "2024-03-06");
+  taper("2024-03-06");
+  EXPECT_EQ(date, d(2024, 3, 6));
+  touche(GLFW_KEY_TAB);
+  EXPECT_EQ(texte(), "2024-03-06");
+  EXPECT_TRUE(prendre_saisies_rejetees().empty());
 }
 
-TEST(ChampDate, EffacerEtChangementsVenusDAilleurs) {
-  ChampSimule champ{.memoire = std::nullopt, .date = d(2024, 3, 5)};
-  EXPECT_TRUE(champ.image(std::string("  ")));
-  EXPECT_EQ(champ.date, std::nullopt);
+TEST_F(ChampDate, EffacerEtChangementsVenusDAilleurs) {
+  date = d(2024, 3, 5);
+  trame(2);
+  taper("  ");
+  EXPECT_EQ(date, std::nullopt);
+  EXPECT_TRUE(changement());
   // Clearing an empty field changes nothing; typing the same date changes nothing.
-  EXPECT_FALSE(champ.image(std::string("")));
-  EXPECT_TRUE(champ.image(std::string("5/3/2024")));
-  EXPECT_FALSE(champ.image(std::string("05/03/2024")));
+  taper("");
+  EXPECT_FALSE(changement());
+  taper("5/3/2024");
+  EXPECT_TRUE(changement());
+  taper("05/03/2024");
+  EXPECT_FALSE(changement());
 
-  // The caller sets the date (a "today" button): half-typed text gives way at the next frame.
-  champ.image(std::string("07/0"));
-  champ.date = d(2026, 1, 2);
-  EXPECT_EQ(champ.texte_montre(), "02/01/2026");
-  champ.date.reset();
-  EXPECT_EQ(champ.texte_montre(), "");
-  // A field that never remembered anything shows its date.
-  EXPECT_EQ(texte_champ_date(nullptr, d(2026, 12, 31)), "31/12/2026");
+  // The caller sets the date (a "today" button): half-typed text gives way at the next frame, in
+  // the toolkit's own copy of the text being edited too, the field keeping the keyboard.
+  taper("07/0");
+  date = d(2026, 1, 2);
+  trame(2);
+  EXPECT_EQ(texte(), "02/01/2026");
+  EXPECT_TRUE(banc.affiche("02/01/2026")) << banc.texte();
+  EXPECT_FALSE(banc.affiche("07/0")) << banc.texte();
+  EXPECT_EQ(saisie_du_champ(champ()), nullptr);
+  EXPECT_EQ(banc.id_actif(), champ());
+  date.reset();
+  trame(2);
+  EXPECT_EQ(texte(), "");
+  EXPECT_EQ(banc.id_actif(), champ());
+  banc.frapper("8/9/2025");
+  trame(2);
+  EXPECT_EQ(date, d(2025, 9, 8));
 }
 
-// A date taken once typed whole: nothing of a text still being typed is read, though "10/12/2"
-// reads as a date; the typing's end reads the text as a date typed is read.
-TEST(ChampDate, PriseEnFinDeSaisie) {
+// A date taken once typed whole (key by key: `ChampDateDessine.PriseEnFinDeSaisie`): the typing's
+// end (Return here) reads the text as a date typed is read.
+TEST_F(ChampDate, PriseEnFinDeSaisie) {
+  prise = PriseDate::FinDeSaisie;
   const Date avant = d(2026, 3, 5);
-  std::optional<Date> date = avant;
-  const std::string tape = "10/12/2026";
-  for (std::size_t k = 1; k <= tape.size(); ++k) {
-    std::string texte = tape.substr(0, k);
-    const FinSaisieDate r = apres_saisie_champ_date(texte, /*fin=*/false, date);
-    EXPECT_FALSE(r.change || r.rejete) << texte;
-    EXPECT_EQ(date, avant) << texte;
-    EXPECT_EQ(texte, tape.substr(0, k));
-  }
   struct Cas {
     const char* texte;
     std::optional<Date> attendue;
@@ -119,24 +163,24 @@ TEST(ChampDate, PriseEnFinDeSaisie) {
   const Cas cas[] = {
       {"10/12/2026", d(2026, 12, 10), true, false, "10/12/2026"},
       {"2026-12-10", d(2026, 12, 10), true, false, "2026-12-10"},
-      {"05/03/2026", avant, false, false, "05/03/2026"},   // the same date: no change
+      {"05/03/2026", avant, false, false, "05/03/2026"},  // the same date: no change
       {"31/02/2026", avant, false, true, "05/03/2026"},   // unreadable: back to the date, refused
       {"10/12/", avant, false, true, "05/03/2026"},
-      {"   ", std::nullopt, true, false, "   "},          // erased: the date cleared
+      {"   ", std::nullopt, true, false, "   "},           // erased: the date cleared
   };
   for (const Cas& c : cas) {
-    std::optional<Date> x = avant;
-    std::string texte = c.texte;
-    const FinSaisieDate r = apres_saisie_champ_date(texte, /*fin=*/true, x);
-    EXPECT_EQ(x, c.attendue) << c.texte;
-    EXPECT_EQ(r.change, c.change) << c.texte;
-    EXPECT_EQ(r.rejete, c.rejete) << c.texte;
-    EXPECT_EQ(texte, c.reste) << c.texte;
+    date = avant;
+    trame(2);
+    (void)changement();
+    (void)prendre_saisies_rejetees();
+    taper(c.texte);
+    EXPECT_EQ(date, avant) << c.texte;  // nothing taken on the way
+    touche(GLFW_KEY_ENTER);
+    EXPECT_EQ(date, c.attendue) << c.texte;
+    EXPECT_EQ(changement(), c.change) << c.texte;
+    EXPECT_EQ(!prendre_saisies_rejetees().empty(), c.rejete) << c.texte;
+    EXPECT_EQ(texte(), c.reste) << c.texte;
   }
-  // An empty field left empty changes nothing.
-  std::optional<Date> vide;
-  std::string texte;
-  EXPECT_FALSE(apres_saisie_champ_date(texte, true, vide).change);
 }
 
 // Where a hover text shown on the keyboard's focus goes, 120 × 30, among what is drawn around its

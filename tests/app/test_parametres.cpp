@@ -11,6 +11,7 @@
 
 #include "app/ecrans/parametres.hpp"
 #include "app/kit/champs.hpp"
+#include "app/kit/saisie.hpp"
 #include "app/version.hpp"
 #include "tests/app/banc_ecrans.hpp"
 

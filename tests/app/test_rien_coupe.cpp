@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/appli.hpp"
+#include "app/coquille/confirmation.hpp"
 #include "app/ecrans/rapport_onglets.hpp"
 #include "app/kit/clavier.hpp"
 #include "app/kit/outils.hpp"
@@ -293,98 +294,277 @@ TEST_P(RienCoupe, InfobullesAuClavier) {
   }
 }
 
+// ---- The red line under a field whose text does not read ----------------------------------------
+
+// A single-line field of a scene that takes the keyboard, as the tree holds it: its name, and its
+// rank among the fields of that name.
+// In every single-line field of the scene, in a large window and in the smallest one, the scene
+// drawn anew each time: the field given the focus as a reader gives it (brought into view), a
+// text that reads as nothing typed in it, then `ensuite` with its frames still to be drawn;
+// `ou` names the window's size and the field.
+using SuiteDuChampTape = std::function<void(Banc&, Appli&, HoteBanc&, const ChampDeScene&, const std::string& ou)>;
+void taper_dans_chaque_champ_de_scene(const Scene& scene, const SuiteDuChampTape& ensuite) {
+  activer_accessibilite(true);
+  for (const Taille& t : TAILLES) {
+    std::vector<ChampDeScene> liste;
+    {
+      Banc banc(false, t.taille);
+      dessiner_scene(banc, scene, JOUR, [&](Appli&, HoteBanc&) {
+        for (auto& [c, id] : champs_de_la_scene()) liste.push_back(c);
+      });
+    }
+    for (const ChampDeScene& c : liste) {
+      Banc banc(false, t.taille);
+      dessiner_scene(banc, scene, JOUR, [&](Appli& appli, HoteBanc& hote) {
+        uint32_t id = 0;
+        for (auto& [autre, i] : champs_de_la_scene()) {
+          if (autre.nom == c.nom && autre.rang == c.rang) id = i;
+        }
+        if (id == 0) return;
+        // (As a reader moves the focus: the field brought into view.)
+        ASSERT_TRUE(demander_action(id, GenreAction::Focaliser)) << c.nom;
+        trames_d_une_saisie_de_scene(banc, appli, hote);
+        banc.appuyer(GLFW_KEY_A, true);
+        trames_d_une_saisie_de_scene(banc, appli, hote);
+        banc.taper("x?");
+        trames_d_une_saisie_de_scene(banc, appli, hote);
+        ensuite(banc, appli, hote, c, std::string(t.nom) + ", « " + c.nom + " » (" + std::to_string(c.rang) + ") : ");
+      });
+    }
+  }
+  activer_accessibilite(false);
+}
+
+// Where the red lines of the last frame lie, in the order of their windows.
+std::vector<ImRect> lignes_sous_champs_de_la_trame() {
+  std::vector<ImRect> r;
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+    if (w->Active && !w->Hidden && std::string_view(w->Name).starts_with("##forme-")) r.push_back(w->Rect());
+  }
+  return r;
+}
+
+// The red lines the last frame shows, each checked: inside the window, over no text nor control
+// of another window. Their number.
+int verifier_lignes_sous_champs_de_la_trame(const std::string& ou) {
+  const ImGuiContext& g = *ImGui::GetCurrentContext();
+  const ImGuiViewport* vue = ImGui::GetMainViewport();
+  const ImRect ecran(vue->Pos, ImVec2(vue->Pos.x + vue->Size.x, vue->Pos.y + vue->Size.y));
+  int lignes = 0;
+  for (const ImGuiWindow* ligne : g.Windows) {
+    if (!ligne->Active || ligne->Hidden || !std::string_view(ligne->Name).starts_with("##forme-")) continue;
+    ++lignes;
+    const ImRect zone = ligne->Rect();
+    EXPECT_TRUE(ecran.Contains(zone)) << ou << "la ligne sort de la fenêtre";
+    std::string couvert;
+    for (const ImGuiWindow* w : g.Windows) {
+      if (w == ligne || !w->Active || w->Hidden || (w->Flags & ImGuiWindowFlags_Tooltip) ||
+          std::string_view(w->Name) == kit_interne::NOM_INFOBULLE_CLAVIER)
+        continue;
+      for (const GlypheDessine& gl : glyphes_dessines(*w->DrawList)) {
+        if (gl.commande < 0) continue;
+        const ImVec4& r = w->DrawList->CmdBuffer[gl.commande].ClipRect;
+        ImRect vu = gl.quad;
+        vu.ClipWithFull(ImRect(r.x, r.y, r.z, r.w));
+        if (vu.GetWidth() > 0.f && vu.GetHeight() > 0.f && vu.Overlaps(zone)) couvert += caractere_de(gl);
+      }
+    }
+    for (const auto& [r, racine] : kit_interne::rectangles_des_controles()) {
+      if (r.Overlaps(zone)) couvert += " (un contrôle)";
+    }
+    EXPECT_TRUE(couvert.empty()) << ou << "la ligne couvre « " << couvert << " »";
+  }
+  return lignes;
+}
+
 // The red line under a field whose text does not read (a date, a number, a birth) covers no other
 // text nor control: in every single-line field of the scene, in a large window and in the smallest
 // one, a text that reads as nothing is typed, and the line it shows is looked at.
 TEST_P(RienCoupe, LaLigneSousUnChampNeCouvreRien) {
   const Scene* scene = scene_nommee(GetParam());
   ASSERT_NE(scene, nullptr);
-  // A field as the tree holds it: its name, and its rank among the fields of that name.
-  struct Champ {
-    std::string nom;
-    int rang = 0;
-    bool date = false;  // a date field, which always says what it expects
-  };
-  const auto champs = [] {
-    std::vector<std::pair<Champ, uint32_t>> r;
-    const ArbreAccessible& a = arbre_publie();
-    // (Behind a modal window, none takes the focus.)
-    const uint32_t portee = a.modal();
-    for (uint32_t i = 0; i < a.taille(); ++i) {
-      const NoeudAccessible& n = a[i];
-      if (n.role != RoleAccessible::ChampTexte || (portee != AUCUN_NOEUD && !a.dans(i, portee)) ||
-          (n.etats & (etat_accessible::MultiLigne | etat_accessible::LectureSeule | etat_accessible::Desactive |
-                      etat_accessible::Parti)))
-        continue;
-      Champ c{std::string(a.nom(n)), 0, a.indice(n) == "jj/mm/aaaa"};
-      for (const auto& [autre, id] : r) c.rang += autre.nom == c.nom;
-      r.emplace_back(std::move(c), n.id);
+  taper_dans_chaque_champ_de_scene(*scene, [](Banc&, Appli&, HoteBanc&, const ChampDeScene& c, const std::string& ou) {
+    const int lignes = verifier_lignes_sous_champs_de_la_trame(ou);
+    if (c.date) {
+      EXPECT_EQ(lignes, 1) << ou << "aucune ligne sous le champ de date";
     }
-    return r;
-  };
-  activer_accessibilite(true);
-  for (const Taille& t : TAILLES) {
-    std::vector<Champ> liste;
-    {
-      Banc banc(false, t.taille);
-      dessiner_scene(banc, *scene, JOUR, [&](Appli&, HoteBanc&) {
-        for (auto& [c, id] : champs()) liste.push_back(c);
+  });
+}
+
+// Nothing of the page over a question: with a text that does not read typed in a field (every
+// single-line field of the scene, in both sizes), each question that can come over that typing
+// (the window's close, the dossier's close) leaves the field's red line, and whatever else the
+// page draws, under its dimming in every frame it is up, from the first one; cancelled, the line
+// is back as it was, over nothing.
+TEST_P(RienCoupe, RienDeLaPageSurUneQuestion) {
+  const Scene* scene = scene_nommee(GetParam());
+  ASSERT_NE(scene, nullptr);
+  taper_dans_chaque_champ_de_scene(*scene, [&](Banc& banc, Appli& appli, HoteBanc& hote, const ChampDeScene& c,
+                                               const std::string& ou) {
+    const int lignes = verifier_lignes_sous_champs_de_la_trame(ou);
+    const std::vector<ImRect> places = lignes_sous_champs_de_la_trame();
+    struct Demande {
+      const char* nom;
+      bool dossier;  // asked of an open dossier
+      std::function<void()> demander;
+    };
+    const Demande demandes[] = {
+        {"la fermeture de la fenêtre", false, [&] { hote.fermeture_a_la_prochaine = true; }},
+        {"la fermeture du dossier", true, [&] { demander_action(appli, ActionDossier::FermerDossier); }},
+    };
+    for (const Demande& d : demandes) {
+      if (hote.fermee || appli.confirmation || (d.dossier && !appli.dossier_ouvert)) return;
+      const std::string quoi = ou + d.nom + " : ";
+      d.demander();
+      int trames_de_la_question = 0;
+      std::vector<ImRect> sous_la_question;
+      trames_d_une_saisie_de_scene(banc, appli, hote, [&] {
+        const ImGuiWindow* question = ImGui::FindWindowByName("##confirmation");
+        if (question == nullptr || !question->Active) return;
+        ++trames_de_la_question;
+        for (const Defaut& f : verifier_rien_sur_la_question(*ImGui::GetDrawData(), scene->nom, question))
+          ADD_FAILURE() << quoi << decrire(f);
+        sous_la_question = lignes_sous_champs_de_la_trame();
       });
+      // (Nothing unsaved nor typed: the window or the dossier closes without a question.)
+      if (!appli.confirmation) continue;
+      EXPECT_GT(trames_de_la_question, 0) << quoi << "aucune question dessinée";
+      // The page as it was under the dimming, the question up: its lines where they were, which the
+      // question moved nowhere.
+      EXPECT_EQ(sous_la_question.size(), places.size()) << quoi << "les lignes de la page changent sous la question";
+      for (std::size_t k = 0; k < std::min(sous_la_question.size(), places.size()); ++k) {
+        EXPECT_TRUE(sous_la_question[k].Min.x == places[k].Min.x && sous_la_question[k].Min.y == places[k].Min.y)
+            << quoi << "la ligne bouge sous la question";
+      }
+      banc.appuyer(GLFW_KEY_ESCAPE);
+      trames_d_une_saisie_de_scene(banc, appli, hote);
+      ASSERT_FALSE(appli.confirmation) << quoi << "Échap n'annule pas la question";
+      EXPECT_EQ(verifier_lignes_sous_champs_de_la_trame(quoi), lignes)
+          << quoi << "la ligne sous « " << c.nom << " » ne revient pas comme avant la question";
     }
-    for (const Champ& c : liste) {
-      Banc banc(false, t.taille);
-      dessiner_scene(banc, *scene, JOUR, [&](Appli& appli, HoteBanc& hote) {
-        const auto trames = [&] {
-          for (int n = 0; n < 3 || (n < 12 && (banc.a_redessiner() || (hote.repeinte && *hote.repeinte <= 0.0))); ++n)
-            banc.trame_appli(appli, hote);
-        };
-        uint32_t id = 0;
-        for (auto& [autre, i] : champs()) {
-          if (autre.nom == c.nom && autre.rang == c.rang) id = i;
-        }
-        if (id == 0) return;
-        // (As a reader moves the focus: the field brought into view.)
-        ASSERT_TRUE(demander_action(id, GenreAction::Focaliser)) << c.nom;
-        trames();
-        banc.appuyer(GLFW_KEY_A, true);
-        trames();
-        banc.taper("x?");
-        trames();
-        const ImGuiContext& g = *ImGui::GetCurrentContext();
-        const ImGuiViewport* vue = ImGui::GetMainViewport();
-        const ImRect ecran(vue->Pos, ImVec2(vue->Pos.x + vue->Size.x, vue->Pos.y + vue->Size.y));
-        const std::string ou = std::string(t.nom) + ", « " + c.nom + " » (" + std::to_string(c.rang) + ") : ";
-        int lignes = 0;
-        for (const ImGuiWindow* ligne : g.Windows) {
-          if (!ligne->Active || ligne->Hidden || !std::string_view(ligne->Name).starts_with("##forme-")) continue;
-          ++lignes;
-          const ImRect zone = ligne->Rect();
-          EXPECT_TRUE(ecran.Contains(zone)) << ou << "la ligne sort de la fenêtre";
-          std::string couvert;
-          for (const ImGuiWindow* w : g.Windows) {
-            if (w == ligne || !w->Active || w->Hidden || (w->Flags & ImGuiWindowFlags_Tooltip) ||
-                std::string_view(w->Name) == kit_interne::NOM_INFOBULLE_CLAVIER)
-              continue;
-            for (const GlypheDessine& gl : glyphes_dessines(*w->DrawList)) {
-              if (gl.commande < 0) continue;
-              const ImVec4& r = w->DrawList->CmdBuffer[gl.commande].ClipRect;
-              ImRect vu = gl.quad;
-              vu.ClipWithFull(ImRect(r.x, r.y, r.z, r.w));
-              if (vu.GetWidth() > 0.f && vu.GetHeight() > 0.f && vu.Overlaps(zone)) couvert += caractere_de(gl);
-            }
-          }
-          for (const auto& [r, racine] : kit_interne::rectangles_des_controles()) {
-            if (r.Overlaps(zone)) couvert += " (un contrôle)";
-          }
-          EXPECT_TRUE(couvert.empty()) << ou << "la ligne couvre « " << couvert << " »";
-        }
-        if (c.date) {
-          EXPECT_EQ(lignes, 1) << ou << "aucune ligne sous le champ de date";
-        }
-      });
+  });
+}
+
+// Where a draw list of the last frame comes in its draw data (-1: not drawn): the list of the
+// window named `nom`, or of the first window whose name begins so.
+int rang_dans_le_dessin(std::string_view nom, bool debut = false) {
+  const ImDrawData& donnees = *ImGui::GetDrawData();
+  for (int n = 0; n < donnees.CmdListsCount; ++n) {
+    for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+      const std::string_view nom_w(w->Name);
+      if (w->DrawList == donnees.CmdLists[n] && (debut ? nom_w.starts_with(nom) : nom_w == nom)) return n;
     }
   }
-  activer_accessibilite(false);
+  return -1;
+}
+
+// A red line goes under what holds over its field, and over what does not: a field of the page
+// under a question shows it under the question's dimming, a field of the question in front of
+// the question; under a drop-down list open over it.
+TEST(LigneSousChamp, SousCeQuiTientLeClavierParDessus) {
+  Banc banc(false, ImVec2(980.f, 640.f));
+  char page[16] = "31/02/2026", question[16] = "31/02/2026";
+  const auto champ = [](const char* id, char* texte) {
+    ImGui::SetNextItemWidth(200.f);
+    ImGui::InputText(id, texte, 16);
+    ligne_sous_champ("Cette date n'existe pas");
+  };
+  for (int i = 0; i < 3; ++i) {
+    banc.trame([&] {
+      dessiner_dans_fenetre("##page", [&] { champ("##date-page", page); });
+      FenetreModale fenetre("##essai-question", 400.f, "Question");
+      champ("##date-question", question);
+    });
+  }
+  const ImGuiWindow* modale = ImGui::FindWindowByName("##essai-question");
+  ASSERT_NE(modale, nullptr);
+  for (const Defaut& d : verifier_rien_sur_la_question(*ImGui::GetDrawData(), "essai", modale)) ADD_FAILURE() << decrire(d);
+  const int voile = rang_dans_le_dessin("##essai-question##fond");
+  const int fenetre = rang_dans_le_dessin("##essai-question");
+  ASSERT_GE(voile, 0);
+  ASSERT_GT(fenetre, voile);
+  std::vector<int> lignes;
+  for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+    if (w->Active && std::string_view(w->Name).starts_with("##forme-")) lignes.push_back(rang_dans_le_dessin(w->Name));
+  }
+  ASSERT_EQ(lignes.size(), 2u);
+  std::sort(lignes.begin(), lignes.end());
+  EXPECT_LT(lignes[0], voile) << "la ligne de la page passe sur le voile";
+  EXPECT_GT(lignes[1], fenetre) << "la ligne de la question passe sous elle";
+
+  // A drop-down list open over a field of the page: the list in front of the field's line.
+  Banc liste(false, ImVec2(980.f, 640.f));
+  const auto dessin = [&] {
+    dessiner_dans_fenetre("##page-liste", [&] {
+      ImGui::SetNextItemWidth(200.f);
+      if (debut_liste("Choix", "Un")) {
+        for (const char* l : {"Un", "Deux", "Trois", "Quatre", "Cinq", "Six"}) ligne_choix(l, false);
+        fin_liste();
+      }
+      champ("##date-liste", page);
+    });
+  };
+  for (int i = 0; i < 2; ++i) liste.trame(dessin);
+  liste.activer(Banc::id({"##page-liste", "Choix"}));
+  for (int i = 0; i < 3; ++i) liste.trame(dessin);
+  ASSERT_EQ(ImGui::GetCurrentContext()->OpenPopupStack.Size, 1);
+  const ImGuiWindow* ouverte = ImGui::GetCurrentContext()->OpenPopupStack[0].Window;
+  ASSERT_NE(ouverte, nullptr);
+  const int rang_liste = rang_dans_le_dessin(ouverte->Name);
+  const int rang_ligne = rang_dans_le_dessin("##forme-", true);
+  ASSERT_GE(rang_liste, 0);
+  ASSERT_GE(rang_ligne, 0);
+  EXPECT_LT(rang_ligne, rang_liste) << "la ligne du champ passe sur la liste ouverte";
+}
+
+// The hover texts of the page go under a question as its lines do: the one the keyboard's focus
+// shows on a control of the page ("Année précédente" on "‹") and the one of the pointer resting on
+// it are not drawn over the close's question, from the frame it appears in; once it is cancelled,
+// the focus back on the control shows its hover text again.
+TEST(InfobulleDeLaPage, PasSurUneQuestion) {
+  for (const bool clavier : {true, false}) {
+    SCOPED_TRACE(clavier ? "au clavier" : "au pointeur");
+    Banc banc(false, ImVec2(1320.f, 980.f));
+    dessiner_scene(banc, *scene_nommee("financeurs-infobulle"), JOUR, [&](Appli& appli, HoteBanc& hote) {
+      // The hover text of the keyboard's focus, or the toolkit's of the pointer.
+      const auto bulle = [&] {
+        for (const ImGuiWindow* w : ImGui::GetCurrentContext()->Windows) {
+          const bool infobulle = clavier ? std::string_view(w->Name) == kit_interne::NOM_INFOBULLE_CLAVIER
+                                         : (w->Flags & ImGuiWindowFlags_Tooltip) != 0;
+          if (infobulle && w->Active && !w->Hidden) return true;
+        }
+        return false;
+      };
+      if (!clavier) {
+        const auto fleche = banc.rectangle_du_texte("‹");
+        ASSERT_TRUE(fleche);
+        // (The pointer comes from beside it: a pointer that only appears moves nothing.)
+        banc.deplacer_souris(ImVec2(fleche->Min.x - 40.f, fleche->Max.y + 40.f));
+        banc.trame_appli(appli, hote);
+        banc.deplacer_souris(fleche->GetCenter());
+        for (int n = 0; n < 60 && !bulle(); ++n) banc.trame_appli(appli, hote);
+      }
+      ASSERT_TRUE(bulle()) << "aucune infobulle sur « ‹ »";
+      ASSERT_TRUE(banc.affiche("Année précédente"));
+      // Something to keep: the close asks.
+      appli.dossier.structure.commune = "Annecy";
+      hote.fermeture_a_la_prochaine = true;
+      int trames = 0;
+      trames_d_une_saisie_de_scene(banc, appli, hote, [&] {
+        const ImGuiWindow* question = ImGui::FindWindowByName("##confirmation");
+        if (question == nullptr || !question->Active) return;
+        ++trames;
+        for (const Defaut& d : verifier_rien_sur_la_question(*ImGui::GetDrawData(), "financeurs-infobulle", question))
+          ADD_FAILURE() << "trame " << trames << " de la question : " << decrire(d);
+      });
+      ASSERT_GT(trames, 0);
+      if (!clavier) return;
+      banc.appuyer(GLFW_KEY_ESCAPE);
+      trames_d_une_saisie_de_scene(banc, appli, hote);
+      ASSERT_FALSE(appli.confirmation);
+      EXPECT_TRUE(banc.affiche("Année précédente")) << banc.texte();
+    });
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, RienCoupe, ::testing::ValuesIn(noms_des_scenes()),

@@ -816,6 +816,29 @@ def verrou_par_inactivite(fenetre, nom_fichier):
 
 # ---- A date typed and not left, then saved or the window closed -------------------------------
 
+def cliquer(o):
+    """A click of the mouse's left button at the middle of `o`, as a person points and clicks: the
+    pointer moved there, a moment, the click."""
+    e = o.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    x, y = e.x + e.width // 2, e.y + e.height // 2
+    noter("clic en (%d, %d) sur « %s »" % (x, y, o.name))
+    executer("xdotool", "mousemove", str(x), str(y), "sleep", "0.3", "click", "1")
+
+
+def trouver_texte(racine, debut):
+    """The first object whose name or text begins with `debut`."""
+    a_voir = [racine]
+    while a_voir:
+        o = a_voir.pop()
+        try:
+            if (o.name or "").startswith(debut):
+                return o
+            a_voir.extend(o[i] for i in range(o.childCount))
+        except GLib.Error:
+            continue
+    return None
+
+
 def demander_fermeture(fenetre_id):
     """The window's close request as a window manager sends it: a WM_DELETE_WINDOW message."""
     import ctypes
@@ -892,6 +915,25 @@ def sortie_tapee_sans_quitter_le_champ(fenetre, dossier, nom_fichier):
     fenetre.attendre_titre(titre + " \u2022")
     attendre(lambda: texte_de(champ) == textes[1], lambda: "« Date de sortie » après Échap (lu : « %s »)" % texte_de(champ),
              delai=ATTENTE)
+    # The mouse: a date that does not read typed, then a click on the top bar's "Enregistrer": the
+    # click asks the save, which refuses it, told; nothing written, the text kept in its field, the
+    # focus back in it.
+    avant = [p for p in dossier.lire()["personnes"] if p.get("prenom") == "Albane"][0].get("date_sortie")
+    touches("ctrl+a")
+    taper("31/13/2026", champ, "31/13/2026")
+    cliquer(trouver(fen, "push button", "Enregistrer"))
+    attendre(lambda: trouver_texte(fen, "Enregistrement impossible : « 31/13/2026 »") is not None,
+             "le refus d'« Enregistrer » cliqué, dit dans la barre", delai=ATTENTE)
+    attendre(lambda: controle_focalise(fen, ("entry", "Date de sortie")), "le focus revenu dans « Date de sortie »",
+             delai=ATTENTE)
+    if texte_de(champ) != "31/13/2026":
+        raise Echec("« Enregistrer » cliqué : « Date de sortie » tient « %s »" % texte_de(champ))
+    apres = [p for p in dossier.lire()["personnes"] if p.get("prenom") == "Albane"][0].get("date_sortie")
+    if apres != avant:
+        raise Echec("« Enregistrer » cliqué sur une date illisible : le fichier tient %r (avant : %r)" % (apres, avant))
+    fenetre.image("sortie-illisible-enregistrer-clique")
+    touches("ctrl+a")
+    taper(textes[1], champ, textes[1])
     # Back as the walk found it: the exit unticked, saved.
     touches("shift+Tab", focus_bouge=True)
     attendre(lambda: focus[0] == ("check box", "La personne a quitté le parcours"),
@@ -903,7 +945,8 @@ def sortie_tapee_sans_quitter_le_champ(fenetre, dossier, nom_fichier):
     if albane.get("date_sortie") is not None:
         raise Echec("la sortie décochée est encore dans le fichier : %r" % albane.get("date_sortie"))
     print("4 bis. « Date de sortie » tapée sans quitter le champ : Ctrl+S l'enregistre (%s dans le fichier) ; une "
-          "autre tapée, la demande de fermeture de la fenêtre demande avant de quitter" % textes[0])
+          "autre tapée, la demande de fermeture de la fenêtre demande avant de quitter ; « 31/13/2026 » tapé puis "
+          "« Enregistrer » cliqué à la souris : refusé, dit, rien d'écrit, le texte gardé" % textes[0])
 
 
 def main():

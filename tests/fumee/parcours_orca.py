@@ -23,6 +23,7 @@ the layout's keys and waits for Orca to receive every key; `Marcheur.jusqu_a(pat
 Tab until Orca says it; `Marcheur.resultat` records what was heard.
 """
 
+import datetime
 import os
 import re
 import subprocess
@@ -164,6 +165,13 @@ class Marcheur:
         self.echos = []  # every key echo of the walk
         self.zombies = []  # Orca's complaints of objects the program has removed
         self.paroles = []  # (Orca's time of day, text) of every utterance
+        # For each utterance, (event, (role, name) of its object) of the event Orca said it in,
+        # once that event's end is read; None for what it said outside of one.
+        self.raisons = []
+        self.debut_evenement = None  # the index in `paroles` where the event being processed began
+        # What Orca logged after an answer, in the same read: for the next answer, never dropped
+        # (said after a key's answer, it is still said: a late notification counts).
+        self.reste = []
 
     def reponse(self, attendu=None, focus=True, appuis=0, delai=ATTENTE_REPONSE):
         """What Orca says in answer to what was just done, written in the transcript (the keys it
@@ -193,7 +201,10 @@ class Marcheur:
         fin = time.monotonic() + delai
         fini = False
         while not fini and time.monotonic() < fin:
-            for evenement in self.orca.lire():
+            # What the previous answer left of its last read first: every utterance is heard once.
+            evenements = self.reste + self.orca.lire()
+            self.reste = []
+            for i, evenement in enumerate(evenements):
                 genre, texte = evenement[0], evenement[1]
                 if genre == "touche":
                     self.touches_recues += 1
@@ -209,6 +220,7 @@ class Marcheur:
                     ecrire_touches()
                     self.entendu.append(texte)
                     self.paroles.append((evenement[2], texte))
+                    self.raisons.append(None)
                     if recues < appuis:
                         self.t.ecrire("      Orca dit, avant la touche : « %s »" % texte)
                         continue
@@ -219,8 +231,13 @@ class Marcheur:
                     fini = bool(motifs) and not restants and not dans_un_evenement and (not focus or focus_vu)
                 elif genre == "debut":
                     dans_un_evenement = True
+                    self.debut_evenement = len(self.paroles)
                 else:  # the end of an event
                     dans_un_evenement = False
+                    if self.debut_evenement is not None:
+                        for k in range(self.debut_evenement, len(self.paroles)):
+                            self.raisons[k] = (texte, evenement[3])
+                        self.debut_evenement = None
                     gagne = texte == FOCUS and evenement[2] == 1
                     if gagne:
                         self.focus = evenement[3]
@@ -228,6 +245,7 @@ class Marcheur:
                         focus_vu = focus_vu or gagne
                         fini = not restants and (not focus or focus_vu)
                 if fini:
+                    self.reste = evenements[i + 1:]
                     break
             if not motifs and not focus and recues >= appuis:
                 fini = True
@@ -914,6 +932,125 @@ def nouveau_programme(m, fen, deja):
 
 
 
+def appui_depuis_un_champ(m, fen):
+    """A reader's press on an entry of the navigation (the accessibility interface's action, as a
+    reader's command to press an object) while a field is typed in, the name of a new programme:
+    the new screen has a focus, its first control, which Orca says after the screen's name. The
+    walk is left on that screen ("Bilans"); the entry it is on is returned."""
+    m.etape("6g. Un appui de lecteur sur « Bilans » depuis le champ « Nom du programme »")
+    ok = m.jusqu_a(r"Nouveau programme push button", touche="shift+Tab", maximum=15) is not None
+    dites = m.touche("Return", attendu=r"Nom du programme entry") if ok else []
+    ok = entendu_dans(dites, r"Nom du programme entry")
+    m.resultat("le champ « Nom du programme » atteint au clavier", ok, "« Nom du programme entry »")
+    if not ok:
+        m.t.ecrire("  [secours par l'interface d'accessibilité : le formulaire ouvert, son champ focalisé]")
+        bus.agir(bus.attendre(lambda: bus.trouver(fen, "push button", "Nouveau programme"), "« Nouveau programme »"), "click")
+        bus.attendre(lambda: bus.trouver(fen, "entry", "Nom du programme"), "le champ « Nom du programme »") \
+            .queryComponent().grabFocus()
+        m.reponse()
+    m.taper("Yoga")
+    m.t.ecrire("  appui du lecteur sur l'entrée « Bilans »")
+    bus.agir(bus.trouver(fen, "list item", "Bilans"), "click")
+    dites = m.reponse(attendu=[r"Bilans.*panel", r"Personne combo box"])
+    focus = focus_actuel(fen)
+    m.resultat("l'écran « Bilans » nommé, puis son premier contrôle, qui a le focus",
+               entendu_dans(dites, r"Bilans.*panel") and entendu_dans(dites, r"Personne combo box")
+               and focus is not None and focus.name == "Personne",
+               "« Bilans panel », puis « Personne combo box », focalisé")
+    return ecran_courant(fen) or "Séances"
+
+
+JOURS = ("lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche")
+MOIS = ("janvier", "février", "mars", "avril", "mai", "juin", "juillet", "août", "septembre", "octobre", "novembre",
+        "décembre")
+A_L_AVANCE = re.escape("Une séance s'émarge le jour même ou après coup, pas à l'avance.")
+
+
+def titre_de_seance(jour):
+    """The attendance view's title for a day: "Séance du jeudi 10 décembre 2026"."""
+    return "Séance du %s %s %s %d" % (JOURS[jour.weekday()], "1er" if jour.day == 1 else str(jour.day),
+                                      MOIS[jour.month - 1], jour.year)
+
+
+def seance_a_l_avance(m, fen, depuis):
+    """A programme's attendance ("Faire l'émargement" of its card on "Séances"): a date after today
+    typed in "Date de la séance" (the program reads the real date) and Return: refused, the field
+    keeping the date, invalid, its error its new description, which Orca says, once (the message
+    bar shows it for the eye, never as a notification); Ctrl+A and the first character of a past
+    date: the bar no longer shows the refusal, the rest of the date and Return: that session shown,
+    the focus in its field. From the refusal to that session, Orca never says the refusal again
+    (the first key of the correction must not have the bar tell it anew). `depuis`: the screen
+    the walk is on. Returns the screen it is left on."""
+    m.etape("6h. Une date de séance à venir refusée, dite une fois par son champ, puis corrigée sans être redite")
+    aujourdhui = datetime.date.today()
+    future = (aujourdhui + datetime.timedelta(days=7)).strftime("%d/%m/%Y")
+    passee = aujourdhui - datetime.timedelta(days=3)
+    correcte = passee.strftime("%d/%m/%Y")
+    champ = lambda: bus.trouver(fen, "entry", "Date de la séance")  # noqa: E731
+    dites = aller(m, depuis, "Séances", r"panel")
+    ok = m.jusqu_a(r"Faire l'émargement push button", maximum=40, deja=dites or ()) is not None
+    m.resultat("Tab jusqu'au « Faire l'émargement » d'un programme", ok, "« Faire l'émargement push button »")
+    jour = titre_de_seance(aujourdhui)
+    dites = m.touche("Return", attendu=re.escape(jour)) if ok else []
+    m.resultat("Entrée : l'émargement du jour", entendu_dans(dites, re.escape(jour)), "« %s »" % jour)
+    assurer(m, champ, "l'émargement d'un programme ouvert",
+            lambda: bus.agir(bus.trouver(fen, "push button", "Faire l'émargement"), "click"))
+    ok = m.jusqu_a(r"Date de la séance entry", maximum=10, deja=dites) is not None
+    m.resultat("Tab jusqu'au champ « Date de la séance »", ok, "« Date de la séance entry »")
+    if not ok:
+        if champ() is None:
+            return ecran_courant(fen) or depuis
+        m.t.ecrire("  [secours par l'interface d'accessibilité : le focus donné à « Date de la séance »]")
+        champ().queryComponent().grabFocus()
+        m.reponse()
+
+    def sur_la_barre():
+        barres = [o for o in bus.parcourir(fen) if o.name == "Message" and bus.role(o) in ("notification", "panel")]
+        return any(re.search(A_L_AVANCE, (o.name or "") + " " + lire_texte(o))
+                   for b in barres for o in bus.parcourir(b))
+
+    # Everything Orca says from the refusal's key to the corrected session.
+    depuis_le_refus = len(m.paroles)
+    m.touche("ctrl+a", focus=False)
+    m.taper(future)
+    n = len(m.paroles)
+    dites = m.touche("Return", attendu=A_L_AVANCE, focus=False)
+    # Said by the field: as Orca presents its new description, not a notification of the bar.
+    raisons = [r for (_, t), r in zip(m.paroles[n:], m.raisons[n:]) if re.search(A_L_AVANCE, t)]
+    par_le_champ = raisons == [("object:property-change:accessible-description", ("entry", "Date de la séance"))]
+
+    def refusee():
+        o = champ()
+        return o is not None and bus.etats(o).contains(pyatspi.STATE_INVALID_ENTRY) \
+            and lire_texte(o) == future and re.match(A_L_AVANCE, o.description or "") is not None
+    m.resultat("Entrée sur le %s : refusé, le champ garde la date, invalide, l'erreur sa description, dite une fois"
+               % future, fois_dit(dites, A_L_AVANCE) == 1 and par_le_champ and vrai_dans(refusee, 30.0),
+               "« Une séance s'émarge le jour même ou après coup, pas à l'avance. » dit une fois, comme la nouvelle "
+               "description du champ ; le champ invalide avec ce texte pour description, « %s » dedans ; "
+               "entendu : %r, dit dans : %r" % (future, dites, raisons))
+    m.resultat("le refus dans la barre des messages", vrai_dans(sur_la_barre, 30.0),
+               "« Une séance s'émarge … » dans « Message »")
+    m.touche("ctrl+a", focus=False)
+    m.taper(correcte[0])
+    m.resultat("la première touche de la correction : le refus parti de la barre", vrai_dans(lambda: not sur_la_barre(), 30.0),
+               "plus de « Une séance s'émarge … » dans « Message »")
+    m.taper(correcte[1:])
+    seance = titre_de_seance(passee)
+    dites = m.touche("Return", attendu=[re.escape(seance), r"Date de la séance entry"])
+    o = champ()
+    m.resultat("Entrée sur le %s : la séance montrée, le focus dans son champ, qui la tient" % correcte,
+               entendu_dans(dites, re.escape(seance)) and m.focus == ("entry", "Date de la séance")
+               and o is not None and lire_texte(o) == correcte
+               and not bus.etats(o).contains(pyatspi.STATE_INVALID_ENTRY),
+               "« %s », « Date de la séance entry », « %s » dans le champ valide" % (seance, correcte))
+    redits = [(t, r) for (_, t), r in zip(m.paroles[depuis_le_refus:], m.raisons[depuis_le_refus:])
+              if re.search(A_L_AVANCE, t)]
+    m.resultat("le refus dit une seule fois, du refus à la séance corrigée",
+               fois_dit([t for t, _ in redits], A_L_AVANCE) == 1,
+               "une fois ; dit %d fois, dans : %r" % (fois_dit([t for t, _ in redits], A_L_AVANCE), [r for _, r in redits]))
+    return ecran_courant(fen) or depuis
+
+
 # The programmes the walk creates for the cards of the sessions' screen, in their order.
 PROGRAMMES = ["Gym douce", "Marche active"]
 
@@ -1578,10 +1715,12 @@ def main():
     zombies = len(m.zombies)
     nouveau_programme(m, fen, dites or ())
     boutons_des_programmes(m, fen)
+    depuis = appui_depuis_un_champ(m, fen)
+    depuis = seance_a_l_avance(m, fen, depuis)
 
     # 7. A cell of a table of the report, with its column header.
     m.etape("7. Une cellule d'un tableau du rapport, avec l'en-tête de sa colonne")
-    aller(m, "Séances", "Rapport", [r"Rapport.*panel", r"Année combo box"])
+    aller(m, depuis, "Rapport", [r"Rapport.*panel", r"Année combo box"])
     # The report's titles are found by name whatever their role.
     assurer(m, lambda: any(o.name == "Bilans réalisés" for o in bus.parcourir(fen)), "l'écran « Rapport »",
             lambda: bus.agir(bus.trouver(fen, "list item", "Rapport"), "click"))

@@ -1,0 +1,205 @@
+// Every single-line field of every scene that reads its text as a value (a date, a birth, a whole
+// number, an amount): what it edits decides what its typing is. A text that reads, ended, changes
+// the dossier or not: the field edits the dossier's data, or the screen's own (a form not added
+// yet, a page's option, a view's date). With a text that does not read typed in it, the field is
+// marked invalid and says why, as every such field; then:
+//   - Ctrl+S: the dossier's field refuses the save, told, nothing written; the screen's does not
+//     stop it, and marks nothing unsaved;
+//   - the window's close: the dossier's field makes it ask; the screen's lets it close;
+//   - the lock (the inactivity delay): the unlock says the dossier's text was not kept, and
+//     nothing of the screen's.
+#include <gtest/gtest.h>
+
+#include <GLFW/glfw3.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/appli.hpp"
+#include "app/coquille/verrou.hpp"
+#include "app/kit/clavier.hpp"
+#include "app/kit/saisie.hpp"
+#include "app/plateforme/arbre_accessible.hpp"
+#include "app/plateforme/fichiers.hpp"
+#include "noyau/affichage/format.hpp"
+#include "noyau/modele/copie.hpp"
+#include "tests/app/banc.hpp"
+#include "tests/app/rien_coupe.hpp"
+#include "tests/app/scenes.hpp"
+
+namespace test_portee_des_saisies {
+
+namespace fs = std::filesystem;
+
+// The scenes' day: what is drawn does not depend on the day the tests run.
+const Date JOUR_DES_PORTEES = *Date::depuis_amj(2026, 9, 30);
+
+// A text that does not read in any of those fields.
+constexpr std::string_view ILLISIBLE = "x?";
+
+// What the scene's dossier is saved to, in a folder of the test's own.
+struct FichierDesPortees {
+  FichierDesPortees()
+      : dossier(fs::temp_directory_path() / ("dk-portees-" + std::to_string(::getpid()))),
+        fichier(dossier / "Centre.kvld") {
+    fs::create_directories(dossier);
+  }
+  ~FichierDesPortees() {
+    std::error_code ec;
+    fs::remove_all(dossier, ec);
+  }
+  fs::path dossier;
+  fs::path fichier;
+};
+
+// The value the field's record names as its form, made to read and to differ from what it shows:
+// a date a day earlier (or the scenes' day), a birth year, a number one off within its bounds, an
+// amount one more.
+std::string texte_lisible_pour(const SaisieEnCours& s, std::string_view montre) {
+  if (s.forme == "jj/mm/aaaa") {
+    const std::optional<Date> d = lire_date(montre);
+    return format_date(*(d ? *d : JOUR_DES_PORTEES).plus_jours(-1));
+  }
+  if (s.forme.starts_with("jj/mm/aaaa, ou")) return montre == "1957" ? "1958" : "1957";
+  if (s.forme.starts_with("un montant")) return "1234";
+  // "un nombre entier de 0 à 104": the lower bound, or one more when it is what is shown.
+  const auto de = s.forme.find(" de ");
+  const auto a = s.forme.find(" à ");
+  if (de == std::string::npos || a == std::string::npos) return "1";
+  const long min = std::strtol(s.forme.c_str() + de + 4, nullptr, 10);
+  const long max = std::strtol(s.forme.c_str() + a + 4, nullptr, 10);
+  long v = min;
+  if (std::to_string(v) == montre) v = std::min(max, min + 1);
+  return std::to_string(v);
+}
+
+class PorteeDesSaisies : public ::testing::TestWithParam<const char*> {};
+
+// The scene drawn anew, the field `c` given the focus as a reader gives it and `texte` typed over
+// its text, then `ensuite`.
+void taper_dans_le_champ(const Scene& scene, const ChampDeScene& c, std::string_view texte, const fs::path& fichier,
+                         const std::function<void(Banc&, Appli&, HoteBanc&, uint32_t)>& ensuite) {
+  Banc banc(false, ImVec2(1320.f, 980.f));
+  Scene s = scene;
+  s.preparer = [&](Appli& appli) {
+    scene.preparer(appli);
+    appli.chemin_dossier = fichier;
+    appli.dossier_enregistre = cloner_dossier(appli.dossier);
+  };
+  dessiner_scene(banc, s, JOUR_DES_PORTEES, [&](Appli& appli, HoteBanc& hote) {
+    uint32_t id = 0;
+    for (auto& [autre, i] : champs_de_la_scene()) {
+      if (autre.nom == c.nom && autre.rang == c.rang) id = i;
+    }
+    ASSERT_NE(id, 0u) << c.nom;
+    ASSERT_TRUE(demander_action(id, GenreAction::Focaliser)) << c.nom;
+    trames_d_une_saisie_de_scene(banc, appli, hote);
+    banc.appuyer(GLFW_KEY_A, true);
+    trames_d_une_saisie_de_scene(banc, appli, hote);
+    banc.taper(texte);
+    trames_d_une_saisie_de_scene(banc, appli, hote);
+    ensuite(banc, appli, hote, id);
+  });
+}
+
+TEST_P(PorteeDesSaisies, ChaqueChampSuitLaRegleDeSaPortee) {
+  const Scene* scene = scene_nommee(GetParam());
+  ASSERT_NE(scene, nullptr);
+  const FichierDesPortees f;
+  activer_accessibilite(true);
+  std::vector<ChampDeScene> champs;
+  {
+    Banc banc(false, ImVec2(1320.f, 980.f));
+    dessiner_scene(banc, *scene, JOUR_DES_PORTEES, [&](Appli&, HoteBanc&) {
+      for (auto& [c, id] : champs_de_la_scene()) champs.push_back(c);
+    });
+  }
+  for (const ChampDeScene& c : champs) {
+    const std::string ou = std::string("« ") + c.nom + " » (" + std::to_string(c.rang) + ") : ";
+    // What the field is: a typing of its own once a text that does not read is typed (a free text
+    // takes any), and the form it expects.
+    std::optional<SaisieEnCours> saisie;
+    std::string montre;
+    taper_dans_le_champ(*scene, c, ILLISIBLE, f.fichier, [&](Banc&, Appli&, HoteBanc&, uint32_t id) {
+      const SaisieEnCours* s = saisie_du_champ(id);
+      if (s == nullptr) return;
+      saisie = *s;
+      // Marked as every such field is while its text does not read: invalid, with why.
+      const NoeudAccessible* n = arbre_publie().par_id(id);
+      ASSERT_NE(n, nullptr) << ou;
+      EXPECT_TRUE(n->etats & etat_accessible::Invalide) << ou << "pas marqué invalide";
+      EXPECT_FALSE(arbre_publie().description(*n).empty()) << ou << "ne dit pas pourquoi";
+    });
+    if (!saisie) continue;
+    {
+      Banc banc(false, ImVec2(1320.f, 980.f));
+      dessiner_scene(banc, *scene, JOUR_DES_PORTEES, [&](Appli&, HoteBanc&) {
+        for (auto& [autre, i] : champs_de_la_scene()) {
+          if (autre.nom == c.nom && autre.rang == c.rang) montre = std::string(arbre_publie().valeur(*arbre_publie().par_id(i)));
+        }
+      });
+    }
+    // 1. What it edits: a text that reads, ended by Return, changes the dossier or not.
+    bool du_dossier = false;
+    bool refuse_par_l_ecran = false;
+    taper_dans_le_champ(*scene, c, texte_lisible_pour(*saisie, montre), f.fichier,
+                        [&](Banc& banc, Appli& appli, HoteBanc& hote, uint32_t) {
+                          banc.appuyer(GLFW_KEY_ENTER);
+                          trames_d_une_saisie_de_scene(banc, appli, hote);
+                          du_dossier = a_des_modifications(appli);
+                          refuse_par_l_ecran = appli.avis && appli.avis->genre == Avis::Erreur;
+                        });
+    if (!refuse_par_l_ecran) EXPECT_EQ(saisie->donnee, du_dossier) << ou << "la saisie n'est pas de ce que le champ change";
+    // What a text that does not read must do: as the dossier's when the field edits the dossier.
+    const bool donnee = refuse_par_l_ecran ? saisie->donnee : du_dossier;
+
+    // 2. Ctrl+S with a text that does not read.
+    taper_dans_le_champ(*scene, c, ILLISIBLE, f.fichier, [&](Banc& banc, Appli& appli, HoteBanc& hote, uint32_t id) {
+      EXPECT_EQ(hote.titre.ends_with(" \u2022"), donnee) << ou << "le titre « " << hote.titre << " »";
+      std::error_code ec;
+      fs::remove(f.fichier, ec);
+      banc.appuyer(GLFW_KEY_S, true);
+      trames_d_une_saisie_de_scene(banc, appli, hote);
+      const bool refuse = appli.avis && appli.avis->texte.starts_with("Enregistrement impossible : « x? »");
+      EXPECT_EQ(refuse, donnee) << ou << "Ctrl+S : « " << (appli.avis ? appli.avis->texte : "") << " »";
+      if (donnee) {
+        EXPECT_FALSE(fs::exists(f.fichier)) << ou << "Ctrl+S : le fichier a été écrit";
+        EXPECT_EQ(controle_focalise(), id) << ou << "Ctrl+S : le focus a quitté le champ refusé";
+      }
+    });
+    // 3. The window's close.
+    taper_dans_le_champ(*scene, c, ILLISIBLE, f.fichier, [&](Banc& banc, Appli& appli, HoteBanc& hote, uint32_t) {
+      const bool modifie = a_des_modifications(appli);
+      hote.fermeture_a_la_prochaine = true;
+      trames_d_une_saisie_de_scene(banc, appli, hote);
+      if (donnee) {
+        EXPECT_EQ(appli.confirmation, Confirmation::Quitter) << ou << "la fermeture ne demande rien";
+      } else if (!modifie) {
+        EXPECT_TRUE(hote.fermee) << ou << "la fermeture demande pour un champ de l'écran";
+      }
+    });
+    // 4. The lock, by the inactivity delay, and the unlock.
+    taper_dans_le_champ(*scene, c, ILLISIBLE, f.fichier, [&](Banc& banc, Appli& appli, HoteBanc& hote, uint32_t) {
+      if (!appli.dossier_ouvert || !appli.cle_dossier) return;
+      appli.derniere_activite = 1;
+      trames_d_une_saisie_de_scene(banc, appli, hote);
+      ASSERT_TRUE(appli.verrouille) << ou << "le délai n'a pas verrouillé";
+      appli.code_deverrouillage = TexteSecret("code-de-demonstration");
+      tenter_deverrouillage(appli);
+      trames_d_une_saisie_de_scene(banc, appli, hote);
+      ASSERT_FALSE(appli.verrouille) << ou;
+      const bool dit = appli.avis && appli.avis->texte.find("« x? » n'a pas été pris en compte") != std::string::npos;
+      EXPECT_EQ(dit, donnee) << ou << "au déverrouillage : « " << (appli.avis ? appli.avis->texte : "") << " »";
+    });
+  }
+  activer_accessibilite(false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenes, PorteeDesSaisies, ::testing::ValuesIn(noms_des_scenes()),
+                         [](const auto& i) { return nom_de_test(i.param); });
+
+}  // namespace test_portee_des_saisies
