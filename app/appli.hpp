@@ -57,7 +57,7 @@ struct Avis {
   // The refusal of a typed text (an action refused for a text that does not read, a date the screen
   // does not take): it lasts while that field's typing (its toolkit item's) goes on.
   uint32_t champ_refuse = 0;
-  std::string texte_refuse;  // … and while that field shows this text
+  std::string texte_refuse = {};  // … and while that field shows this text
   // Which message this is: a copy keeps it, a message made anew (the same text set again) has
   // its own, so that readers are told it again. Two messages that say the same are equal all the
   // same.
@@ -196,6 +196,9 @@ struct Appli {
   ZoneSecrete zone_dossier;
   // The Excel export while its thread writes the workbook (see app/travail_export.hpp).
   TravailExport export_excel;
+  // Frames drawn in a row only for a layout to settle (a grid fitting its columns), counted so that
+  // they stop: the application's own, which no other made before it inherits.
+  int trames_ajustement = 0;
   uint64_t derniere_activite = 0;
   Date aujourdhui;
   bool dossier_ouvert = false;

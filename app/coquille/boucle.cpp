@@ -245,8 +245,7 @@ void signaler_lecteurs_revenus(Appli& appli) {
 
 namespace {
 
-// Frames drawn in a row only for a layout to settle, and how many at most.
-int g_trames_ajustement = 0;
+// How many frames may be drawn in a row only for a layout to settle (`Appli::trames_ajustement`).
 constexpr int TRAMES_AJUSTEMENT_MAX = 6;
 
 }  // namespace
@@ -323,6 +322,8 @@ void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur
   // 7. The confirmation window, when one is pending; it waits, as the screens do, while an
   // export copies the dossier (what it confirms would change the dossier).
   if (!appli.export_excel.copie_en_cours()) fenetre_confirmation(appli, hote);
+  // Its "Enregistrer" asked a save, served now when no typing has to end first.
+  servir_actions_en_attente(appli, hote);
   // 8. The change-of-code window, when open.
   fenetre_changement_code(appli);
   // The dossier drawn in this frame was closed or locked meanwhile (a button of the top bar, of a
@@ -345,8 +346,8 @@ void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur
   // settles cannot keep the window busy.
   if (tab_en_attente()) hote.demander_repeinte_dans(0.0);
   if (!disposition_en_ajustement()) {
-    g_trames_ajustement = 0;
-  } else if (++g_trames_ajustement <= TRAMES_AJUSTEMENT_MAX) {
+    appli.trames_ajustement = 0;
+  } else if (++appli.trames_ajustement <= TRAMES_AJUSTEMENT_MAX) {
     hote.demander_repeinte_dans(0.0);
   }
   // 12. Work on a code asked for: the frame showing it, then the one that runs it, at once.

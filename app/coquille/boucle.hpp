@@ -15,8 +15,9 @@
 // the session, a lock) and a reader's presses held for the typings under way wait in
 // `Appli::actions_en_attente`, whoever asked them (a shortcut, a button pressed by the pointer,
 // the keyboard or a reader, the close's question, the window, the session, the delay). They are
-// served at three points of a frame (`servir_actions_en_attente`, app/coquille/actions.hpp): in
-// `avant_affichage`, before the screens are drawn, and right after the panels; each time, the
+// served at four points of a frame (`servir_actions_en_attente`, app/coquille/actions.hpp): in
+// `avant_affichage`, before the screens are drawn, right after the panels and right after the
+// confirmation window (its "Enregistrer"); each time, the
 // fields of the typings under way are first asked to end them (they answer as they are drawn, and
 // the actions wait a frame, drawn at once), then each action is served by its rule.
 //

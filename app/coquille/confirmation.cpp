@@ -5,7 +5,6 @@
 
 #include <string_view>
 
-#include "app/coquille/actions.hpp"
 #include "app/operations/dossier_fichier.hpp"
 #include "app/coquille/fenetre.hpp"
 #include "app/kit/clavier.hpp"
@@ -230,8 +229,7 @@ void dialogue_modifications_non_enregistrees(Appli& appli, Hote& hote) {
     reponse = boutons_enregistrer_quitter(appli, confirmation, textes);
   }
   if (repondre_confirmation(appli, reponse)) hote.demander_fermeture();
-  // Its save, asked, served now when no typing has to end first.
-  servir_actions_en_attente(appli, hote);
+  // (Its save, asked, is served by the frame loop right after the window.)
 }
 
 }  // namespace

@@ -681,45 +681,56 @@ bool fenetre_ignoree() {
 
 namespace {
 
-// The frame's presses held back for the typings under way, and the shell's answer.
+// The frame's presses held back for the typings under way, and the shell's answer, for the
+// toolkit context in use (tests make and drop many: none inherits presses another held).
 enum class AppuisRetenus : uint8_t { Aucun, Retenus, Passent, Ecartes };
-AppuisRetenus g_appuis = AppuisRetenus::Aucun;
+AppuisRetenus& appuis_tenus() {
+  thread_local AppuisRetenus appuis = AppuisRetenus::Aucun;
+  thread_local ImGuiContext* contexte = nullptr;
+  if (contexte != ImGui::GetCurrentContext()) {
+    appuis = AppuisRetenus::Aucun;
+    contexte = ImGui::GetCurrentContext();
+  }
+  return appuis;
+}
 
 // At the start of a frame, once its presses are taken: those that wait for the typings are held
 // back (`appuis_retenus`), or go on, or are dropped, by what the shell answered.
 void appuis_apres_la_saisie() {
+  AppuisRetenus& appuis = appuis_tenus();
   std::vector<uint32_t> sauf;
   const std::vector<const SaisieEnCours*> saisies = saisies_en_cours();
   for (const SaisieEnCours* s : saisies) sauf.push_back(s->id);
   controles_hors_saisies(sauf);
   if (!appui_dans_la_trame(sauf)) {
-    g_appuis = AppuisRetenus::Aucun;
+    appuis = AppuisRetenus::Aucun;
     return;
   }
-  switch (g_appuis) {
+  switch (appuis) {
     case AppuisRetenus::Passent:
-      g_appuis = AppuisRetenus::Aucun;
+      appuis = AppuisRetenus::Aucun;
       return;
     case AppuisRetenus::Ecartes:
       ecarter_appuis_de_la_trame(sauf);
-      g_appuis = AppuisRetenus::Aucun;
+      appuis = AppuisRetenus::Aucun;
       return;
     case AppuisRetenus::Aucun:
       if (saisies.empty()) return;
       [[fallthrough]];
     case AppuisRetenus::Retenus:
       reporter_actions_de_la_trame();
-      g_appuis = AppuisRetenus::Retenus;
+      appuis = AppuisRetenus::Retenus;
       return;
   }
 }
 
 }  // namespace
 
-bool appuis_retenus() { return g_appuis == AppuisRetenus::Retenus; }
+bool appuis_retenus() { return appuis_tenus() == AppuisRetenus::Retenus; }
 
 void decider_appuis_retenus(bool passent) {
-  if (g_appuis == AppuisRetenus::Retenus) g_appuis = passent ? AppuisRetenus::Passent : AppuisRetenus::Ecartes;
+  AppuisRetenus& appuis = appuis_tenus();
+  if (appuis == AppuisRetenus::Retenus) appuis = passent ? AppuisRetenus::Passent : AppuisRetenus::Ecartes;
 }
 
 std::size_t debut_trame_accessible() {

@@ -148,7 +148,7 @@ struct SaisieRejetee {
   // ambiguë : tapez 3"), said instead of the form.
   std::string raison;
   ImGuiID id = 0;  // the field's own item, by which its answer is followed (0: not followed)
-  std::string valeur;  // the value it went back to, as its kind writes it
+  std::string valeur = {};  // the value it went back to, as its kind writes it
 };
 void noter_saisie_rejetee(std::string_view champ, std::string_view texte, std::string_view forme,
                           std::string_view raison = {}, ImGuiID id = 0, std::string_view valeur = {});

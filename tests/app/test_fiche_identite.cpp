@@ -84,7 +84,9 @@ TEST(FicheIdentite, SaisieDeLaNaissance) {
     EXPECT_EQ(s != nullptr, c.apres == c.avant && c.avant.has_value()) << c.tape;
     if (s != nullptr) {
       EXPECT_TRUE(s->donnee) << c.tape;
-      if (std::string_view(c.tape) == "31/02/1990") EXPECT_EQ(s->raison, "cette date n'existe pas");
+      if (std::string_view(c.tape) == "31/02/1990") {
+        EXPECT_EQ(s->raison, "cette date n'existe pas");
+      }
     }
     banc.appuyer(GLFW_KEY_TAB);
     trame(2);

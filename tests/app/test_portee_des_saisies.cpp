@@ -153,7 +153,9 @@ TEST_P(PorteeDesSaisies, ChaqueChampSuitLaRegleDeSaPortee) {
                           du_dossier = a_des_modifications(appli);
                           refuse_par_l_ecran = appli.avis && appli.avis->genre == Avis::Erreur;
                         });
-    if (!refuse_par_l_ecran) EXPECT_EQ(saisie->donnee, du_dossier) << ou << "la saisie n'est pas de ce que le champ change";
+    if (!refuse_par_l_ecran) {
+      EXPECT_EQ(saisie->donnee, du_dossier) << ou << "la saisie n'est pas de ce que le champ change";
+    }
     // What a text that does not read must do: as the dossier's when the field edits the dossier.
     const bool donnee = refuse_par_l_ecran ? saisie->donnee : du_dossier;
 
