@@ -1,5 +1,5 @@
-// Every single-line field of every scene that reads its text as a value (a date, a birth, a whole
-// number, an amount): what it edits decides what its typing is. A text that reads, ended, changes
+// Every single-line field of every scene. One that reads its text as a value (a date, a birth, a
+// whole number, an amount): what it edits decides what its typing is. A text that reads, ended, changes
 // the dossier or not: the field edits the dossier's data, or the screen's own (a form not added
 // yet, a page's option, a view's date). With a text that does not read typed in it, the field is
 // marked invalid and says why, as every such field; then:
@@ -8,6 +8,7 @@
 //   - the window's close: the dossier's field makes it ask; the screen's lets it close;
 //   - the lock (the inactivity delay): the unlock says the dossier's text was not kept, and
 //     nothing of the screen's.
+// A free text takes any text and never blocks (below).
 #include <gtest/gtest.h>
 
 #include <GLFW/glfw3.h>
@@ -106,6 +107,49 @@ void taper_dans_le_champ(const Scene& scene, const ChampDeScene& c, std::string_
   });
 }
 
+// The dossier locked by the inactivity delay, then unlocked with its code: what the bar says then
+// in `dit`.
+void verrouiller_puis_rouvrir(Banc& banc, Appli& appli, HoteBanc& hote, const std::string& ou, std::string& dit) {
+  appli.derniere_activite = 1;
+  trames_d_une_saisie_de_scene(banc, appli, hote);
+  ASSERT_TRUE(appli.verrouille) << ou << "le délai n'a pas verrouillé";
+  appli.code_deverrouillage = TexteSecret("code-de-demonstration");
+  tenter_deverrouillage(appli);
+  trames_d_une_saisie_de_scene(banc, appli, hote);
+  ASSERT_FALSE(appli.verrouille) << ou;
+  dit = appli.avis ? appli.avis->texte : "";
+}
+
+// A free text (a name, a note, a search, a filter) takes any text: whatever it edits, it never
+// stops a save, a close asks exactly when the dossier has changed, and the unlock says nothing of
+// it. A search or a filter typed leaves the dossier as it was.
+void verifier_texte_libre(const Scene& scene, const ChampDeScene& c, const fs::path& fichier, const std::string& ou) {
+  bool modifie = false;
+  taper_dans_le_champ(scene, c, ILLISIBLE, fichier, [&](Banc& banc, Appli& appli, HoteBanc& hote, uint32_t) {
+    modifie = a_des_modifications(appli);
+    // A search is the screen's, whatever is typed in it.
+    if (c.nom.starts_with("Rechercher")) EXPECT_FALSE(modifie) << ou << "une recherche a changé le dossier";
+    EXPECT_EQ(hote.titre.ends_with(" \u2022"), modifie) << ou << "le titre « " << hote.titre << " »";
+    hote.fermeture_a_la_prochaine = true;
+    trames_d_une_saisie_de_scene(banc, appli, hote);
+    if (modifie) {
+      EXPECT_EQ(appli.confirmation, Confirmation::Quitter) << ou << "la fermeture ne demande rien";
+    } else {
+      EXPECT_TRUE(hote.fermee) << ou << "la fermeture demande pour un dossier inchangé";
+    }
+  });
+  taper_dans_le_champ(scene, c, ILLISIBLE, fichier, [&](Banc& banc, Appli& appli, HoteBanc& hote, uint32_t) {
+    banc.appuyer(GLFW_KEY_S, true);
+    trames_d_une_saisie_de_scene(banc, appli, hote);
+    EXPECT_FALSE(appli.avis && appli.avis->texte.starts_with("Enregistrement impossible"))
+        << ou << "Ctrl+S : « " << appli.avis->texte << " »";
+    if (!appli.dossier_ouvert || !appli.cle_dossier) return;
+    std::string dit;
+    verrouiller_puis_rouvrir(banc, appli, hote, ou, dit);
+    EXPECT_EQ(dit.find("n'a pas été pris en compte"), std::string::npos) << ou << "au déverrouillage : « " << dit << " »";
+  });
+}
+
 TEST_P(PorteeDesSaisies, ChaqueChampSuitLaRegleDeSaPortee) {
   const Scene* scene = scene_nommee(GetParam());
   ASSERT_NE(scene, nullptr);
@@ -134,7 +178,10 @@ TEST_P(PorteeDesSaisies, ChaqueChampSuitLaRegleDeSaPortee) {
       EXPECT_TRUE(n->etats & etat_accessible::Invalide) << ou << "pas marqué invalide";
       EXPECT_FALSE(arbre_publie().description(*n).empty()) << ou << "ne dit pas pourquoi";
     });
-    if (!saisie) continue;
+    if (!saisie) {
+      verifier_texte_libre(*scene, c, f.fichier, ou);
+      continue;
+    }
     {
       Banc banc(false, ImVec2(1320.f, 980.f));
       dessiner_scene(banc, *scene, JOUR_DES_PORTEES, [&](Appli&, HoteBanc&) {
@@ -187,15 +234,10 @@ TEST_P(PorteeDesSaisies, ChaqueChampSuitLaRegleDeSaPortee) {
     // 4. The lock, by the inactivity delay, and the unlock.
     taper_dans_le_champ(*scene, c, ILLISIBLE, f.fichier, [&](Banc& banc, Appli& appli, HoteBanc& hote, uint32_t) {
       if (!appli.dossier_ouvert || !appli.cle_dossier) return;
-      appli.derniere_activite = 1;
-      trames_d_une_saisie_de_scene(banc, appli, hote);
-      ASSERT_TRUE(appli.verrouille) << ou << "le délai n'a pas verrouillé";
-      appli.code_deverrouillage = TexteSecret("code-de-demonstration");
-      tenter_deverrouillage(appli);
-      trames_d_une_saisie_de_scene(banc, appli, hote);
-      ASSERT_FALSE(appli.verrouille) << ou;
-      const bool dit = appli.avis && appli.avis->texte.find("« x? » n'a pas été pris en compte") != std::string::npos;
-      EXPECT_EQ(dit, donnee) << ou << "au déverrouillage : « " << (appli.avis ? appli.avis->texte : "") << " »";
+      std::string dit;
+      verrouiller_puis_rouvrir(banc, appli, hote, ou, dit);
+      EXPECT_EQ(dit.find("« x? » n'a pas été pris en compte") != std::string::npos, donnee)
+          << ou << "au déverrouillage : « " << dit << " »";
     });
   }
   activer_accessibilite(false);
