@@ -671,26 +671,35 @@ bool champ_naissance(uint32_t personne, std::optional<Naissance>& naissance, int
 
 namespace {
 
-ResultatChampNombre champ_entier_64(std::string_view id, int64_t& valeur, int64_t min, int64_t max, float largeur,
-                                    std::string_view nom, Portee portee) {
-  const std::string etiquette = "##" + std::string(id);
+// A number field's form: its whole text selected as it takes the keyboard. `etiquette` outlives it.
+FormeChamp forme_nombre(const std::string& etiquette, std::string_view nom, float largeur, Portee portee) {
   FormeChamp f;
   f.element = ImGui::GetID(etiquette.c_str());
   f.etiquette = etiquette.c_str();
   f.nom = nom;
   f.largeur = largeur;
   f.selection_entiere = true;
-  f.en_tapant = false;
   f.portee = portee;
-  SorteEntier sorte;
-  sorte.min = min;
-  sorte.max = max;
-  sorte.forme = forme_entier(min, max);
-  const IssueChamp issue = champ_lu(sorte, f, valeur);
+  return f;
+}
+
+ResultatChampNombre resultat_nombre(const IssueChamp& issue) {
   ResultatChampNombre r;
   r.change = issue.change;
   r.reponse = issue.reponse;
   return r;
+}
+
+ResultatChampNombre champ_entier_64(std::string_view id, int64_t& valeur, int64_t min, int64_t max, float largeur,
+                                    std::string_view nom, Portee portee) {
+  const std::string etiquette = "##" + std::string(id);
+  FormeChamp f = forme_nombre(etiquette, nom, largeur, portee);
+  f.en_tapant = false;
+  SorteEntier sorte;
+  sorte.min = min;
+  sorte.max = max;
+  sorte.forme = forme_entier(min, max);
+  return resultat_nombre(champ_lu(sorte, f, valeur));
 }
 
 }  // namespace
@@ -698,19 +707,9 @@ ResultatChampNombre champ_entier_64(std::string_view id, int64_t& valeur, int64_
 ResultatChampNombre champ_montant(std::string_view id, double& montant, std::string_view nom, float largeur,
                                   Portee portee) {
   const std::string etiquette = "##" + std::string(id);
-  FormeChamp f;
-  f.element = ImGui::GetID(etiquette.c_str());
-  f.etiquette = etiquette.c_str();
-  f.nom = nom;
-  f.largeur = largeur;
-  f.selection_entiere = true;
+  FormeChamp f = forme_nombre(etiquette, nom, largeur, portee);
   f.remet_le_depart = true;
-  f.portee = portee;
-  const IssueChamp issue = champ_lu(SorteMontant{}, f, montant);
-  ResultatChampNombre r;
-  r.change = issue.change;
-  r.reponse = issue.reponse;
-  return r;
+  return resultat_nombre(champ_lu(SorteMontant{}, f, montant));
 }
 
 ResultatChampNombre champ_entier(std::string_view id, int32_t& valeur, int32_t min, int32_t max, float largeur,
