@@ -48,13 +48,6 @@ std::optional<ActionDossier> controle_d_action_en(ImVec2 position) {
   return std::nullopt;
 }
 
-bool controle_hors_saisies(ImGuiID id) {
-  for (const ControleDAction& c : controles()) {
-    if (c.id == id) return true;
-  }
-  return false;
-}
-
 void controles_hors_saisies(std::vector<uint32_t>& ids) {
   for (const ControleDAction& c : controles()) ids.push_back(c.id);
 }

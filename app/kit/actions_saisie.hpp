@@ -88,7 +88,6 @@ void controle_d_action(ActionDossier action);
 void reponse_de_question();
 // The action of the control drawn at `position` (screen coordinates) in this frame or the last.
 std::optional<ActionDossier> controle_d_action_en(ImVec2 position);
-// Whether the control `id`, drawn in this frame or the last, asks an action or answers a question.
-bool controle_hors_saisies(ImGuiID id);
-// The controls of the last two frames, for a reader's press: those `controle_hors_saisies` names.
+// The controls of the last two frames that ask an action or answer a question, for a reader's
+// press: added to `ids`.
 void controles_hors_saisies(std::vector<uint32_t>& ids);

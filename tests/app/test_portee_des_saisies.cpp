@@ -128,7 +128,9 @@ void verifier_texte_libre(const Scene& scene, const ChampDeScene& c, const fs::p
   taper_dans_le_champ(scene, c, ILLISIBLE, fichier, [&](Banc& banc, Appli& appli, HoteBanc& hote, uint32_t) {
     modifie = a_des_modifications(appli);
     // A search is the screen's, whatever is typed in it.
-    if (c.nom.starts_with("Rechercher")) EXPECT_FALSE(modifie) << ou << "une recherche a changé le dossier";
+    if (c.nom.starts_with("Rechercher")) {
+      EXPECT_FALSE(modifie) << ou << "une recherche a changé le dossier";
+    }
     EXPECT_EQ(hote.titre.ends_with(" \u2022"), modifie) << ou << "le titre « " << hote.titre << " »";
     hote.fermeture_a_la_prochaine = true;
     trames_d_une_saisie_de_scene(banc, appli, hote);
