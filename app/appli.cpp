@@ -68,7 +68,6 @@ std::optional<Avis> reinitialiser(Appli& appli) {
   // Nothing typed of the dossier outlives it.
   effacer_saisies();
   appli.actions_en_attente.clear();
-  appli.fin_des_saisies.reset();
   appli.question_enregistre = false;
   appli.dossier = Dossier{};
   appli.dossier_enregistre = cloner_dossier(appli.dossier);
@@ -153,11 +152,7 @@ bool compter_trame_travail_code(Appli& appli) {
   return true;
 }
 
-void demander_action(Appli& appli, ActionDossier action) {
-  if (std::find(appli.actions_en_attente.begin(), appli.actions_en_attente.end(), action) ==
-      appli.actions_en_attente.end())
-    appli.actions_en_attente.push_back(action);
-}
+void demander_action(Appli& appli, ActionDossier action) { appli.actions_en_attente.push_back({action}); }
 
 bool modifications_ou_saisie(const Appli& appli) {
   return appli.dossier_ouvert && (saisie_a_enregistrer() || a_des_modifications(appli));

@@ -19,6 +19,7 @@
 #include "app/ecrans/etat_reprise.hpp"
 #include "app/ecrans/etat_seances.hpp"
 #include "app/ecrans/etats_suivi.hpp"
+#include "app/plateforme/arbre_accessible.hpp"
 #include "app/plateforme/fichiers.hpp"
 #include "app/plateforme/fin_session.hpp"
 #include "app/plateforme/horloge.hpp"
@@ -142,6 +143,14 @@ enum class Confirmation : uint8_t {
 
 // The last listing of a dossier's backups, answered again for a few seconds because the
 // opening and settings screens ask for it at every frame.
+// An action asked and not served yet (app/coquille/actions.hpp).
+struct ActionEnAttente {
+  ActionDossier action;
+  // A reader's presses held for the typings (`ActionDossier::AppuiLecteur`), with what the reader
+  // asked after them, in the order made.
+  std::vector<DemandeAccessible> appuis = {};
+};
+
 struct CacheSauvegardes {
   std::filesystem::path chemin;                    // the dossier path listed
   std::optional<std::string> dossier_choisi;       // the chosen backups folder at that time
@@ -174,13 +183,11 @@ struct Appli {
   EtatRapport etat_rapport;
   std::optional<TravailCode> travail_code;
   std::optional<Confirmation> confirmation;
-  // The actions asked for and not served yet, in the order asked, each once: they wait for the
-  // typings under way to end first (app/coquille/actions.hpp).
-  std::vector<ActionDossier> actions_en_attente;
+  // The actions asked for and not served yet, in the order asked: they wait for the typings under
+  // way to end first (app/coquille/actions.hpp).
+  std::vector<ActionEnAttente> actions_en_attente;
   // The save waiting was asked by the close's question ("Enregistrer"): saved, it answers it.
   bool question_enregistre = false;
-  // The end of the typings asked for the actions waiting (of the dossier's data alone, or all).
-  std::optional<bool> fin_des_saisies;
   uint32_t cible_confirmation = 0;
   EtatAFaire etat_a_faire;
   EtatFinanceurs etat_financeurs;
@@ -244,7 +251,7 @@ bool compter_trame_travail_code(Appli& appli);
 // way included).
 void fermer_dossier(Appli& appli);
 // Asks for an action that waits for the typings under way to end (app/coquille/actions.hpp): it is
-// served at the start of the next frame, once.
+// served as soon as they have.
 void demander_action(Appli& appli, ActionDossier action);
 // A dossier is open and differs from its last saved copy (a reordered list counts as changed).
 bool a_des_modifications(const Appli& appli);

@@ -2,6 +2,8 @@
 
 #include <imgui.h>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -14,18 +16,96 @@
 #include "app/operations/dossier_fichier.hpp"
 #include "app/operations/export_excel.hpp"
 
+namespace {
+
+// ---- The table: what each action does with the typings under way ---------------------------
+//
+// Every action first asks the fields of its typings to end them: the dossier's as Tab would, the
+// keyboard staying where it is (a text that reads is taken into the dossier, one that does not
+// stays in its field, marked with its error); before a reader's press, the screen's too, as a click
+// elsewhere would (taken, or put back and told as not taken). Then the action goes on, or not, by
+// its rule for the dossier's texts that did not read:
+//
+// | action                                   | a text of the dossier that does not read             |
+// |------------------------------------------|------------------------------------------------------|
+// | save (Ctrl+S, "Enregistrer" anywhere)    | refused and told, on its field, the focus there      |
+// | a copy, an export                        | refused and told, on its field, the focus there      |
+// | close (the window, "Fermer le dossier")  | asks, as for any change; cancelling leaves it typed  |
+// | end of the session                       | what reads is saved, the program ends                |
+// | lock (button, reader, inactivity)        | locks; the unlock says what was not kept             |
+// | a reader's press on another control      | the press is dropped and told                        |
+
+// What a text of the dossier that does not read does to the action.
+enum class SiIllisible : uint8_t {
+  Refuser,    // the action is not done; the user is told why, on the field
+  Demander,   // the action goes on to its question (the text counts as a change)
+  Abandonner, // the action goes on; the text is not kept, and the user told so when one can be
+};
+
+struct RegleAction {
+  ActionDossier action;
+  // Which typings end first: a press ends the screen's too, since what it presses may depend on
+  // what they hold (a form's date, a sheet's count).
+  SaisiesAFinir a_finir;
+  SiIllisible si_illisible;
+  // The beginning of the refusal's message ("Enregistrement impossible : "), for a refusal.
+  const char* refus;
+  // What the message asks after the reason (". Corrigez ou effacez ce texte, puis enregistrez.").
+  const char* conseil;
+};
+
+constexpr RegleAction REGLES_ACTIONS[] = {
+    {ActionDossier::Enregistrer, SaisiesAFinir::DuDossier, SiIllisible::Refuser, "Enregistrement impossible : ",
+     ". Corrigez ou effacez ce texte, puis enregistrez."},
+    {ActionDossier::EnregistrerCopie, SaisiesAFinir::DuDossier, SiIllisible::Refuser, "Enregistrement impossible : ",
+     ". Corrigez ou effacez ce texte, puis enregistrez."},
+    {ActionDossier::Exporter, SaisiesAFinir::DuDossier, SiIllisible::Refuser, "Export impossible : ",
+     ". Corrigez ou effacez ce texte, puis exportez."},
+    {ActionDossier::FermerFenetre, SaisiesAFinir::DuDossier, SiIllisible::Demander, "", ""},
+    {ActionDossier::FermerDossier, SaisiesAFinir::DuDossier, SiIllisible::Demander, "", ""},
+    {ActionDossier::FinSession, SaisiesAFinir::DuDossier, SiIllisible::Abandonner, "", ""},
+    {ActionDossier::Verrouiller, SaisiesAFinir::DuDossier, SiIllisible::Abandonner, "", ""},
+    {ActionDossier::AppuiLecteur, SaisiesAFinir::Toutes, SiIllisible::Refuser, "", ". Corrigez ou effacez ce texte d'abord."},
+};
+
+constexpr const RegleAction& regle_action(ActionDossier action) {
+  for (const RegleAction& r : REGLES_ACTIONS) {
+    if (r.action == action) return r;
+  }
+  return REGLES_ACTIONS[0];
+}
+
+}  // namespace
+
 void demander_action_dossier(Appli& appli, Hote& hote, ActionDossier action) {
   demander_action(appli, action);
   servir_actions_en_attente(appli, hote);
+}
+
+void retenir_appuis_du_lecteur(Appli& appli) {
+  auto& attente = appli.actions_en_attente;
+  const auto retenus = std::find_if(attente.begin(), attente.end(),
+                                    [](const ActionEnAttente& a) { return a.action == ActionDossier::AppuiLecteur; });
+  std::vector<DemandeAccessible> appuis = retenir_appuis(retenus != attente.end());
+  if (appuis.empty()) return;
+  if (retenus == attente.end()) {
+    attente.push_back({ActionDossier::AppuiLecteur, std::move(appuis)});
+    return;
+  }
+  retenus->appuis.insert(retenus->appuis.end(), std::make_move_iterator(appuis.begin()),
+                         std::make_move_iterator(appuis.end()));
 }
 
 namespace {
 
 // Refused for a text that does not read: told in the message bar (a message that holds while the
 // field shows that text), the focus to its field to put it right; a reader's presses held for the
-// typings are dropped.
-void refuser(Appli& appli, const RegleAction& regle, const SaisieEnCours& illisible) {
-  if (regle.action == ActionDossier::AppuiLecteur) decider_appuis_retenus(false);
+// typings are dropped (what the reader asked besides goes on).
+void refuser(Appli& appli, const RegleAction& regle, const SaisieEnCours& illisible, ActionEnAttente& attente) {
+  if (regle.action == ActionDossier::AppuiLecteur) {
+    ecarter_appuis(attente.appuis);
+    rendre_appuis(std::move(attente.appuis));
+  }
   RefusDeSaisie refus = refus_de_saisie(illisible, regle.refus, regle.conseil);
   afficher_erreur(appli, std::move(refus.message));
   appli.avis->champ_refuse = refus.champ;
@@ -48,9 +128,10 @@ std::string textes_abandonnes(const std::vector<const SaisieEnCours*>& illisible
 }
 
 // The action, by its rule for the texts that did not read as the typings ended.
-void servir(Appli& appli, Hote& hote, ActionDossier action) {
+void servir(Appli& appli, Hote& hote, ActionEnAttente& attente) {
+  const ActionDossier action = attente.action;
   const RegleAction& regle = regle_action(action);
-  const std::vector<const SaisieEnCours*> illisibles = saisies_refusees(regle.donnees_seules);
+  const std::vector<const SaisieEnCours*> illisibles = saisies_refusees();
   // What the rule makes of them: the action refused; a question asked, as for any change; or the
   // action done without them, the user told what was not kept.
   bool a_demander = false;
@@ -58,7 +139,7 @@ void servir(Appli& appli, Hote& hote, ActionDossier action) {
   if (!illisibles.empty()) {
     switch (regle.si_illisible) {
       case SiIllisible::Refuser:
-        refuser(appli, regle, *illisibles.front());
+        refuser(appli, regle, *illisibles.front(), attente);
         return;
       case SiIllisible::Demander:
         a_demander = true;
@@ -116,36 +197,30 @@ void servir(Appli& appli, Hote& hote, ActionDossier action) {
       if (ouvert && appli.cle_dossier) verrouiller(appli, std::move(abandonnes));
       return;
     case ActionDossier::AppuiLecteur:
-      // Every typing ended and read: the presses held for them go on.
-      decider_appuis_retenus(true);
+      // Every typing ended, the dossier's read: the presses held for them go on.
+      rendre_appuis(std::move(attente.appuis));
       return;
   }
 }
 
-// Whether the actions waiting end only the typings of the dossier's data: a reader's press ends
-// every one, since what it presses may depend on the view.
-bool donnees_seules(const std::vector<ActionDossier>& actions) {
-  for (const ActionDossier a : actions) {
-    if (!regle_action(a).donnees_seules) return false;
+// The typings the actions waiting end first: the screen's too when one of them is a press.
+SaisiesAFinir saisies_a_finir(const std::vector<ActionEnAttente>& actions) {
+  for (const ActionEnAttente& a : actions) {
+    if (regle_action(a.action).a_finir == SaisiesAFinir::Toutes) return SaisiesAFinir::Toutes;
   }
-  return true;
+  return SaisiesAFinir::DuDossier;
 }
 
 }  // namespace
 
 void servir_actions_en_attente(Appli& appli, Hote& hote) {
   if (appli.actions_en_attente.empty()) return;
-  // Every action ends the typings first: the fields asked answer as they are drawn, and the actions
-  // wait for them. Asked once for the actions waiting (a text its screen did not keep stays as it
-  // is, and is not asked again); again only for a wider end (a reader's press ends every typing).
-  const bool donnees = donnees_seules(appli.actions_en_attente);
-  const bool a_demander = !appli.fin_des_saisies || (*appli.fin_des_saisies && !donnees);
-  if (fin_de_saisie_en_attente() || (a_demander && terminer_saisies(donnees))) {
-    appli.fin_des_saisies = donnees;
+  // Every action ends the typings first: the fields asked answer as they are drawn (taken, refused
+  // or put back: never still to end), and the actions wait for them.
+  if (fin_de_saisie_en_attente() || terminer_saisies(saisies_a_finir(appli.actions_en_attente))) {
     hote.demander_repeinte_dans(0.0);
     return;
   }
-  appli.fin_des_saisies.reset();
-  const std::vector<ActionDossier> actions = std::exchange(appli.actions_en_attente, {});
-  for (const ActionDossier action : actions) servir(appli, hote, action);
+  std::vector<ActionEnAttente> actions = std::exchange(appli.actions_en_attente, {});
+  for (ActionEnAttente& attente : actions) servir(appli, hote, attente);
 }

@@ -275,8 +275,9 @@ void dessiner_mise_a_jour(Appli& appli, Hote& hote, std::size_t demandes_lecteur
 #endif
   signaler_touches_ecartees(appli, prendre_touches_ecartees(), lecteur_lent);
   if (lecteur_revenu) signaler_lecteurs_revenus(appli);
-  // A reader's presses held for the typings under way wait as an action, served by its rule.
-  if (appuis_retenus()) demander_action(appli, ActionDossier::AppuiLecteur);
+  // A reader's presses that wait for the typings under way are held as an action, served by its
+  // rule.
+  retenir_appuis_du_lecteur(appli);
   // 1. A frame never draws the dossier once its delay has run out (but the one in which the fields
   // end their typings, taken into the dossier before it locks).
   (void)tester_verrouillage(appli);

@@ -240,7 +240,7 @@ void choix_date_emargement(uint32_t programme, EtatSeances& etat, Date aujourdhu
   ImGui::AlignTextToFramePadding();
   libelle("Émarger la séance du");
   ImGui::SameLine();
-  champ_date("autre-date", etat.date_autre, {}, PriseDate::EnTapant, Portee::Ecran);
+  champ_date("autre-date", etat.date_autre, "Émarger la séance du", PriseDate::EnTapant, Portee::Ecran);
   meme_ligne_si_place(largeur_bouton(police(StyleTexte::Bouton), "Émarger cette séance"));
   if (!bouton_secondaire("Émarger cette séance").clique) return;
   if (etat.date_autre > aujourdhui) {

@@ -188,13 +188,16 @@ void unite(const char* texte, SuiteDuControle suite = SuiteDuControle::Nom) {
   libelle(texte);
 }
 
+// A number whose label stands on both sides of it is named by the whole of it, for readers and in
+// the messages that speak of it ("« 999 » ne se lit pas dans « Durée du parcours … semaines »"),
+// never by half its sentence.
 void valeur_delai_bilan_initial(uint32_t& jours) {
-  champ_entier("delai-bilan-initial", jours, 0, 180, 80.f, "Bilan initial dans les");
+  champ_entier("delai-bilan-initial", jours, 0, 180, 80.f, "Bilan initial dans les \u2026 jours suivant l'accueil");
   unite("jours suivant l'accueil");
 }
 
 void valeur_duree_parcours(uint32_t& semaines) {
-  champ_entier("duree-parcours", semaines, 0, 104, 80.f, "Durée du parcours");
+  champ_entier("duree-parcours", semaines, 0, 104, 80.f, "Durée du parcours \u2026 semaines");
   unite("semaines");
 }
 

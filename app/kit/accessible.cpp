@@ -679,58 +679,27 @@ bool fenetre_ignoree() {
 
 // ---- The frame ------------------------------------------------------------------------------
 
-namespace {
-
-// The frame's presses held back for the typings under way, and the shell's answer, for the
-// toolkit context in use (tests make and drop many: none inherits presses another held).
-enum class AppuisRetenus : uint8_t { Aucun, Retenus, Passent, Ecartes };
-AppuisRetenus& appuis_tenus() {
-  thread_local AppuisRetenus appuis = AppuisRetenus::Aucun;
-  thread_local ImGuiContext* contexte = nullptr;
-  if (contexte != ImGui::GetCurrentContext()) {
-    appuis = AppuisRetenus::Aucun;
-    contexte = ImGui::GetCurrentContext();
-  }
-  return appuis;
-}
-
-// At the start of a frame, once its presses are taken: those that wait for the typings are held
-// back (`appuis_retenus`), or go on, or are dropped, by what the shell answered.
-void appuis_apres_la_saisie() {
-  AppuisRetenus& appuis = appuis_tenus();
-  std::vector<uint32_t> sauf;
+std::vector<DemandeAccessible> retenir_appuis(bool deja) {
+  if (!actions_dans_la_trame()) return {};
+  // Presses held already: what the reader asked after them waits behind them.
+  if (deja) return retirer_actions_de_la_trame();
   const std::vector<const SaisieEnCours*> saisies = saisies_en_cours();
+  if (saisies.empty()) return {};
+  std::vector<uint32_t> sauf;
   for (const SaisieEnCours* s : saisies) sauf.push_back(s->id);
   controles_hors_saisies(sauf);
-  if (!appui_dans_la_trame(sauf)) {
-    appuis = AppuisRetenus::Aucun;
-    return;
-  }
-  switch (appuis) {
-    case AppuisRetenus::Passent:
-      appuis = AppuisRetenus::Aucun;
-      return;
-    case AppuisRetenus::Ecartes:
-      ecarter_appuis_de_la_trame(sauf);
-      appuis = AppuisRetenus::Aucun;
-      return;
-    case AppuisRetenus::Aucun:
-      if (saisies.empty()) return;
-      [[fallthrough]];
-    case AppuisRetenus::Retenus:
-      reporter_actions_de_la_trame();
-      appuis = AppuisRetenus::Retenus;
-      return;
-  }
+  if (!appui_dans_la_trame(sauf)) return {};
+  return retirer_actions_de_la_trame();
 }
 
-}  // namespace
+void rendre_appuis(std::vector<DemandeAccessible> appuis) { reposter_actions(std::move(appuis)); }
 
-bool appuis_retenus() { return appuis_tenus() == AppuisRetenus::Retenus; }
-
-void decider_appuis_retenus(bool passent) {
-  AppuisRetenus& appuis = appuis_tenus();
-  if (appuis == AppuisRetenus::Retenus) appuis = passent ? AppuisRetenus::Passent : AppuisRetenus::Ecartes;
+void ecarter_appuis(std::vector<DemandeAccessible>& appuis) {
+  std::vector<uint32_t> sauf;
+  for (const SaisieEnCours* s : saisies_en_cours()) sauf.push_back(s->id);
+  controles_hors_saisies(sauf);
+  // (A text given with a press, if any, is wiped as it goes.)
+  std::erase_if(appuis, [&](const DemandeAccessible& d) { return appui_a_retenir(d, sauf); });
 }
 
 std::size_t debut_trame_accessible() {
@@ -739,7 +708,6 @@ std::size_t debut_trame_accessible() {
   // the focus then is.
   const FocusEntreeTrame focus = focus_entree_trame();
   const std::size_t prises = prendre_actions_de_la_trame(focus.deplacement || focus.retenue);
-  if (prises > 0) appuis_apres_la_saisie();
   g_enregistrement_accessible = accessibilite_active();
   if (!g_enregistrement_accessible) return prises;
   Enregistreur& e = enr();

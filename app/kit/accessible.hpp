@@ -37,13 +37,17 @@
 // Starts a frame's records (when a reader listens) and takes the requests queued for this
 // frame; returns how many it took (each counts as use of the program).
 std::size_t debut_trame_accessible();
-// A reader's press acts where the keyboard's focus is not: while typings are under way, the
-// frame's presses (but on a field typed in, or on a control that asks an action of its own or
-// answers a question: app/kit/actions_saisie.hpp) are held back, frame after frame, until the
-// shell has served their action (`ActionDossier::AppuiLecteur`) by its rule: they go on
-// (`decider_appuis_retenus(true)`, taken by the next frame) or are dropped.
-bool appuis_retenus();
-void decider_appuis_retenus(bool passent);
+// A reader's press acts where the keyboard's focus is not: while typings are under way, the frame's
+// requests not taken yet are held back when one of them is a press (but on a field typed in, or on
+// a control that asks an action of its own or answers a question: app/kit/actions_saisie.hpp),
+// taken out of the frame for the shell, which holds them as an action (`ActionDossier::AppuiLecteur`)
+// until the typings have ended and serves it by its rule: they are put back
+// (`rendre_appuis`: they act at the next frame, never held again) or their presses are dropped
+// (`ecarter_appuis`). While presses are held (`deja`), whatever the reader asks after them is held
+// behind them.
+std::vector<DemandeAccessible> retenir_appuis(bool deja);
+void rendre_appuis(std::vector<DemandeAccessible> appuis);
+void ecarter_appuis(std::vector<DemandeAccessible>& appuis);
 // The window's name: its title.
 void nommer_fenetre_accessible(std::string_view titre);
 // Marks the frame's tree as the lock screen's: only its field and button accept requests.

@@ -305,9 +305,6 @@ struct FormeChamp {
   // Taken as typed, or only as the typing ends (Return, Tab, the field left, a reader's new text,
   // an action that ends it).
   bool en_tapant = true;
-  // A text that stops reading puts back at once the value the typing started from (an amount
-  // taken as typed: "12,,5" must not leave 12 behind).
-  bool remet_le_depart = false;
   Portee portee = Portee::Dossier;
 };
 
@@ -386,7 +383,13 @@ IssueChamp champ_lu(const G& sorte, const FormeChamp& f, typename G::Valeur& val
     erreur_ecran.clear();
   }
   TexteLu<V> lu = sorte.lire(texte);
-  const bool forcee = fin_de_saisie_demandee(f.element);
+  // An end asked by an action: as Tab would, the keyboard staying (the dossier's typing, which
+  // the action waits for), or as a click elsewhere would (a screen's typing before a reader's
+  // press: it never stops the press).
+  const FinDemandee demandee = fin_de_saisie_demandee(f.element);
+  const bool forcee = demandee == FinDemandee::Garder;
+  // An action ended the typings since the last drawing (app/coquille/actions.hpp).
+  const bool fin_action = s.fins != fins_de_saisies();
 
   // 3. Where the keyboard stands. The toolkit tells the field left when its editing stops; the
   // focus may also leave it for a control drawn after it in the same frame (Tab), which the
@@ -396,13 +399,17 @@ IssueChamp champ_lu(const G& sorte, const FormeChamp& f, typename G::Valeur& val
   const bool entree = r.reponse.entree;
   const bool lache = suivie && ((r.reponse.desactive && !entree) || (s.actif && !actif && !r.reponse.desactive) ||
                                 (s.focalise && !focalise && !entree));
-  bool quitte = false;
+  // A press of the pointer on a control that asks an action, with a typing under way here in any
+  // state (edited, refused, kept through a question): the typing waits for that action, which ends
+  // it by its own rule.
+  const bool presse_une_action = pression_sur_une_action();
+  bool quitte = demandee == FinDemandee::Quitter;
   if (lache) {
     // Not left: a question or the lock screen took the keyboard, or the pointer pressed a control
     // whose action ends the typing by its own rule: the typing waits, as it is, for what comes.
     if (modale_tient_le_clavier())
       tenue = TenueSaisie::Question;
-    else if (pression_sur_une_action())
+    else if (presse_une_action)
       tenue = TenueSaisie::Action;
     else
       quitte = true;
@@ -412,6 +419,8 @@ IssueChamp champ_lu(const G& sorte, const FormeChamp& f, typename G::Valeur& val
       tenue = TenueSaisie::Libre;  // edited again, focused again, or ended by its action
     } else if (tenue == TenueSaisie::Question && !modale_tient_le_clavier()) {
       tenue = TenueSaisie::Libre;  // the question went: the typing stays as it was until left
+    } else if (tenue == TenueSaisie::Action && fin_action) {
+      tenue = TenueSaisie::Libre;  // the action pressed was served: what it made of the typing stands
     } else if (tenue == TenueSaisie::Action && !io.MouseDown[ImGuiMouseButton_Left] &&
                !io.MouseReleased[ImGuiMouseButton_Left]) {
       // The press asked nothing of its control (released elsewhere, or its action not served
@@ -419,19 +428,23 @@ IssueChamp champ_lu(const G& sorte, const FormeChamp& f, typename G::Valeur& val
       tenue = TenueSaisie::Libre;
       quitte = true;
     }
-  } else if (s.en_cours && !focalise && !modale_tient_le_clavier() &&
-             ImGui::IsMouseClicked(ImGuiMouseButton_Left) && !ImGui::IsItemHovered() && !pression_sur_une_action()) {
+  } else if (s.en_cours && !focalise && !modale_tient_le_clavier() && ImGui::IsMouseClicked(ImGuiMouseButton_Left) &&
+             !ImGui::IsItemHovered()) {
     // A typing kept while the field lost the keyboard (a question cancelled): a click elsewhere
-    // leaves it.
-    quitte = true;
+    // leaves it, a press on an action's control holds it for that action.
+    if (presse_une_action)
+      tenue = TenueSaisie::Action;
+    else
+      quitte = true;
   }
   const bool par_clic = quitte && !entree && (ImGui::IsAnyMouseDown() || ImGui::IsMouseReleased(ImGuiMouseButton_Left));
   const bool tenu = actif || focalise || tenue != TenueSaisie::Libre;
+  // Left while the toolkit still edits it (a reader's press elsewhere ends a screen's typing so):
+  // its own copy of the text goes with the typing.
+  if (quitte && GImGui->ActiveId == f.element) ImGui::ClearActiveID();
 
-  // The typing's starting point: the value while nothing is typed; an action that ended the
-  // typings since (a save of 555) moves it to what the action took, so that nothing put back later
-  // is older than what was kept.
-  const bool fin_action = s.fins != fins_de_saisies();
+  // The typing's starting point: the value while nothing is typed (moved below by every end of a
+  // typing that takes the value).
   if (!s.en_cours && !tenu) depart = valeur;
   const auto prendre = [&](const V& v) {
     if (meme_valeur(v, valeur)) return;
@@ -448,7 +461,10 @@ IssueChamp champ_lu(const G& sorte, const FormeChamp& f, typename G::Valeur& val
     if (l.lecture == Lecture::Illisible && tape != texte) noter_rejet(tape, l);
   };
 
-  // 4. What is taken, and what goes back.
+  // 4. What is taken, and what goes back. A text that does not read never leaves anything of
+  // itself in what the field edits: as soon as it stops reading, the value goes back to where its
+  // typing started ("31/12/2" read as the year 2 on the way to "31/12/2O26" is not kept), whatever
+  // the field's kind and whose value it is.
   // (A reader's new text is typed text: it ends a typing whose value is taken at its end.)
   const bool fin = quitte || entree || forcee || (remplace && !f.en_tapant);
   std::string ligne;
@@ -462,6 +478,7 @@ IssueChamp champ_lu(const G& sorte, const FormeChamp& f, typename G::Valeur& val
     // Refused as an action ended it: kept as typed, marked, whatever window takes the keyboard
     // meanwhile, until typed again; left, it goes back, noted as not taken, as a text left by Tab.
     if (quitte) {
+      prendre(depart);
       rendre(lu);
       refusee = false;
     } else if (lu.lecture == Lecture::Illisible) {
@@ -475,7 +492,7 @@ IssueChamp champ_lu(const G& sorte, const FormeChamp& f, typename G::Valeur& val
         prendre(texte == sorte.ecrire(depart) ? depart : lu.valeur);
       } else if (lu.lecture == Lecture::Blanc && sorte.blanc_efface) {
         prendre(V{});
-      } else if (f.remet_le_depart) {
+      } else {
         prendre(depart);
       }
     }
@@ -487,7 +504,7 @@ IssueChamp champ_lu(const G& sorte, const FormeChamp& f, typename G::Valeur& val
           refusee = true;
           ligne = lu.ligne;
         } else {
-          if (f.remet_le_depart) prendre(depart);
+          prendre(depart);
           rendre(lu);
         }
       } else if (lu.lecture == Lecture::Valeur) {
@@ -497,6 +514,7 @@ IssueChamp champ_lu(const G& sorte, const FormeChamp& f, typename G::Valeur& val
         prendre(V{});
         r.focus_garde = r.change && !par_clic;
       } else {
+        prendre(depart);
         texte = sorte.ecrire(valeur);  // a blank number is dropped
       }
     } else if (lu.lecture == Lecture::Illisible && (tenu || texte != sorte.ecrire(valeur))) {
@@ -504,8 +522,12 @@ IssueChamp champ_lu(const G& sorte, const FormeChamp& f, typename G::Valeur& val
       ligne = lu.ligne;
     }
   }
-  if ((forcee || fin_action) && tenu && lu.lecture == Lecture::Valeur && !refusee) depart = valeur;
-  if (!s.en_cours && !tenu) depart = valeur;
+  // Every end of a typing that takes the value (Return, Tab, a click away, a reader's new text, an
+  // end asked by an action, an action that took the dossier's value as it stood) makes that value
+  // the start of the next typing: a text that stops reading later gives back what was confirmed.
+  const bool pris = (fin || remplace || forcee || (fin_action && f.portee == Portee::Dossier)) && !refusee &&
+                    erreur_ecran.empty() && sorte.lire(texte).lecture != Lecture::Illisible;
+  if (pris || (!s.en_cours && !tenu)) depart = valeur;
 
   // 5. What readers get: the field invalid while its text does not read (or its screen refused
   // it), with the reason as its description, said as the field says it.
@@ -708,7 +730,6 @@ ResultatChampNombre champ_montant(std::string_view id, double& montant, std::str
                                   Portee portee) {
   const std::string etiquette = "##" + std::string(id);
   FormeChamp f = forme_nombre(etiquette, nom, largeur, portee);
-  f.remet_le_depart = true;
   return resultat_nombre(champ_lu(SorteMontant{}, f, montant));
 }
 

@@ -66,12 +66,11 @@ SaisieEnCours& saisie_a_dessiner(ImGuiID id, bool& suivie) {
   return s;
 }
 
-bool fin_de_saisie_demandee(ImGuiID id) {
+FinDemandee fin_de_saisie_demandee(ImGuiID id) {
   auto& saisies = etat().saisies;
   const auto i = id != 0 ? saisies.find(id) : saisies.end();
-  if (i == saisies.end() || !i->second.fin_demandee) return false;
-  i->second.fin_demandee = false;
-  return true;
+  if (i == saisies.end()) return FinDemandee::Aucune;
+  return std::exchange(i->second.fin_demandee, FinDemandee::Aucune);
 }
 
 uint32_t fins_de_saisies() { return etat().fins; }
@@ -109,13 +108,19 @@ bool saisie_sous_la_main() {
          std::any_of(e.saisies.begin(), e.saisies.end(), [](const auto& p) { return sous_la_main(p.second); });
 }
 
-bool terminer_saisies(bool donnees_seules) {
+bool terminer_saisies(SaisiesAFinir quelles) {
   EtatDesSaisies& e = etat();
   ++e.fins;
   bool demandee = false;
   for (auto& [id, s] : e.saisies) {
-    if (!sous_la_main(s) || s.etat != EtatSaisie::EnCours || (donnees_seules && !s.donnee)) continue;
-    s.fin_demandee = true;
+    if (!sous_la_main(s) || s.etat != EtatSaisie::EnCours) continue;
+    if (s.donnee) {
+      s.fin_demandee = FinDemandee::Garder;
+    } else if (quelles == SaisiesAFinir::Toutes) {
+      s.fin_demandee = FinDemandee::Quitter;
+    } else {
+      continue;
+    }
     demandee = true;
   }
   return demandee;
@@ -123,14 +128,14 @@ bool terminer_saisies(bool donnees_seules) {
 
 bool fin_de_saisie_en_attente() {
   const auto& saisies = etat().saisies;
-  return std::any_of(saisies.begin(), saisies.end(), [](const auto& p) { return sous_la_main(p.second) && p.second.fin_demandee; });
+  return std::any_of(saisies.begin(), saisies.end(), [](const auto& p) {
+    return sous_la_main(p.second) && p.second.fin_demandee != FinDemandee::Aucune;
+  });
 }
 
-std::vector<const SaisieEnCours*> saisies_refusees(bool donnees_seules) {
+std::vector<const SaisieEnCours*> saisies_refusees() {
   std::vector<const SaisieEnCours*> r = en_cours_dans_l_ordre();
-  std::erase_if(r, [donnees_seules](const SaisieEnCours* s) {
-    return s->etat != EtatSaisie::Refusee || (donnees_seules && !s->donnee);
-  });
+  std::erase_if(r, [](const SaisieEnCours* s) { return s->etat != EtatSaisie::Refusee || !s->donnee; });
   return r;
 }
 
@@ -169,7 +174,7 @@ void noter_saisie(SaisieEnCours& s, bool en_cours) {
   s.en_cours = en_cours;
   if (!en_cours) {
     s.etat = EtatSaisie::EnCours;
-    s.fin_demandee = false;
+    s.fin_demandee = FinDemandee::Aucune;
   }
 }
 

@@ -24,12 +24,25 @@
 #include <string_view>
 #include <vector>
 
-#include "app/kit/actions_saisie.hpp"
-
 enum class EtatSaisie : uint8_t {
   EnCours,  // a text typed, not taken yet (or taken as typed)
   Refusee,  // its end was asked (or its screen refused it) and the text was not taken: it stays
             // in its field, marked with its error
+};
+
+// How a field is asked to end its typing (`terminer_saisies`), at its next drawing.
+enum class FinDemandee : uint8_t {
+  Aucune,
+  Garder,   // as Tab ends it, the keyboard staying: a text that does not read stays, refused
+  Quitter,  // as a click elsewhere ends it: a text that does not read goes back, told as not taken
+};
+
+// Which typings an action ends first.
+enum class SaisiesAFinir : uint8_t {
+  DuDossier,  // the dossier's alone (an action of the dossier: a save, a close, a lock)
+  // Every one: the dossier's as Tab would, the screen's as a click elsewhere would (a reader's
+  // press, whose control may depend on what the screen's fields hold, and which they never stop).
+  Toutes,
 };
 
 // Why a field's typing goes on while the field does not hold the keyboard.
@@ -51,7 +64,7 @@ struct SaisieEnCours {
   // filter do not: nothing unsaved, nothing any action of the dossier waits for).
   bool donnee = true;
   bool lisible = false;       // the text reads: an end of the typing takes it
-  bool fin_demandee = false;  // its end was asked and its field has not drawn since
+  FinDemandee fin_demandee = FinDemandee::Aucune;  // asked, and its field has not drawn since
   // The text is not what the value shows nor what it reads as: a typing under way. A record
   // without it is only the field's memory (the text as typed, the keyboard it held).
   bool en_cours = false;
@@ -82,8 +95,8 @@ void noter_saisie(SaisieEnCours& saisie, bool en_cours);
 // text stays shown, marked with `erreur`, over the value the screen kept (`pour`, its bytes), a
 // typing refused from now on, until typed again or left.
 void garder_saisie_refusee(ImGuiID id, std::string pour, std::string_view erreur);
-// Whether the field `id` must end its typing now, as Tab would, keeping the keyboard: taken once.
-bool fin_de_saisie_demandee(ImGuiID id);
+// How the field `id` must end its typing now, if it must: taken once.
+FinDemandee fin_de_saisie_demandee(ImGuiID id);
 // Ends of typings asked so far (a field that moves its typing's starting point to what an
 // action took compares it with what it saw).
 uint32_t fins_de_saisies();
@@ -104,14 +117,15 @@ bool saisie_lisible_a_enregistrer();
 // A typing under way, or one ended in this frame (its field drawn already): a button pressed now
 // by the pointer ended it.
 bool saisie_sous_la_main();
-// Asks the fields of the typings under way (of the dossier's data alone, or all) to end them at
-// their next drawing; true when one was asked.
-bool terminer_saisies(bool donnees_seules);
+// Asks the fields of the typings under way (`quelles`) to end them at their next drawing; true when
+// one was asked. A field answers in that drawing: its text taken, or refused (the dossier's), or
+// put back (a screen's left): never a typing still to end.
+bool terminer_saisies(SaisiesAFinir quelles);
 // An end asked that a field has not answered yet.
 bool fin_de_saisie_en_attente();
-// The typings whose text did not read at their end (of the dossier's data alone, or all), in the
-// order they were first under way.
-std::vector<const SaisieEnCours*> saisies_refusees(bool donnees_seules = true);
+// The typings of the dossier's data whose text did not read at their end, in the order they were
+// first under way (a screen's typing never stops an action).
+std::vector<const SaisieEnCours*> saisies_refusees();
 // The typings whose field was not drawn in the last frame are over: forgotten, and those of the
 // dossier's data noted as texts not taken, for the message bar. Once a frame, before the screens
 // are drawn.

@@ -719,42 +719,36 @@ std::optional<DemandeAccessible> prendre_action(uint32_t id) { return prendre(id
 
 std::optional<DemandeAccessible> prendre_defilement(uint32_t id) { return prendre(id, true); }
 
-namespace {
-
-bool est_appui(const DemandeAccessible& d, std::span<const uint32_t> sauf) {
-  return d.id != 0 && std::find(sauf.begin(), sauf.end(), d.id) == sauf.end() &&
+bool appui_a_retenir(const DemandeAccessible& d, std::span<const uint32_t> sauf) {
+  return d.id != 0 && !d.apres_les_saisies && std::find(sauf.begin(), sauf.end(), d.id) == sauf.end() &&
          (d.genre == GenreAction::Appuyer || d.genre == GenreAction::Basculer);
 }
-
-}  // namespace
 
 bool appui_dans_la_trame(std::span<const uint32_t> sauf) {
   const Etat& e = etat();
   if (e.restantes == 0) return false;
-  return std::any_of(e.trame.begin(), e.trame.end(), [sauf](const DemandeAccessible& d) { return est_appui(d, sauf); });
+  return std::any_of(e.trame.begin(), e.trame.end(),
+                     [sauf](const DemandeAccessible& d) { return appui_a_retenir(d, sauf); });
 }
 
-void reporter_actions_de_la_trame() {
+std::vector<DemandeAccessible> retirer_actions_de_la_trame() {
   Etat& e = etat();
-  std::vector<DemandeAccessible> reportees;
+  std::vector<DemandeAccessible> retirees;
   for (DemandeAccessible& d : e.trame) {
-    if (d.id != 0) reportees.push_back(std::move(d));
+    if (d.id != 0) retirees.push_back(std::move(d));
   }
   e.trame.clear();
   e.restantes = 0;
-  if (reportees.empty()) return;
-  {
-    std::lock_guard verrou(e.verrou);
-    e.file.insert(e.file.begin(), std::make_move_iterator(reportees.begin()), std::make_move_iterator(reportees.end()));
-  }
-  if (e.reveil) e.reveil();
+  return retirees;
 }
 
-void ecarter_appuis_de_la_trame(std::span<const uint32_t> sauf) {
+void reposter_actions(std::vector<DemandeAccessible> demandes) {
+  if (demandes.empty()) return;
   Etat& e = etat();
-  for (DemandeAccessible& d : e.trame) {
-    if (!est_appui(d, sauf)) continue;
-    d = DemandeAccessible{};  // its text, if any, wiped as it goes
-    --e.restantes;
+  for (DemandeAccessible& d : demandes) d.apres_les_saisies = true;
+  {
+    std::lock_guard verrou(e.verrou);
+    e.file.insert(e.file.begin(), std::make_move_iterator(demandes.begin()), std::make_move_iterator(demandes.end()));
   }
+  if (e.reveil) e.reveil();
 }

@@ -364,6 +364,9 @@ struct DemandeAccessible {
   int32_t indice = -1;  // Defiler on a table: the row to bring into view; PlacerCurseur: the caret
   int32_t fin = -1;     // PlacerCurseur: the other end of the selection (= `indice`: none)
   TexteSecret texte;  // SaisirTexte: the new text (wiped once applied or dropped)
+  // Held back once for the typings under way and put back: it acts when taken again, never held
+  // twice (app/kit/accessible.hpp).
+  bool apres_les_saisies = false;
 };
 
 // Queues a request for the next frame if the published tree holds that id and accepts that
@@ -398,10 +401,13 @@ bool actions_dans_la_trame();
 // known.
 std::optional<DemandeAccessible> prendre_action(uint32_t id);
 std::optional<DemandeAccessible> prendre_defilement(uint32_t id);
-// Whether the frame holds a press (a button's, a box's, a line's) on any record but those of `sauf`.
+// A press (a button's, a box's, a line's) on a record other than those of `sauf`, never held yet.
+bool appui_a_retenir(const DemandeAccessible& d, std::span<const uint32_t> sauf);
+// Whether the frame holds such a press.
 bool appui_dans_la_trame(std::span<const uint32_t> sauf);
-// The frame's requests not taken yet go back to the head of the queue, for the next frame (a
-// press that waits for a typing under way to end first).
-void reporter_actions_de_la_trame();
-// The frame's presses on any record but those of `sauf` are dropped (a typing refused stops them).
-void ecarter_appuis_de_la_trame(std::span<const uint32_t> sauf);
+// The frame's requests not taken yet, taken out of it (a press that waits for a typing under way
+// to end first, and what came after it, which must not overtake it).
+std::vector<DemandeAccessible> retirer_actions_de_la_trame();
+// Requests held back, put at the head of the queue for the next frame, in their order, marked as
+// having waited (`apres_les_saisies`).
+void reposter_actions(std::vector<DemandeAccessible> demandes);

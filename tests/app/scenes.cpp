@@ -266,6 +266,14 @@ const Scene SCENES[] = {
        appli.personne_choisie = 4;
        appli.ecran = Ecran::Fiche;
      }},
+    // A new person's card before it is added: its dates and birth are the form's.
+    {"fiche-nouvelle",
+     [](Appli& appli) {
+       exemple_sur(appli, Ecran::Beneficiaires);
+       appliquer_navigation(appli, Aller{Aller::NouvellePersonne{}});
+       appli.personne_nouvelle->prenom = "Lucie";
+       appli.personne_nouvelle->nom = "Perrot";
+     }},
     {"fiche-complete",
      [](Appli& appli) {
        ouvrir_dossier_de_demonstration(appli);

@@ -494,6 +494,37 @@ uint32_t controle_nomme(std::string_view nom) {
   return 0;
 }
 
+std::string json_de(const Dossier& d) {
+  std::string json;
+  ecrire_dossier_json(d, json);
+  return json;
+}
+
+// Where two dossiers' JSON first differ, with what stands around it in each; empty when they are
+// the same.
+std::string ecart(const std::string& vu, const std::string& attendu) {
+  if (vu == attendu) return {};
+  std::size_t i = 0;
+  while (i < vu.size() && i < attendu.size() && vu[i] == attendu[i]) ++i;
+  const std::size_t debut = i > 80 ? i - 80 : 0;
+  return "« …" + vu.substr(debut, 120) + "… » au lieu de « …" + attendu.substr(debut, 120) + "… »";
+}
+
+// The middle of the control of that name, as drawn; none when it is not in view.
+std::optional<ImVec2> milieu_de(uint32_t id) {
+  const NoeudAccessible* n = arbre_publie().par_id(id);
+  if (n == nullptr || n->largeur <= 0.f) return std::nullopt;
+  return ImVec2(n->x + n->largeur * 0.5f, n->y + n->hauteur * 0.5f);
+}
+
+// A click of the pointer at `ou`, at a person's pace.
+void cliquer(Banc& banc, Clavier& clavier, ImVec2 ou) {
+  banc.deplacer_souris(ou);
+  clavier.trame();
+  banc.cliquer_en(ou);
+  clavier.trames();
+}
+
 // Focuses the field and types the date whole, one key a frame, without leaving it.
 bool taper_sans_quitter(const ChampVu& vu, Clavier& clavier, std::string_view date) {
   const std::vector<ChampVu> champs = champs_dates(arbre_publie());
@@ -781,7 +812,7 @@ TEST(ChampsDates, UnNombreTapeSansQuitterLeChampEstEnregistre) {
     ASSERT_TRUE(apres);
     EXPECT_TRUE(*apres == *ecrit) << "le fichier a été réécrit";
     ASSERT_TRUE(appli.avis);
-    EXPECT_TRUE(appli.avis->texte.starts_with("Enregistrement impossible : « 999 » ne se lit pas dans « Durée du parcours »"))
+    EXPECT_TRUE(appli.avis->texte.starts_with("Enregistrement impossible : « 999 » ne se lit pas dans « Durée du parcours \u2026 semaines »"))
         << appli.avis->texte;
     EXPECT_EQ(appli.dossier.reglages.duree_parcours_semaines, 37u);
     const NoeudAccessible* n = arbre_publie().par_id(id);
@@ -807,7 +838,14 @@ struct Tape {
   std::string champ;  // the field's name for readers (or the beginning of it, before its unit)
   std::string texte;
   bool lisible;
+  bool ecran = false;  // the field is the screen's own: its typing stops, delays, names nothing
 };
+
+// In what state the typings are when the action comes: typed (the field edited), refused by a save
+// (Ctrl+S, the focus put back in the field), kept through the window's close question cancelled,
+// or kept through a question asked by a click of the pointer on "Fermer le dossier" and cancelled
+// (the focus on that button), then the field focused again by Shift+Tab from the control after it.
+enum class EtatTypage { Tape, RefuseParEnregistrement, GardeParQuestion, RefocaliseParMajTab };
 
 struct CasTypage {
   const char* nom;
@@ -817,6 +855,7 @@ struct CasTypage {
   // back to a value nobody typed last).
   std::function<bool(const Dossier&)> tient;
   float hauteur = 860.f;  // the window's: the field and every control of the actions in view
+  EtatTypage etat = EtatTypage::Tape;
 };
 
 uint32_t champ_nomme(std::string_view nom) {
@@ -895,7 +934,7 @@ constexpr ActionEssayee ACTIONS[] = {
     {Action::Verrouiller, Moyen::Clavier, "« Verrouiller » atteint, puis Espace"},
     {Action::Verrouiller, Moyen::Lecteur, "« Verrouiller » pressé par un lecteur"},
     {Action::Inactivite, Moyen::Systeme, "le délai d'inactivité"},
-    {Action::AppuiAilleurs, Moyen::Lecteur, "« Séances » pressé par un lecteur"},
+    {Action::AppuiAilleurs, Moyen::Lecteur, "« Bilans » pressé par un lecteur"},
 };
 
 // The control an action is pressed on, and which of the controls of that name (the settings' own
@@ -919,11 +958,16 @@ uint32_t controle_nomme_au_rang(std::string_view nom, int rang) {
 std::string apres_action(const ActionEssayee& essai, const CasTypage& cas, const fs::path& fichier, const fs::path& copie,
                          Appli& appli, HoteBanc& hote, Banc& banc, Clavier& clavier) {
   const Action action = essai.action;
+  // The first text of the dossier that does not read; the first of the screen's own.
   const Tape* illisible = nullptr;
+  const Tape* illisible_ecran = nullptr;
   for (const Tape& t : cas.tapes) {
-    if (!t.lisible && illisible == nullptr) illisible = &t;
+    if (!t.lisible && !t.ecran && illisible == nullptr) illisible = &t;
+    if (!t.lisible && t.ecran && illisible_ecran == nullptr) illisible_ecran = &t;
   }
   const bool lisible = std::any_of(cas.tapes.begin(), cas.tapes.end(), [](const Tape& t) { return t.lisible; });
+  // Something of the dossier is typed: a close asks.
+  const bool du_dossier = std::any_of(cas.tapes.begin(), cas.tapes.end(), [](const Tape& t) { return !t.ecran; });
   // The file as it was (absent: none), compared byte for byte: a file removed while the program
   // holds it stays in place on Windows.
   const auto octets = [](const fs::path& f) {
@@ -1083,6 +1127,25 @@ std::string apres_action(const ActionEssayee& essai, const CasTypage& cas, const
       }
       break;
     case Action::QuestionEnregistrer:
+    case Action::QuestionQuitter:
+      // Nothing of the dossier typed: the window closes without a question.
+      if (!du_dossier) {
+        hote.fermeture_a_la_prochaine = true;
+        clavier.trames();
+        if (!hote.fermee) faute = "la fenêtre ne s'est pas fermée";
+        break;
+      }
+      if (action == Action::QuestionQuitter) {
+        // The answer goes, whatever the question left typed.
+        if (!fermer_la_fenetre()) return "la fermeture ne demande rien";
+        if (auto f = presser_par(essai.moyen, controle("Quitter sans enregistrer")); !f.empty()) return f;
+        clavier.trames();
+        if (!hote.fermee)
+          faute = "la fenêtre ne s'est pas fermée (" + (appli.avis ? appli.avis->texte : std::string()) + ")";
+        else if (!fichier_inchange())
+          faute = "le fichier a été écrit";
+        break;
+      }
       if (!fermer_la_fenetre()) return "la fermeture ne demande rien";
       if (essai.moyen == Moyen::Raccourci) {
         clavier.touche(GLFW_KEY_ENTER);
@@ -1099,24 +1162,19 @@ std::string apres_action(const ActionEssayee& essai, const CasTypage& cas, const
         faute = "la fenêtre ne s'est pas fermée";
       }
       break;
-    case Action::QuestionQuitter:
-      // The answer goes, whatever the question left typed.
-      if (!fermer_la_fenetre()) return "la fermeture ne demande rien";
-      if (auto f = presser_par(essai.moyen, controle("Quitter sans enregistrer")); !f.empty()) return f;
-      clavier.trames();
-      if (!hote.fermee)
-        faute = "la fenêtre ne s'est pas fermée (" + (appli.avis ? appli.avis->texte : std::string()) + ")";
-      else if (!fichier_inchange())
-        faute = "le fichier a été écrit";
-      break;
     case Action::Fermeture:
       (void)fermer_la_fenetre();
+      if (!du_dossier) {
+        if (!hote.fermee) faute = "la fenêtre ne s'est pas fermée";
+        break;
+      }
       faute = annuler(Confirmation::Quitter);
       break;
     case Action::FermerDossier:
       if (auto f = presser_par(essai.moyen, controle("Fermer le dossier")); !f.empty()) return f;
-      // Left by the keyboard with nothing unsaved (a text that did not read went back): it closes.
-      if (essai.moyen == Moyen::Clavier && !lisible && !appli.dossier_ouvert) break;
+      // Left by the keyboard with nothing unsaved (a text that did not read went back), or nothing of
+      // the dossier typed: it closes.
+      if ((essai.moyen == Moyen::Clavier || !du_dossier) && !lisible && !appli.dossier_ouvert) break;
       faute = annuler(Confirmation::FermerDossier);
       break;
     case Action::FinSession:
@@ -1146,26 +1204,29 @@ std::string apres_action(const ActionEssayee& essai, const CasTypage& cas, const
       faute = verrou();
       break;
     case Action::AppuiAilleurs:
-      if (auto f = presser_par(essai.moyen, controle("Séances")); !f.empty()) return f;
+      if (auto f = presser_par(essai.moyen, controle("Bilans")); !f.empty()) return f;
       if (illisible) {
-        if (appli.ecran == Ecran::Seances) faute = "l'appui est passé";
+        if (appli.ecran == Ecran::Bilans) faute = "l'appui est passé";
         else if (!appli.avis || appli.avis->texte.find("« " + illisible->texte + " » ne se lit pas") == std::string::npos ||
                  !appli.avis->texte.ends_with("Corrigez ou effacez ce texte d'abord."))
           faute = "l'appui écarté n'est pas dit : « " + (appli.avis ? appli.avis->texte : std::string()) + " »";
-      } else if (appli.ecran != Ecran::Seances) {
-        faute = "l'appui n'est pas passé";
+      } else if (appli.ecran != Ecran::Bilans) {
+        faute = "l'appui n'est pas passé (" + (appli.avis ? appli.avis->texte : std::string()) + ")";
       }
       if (faute.empty() && !cas.tient(appli.dossier)) faute = "le dossier ne tient pas ce qui se lit";
       break;
   }
+  // A screen's own text never stops an action nor is named by one.
+  if (faute.empty() && illisible_ecran != nullptr && appli.avis &&
+      appli.avis->texte.find("« " + illisible_ecran->texte + " » ne se lit pas") != std::string::npos)
+    faute = "l'action nomme le réglage de l'écran : « " + appli.avis->texte + " »";
   definir_dialogues({});
   return faute;
 }
 
-TEST(ChampsDates, ChaqueActionSuitSaRegleSurLesSaisiesEnCours) {
-  const DossierDEssai essai("dk-actions-saisies");
-  const fs::path copie = essai.dossier / "Copie.kvld";
-  const auto retouche = essai.retouche();
+// The cases of the table, each typing state of those that leave a text of the dossier that does not
+// read.
+std::vector<CasTypage> cas_de_typage() {
   const auto date_neuve = [](const Dossier& d) { return contient_la_date(d); };
   const auto rien = [](const Dossier&) { return true; };
   const CasTypage CAS[] = {
@@ -1177,41 +1238,144 @@ TEST(ChampsDates, ChaqueActionSuitSaRegleSurLesSaisiesEnCours) {
       // (The settings' own "Fermer le dossier" is pressed on this one.)
       {"un nombre hors bornes dans les paramètres", "parametres", {{"Durée du parcours", "999", false}},
        [](const Dossier& d) { return d.reglages.duree_parcours_semaines != 999u; }, 2300.f},
+      // The screen's own: the attendance sheet's settings, a view's date, a form's.
+      {"les séances de la feuille", "feuille-emargement", {{"Séances", "abc", false, true}}, rien},
+      {"les lignes vides de la feuille", "feuille-emargement", {{"Lignes vides", "1O", false, true}}, rien},
+      {"la première séance de la feuille", "feuille-emargement", {{"Première séance", "31/12/2O26", false, true}}, rien},
+      {"la date de la séance", "emargement", {{"Date de la séance", "31/13/2026", false, true}}, rien},
+      {"la date d'une prescription", "fiche-prescriptions", {{"Date de la prescription", "31/12/2O26", false, true}},
+       rien, 2600.f},
   };
+  std::vector<CasTypage> r;
   for (const CasTypage& cas : CAS) {
-    for (const ActionEssayee& action : ACTIONS) {
-      fs::remove(essai.fichier);
-      fs::remove(copie);
-      avec_lecteur_et_hote(*scene_nommee(cas.scene), retouche, [&](Appli& appli, HoteBanc& hote, Banc& banc, Clavier& clavier) {
-        const std::string ou = std::string(cas.nom) + ", " + action.nom + " : ";
-        // The case's typings, left under way.
-        const std::string nom_cas = cas.nom;
-        if (nom_cas == "une date refusée quittée, une autre tapée") {
-          const std::string sortie = valeur_du_champ("Date de sortie");
-          ASSERT_TRUE(taper_dans("Date de sortie", "31/13/2026", clavier)) << ou;
-          clavier.touche(GLFW_KEY_S, true);  // refused, the text kept
-          ASSERT_TRUE(taper_dans("Date d'accueil", DATE_NEUVE, clavier)) << ou;
-          // Left, the refused text went back to the date, told as a text not taken.
-          ASSERT_EQ(valeur_du_champ("Date de sortie"), sortie) << ou;
-          ASSERT_TRUE(appli.avis && appli.avis->texte.find("« 31/13/2026 » n'a pas été pris en compte") != std::string::npos)
-              << ou << (appli.avis ? appli.avis->texte : "");
-        } else if (nom_cas == "un montant tapé après un enregistrement") {
-          ASSERT_TRUE(taper_dans("Montant accordé", "555", clavier)) << ou;
-          clavier.touche(GLFW_KEY_S, true);
-          const std::optional<Dossier> lu = relire_fichier(appli, essai.fichier);
-          ASSERT_TRUE(lu && montant_accorde(*lu) == 555.0) << ou;
-          ASSERT_TRUE(taper_dans("Montant accordé", "12,,5", clavier)) << ou;
-        } else {
-          ASSERT_TRUE(taper_dans(cas.tapes[0].champ, cas.tapes[0].texte, clavier)) << ou;
-        }
-        // What a field shows and the dossier does not hold is unsaved.
-        EXPECT_TRUE(hote.titre.ends_with(" \u2022")) << ou << "le titre « " << hote.titre << " »";
-        const std::string faute = apres_action(action, cas, essai.fichier, copie, appli, hote, banc, clavier);
-        if (!faute.empty()) ADD_FAILURE() << ou << faute;
-      }, cas.hauteur);
+    const bool illisible_du_dossier =
+        std::any_of(cas.tapes.begin(), cas.tapes.end(), [](const Tape& t) { return !t.lisible && !t.ecran; });
+    for (const EtatTypage etat : {EtatTypage::Tape, EtatTypage::RefuseParEnregistrement, EtatTypage::GardeParQuestion,
+                                  EtatTypage::RefocaliseParMajTab}) {
+      if (etat != EtatTypage::Tape && !illisible_du_dossier) continue;
+      CasTypage c = cas;
+      c.etat = etat;
+      r.push_back(std::move(c));
     }
   }
+  return r;
 }
+
+std::string nom_du_cas(const CasTypage& cas) {
+  static constexpr const char* ETATS[] = {"", ", refusée par Ctrl+S", ", gardée par une question",
+                                          ", refocalisée par Maj+Tab"};
+  return std::string(cas.nom) + ETATS[static_cast<int>(cas.etat)];
+}
+
+// The first control after the record `id` in the tree's order that takes the focus.
+uint32_t controle_suivant(uint32_t id) {
+  const ArbreAccessible& a = arbre_publie();
+  const uint32_t i = a.trouver(id);
+  for (uint32_t j = i + 1; i != AUCUN_NOEUD && j < a.taille(); ++j) {
+    if ((a[j].etats & etat_accessible::Focalisable) && a[j].id != id && a[j].role != RoleAccessible::Texte) return a[j].id;
+  }
+  return 0;
+}
+
+// The case's typings left in their state; what went wrong on the way.
+std::string preparer_typages(const CasTypage& cas, const fs::path& fichier, Appli& appli, HoteBanc& hote, Banc& banc,
+                             Clavier& clavier) {
+  const std::string nom_cas = cas.nom;
+  if (nom_cas == "une date refusée quittée, une autre tapée") {
+    const std::string sortie = valeur_du_champ("Date de sortie");
+    if (!taper_dans("Date de sortie", "31/13/2026", clavier)) return "« Date de sortie » pas tapée";
+    clavier.touche(GLFW_KEY_S, true);  // refused, the text kept
+    if (!taper_dans("Date d'accueil", DATE_NEUVE, clavier)) return "« Date d'accueil » pas tapée";
+    // Left, the refused text went back to the date, told as a text not taken.
+    if (valeur_du_champ("Date de sortie") != sortie) return "« Date de sortie » tient " + valeur_du_champ("Date de sortie");
+    if (!appli.avis || appli.avis->texte.find("« 31/13/2026 » n'a pas été pris en compte") == std::string::npos)
+      return "rien ne dit « 31/13/2026 » non pris : " + (appli.avis ? appli.avis->texte : "");
+  } else if (nom_cas == "un montant tapé après un enregistrement") {
+    if (!taper_dans("Montant accordé", "555", clavier)) return "« Montant accordé » pas tapé";
+    clavier.touche(GLFW_KEY_S, true);
+    const std::optional<Dossier> lu = relire_fichier(appli, fichier);
+    if (!lu || montant_accorde(*lu) != 555.0) return "555 pas enregistré";
+    if (!taper_dans("Montant accordé", "12,,5", clavier)) return "« Montant accordé » pas retapé";
+  } else if (!taper_dans(cas.tapes[0].champ, cas.tapes[0].texte, clavier)) {
+    return "« " + cas.tapes[0].champ + " » pas tapé";
+  }
+  const Tape& t = cas.tapes[0];
+  switch (cas.etat) {
+    case EtatTypage::Tape:
+      break;
+    case EtatTypage::RefuseParEnregistrement:
+      clavier.touche(GLFW_KEY_S, true);
+      if (!appli.avis || !appli.avis->texte.starts_with("Enregistrement impossible"))
+        return "Ctrl+S n'est pas refusé : " + (appli.avis ? appli.avis->texte : "");
+      break;
+    case EtatTypage::GardeParQuestion:
+      hote.fermeture_a_la_prochaine = true;
+      clavier.trames();
+      if (appli.confirmation != Confirmation::Quitter) return "la fermeture ne demande rien";
+      clavier.touche(GLFW_KEY_ESCAPE);
+      if (appli.confirmation) return "la question ne s'annule pas";
+      break;
+    case EtatTypage::RefocaliseParMajTab: {
+      const std::optional<ImVec2> fermer = milieu_de(controle_nomme("Fermer le dossier"));
+      if (!fermer) return "« Fermer le dossier » n'est pas à l'écran";
+      cliquer(banc, clavier, *fermer);
+      if (appli.confirmation != Confirmation::FermerDossier)
+        return "« Fermer le dossier » cliqué ne demande rien (« " + t.champ + " » tient « " + valeur_du_champ(t.champ) + " »)";
+      clavier.touche(GLFW_KEY_ESCAPE);
+      if (appli.confirmation) return "la question ne s'annule pas";
+      const uint32_t champ = champ_nomme(t.champ);
+      if (controle_focalise() == champ) return "le focus est revenu dans le champ";
+      const uint32_t suivant = controle_suivant(champ);
+      if (suivant == 0 || !demander_action(suivant, GenreAction::Focaliser)) return "pas de contrôle après le champ";
+      clavier.trames();
+      clavier.touche(GLFW_KEY_TAB, false, true);
+      if (controle_focalise() != champ) return "Maj+Tab ne revient pas dans le champ : " + decrire_focus();
+      break;
+    }
+  }
+  if (valeur_du_champ(t.champ) != t.texte) return "« " + t.champ + " » ne tient plus « " + t.texte + " » mais « " + valeur_du_champ(t.champ) + " »";
+  return {};
+}
+
+class ActionsSurSaisies : public ::testing::TestWithParam<int> {};
+
+TEST_P(ActionsSurSaisies, ChaqueActionSuitSaRegleSurLesSaisiesEnCours) {
+  const DossierDEssai essai("dk-actions-saisies");
+  const fs::path copie = essai.dossier / "Copie.kvld";
+  const auto retouche = essai.retouche();
+  const CasTypage cas = cas_de_typage()[static_cast<std::size_t>(GetParam())];
+  const bool du_dossier = std::any_of(cas.tapes.begin(), cas.tapes.end(), [](const Tape& t) { return !t.ecran; });
+  for (const ActionEssayee& action : ACTIONS) {
+    fs::remove(essai.fichier);
+    fs::remove(copie);
+    avec_lecteur_et_hote(*scene_nommee(cas.scene), retouche, [&](Appli& appli, HoteBanc& hote, Banc& banc, Clavier& clavier) {
+      const std::string ou = nom_du_cas(cas) + ", " + action.nom + " : ";
+      const std::string prepare = preparer_typages(cas, essai.fichier, appli, hote, banc, clavier);
+      ASSERT_EQ(prepare, "") << ou;
+      // What a field shows and the dossier does not hold is unsaved; the screen's own never is.
+      EXPECT_EQ(hote.titre.ends_with(" \u2022"), du_dossier) << ou << "le titre « " << hote.titre << " »";
+      const std::string faute = apres_action(action, cas, essai.fichier, copie, appli, hote, banc, clavier);
+      if (!faute.empty()) ADD_FAILURE() << ou << faute;
+    }, cas.hauteur);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(ChampsDates, ActionsSurSaisies, ::testing::Range(0, static_cast<int>(cas_de_typage().size())),
+                         [](const auto& i) {
+                           std::string lettres = nom_du_cas(cas_de_typage()[static_cast<std::size_t>(i.param)]);
+                           for (const auto& [accent, sans] : {std::pair{"é", "e"}, {"è", "e"}, {"à", "a"}}) {
+                             for (std::size_t p = lettres.find(accent); p != std::string::npos; p = lettres.find(accent))
+                               lettres.replace(p, std::string_view(accent).size(), sans);
+                           }
+                           std::string nom;
+                           for (const char c : lettres) {
+                             const bool lettre = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+                             if (lettre) nom += c;
+                             else if (!nom.empty() && nom.back() != '_') nom += '_';
+                           }
+                           while (!nom.empty() && nom.back() == '_') nom.pop_back();
+                           return nom;
+                         });
 
 // A refusal told for a typed text goes once the text is answered, and says why the field says.
 TEST(ChampsDates, UnRefusDeSaisiePartUneFoisRepondu) {
@@ -1352,6 +1516,116 @@ TEST(ChampsDates, UnTexteQuitteAvecSonEcranRevientALaValeur) {
     EXPECT_EQ(valeur_du_champ("Date de sortie"), sortie);
     EXPECT_FALSE(hote.titre.ends_with(" \u2022")) << hote.titre;
   });
+}
+
+
+// ---- A text that stops reading leaves nothing of itself ----
+//
+// Every kind of field taken as typed (a date, a birth, an amount; a whole number and a date taken
+// at their end beside them), the dossier's and a form's before it is added: a text whose beginning
+// reads ("31/12/2" is the 31st of December of the year 2, "7531," is 7531) and whose end does not
+// ("31/12/2O26", a letter O for a zero) leaves what the field edits where its typing started,
+// however the typing ends (Tab, a click elsewhere, a save, the form's add): the dossier as it was,
+// and what the form adds as it adds it untouched. Where the typing started is the value stored, or
+// one the user confirmed by Return just before, the field still focused.
+
+struct EnRoute {
+  const char* scene;
+  const char* champ;
+  const char* texte;    // reads on the way, not at the end
+  const char* lisible;  // a text that reads, confirmed by Return before it
+  const char* ajout = nullptr;  // the form's button (none: the field is the dossier's)
+  float hauteur = 860.f;
+};
+
+enum class FinEnRoute { Tab, Clic, CtrlS, Ajout };
+
+TEST(ChampsDates, UnTexteQuiCesseDeSeLireLaisseLaValeurDeDepart) {
+  const DossierDEssai essai("dk-texte-en-route");
+  const EnRoute CAS[] = {
+      {"financeurs-subvention", "Convention du", "31/12/2O26", "13/08/2025"},
+      {"financeurs-subvention", "Montant accordé", "7531,,5", "555"},
+      {"financeurs-subvention", "Exercice", "2030,5", "2029"},
+      {"financeurs-subvention", "Compte rendu dû le", "31/12/2O26", "13/08/2025"},
+      {"fiche", "Naissance", "31/12/19O0", "1960"},
+      {"fiche", "Date d'accueil", "31/12/2O26", "13/08/2025"},
+      {"fiche-nouvelle", "Naissance", "31/12/19O0", "1960", "Ajouter au suivi", 1200.f},
+      {"fiche-nouvelle", "Date d'accueil", "31/12/2O26", "13/08/2025", "Ajouter au suivi", 1200.f},
+      {"fiche-prescriptions", "Date de la prescription", "31/12/2O26", "13/08/2025", "Enregistrer la prescription", 2600.f},
+      {"fiche-prescriptions", "Fin de validité", "31/12/2O26", "13/08/2027", "Enregistrer la prescription", 2600.f},
+  };
+  for (const EnRoute& cas : CAS) {
+    for (const bool confirme : {false, true}) {
+      // The value confirmed first, by Return, the field keeping the keyboard.
+      const auto confirmer = [&](Clavier& clavier) {
+        if (!confirme) return true;
+        if (!taper_dans(cas.champ, cas.lisible, clavier)) return false;
+        clavier.touche(GLFW_KEY_ENTER);
+        return true;
+      };
+      // What the form adds with nothing typed over that value.
+      std::string ajoute_sans_saisie;
+      if (cas.ajout != nullptr) {
+        avec_lecteur_et_hote(*scene_nommee(cas.scene), essai.retouche(),
+                             [&](Appli& appli, HoteBanc&, Banc& banc, Clavier& clavier) {
+          ASSERT_TRUE(confirmer(clavier)) << cas.champ;
+          const std::optional<ImVec2> ou = milieu_de(controle_nomme(cas.ajout));
+          ASSERT_TRUE(ou) << cas.ajout;
+          cliquer(banc, clavier, *ou);
+          ajoute_sans_saisie = json_de(appli.dossier);
+          ASSERT_TRUE(a_des_modifications(appli)) << cas.champ << " : « " << cas.ajout << " » n'ajoute rien";
+        }, cas.hauteur);
+      }
+      for (const FinEnRoute fin : {FinEnRoute::Tab, FinEnRoute::Clic, FinEnRoute::CtrlS, FinEnRoute::Ajout}) {
+        if (fin == FinEnRoute::Ajout && cas.ajout == nullptr) continue;
+        fs::remove(essai.fichier);
+        avec_lecteur_et_hote(*scene_nommee(cas.scene), essai.retouche(),
+                             [&](Appli& appli, HoteBanc&, Banc& banc, Clavier& clavier) {
+          static constexpr const char* FINS[] = {"Tab", "un clic à côté", "Ctrl+S", "l'ajout cliqué"};
+          const std::string ou = std::string(cas.scene) + ", « " + cas.champ + " », " +
+                                 (confirme ? "« " + std::string(cas.lisible) + " » et Entrée, " : std::string()) + "« " +
+                                 cas.texte + " » puis " + FINS[static_cast<int>(fin)] + " : ";
+          ASSERT_TRUE(confirmer(clavier)) << ou;
+          const std::string montre = valeur_du_champ(cas.champ);
+          const std::string avant = json_de(appli.dossier);
+          const NoeudAccessible* n = arbre_publie().par_id(champ_nomme(cas.champ));
+          ASSERT_NE(n, nullptr) << ou;
+          const ImVec2 a_cote(n->x - 6.f, n->y + n->hauteur * 0.5f);
+          ASSERT_TRUE(taper_dans(cas.champ, cas.texte, clavier)) << ou;
+          ASSERT_EQ(valeur_du_champ(cas.champ), cas.texte) << ou;
+          EXPECT_EQ(ecart(json_de(appli.dossier), avant), "") << ou << "pendant la saisie";
+          switch (fin) {
+            case FinEnRoute::Tab:
+              clavier.touche(GLFW_KEY_TAB);
+              break;
+            case FinEnRoute::Clic:
+              cliquer(banc, clavier, a_cote);
+              break;
+            case FinEnRoute::CtrlS:
+              clavier.touche(GLFW_KEY_S, true);
+              break;
+            case FinEnRoute::Ajout:
+              break;
+          }
+          if (fin == FinEnRoute::Tab || fin == FinEnRoute::Clic) {
+            EXPECT_EQ(valeur_du_champ(cas.champ), montre) << ou << "le champ quitté ne montre pas sa valeur";
+            EXPECT_TRUE(appli.avis && appli.avis->texte.find("« " + std::string(cas.texte) +
+                                                             " » n'a pas été pris en compte") != std::string::npos)
+                << ou << (appli.avis ? appli.avis->texte : "");
+          }
+          EXPECT_EQ(ecart(json_de(appli.dossier), avant), "") << ou << "le dossier";
+          if (const std::optional<Dossier> lu = relire_fichier(appli, essai.fichier)) {
+            EXPECT_EQ(ecart(json_de(*lu), avant), "") << ou << "le fichier";
+          }
+          if (cas.ajout == nullptr) return;
+          const std::optional<ImVec2> bouton = milieu_de(controle_nomme(cas.ajout));
+          ASSERT_TRUE(bouton) << ou << cas.ajout;
+          cliquer(banc, clavier, *bouton);
+          EXPECT_EQ(ecart(json_de(appli.dossier), ajoute_sans_saisie), "") << ou << "ce que le formulaire ajoute";
+        }, cas.hauteur);
+      }
+    }
+  }
 }
 
 }  // namespace test_champs_dates

@@ -246,15 +246,25 @@ TEST_F(FicheAppli, ModifierLIdentite) {
   trame();
   EXPECT_TRUE(banc.affiche("69 ans · accueil le 05/01/2026"));
 
-  // A year out of range is refused, and leaving the field brings back the stored birth.
+  // A year out of range is refused: the birth goes back at once to where the typing started, here
+  // the year confirmed by Return, and leaving the field shows it again.
   banc.appuyer(GLFW_KEY_BACKSPACE);
   trame();
   banc.taper("9");
   trame();  // 1959 is accepted
+  banc.appuyer(GLFW_KEY_ENTER);
+  trame();
+  banc.activer(naissance);
+  trame(2);
   banc.appuyer(GLFW_KEY_A, true);
   trame();
-  banc.taper("1899");
+  banc.taper("18");
   trame();
+  ASSERT_TRUE(appli.dossier.personnes[0].naissance);
+  EXPECT_EQ(*appli.dossier.personnes[0].naissance, Naissance::annee_seule(1959)) << "« 18 » n'est pas une naissance";
+  banc.taper("99");
+  trame();
+  ASSERT_TRUE(appli.dossier.personnes[0].naissance);
   EXPECT_EQ(*appli.dossier.personnes[0].naissance, Naissance::annee_seule(1959));
   cliquer(centre() / "Bilans");  // the field loses the focus; the request leaves the card
   EXPECT_EQ(appli.ecran, Ecran::Bilans);

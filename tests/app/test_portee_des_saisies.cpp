@@ -28,6 +28,7 @@
 #include "app/plateforme/fichiers.hpp"
 #include "noyau/affichage/format.hpp"
 #include "noyau/modele/copie.hpp"
+#include "noyau/modele/json.hpp"
 #include "tests/app/banc.hpp"
 #include "tests/app/rien_coupe.hpp"
 #include "tests/app/scenes.hpp"
@@ -76,6 +77,24 @@ std::string texte_lisible_pour(const SaisieEnCours& s, std::string_view montre) 
   long v = min;
   if (std::to_string(v) == montre) v = std::min(max, min + 1);
   return std::to_string(v);
+}
+
+// A text whose beginning reads as the field's value and whose end does not: a letter O typed for a
+// zero at its end.
+std::string texte_lisible_puis_illisible(const SaisieEnCours& s) {
+  if (s.forme == "jj/mm/aaaa") return "31/12/2O26";
+  if (s.forme.starts_with("jj/mm/aaaa, ou")) return "31/12/19O0";
+  if (s.forme.starts_with("un montant")) return "7531,,5";
+  return "1O";
+}
+
+// The navigation's entry of that name.
+uint32_t entree_de_navigation(std::string_view nom) {
+  const ArbreAccessible& a = arbre_publie();
+  for (const NoeudAccessible& n : a.noeuds()) {
+    if (n.role == RoleAccessible::ElementListe && a.nom(n) == nom) return n.id;
+  }
+  return 0;
 }
 
 class PorteeDesSaisies : public ::testing::TestWithParam<const char*> {};
@@ -170,6 +189,7 @@ TEST_P(PorteeDesSaisies, ChaqueChampSuitLaRegleDeSaPortee) {
     // takes any), and the form it expects.
     std::optional<SaisieEnCours> saisie;
     std::string montre;
+    std::string nom_lu;
     taper_dans_le_champ(*scene, c, ILLISIBLE, f.fichier, [&](Banc&, Appli&, HoteBanc&, uint32_t id) {
       const SaisieEnCours* s = saisie_du_champ(id);
       if (s == nullptr) return;
@@ -177,6 +197,7 @@ TEST_P(PorteeDesSaisies, ChaqueChampSuitLaRegleDeSaPortee) {
       // Marked as every such field is while its text does not read: invalid, with why.
       const NoeudAccessible* n = arbre_publie().par_id(id);
       ASSERT_NE(n, nullptr) << ou;
+      nom_lu = std::string(arbre_publie().nom(*n));
       EXPECT_TRUE(n->etats & etat_accessible::Invalide) << ou << "pas marqué invalide";
       EXPECT_FALSE(arbre_publie().description(*n).empty()) << ou << "ne dit pas pourquoi";
     });
@@ -192,21 +213,22 @@ TEST_P(PorteeDesSaisies, ChaqueChampSuitLaRegleDeSaPortee) {
         }
       });
     }
-    // 1. What it edits: a text that reads, ended by Return, changes the dossier or not.
+    // Its messages name it as readers do, by its whole label ("Durée du parcours … semaines").
+    EXPECT_EQ(saisie->champ, nom_lu) << ou << "les messages le nomment autrement";
+    // 1. What it edits: a text that reads, ended by Return, changes the dossier or not. (A text its
+    // screen refuses would tell nothing: the text must be one the screen takes.)
     bool du_dossier = false;
-    bool refuse_par_l_ecran = false;
     taper_dans_le_champ(*scene, c, texte_lisible_pour(*saisie, montre), f.fichier,
                         [&](Banc& banc, Appli& appli, HoteBanc& hote, uint32_t) {
                           banc.appuyer(GLFW_KEY_ENTER);
                           trames_d_une_saisie_de_scene(banc, appli, hote);
                           du_dossier = a_des_modifications(appli);
-                          refuse_par_l_ecran = appli.avis && appli.avis->genre == Avis::Erreur;
+                          EXPECT_FALSE(appli.avis && appli.avis->genre == Avis::Erreur)
+                              << ou << "le texte lisible est refusé : « " << appli.avis->texte << " »";
                         });
-    if (!refuse_par_l_ecran) {
-      EXPECT_EQ(saisie->donnee, du_dossier) << ou << "la saisie n'est pas de ce que le champ change";
-    }
+    EXPECT_EQ(saisie->donnee, du_dossier) << ou << "la saisie n'est pas de ce que le champ change";
     // What a text that does not read must do: as the dossier's when the field edits the dossier.
-    const bool donnee = refuse_par_l_ecran ? saisie->donnee : du_dossier;
+    const bool donnee = du_dossier;
 
     // 2. Ctrl+S with a text that does not read.
     taper_dans_le_champ(*scene, c, ILLISIBLE, f.fichier, [&](Banc& banc, Appli& appli, HoteBanc& hote, uint32_t id) {
@@ -233,7 +255,40 @@ TEST_P(PorteeDesSaisies, ChaqueChampSuitLaRegleDeSaPortee) {
         EXPECT_TRUE(hote.fermee) << ou << "la fermeture demande pour un champ de l'écran";
       }
     });
-    // 4. The lock, by the inactivity delay, and the unlock.
+    // 4. A reader's press on another screen's entry: the dossier's text refuses it, told; the
+    // screen's never stops it.
+    taper_dans_le_champ(*scene, c, ILLISIBLE, f.fichier, [&](Banc& banc, Appli& appli, HoteBanc& hote, uint32_t) {
+      if (!appli.dossier_ouvert || !appli.cle_dossier) return;
+      const Ecran vise = appli.ecran == Ecran::Bilans ? Ecran::Seances : Ecran::Bilans;
+      const uint32_t entree = entree_de_navigation(vise == Ecran::Bilans ? "Bilans" : "Séances");
+      ASSERT_NE(entree, 0u) << ou;
+      ASSERT_TRUE(demander_action(entree, GenreAction::Appuyer)) << ou;
+      trames_d_une_saisie_de_scene(banc, appli, hote);
+      const std::string dit = appli.avis ? appli.avis->texte : "";
+      if (donnee) {
+        EXPECT_NE(appli.ecran, vise) << ou << "l'appui d'un lecteur est passé";
+        EXPECT_TRUE(dit.find("« x? » ne se lit pas dans « " + saisie->champ + " »") != std::string::npos &&
+                    dit.ends_with("Corrigez ou effacez ce texte d'abord."))
+            << ou << "l'appui écarté n'est pas dit : « " << dit << " »";
+      } else {
+        EXPECT_EQ(appli.ecran, vise) << ou << "l'appui d'un lecteur est arrêté : « " << dit << " »";
+        EXPECT_EQ(dit.find("ne se lit pas"), std::string::npos) << ou << "l'appui nomme le champ : « " << dit << " »";
+      }
+    });
+    // 5. A text whose beginning reads and whose end does not ("31/12/2" of "31/12/2O26" is a date),
+    // left by Tab: nothing of it in the dossier.
+    taper_dans_le_champ(*scene, c, texte_lisible_puis_illisible(*saisie), f.fichier,
+                        [&](Banc& banc, Appli& appli, HoteBanc& hote, uint32_t) {
+      std::string avant;
+      ecrire_dossier_json(appli.dossier_enregistre, avant);
+      banc.appuyer(GLFW_KEY_TAB);
+      trames_d_une_saisie_de_scene(banc, appli, hote);
+      std::string apres;
+      ecrire_dossier_json(appli.dossier, apres);
+      EXPECT_TRUE(apres == avant) << ou << "le début de « " << texte_lisible_puis_illisible(*saisie)
+                                  << " » est resté dans le dossier";
+    });
+    // 6. The lock, by the inactivity delay, and the unlock.
     taper_dans_le_champ(*scene, c, ILLISIBLE, f.fichier, [&](Banc& banc, Appli& appli, HoteBanc& hote, uint32_t) {
       if (!appli.dossier_ouvert || !appli.cle_dossier) return;
       std::string dit;
