@@ -147,7 +147,7 @@ enum class Confirmation : uint8_t {
 struct ActionEnAttente {
   ActionDossier action;
   // A reader's presses held for the typings (`ActionDossier::AppuiLecteur`), with what the reader
-  // asked after them, in the order made.
+  // asked with them in their frame, in the order made.
   std::vector<DemandeAccessible> appuis = {};
 };
 

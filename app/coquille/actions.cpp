@@ -2,8 +2,6 @@
 
 #include <imgui.h>
 
-#include <algorithm>
-#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -83,17 +81,8 @@ void demander_action_dossier(Appli& appli, Hote& hote, ActionDossier action) {
 }
 
 void retenir_appuis_du_lecteur(Appli& appli) {
-  auto& attente = appli.actions_en_attente;
-  const auto retenus = std::find_if(attente.begin(), attente.end(),
-                                    [](const ActionEnAttente& a) { return a.action == ActionDossier::AppuiLecteur; });
-  std::vector<DemandeAccessible> appuis = retenir_appuis(retenus != attente.end());
-  if (appuis.empty()) return;
-  if (retenus == attente.end()) {
-    attente.push_back({ActionDossier::AppuiLecteur, std::move(appuis)});
-    return;
-  }
-  retenus->appuis.insert(retenus->appuis.end(), std::make_move_iterator(appuis.begin()),
-                         std::make_move_iterator(appuis.end()));
+  std::vector<DemandeAccessible> appuis = retenir_appuis();
+  if (!appuis.empty()) appli.actions_en_attente.push_back({ActionDossier::AppuiLecteur, std::move(appuis)});
 }
 
 namespace {

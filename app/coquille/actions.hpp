@@ -20,8 +20,7 @@ class Hote;
 void demander_action_dossier(Appli& appli, Hote& hote, ActionDossier action);
 
 // A reader's presses of this frame that wait for the typings under way, taken out of the frame and
-// held as an action (`ActionDossier::AppuiLecteur`), with whatever the reader asks after them while
-// they wait. Once a frame, before anything is drawn.
+// held as an action (`ActionDossier::AppuiLecteur`). Once a frame, before anything is drawn.
 void retenir_appuis_du_lecteur(Appli& appli);
 
 // The actions waiting, served: when a field asked to end its typing has not drawn since, or a

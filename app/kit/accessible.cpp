@@ -679,10 +679,8 @@ bool fenetre_ignoree() {
 
 // ---- The frame ------------------------------------------------------------------------------
 
-std::vector<DemandeAccessible> retenir_appuis(bool deja) {
+std::vector<DemandeAccessible> retenir_appuis() {
   if (!actions_dans_la_trame()) return {};
-  // Presses held already: what the reader asked after them waits behind them.
-  if (deja) return retirer_actions_de_la_trame();
   const std::vector<const SaisieEnCours*> saisies = saisies_en_cours();
   if (saisies.empty()) return {};
   std::vector<uint32_t> sauf;

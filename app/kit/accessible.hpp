@@ -41,11 +41,12 @@ std::size_t debut_trame_accessible();
 // requests not taken yet are held back when one of them is a press (but on a field typed in, or on
 // a control that asks an action of its own or answers a question: app/kit/actions_saisie.hpp),
 // taken out of the frame for the shell, which holds them as an action (`ActionDossier::AppuiLecteur`)
-// until the typings have ended and serves it by its rule: they are put back
-// (`rendre_appuis`: they act at the next frame, never held again) or their presses are dropped
-// (`ecarter_appuis`). While presses are held (`deja`), whatever the reader asks after them is held
-// behind them.
-std::vector<DemandeAccessible> retenir_appuis(bool deja);
+// until the typings have ended and serves it by its rule, in the frame the fields answer in: they
+// are put back at the head of the queue (`rendre_appuis`: they act at the next frame, never held
+// again) or their presses are dropped (`ecarter_appuis`). What the reader asked after a press
+// waits in the queue behind it (a frame takes requests up to the first that moves the focus), so
+// it never overtakes the press held.
+std::vector<DemandeAccessible> retenir_appuis();
 void rendre_appuis(std::vector<DemandeAccessible> appuis);
 void ecarter_appuis(std::vector<DemandeAccessible>& appuis);
 // The window's name: its title.

@@ -453,6 +453,26 @@ TEST(ChampsDates, DateDeLaSeance) {
   }
 }
 
+// A session date after today stays typed, refused by its screen, a typing of the screen's own: a
+// reader's press elsewhere ends the typings, then goes through once (it is not held again for the
+// refused date, which stays refused until left).
+TEST(ChampsDates, UnAppuiPasseUneDateRefuseeParSonEcran) {
+  avec_lecteur(*scene_nommee("emargement"), nullptr, [&](Appli& appli, Clavier& clavier) {
+    (void)taper_date_seance(clavier, "01/10/2026");
+    clavier.touche(GLFW_KEY_ENTER);
+    ASSERT_TRUE(appli.avis && appli.avis->texte == MESSAGE_SEANCE_A_L_AVANCE);
+    uint32_t bilans = 0;
+    for (const NoeudAccessible& n : arbre_publie().noeuds()) {
+      if (n.role == RoleAccessible::ElementListe && arbre_publie().nom(n) == "Bilans") bilans = n.id;
+    }
+    ASSERT_TRUE(bilans != 0 && demander_action(bilans, GenreAction::Appuyer));
+    clavier.trames();
+    clavier.trames();
+    EXPECT_EQ(appli.ecran, Ecran::Bilans);
+    EXPECT_TRUE(appli.actions_en_attente.empty());
+  });
+}
+
 // ---- What a field shows as typed is what a save writes, a close asks about and a lock keeps ----
 //
 // Every date field that takes its date once its typing ends, in the first scene that draws it: a
@@ -1376,6 +1396,90 @@ INSTANTIATE_TEST_SUITE_P(ChampsDates, ActionsSurSaisies, ::testing::Range(0, sta
                            while (!nom.empty() && nom.back() == '_') nom.pop_back();
                            return nom;
                          });
+
+// A press of the pointer on a control that asks an action holds the typing for that action; released
+// elsewhere, it asks nothing: the field was left by that click, by the rule of a field left (a text
+// that reads taken, one that does not put back and told), whatever state the typing was in.
+TEST(ChampsDates, UnePressionSurUneActionRelacheeAilleursQuitteLeChamp) {
+  const DossierDEssai essai("dk-pression-relachee-ailleurs");
+  // The typing's state: typed, refused by a save, or kept through a question without the focus
+  // (asked by a click on "Fermer le dossier", cancelled: the focus stays on that button).
+  enum class Etat { Tapee, Refusee, GardeeSansFocus };
+  for (const bool lisible : {true, false}) {
+    for (const Etat etat : {Etat::Tapee, Etat::Refusee, Etat::GardeeSansFocus}) {
+      if (lisible && etat != Etat::Tapee) continue;  // (a save and a close take a text that reads)
+      fs::remove(essai.fichier);
+      avec_lecteur_et_hote(*scene_nommee("fiche"), essai.retouche(), [&](Appli& appli, HoteBanc& hote, Banc& banc, Clavier& clavier) {
+        const std::string texte = lisible ? std::string(DATE_NEUVE) : "31/13/2026";
+        static constexpr const char* ETATS[] = {"", ", refusé par Ctrl+S", ", gardé par une question, sans le focus"};
+        const std::string ou = "« " + texte + " »" + ETATS[static_cast<int>(etat)] + " : ";
+        const std::string sortie = valeur_du_champ("Date de sortie");
+        const NoeudAccessible* champ = arbre_publie().par_id(champ_nomme("Date de sortie"));
+        ASSERT_NE(champ, nullptr);
+        const ImVec2 ailleurs(champ->x - 6.f, champ->y + champ->hauteur * 0.5f);
+        ASSERT_TRUE(taper_dans("Date de sortie", texte, clavier)) << ou;
+        if (etat == Etat::Refusee) clavier.touche(GLFW_KEY_S, true);
+        if (etat == Etat::GardeeSansFocus) {
+          const std::optional<ImVec2> fermer = milieu_de(controle_nomme("Fermer le dossier"));
+          ASSERT_TRUE(fermer) << ou;
+          cliquer(banc, clavier, *fermer);
+          ASSERT_EQ(appli.confirmation, Confirmation::FermerDossier) << ou;
+          clavier.touche(GLFW_KEY_ESCAPE);
+          ASSERT_NE(controle_focalise(), champ_nomme("Date de sortie")) << ou;
+        }
+        ASSERT_EQ(valeur_du_champ("Date de sortie"), texte) << ou;
+        const std::optional<ImVec2> enregistrer = milieu_de(controle_nomme("Enregistrer"));
+        ASSERT_TRUE(enregistrer) << ou;
+        banc.deplacer_souris(*enregistrer);
+        clavier.trame();
+        banc.presser_souris(*enregistrer);
+        clavier.trames();
+        // Held, not left, while the button is down.
+        EXPECT_EQ(valeur_du_champ("Date de sortie"), texte) << ou << "le champ est quitté sous la pression";
+        banc.deplacer_souris(ailleurs);
+        clavier.trames();
+        banc.relacher_souris();
+        clavier.trames();
+        EXPECT_FALSE(fs::exists(essai.fichier)) << ou << "la pression relâchée ailleurs a enregistré";
+        EXPECT_FALSE(appli.confirmation) << ou;
+        if (lisible) {
+          EXPECT_TRUE(contient_la_date(appli.dossier)) << ou << "le champ quitté n'a pas pris sa date";
+          EXPECT_EQ(valeur_du_champ("Date de sortie"), texte) << ou;
+          EXPECT_TRUE(hote.titre.ends_with(" \u2022")) << ou << hote.titre;
+        } else {
+          EXPECT_EQ(valeur_du_champ("Date de sortie"), sortie) << ou << "le champ quitté tient encore son texte";
+          EXPECT_TRUE(appli.avis && appli.avis->texte.find("« 31/13/2026 » n'a pas été pris en compte") != std::string::npos)
+              << ou << (appli.avis ? appli.avis->texte : "");
+          EXPECT_FALSE(hote.titre.ends_with(" \u2022")) << ou << hote.titre;
+        }
+      });
+    }
+  }
+}
+
+// A reader's press held for a typing under way keeps its place: what the reader asks after it (a text
+// set in another field) waits behind it and acts where it would have, after the press (here on
+// another screen, where that field is not: it is dropped), never before it on the card.
+TEST(ChampsDates, CeQuUnLecteurDemandeApresUnAppuiRetenuAttendDerriereLui) {
+  const DossierDEssai essai("dk-appui-retenu-ordre");
+  avec_lecteur_et_hote(*scene_nommee("fiche"), essai.retouche(), [&](Appli& appli, HoteBanc&, Banc&, Clavier& clavier) {
+    const std::string prenom = appli.dossier.personnes[3].prenom;
+    ASSERT_EQ(appli.dossier.personnes[3].id, 4u);
+    ASSERT_TRUE(taper_dans("Date de sortie", DATE_NEUVE, clavier));
+    uint32_t bilans = 0;
+    for (const NoeudAccessible& n : arbre_publie().noeuds()) {
+      if (n.role == RoleAccessible::ElementListe && arbre_publie().nom(n) == "Bilans") bilans = n.id;
+    }
+    ASSERT_NE(bilans, 0u);
+    ASSERT_TRUE(demander_action(bilans, GenreAction::Appuyer));
+    ASSERT_TRUE(demander_action(champ_nomme("Prénom"), GenreAction::SaisirTexte, "Zoé"));
+    clavier.trames();
+    clavier.trames();
+    EXPECT_EQ(appli.ecran, Ecran::Bilans);
+    EXPECT_TRUE(contient_la_date(appli.dossier));
+    EXPECT_EQ(appli.dossier.personnes[3].prenom, prenom) << "le texte demandé après l'appui est passé avant lui";
+  });
+}
 
 // A refusal told for a typed text goes once the text is answered, and says why the field says.
 TEST(ChampsDates, UnRefusDeSaisiePartUneFoisRepondu) {
