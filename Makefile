@@ -7,7 +7,11 @@ BUILD_FUZZ ?= build-fuzz
 FUZZ_SECONDS ?= 60
 # CI's short run of each fuzz target on its seeds.
 FUZZ_CI_SECONDS ?= 3
-JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Compile jobs side by side, and tests: one per processor, as many as the available memory holds
+# at 1.5 GiB a job (scripts/nombre-taches), read once; `make build JOBS=2` sets them.
+ifeq ($(origin JOBS),undefined)
+JOBS := $(shell scripts/nombre-taches)
+endif
 
 # A compiler cache, when installed, makes a second build of unchanged sources nearly free, from
 # any clone: paths are taken relative to the clone, and the build folder does not count.

@@ -11,7 +11,7 @@
 
 namespace test_egalite_sans_allocation {
 std::atomic<uint64_t> allocations{0};
-}
+}  // namespace test_egalite_sans_allocation
 
 // Every form that pairs with the `operator delete` below is replaced, so that a sanitizer's own
 // `operator new` never hands out a block this `free` would release.
