@@ -315,8 +315,8 @@ struct IssueChamp {
   std::string avant;         // the value before the one taken this frame (its bytes)
 };
 
-// The pointer was pressed on a control that asks an action of the table (app/kit/actions_saisie.hpp)
-// and is down still or was released in this frame.
+// The pointer was pressed on a control that asks an action (app/kit/actions_saisie.hpp) and is
+// down still or was released in this frame.
 bool pression_sur_une_action() {
   const ImGuiIO& io = ImGui::GetIO();
   if (!io.MouseDown[ImGuiMouseButton_Left] && !io.MouseReleased[ImGuiMouseButton_Left]) return false;
@@ -437,7 +437,10 @@ IssueChamp champ_lu(const G& sorte, const FormeChamp& f, typename G::Valeur& val
     else
       quitte = true;
   }
-  const bool par_clic = quitte && !entree && (ImGui::IsAnyMouseDown() || ImGui::IsMouseReleased(ImGuiMouseButton_Left));
+  // Left for another control: by a click, or ended before a reader's press on another control.
+  const bool par_clic = quitte && !entree &&
+                        (ImGui::IsAnyMouseDown() || ImGui::IsMouseReleased(ImGuiMouseButton_Left) ||
+                         demandee == FinDemandee::Quitter);
   const bool tenu = actif || focalise || tenue != TenueSaisie::Libre;
   // Left while the toolkit still edits it (a reader's press elsewhere ends a screen's typing so):
   // its own copy of the text goes with the typing.

@@ -25,14 +25,20 @@ struct Naissance;
 //   - a text that reads is taken as it is typed, or once the typing ends (Return, Tab, the field
 //     left, a reader's new text, an action that ends it), as the field's kind says; a text is never
 //     reformatted while the user is on it;
+//   - a text that does not read leaves nothing of itself in what the field edits: as soon as it
+//     stops reading, the value goes back to where its typing started ("31/12/2", the year 2 on the
+//     way to "31/12/2O26", is not kept); every end of a typing that takes a value (Return, Tab, a
+//     click away, a reader's new text, an action) makes that value the start of the next typing;
 //   - a text that does not read turns the field red with why under it and for readers; left, it
 //     goes back to the value, noted as not taken (`noter_saisie_rejetee`); ended by an action with
 //     the keyboard staying (a save, a close, a lock), it stays as typed, refused, and the action
-//     follows its rule (app/kit/actions_saisie.hpp);
+//     follows its rule (app/coquille/actions.hpp);
 //   - a question or the lock screen taking the keyboard, or the pointer pressing a control that
-//     asks an action, does not leave the field: its typing waits as it is.
+//     asks an action, does not leave the field, whatever state its typing is in (edited, refused,
+//     kept through a question): its typing waits as it is.
 //   - a field that is the screen's own (`Portee::Ecran`: a form not added yet, a page's option, a
-//     filter, a view's date) is never unsaved and never stops an action of the dossier.
+//     filter, a view's date) is never unsaved and never stops, delays or is named by an action of
+//     the dossier or a reader's press (which ends it first as a click elsewhere would).
 
 // Whose value a field edits.
 enum class Portee : uint8_t {

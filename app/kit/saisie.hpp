@@ -7,13 +7,14 @@
 // not what the dossier holds (a typing under way), and ends them, by name:
 //   - the unsaved mark shows them as soon as one differs from the dossier, and a close asks;
 //   - an action that reads or lets go of the dossier asks their fields to end them as Tab ends
-//     them (`terminer_saisies`), and goes on once every field asked has answered, by the one rule
-//     of that action (app/kit/actions_saisie.hpp);
+//     them (`terminer_saisies`; before a reader's press, the screen's own as a click elsewhere
+//     ends them), and goes on once every field asked has answered, by the one rule of that action
+//     (app/coquille/actions.hpp);
 //   - a typing whose field is no longer drawn (its screen left meanwhile) is over: the field
 //     shows the stored value again when it is drawn next, and the user is told the text was not
 //     taken (`balayer_saisies`), as when a field is left on a text that does not read. Nothing
-//     needs putting back then: a field never leaves in the dossier a value its text does not read
-//     as (an amount whose text stops reading is put back at once to where its typing started).
+//     needs putting back then: a field never leaves in what it edits a value its text does not
+//     read as (a text that stops reading puts back at once the value its typing started from).
 // The texts a field did not take (a text left that did not read) are noted here too, for the
 // message bar.
 #include <imgui.h>
@@ -136,7 +137,7 @@ void effacer_saisies();
 // sortie » (forme attendue : jj/mm/aaaa)".
 std::string texte_saisie_refusee(const SaisieEnCours& saisie);
 
-// An action refused for a typing that did not read (app/kit/actions_saisie.hpp): the message, and
+// An action refused for a typing that did not read (app/coquille/actions.hpp): the message, and
 // the field and the text it speaks of. The message holds while the field shows that text (being
 // put right, it goes with the first key: it no longer names what the field shows).
 struct RefusDeSaisie {
