@@ -105,10 +105,11 @@ def noter(texte):
         f.write("%8.2f  %s\n" % (time.monotonic() - debut_du_parcours, texte))
 
 
-def tab_jusqua(role, nom, maximum=40):
-    """Tab until the control `nom` of role `role` has the focus. After each Tab, waits for the
-    focus that Tab brings (on a loaded machine the frame that moves it comes late)."""
-    noter("Tab jusqu'à %s « %s »" % (role, nom))
+def tab_jusqua(role, nom, maximum=40, touche="Tab"):
+    """Tab (or `touche`: "shift+Tab") until the control `nom` of role `role` has the focus. After
+    each key, waits for the focus it brings (on a loaded machine the frame that moves it comes
+    late)."""
+    noter("%s jusqu'à %s « %s »" % (touche, role, nom))
     actuel = None
     for i in range(maximum + 1):
         actuel = focus.attendre(ATTENTE)
@@ -117,8 +118,8 @@ def tab_jusqua(role, nom, maximum=40):
             return
         if i == maximum:
             break
-        touches("Tab", focus_bouge=True)
-    raise Echec("« %s » (%s) jamais atteint par Tab ; focus sur %r" % (nom, role, actuel))
+        touches(touche, focus_bouge=True)
+    raise Echec("« %s » (%s) jamais atteint par %s ; focus sur %r" % (nom, role, touche, actuel))
 
 
 fenetre_accessible = [None]
@@ -827,16 +828,41 @@ def cliquer(o):
 
 def trouver_texte(racine, debut):
     """The first object whose name or text begins with `debut`."""
+    trouves = textes_commencant(racine, debut, premier=True)
+    return trouves[0] if trouves else None
+
+
+def textes_commencant(racine, debut, premier=False):
+    """The objects whose name begins with `debut` (the first one alone with `premier`)."""
+    trouves = []
     a_voir = [racine]
     while a_voir:
         o = a_voir.pop()
         try:
             if (o.name or "").startswith(debut):
-                return o
+                trouves.append(o)
+                if premier:
+                    break
             a_voir.extend(o[i] for i in range(o.childCount))
         except GLib.Error:
             continue
-    return None
+    return trouves
+
+
+def message_nouveau(fen, debut, avant, quoi):
+    """Waits for a message of the bar beginning with `debut` that is not one of `avant` (the bus
+    paths of those shown before, `chemins_des_messages`): a message made anew, even one saying what
+    the bar said already (each message is a record of its own for readers). Returns it."""
+    def nouveau():
+        for o in textes_commencant(fen, debut):
+            if o.path not in avant:
+                return o
+        return None
+    return attendre(nouveau, quoi, delai=ATTENTE)
+
+
+def chemins_des_messages(fen, debut):
+    return {o.path for o in textes_commencant(fen, debut)}
 
 
 def demander_fermeture(fenetre_id):
@@ -877,11 +903,17 @@ def demander_fermeture(fenetre_id):
         x11.XCloseDisplay(affichage)
 
 
+def date_de_sortie_du_fichier(dossier):
+    """The walk's person's exit date as the file holds it."""
+    return [p for p in dossier.lire()["personnes"] if p.get("prenom") == "Albane"][0].get("date_sortie")
+
+
 def sortie_tapee_sans_quitter_le_champ(fenetre, dossier, nom_fichier):
     """On the card, the exit ticked and a date typed in "Date de sortie", the focus left in the
     field: the title shows it unsaved; Ctrl+S writes that date in the file; another typed, then the
-    window's close request: the program asks before quitting, the date in the dossier. Escape, the
-    exit unticked and saved: the card as it was."""
+    window's close request: the program asks before quitting, the date in the dossier. Escape; a
+    date that does not read, refused when "Enregistrer" is clicked, then when "Fermer le dossier" is
+    (`sortie_illisible_puis_fermer_clique`); the exit unticked and saved: the card as it was."""
     fen = fenetre_accessible[0]
     titre = "Dozar Kavel — " + nom_fichier
     tab_jusqua("check box", "La personne a quitté le parcours", maximum=60)
@@ -898,10 +930,9 @@ def sortie_tapee_sans_quitter_le_champ(fenetre, dossier, nom_fichier):
     fenetre.attendre_titre(titre + " \u2022")
     touches("ctrl+s")
     fenetre.attendre_titre(titre)
-    albane = [p for p in dossier.lire()["personnes"] if p.get("prenom") == "Albane"][0]
-    if albane.get("date_sortie") != jours[0].isoformat():
-        raise Echec("Ctrl+S dans « Date de sortie » : le fichier tient %r au lieu de %s"
-                    % (albane.get("date_sortie"), jours[0].isoformat()))
+    sortie = date_de_sortie_du_fichier(dossier)
+    if sortie != jours[0].isoformat():
+        raise Echec("Ctrl+S dans « Date de sortie » : le fichier tient %r au lieu de %s" % (sortie, jours[0].isoformat()))
     controle_focalise(fen, ("entry", "Date de sortie")) or attendre(
         lambda: controle_focalise(fen, ("entry", "Date de sortie")), "le focus resté dans « Date de sortie »")
     touches("ctrl+a")
@@ -918,7 +949,7 @@ def sortie_tapee_sans_quitter_le_champ(fenetre, dossier, nom_fichier):
     # The mouse: a date that does not read typed, then a click on the top bar's "Enregistrer": the
     # click asks the save, which refuses it, told; nothing written, the text kept in its field, the
     # focus back in it.
-    avant = [p for p in dossier.lire()["personnes"] if p.get("prenom") == "Albane"][0].get("date_sortie")
+    avant = date_de_sortie_du_fichier(dossier)
     touches("ctrl+a")
     taper("31/13/2026", champ, "31/13/2026")
     cliquer(trouver(fen, "push button", "Enregistrer"))
@@ -928,10 +959,14 @@ def sortie_tapee_sans_quitter_le_champ(fenetre, dossier, nom_fichier):
              delai=ATTENTE)
     if texte_de(champ) != "31/13/2026":
         raise Echec("« Enregistrer » cliqué : « Date de sortie » tient « %s »" % texte_de(champ))
-    apres = [p for p in dossier.lire()["personnes"] if p.get("prenom") == "Albane"][0].get("date_sortie")
+    apres = date_de_sortie_du_fichier(dossier)
     if apres != avant:
         raise Echec("« Enregistrer » cliqué sur une date illisible : le fichier tient %r (avant : %r)" % (apres, avant))
     fenetre.image("sortie-illisible-enregistrer-clique")
+    print("4 bis. « Date de sortie » tapée sans quitter le champ : Ctrl+S l'enregistre (%s dans le fichier) ; une "
+          "autre tapée, la demande de fermeture de la fenêtre demande avant de quitter ; « 31/13/2026 » tapé puis "
+          "« Enregistrer » cliqué à la souris : refusé, dit, rien d'écrit, le texte gardé" % textes[0])
+    sortie_illisible_puis_fermer_clique(fenetre, dossier, champ, titre)
     touches("ctrl+a")
     taper(textes[1], champ, textes[1])
     # Back as the walk found it: the exit unticked, saved.
@@ -941,12 +976,184 @@ def sortie_tapee_sans_quitter_le_champ(fenetre, dossier, nom_fichier):
     touches("space")
     touches("ctrl+s")
     fenetre.attendre_titre(titre)
-    albane = [p for p in dossier.lire()["personnes"] if p.get("prenom") == "Albane"][0]
-    if albane.get("date_sortie") is not None:
-        raise Echec("la sortie décochée est encore dans le fichier : %r" % albane.get("date_sortie"))
-    print("4 bis. « Date de sortie » tapée sans quitter le champ : Ctrl+S l'enregistre (%s dans le fichier) ; une "
-          "autre tapée, la demande de fermeture de la fenêtre demande avant de quitter ; « 31/13/2026 » tapé puis "
-          "« Enregistrer » cliqué à la souris : refusé, dit, rien d'écrit, le texte gardé" % textes[0])
+    sortie = date_de_sortie_du_fichier(dossier)
+    if sortie is not None:
+        raise Echec("la sortie décochée est encore dans le fichier : %r" % sortie)
+
+
+def sortie_illisible_puis_fermer_clique(fenetre, dossier, champ, titre):
+    """"Date de sortie" holding a date of the dossier not saved yet: "31/13/2026" typed over it,
+    Ctrl+S refused, then a click of the mouse on the top bar's "Fermer le dossier". The text does
+    not read, yet it is a typing under way all the same: the question comes, the field still
+    showing it (a press of the mouse away from the field does not drop it); Escape leaves it; a
+    Ctrl+S then is refused again, told anew, the focus in the field, and the file holds the exit
+    date saved before, never the one the dossier holds behind the text."""
+    fen = fenetre_accessible[0]
+    illisible = "31/13/2026"
+    refus = "Enregistrement impossible : « %s »" % illisible
+    avant = date_de_sortie_du_fichier(dossier)
+    touches("ctrl+a")
+    taper(illisible, champ, illisible)
+    # Typed again, the text is no longer the one refused before: its refusal has gone.
+    attendre(lambda: trouver_texte(fen, refus) is None, "le refus d'avant parti de la barre, le texte retapé",
+             delai=ATTENTE)
+    touches("ctrl+s")
+    attendre(lambda: trouver_texte(fen, refus) is not None, "le refus de Ctrl+S dit dans la barre", delai=ATTENTE)
+    attendre(lambda: controle_focalise(fen, ("entry", "Date de sortie")), "le focus resté dans « Date de sortie »",
+             delai=ATTENTE)
+    if date_de_sortie_du_fichier(dossier) != avant:
+        raise Echec("Ctrl+S refusé sur « %s » : le fichier tient %r (avant : %r)"
+                    % (illisible, date_de_sortie_du_fichier(dossier), avant))
+    haut = trouver(fen, "panel", "Dossier")
+    cliquer(trouver(haut, "push button", "Fermer le dossier"))
+    attendre(lambda: trouver_role(fen, "dialog"), "la question avant de fermer le dossier", delai=ATTENTE)
+    fenetre.image("sortie-illisible-fermer-clique")
+    if texte_de(champ) != illisible:
+        raise Echec("« Fermer le dossier » cliqué : « Date de sortie » tient « %s » au lieu de « %s »"
+                    % (texte_de(champ), illisible))
+    touches("Escape")
+    attendre(lambda: trouver_role(fen, "dialog") is None, "la question fermée par Échap", delai=ATTENTE)
+    if texte_de(champ) != illisible:
+        raise Echec("la question fermée par Échap : « Date de sortie » tient « %s » au lieu de « %s »"
+                    % (texte_de(champ), illisible))
+    fenetre.attendre_titre(titre + " \u2022")
+    # The refusal of the Ctrl+S before is still shown (the field shows that text): the second one is
+    # another message of the bar, with the same words.
+    deja = chemins_des_messages(fen, refus)
+    touches("ctrl+s")
+    message_nouveau(fen, refus, deja, "le refus du second Ctrl+S dit de nouveau dans la barre")
+    attendre(lambda: controle_focalise(fen, ("entry", "Date de sortie")), "le focus dans « Date de sortie » après "
+             "le second Ctrl+S", delai=ATTENTE)
+    if texte_de(champ) != illisible:
+        raise Echec("second Ctrl+S : « Date de sortie » tient « %s » au lieu de « %s »" % (texte_de(champ), illisible))
+    apres = date_de_sortie_du_fichier(dossier)
+    if apres != avant:
+        raise Echec("second Ctrl+S refusé : le fichier tient %r (avant : %r)" % (apres, avant))
+    fenetre.attendre_titre(titre + " \u2022")
+    fenetre.image("sortie-illisible-apres-fermer-clique")
+    print("4 ter. « %s » dans « Date de sortie », Ctrl+S refusé, puis « Fermer le dossier » cliqué à la souris : la "
+          "question vient, le champ tient toujours le texte ; Échap le garde ; Ctrl+S refusé de nouveau, dit, le "
+          "fichier inchangé (%s)" % (illisible, avant))
+
+
+# ---- A subsidy's typings that stop reading ---------------------------------------------------
+
+def subvention_du_fichier(dossier):
+    """The walk's subsidy as the file holds it (the only one), or None."""
+    subventions = (dossier.lire().get("financeurs") or {}).get("subventions") or []
+    return subventions[0] if subventions else None
+
+
+def subvention_ouverte(fenetre, dossier, titre):
+    """The walk's subsidy opened by Return on its row of "Subventions" (Financeurs), added first as
+    a user adds one ("Ajouter une subvention", which opens it) and its "Convention du" given a date
+    saved: that date, which the file holds, is returned."""
+    fen = fenetre_accessible[0]
+    aller_a("Financeurs")
+    if subvention_du_fichier(dossier) is None:
+        tab_jusqua("push button", "Ajouter une subvention", maximum=150)
+        touches("Return", focus_bouge=True)
+        if focus.attendre(ATTENTE) != ("combo box", "Financeur"):
+            raise Echec("« Ajouter une subvention » : le focus est sur %r et non sur « Financeur »" % (focus[0],))
+        fenetre.attendre_titre(titre + " \u2022")
+        tab_jusqua("entry", "Convention du", maximum=12)
+        champ = trouver(fen, "entry", "Convention du")
+        touches("ctrl+a")
+        taper("15/01/2026", champ, "15/01/2026")
+        touches("Tab", focus_bouge=True)
+        touches("ctrl+s")
+        fenetre.attendre_titre(titre)
+        # Closed, back to the list: the focus on the button that opened it.
+        tab_jusqua("push button", "Fermer", maximum=30)
+        touches("Return", focus_bouge=True)
+        attendre(lambda: trouver(fen, "entry", "Convention du") is None, "la subvention fermée", delai=ATTENTE)
+    s = subvention_du_fichier(dossier)
+    if s is None or s.get("date_convention") is None:
+        raise Echec("la subvention et sa date de convention ne sont pas dans le fichier : %r" % (s,))
+    # Its row: the table is the stop of Tab before "Ajouter une subvention".
+    tab_jusqua("push button", "Ajouter une subvention", maximum=150)
+    ligne = touche_puis_focus("shift+Tab", lambda o: place_de(o)[0] is not None,
+                              "une cellule des « Subventions » par Maj+Tab")
+    noter("    sur la ligne : %s « %s »" % (ligne.getRoleName(), ligne.name))
+    touches("Return", focus_bouge=True)
+    if focus.attendre(ATTENTE) != ("combo box", "Financeur"):
+        raise Echec("Entrée sur la ligne de la subvention : le focus est sur %r et non sur « Financeur »" % (focus[0],))
+    attendre(lambda: trouver(fen, "entry", "Convention du"), "la subvention ouverte par Entrée sur sa ligne",
+             delai=ATTENTE)
+    return s["date_convention"]
+
+
+def illisible_quitte_puis_enregistre(fenetre, champ, illisible, montre, suivant, titre, image):
+    """`illisible`, a text that does not read, typed over what the field `champ` shows, then Tab to
+    the field `suivant` and Ctrl+S: the field shows `montre` again, the message bar says the text
+    was not taken, and the dossier is saved (a new "Enregistré : …", the title unmarked)."""
+    fen = fenetre_accessible[0]
+    nom = champ.name
+    touches("ctrl+a")
+    taper(illisible, champ, illisible)
+    touches("Tab", focus_bouge=True)
+    if focus.attendre(ATTENTE) != ("entry", suivant):
+        raise Echec("Tab depuis « %s » : le focus est sur %r et non sur « %s »" % (nom, focus[0], suivant))
+    attendre(lambda: texte_de(champ) == montre, lambda: "« %s » quitté : « %s » de nouveau (lu : « %s »)"
+             % (nom, montre, texte_de(champ)), delai=ATTENTE)
+    pas_pris = "%s : « %s » n'a pas été pris en compte" % (nom, illisible)
+    attendre(lambda: trouver_texte(fen, pas_pris) is not None, "« %s … » dans la barre" % pas_pris, delai=ATTENTE)
+    fenetre.image(image)
+    deja = chemins_des_messages(fen, "Enregistré : ")
+    touches("ctrl+s")
+    message_nouveau(fen, "Enregistré : ", deja, "« Enregistré : … » après Ctrl+S")
+    fenetre.attendre_titre(titre)
+
+
+def convention_illisible(fenetre, dossier, titre, avant):
+    """The subsidy's "Convention du" typed "31/12/2O26" key by key (a letter O for the zero), at a
+    person's pace: on its way "31/12/2" reads as 31 December of year 2, which the dossier holds no
+    longer once "31/12/2O" stops reading. Tab: the field shows the date of before again, the
+    message bar says the text was not taken; Ctrl+S: the file holds the date of before (`avant`),
+    never year 2."""
+    tab_jusqua("entry", "Convention du", maximum=12)
+    champ = trouver(fenetre_accessible[0], "entry", "Convention du")
+    montre = texte_de(champ)
+    illisible = "31/12/2O26"
+    illisible_quitte_puis_enregistre(fenetre, champ, illisible, montre, "Compte rendu dû le", titre,
+                                     "convention-illisible-quittee")
+    lue = subvention_du_fichier(dossier).get("date_convention")
+    if lue != avant:
+        raise Echec("« %s » tapé dans « Convention du », Tab, Ctrl+S : le fichier tient %r au lieu de %r%s"
+                    % (illisible, lue, avant, " (l'an 2 de « 31/12/2 »)" if lue == "0002-12-31" else ""))
+    print("8 bis. « %s » tapé touche par touche dans « Convention du » d'une subvention, Tab, Ctrl+S : le champ "
+          "montre « %s » de nouveau, la barre dit le texte non pris en compte, le fichier tient %s (jamais l'an 2)"
+          % (illisible, montre, lue))
+
+
+def montant_repris_apres_entree(fenetre, dossier, titre):
+    """The same subsidy's "Montant accordé": "555" and Return take it, and make it the start of the
+    next typing; "12,,5" typed over it (its "12" reads on the way) then Tab: the field shows 555
+    again, the bar says the text was not taken, and Ctrl+S writes 555, never the amount the field
+    held before 555."""
+    fen = fenetre_accessible[0]
+    avant = subvention_du_fichier(dossier).get("montant_accorde")
+    if avant == 555:
+        raise Echec("le fichier tient déjà 555 dans « Montant accordé » : l'étape ne dirait rien")
+    tab_jusqua("entry", "Montant accordé", maximum=6, touche="shift+Tab")
+    champ = trouver(fen, "entry", "Montant accordé")
+    touches("ctrl+a")
+    taper("555", champ, "555")
+    touches("Return")
+    pris = "555\u00a0€"
+    attendre(lambda: texte_de(champ) == pris, lambda: "« %s » après Entrée (lu : « %s »)" % (pris, texte_de(champ)),
+             delai=ATTENTE)
+    if controle_focalise(fen, ("entry", "Montant accordé")) is None:
+        raise Echec("Entrée dans « Montant accordé » : le focus est sur %r" % (focalise(fen),))
+    illisible = "12,,5"
+    illisible_quitte_puis_enregistre(fenetre, champ, illisible, pris, "Montant versé", titre, "montant-illisible-quitte")
+    lu = subvention_du_fichier(dossier).get("montant_accorde")
+    if lu != 555:
+        raise Echec("« 555 », Entrée, « %s », Tab, Ctrl+S dans « Montant accordé » : le fichier tient %r au lieu de "
+                    "555%s" % (illisible, lu, " (le montant d'avant 555)" if lu == avant else ""))
+    print("8 ter. « 555 », Entrée, puis « %s » tapé par-dessus et Tab dans « Montant accordé » : le champ montre "
+          "« %s » de nouveau, la barre dit le texte non pris en compte, et Ctrl+S enregistre 555 (le fichier tenait "
+          "%r)" % (illisible, pris, avant))
 
 
 def main():
@@ -1137,6 +1344,14 @@ def main():
     verrou_par_inactivite(fenetre, nom_fichier)
     print("8. verrouillé par le délai sans activité : le code a le focus sur le bus et son anneau, le premier Tab "
           "va à « Déverrouiller » seul ; déverrouillé par le code et Entrée")
+
+    # 8 bis, 8 ter. A subsidy's date and amount typed until they stop reading, then left by Tab and
+    #     saved: the file holds what the field showed before the typing, never the beginning of
+    #     the text nor an older value.
+    titre = "Dozar Kavel — " + nom_fichier
+    convention = subvention_ouverte(fenetre, dossier, titre)
+    convention_illisible(fenetre, dossier, titre, convention)
+    montant_repris_apres_entree(fenetre, dossier, titre)
 
     # 9. The dossier closed, its code retyped at once after a wrong one on a loaded machine
     #    (`code_retape_pendant_la_verification`); then the large one opened from the opening

@@ -949,15 +949,127 @@ def appui_depuis_un_champ(m, fen):
             .queryComponent().grabFocus()
         m.reponse()
     m.taper("Yoga")
+    _, bilans = appui_sur_bilans(m, fen)
+    m.resultat("l'écran « Bilans » nommé, puis son premier contrôle, qui a le focus", bilans,
+               "« Bilans panel », puis « Personne combo box », focalisé")
+    return ecran_courant(fen) or "Séances"
+
+
+def appui_sur_bilans(m, fen):
+    """A reader's press on the navigation's entry "Bilans" (the accessibility interface's action):
+    what Orca says, and whether it said the screen "Bilans", then (later) its first control, which
+    has the focus."""
     m.t.ecrire("  appui du lecteur sur l'entrée « Bilans »")
     bus.agir(bus.trouver(fen, "list item", "Bilans"), "click")
     dites = m.reponse(attendu=[r"Bilans.*panel", r"Personne combo box"])
     focus = focus_actuel(fen)
-    m.resultat("l'écran « Bilans » nommé, puis son premier contrôle, qui a le focus",
-               entendu_dans(dites, r"Bilans.*panel") and entendu_dans(dites, r"Personne combo box")
-               and focus is not None and focus.name == "Personne",
-               "« Bilans panel », puis « Personne combo box », focalisé")
-    return ecran_courant(fen) or "Séances"
+    rangs = [next((i for i, d in enumerate(dites) if re.search(motif, d)), None)
+             for motif in (r"Bilans.*panel", r"Personne combo box")]
+    return dites, (None not in rangs and rangs[0] < rangs[1] and focus is not None and focus.name == "Personne")
+
+
+def champ_d_un_programme(m, fen, depuis, bouton, ouvert, nom, maximum):
+    """From the screen `depuis`, "Séances" by the navigation, Tab to the first programme card's
+    `bouton` and Return: Orca says what opens (`ouvert`: its pattern, what it is, what is expected
+    to be heard); then Tab to its field `nom` (`maximum` keys at most), given the focus through the
+    accessibility interface when the keyboard does not get there. The field (a function finding
+    it), or None when the screen has none."""
+    motif, quoi, attendu = ouvert
+    champ = lambda: bus.trouver(fen, "entry", nom)  # noqa: E731
+    dites = aller(m, depuis, "Séances", r"panel")
+    ok = m.jusqu_a(re.escape(bouton) + r" push button", maximum=40, deja=dites or ()) is not None
+    m.resultat("Tab jusqu'au « %s » d'un programme" % bouton, ok, "« %s push button »" % bouton)
+    dites = m.touche("Return", attendu=motif) if ok else []
+    m.resultat("Entrée : %s" % quoi, entendu_dans(dites, motif), "« %s »" % attendu)
+    assurer(m, champ, "« %s » pressé sur la carte d'un programme" % bouton,
+            lambda: bus.agir(bus.trouver(fen, "push button", bouton), "click"))
+    ok = m.jusqu_a(re.escape(nom) + r" entry", maximum=maximum, deja=dites) is not None
+    m.resultat("Tab jusqu'au champ « %s »" % nom, ok, "« %s entry »" % nom)
+    if not ok:
+        if champ() is None:
+            return None
+        m.t.ecrire("  [secours par l'interface d'accessibilité : le focus donné à « %s »]" % nom)
+        champ().queryComponent().grabFocus()
+        m.reponse()
+    return champ
+
+
+# What a reader's press is refused with when a field of the dossier holds a text that does not read.
+NE_SE_LIT_PAS = r"ne se lit pas"
+
+
+def appui_apres_un_texte_de_l_ecran(m, fen, depuis):
+    """A programme's page (its card's "Inscriptions et séances" on "Séances"), "abc" typed in
+    "Lignes vides" of its attendance sheet, a field of the screen's own, then a reader's press on
+    the navigation's "Bilans" (the accessibility interface's action): the field, ended first as if
+    left, never stops the press: "Bilans" said, then its first control, which has the focus; nothing
+    says the text does not read. `depuis`: the screen the walk is on. Returns the screen it is left
+    on."""
+    m.etape("6g bis. « abc » dans « Lignes vides » d'une feuille d'émargement, puis un appui de lecteur sur « Bilans »")
+    champ = champ_d_un_programme(m, fen, depuis, "Inscriptions et séances",
+                                 (r"Tous les programmes", "la page du programme", "‹ Tous les programmes link"),
+                                 "Lignes vides", 40)
+    if champ is None:
+        return ecran_courant(fen) or depuis
+    avant = lire_texte(champ())
+    m.touche("ctrl+a", focus=False)
+    m.taper("abc")
+
+    def illisible():
+        o = champ()
+        return o is not None and lire_texte(o) == "abc" and bus.etats(o).contains(pyatspi.STATE_INVALID_ENTRY)
+    m.resultat("« abc » dans « Lignes vides », qui ne le lit pas", vrai_dans(illisible, 30.0),
+               "« abc » dans le champ, invalide ; lu : %r" % (lire_texte(champ()) if champ() else None))
+    n = len(m.paroles)
+    dites, bilans = appui_sur_bilans(m, fen)
+    m.resultat("l'appui passe : l'écran « Bilans » nommé, puis son premier contrôle, qui a le focus", bilans,
+               "« Bilans panel », puis « Personne combo box », focalisé ; entendu : %r" % (dites,))
+    # Orca's where-am-I, answered once everything told before it has been said.
+    m.touche("KP_Enter", attendu=r"Personne", focus=False)
+    dits = [t for _, t in m.paroles[n:]]
+    m.resultat("rien ne dit le texte illisible de « Lignes vides », ni n'arrête l'appui",
+               not entendu_dans(dits, NE_SE_LIT_PAS),
+               "aucun « … ne se lit pas … » ; entendu : %r" % [t for t in dits if re.search(NE_SE_LIT_PAS, t)])
+    m.t.ecrire("  (« Lignes vides » tenait « %s » avant « abc » ; ce qu'Orca a dit du texte non pris : %r)"
+               % (avant, [t for t in dits if "pris en compte" in t]))
+    return ecran_courant(fen) or "Bilans"
+
+
+def appui_refuse_par_une_date(m, fen):
+    """On the card, "31/13/2026" typed in "Date d'accueil", a field of the dossier, and not left, then
+    a reader's press on the navigation's "Bilans": the press refused, the refusal said once, the card
+    staying with the text in its field; the date typed back as it was and taken with Return."""
+    m.etape("6a bis. Une date illisible de la fiche, puis un appui de lecteur sur « Bilans » : refusé, dit une fois")
+    champ = lambda: bus.trouver(fen, "entry", "Date d'accueil")  # noqa: E731
+    focalise = lambda: (lambda o: o is not None and o.name == "Date d'accueil")(focus_actuel(fen))  # noqa: E731
+    if champ() is None or not focalise():
+        m.resultat("le focus dans « Date d'accueil »", False, "« Date d'accueil entry » focalisé")
+        return
+    avant = lire_texte(champ())
+    m.touche("ctrl+a", focus=False)
+    m.taper("31/13/2026")
+    n = len(m.paroles)
+    m.t.ecrire("  appui du lecteur sur l'entrée « Bilans »")
+    bus.agir(bus.trouver(fen, "list item", "Bilans"), "click")
+    refus = r"« 31/13/2026 » ne se lit pas dans « Date d.accueil ».*Corrigez ou effacez ce texte d'abord\."
+    dites = m.reponse(attendu=refus, focus=False)
+    # Orca's where-am-I, answered once everything told before it has been said.
+    m.touche("KP_Enter", attendu=r"Date d.accueil", focus=False)
+    dits = [t for _, t in m.paroles[n:]]
+    o = champ()
+    m.resultat("l'appui refusé, le refus dit une fois", entendu_dans(dites, refus) and fois_dit(dits, NE_SE_LIT_PAS) == 1,
+               "« « 31/13/2026 » ne se lit pas dans « Date d'accueil » … Corrigez ou effacez ce texte d'abord. », une "
+               "fois ; entendu : %r" % [t for t in dits if re.search(NE_SE_LIT_PAS, t)])
+    m.resultat("la fiche reste, le texte dans son champ focalisé",
+               bus.trouver(fen, "heading", "%s %s" % (PRENOM, NOM)) is not None
+               and bus.trouver(fen, "combo box", "Personne") is None
+               and o is not None and lire_texte(o) == "31/13/2026" and focalise(),
+               "la fiche de %s %s, « 31/13/2026 » dans « Date d'accueil », focalisé" % (PRENOM, NOM))
+    m.touche("ctrl+a", focus=False)
+    m.taper(avant)
+    m.touche("Return", focus=False)
+    assurer(m, lambda: lire_texte(champ()) == avant, "la date d'accueil telle qu'elle était",
+            lambda: bus.saisir(champ(), avant))
 
 
 JOURS = ("lundi", "mardi", "mercredi", "jeudi", "vendredi", "samedi", "dimanche")
@@ -986,23 +1098,11 @@ def seance_a_l_avance(m, fen, depuis):
     future = (aujourdhui + datetime.timedelta(days=7)).strftime("%d/%m/%Y")
     passee = aujourdhui - datetime.timedelta(days=3)
     correcte = passee.strftime("%d/%m/%Y")
-    champ = lambda: bus.trouver(fen, "entry", "Date de la séance")  # noqa: E731
-    dites = aller(m, depuis, "Séances", r"panel")
-    ok = m.jusqu_a(r"Faire l'émargement push button", maximum=40, deja=dites or ()) is not None
-    m.resultat("Tab jusqu'au « Faire l'émargement » d'un programme", ok, "« Faire l'émargement push button »")
     jour = titre_de_seance(aujourdhui)
-    dites = m.touche("Return", attendu=re.escape(jour)) if ok else []
-    m.resultat("Entrée : l'émargement du jour", entendu_dans(dites, re.escape(jour)), "« %s »" % jour)
-    assurer(m, champ, "l'émargement d'un programme ouvert",
-            lambda: bus.agir(bus.trouver(fen, "push button", "Faire l'émargement"), "click"))
-    ok = m.jusqu_a(r"Date de la séance entry", maximum=10, deja=dites) is not None
-    m.resultat("Tab jusqu'au champ « Date de la séance »", ok, "« Date de la séance entry »")
-    if not ok:
-        if champ() is None:
-            return ecran_courant(fen) or depuis
-        m.t.ecrire("  [secours par l'interface d'accessibilité : le focus donné à « Date de la séance »]")
-        champ().queryComponent().grabFocus()
-        m.reponse()
+    champ = champ_d_un_programme(m, fen, depuis, "Faire l'émargement", (re.escape(jour), "l'émargement du jour", jour),
+                                 "Date de la séance", 10)
+    if champ is None:
+        return ecran_courant(fen) or depuis
 
     def sur_la_barre():
         barres = [o for o in bus.parcourir(fen) if o.name == "Message" and bus.role(o) in ("notification", "panel")]
@@ -1705,6 +1805,7 @@ def main():
     #    refused then saved, the persons' list, the new-programme form (from which on Orca must
     #    never hold an object the program removed).
     refus_repondu(m, fen)
+    appui_refuse_par_une_date(m, fen)
     groupe_radio(m, fen)
     bilan_refuse(m, fen)
     dites = aller(m, "Bilans", "Bénéficiaires", [r"Bénéficiaires.*panel", r"Ajouter une personne push button"])
@@ -1716,6 +1817,7 @@ def main():
     nouveau_programme(m, fen, dites or ())
     boutons_des_programmes(m, fen)
     depuis = appui_depuis_un_champ(m, fen)
+    depuis = appui_apres_un_texte_de_l_ecran(m, fen, depuis)
     depuis = seance_a_l_avance(m, fen, depuis)
 
     # 7. A cell of a table of the report, with its column header.
