@@ -679,23 +679,30 @@ bool fenetre_ignoree() {
 
 // ---- The frame ------------------------------------------------------------------------------
 
-std::vector<DemandeAccessible> retenir_appuis() {
-  if (!actions_dans_la_trame()) return {};
-  const std::vector<const SaisieEnCours*> saisies = saisies_en_cours();
-  if (saisies.empty()) return {};
+namespace {
+
+// The records on which a reader's press never waits for the typings: a field typed in, a control
+// that asks an action of its own or answers a question.
+std::vector<uint32_t> controles_sans_attente(const std::vector<const SaisieEnCours*>& saisies) {
   std::vector<uint32_t> sauf;
   for (const SaisieEnCours* s : saisies) sauf.push_back(s->id);
   controles_hors_saisies(sauf);
-  if (!appui_dans_la_trame(sauf)) return {};
+  return sauf;
+}
+
+}  // namespace
+
+std::vector<DemandeAccessible> retenir_appuis() {
+  if (!actions_dans_la_trame()) return {};
+  const std::vector<const SaisieEnCours*> saisies = saisies_en_cours();
+  if (saisies.empty() || !appui_dans_la_trame(controles_sans_attente(saisies))) return {};
   return retirer_actions_de_la_trame();
 }
 
 void rendre_appuis(std::vector<DemandeAccessible> appuis) { reposter_actions(std::move(appuis)); }
 
 void ecarter_appuis(std::vector<DemandeAccessible>& appuis) {
-  std::vector<uint32_t> sauf;
-  for (const SaisieEnCours* s : saisies_en_cours()) sauf.push_back(s->id);
-  controles_hors_saisies(sauf);
+  const std::vector<uint32_t> sauf = controles_sans_attente(saisies_en_cours());
   // (A text given with a press, if any, is wiped as it goes.)
   std::erase_if(appuis, [&](const DemandeAccessible& d) { return appui_a_retenir(d, sauf); });
 }

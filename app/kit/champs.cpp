@@ -481,7 +481,6 @@ IssueChamp champ_lu(const G& sorte, const FormeChamp& f, typename G::Valeur& val
     // Refused as an action ended it: kept as typed, marked, whatever window takes the keyboard
     // meanwhile, until typed again; left, it goes back, noted as not taken, as a text left by Tab.
     if (quitte) {
-      prendre(depart);
       rendre(lu);
       refusee = false;
     } else if (lu.lecture == Lecture::Illisible) {
@@ -517,7 +516,6 @@ IssueChamp champ_lu(const G& sorte, const FormeChamp& f, typename G::Valeur& val
         prendre(V{});
         r.focus_garde = r.change && !par_clic;
       } else {
-        prendre(depart);
         texte = sorte.ecrire(valeur);  // a blank number is dropped
       }
     } else if (lu.lecture == Lecture::Illisible && (tenu || texte != sorte.ecrire(valeur))) {
@@ -528,15 +526,15 @@ IssueChamp champ_lu(const G& sorte, const FormeChamp& f, typename G::Valeur& val
   // Every end of a typing that takes the value (Return, Tab, a click away, a reader's new text, an
   // end asked by an action, an action that took the dossier's value as it stood) makes that value
   // the start of the next typing: a text that stops reading later gives back what was confirmed.
+  lu = sorte.lire(texte);
   const bool pris = (fin || remplace || forcee || (fin_action && f.portee == Portee::Dossier)) && !refusee &&
-                    erreur_ecran.empty() && sorte.lire(texte).lecture != Lecture::Illisible;
+                    erreur_ecran.empty() && lu.lecture != Lecture::Illisible;
   if (pris || (!s.en_cours && !tenu)) depart = valeur;
 
   // 5. What readers get: the field invalid while its text does not read (or its screen refused
   // it), with the reason as its description, said as the field says it.
   std::string refus = prendre_refus();
   if (refus.empty() && !erreur_ecran.empty()) refus = erreur_ecran;
-  lu = sorte.lire(texte);
   if (refus.empty() && lu.lecture == Lecture::Illisible) refus = lu.ligne;
   if (!refus.empty()) {
     kit_interne::noter_erreur_du_champ(refus);
